@@ -1,0 +1,230 @@
+// Argument values: every argument word is evaluated once into an integer, a real and a type code.
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/clock.h"
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/random.h"
+#include "core/vec.h"
+#include "model/knot_arrays.h"
+
+double last_time_query = 0.0;
+
+// %d as the C library reads it, without its undefined behaviour on overflow (clamped).
+static bool read_leading_int(const char* s, int* out) {
+    while (*s == ' ') s++;
+    const char* p = s;
+    if (*p == '+' || *p == '-') p++;
+    if (*p < '0' || *p > '9') return false;
+    errno = 0;
+    long long v = std::strtoll(s, nullptr, 10);
+    if (errno == ERANGE || v > INT_MAX) v = v < 0 ? INT_MIN : INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+static bool is_truth_word(const char* w, int* value) {
+    static const char* const trues[] = {"o", "on", "t", "tr", "tru", "true", "y", "ye", "yes"};
+    static const char* const falses[] = {"of", "off", "n", "no"};
+    for (const char* t : trues)
+        if (std::strcmp(w, t) == 0) { *value = 1; return true; }
+    for (const char* f : falses)
+        if (std::strcmp(w, f) == 0) { *value = 0; return true; }
+    if (match_abbrev(w, "false")) { *value = 0; return true; }
+    return false;
+}
+
+// Reads the bounds of "[a/b]" or "{a/b}" forms; returns how many numbers were read.
+static int read_pair(const char* s, double* a, double* b) { return std::sscanf(s + 1, "%lf/%lf", a, b); }
+
+static unsigned char random_integer_form(const char* spec, int* ival, double* dval) {
+    int lo = 0, hi = 0;
+    if (spec[0] == '+' && spec[1] == '-') {
+        int n = 0;
+        read_leading_int(spec + 2, &n);
+        lo = -n;
+        hi = n;
+    } else if (spec[0] == '+') {
+        read_leading_int(spec + 1, &hi);
+    } else if (spec[0] == '[') {
+        if (std::sscanf(spec + 1, "%d/%d", &lo, &hi) < 2) { /* missing numbers stay 0 */ }
+    } else {
+        read_leading_int(spec, &hi);
+    }
+    if (lo > hi) { int t = lo; lo = hi; hi = t; }
+    double u = rand_uniform();
+    double v = lo + (static_cast<double>(hi) + 1.0 - lo) * u;
+    int r = static_cast<int>(v);
+    if (params.Debug) print_format("random integer in range [%d, %d] is %d\n", lo, hi, r);
+    *ival = r;
+    *dval = r;
+    return ARG_INT;
+}
+
+static unsigned char random_real_form(const char* spec, int* ival, double* dval) {
+    double lo = 0, hi = 0, value = 0;
+    bool ok = true, flip_sign = false, gaussian = false;
+    double mean = 0, sigma = 0;
+    if (spec[0] == '+' && spec[1] == '-') {
+        ok = std::sscanf(spec + 2, "%lf", &hi) == 1;
+        lo = -hi;
+    } else if (spec[0] == '+') {
+        ok = std::sscanf(spec + 1, "%lf", &hi) == 1;
+    } else if (spec[0] == '[') {
+        ok = read_pair(spec, &lo, &hi) == 2;
+    } else if (spec[0] == '{') {
+        ok = read_pair(spec, &lo, &hi) == 2;
+        flip_sign = true;
+    } else if (spec[0] == 'm') {
+        ok = std::sscanf(spec, "m%lfs%lf", &mean, &sigma) == 2;
+        gaussian = true;
+    } else {
+        ok = std::sscanf(spec, "%lf", &hi) == 1;
+    }
+    if (!ok) {
+        report_message("!badly formed random number specification");
+        return ARG_BAD_RANDOM;
+    }
+    if (gaussian) {
+        value = random_normal(mean, sigma);
+        if (params.Debug) print_format("random gaussian with mean = %f, sigma = %f is %f\n", mean, sigma, value);
+    } else {
+        bool negative = flip_sign && rand_uniform() < 0.5;
+        value = lo + (hi - lo) * rand_uniform();
+        if (negative) value = -value;
+        if (params.Debug) print_format("random real in range [%f, %f] is %f\n", lo, hi, value);
+    }
+    *dval = value;
+    *ival = round_to_int(value);
+    return ARG_REAL;
+}
+
+static unsigned char log_random_form(const char* spec, int* ival, double* dval) {
+    double a = 0, b = 0;
+    if (spec[0] != '[') {
+        report_message("!error setting parameter");
+    } else if (read_pair(spec, &a, &b) < 2 || !(a > 0) || !(b > 0)) {
+        report_message("!values must be positive");
+    } else {
+        double u = rand_uniform();
+        *dval = std::exp(std::log(a) + (std::log(b) - std::log(a)) * u);
+        if (params.Debug) print_format("random real in range [%f, %f] is %f\n", a, b, *dval);
+    }
+    *ival = round_to_int(*dval);
+    return ARG_REAL;
+}
+
+static unsigned char backslash_form(const char* word, int* ival, double* dval) {
+    const char* tail = word + 2;
+    switch (word[1]) {
+        case 'p': {
+            double v = 0;
+            if (get_param_value(word + 2, -1, &v) > 0) {
+                *dval = v;
+                *ival = round_to_int(v);
+            }
+            return *dval == static_cast<double>(*ival) ? ARG_INT : ARG_REAL;
+        }
+        case 'c': {
+            const char* name = word + 2;
+            if (std::strcmp(name, "nb") == 0) *ival = knot.bead_count;
+            else if (std::strcmp(name, "nbm1") == 0) *ival = knot.bead_count - 1;
+            else if (std::strcmp(name, "nc") == 0) *ival = knot.component_count;
+            else if (std::strcmp(name, "ncm1") == 0) *ival = knot.component_count - 1;
+            else {
+                *ival = 0;
+                report_formatted_string("!Unknown constant `%s'.", name);
+            }
+            return ARG_INT;
+        }
+        case 't':
+        case 'T': {
+            double factor = 1.0;
+            if (std::sscanf(tail, "%lf", &factor) != 1) factor = 1.0;
+            double now = elapsed_seconds();
+            double v = factor * (now - last_time_query);
+            if (word[1] == 'T') v *= params.par0;
+            last_time_query = now;
+            *dval = v;
+            *ival = round_to_int(v);
+            return ARG_REAL;
+        }
+        case 'r':
+            switch (word[2]) {
+                case 'b':
+                    *ival = rand_integer(0, knot.bead_count);
+                    *dval = *ival;
+                    return ARG_INT;
+                case 'c':
+                    *ival = rand_integer(0, knot.component_count);
+                    *dval = *ival;
+                    return ARG_INT;
+                case 'i': return random_integer_form(word + 3, ival, dval);
+                case 'r': return random_real_form(word + 3, ival, dval);
+                case 'l': return log_random_form(word + 3, ival, dval);
+                default: return ARG_TEXT;
+            }
+        case 'E':
+            stopwatch_write_word(word);
+            return ARG_TEXT;
+        default: return ARG_TEXT;
+    }
+}
+
+unsigned char parse_argument_value(const char* word, int* ival, double* dval) {
+    if (!word[0]) {
+        *dval = *ival;
+        return ARG_INT;
+    }
+    bool number = true, fraction = false;
+    int dots = 0;
+    for (const char* p = word; *p; p++) {
+        char c = *p;
+        if (c == '/') {
+            fraction = true;
+        } else if (c == '.') {
+            if (++dots > 1) { number = false; break; }
+        } else if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e')) {
+            number = false;
+            break;
+        }
+    }
+    if (number && !fraction) {
+        if (dots == 0) {
+            read_leading_int(word, ival);
+            *dval = *ival;
+            return ARG_INT;
+        }
+        *dval = std::strtod(word, nullptr);
+        *ival = round_to_int(*dval);
+        return ARG_REAL;
+    }
+    int truth;
+    if (is_truth_word(word, &truth)) {
+        *ival = truth;
+        *dval = truth;
+        return ARG_INT;
+    }
+    if (fraction) {
+        int num = 0, den = 0;
+        if (std::sscanf(word, "%d/%d", &num, &den) < 2) return ARG_TEXT;
+        if (den == 0) {
+            report_formatted_string("!bad fraction: %s", word);
+            *ival = 0;
+            *dval = 0;
+            return ARG_TEXT;
+        }
+        *dval = static_cast<double>(num) / den;
+        *ival = round_to_int(*dval);
+        return ARG_REAL;
+    }
+    if (word[0] != '\\') return ARG_TEXT;
+    return backslash_form(word, ival, dval);
+}

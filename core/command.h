@@ -1,0 +1,58 @@
+// The command language's shared types: the argument record every handler receives, the
+// executor's entry points and the command registry.
+#pragma once
+
+constexpr int kMaxWords = 54;      // slots in the argument record, slot 0 the command word
+constexpr int kWordSize = 260;     // bytes per slot; a word holds at most 258 characters
+constexpr int kMaxInputLine = 547; // characters read per input line
+
+enum ArgType : unsigned char {
+    ARG_REAL = 1,
+    ARG_INT = 2,
+    ARG_TEXT = 4,
+    ARG_BAD_RANDOM = 128,
+};
+
+// The program-wide argument record. arg_int/arg_double/arg_type entry i belongs to word i+1.
+struct CommandArgs {
+    char arg_text[kMaxWords][kWordSize];
+    int arg_int[kMaxWords];
+    double arg_double[kMaxWords];
+    unsigned char arg_type[kMaxWords];
+    int arg_count;
+};
+extern CommandArgs command_args;
+
+typedef int (*CommandHandler)(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
+
+// Executor (executor.cpp).
+int execute_command_line(char* line);
+int execute_command_line(const char* line); // runs a private copy of the text
+int run_command_line(char* line);
+int execute_command_silently(const char* line);
+int execute_formatted_command(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int read_commands_from_stdin();
+int strip_line_end(char* s);
+bool match_abbrev(const char* word, const char* keyword);
+bool match_abbrev_nocase(const char* word, const char* keyword);
+bool match_abbrev_min(const char* word, const char* keyword, int n);
+bool match_abbrev_warn(const char* word, const char* keyword);
+extern int echo_commands;
+extern int non_ascii_line_count;
+extern int repeat_enabled;
+
+// Argument values (argument_values.cpp).
+unsigned char parse_argument_value(const char* word, int* ival, double* dval);
+extern double last_time_query;
+
+// Registry and dispatch (registry.cpp).
+void register_command(const char* list, CommandHandler handler);
+void register_all_commands();
+int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
+bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints, double* doubles,
+                             unsigned char* types, int argc);
+bool command_exists(const char* word);
+void show_command_help(const char* word);
+extern int command_result;
+extern int registration_count;
+void set_last_button_name(const char* name);

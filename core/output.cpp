@@ -1,0 +1,210 @@
+// Console output and the message reporter. All text shown to the user passes print_text; all
+// status and error messages pass report_message. Nothing here runs a command line.
+#include "core/output.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "core/command.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "core/vec.h"
+#include "links/lua.h"
+#include "ui/console.h"
+
+char text_buffer[800];
+char message_buffer[800];
+static char print_buffer[400];
+
+FILE* record_stream = nullptr;
+FILE* echo_stream = nullptr;
+FILE* log_stream = nullptr;
+int supersilent = 0;
+int exhibit_mode = 0;
+int message_count = 0;
+std::string panic_exit_file = "Quixoran-panick-exit.txt";
+int capture_output = 0;
+std::string captured_output;
+
+static char last_message_prefix[9];
+static std::string record_file_name;
+
+void print_text(const char* text) {
+    size_t len = std::strlen(text);
+    if (len > static_cast<size_t>(kPrintLimit)) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "!output length (%d) is too long!!", static_cast<int>(len));
+        report_message(msg);
+        return;
+    }
+    if (record_stream) std::fputs(text, record_stream);
+    if (params.silent || supersilent) return;
+    if (echo_stream) std::fputs(text, echo_stream);
+    if (log_stream) std::fputs(text, log_stream);
+    if (capture_output) {
+        captured_output += text;
+    } else if (lua_capture_active) {
+        lua_capture_text(text);
+    } else if (graphics_enabled) {
+        console_text_write(text);
+    } else {
+        std::fwrite(text, 1, len, stdout);
+        std::fflush(stdout);
+    }
+}
+
+void print_std_string(const std::string& text) {
+    if (text.size() < static_cast<size_t>(kPrintLimit)) {
+        print_text(text.c_str());
+        return;
+    }
+    size_t h = text.size() / 2;
+    print_std_string(text.substr(0, h));
+    print_std_string(text.substr(h));
+}
+
+void print_formatted_string(const char* fmt, const char* arg) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
+    print_text(print_buffer);
+}
+void print_formatted_long(const char* fmt, long arg) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
+    print_text(print_buffer);
+}
+void print_formatted_int(const char* fmt, int arg) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
+    print_text(print_buffer);
+}
+void print_formatted_double(const char* fmt, double arg) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
+    print_text(print_buffer);
+}
+
+void print_vector_values(const Vec3& v) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%f %f %f", v.x, v.y, v.z);
+    print_text(buf);
+}
+
+void print_if_verbose(const char* text) {
+    if (params.verbose) print_text(text);
+}
+
+void print_optional_string(const char* text) {
+    print_text(text ? text : "<< none >>");
+    print_text("\n");
+}
+
+void print_format(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    print_std_string(buf);
+}
+
+void report_message(const char* text) {
+    params.panic = 1;
+    if (params.duc && text[0] == '!') fatal_report_exit(text);
+    if (exhibit_mode) return;
+    message_count++;
+    int len = static_cast<int>(std::strlen(text));
+    int k = (len < 10 ? len : 10) - 1;
+    bool repeat = k <= 0 || std::strncmp(text, last_message_prefix, static_cast<size_t>(k)) == 0;
+    if (params.Debug == 64387) std::fprintf(stderr, "Error: %s\n", text);
+    if (text[0] == '!' || !repeat) {
+        print_text(" *** ");
+        print_text(text[0] == '!' ? text + 1 : text);
+        print_text("\n");
+    }
+    if (len >= 2) std::memcpy(last_message_prefix, text, static_cast<size_t>(k));
+}
+
+void report_formatted_string(const char* fmt, const char* arg) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
+    report_message(print_buffer);
+}
+void report_formatted_int(const char* fmt, int arg) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
+    report_message(print_buffer);
+}
+void report_formatted_double(const char* fmt, double arg) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
+    report_message(print_buffer);
+}
+void report_formatted_pair(const char* fmt, double a, double b) {
+    std::snprintf(print_buffer, sizeof print_buffer, fmt, a, b);
+    report_message(print_buffer);
+}
+
+void report_format(const char* fmt, ...) {
+    char buf[400];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    report_message(buf);
+}
+
+// A "!" message while complaints are fatal: say why, leave a note in the panic-exit file, leave.
+void fatal_report_exit(const char* text) {
+    params.silent = 0;
+    const char* why = text[0] == '!' ? text + 1 : text;
+    std::fprintf(stderr, "\n\n *** Fatal error: %s\n     I'm outa here!!\n\n", why);
+    std::snprintf(message_buffer, sizeof message_buffer, "\n\n *** Fatal error: %.300s\n     I'm outa here!!\n\n", why);
+    print_text(message_buffer);
+    if (FILE* f = std::fopen(panic_exit_file.c_str(), "w")) {
+        char date[128];
+        time_t now = std::time(nullptr);
+        struct tm tmv;
+        localtime_r(&now, &tmv);
+        if (std::strftime(date, sizeof date, "%a %e %b %Y %T %Z", &tmv) == 0) date[0] = '\0';
+        std::fprintf(f, "Quixoran exited with fatal error:\n%s\nat %s\n", why, date);
+        std::fclose(f);
+    }
+    announce_message(why);
+    std::fflush(stdout);
+    sleep(3);
+    _exit(1022);
+}
+
+void open_record_file(const char* base) {
+    char name[1100];
+    std::snprintf(name, sizeof name, "%s.txt", base);
+    for (int i = 1; access(name, F_OK) == 0; i++) std::snprintf(name, sizeof name, "%s-%d.txt", base, i);
+    FILE* f = std::fopen(name, "w");
+    if (!f) {
+        report_formatted_string("!can't open file `%s' for writing", name);
+        return;
+    }
+    record_file_name = name;
+    if (params.verbose) print_formatted_string("file `%s' opened for recording information\n", name);
+    time_t now = std::time(nullptr);
+    struct tm u;
+    gmtime_r(&now, &u);
+    std::fprintf(f, "%% recorded %d-%02d-%02d %02d:%02d:%02d UTC\n\n", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday,
+                 u.tm_hour, u.tm_min, u.tm_sec);
+    record_stream = f;
+}
+
+static void close_record_file() {
+    if (!record_stream) return;
+    std::fclose(record_stream);
+    record_stream = nullptr;
+    if (params.verbose) print_formatted_string("recorded information in file `%s'\n", record_file_name.c_str());
+}
+
+void record_information(const char* name, const char* command, int argc) {
+    close_record_file();
+    if (argc < 1) return;
+    if (argc >= 3) report_message("!extra arguments ignored");
+    std::string n = name, c = command ? command : "";
+    open_record_file(n.c_str());
+    if (argc >= 2) {
+        execute_command_line(c.c_str());
+        close_record_file();
+    }
+}

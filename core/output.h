@@ -1,0 +1,47 @@
+// Console output and the message reporter: every text the user sees goes through print_text,
+// every status or error message through report_message.
+#pragma once
+#include <cstdio>
+#include <string>
+
+struct Vec3;
+
+constexpr int kPrintLimit = 398;
+
+extern char text_buffer[800];
+extern char message_buffer[800];
+
+void print_text(const char* text);
+void print_std_string(const std::string& text);
+void print_formatted_string(const char* fmt, const char* arg);
+void print_formatted_long(const char* fmt, long arg);
+void print_formatted_int(const char* fmt, int arg);
+void print_formatted_double(const char* fmt, double arg);
+void print_vector_values(const Vec3& v);
+void print_if_verbose(const char* text);
+void print_optional_string(const char* text);
+// printf-style convenience used throughout: formats (bounded) and prints through print_text.
+void print_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+void report_message(const char* text);
+void report_formatted_string(const char* fmt, const char* arg);
+void report_formatted_int(const char* fmt, int arg);
+void report_formatted_double(const char* fmt, double arg);
+void report_formatted_pair(const char* fmt, double a, double b);
+// printf-style convenience: formats (bounded) and reports.
+void report_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal_report_exit(const char* text);
+
+void open_record_file(const char* base);
+void record_information(const char* name, const char* command, int argc);
+
+extern FILE* record_stream;
+extern FILE* echo_stream;
+extern FILE* log_stream;
+extern int supersilent;
+extern int exhibit_mode;
+extern int message_count;
+extern std::string panic_exit_file;
+// While set, printed text goes to the capture buffer instead of the screen (Lua capture, tests).
+extern int capture_output;
+extern std::string captured_output;

@@ -1,0 +1,37 @@
+// The named-parameter table: every program-wide value that can be set by name. This file owns
+// the values; other modules read them as params.NAME and change them only through set_parameter()
+// unless they own the state the parameter mirrors (counts, redraw flags).
+#pragma once
+#include <cstddef>
+
+struct Parameters {
+#include "core/parameter_fields.inc"
+};
+
+extern Parameters params;
+
+enum class ParamKind { Integer, Flag, Real, Colour };
+
+struct ParamDescriptor {
+    const char* name;
+    ParamKind kind;
+    std::size_t offset;
+    double default_value;
+};
+
+// Number of parameters the par command lists; the three after them (HVA, HVB, HVC) can only be set.
+constexpr int kListedParameters = 265;
+
+void set_default_parameters();
+// Resolves the name (exact, else the first in table order that the word abbreviates) and stores.
+void set_parameter(const char* name, int ivalue, double dvalue);
+// mode 0: list all; mode -1: silent query of the parameters the name prefixes; else print matches.
+// An option beginning "togg" toggles. Returns the count (a flag counts 2); *value gets the last value.
+int print_parameter(const char* name, const char* option, int mode, double* value);
+// Reads the parameter that the name resolves to (the same one set_parameter would set).
+// Returns > 0 when the name is known.
+int get_param_value(const char* name, int mode, double* value);
+const ParamDescriptor* find_parameter(const char* name);
+const ParamDescriptor* parameter_table(int* count);
+
+void register_parameter_commands();

@@ -1,0 +1,257 @@
+// The command registry and dispatcher: modules register their words with synonyms; dispatch
+// expands aliases, applies one-command output redirection, answers "?" with help, and calls handlers.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "core/aliases.h"
+#include "core/clock.h"
+#include "core/command.h"
+#include "core/memo.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "core/strings.h"
+#include "tangles/tangle_services.h"
+
+namespace {
+
+struct CommandEntry {
+    std::string word;
+    CommandHandler handler;
+    std::string synonyms;
+    int use_count;
+};
+
+std::unordered_map<std::string, CommandEntry> command_registry;
+std::map<std::string, std::set<std::string>> unknown_command_tally;
+std::string last_button_name;
+std::unordered_map<std::string, std::string> help_texts;
+bool help_loaded = false;
+
+constexpr size_t kMaxTally = 102;
+
+}  // namespace
+
+int command_result = 1;
+int registration_count = 0;
+
+void set_last_button_name(const char* name) { last_button_name = name ? name : ""; }
+
+void register_command(const char* list, CommandHandler handler) {
+    registration_count++;
+    for (const std::string& w : split_string(",", list, false))
+        command_registry[w] = CommandEntry{w, handler, list, 0};
+}
+
+bool command_exists(const char* word) { return command_registry.count(word) != 0; }
+
+static void load_help_texts() {
+    help_loaded = true;
+    std::fputs("loading help...\n", stdout);
+    std::string path = home_folder + "/doc/Help.txt";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        report_formatted_string("can't open help file `%s'", path.c_str());
+        return;
+    }
+    std::string all;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+    std::fclose(f);
+    for (const std::string& part : split_string("---\n", all, false)) {
+        size_t nl = part.find('\n');
+        std::string key, text;
+        if (nl == std::string::npos) {
+            key = part;
+            text = part.empty() ? "" : part.substr(0, part.size() - 1);
+        } else {
+            key = part.substr(0, nl);
+            text = part.substr(nl + 1);
+            const char* ws = " \t\n\r\f\v";
+            size_t a = text.find_first_not_of(ws);
+            size_t b = text.find_last_not_of(ws);
+            text = a == std::string::npos ? "" : text.substr(a, b - a + 1);
+            text += "\n";
+        }
+        if (key.empty()) continue;
+        help_texts[key] = text;
+    }
+}
+
+void show_command_help(const char* word) {
+    if (!help_loaded) load_help_texts();
+    auto it = command_registry.find(word);
+    std::vector<std::string> names = split_string(",", it != command_registry.end() ? it->second.synonyms : word, false);
+    auto h = names.empty() ? help_texts.end() : help_texts.find(names[0]);
+    if (h != help_texts.end())
+        print_lines(h->second);
+    else {
+        std::snprintf(text_buffer, sizeof text_buffer, "would show help for `%s'\n", word);
+        print_text(text_buffer);
+    }
+    if (names.size() > 1) {
+        std::string line = pluralize(static_cast<int>(names.size()) - 1, "alternate name") + ": ";
+        for (const std::string& n : names)
+            if (n != word) line += n + " ";
+        line += "\n";
+        print_std_string(line);
+    }
+}
+
+bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints, double* doubles,
+                             unsigned char* types, int argc) {
+    if (word[0] == '!') {
+        std::string w = word;
+        memo_recall(w.c_str());
+        return true;
+    }
+    command_result = 1;
+    auto it = command_registry.find(word);
+    if (it == command_registry.end()) {
+        if (word[0] != '~' && unknown_command_tally.size() < kMaxTally && !last_button_name.empty())
+            unknown_command_tally[word].insert(last_button_name);
+        return false;
+    }
+    if (argc == 1 && std::strcmp(argv[1], "?") == 0) {
+        std::string w = word;
+        show_command_help(w.c_str());
+        return true;
+    }
+    it->second.use_count++;
+    it->second.handler(argv, ints, doubles, types, argc);
+    return true;
+}
+
+int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    if (expand_alias_command(1, argv, ints, doubles, types, argc)) return 1;
+
+    FILE* saved_echo = echo_stream;
+    FILE* target = nullptr;
+    bool own_file = false;
+    if (argc >= 2 && (std::strcmp(argv[argc - 1], ">") == 0 || std::strcmp(argv[argc - 1], ">>") == 0)) {
+        FILE* f = nullptr;
+        std::string name = argv[argc];
+        if (open_file_on_search_path(name.c_str(), argv[argc - 1][1] ? "a" : "w", &f) && f) {
+            target = f;
+            own_file = true;
+            argc -= 2;
+            if (params.Debug) std::printf("opened file %s for echo\n", name.c_str());
+        }
+    } else if (argc >= 1 && std::strcmp(argv[argc], ">") == 0) {
+        target = stdout;
+        argc -= 1;
+        if (params.Debug) std::printf("using `stdout' for command echo");
+    }
+    if (target) echo_stream = target;
+
+    double start = 0;
+    if (params.verbose >= 3) store_session_time(&start);
+    command_result = 1;
+    std::string word = argv[0];
+    if (!lookup_and_call_command(word.c_str(), argv, ints, doubles, types, argc)) {
+        std::snprintf(text_buffer, sizeof text_buffer, "!unknown command: `%s'", word.c_str());
+        report_message(text_buffer);
+    }
+    if (target) {
+        if (own_file) std::fclose(target);
+        else std::fflush(stdout);
+        echo_stream = saved_echo;
+    }
+    if (params.verbose >= 3) {
+        std::snprintf(message_buffer, sizeof message_buffer, "T = %.2f\n", elapsed_seconds() - start);
+        print_text(message_buffer);
+    }
+    check_if_redraw_needed();
+    return command_result;
+}
+
+// cdinfo [all]: the commands used so far (or all) with their use counts.
+static int cdinfo_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    bool all = argc >= 1 && std::strcmp(argv[1], "all") == 0;
+    for (const auto& kv : command_registry) {
+        const CommandEntry& e = kv.second;
+        if (!all && e.use_count == 0) continue;
+        print_std_string(kv.first + " " + std::to_string(e.use_count) + " " + e.synonyms + "\n");
+    }
+    print_std_string(std::to_string(registration_count) + " commands (" + std::to_string(command_registry.size()) +
+                     " with aliases)\n");
+    if (!unknown_command_tally.empty()) {
+        print_text("\nunknown commands:\n");
+        for (const auto& kv : unknown_command_tally) {
+            std::string line = kv.first + ":";
+            bool first = true;
+            for (const std::string& b : kv.second) {
+                line += first ? " " : ", ";
+                line += b;
+                first = false;
+            }
+            print_std_string(line + "\n");
+        }
+    }
+    return 1;
+}
+
+static int cdclear_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    for (auto& kv : command_registry) kv.second.use_count = 0;
+    unknown_command_tally.clear();
+    return 1;
+}
+
+static int cheapo_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    params.nsegments = params.chnseg;
+    params.ncurve = params.chncur;
+    return 1;
+}
+
+static int luxo_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    params.nsegments = params.lxnseg;
+    params.ncurve = params.lxncurve;
+    return 1;
+}
+
+static int zangle_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    int p = 0, q = 0;
+    std::sscanf(argv[1], "(%d/%d)", &p, &q);
+    load_knot_by_fraction(p, q);
+    return 1;
+}
+
+static int qxpid_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    print_formatted_int("%d\n", static_cast<int>(getpid()));
+    return 1;
+}
+
+static int wand_command(char[][kWordSize], int*, double*, unsigned char*, int) { return 1; }
+
+static int joy_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    print_text("no joy found\n");
+    return 1;
+}
+
+static int while_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    report_message("!not implemented yet!");
+    return 1;
+}
+
+void register_registry_commands() {
+    register_command("cheapo", cheapo_command);
+    register_command("luxo", luxo_command);
+    register_command("zangle", zangle_command);
+    register_command("QXpid", qxpid_command);
+    register_command("wand", wand_command);
+    register_command("joy", joy_command);
+    register_command("while", while_command);
+    register_command("do", while_command);
+}
+
+void register_dispatch_statistics_commands() {
+    register_command("cdinfo", cdinfo_command);
+    register_command("cdclear", cdclear_command);
+}

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Runs a .cases file against the real quixoran binary in no-graphics mode.
+
+A case:
+    === name
+    @args -echo          extra command-line options (always after -nographics)
+    @status 1            expected exit status (default 0)
+    @raw                 compare the whole output (banner, prompts and exit text kept)
+    @file NAME           copy tests/fixtures/NAME into the case's working folder first
+    @env NAME=VALUE      extra environment variable
+    command lines fed on standard input
+    ---
+    expected standard output
+
+Expected lines starting with "~ " are regular expressions for one whole line; a line "..." matches
+any number of lines. Each case runs in a fresh working folder that is also HOME, with TZ=UTC and
+LC_ALL=C, under a wall-clock limit.
+"""
+import os, re, shutil, subprocess, sys, tempfile
+
+PROMPT = "Quixoran> "
+EXIT_TEXT = "\n\nExiting Quixoran\n\n"
+
+
+def parse(path):
+    cases, cur, part = [], None, None
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        for line in f.read().split("\n"):
+            if line.startswith("=== "):
+                cur = {"name": line[4:].strip(), "args": [], "status": 0, "raw": False,
+                       "files": [], "env": {}, "input": [], "expect": []}
+                cases.append(cur)
+                part = "head"
+                continue
+            if cur is None:
+                continue
+            if part == "head" and line.startswith("@"):
+                key, _, val = line[1:].partition(" ")
+                if key == "args":
+                    cur["args"] += val.split()
+                elif key == "status":
+                    cur["status"] = int(val)
+                elif key == "raw":
+                    cur["raw"] = True
+                elif key == "file":
+                    cur["files"].append(val.strip())
+                elif key == "env":
+                    k, _, v = val.partition("=")
+                    cur["env"][k] = v
+                else:
+                    raise SystemExit(f"{path}: unknown directive @{key}")
+                continue
+            if part in ("head", "input"):
+                if line == "---":
+                    part = "expect"
+                else:
+                    part = "input"
+                    cur["input"].append(line)
+            else:
+                cur["expect"].append(line)
+    for c in cases:
+        while c["expect"] and c["expect"][-1] == "":
+            c["expect"].pop()
+    return cases
+
+
+def normalise(out, raw):
+    if raw:
+        return out
+    i = out.find(PROMPT)
+    if i >= 0:
+        out = out[i + len(PROMPT):]
+    out = out.replace(PROMPT, "")
+    if out.endswith(EXIT_TEXT):
+        out = out[: -len(EXIT_TEXT)]
+    return out
+
+
+def matches(expect, got):
+    # Simple backtracking matcher for "..." wildcards and "~ " regex lines.
+    def m(i, j):
+        if i == len(expect):
+            return j == len(got)
+        e = expect[i]
+        if e == "...":
+            return any(m(i + 1, k) for k in range(j, len(got) + 1))
+        if j == len(got):
+            return False
+        if e.startswith("~ "):
+            ok = re.fullmatch(e[2:], got[j]) is not None
+        else:
+            ok = e == got[j]
+        return ok and m(i + 1, j + 1)
+    return m(0, 0)
+
+
+def run(binary, case, fixtures):
+    work = tempfile.mkdtemp(prefix="qxcase-")
+    try:
+        for name in case["files"]:
+            src = os.path.join(fixtures, name)
+            dst = os.path.join(work, os.path.basename(name))
+            if os.path.isdir(src):
+                shutil.copytree(src, dst)
+            else:
+                shutil.copy(src, dst)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
+        env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
+        env.pop("DISPLAY", None)
+        env.update(case["env"])
+        data = "\n".join(case["input"]) + ("\n" if case["input"] else "")
+        try:
+            p = subprocess.run([binary, "-nographics"] + case["args"], input=data.encode("utf-8", "surrogateescape"),
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, env=env, timeout=60)
+        except subprocess.TimeoutExpired:
+            return False, "timed out after 60 s"
+        out = normalise(p.stdout.decode("utf-8", "surrogateescape"), case["raw"])
+        got = out.split("\n")
+        while got and got[-1] == "":
+            got.pop()
+        problems = []
+        if p.returncode != case["status"]:
+            problems.append(f"exit status {p.returncode}, expected {case['status']}")
+        if not matches(case["expect"], got):
+            problems.append("output differs\n--- expected\n" + "\n".join(case["expect"]) +
+                            "\n--- got\n" + "\n".join(got))
+        if problems and p.stderr:
+            problems.append("--- stderr\n" + p.stderr.decode("utf-8", "replace")[-2000:])
+        return not problems, "\n".join(problems)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    binary, path = sys.argv[1], sys.argv[2]
+    fixtures = sys.argv[3] if len(sys.argv) > 3 else os.path.join(os.path.dirname(path), "..", "fixtures")
+    only = sys.argv[4] if len(sys.argv) > 4 else None
+    passed = failed = 0
+    for case in parse(path):
+        if only and only not in case["name"]:
+            continue
+        ok, why = run(binary, case, fixtures)
+        if ok:
+            passed += 1
+        else:
+            failed += 1
+            print(f"FAIL {case['name']}\n{why}\n")
+    print(f"{os.path.basename(path)}: {passed} passed, {failed} failed")
+    sys.exit(1 if failed or not passed else 0)
+
+
+if __name__ == "__main__":
+    main()
