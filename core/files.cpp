@@ -4,6 +4,7 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/files.h"
 #include "core/runtime.h"
 
 int open_file_on_search_path(const char* name, const char* mode, FILE** stream) {
@@ -25,3 +26,12 @@ int read_script_file(const char* name) {
     std::fclose(f);
     return 1;
 }
+
+std::string resource_dir;
+
+int find_Quixoran_home() {
+    resource_dir = home_dir + "/resource";
+    return 1;
+}
+
+void read_startup_scripts(const char*) {}

@@ -54,7 +54,7 @@ bool command_exists(const char* word) { return command_registry.count(word) != 0
 static void load_help_texts() {
     help_loaded = true;
     std::fputs("loading help...\n", stdout);
-    std::string path = home_folder + "/doc/Help.txt";
+    std::string path = home_dir + "/doc/Help.txt";
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         report_formatted_string("can't open help file `%s'", path.c_str());

@@ -10,7 +10,7 @@ extern int secure_mode;        // -securely, and while a knot file's own command
 extern int stdin_end_nop;      // -Dnop: end of standard input runs "nop" instead of "stop"
 extern std::string program_name;   // "Quixoran"
 extern std::string prompt;         // "Quixoran> "
-extern std::string home_folder;    // the program's home folder (with resource/, doc/)
+extern std::string home_dir;    // the program's home folder (with resource/, doc/)
 extern std::string user_name;
 extern std::string host_name;
 

@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/files.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
 
@@ -19,7 +20,7 @@ int secure_mode = 0;
 int stdin_end_nop = 0;
 std::string program_name = "Quixoran";
 std::string prompt = "Quixoran> ";
-std::string home_folder = QX_SOURCE_HOME;
+std::string home_dir = QX_SOURCE_HOME;
 std::string user_name;
 std::string host_name;
 
@@ -34,6 +35,8 @@ int quixoran_main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-echo") == 0) echo_commands = 1;
         if (std::strcmp(argv[i], "-Dnop") == 0) stdin_end_nop = 1;
     }
+    if (!find_Quixoran_home()) exit_program(1);
+    read_startup_scripts(home_dir.c_str());
     read_commands_from_stdin();
     exit_program(0);
 }
