@@ -1,0 +1,21 @@
+// Small utilities shared by the load and save commands: the ring of recent save names, the word
+// "knot" or "link" for their messages, and a console line printer that trims white space.
+#pragma once
+#include <string>
+
+constexpr int kRecentSaves = 10;
+
+// Records a saved file's name at the write position and advances it (modulo 10). The first call of
+// the run starts every slot empty.
+void record_recent_save(const char* name);
+// Entry n back from the newest (0 the most recent, 9 the oldest kept); empty when unused or n is
+// outside 0..9.
+std::string recent_save_name(int n);
+// Forgets every recorded name (tests and the program's reset).
+void clear_recent_saves();
+
+// "" with no components, "knot" with one, "link" with two or more.
+const char* knot_or_link_word();
+
+// Prints the text without its leading and trailing white space, then a newline.
+void print_trimmed_line(const char* text);
