@@ -11,16 +11,56 @@ extern int stdin_end_nop;      // -Dnop: end of standard input runs "nop" instea
 extern std::string program_name;   // "Quixoran"
 extern std::string prompt;         // "Quixoran> "
 extern std::string home_dir;    // the program's home folder (with resource/, doc/)
-extern std::string user_name;
-extern std::string host_name;
+extern std::string user_name;   // USER, empty when unset
+extern std::string host_name;   // the host name cut at its first '.', or HOSTNAME
+extern const char* home_env;    // HOME, or null when unset
+extern std::string start_directory;   // the working directory the program started in
+extern int stdin_mode;                // -stdin: read standard input also with windows
+extern int shm_mode;                  // -shm: this process is one of the shared-memory twins
+extern int started_from_command_line; // the start directory was not "/"
+extern int in_installation_folder;    // the working directory is an installation folder or "/"
+extern int main_loop_entered;         // set just before the window main loop starts
+extern unsigned int start_background; // the background colour once the options are read
 
-// The orderly exit: never returns. Status is 0 for an orderly exit.
+// Version data of this build.
+extern const float version_number;    // 1.022
+extern const int build_number;        // 5136
+extern std::string build_suffix;      // "m" once start-up has run
+const char* build_date_text();
+const char* platform_name();          // the operating system the program runs on ("Linux")
+const char* architecture_text();      // the machine architecture (uname), e.g. "x86_64"
+char* copy_arch_text(char* buffer);   // copies architecture_text() into buffer, returns buffer
+
+// The orderly exit: never returns. Status is 0 for an orderly exit and 1 when start-up fails
+// (no acceptable home folder); the fatal paths leave with 1022 elsewhere.
 [[noreturn]] void exit_program(int status);
+// Exit steps a module installs while it is active; the exit routine runs the installed ones in
+// this fixed order and skips the others (an idle subsystem has nothing to stop or save).
+enum ExitStep {
+    EXIT_STOP_TWIN,      // tell the shared-memory twin to quit
+    EXIT_CLOSE_VIDEO,    // close a video being recorded
+    EXIT_CLOSE_MIDI,     // close the MIDI graph
+    EXIT_STOP_OSC,       // stop the OSC listener
+    EXIT_EXHIBIT_LOG,    // (after the exit text and the log file) write the exhibit log
+    EXIT_GUI_PREFERENCES,// write the GUI preferences (graphics only)
+    EXIT_PANEL_MEMO,     // write the control-panel memo (only once the panel existed)
+    EXIT_STEP_COUNT
+};
+void set_exit_step(ExitStep step, void (*action)());
+// Sets the prompt to a copy of text; with count below 1 reports "!needs an argument".
+void set_prompt(const char* text, int count);
+// The start-up banner (also sets the build suffix).
+void print_startup_banner();
 // Ends the process at once with status 1022, without the exit routine.
 [[noreturn]] void panic_exit_with_reason(const char* reason);
-// Posts redisplays for windows whose dirty flags are set (no-op without graphics).
+// After each command: with windows, and command lines from standard input or a script, runs the
+// view-change check and redraws the view when a drawing parameter changed.
 void check_if_redraw_needed();
-// The one shell runner. Refuses in secure mode with a "!" message; returns the command's status or -1.
+// The window layer installs its view-change check (returns non-zero when the view must be
+// redrawn), its redisplay request and its script-reading flag test when the view window opens.
+void set_redraw_check(int (*view_changed)(), void (*redisplay)(), int (*reading_script)());
+// The one shell runner, for commands the user asked to run. Refuses in secure mode with a "!"
+// message; returns the shell's status, or -1 when refused or when no shell could run.
 int run_system_command(const char* command);
 
 // Files and scripts (files.cpp).

@@ -1,4 +1,37 @@
-// Start-up: registration, options, home folder, start-up scripts, then the command loop.
+// Start-up: the program's entry, the command-line options and the fixed order in which the
+// modules are initialised before the first command runs.
 #pragma once
 
-int quixoran_main(int argc, char** argv);
+// Display-mode request bits (GLUT's values; a window layer on another library maps them).
+enum DisplayModeBits { DISPLAY_DOUBLE = 2, DISPLAY_ACCUM = 4, DISPLAY_DEPTH = 16, DISPLAY_STENCIL = 32,
+                       DISPLAY_STEREO = 256 };
+
+// What the options asked for that later steps (the window layer above all) read.
+struct StartupOptions {
+    int display_mode = DISPLAY_DOUBLE | DISPLAY_DEPTH;
+    int tile_columns = 0, tile_rows = 0, tile_number = 0;
+    int tile_layout = 0;        // -Tile: open the view as one tile of a grid (in a root window)
+    int root_window = 0;        // -root / -noroot
+    int panel_wanted = 1;       // -nopanel clears
+    int command_window_wanted = 1; // -nomonitor clears
+    int keep_directory = 0;     // -keepdir
+    int vj_mode = 0;            // -vjmode
+    int stereo = 0;             // -stereo
+    int split_stereo = 0;       // -sstereo: side-by-side stereo
+    int graph_mode = 0;         // -graphmode, -molmode or a program name that begins "graph"
+    int write_log = 0;          // -log
+    char panel_font[36] = "";   // -font (at most 35 characters kept)
+    const char* font_path = nullptr;    // -fpath
+    const char* start_folder = nullptr; // -folder
+    const char* start_script = nullptr; // -start
+    const char* notify_names[2] = {nullptr, nullptr}; // -notify own partner
+};
+extern StartupOptions startup_options;
+
+// The process entry: runs the start-up, then the command loop, and leaves through exit_program.
+int start_program(int argc, char** argv);
+// Reads argv[1..argc-1] as start-up options (every option matches any prefix of its name; one
+// word sets every flag option it begins). Unknown words are skipped silently.
+void read_startup_options(int argc, char** argv);
+// Restores every option and run-state flag the options set (tests start from a clean state).
+void reset_startup_options();

@@ -4,3 +4,10 @@
 #include "core/output.h"
 
 void load_knot_by_fraction(int p, int q) { report_message("!rational knots are not available yet"); }
+
+int tangle_holder_count = 0;
+static int tangle_holder_capacity = 0;
+
+void allocate_tangle_holders(int n) {
+    if (n > tangle_holder_capacity) tangle_holder_capacity = n;
+}

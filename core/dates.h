@@ -1,0 +1,20 @@
+// Date texts for logs, file headers and reports; the stray-keystroke warning; assertion reports
+// and progress percentages.
+#pragma once
+#include <cstddef>
+
+constexpr std::size_t kDateTextSize = 102;
+
+// "%a %e %b %Y %T %Z" of now into buffer (kDateTextSize bytes), UTC when utc is non-zero, else
+// local time. Returns the bytes written, 0 when the text does not fit.
+std::size_t format_date(char* buffer, int utc);
+// "%c %Z" of now, local time, into buffer (kDateTextSize bytes).
+std::size_t format_date_locale(char* buffer);
+// "YYYY-MM-DD hh:mm:ss UTC" of now; buffer holds at least 32 bytes.
+void format_utc_time(char* buffer);
+// Counts a keystroke typed into a window that takes no text; now and then says so.
+void warn_typing_in_view();
+// Reports "message\n         Line N in file F" through the reporter.
+void report_assertion_failure(const char* message, int line, const char* file);
+// "- 50% \t" for part 1 of total 2; nothing for a total below 1.
+void print_percentage(int part, int total);

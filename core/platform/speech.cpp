@@ -1,0 +1,83 @@
+// Speech stand-in: runs the system's speech program with the message as one argv element, so no
+// text is ever read by a shell or by the command executor. Silent when no program exists.
+#include "core/platform/speech.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/runtime.h"
+
+extern char** environ;
+
+static std::vector<pid_t> speech_children;
+static std::string found_program;
+
+static bool executable_on_path(const char* name, std::string* full) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty()) dir = ".";
+        std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            *full = candidate;
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+const char* find_speech_program() {
+    static const char* const kPrograms[] = {"espeak-ng", "espeak", "spd-say"};
+    for (const char* name : kPrograms)
+        if (executable_on_path(name, &found_program)) return found_program.c_str();
+    return nullptr;
+}
+
+// Collects children that have finished, so a long session keeps no zombies.
+static void reap_finished_speech() {
+    for (size_t i = 0; i < speech_children.size();) {
+        int status;
+        if (waitpid(speech_children[i], &status, WNOHANG) != 0) speech_children.erase(speech_children.begin() + i);
+        else i++;
+    }
+}
+
+pid_t speak_text(const char* text) {
+    reap_finished_speech();
+    if (secure_mode || !text || !*text) return 0;
+    const char* program = find_speech_program();
+    if (!program) return 0;
+    std::string program_copy = program, text_copy = text;
+    char* args[] = {&program_copy[0], &text_copy[0], nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int rc = posix_spawn(&child, program_copy.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return 0;
+    speech_children.push_back(child);
+    return child;
+}
+
+void wait_for_speech() {
+    for (pid_t child : speech_children) {
+        int status;
+        waitpid(child, &status, 0);
+    }
+    speech_children.clear();
+}
