@@ -1,0 +1,59 @@
+// The window registry: every module finds the view window, the control panel, the command window
+// and the root window through window_table. Operations here do nothing without graphics and leave
+// the view window current when they return.
+#pragma once
+
+constexpr int no_window_id = 10221022;
+constexpr int window_slot_none = 1022;
+constexpr int window_slot_all = 4005;
+constexpr int kWindowSlots = 10;
+enum { VIEW_WINDOW = 0, PANEL_WINDOW = 1, COMMAND_WINDOW = 2, ROOT_WINDOW = 3 };
+
+struct WindowRecord {
+    int id;
+    int x, y;
+    int width, height;
+    int viewport_width, viewport_height;
+    double unit_per_pixel_x, unit_per_pixel_y;
+    int open;
+    double extent_min_x, extent_min_y, extent_max_x, extent_max_y;
+    char name[32];
+};
+
+extern WindowRecord window_table[kWindowSlots];
+
+extern int root_window_mode;
+extern int tile_mode, tiles_across, tiles_down, tile_index;
+extern int panel_wanted, command_window_wanted;
+extern int hidden_cursor;
+extern int screen_width, screen_height;
+extern int view_window_size, panel_offset, command_offset;
+extern int cursor_mode, saved_cursor_shape, drag_cursor;
+extern double view_aspect;
+extern double pixel_aspect_x, pixel_aspect_y;
+extern void (*resize_hook)(int width, int height);
+extern int fullscreen_on, fullscreen_report;
+
+// Fills every slot with no_window_id, closed, "Window #%d" (start-up, before any window opens).
+void init_window_table();
+void open_view_window();
+void open_other_windows();
+void open_monitor_window();
+void view_window_reshape(int width, int height);
+void root_window_reshape(int width, int height);
+void gloot_monitor_window_reshape(int width, int height);
+void record_window_geometry();
+int windowIDfromTitle(const char* name, int quiet);
+void resize_window(int slot, const char* keyword, int width, int height, int x, int y, int count);
+void resize_named_window(const char* name, int width, int height, int x, int y, int count);
+void fullScreen(const char* word);
+void setWindowTitle(const char* name, const char* title);
+void save_window_layout(int mode, char* name, int count);
+void compute_panel_subwindow_geometry(int placement, int* x, int* y, int* width, int* height);
+void set_cursor_mode(int mode, int count);
+void set_pixel_aspect(int count, double x, double y);
+void return_from_fullscreen();
+// Makes the view window the current GLUT window (when it is open).
+void select_view_window();
+// The side of the view square in root-window mode for a root of the given width.
+int root_view_side(int root_width);
