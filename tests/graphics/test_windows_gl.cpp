@@ -1,0 +1,131 @@
+// The real windows under a display (Xvfb in CI): geometry through GLUT, pixels through glReadPixels.
+// Without a display every test is skipped.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/command.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "render/draw_hooks.h"
+#include "render/frame.h"
+#include "render/gl_state.h"
+#include "ui/console.h"
+#include "ui/windows.h"
+
+void init_graphics();
+
+namespace {
+
+bool display_ready() {
+    static int state = -1;
+    if (state < 0) {
+        state = std::getenv("DISPLAY") != nullptr;
+        if (state) {
+            int argc = 1;
+            char name[] = "qx_graphics";
+            char* argv[] = {name, nullptr};
+            glutInit(&argc, argv);
+            glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+            glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+            set_default_parameters();
+            init_default_draw_hooks();
+            graphics_enabled = 1;
+            init_window_table();
+            open_view_window();
+            init_graphics();
+            open_monitor_window();
+            for (int i = 0; i < 20; i++) glutMainLoopEvent();
+        }
+    }
+    return state == 1;
+}
+
+void pump() {
+    for (int i = 0; i < 10; i++) glutMainLoopEvent();
+}
+
+void write_ppm(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        for (int y = h - 1; y >= 0; y--) std::fwrite(&rgb[static_cast<size_t>(y) * w * 3], 1, static_cast<size_t>(w) * 3, f);
+        std::fclose(f);
+    }
+}
+
+TEST(GraphicsWindows, ViewAndCommandWindowGeometryFollowsTheScreen) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    const WindowRecord& v = window_table[VIEW_WINDOW];
+    EXPECT_EQ(v.open, 1);
+    EXPECT_STREQ(v.name, "view");
+    // A screen taller than 776 pixels: a square of min(827, (h - 1) * 827 / 1024).
+    int expected_side = std::min(827, (screen_height - 1) * 827 / 1024);
+    if (screen_height > 776 && !(screen_width == 1440 && screen_height == 900)) {
+        EXPECT_EQ(v.width, expected_side);
+        EXPECT_EQ(v.height, expected_side);
+    }
+    const WindowRecord& c = window_table[COMMAND_WINDOW];
+    EXPECT_EQ(c.open, 1);
+    EXPECT_STREQ(c.name, "command");
+    EXPECT_EQ(console_open, 1);
+}
+
+TEST(GraphicsWindows, FrameClearsToTheBackgroundColour) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    select_view_window();
+    params.background = 0x00204080; // red 0x80, green 0x40, blue 0x20
+    pump();
+    // Single-buffered for the read-back, so the pixels read are the ones the frame drew.
+    set_double_buffering(0);
+    draw_view_window();
+    glFinish();
+    glReadBuffer(GL_FRONT);
+    int w = window_table[VIEW_WINDOW].width, h = window_table[VIEW_WINDOW].height;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    size_t mid = (static_cast<size_t>(h / 2) * w + w / 2) * 3;
+    EXPECT_EQ(rgb[mid], 0x80);
+    EXPECT_EQ(rgb[mid + 1], 0x40);
+    EXPECT_EQ(rgb[mid + 2], 0x20);
+    write_ppm("view-startup.ppm", w, h, rgb);
+    set_double_buffering(1);
+}
+
+TEST(GraphicsWindows, ResizeByNameFillsGaps) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    struct { int w, h, x, y, count, ew, eh; } cases[] = {
+        {500, 0, 0, 0, 1, 500, 500},
+        {500, 400, 100, 0, 3, 500, 400},
+    };
+    for (const auto& k : cases) {
+        resize_named_window("arena", k.w, k.h, k.x, k.y, k.count + 1);
+        pump();
+        record_window_geometry();
+        EXPECT_EQ(window_table[VIEW_WINDOW].width, k.ew);
+        EXPECT_EQ(window_table[VIEW_WINDOW].height, k.eh);
+    }
+}
+
+TEST(GraphicsWindows, ConsoleOutputReachesTheRing) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    console_text_write("hello console\n");
+    EXPECT_STREQ(console_ring[(console_line + 1) % kConsoleLines], "hello console");
+    pump();
+}
+
+TEST(GraphicsWindows, DrawMethodNormalRestoresTheScreenHooks) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    ASSERT_EQ(set_draw_method("nothing"), 1);
+    EXPECT_NE(draw_hooks.vertex, default_draw_hooks.vertex);
+    ASSERT_EQ(set_draw_method("normal"), 1);
+    EXPECT_EQ(draw_hooks.vertex, default_draw_hooks.vertex);
+    EXPECT_EQ(draw_hooks.begin_quads, default_draw_hooks.begin_quads);
+    EXPECT_EQ(draw_hooks.end_line_loop, default_draw_hooks.end_line_loop);
+}
+
+}  // namespace
