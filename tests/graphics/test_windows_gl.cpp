@@ -21,6 +21,17 @@ void init_graphics();
 
 namespace {
 
+// Windows are closed before the process ends, so the GL driver never writes to a window the X
+// server has already dropped.
+void close_windows() {
+    for (int i = kWindowSlots - 1; i >= 0; i--)
+        if (window_table[i].open) {
+            glutDestroyWindow(window_table[i].id);
+            window_table[i].open = 0;
+        }
+    for (int i = 0; i < 5; i++) glutMainLoopEvent();
+}
+
 bool display_ready() {
     static int state = -1;
     if (state < 0) {
@@ -40,6 +51,7 @@ bool display_ready() {
             init_graphics();
             open_monitor_window();
             for (int i = 0; i < 20; i++) glutMainLoopEvent();
+            std::atexit(close_windows);
         }
     }
     return state == 1;
@@ -94,6 +106,8 @@ TEST(GraphicsWindows, FrameClearsToTheBackgroundColour) {
     EXPECT_EQ(rgb[mid + 2], 0x20);
     write_ppm("view-startup.ppm", w, h, rgb);
     set_double_buffering(1);
+    draw_view_window();
+    pump();
 }
 
 TEST(GraphicsWindows, ResizeByNameFillsGaps) {
