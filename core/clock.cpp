@@ -1,43 +1,57 @@
-// The program clock: the stopwatch started first thing at start-up, on the steady clock.
+// The program clock: the stopwatch started first thing at start-up, on the steady clock. Owns the
+// Stopwatch operations; nothing here reads the wall clock.
 #include "core/clock.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/command.h"
+#include "core/timespec.h"
+
+int64_t steady_nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double steady_seconds() { return static_cast<double>(steady_nanoseconds()) / 1e9; }
+
+Stopwatch::Stopwatch() {
+    start_ns = 0;
+    start_ns = steady_nanoseconds();
+}
+
+int64_t Stopwatch::restart() {
+    start_ns = steady_nanoseconds();
+    return start_ns;
+}
+
+double Stopwatch::elapsed() {
+    last_elapsed_ns = steady_nanoseconds() - start_ns;
+    return static_cast<double>(last_elapsed_ns) * 1e-9;
+}
+
+double Stopwatch::elapsed_ms() {
+    last_elapsed_ns = steady_nanoseconds() - start_ns;
+    return static_cast<double>(last_elapsed_ns) * 1e-6;
+}
+
+// Constructed during static initialisation, so even code that runs before start-up reads a
+// clock that is already going; start-up restarts it as its first act.
 static Stopwatch program_clock;
-static bool program_clock_started = false;
+double timer_mark = 0.0;
 
-void Stopwatch::start() {
-    start_time = std::chrono::steady_clock::now();
-    running = true;
-}
+void start_program_clock() { program_clock.restart(); }
 
-void Stopwatch::stop() {
-    if (running) accumulated += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
-    running = false;
-}
+double elapsed_seconds() { return program_clock.elapsed(); }
 
-void Stopwatch::reset() {
-    accumulated = 0.0;
-    running = false;
-}
-
-double Stopwatch::seconds() const {
-    double s = accumulated;
-    if (running) s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
-    return s;
-}
-
-void start_program_clock() {
-    program_clock.reset();
-    program_clock.start();
-    program_clock_started = true;
-}
-
-double elapsed_seconds() {
-    if (!program_clock_started) start_program_clock();
-    return program_clock.seconds();
-}
-
-long elapsed_milliseconds() { return static_cast<long>(elapsed_seconds() * 1000.0); }
+int elapsed_milliseconds() { return static_cast<int>(program_clock.elapsed_ms() + 0.5); }
 
 void store_session_time(double* out) { *out = elapsed_seconds(); }
 
-void stopwatch_write_word(const char*) {}
+void stopwatch_write_word(const char*) {
+    std::string text = format_duration(elapsed_seconds() - timer_mark);
+    std::snprintf(command_args.arg_text[2], kWordSize, "%s", text.c_str());
+}

@@ -1,21 +1,32 @@
-// The program clock and stopwatches: monotonic time since start-up.
+// The program clock and stopwatches, all on the monotonic (steady) clock, so wall-clock changes
+// never move a timer, a deadline or a nap.
 #pragma once
-#include <chrono>
+#include <cstdint>
 
 struct Stopwatch {
-    std::chrono::steady_clock::time_point start_time;
-    bool running = false;
-    double accumulated = 0.0;
-    void start();
-    void stop();
-    void reset();
-    double seconds() const;
+    int64_t reserved = 0;          // carries nothing; kept so the record stays three words
+    int64_t start_ns = 0;          // steady-clock time point of the start, in nanoseconds
+    int64_t last_elapsed_ns = 0;   // the last reading, stored by elapsed()
+
+    Stopwatch();
+    int64_t restart();             // start = now; returns the new start
+    double elapsed();              // seconds since the start; stores the reading
+    double elapsed_ms();           // the same in milliseconds
 };
 
+// The steady clock's own reading in nanoseconds and in seconds (since the clock's epoch).
+int64_t steady_nanoseconds();
+double steady_seconds();
+
+// The program clock: the stopwatch started first thing at start-up and never restarted.
 void start_program_clock();
 double elapsed_seconds();
-long elapsed_milliseconds();
+int elapsed_milliseconds();        // rounded to the nearest millisecond
 void store_session_time(double* out);
 
-// The stopwatch command's "write" operation for a \E word of a command line.
+// The simple stopwatch's mark (program-clock seconds of the last "timer start"); the timer command
+// of the window subsystem moves it, the \E argument form and "timer write" read it.
+extern double timer_mark;
+// The stopwatch command's "write" operation for a \E word of a command line: puts the time on the
+// simple stopwatch, as a duration text, into word 2 of the shared argument record.
 void stopwatch_write_word(const char* word);

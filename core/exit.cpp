@@ -267,16 +267,6 @@ static int exit_command(char argv[][kWordSize], int*, double*, unsigned char*, i
 
 static int nop_command(char[][kWordSize], int*, double*, unsigned char*, int) { return 1; }
 
-static int echo_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
-    std::string line;
-    for (int i = 1; i <= argc; i++) {
-        if (i > 1) line += " ";
-        line += argv[i];
-    }
-    print_std_string(line + "\n");
-    return 1;
-}
-
 void register_exit_commands() {
     register_command("exit,quit,stop", exit_command);
     register_command("panic,panick", panic_command);
@@ -284,5 +274,4 @@ void register_exit_commands() {
     register_command("arch", arch_command);
     register_command("prompt", prompt_command);
     register_command("nop", nop_command);
-    register_command("echo", echo_command);
 }

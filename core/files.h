@@ -1,13 +1,71 @@
-// Home folder, search paths, files and script reading.
+// Home folder, search paths, files and script reading: where the program finds its resources,
+// how every data file is opened, the scratch folder, and the running of command scripts.
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
-extern std::string resource_dir;
+// The build this home folder must accept (its versions file is resource/QXversions-5136.txt).
+constexpr int kHomeBuildNumber = 5136;
+// The oldest distribution version this build runs with.
+constexpr int kRequiredDistribution = 18;
 
-// Locates the home folder (QUIXORAN_HOME, else the folder beside the executable, else the source
-// tree's home/), checks the versions file, builds the search lists. Returns 1, or 0 when no
-// acceptable home folder exists (start-up then ends with status 1).
+extern std::string resource_dir;          // home_dir + "/resource"
+extern std::string current_script_name;   // the script most recently opened by read_script_file
+extern int script_being_read;             // 1 while a script runs line by line
+extern int script_continue;               // a script stops after the current line when 0
+extern int report_found_path;             // the next successful open copies its path to text_buffer
+extern int complain_on_open_failure;      // default 1; set back to 1 by every open
+extern unsigned char try_home_once;       // a failed open makes one more try at home_dir/name
+extern std::string temporary_location;    // tried before every list when set (path -temp)
+
+// --- home folder (home_folder.cpp)
+// Finds the home folder (QUIXORAN_HOME, else beside the executable, else the source tree's
+// home/), checks its versions file, builds the search lists. Returns 1, or 0 after printing why
+// every candidate was rejected (start-up then ends with status 1).
 int find_Quixoran_home();
-// Runs the start-up scripts ("quixoranrc.qxs" files, preferences).
+// 1 when the folder holds this build's versions file and accepts the build (then home_dir and
+// resource_dir are set); 0 when the file is not there; -1 when the file rejects the build.
+int try_home(const char* folder);
+// 0 when the versions file accepts this build, 1 (after printing why) when not.
+int check_versions_file(FILE* stream);
+
+// --- search lists and opening (files.cpp)
+// Splits the text at "|" and pushes every non-empty part onto the list of the mode's first
+// letter (r, w or x); the first part ends up first.
+void add_search_dirs(const char* text, const char* mode);
+// The folders of a list (mode letter r, w or x), in search order.
+std::vector<std::string> search_list(char mode);
+// Empties the three lists and the temporary location (tests and the home search).
+void clear_search_lists();
+int open_file_on_search_path(const char* name, const char* mode, FILE** stream);
+int open_file_on_search_path_quietly(const char* name, const char* mode, FILE** stream);
+int file_exists_on_search_path(const char* name);
+std::string find_file_path(const char* name, int* found);
+int close_file(FILE* stream);
+int copy_file_to_stream(const char* folder, const char* name, FILE* stream);
+// Writes a byte count as "%.0fk", "%.2fM", "%.1fM", "%.0fM" or "%.3fG".
+std::string format_memory_size(double bytes);
+void format_memory_size(char* buffer, size_t size, double bytes);
+
+// --- scratch folder and temporary files (scratch.cpp)
+// Makes the private scratch folder (mkdtemp, mode 0700) in $TMPDIR or /tmp, else in the working
+// directory; it is removed with its contents at exit. Returns 1 when one exists.
+int find_scratch_directory();
+const std::string& scratch_directory();
+// A fresh name in the scratch folder, "<scratch>/QX<pid><host><nn>"; the file is created empty
+// (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600) so no one else can take the name.
+std::string make_temp_file_name();
+void make_temp_file_name(char* buffer, size_t size);
+// Removes the files whose names begin with the prefix (unlink by name; folders are left).
+void remove_temporary_files(const char* prefix);
+// Removes the scratch folder and everything in it; called at exit (also registered with atexit).
+void remove_scratch_directory();
+
+// --- scripts (scripts.cpp)
+int run_named_file(const char* folder, const char* name);
 void read_startup_scripts(const char* home);
+int read_script_file(const char* name);
+
+void register_search_path_commands();
+void register_script_commands();

@@ -1,6 +1,8 @@
 // The one place that calls every module's command registration.
 #include "core/command.h"
+#include "core/files.h"
 #include "core/parameters.h"
+#include "core/preferences.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -12,6 +14,9 @@ void register_all_commands() {
     register_parameter_commands();
     register_exit_commands();
     register_graphics_commands();
+    register_search_path_commands();
+    register_script_commands();
+    register_preference_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

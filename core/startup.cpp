@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
+#include "core/preferences.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -195,10 +196,13 @@ static void record_host_name() {
     if (const char* env = std::getenv("HOSTNAME")) host_name = env;
 }
 
+// Any length: a working directory deeper than a fixed buffer must not lose its name.
 static std::string current_directory() {
-    char buf[444];
-    if (!getcwd(buf, sizeof buf)) return std::string();
-    return buf;
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return std::string();
+    std::string dir = cwd;
+    std::free(cwd);
+    return dir;
 }
 
 static bool is_program_name_graph(const char* argv0) {
@@ -270,6 +274,7 @@ int start_program(int argc, char** argv) {
     if (!find_Quixoran_home()) exit_program(1);
     init_psout_options();
     keep_running = 1;
+    load_preferences();
 
     // The start-up scripts run quietly: no drawing and no echo of their lines.
     int saved_echo = echo_commands;

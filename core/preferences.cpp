@@ -1,0 +1,191 @@
+// The preferences folder ~/.Quixoran: opening it (0700), the scripts run from it at start, the GUI
+// preferences written into it at exit, and the guipref command those preferences consist of.
+// Nothing is written into it in secure mode.
+#include "core/preferences.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/command.h"
+#include "core/files.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/platform/platform.h"
+#include "core/runtime.h"
+
+std::string preferences_dir;
+std::string escaped_preferences_dir;
+int prefs_debug = 0;
+int panel_memo_loaded = 0;
+int www_no_warning = 0;
+
+// GUI preference values kept here and saved in guipref.qxs.
+static int zoo_flags[2] = {0, 0};
+static int edit_tool_settings[2] = {0, 0};
+
+static void prefs_trace(const std::string& text) {
+    if (prefs_debug) print_std_string(text);
+}
+
+int open_preferences_folder() {
+    prefs_debug = params.Debug ? 1 : prefs_debug;
+    prefs_trace("open_preferences_folder ():");
+    const char* home = std::getenv("HOME");
+    if (!home) {
+        prefs_trace("environment variable `HOME' not set\n");
+        return 0;
+    }
+    std::string path = std::string(home) + "/.Quixoran";
+    std::snprintf(text_buffer, sizeof text_buffer, "%s", path.c_str());
+    prefs_trace("Looking for application folder `" + path + "'.\n");
+    int r = mkdir(path.c_str(), 0700);
+    if (r == 0) {
+        prefs_trace("Folder created successfully\n");
+        return 1;
+    }
+    if (r == -1) {
+        struct stat st;
+        if (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            prefs_trace("Folder exists\n");
+            return 1;
+        }
+        prefs_trace(errno == ENOENT ? "Path not found\n" : "errno not expected value\n");
+        return 0;
+    }
+    prefs_trace("mkdir() return unexpected value of " + std::to_string(r) + "\n");
+    return 0;
+}
+
+std::string escape_file_name(const char* name) {
+    if (!name) {
+        report_message("!impossible situation");
+        exit_program(1);
+    }
+    std::string out;
+    for (const char* p = name; *p; p++) {
+        if (*p == ' ' || *p == '%' || *p == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "#%02x", static_cast<unsigned char>(*p));
+            out += hex;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+static bool exists_in_preferences(const std::string& name) {
+    return access((preferences_dir + "/" + name).c_str(), F_OK) == 0;
+}
+
+// The screen size for the window-layout name; the window subsystem supplies the real one.
+static void screen_size(int* w, int* h) {
+    *w = 0;
+    *h = 0;
+}
+
+void load_preferences() {
+    if (!open_preferences_folder()) {
+        prefs_trace("Can't open preferences folder");
+        return;
+    }
+    preferences_dir = text_buffer;
+    escaped_preferences_dir = escape_file_name(preferences_dir.c_str());
+    set_exit_step(EXIT_GUI_PREFERENCES, write_gui_preferences);
+    const char* pref = "pref.qxs";
+    if (exists_in_preferences(pref)) {
+        if (graphics_enabled)
+            execute_formatted_command("tfunc .02 <&%s", pref);
+        else
+            read_script_file((std::string("&") + pref).c_str());
+    } else {
+        prefs_trace(std::string("Preferences file `") + pref + "' not found.");
+    }
+    if (!graphics_enabled) return;
+    int w = 0, h = 0;
+    screen_size(&w, &h);
+    char layout[64];
+    std::snprintf(layout, sizeof layout, "%s_%s_%dx%d.qxs", "winlayout", "m", w, h);
+    const std::string memos[3] = {layout, "cpanelMemo.qxs", "guipref.qxs"};
+    for (const std::string& m : memos) {
+        if (exists_in_preferences(m)) {
+            execute_formatted_command("tfunc .02 <&%s", m.c_str());
+            if (m == "cpanelMemo.qxs") panel_memo_loaded = 1;
+        } else {
+            prefs_trace("Memo file `" + m + "' not found.");
+        }
+    }
+}
+
+void write_gui_preferences() {
+    if (preferences_dir.empty()) return;
+    std::string path = preferences_dir + "/guipref.qxs";
+    if (secure_mode) {
+        report_formatted_string("!secure mode: not writing to `%s'", path.c_str());
+        return;
+    }
+    // Replace the file without following a link planted in its place.
+    unlink(path.c_str());
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        return;
+    }
+    std::fprintf(f, "guipref %s %d\n", "zoo", (zoo_flags[0] ? 1 : 0) | (zoo_flags[1] ? 2 : 0));
+    std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
+    if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");
+    std::fclose(f);
+}
+
+static int guipref_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+    if (argc < 1) return 1;
+    const char* word = argv[1];
+    if (match_abbrev_nocase(word, "zoo")) {
+        zoo_flags[0] = ints[1] & 1;
+        zoo_flags[1] = (ints[1] >> 1) & 1;
+    } else if (match_abbrev_nocase(word, "edit")) {
+        edit_tool_settings[0] = ints[1];
+        edit_tool_settings[1] = ints[2];
+    } else if (match_abbrev_nocase(word, "Velmora")) {
+        // The tangle tool keeps its own preferences; it is not part of this program yet.
+    } else if (match_abbrev_nocase(word, "WWW")) {
+        www_no_warning = 1;
+    }
+    return 1;
+}
+
+void run_pasteboard_lines(int) {
+    int number = 0;
+    for (const std::string& text : pasteboard_strings()) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t nl = text.find('\n', start);
+            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            std::printf("%d: %s\n", ++number, line.c_str());
+            std::fflush(stdout);
+            execute_command_line(line.c_str());
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+    }
+}
+
+void copy_to_pasteboard(int) {}
+
+// The tutorial pages live on the project's web site; the address is a setting of the build.
+static const char* kTutorialSite = "https://quixoran.example.org";
+
+void open_tutorial_page(int state) {
+    if (state != 0) return;
+    execute_formatted_command("www %s/tut/%s", kTutorialSite, "basic-sketching");
+}
+
+void register_preference_commands() { register_command("guipref", guipref_command); }

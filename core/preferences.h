@@ -1,0 +1,25 @@
+// The user's preferences folder (~/.Quixoran): the preference script run at start, the memo
+// scripts scheduled with graphics, and the GUI preferences written at an orderly exit.
+#pragma once
+#include <string>
+
+extern std::string preferences_dir;          // empty when unknown or not creatable
+extern std::string escaped_preferences_dir;  // blanks, '%' and '#' written as "#%02x"
+extern int prefs_debug;
+extern int panel_memo_loaded;
+extern int www_no_warning;
+
+// 1 when ~/.Quixoran exists or was made (mode 0700); its path is left in text_buffer.
+int open_preferences_folder();
+// Start-up: opens the folder, runs pref.qxs (at once without graphics, as a timed command with
+// graphics) and, with graphics, schedules the window layout, panel memo and GUI preferences.
+void load_preferences();
+// Writes guipref.qxs into the folder (nothing in secure mode, or when the folder is unknown).
+void write_gui_preferences();
+std::string escape_file_name(const char* name);
+// Runs the command lines on the clipboard, each printed as "%d: %s" first.
+void run_pasteboard_lines(int mode);
+void copy_to_pasteboard(int mode);  // Ctrl-C / Ctrl-X of the command line: nothing to do
+void open_tutorial_page(int state);
+
+void register_preference_commands();

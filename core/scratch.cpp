@@ -1,0 +1,174 @@
+// The scratch folder and temporary files. The folder is private (mkdtemp, 0700) and made on first
+// use; names inside it are created exclusively, and files are removed by name with unlink.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/files.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/platform/platform.h"
+#include "core/runtime.h"
+
+static std::string scratch_base;     // where the private folder is made
+static std::string scratch_folder;   // the private folder once made
+static bool scratch_looked = false;
+static bool exit_hook_installed = false;
+static int temp_counter = 0;
+
+static bool writable_directory(const std::string& d) {
+    struct stat st;
+    return !d.empty() && stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(d.c_str(), W_OK | X_OK) == 0;
+}
+
+int find_scratch_directory() {
+    if (scratch_looked) return !scratch_base.empty();
+    scratch_looked = true;
+    if (params.Debug) std::printf("Trying to find scratch directory ... ");
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir && writable_directory(tmpdir)) {
+        scratch_base = tmpdir;
+    } else if (writable_directory("/tmp")) {
+        scratch_base = "/tmp";
+        if (params.Debug) std::printf("using /tmp.\n");
+    } else if (writable_directory(".")) {
+        char* cwd = getcwd(nullptr, 0);
+        scratch_base = cwd ? cwd : ".";
+        std::free(cwd);
+        if (params.Debug) std::printf("using current directory.\n");
+    }
+    if (params.Debug) std::printf("Found scratch directory >%s<\n", scratch_base.c_str());
+    return !scratch_base.empty();
+}
+
+const std::string& scratch_directory() {
+    if (!scratch_folder.empty() || !find_scratch_directory()) return scratch_folder;
+    std::string templ = scratch_base + "/QX-XXXXXX";
+    if (!mkdtemp(&templ[0])) {
+        report_format("!can't make a scratch folder in `%s': %s", scratch_base.c_str(), std::strerror(errno));
+        scratch_base.clear();
+        return scratch_folder;
+    }
+    scratch_folder = templ;
+    if (!exit_hook_installed) {
+        exit_hook_installed = true;
+        std::atexit(remove_scratch_directory);
+    }
+    return scratch_folder;
+}
+
+// The host name as it may appear in a file name: letters, digits, '-' and '_' only.
+static std::string host_for_names() {
+    std::string h = host_name.empty() ? platform_host_name() : host_name;
+    size_t dot = h.find('.');
+    if (dot != std::string::npos) h.resize(dot);
+    std::string out;
+    for (char c : h)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') out += c;
+    return out;
+}
+
+std::string make_temp_file_name() {
+    const std::string& folder = scratch_directory();
+    if (folder.empty()) {
+        report_message("!Warning: no scratch directory found!");
+        return "QXxyz.tmp";
+    }
+    std::string host = host_for_names();
+    std::string name;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        char counter[8];
+        std::snprintf(counter, sizeof counter, "%02d", temp_counter);
+        name = folder + "/QX" + std::to_string(platform_process_id()) + host + counter;
+        temp_counter = (temp_counter + 1) % 100;
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            break;
+        }
+        if (errno != EEXIST) {
+            report_format("!can't create temporary file `%s': %s", name.c_str(), std::strerror(errno));
+            break;
+        }
+    }
+    if (params.Debug) print_std_string("Using temp file `" + name + "')\n");
+    return name;
+}
+
+void make_temp_file_name(char* buffer, size_t size) {
+    std::snprintf(buffer, size, "%s", make_temp_file_name().c_str());
+}
+
+// Removes every entry of the open folder whose name begins with the prefix; folders only when
+// asked (the scratch folder's own clean-up), recursively.
+static void remove_entries(int dirfd, const std::string& prefix, bool folders_too) {
+    int fd = dup(dirfd);
+    if (fd < 0) return;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return;
+    }
+    while (struct dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (prefix.empty() && n[0] == '.' && !folders_too) continue;
+        if (n.compare(0, prefix.size(), prefix) != 0) continue;
+        struct stat st;
+        if (fstatat(dirfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!folders_too) continue;
+            int sub = openat(dirfd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                remove_entries(sub, "", true);
+                close(sub);
+            }
+            unlinkat(dirfd, n.c_str(), AT_REMOVEDIR);
+        } else {
+            unlinkat(dirfd, n.c_str(), 0);
+        }
+    }
+    closedir(d);
+}
+
+void remove_temporary_files(const char* prefix) {
+    if (!prefix) {
+        report_message("!remove_temporary_files() passed a null pointer.");
+        return;
+    }
+    if (params.Debug >= 101) {
+        report_formatted_string("!Not removing temporary file `%s'.", prefix);
+        return;
+    }
+    if (secure_mode) {
+        report_formatted_string("!secure mode: not removing `%s*'", prefix);
+        return;
+    }
+    if (params.Debug) std::printf("Removing the files `%s*'\n", prefix);
+    std::string p = prefix;
+    size_t slash = p.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) return;
+    remove_entries(dirfd, base, false);
+    close(dirfd);
+}
+
+void remove_scratch_directory() {
+    if (scratch_folder.empty() || params.Debug >= 101) return;
+    int dirfd = open(scratch_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirfd >= 0) {
+        remove_entries(dirfd, "", true);
+        close(dirfd);
+    }
+    rmdir(scratch_folder.c_str());
+    scratch_folder.clear();
+}

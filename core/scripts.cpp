@@ -1,0 +1,179 @@
+// Running command scripts line by line: script files, the start-up scripts and named files,
+// with the read and echo commands. Every reader keeps its own line buffer.
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "core/command.h"
+#include "core/dates.h"
+#include "core/files.h"
+#include "core/internal_files.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/preferences.h"
+#include "core/runtime.h"
+
+std::string current_script_name;
+int script_being_read = 0;
+int script_continue = 1;
+
+// Lines are read in pieces of at most 279 characters; a longer line runs as several lines.
+static constexpr int kScriptLineSize = 280;
+
+// Runs the lines of an open stream until its end or until the executor returns 0. The exit
+// command and a failed require end only this script, so the caller's line goes on.
+static void run_stream_lines(FILE* f, bool check_non_ascii) {
+    char line[kScriptLineSize];
+    int saved_reading = script_being_read;
+    script_being_read = 1;
+    while (keep_running && script_continue && std::fgets(line, sizeof line, f)) {
+        int r = execute_command_line(static_cast<const char*>(line));
+        if (check_non_ascii && non_ascii_line_count >= 11) {
+            report_message("File seems to contain non-ascii characters, ignoring remainder of file.");
+            break;
+        }
+        if (r == 0) break;
+    }
+    script_being_read = saved_reading;
+    command_result = 1;
+}
+
+int run_named_file(const char* folder, const char* name) {
+    if (!folder || !folder[0]) return 0;
+    std::string path = std::string(folder) + "/" + name;
+    if (params.Debug) std::printf("Looking for `%s' ... ", path.c_str());
+    FILE* f = path.size() < 1022 ? std::fopen(path.c_str(), "r") : nullptr;
+    if (!f) {
+        if (params.Debug) std::printf("not found.\n");
+        return 0;
+    }
+    if (params.Debug) std::printf("found.\nReading file `%s' from directory `%s'.\n", name, folder);
+    std::fflush(stdout);
+    run_stream_lines(f, false);
+    std::fclose(f);
+    return 1;
+}
+
+int read_script_file(const char* name_in) {
+    if (!name_in) return 0;
+    std::string name = name_in;  // nested lines reuse the argument record the name may sit in
+    size_t n = name.size();
+    if (n >= 4 && name.compare(n - 4, 4, ".lua") == 0) {
+        execute_command_line(("lua run " + name).c_str());
+        return 1;
+    }
+    if (name[0] == ':') return execute_internal_file(name.substr(1));
+    if (name[0] == '&') {
+        if (name.size() == 1) return run_named_file(resource_dir.c_str(), "quixoranrc.qxs");
+        return run_named_file(preferences_dir.c_str(), name.c_str() + 1);
+    }
+    FILE* f = nullptr;
+    if (!open_file_on_search_path(name.c_str(), "r", &f)) return 0;
+    current_script_name = name;
+    if (params.Debug) print_std_string("Reading input from file `" + name + "'.\n");
+    non_ascii_line_count = 0;
+    run_stream_lines(f, true);
+    std::fclose(f);
+    return 1;
+}
+
+static std::string local_date_text() {
+    char buf[kDateTextSize];
+    if (format_date(buf, 0) == 0) buf[0] = '\0';
+    return buf;
+}
+
+// The user's own start-up script, made once in the preferences folder and never changed after.
+static void create_user_startup_script() {
+    std::string path = preferences_dir + "/quixoranrc.qxs";
+    if (access(path.c_str(), F_OK) == 0) return;
+    if (secure_mode) {
+        report_formatted_string("!secure mode: not writing to `%s'", path.c_str());
+        return;
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        close(fd);
+        return;
+    }
+    std::fprintf(f, "%% This is your User Quixoran Resource file `quixoranrc.qxs'\n");
+    std::fprintf(f, "%% created on %s\n", local_date_text().c_str());
+    std::fprintf(f, "%% and located in the folder %s\n", preferences_dir.c_str());
+    std::fputs("%\n"
+               "% Put your own customisations of the defaults here: this file is read every time\n"
+               "% Quixoran starts, and upgrades of Quixoran never change it.\n"
+               "%\n"
+               "% USER CUSTOMIZATIONS\n"
+               "%\n"
+               "% The alias .user-reset is called after every reset or \"reset all\"; it is\n"
+               "% initially the noop command. For example:\n"
+               "%   alias .user-reset \"hstart = 77\"\n"
+               "alias .user-reset \"noop\"\n"
+               "% The alias may set one parameter or run any script.\n"
+               "%\n"
+               "% IMAGES\n"
+               "%\n"
+               "% The converters used by the pdfout and lximgout commands:\n"
+               "%   pdfout path /usr/bin/ps2pdf\n"
+               "%   lximgout path /usr/bin/convert\n",
+               f);
+    std::fputs("\nsilent = false\n", f);
+    std::fclose(f);
+}
+
+void read_startup_scripts(const char*) {
+    if (params.Debug) std::printf("\nLooking for `quixoranrc.qxs' files...\n");
+    if (!run_named_file(resource_dir.c_str(), "quixoranrc.qxs"))
+        std::fprintf(stderr, "\n  *** `quixoranrc.qxs' file not found!\n  *** Quixoran may not be properly installed.\n");
+    if (!preferences_dir.empty()) create_user_startup_script();
+    run_named_file(".", "quixoranrc.qxs");
+}
+
+static int read_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    if (argc == 0) return 1;
+    if (argc == 1) {
+        std::string name = argv[1];
+        read_script_file(name.c_str());
+    } else if (argc == 2 && std::strcmp(argv[2], "silent") == 0) {
+        std::string name = argv[1];
+        int saved = params.silent;
+        params.silent = 1;
+        read_script_file(name.c_str());
+        params.silent = saved;
+    } else {
+        read_script_with_parameters(argv, argc);
+    }
+    command_result = 1;
+    return 1;
+}
+
+static int echo_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    if (argc == 1 && std::strcmp(argv[1], "-f") == 0) {
+        print_text("\t");
+        return 1;
+    }
+    if (argc == 1 && std::strcmp(argv[1], "-p") == 0) {
+        print_std_string(prompt);
+        return 1;
+    }
+    bool no_newline = argc >= 1 && std::strcmp(argv[1], "-n") == 0;
+    std::string line;
+    bool first = true;
+    for (int i = no_newline ? 2 : 1; i <= argc; i++) {
+        if (!first) line += " ";
+        first = false;
+        line += std::strcmp(argv[i], "\\f") == 0 ? current_script_name : std::string(argv[i]);
+    }
+    if (!no_newline) line += "\n";
+    print_std_string(line);
+    return 1;
+}
+
+void register_script_commands() {
+    register_command("read", read_command);
+    register_command("echo", echo_command);
+}
