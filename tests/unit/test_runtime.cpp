@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -32,10 +31,14 @@ TEST(Dates, FormatDateInUtcAndLocalTime) {
     char buf[kDateTextSize];
     std::size_t n = format_date(buf, 1);
     EXPECT_EQ(n, std::string(buf).size());
-    // weekday, day padded with a blank, month, year, time, zone
-    EXPECT_TRUE(std::regex_match(buf, std::regex("[A-Z][a-z]{2} [ 123][0-9] [A-Z][a-z]{2} [0-9]{4} "
-                                                 "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] (UTC|GMT)")))
+    // weekday, day padded with a blank, month, year, time, zone: "Sat  5 Dec 2026 09:04:05 UTC"
+    char weekday[8], month[8], zone[8];
+    int day = 0, year = 0, h = -1, m = -1, sec = -1;
+    ASSERT_EQ(std::sscanf(buf, "%3s %d %3s %d %d:%d:%d %7s", weekday, &day, month, &year, &h, &m, &sec, zone), 8)
         << buf;
+    EXPECT_EQ(std::string(buf).size(), 28u) << buf;  // the day of month is padded to two places
+    EXPECT_TRUE(std::string(zone) == "UTC" || std::string(zone) == "GMT") << buf;
+    EXPECT_TRUE(day >= 1 && day <= 31 && year >= 2000 && h >= 0 && h < 24 && m >= 0 && m < 60) << buf;
     setenv("TZ", "UTC", 1);
     tzset();
     ASSERT_GT(format_date(buf, 0), 0u);
@@ -46,8 +49,12 @@ TEST(Dates, FormatDateInUtcAndLocalTime) {
 TEST(Dates, UtcTimeStamp) {
     char buf[32];
     format_utc_time(buf);
-    EXPECT_TRUE(std::regex_match(buf, std::regex("[0-9]{4}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] UTC")))
-        << buf;
+    int y = 0, mo = 0, d = 0, h = -1, m = -1, s = -1;
+    char zone[8];
+    ASSERT_EQ(std::sscanf(buf, "%4d-%2d-%2d %2d:%2d:%2d %7s", &y, &mo, &d, &h, &m, &s, zone), 7) << buf;
+    EXPECT_EQ(std::string(buf).size(), 23u) << buf;
+    EXPECT_STREQ(zone, "UTC");
+    EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31) << buf;
 }
 
 TEST(StrayKeystrokes, HintEveryFifthAndAngerEveryFourteenth) {
