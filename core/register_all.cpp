@@ -8,6 +8,7 @@ void register_registry_commands();
 void register_dispatch_statistics_commands();
 void register_exit_commands();
 void register_graphics_commands();
+void register_timed_command_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -17,6 +18,7 @@ void register_all_commands() {
     register_search_path_commands();
     register_script_commands();
     register_preference_commands();
+    register_timed_command_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

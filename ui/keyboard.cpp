@@ -23,6 +23,8 @@ void command_line_key(unsigned char key, int, int) {
         command_line_length = command_line_cursor = 0;
         command_line[0] = '\0';
         if (execute_command_line(line.c_str()) == 0) exit_program(0);
+    } else if (key == 1) {
+        command_line_cursor = 0;
     } else if (key == 8 || key == 127) {
         if (command_line_cursor > 0) {
             std::memmove(command_line + command_line_cursor - 1, command_line + command_line_cursor,
