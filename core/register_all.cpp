@@ -9,6 +9,7 @@ void register_dispatch_statistics_commands();
 void register_exit_commands();
 void register_graphics_commands();
 void register_timed_command_commands();
+void register_timer_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -19,6 +20,7 @@ void register_all_commands() {
     register_script_commands();
     register_preference_commands();
     register_timed_command_commands();
+    register_timer_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
