@@ -21,8 +21,12 @@
 #include "fourd/fourd.h"
 #include "links/process_links.h"
 #include "model/knot_arrays.h"
+#include "render/draw_hooks.h"
 #include "render/draw_mode.h"
+#include "render/gl_state.h"
 #include "tangles/tangle_services.h"
+#include "ui/graphics_startup.h"
+#include "ui/windows.h"
 
 int graphics_enabled = 1;
 int keep_running = 1;
@@ -44,10 +48,6 @@ const char* home_env = nullptr;
 
 StartupOptions startup_options;
 
-// The windowed start-up (working directory, display mode, view window, menus and the window main
-// loop) belongs to the window layer. Until it is linked in, a request for graphics runs the text
-// loop on standard input instead.
-static bool windows_available() { return false; }
 
 void reset_startup_options() {
     startup_options = StartupOptions();
@@ -227,6 +227,7 @@ int start_program(int argc, char** argv) {
     register_all_commands();
     home_env = std::getenv("HOME");
     record_host_name();
+    init_window_table();
 
     set_default_parameters();
 
@@ -238,10 +239,9 @@ int start_program(int argc, char** argv) {
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
 
-    // Without a window layer everything, the options' own messages included, goes to standard output.
-    if (!windows_available()) graphics_enabled = 0;
     read_startup_options(argc, argv);
-    if (!windows_available()) graphics_enabled = 0;
+    // Windows where a display exists; the command prompt otherwise.
+    if (graphics_enabled && !display_available()) graphics_enabled = 0;
 
     set_sRand(params.Debug);
     if (shm_mode && !shm_start_twin()) shm_mode = 0;
@@ -270,6 +270,16 @@ int start_program(int argc, char** argv) {
     allocate_beads(20000, 1);
     allocate_components(1022, 1);
     if (command_exists("colour")) execute_command_line("colour init");
+    init_default_draw_hooks();
+
+    if (!graphics_enabled) {
+        // Nothing is drawn until a file writer installs its own drawing functions.
+        set_clear_buffers("n");
+        set_double_buffering(1);
+        set_draw_method("nothing");
+    } else {
+        start_graphics(&argc, argv);
+    }
 
     if (!find_Quixoran_home()) exit_program(1);
     init_psout_options();
@@ -285,8 +295,13 @@ int start_program(int argc, char** argv) {
     echo_commands = saved_echo;
 
     print_startup_banner();
+    open_graphics_windows();
     if (startup_options.write_log) open_log_file();
 
+    if (graphics_enabled) {
+        print_startup_banner();
+        run_graphics_main_loop(startup_options.start_script, stdin_mode);
+    }
     read_commands_from_stdin();
     keep_running = 0;
     exit_program(0);
