@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/command.h"
+#include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -367,6 +368,8 @@ int read_commands_from_stdin() {
     while (true) {
         print_text(prompt.c_str());
         if (!at_end && read_input_piece(buffer, sizeof buffer)) {
+            // A line read here is the user's typed line: it may store one undo snapshot.
+            undo_armed = 1;
             result = execute_command_line(static_cast<const char*>(buffer));
         } else if (stdin_end_nop && !at_end) {
             // -Dnop: the end of input runs "nop" once; without graphics there is nothing more to

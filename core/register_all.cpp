@@ -3,6 +3,9 @@
 #include "core/files.h"
 #include "core/parameters.h"
 #include "core/preferences.h"
+#include "core/knot_memory.h"
+#include "model/component_commands.h"
+#include "model/knot_modifications.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -21,6 +24,9 @@ void register_all_commands() {
     register_preference_commands();
     register_timed_command_commands();
     register_timer_commands();
+    register_knot_memory_commands();
+    register_component_commands();
+    register_knot_modification_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

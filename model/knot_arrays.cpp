@@ -1,58 +1,203 @@
-// Owns the bead and component arrays of the current knot.
+// Owns the bead and component arrays of the current knot: their allocation, the neighbour links
+// and the knot-changed update. Nothing here stores undo snapshots except the allocation's ".alloc".
 #include "model/knot_arrays.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/command.h"
+#include "core/knot_memory.h"
+#include "core/output.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
+#include "invariants/geometry.h"
 
 KnotArrays knot;
+char* knot_name = nullptr;
+KnotLoadState knot_load_state;
+KnotChangeHooks knot_change_hooks;
+int nonadjacent_query_cylinder = -1;
 
-bool allocate_beads(int n, int argc1) {
-    if (n < 0) return false;
-    size_t slots = static_cast<size_t>(n) + 5;
-    auto grow = [&](auto*& p) {
-        using T = std::remove_reference_t<decltype(*p)>;
-        T* q = static_cast<T*>(std::calloc(slots, sizeof(T)));
-        if (!q) return false;
-        if (p) {
-            size_t keep = static_cast<size_t>(knot.bead_count < n ? knot.bead_count : n);
-            std::memcpy(q, p, keep * sizeof(T));
-            std::free(p);
+// Requests beyond these are refused before asking for memory: their byte counts would not fit
+// the 32-bit indexes and sizes the rest of the program uses.
+static constexpr int kMaxBeadRequest = 100000000;
+static constexpr int kMaxComponentRequest = 10000000;
+static constexpr int kSpareBeads = 5;
+static constexpr int kSpareRecords = 2;
+
+static bool first_bead_allocation = true;
+static bool first_component_allocation = true;
+
+void set_knot_name(const char* name) {
+    std::free(knot_name);
+    knot_name = nullptr;
+    if (!name || !*name) return;
+    size_t n = std::strlen(name);
+    knot_name = static_cast<char*>(std::malloc(n + 4));
+    if (knot_name) std::memcpy(knot_name, name, n + 1);
+}
+
+int component_table_size() { return knot.component_table ? knot.component_capacity + kSpareRecords : 0; }
+
+static void set_record_defaults(ComponentRecord* r) {
+    std::memset(r, 0, sizeof *r);
+    r->cylinder_radius = 0.9;
+    r->ncur = 3;
+    r->nseg = 12;
+}
+
+// All or nothing: new zeroed arrays for n beads (plus the spare slots) take the old contents;
+// on any failure the old arrays stay untouched.
+static bool grow_bead_arrays(int n) {
+    size_t slots = static_cast<size_t>(n) + kSpareBeads;
+    size_t old_slots = knot.bead_positions ? static_cast<size_t>(knot.bead_capacity) + kSpareBeads : 0;
+    Vec3* pos = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
+    Vec3* vel = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
+    Vec3* frc = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
+    Vec3* sav = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
+    int32_t* prv = static_cast<int32_t*>(std::calloc(slots, sizeof(int32_t)));
+    int32_t* nxt = static_cast<int32_t*>(std::calloc(slots, sizeof(int32_t)));
+    double* mas = static_cast<double*>(std::calloc(slots, sizeof(double)));
+    int8_t* clu = knot.cluster_ids ? static_cast<int8_t*>(std::calloc(slots, 1)) : nullptr;
+    if (!pos || !vel || !frc || !sav || !prv || !nxt || !mas || (knot.cluster_ids && !clu)) {
+        std::free(pos), std::free(vel), std::free(frc), std::free(sav);
+        std::free(prv), std::free(nxt), std::free(mas), std::free(clu);
+        return false;
+    }
+    size_t keep = old_slots < slots ? old_slots : slots;
+    auto move_into = [keep](auto* fresh, auto*& old) {
+        if (old) {
+            std::memcpy(fresh, old, keep * sizeof(*fresh));
+            std::free(old);
         }
-        p = q;
-        return true;
+        old = fresh;
     };
-    bool ok = grow(knot.bead_positions) && grow(knot.bead_velocities) && grow(knot.bead_forces) &&
-              grow(knot.saved_bead_positions) && grow(knot.prev_bead) && grow(knot.next_bead) &&
-              grow(knot.bead_masses);
-    if (!ok) return false;
+    move_into(pos, knot.bead_positions);
+    move_into(vel, knot.bead_velocities);
+    move_into(frc, knot.bead_forces);
+    move_into(sav, knot.saved_bead_positions);
+    move_into(prv, knot.prev_bead);
+    move_into(nxt, knot.next_bead);
+    move_into(mas, knot.bead_masses);
+    if (clu) move_into(clu, knot.cluster_ids);
     knot.bead_capacity = n;
     return true;
 }
 
-bool allocate_components(int n, int argc1) {
-    if (n < 0) return false;
-    size_t slots = static_cast<size_t>(n) + 4;
-    auto* q = static_cast<ComponentRecord*>(std::calloc(slots, sizeof(ComponentRecord)));
-    if (!q) return false;
+static bool grow_component_table(int n) {
+    size_t slots = static_cast<size_t>(n) + 2 + kSpareRecords;
+    auto* table = static_cast<ComponentRecord*>(std::calloc(slots, sizeof(ComponentRecord)));
+    if (!table) return false;
+    size_t old = static_cast<size_t>(component_table_size());
     for (size_t i = 0; i < slots; i++) {
-        q[i].cylinder_radius = 0.9;
-        q[i].ncur = 3;
-        q[i].nseg = 12;
+        if (i < old) table[i] = knot.component_table[i];
+        else set_record_defaults(&table[i]);
     }
-    if (knot.component_table) {
-        size_t keep = static_cast<size_t>(knot.component_count < n ? knot.component_count : n);
-        std::memcpy(q, knot.component_table, keep * sizeof(ComponentRecord));
-        std::free(knot.component_table);
-    }
-    knot.component_table = q;
+    std::free(knot.component_table);
+    knot.component_table = table;
     knot.component_capacity = n + 2;
     return true;
 }
 
+void format_memory_size(char* text, double bytes) {
+    if (bytes <= 999999) std::sprintf(text, "%.0f kilobytes", bytes / 1000);
+    else if (bytes <= 9999999) std::sprintf(text, "%.2f megabytes", bytes / 1000000);
+    else if (bytes <= 99999999) std::sprintf(text, "%.1f megabytes", bytes / 1000000);
+    else std::sprintf(text, "%.0f megabytes", bytes / 1000000);
+}
+
+bool allocate_beads(int n, int argc1) {
+    if (n == 0 || argc1 != 1) {
+        print_format("current maximum number of beads is %d\n", knot.bead_capacity);
+        return true;
+    }
+    if (n <= knot.bead_capacity) return true;
+    if (n > kMaxBeadRequest) {
+        report_format("!can't get memory for %d beads", n);
+        return false;
+    }
+    // The knot is parked as ".alloc" as before; the arrays below keep it in place, so it needs
+    // no reload and its component records, masses and velocities survive the growth.
+    if (knot.component_count > 0) save_knot_to_memory(".alloc");
+    if (knot.bead_positions) print_text("freeing bead memory\n");
+    if (!grow_bead_arrays(n)) {
+        report_format("!can't get memory for %d beads", n);
+        return false;
+    }
+    params.dirty = 1;
+    if (!first_bead_allocation) {
+        char size[64];
+        double bytes = static_cast<double>(n) * 112;
+        format_memory_size(size, bytes);
+        print_format("\ngot memory for %d beads: %s (%.0f bytes)\n", n, size, bytes);
+    }
+    first_bead_allocation = false;
+    return true;
+}
+
+bool allocate_components(int n, int argc1) {
+    if (n == 0 || argc1 != 1) {
+        print_format("Current maximum number of components is %d.\n", knot.component_capacity - 2);
+        return true;
+    }
+    if (n + 2LL <= knot.component_capacity) return true;
+    if (n > kMaxComponentRequest) {
+        report_format("!can't get memory for %d components", n);
+        return false;
+    }
+    if (knot.component_count > 0) save_knot_to_memory(".alloc");
+    if (!grow_component_table(n)) {
+        report_format("!can't get memory for %d components", n);
+        return false;
+    }
+    if (!first_component_allocation) {
+        char size[64];
+        double bytes = (static_cast<double>(n) + 2) * 128;
+        format_memory_size(size, bytes);
+        print_format("got memory for %d components: %s (%.0f bytes)\n", n + 2, size, bytes);
+    }
+    first_component_allocation = false;
+    return true;
+}
+
+int allocate_beads_or_components(const char* word, int first, int second, int argc) {
+    if (match_abbrev(word, "components") || match_abbrev(word, "comps"))
+        return allocate_components(second, argc - 1);
+    if (match_abbrev(word, "beads")) return allocate_beads(second, argc - 1);
+    return allocate_beads(first, argc);
+}
+
+bool allocate_cluster_array() {
+    size_t slots = static_cast<size_t>(knot.bead_capacity) + kSpareBeads;
+    int8_t* ids = static_cast<int8_t*>(std::calloc(slots, 1));
+    if (!ids) {
+        report_message("!Can't get memory for cluster array.");
+        return false;
+    }
+    std::free(knot.cluster_ids);
+    knot.cluster_ids = ids;
+    return true;
+}
+
+bool ensure_knot_capacity(int beads, int components) {
+    if (beads > knot.bead_capacity) {
+        if (beads > kMaxBeadRequest || !grow_bead_arrays(beads)) {
+            report_format("!can't get memory for %d beads", beads);
+            return false;
+        }
+    }
+    if (components + 2LL > knot.component_capacity) {
+        if (components > kMaxComponentRequest || !grow_component_table(components)) {
+            report_format("!can't get memory for %d components", components);
+            return false;
+        }
+    }
+    return true;
+}
+
 void rebuild_component_links(int c) {
-    ComponentRecord& r = knot.component_table[c];
+    const ComponentRecord& r = knot.component_table[c];
     for (int b = r.first_bead; b <= r.last_bead; b++) {
         knot.prev_bead[b] = b - 1;
         knot.next_bead[b] = b + 1;
@@ -68,8 +213,104 @@ void rebuild_bead_links() {
 }
 
 void knot_changed() {
+    const KnotChangeHooks& h = knot_change_hooks;
+    if (h.clear_four_d_state) h.clear_four_d_state();
+    if (h.clear_anchors) h.clear_anchors();
+    if (h.clear_knot_fraction) h.clear_knot_fraction();
+    if (params.zvareset && knot.bead_count > 0) {
+        for (int i = 0; i < knot.bead_count; i++) {
+            zero_vector(&knot.bead_velocities[i]);
+            zero_vector(&knot.bead_forces[i]);
+        }
+    }
     params.locdirty = 1;
     params.dirty = 1;
+    if (graphics_enabled && h.refresh_proximity_map) h.refresh_proximity_map();
+    params.iteration = knot_load_state.pending_iteration;
+    knot_load_state.pending_iteration = 0;
     params.ncomps = knot.component_count;
     params.nbeads = knot.bead_count;
+    if (h.delete_knot_labels) h.delete_knot_labels();
+    if (h.apply_pending_draw_buffer) h.apply_pending_draw_buffer();
+    if (h.reset_rejected_moves) h.reset_rejected_moves();
+    {
+        int saved_silent = params.silent;
+        params.silent = 1;
+        if (knot_load_state.masses_are_default && knot.bead_count >= 2) {
+            if (h.set_reciprocal_masses) {
+                h.set_reciprocal_masses(0, knot.bead_count - 1, 1.0);
+            } else {
+                for (int i = 0; i < knot.bead_count; i++) knot.bead_masses[i] = 1.0;
+            }
+        }
+        knot_load_state.masses_are_default = 1;
+        params.silent = saved_silent;
+    }
+    if (h.update_component_panel) h.update_component_panel();
+}
+
+bool all_components_closed() {
+    for (int c = 0; c < knot.component_count; c++)
+        if (!knot.component_table[c].closed) return false;
+    return true;
+}
+
+int component_holding_bead(int bead) {
+    int lo = 0, hi = knot.component_count - 1, found = -1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (knot.component_table[mid].last_bead >= bead) {
+            found = mid;
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return found < 0 ? 0 : found;
+}
+
+bool is_open_end_bead(int bead) {
+    if (knot.component_count < 1) return false;
+    const ComponentRecord& r = knot.component_table[component_holding_bead(bead)];
+    return !r.closed && (bead == r.first_bead || bead == r.last_bead);
+}
+
+int component_bead_count(int c) {
+    if (c < 0 || c >= knot.component_count) return 0;
+    return knot.component_table[c].last_bead - knot.component_table[c].first_bead + 1;
+}
+
+int component_index_from_word(const char* word, int default_index) {
+    if (match_abbrev(word, "last")) return knot.component_count - 1;
+    if (match_abbrev(word, "ntlast")) return knot.component_count - 2;
+    return default_index;
+}
+
+bool parse_component_bead_spec(int* out, const char* word) {
+    char letter = word[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if ((letter != 'F' && letter != 'L' && letter != 'M') || word[1] < '0' || word[1] > '9') return true;
+    int n = std::atoi(word + 1);
+    if (n < 0 || n >= knot.component_count) {
+        report_format("!bad value (%d) for component number", n);
+        return false;
+    }
+    const ComponentRecord& r = knot.component_table[n];
+    *out = letter == 'F' ? r.first_bead : letter == 'L' ? r.last_bead : (r.first_bead + r.last_bead) / 2;
+    return true;
+}
+
+void compute_component_boxes(ComponentBoxes& boxes) {
+    boxes.lo.assign(knot.component_count, Vec3{0, 0, 0});
+    boxes.hi.assign(knot.component_count, Vec3{0, 0, 0});
+    for (int c = 0; c < knot.component_count; c++) component_bounding_box(&boxes.hi[c], &boxes.lo[c], c);
+}
+
+bool ComponentBoxes::overlap(int a, int b) const { return boxes_overlap(&lo[a], &hi[a], &lo[b], &hi[b]); }
+
+void print_segment_pair(int i, int ci, int j, int cj) { print_format("%d (%d)  %d (%d)\n", i, ci, j, cj); }
+
+void print_bead_component(int i, int ci, int j, int cj) {
+    if (i == nonadjacent_query_cylinder) print_format("%d in comp %d\n", j, cj);
+    else if (j == nonadjacent_query_cylinder) print_format("%d in comp %d\n", i, ci);
 }

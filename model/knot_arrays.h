@@ -2,50 +2,140 @@
 // allocation; everything that changes beads or components ends in knot_changed().
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/vec.h"
 
+// One component. The layout is fixed (128 bytes) because the allocation messages count it and
+// the native knot file and the panel address its fields.
 struct ComponentRecord {
     int32_t first_bead;
     int32_t last_bead;
     int32_t closed;          // non-zero: a loop
     uint32_t attributes;     // bit 0 selected, bit 1 hidden
-    char drawing_letters[8];
-    int32_t int_word;
+    char drawing_letters[8]; // drawing styles the renderer reads for this component
+    int32_t int_word;        // cleared with the attributes when the whole knot is deleted
+    double u_repeat;         // texture repeats around the tube (renderer)
+    double v_repeat;         // texture repeats along the tube (renderer)
     double twist;
     double cylinder_radius;  // default 0.9
     double red, green, blue; // 0..1
     int32_t ncur;            // tube sections along each bead, default 3
     int32_t nseg;            // sections around the tube, default 12
     char cross_section[9];
-    char name[23];
+    char name[23];           // empty when unnamed
 };
+static_assert(sizeof(ComponentRecord) == 128, "component records are 128 bytes");
 
 constexpr uint32_t kComponentSelected = 1u;
 constexpr uint32_t kComponentHidden = 2u;
 
+// Invariants: the beads of component c are first..last, contiguous, the components cover
+// 0..bead_count-1 in order; prev/next are cyclic in every component (open ones too:
+// prev[first] = last, next[last] = first). Segment b joins b to next[b]; a closed component has
+// segments first..last, an open one first..prev[last].
 struct KnotArrays {
-    ComponentRecord* component_table = nullptr;
+    ComponentRecord* component_table = nullptr; // component_capacity + 2 records
     int32_t bead_count = 0;
     int32_t component_count = 0;
-    int32_t bead_capacity = 0;
-    int32_t component_capacity = 0;
+    int32_t bead_capacity = 0;      // the per-bead arrays hold 5 entries more
+    int32_t component_capacity = 0; // requested components + 2
     Vec3* bead_positions = nullptr;
     Vec3* bead_velocities = nullptr;
     Vec3* bead_forces = nullptr;
-    Vec3* saved_bead_positions = nullptr;
+    Vec3* saved_bead_positions = nullptr; // also scratch for bead operations
     int32_t* prev_bead = nullptr;
     int32_t* next_bead = nullptr;
-    double* bead_masses = nullptr;
-    int8_t* cluster_ids = nullptr;
+    double* bead_masses = nullptr;  // reciprocal masses
+    int8_t* cluster_ids = nullptr;  // allocated on first use (allocate_cluster_array)
     int32_t cluster_count = 0;
 };
 
 extern KnotArrays knot;
 
-// Reserve room (the arrays hold 5 more beads / the table 4 more components than asked).
+// The name of the current knot (heap text, null when unnamed).
+extern char* knot_name;
+void set_knot_name(const char* name); // frees the old text; null or "" leaves it unnamed
+
+// State that the knot file reader leaves for the next knot_changed(): the iteration count of the
+// file (moved into the parameter `iteration`, then cleared), and whether the masses are the
+// defaults (a MASS section clears it; knot_changed resets the masses only while it is set, then
+// sets it again).
+struct KnotLoadState {
+    int pending_iteration = 0;
+    int masses_are_default = 1;
+};
+extern KnotLoadState knot_load_state;
+
+// Effects of knot_changed() that belong to other subsystems. Each owner installs its function
+// when it initialises; an empty slot is skipped. Steps run in this order.
+struct KnotChangeHooks {
+    void (*clear_four_d_state)() = nullptr;     // 4-D view flags derived from the knot
+    void (*clear_anchors)() = nullptr;          // relaxation: anchors are taken again
+    void (*clear_knot_fraction)() = nullptr;    // knot files: the p/q read from a file
+    void (*refresh_proximity_map)() = nullptr;  // only called with graphics on
+    void (*delete_knot_labels)() = nullptr;     // text objects tied to the knot
+    void (*apply_pending_draw_buffer)() = nullptr; // renderer: a pending buffer change
+    void (*reset_rejected_moves)() = nullptr;   // relaxation's count of refused moves
+    // Resets the reciprocal masses of first..last; without a hook the model writes 1.0 itself.
+    void (*set_reciprocal_masses)(int first, int last, double value) = nullptr;
+    void (*update_component_panel)() = nullptr; // control panel's component page
+};
+extern KnotChangeHooks knot_change_hooks;
+
+// ---- Allocation ----
+// Unless n is non-zero and argc1 is 1 these print the current maximum. Growing keeps the knot
+// (beads, links, masses, records) in place; a request that cannot be met reports and leaves the
+// knot and the arrays as they were. The arrays hold 5 more beads / 2 more records than asked.
 bool allocate_beads(int n, int argc1);
 bool allocate_components(int n, int argc1);
+// The allocate command: "components"/"comps" (a lone c too) N, "beads" N, or a lone N for beads.
+int allocate_beads_or_components(const char* word, int first, int second, int argc);
+// Replaces the cluster array by bead_capacity + 5 zeroed bytes.
+bool allocate_cluster_array();
+// Grows the arrays quietly so that they take the given totals (nothing when they already do).
+bool ensure_knot_capacity(int beads, int components);
+// "%.0f kilobytes" up to 999999 bytes, then megabytes with 2, 1 or 0 decimals.
+void format_memory_size(char* text, double bytes);
+// Number of records the table really holds (component_capacity + 2).
+int component_table_size();
+
+// ---- Update and links ----
 void knot_changed();
-void rebuild_bead_links();
+void rebuild_bead_links();          // all components, then the parameters nbeads and ncomps
 void rebuild_component_links(int component);
+bool all_components_closed();       // also true for an empty knot
+bool is_open_end_bead(int bead);    // first or last bead of an open component
+int component_index_from_word(const char* word, int default_index); // "last", "ntlast"
+// F<n>, L<n>, M<n> (either case): first, last or middle bead of component n into *out.
+// Any other word leaves *out and returns true; a bad n reports and returns false.
+bool parse_component_bead_spec(int* out, const char* word);
+int component_bead_count(int component);
+// The index of the first component whose last bead is not below the bead; 0 when none.
+int component_holding_bead(int bead);
+
+// ---- Iterators (model/segment_iterators.h) ----
+#include "model/segment_iterators.h"
+
+// Pair callbacks of the pairs command.
+extern int nonadjacent_query_cylinder; // the segment whose partners print_bead_component lists
+void print_segment_pair(int i, int ci, int j, int cj);
+void print_bead_component(int i, int ci, int j, int cj);
+
+// ---- Editing operations (model/knot_edit.cpp) ----
+// close (value 1) / open (value 0): index list, all, info, toggle, A to B, no arguments (list),
+// one or two numbers.
+int open_or_close_components(int value, const char* word1, const char* word2, int a, int b, int c, int argc);
+void delete_component(int index, const char* word, int argc);
+void delete_selected_components(int others);
+void keep_only_component(int index, int argc);
+void delete_beads_or_components(int which, int which2, const char* word, int argc, double value);
+// Index lists (0,2,5-7, odd, even ...) over the components: each parse prints the indexes; false
+// when the list does not parse (after its own complaint), and then nothing changes.
+bool apply_index_list_to_closed_flags(const char* list, int value);
+bool apply_index_list_to_attributes(const char* list, uint32_t value);
+// Deletes the listed components (keep 0) or all others (keep 1), with undo and recolouring.
+bool delete_or_keep_index_list(const char* list, int keep);
+// Removes every component for which drop[c] is true, carrying each kept component's record.
+// Stores no undo snapshot and does not call knot_changed.
+void remove_components(const bool* drop);

@@ -1,0 +1,232 @@
+// Owns the knot memory (named copies of the current knot), the undo counter and the undo command.
+// An entry holds the bead positions packed (24 bytes a bead) and one record per component, not an
+// object per vertex: undo snapshots accumulate for the whole run.
+#include "core/knot_memory.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/command.h"
+#include "core/meta.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "io/auto_colour.h"
+#include "model/knot.h"
+#include "model/knot_arrays.h"
+#include "tangles/tangle_holders.h"
+
+unsigned char undo_armed = 0;
+void (*clear_internal_files_hook)() = nullptr;
+
+namespace {
+
+// What Knot::copyFromGlobalKnot would take from the arrays, and each component's whole record,
+// so that loading brings back names, radii and tube settings with the beads.
+struct StoredKnot {
+    std::vector<Vec3> points;
+    std::vector<ComponentRecord> records; // first/last index points
+    bool named = false;
+    std::string name;
+    MetaMap metadata;
+    double time = 0;
+
+    std::string configuration() const {
+        std::vector<std::pair<int, bool>> chains;
+        for (const ComponentRecord& r : records) {
+            int n = r.last_bead - r.first_bead + 1;
+            chains.emplace_back(r.closed ? n : n - 1, r.closed != 0);
+        }
+        return configuration_text(chains);
+    }
+};
+
+std::map<std::string, StoredKnot> memo_store;
+unsigned int undo_counter = 0;
+int look_back = 0;
+// No undo yet: the first one never counts as following another (the clock starts at 0 too).
+constexpr double kNoUndoYet = -1e9;
+double last_undo_time = kNoUndoYet;
+
+void store_current_knot(StoredKnot& s) {
+    s.points.assign(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    s.points.shrink_to_fit();
+    s.records.assign(knot.component_table, knot.component_table + knot.component_count);
+    s.named = knot_name != nullptr;
+    s.name = knot_name ? knot_name : "";
+    s.metadata = meta_map;
+    s.time = elapsed_seconds();
+}
+
+// Writes the entry's beads and records after the first `at_bead` beads and `at_component`
+// components of the arrays.
+void write_entry(const StoredKnot& s, int at_bead, int at_component) {
+    for (size_t i = 0; i < s.points.size(); i++) knot.bead_positions[at_bead + i] = s.points[i];
+    for (size_t c = 0; c < s.records.size(); c++) {
+        ComponentRecord r = s.records[c];
+        r.first_bead += at_bead;
+        r.last_bead += at_bead;
+        knot.component_table[at_component + c] = r;
+    }
+    knot.bead_count = at_bead + static_cast<int>(s.points.size());
+    knot.component_count = at_component + static_cast<int>(s.records.size());
+    rebuild_bead_links();
+}
+
+void entry_to_knot(const StoredKnot& s, Knot& out) {
+    for (const ComponentRecord& r : s.records) {
+        Filament f;
+        int n = r.last_bead - r.first_bead + 1;
+        f.vertices.reserve(n);
+        for (int i = r.first_bead; i <= r.last_bead; i++) {
+            Vertex v(s.points[i]);
+            v.index = i;
+            f.vertices.push_back(v);
+        }
+        f.colour[0] = r.red;
+        f.colour[1] = r.green;
+        f.colour[2] = r.blue;
+        f.closed = r.closed;
+        int edges = f.closed ? n : n - 1;
+        for (int k = 0; k < edges; k++) f.edges.emplace_back(f.vertices[k], f.vertices[(k + 1) % n]);
+        out.filaments.push_back(std::move(f));
+    }
+    if (s.named) out.name = s.name;
+    if (!s.metadata.empty()) out.metadata = s.metadata;
+}
+
+// Age of an entry for people.
+std::string duration_text(double seconds) {
+    char text[64];
+    if (seconds < 0.3) std::snprintf(text, sizeof text, "%f seconds", seconds);
+    else if (seconds < 60) std::snprintf(text, sizeof text, "%.2f seconds", seconds);
+    else if (seconds < 3600) std::snprintf(text, sizeof text, "%.2f minutes", seconds / 60);
+    else if (seconds < 86400) std::snprintf(text, sizeof text, "%.2f hours", seconds / 3600);
+    else if (seconds < 365.24 * 86400) std::snprintf(text, sizeof text, "%.2f days", seconds / 86400);
+    else std::snprintf(text, sizeof text, "%.2f years", seconds / (365.24 * 86400));
+    return text;
+}
+
+}  // namespace
+
+int save_knot_to_memory(const char* name) {
+    if (knot.component_count < 1) {
+        auto it = memo_store.find(name);
+        if (it != memo_store.end()) {
+            if (params.verbose >= 2) print_std_string(std::string("removing ") + name + " (" + it->second.configuration() + ")\n");
+            memo_store.erase(it);
+        }
+        return 1;
+    }
+    store_current_knot(memo_store[name]);
+    return 1;
+}
+
+bool save_undo_state() {
+    if (knot.component_count < 1 || !undo_armed) return false;
+    undo_armed = 0;
+    std::string name = "undo" + std::to_string(undo_counter++);
+    save_knot_to_memory(name.c_str());
+    return true;
+}
+
+int load_knot_from_memory(const char* name, int combine, int report_missing, int save_redo) {
+    auto it = memo_store.find(name);
+    if (it == memo_store.end()) {
+        if (report_missing && params.verbose) report_formatted_string("!`%s' not found (M)", name);
+        return 0;
+    }
+    if (save_redo) save_knot_to_memory("redo");
+    // "redo" may be the entry itself: look it up again after storing.
+    it = memo_store.find(name);
+    if (it == memo_store.end()) return 0;
+    const StoredKnot& s = it->second;
+    if (!combine || knot.component_count == 0) {
+        if (!ensure_knot_capacity(static_cast<int>(s.points.size()), static_cast<int>(s.records.size()))) return 0;
+        write_entry(s, 0, 0);
+        if (s.named && !s.name.empty()) set_knot_name(s.name.c_str());
+        if (!s.metadata.empty()) meta_map = s.metadata;
+    } else {
+        long long beads = static_cast<long long>(knot.bead_count) + static_cast<long long>(s.points.size());
+        long long comps = static_cast<long long>(knot.component_count) + static_cast<long long>(s.records.size());
+        if (beads > 2147483000LL || !ensure_knot_capacity(static_cast<int>(beads), static_cast<int>(comps))) return 0;
+        if (params.verbose >= 2) {
+            Knot combined, entry;
+            combined.copyFromGlobalKnot();
+            entry_to_knot(s, entry);
+            combined.appendCopies(entry);
+            entry.numberVertices();
+            print_std_string(combined.describe() + "\n");
+            print_std_string(entry.describe() + "\n");
+        }
+        write_entry(s, knot.bead_count, knot.component_count);
+    }
+    params.dirty = 1;
+    auto_colour_components();
+    return 1;
+}
+
+void perform_undo(const char* word) {
+    if (std::string(word) == "list") {
+        list_memo_store();
+        return;
+    }
+    if (std::string(word) == "init") {
+        clear_memo_store();
+        return;
+    }
+    double now = elapsed_seconds();
+    if (now - last_undo_time < 1.0) look_back++;
+    else look_back = 0;
+    last_undo_time = now;
+    long long k = static_cast<long long>(undo_counter) - 1 - look_back;
+    if (k < 0) return;
+    if (params.verbose >= 2) print_format("T = %f, look back = %d, value = %lld\n", now, look_back, k);
+    std::string name = "undo" + std::to_string(k);
+    if (load_knot_from_memory(name.c_str(), 0, 0, 1)) {
+        clear_tangle_holders();
+        // The panel, text labels and relaxation state follow the restored knot.
+        knot_changed();
+    }
+}
+
+void list_memo_store() {
+    double now = elapsed_seconds();
+    for (const auto& kv : memo_store)
+        print_std_string(kv.first + ": " + kv.second.configuration() + " " + duration_text(now - kv.second.time) + "\n");
+}
+
+void clear_memo_store() {
+    memo_store.clear();
+    undo_counter = 0;
+    look_back = 0;
+    last_undo_time = kNoUndoYet;
+    undo_armed = 0;
+    if (clear_internal_files_hook) clear_internal_files_hook();
+}
+
+bool memo_entry_exists(const char* name) { return memo_store.count(name) != 0; }
+
+bool memo_entry_as_knot(const char* name, Knot& out) {
+    auto it = memo_store.find(name);
+    if (it == memo_store.end()) return false;
+    entry_to_knot(it->second, out);
+    return true;
+}
+
+size_t memo_store_bytes() {
+    size_t bytes = 0;
+    for (const auto& kv : memo_store)
+        bytes += kv.second.points.capacity() * sizeof(Vec3) + kv.second.records.capacity() * sizeof(ComponentRecord);
+    return bytes;
+}
+
+int memo_store_size() { return static_cast<int>(memo_store.size()); }
+
+static int undo_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    perform_undo(argc >= 1 ? argv[1] : "");
+    return 1;
+}
+
+void register_knot_memory_commands() { register_command("undo", undo_command); }

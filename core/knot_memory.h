@@ -1,0 +1,35 @@
+// The knot memory: named copies of the current knot kept for the whole run, the automatic undo
+// snapshots stored in it, and the undo command.
+#pragma once
+#include <cstddef>
+
+class Knot;
+
+// Set by the user-facing entry points (a typed command line, mouse edits, panel actions) before
+// they act; the next save_undo_state() stores one snapshot and clears it.
+extern unsigned char undo_armed;
+
+// Stores the current knot under the name (an existing entry is replaced) and returns 1; an empty
+// knot stores nothing and removes an existing entry of that name.
+int save_knot_to_memory(const char* name);
+// With components and undo_armed set: clears the flag and stores "undo" + counter.
+bool save_undo_state();
+// Puts the entry back (combine: append its components to a non-empty knot); 1 on success, 0 when
+// there is no entry. save_redo stores the current knot as "redo" first. Ends with the automatic
+// colouring; the caller runs knot_changed().
+int load_knot_from_memory(const char* name, int combine, int report_missing, int save_redo);
+// "list" lists the store, "init" clears it, anything else is one undo step.
+void perform_undo(const char* word);
+void list_memo_store();
+void clear_memo_store();
+bool memo_entry_exists(const char* name);
+// The entry as a Knot (as copyFromGlobalKnot would have built it); false when absent.
+bool memo_entry_as_knot(const char* name, Knot& out);
+// Bytes the store holds for bead positions and records (for the memory benchmark).
+size_t memo_store_bytes();
+int memo_store_size();
+
+// Clears the internal files when the store is cleared (installed by their owner).
+extern void (*clear_internal_files_hook)();
+
+void register_knot_memory_commands();

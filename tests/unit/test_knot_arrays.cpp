@@ -1,0 +1,261 @@
+// The knot arrays: links, iterator order, allocation that keeps the knot, component removal that
+// carries each record, and the knot-changed update.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/knot_memory.h"
+#include "core/parameters.h"
+#include "model/knot_arrays.h"
+#include "tests/unit/knot_test_support.h"
+
+namespace {
+
+// Components given by bead counts and closed flags; bead i sits at (i, 0, 0).
+void build_counts(const std::vector<std::pair<int, bool>>& comps) {
+    std::vector<TestComponent> tc;
+    int b = 0;
+    for (auto [n, closed] : comps) {
+        TestComponent c;
+        c.closed = closed;
+        for (int i = 0; i < n; i++, b++) c.points.push_back(Vec3{static_cast<double>(b), 0, 0});
+        tc.push_back(c);
+    }
+    build_test_knot(tc);
+}
+
+typedef std::vector<std::tuple<int, int, int, int>> PairList;
+
+PairList segment_pairs() {
+    PairList out;
+    for_each_segment_pair([&](int i, int ci, int j, int cj) { out.emplace_back(i, ci, j, cj); });
+    return out;
+}
+
+}  // namespace
+
+TEST(KnotLinks, CyclicForOpenAndClosedComponents) {
+    build_counts({{3, true}, {2, false}});
+    const int prev[] = {2, 0, 1, 4, 3};
+    const int next[] = {1, 2, 0, 4, 3};
+    for (int b = 0; b < 5; b++) {
+        EXPECT_EQ(knot.prev_bead[b], prev[b]) << b;
+        EXPECT_EQ(knot.next_bead[b], next[b]) << b;
+    }
+    EXPECT_EQ(params.nbeads, 5);
+    EXPECT_EQ(params.ncomps, 2);
+}
+
+TEST(KnotIterators, SegmentsAndBeads) {
+    build_counts({{3, true}, {3, false}});
+    std::vector<std::pair<int, int>> segs, ends, beads;
+    for_each_segment([&](int b, int c) { segs.emplace_back(b, c); });
+    for_each_segment_with_end([&](int b, int, int e, int) { ends.emplace_back(b, e); });
+    for_each_bead([&](int b, int c) { beads.emplace_back(b, c); });
+    EXPECT_EQ(segs, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}));
+    EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}}));
+    EXPECT_EQ(beads.size(), 6u);
+    // The value of the last callback comes back.
+    EXPECT_EQ(for_each_segment([](int b, int) { return b * 10; }), 40);
+}
+
+TEST(KnotIterators, SegmentPairOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> comps;
+        PairList pairs;
+    };
+    const Case cases[] = {
+        {"closed triangle has none", {{3, true}}, {}},
+        {"open two-bead chain has none", {{2, false}}, {}},
+        {"closed square: opposite sides", {{4, true}}, {{0, 0, 2, 0}, {1, 0, 3, 0}}},
+        {"open four beads: first and last segment", {{4, false}}, {{0, 0, 2, 0}}},
+        {"closed pentagon: first segment with first+2..last-1",
+         {{5, true}},
+         {{0, 0, 2, 0}, {0, 0, 3, 0}, {1, 0, 3, 0}, {1, 0, 4, 0}, {2, 0, 4, 0}}},
+        {"two components: inner pairs, then the later component",
+         {{4, true}, {2, false}},
+         {{0, 0, 2, 0}, {0, 0, 4, 1}, {1, 0, 3, 0}, {1, 0, 4, 1}, {2, 0, 4, 1}, {3, 0, 4, 1}}},
+    };
+    for (const Case& c : cases) {
+        build_counts(c.comps);
+        EXPECT_EQ(segment_pairs(), c.pairs) << c.what;
+    }
+}
+
+TEST(KnotIterators, IntercomponentAndLastComponentPairs) {
+    build_counts({{3, true}, {2, false}, {3, false}});
+    PairList inter, last;
+    for_each_intercomponent_segment_pair([&](int i, int ci, int j, int cj) { inter.emplace_back(i, ci, j, cj); });
+    for_each_segment_pair_with_last_component([&](int i, int ci, int j, int cj) { last.emplace_back(i, ci, j, cj); });
+    PairList want_inter = {{0, 0, 3, 1}, {1, 0, 3, 1}, {2, 0, 3, 1}, {0, 0, 5, 2}, {0, 0, 6, 2},
+                           {1, 0, 5, 2}, {1, 0, 6, 2}, {2, 0, 5, 2}, {2, 0, 6, 2}, {3, 1, 5, 2}, {3, 1, 6, 2}};
+    PairList want_last = {{5, 2, 0, 0}, {5, 2, 1, 0}, {5, 2, 2, 0}, {5, 2, 3, 1},
+                          {6, 2, 0, 0}, {6, 2, 1, 0}, {6, 2, 2, 0}, {6, 2, 3, 1}};
+    EXPECT_EQ(inter, want_inter);
+    EXPECT_EQ(last, want_last);
+}
+
+TEST(KnotIterators, BoxedPairsSkipSeparatedComponents) {
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}}, false},
+                     {{{0.5, -1, 0}, {0.5, 1, 0}}, false},
+                     {{{50, 0, 0}, {51, 0, 0}}, false}});
+    PairList got;
+    for_each_boxed_intercomponent_segment_pair([&](int i, int ci, int j, int cj) { got.emplace_back(i, ci, j, cj); });
+    EXPECT_EQ(got, (PairList{{0, 0, 2, 1}}));
+    build_counts({{3, true}});
+    got.clear();
+    for_each_boxed_intercomponent_segment_pair([&](int i, int ci, int j, int cj) { got.emplace_back(i, ci, j, cj); });
+    EXPECT_TRUE(got.empty());
+}
+
+TEST(KnotQueries, EndsSpecsAndWords) {
+    build_counts({{3, true}, {4, false}});
+    EXPECT_FALSE(is_open_end_bead(0));
+    EXPECT_TRUE(is_open_end_bead(3));
+    EXPECT_FALSE(is_open_end_bead(4));
+    EXPECT_TRUE(is_open_end_bead(6));
+    EXPECT_FALSE(all_components_closed());
+    EXPECT_EQ(component_holding_bead(4), 1);
+    EXPECT_EQ(component_holding_bead(99), 0);
+    EXPECT_EQ(component_index_from_word("la", 7), 1);
+    EXPECT_EQ(component_index_from_word("ntl", 7), 0);
+    EXPECT_EQ(component_index_from_word("x", 7), 7);
+    struct Spec {
+        const char* word;
+        bool ok;
+        int bead;
+    };
+    const Spec specs[] = {{"F1", true, 3}, {"l1", true, 6}, {"M1", true, 4}, {"m0", true, 1},
+                          {"F2", false, -5}, {"Fx", true, -5}, {"zz", true, -5}};
+    for (const Spec& s : specs) {
+        int b = -5;
+        EXPECT_EQ(parse_component_bead_spec(&b, s.word), s.ok) << s.word;
+        EXPECT_EQ(b, s.bead) << s.word;
+    }
+}
+
+TEST(KnotAllocation, GrowingKeepsTheKnotAndItsRecords) {
+    build_counts({{3, true}, {4, false}});
+    std::strcpy(knot.component_table[1].name, "B");
+    knot.component_table[1].cylinder_radius = 0.3;
+    knot.bead_masses[5] = 2.5;
+    ASSERT_TRUE(allocate_beads(knot.bead_capacity + 1000, 1));
+    ASSERT_TRUE(allocate_components(knot.component_capacity + 100, 1));
+    EXPECT_EQ(knot.bead_count, 7);
+    EXPECT_EQ(knot.component_count, 2);
+    EXPECT_STREQ(knot.component_table[1].name, "B");
+    EXPECT_DOUBLE_EQ(knot.component_table[1].cylinder_radius, 0.3);
+    EXPECT_DOUBLE_EQ(knot.bead_masses[5], 2.5);
+    EXPECT_DOUBLE_EQ(knot.bead_positions[6].x, 6.0);
+    EXPECT_EQ(knot.next_bead[6], 3);
+    // Records never used take the defaults.
+    const ComponentRecord& fresh = knot.component_table[knot.component_capacity + 1];
+    EXPECT_DOUBLE_EQ(fresh.cylinder_radius, 0.9);
+    EXPECT_EQ(fresh.ncur, 3);
+    EXPECT_EQ(fresh.nseg, 12);
+    EXPECT_TRUE(memo_entry_exists(".alloc"));
+}
+
+TEST(KnotAllocation, ImpossibleRequestsLeaveEverythingAsItWas) {
+    build_counts({{3, true}});
+    int cap = knot.bead_capacity, ccap = knot.component_capacity;
+    Vec3* arrays = knot.bead_positions;
+    EXPECT_FALSE(allocate_beads(2000000000, 1));
+    EXPECT_FALSE(allocate_components(2000000000, 1));
+    EXPECT_EQ(knot.bead_capacity, cap);
+    EXPECT_EQ(knot.component_capacity, ccap);
+    EXPECT_EQ(knot.bead_positions, arrays);
+    EXPECT_EQ(knot.bead_count, 3);
+    // Smaller or unusual requests change nothing.
+    EXPECT_TRUE(allocate_beads(10, 1));
+    EXPECT_TRUE(allocate_beads(-4, 1));
+    EXPECT_TRUE(allocate_beads(50, 2));
+    EXPECT_EQ(knot.bead_capacity, cap);
+}
+
+TEST(KnotAllocation, MemorySizeText) {
+    struct Case {
+        double bytes;
+        const char* text;
+    };
+    const Case cases[] = {{5600000, "5.60 megabytes"}, {999999, "1000 kilobytes"}, {256256, "256 kilobytes"},
+                          {12345678, "12.3 megabytes"}, {224000000, "224 megabytes"}};
+    for (const Case& c : cases) {
+        char text[64];
+        format_memory_size(text, c.bytes);
+        EXPECT_STREQ(text, c.text) << c.bytes;
+    }
+}
+
+TEST(KnotRemoval, KeptComponentsCarryTheirRecordsAndBeads) {
+    build_counts({{3, true}, {4, false}, {3, true}});
+    const char* names[] = {"A", "B", "C"};
+    for (int c = 0; c < 3; c++) {
+        ComponentRecord& r = knot.component_table[c];
+        std::strcpy(r.name, names[c]);
+        r.attributes = static_cast<uint32_t>(c);
+        r.twist = c * 10.0;
+        r.ncur = 5 + c;
+    }
+    for (int b = 0; b < 10; b++) knot.bead_velocities[b] = Vec3{0, static_cast<double>(b), 0};
+    bool drop[] = {true, false, false};
+    remove_components(drop);
+    ASSERT_EQ(knot.component_count, 2);
+    ASSERT_EQ(knot.bead_count, 7);
+    EXPECT_STREQ(knot.component_table[0].name, "B");
+    EXPECT_STREQ(knot.component_table[1].name, "C");
+    EXPECT_EQ(knot.component_table[0].attributes, 1u);
+    EXPECT_DOUBLE_EQ(knot.component_table[1].twist, 20.0);
+    EXPECT_EQ(knot.component_table[1].ncur, 7);
+    EXPECT_EQ(knot.component_table[0].closed, 0);
+    EXPECT_EQ(knot.component_table[1].first_bead, 4);
+    EXPECT_EQ(knot.component_table[1].last_bead, 6);
+    EXPECT_DOUBLE_EQ(knot.bead_positions[0].x, 3.0);
+    EXPECT_DOUBLE_EQ(knot.bead_velocities[0].y, 3.0);
+    EXPECT_EQ(knot.prev_bead[4], 6);
+}
+
+TEST(KnotChanged, CountsVelocitiesAndMasses) {
+    build_counts({{4, true}});
+    knot.bead_velocities[1] = Vec3{1, 2, 3};
+    knot.bead_forces[2] = Vec3{4, 5, 6};
+    knot.bead_masses[3] = 7.0;
+    params.zvareset = 1;
+    params.dirty = params.locdirty = 0;
+    knot_load_state.pending_iteration = 42;
+    knot_load_state.masses_are_default = 0; // a file just supplied the masses
+    knot_changed();
+    EXPECT_DOUBLE_EQ(knot.bead_velocities[1].y, 0.0);
+    EXPECT_DOUBLE_EQ(knot.bead_forces[2].z, 0.0);
+    EXPECT_DOUBLE_EQ(knot.bead_masses[3], 7.0);
+    EXPECT_EQ(params.iteration, 42);
+    EXPECT_EQ(params.dirty, 1);
+    EXPECT_EQ(params.locdirty, 1);
+    EXPECT_EQ(params.nbeads, 4);
+    // The next update resets the masses and the iteration count.
+    knot_changed();
+    EXPECT_DOUBLE_EQ(knot.bead_masses[3], 1.0);
+    EXPECT_EQ(params.iteration, 0);
+}
+
+namespace {
+int hook_calls;
+void count_hook() { hook_calls++; }
+}  // namespace
+
+TEST(KnotChanged, RunsTheInstalledHooks) {
+    build_counts({{3, true}});
+    KnotChangeHooks saved = knot_change_hooks;
+    hook_calls = 0;
+    knot_change_hooks.clear_anchors = count_hook;
+    knot_change_hooks.reset_rejected_moves = count_hook;
+    knot_change_hooks.update_component_panel = count_hook;
+    knot_change_hooks.refresh_proximity_map = count_hook; // only with graphics
+    knot_changed();
+    knot_change_hooks = saved;
+    EXPECT_EQ(hook_calls, 3);
+}
