@@ -12,10 +12,11 @@
 #include "core/meta.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/timespec.h"
 #include "io/auto_colour.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_holders.h"
+#include "tangles/tangle_services.h"
 
 unsigned char undo_armed = 0;
 void (*clear_internal_files_hook)() = nullptr;
@@ -94,18 +95,6 @@ void entry_to_knot(const StoredKnot& s, Knot& out) {
     }
     if (s.named) out.name = s.name;
     if (!s.metadata.empty()) out.metadata = s.metadata;
-}
-
-// Age of an entry for people.
-std::string duration_text(double seconds) {
-    char text[64];
-    if (seconds < 0.3) std::snprintf(text, sizeof text, "%f seconds", seconds);
-    else if (seconds < 60) std::snprintf(text, sizeof text, "%.2f seconds", seconds);
-    else if (seconds < 3600) std::snprintf(text, sizeof text, "%.2f minutes", seconds / 60);
-    else if (seconds < 86400) std::snprintf(text, sizeof text, "%.2f hours", seconds / 3600);
-    else if (seconds < 365.24 * 86400) std::snprintf(text, sizeof text, "%.2f days", seconds / 86400);
-    else std::snprintf(text, sizeof text, "%.2f years", seconds / (365.24 * 86400));
-    return text;
 }
 
 }  // namespace
@@ -194,7 +183,7 @@ void perform_undo(const char* word) {
 void list_memo_store() {
     double now = elapsed_seconds();
     for (const auto& kv : memo_store)
-        print_std_string(kv.first + ": " + kv.second.configuration() + " " + duration_text(now - kv.second.time) + "\n");
+        print_std_string(kv.first + ": " + kv.second.configuration() + " " + format_duration(now - kv.second.time) + "\n");
 }
 
 void clear_memo_store() {

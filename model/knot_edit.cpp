@@ -17,7 +17,7 @@
 #include "core/random.h"
 #include "io/auto_colour.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_holders.h"
+#include "tangles/tangle_services.h"
 
 // Moves count entries of every per-bead array from `from` down to `to` (to <= from).
 static void move_beads(int to, int from, int count) {

@@ -9,6 +9,7 @@
 
 #include "core/knot_memory.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
 #include "model/knot_arrays.h"
 #include "tests/unit/knot_test_support.h"
 
@@ -255,7 +256,13 @@ TEST(KnotChanged, RunsTheInstalledHooks) {
     knot_change_hooks.reset_rejected_moves = count_hook;
     knot_change_hooks.update_component_panel = count_hook;
     knot_change_hooks.refresh_proximity_map = count_hook; // only with graphics
+    int saved_graphics = graphics_enabled;
+    graphics_enabled = 0;
     knot_changed();
-    knot_change_hooks = saved;
     EXPECT_EQ(hook_calls, 3);
+    graphics_enabled = 1;
+    knot_changed();
+    EXPECT_EQ(hook_calls, 7);
+    graphics_enabled = saved_graphics;
+    knot_change_hooks = saved;
 }
