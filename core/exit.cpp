@@ -14,6 +14,8 @@
 #include "core/parameters.h"
 #include "core/platform/speech.h"
 #include "core/runtime.h"
+#include "ui/console.h"
+#include "ui/panel.h"
 
 const float version_number = 1.022f;
 const int build_number = 5136;
@@ -24,8 +26,6 @@ static const char* const kPlaceName = "Built from the Quixoran sources";
 
 static void (*exit_steps[EXIT_STEP_COUNT])() = {};
 static int (*view_changed_hook)() = nullptr;
-static void (*redisplay_hook)() = nullptr;
-static int (*reading_script_hook)() = nullptr;
 
 void set_exit_step(ExitStep step, void (*action)()) {
     if (step >= 0 && step < EXIT_STEP_COUNT) exit_steps[step] = action;
@@ -55,9 +55,9 @@ void exit_program(int status) {
     }
     if (exhibit_mode) run_exit_step(EXIT_EXHIBIT_LOG);
     if (graphics_enabled) run_exit_step(EXIT_GUI_PREFERENCES);
-    // Installed only by the control panel once it exists, so a run without the panel never
-    // overwrites the memo a windowed run saved.
-    run_exit_step(EXIT_PANEL_MEMO);
+    // Only once a control panel existed, so a run without the panel never overwrites the memo
+    // a windowed run saved.
+    if (control_panel_existed()) run_exit_step(EXIT_PANEL_MEMO);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status == 0 ? 0 : 1);
@@ -72,20 +72,15 @@ void panic_exit_with_reason(const char* reason) {
     _exit(1022);
 }
 
-void set_redraw_check(int (*view_changed)(), void (*redisplay)(), int (*reading_script)()) {
-    view_changed_hook = view_changed;
-    redisplay_hook = redisplay;
-    reading_script_hook = reading_script;
-}
+void set_redraw_check(int (*view_changed)()) { view_changed_hook = view_changed; }
 
 void check_if_redraw_needed() {
     if (!graphics_enabled || !view_changed_hook) return;
-    bool from_script = reading_script_hook && reading_script_hook();
-    if (!stdin_mode && !from_script) return;
+    if (!stdin_mode && !script_being_read) return;
     if (params.Debug > 10) print_text("check_if_redraw_needed is checking for dirt ... ");
     if (view_changed_hook()) {
         if (params.Debug > 10) print_text("Found some.\n");
-        if (redisplay_hook) redisplay_hook();
+        redisplay_view_window();
     }
 }
 

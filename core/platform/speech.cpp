@@ -2,8 +2,6 @@
 // text is ever read by a shell or by the command executor. Silent when no program exists.
 #include "core/platform/speech.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -11,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/platform/platform.h"
 #include "core/runtime.h"
 
 extern char** environ;
@@ -18,30 +17,10 @@ extern char** environ;
 static std::vector<pid_t> speech_children;
 static std::string found_program;
 
-static bool executable_on_path(const char* name, std::string* full) {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string dirs = path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            *full = candidate;
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 const char* find_speech_program() {
     static const char* const kPrograms[] = {"espeak-ng", "espeak", "spd-say"};
     for (const char* name : kPrograms)
-        if (executable_on_path(name, &found_program)) return found_program.c_str();
+        if (find_program(name, &found_program)) return found_program.c_str();
     return nullptr;
 }
 
