@@ -18,6 +18,7 @@
 #include "core/parameters.h"
 #include "core/platform/platform.h"
 #include "core/runtime.h"
+#include "ui/windows.h"
 
 std::string preferences_dir;
 std::string escaped_preferences_dir;
@@ -84,11 +85,6 @@ static bool exists_in_preferences(const std::string& name) {
     return access((preferences_dir + "/" + name).c_str(), F_OK) == 0;
 }
 
-// The screen size for the window-layout name; the window subsystem supplies the real one.
-static void screen_size(int* w, int* h) {
-    *w = 0;
-    *h = 0;
-}
 
 void load_preferences() {
     if (!open_preferences_folder()) {
@@ -108,10 +104,8 @@ void load_preferences() {
         prefs_trace(std::string("Preferences file `") + pref + "' not found.");
     }
     if (!graphics_enabled) return;
-    int w = 0, h = 0;
-    screen_size(&w, &h);
     char layout[64];
-    std::snprintf(layout, sizeof layout, "%s_%s_%dx%d.qxs", "winlayout", "m", w, h);
+    std::snprintf(layout, sizeof layout, "%s_%s_%dx%d.qxs", "winlayout", "m", screen_width, screen_height);
     const std::string memos[3] = {layout, "cpanelMemo.qxs", "guipref.qxs"};
     for (const std::string& m : memos) {
         if (exists_in_preferences(m)) {

@@ -10,6 +10,8 @@
 void register_registry_commands();
 void register_dispatch_statistics_commands();
 void register_exit_commands();
+void register_shell_commands();
+void register_requirement_commands();
 void register_graphics_commands();
 void register_timed_command_commands();
 void register_timer_commands();
@@ -27,6 +29,8 @@ void register_all_commands() {
     register_knot_memory_commands();
     register_component_commands();
     register_knot_modification_commands();
+    register_requirement_commands();
+    register_shell_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
