@@ -1,13 +1,30 @@
-// The Park-Miller minimal standard generator (multiplier 16807, modulus 2^31-1, Schrage's method).
+// The program's one random generator: the Park-Miller minimal standard generator (multiplier
+// 16807, modulus 2^31 - 1) stepped with Schrage's method, so every product fits in 32 bits.
+// Every module draws from the one state here; a run from a given seed repeats exactly.
 #pragma once
+#include <string>
 
-double rand_uniform();                 // one draw: seed / 2147483647
-int next_random_int();
-int rand_integer(int lo, int hi);      // (hi - lo) u + lo, truncated toward zero
-double random_between(double a, double b);
-double random_gaussian();
+struct Vec3;
+
+double rand_uniform();                 // one draw: seed / 2147483647, strictly inside (0, 1)
+int next_random_int();                 // one draw: the new seed itself
+int rand_integer(int lo, int hi);      // one draw: (hi - lo) u + lo, truncated toward zero
+double random_between(double a, double b);  // one draw: a + (b - a) u
+double random_gaussian();              // standard normal deviate, polar method with a spare
 double random_normal(double mean, double sd);
-void sRand(int n);
-void set_sRand(int trace);
-void set_seed_raw(int s);
+void sRand(int n);                     // reseed from |n| + 2, stepped 51 times
+void set_sRand(int trace);             // seed from the time and the process id
+void set_seed_raw(int s);              // seed = s (brought into 1 .. 2^31 - 2), no warm-up
 int current_seed();
+void push_seed();                      // the seed command's one save slot (initially 2)
+void pop_seed();
+
+// A unit vector uniform on the sphere: three draws per attempt until inside the unit ball.
+Vec3* random_unit_vector(Vec3* out);
+
+// A token of the delimited list, chosen with probability proportional to its weight. An empty
+// weights text is replaced (in the caller's string) by equal weights. Errors come back as the
+// result: "bad data t", "bad data p", "non positive value", "size mismatch W != T".
+std::string choose_weighted(const std::string& tokens, std::string& weights, const std::string& delimiter);
+
+void register_random_commands();

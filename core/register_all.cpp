@@ -15,6 +15,7 @@ void register_requirement_commands();
 void register_graphics_commands();
 void register_timed_command_commands();
 void register_timer_commands();
+void register_random_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -31,6 +32,7 @@ void register_all_commands() {
     register_knot_modification_commands();
     register_requirement_commands();
     register_shell_commands();
+    register_random_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
