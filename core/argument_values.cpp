@@ -1,5 +1,4 @@
 // Argument values: every argument word is evaluated once into an integer, a real and a type code.
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,18 +15,30 @@
 
 double last_time_query = 0.0;
 
-// %d as the C library reads it, without its undefined behaviour on overflow (clamped).
-static bool read_leading_int(const char* s, int* out) {
-    while (*s == ' ') s++;
+// %d as the C library reads it (leading blanks, a sign, digits), clamped instead of overflowing.
+// Returns the position after the number, or null when there is none (the value is left alone).
+static const char* scan_int(const char* s, int* out) {
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\v' || *s == '\f' || *s == '\r') s++;
     const char* p = s;
-    if (*p == '+' || *p == '-') p++;
-    if (*p < '0' || *p > '9') return false;
-    errno = 0;
-    long long v = std::strtoll(s, nullptr, 10);
-    if (errno == ERANGE || v > INT_MAX) v = v < 0 ? INT_MIN : INT_MAX;
-    if (v < INT_MIN) v = INT_MIN;
-    *out = static_cast<int>(v);
-    return true;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return nullptr;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (v <= 2147483648LL) v = v * 10 + (*p - '0');
+    if (negative) v = -v;
+    *out = v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+    return p;
+}
+
+bool read_leading_int(const char* s, int* out) { return scan_int(s, out) != nullptr; }
+
+// "%d/%d": returns how many of the two numbers were read.
+static int read_int_pair(const char* s, int* a, int* b) {
+    const char* p = scan_int(s, a);
+    if (!p) return 0;
+    if (*p != '/') return 1;
+    return scan_int(p + 1, b) ? 2 : 1;
 }
 
 static bool is_truth_word(const char* w, int* value) {
@@ -45,20 +56,24 @@ static bool is_truth_word(const char* w, int* value) {
 static int read_pair(const char* s, double* a, double* b) { return std::sscanf(s + 1, "%lf/%lf", a, b); }
 
 static unsigned char random_integer_form(const char* spec, int* ival, double* dval) {
+    // Missing numbers count as 0.
     int lo = 0, hi = 0;
     if (spec[0] == '+' && spec[1] == '-') {
         int n = 0;
         read_leading_int(spec + 2, &n);
+        if (n == INT_MIN) n = INT_MAX; // -n must stay an int
         lo = -n;
         hi = n;
     } else if (spec[0] == '+') {
         read_leading_int(spec + 1, &hi);
     } else if (spec[0] == '[') {
-        if (std::sscanf(spec + 1, "%d/%d", &lo, &hi) < 2) { /* missing numbers stay 0 */ }
+        read_int_pair(spec + 1, &lo, &hi);
     } else {
         read_leading_int(spec, &hi);
     }
     if (lo > hi) { int t = lo; lo = hi; hi = t; }
+    // lo + (hi + 1 - lo) u truncated toward zero: below zero that makes lo unreachable and 0 twice
+    // as likely, a property scripts have always had.
     double u = rand_uniform();
     double v = lo + (static_cast<double>(hi) + 1.0 - lo) * u;
     int r = static_cast<int>(v);
@@ -121,7 +136,8 @@ static unsigned char log_random_form(const char* spec, int* ival, double* dval) 
     return ARG_REAL;
 }
 
-static unsigned char backslash_form(const char* word, int* ival, double* dval) {
+// slot is the writable argument slot holding the word when the executor evaluates it, else null.
+static unsigned char backslash_form(const char* word, char* slot, int* ival, double* dval) {
     const char* tail = word + 2;
     switch (word[1]) {
         case 'p': {
@@ -171,14 +187,21 @@ static unsigned char backslash_form(const char* word, int* ival, double* dval) {
                 case 'l': return log_random_form(word + 3, ival, dval);
                 default: return ARG_TEXT;
             }
-        case 'E':
-            stopwatch_write_word(word);
+        case 'E': {
+            // The stopwatch writes its reading over the word; a caller's own word stays as it was.
+            char scratch[kWordSize];
+            if (!slot) {
+                std::snprintf(scratch, sizeof scratch, "%s", word);
+                slot = scratch;
+            }
+            stopwatch_write_word(slot);
             return ARG_TEXT;
+        }
         default: return ARG_TEXT;
     }
 }
 
-unsigned char parse_argument_value(const char* word, int* ival, double* dval) {
+static unsigned char evaluate_word(const char* word, char* slot, int* ival, double* dval) {
     if (!word[0]) {
         *dval = *ival;
         return ARG_INT;
@@ -214,7 +237,7 @@ unsigned char parse_argument_value(const char* word, int* ival, double* dval) {
     }
     if (fraction) {
         int num = 0, den = 0;
-        if (std::sscanf(word, "%d/%d", &num, &den) < 2) return ARG_TEXT;
+        if (read_int_pair(word, &num, &den) < 2) return ARG_TEXT;
         if (den == 0) {
             report_formatted_string("!bad fraction: %s", word);
             *ival = 0;
@@ -226,5 +249,11 @@ unsigned char parse_argument_value(const char* word, int* ival, double* dval) {
         return ARG_REAL;
     }
     if (word[0] != '\\') return ARG_TEXT;
-    return backslash_form(word, ival, dval);
+    return backslash_form(word, slot, ival, dval);
 }
+
+unsigned char parse_argument_value(const char* word, int* ival, double* dval) {
+    return evaluate_word(word ? word : "", nullptr, ival, dval);
+}
+
+unsigned char parse_argument_slot(char* slot, int* ival, double* dval) { return evaluate_word(slot, slot, ival, dval); }

@@ -51,7 +51,7 @@ int elapsed_milliseconds() { return static_cast<int>(program_clock.elapsed_ms() 
 
 void store_session_time(double* out) { *out = elapsed_seconds(); }
 
-void stopwatch_write_word(const char*) {
+void stopwatch_write_word(char* slot) {
     std::string text = format_duration(elapsed_seconds() - timer_mark);
-    std::snprintf(command_args.arg_text[2], kWordSize, "%s", text.c_str());
+    std::snprintf(slot, kWordSize, "%s", text.c_str());
 }

@@ -28,5 +28,6 @@ void store_session_time(double* out);
 // of the window subsystem moves it, the \E argument form and "timer write" read it.
 extern double timer_mark;
 // The stopwatch command's "write" operation for a \E word of a command line: puts the time on the
-// simple stopwatch, as a duration text, into word 2 of the shared argument record.
-void stopwatch_write_word(const char* word);
+// simple stopwatch, as a duration text, over the word in its argument slot (260 bytes), so the
+// word itself reads as the time and no other word of the line changes.
+void stopwatch_write_word(char* slot);

@@ -43,7 +43,12 @@ extern int repeat_enabled;
 
 // Argument values (argument_values.cpp).
 unsigned char parse_argument_value(const char* word, int* ival, double* dval);
+// The same for a word in a writable 260-byte argument slot: a \E word is rewritten in place there.
+unsigned char parse_argument_slot(char* slot, int* ival, double* dval);
 extern double last_time_query;
+// Reads a leading decimal integer as "%d" does (blanks, sign, digits), clamped to the int range;
+// false, with *out unchanged, when there is none.
+bool read_leading_int(const char* s, int* out);
 
 // Registry and dispatch (registry.cpp).
 void register_command(const char* list, CommandHandler handler);
@@ -53,6 +58,7 @@ bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints
                              unsigned char* types, int argc);
 bool command_exists(const char* word);
 void show_command_help(const char* word);
+void load_help_texts();
 extern int command_result;
 extern int registration_count;
 void set_last_button_name(const char* name);

@@ -93,8 +93,8 @@ static bool put_slot(int k, const std::string& w) {
 
 // "#N text": runs the text N times, each from a fresh copy.
 static void repeat_command_line(const std::string& line) {
-    int count = 0;
-    if (std::sscanf(line.c_str() + 1, "%d", &count) != 1) count = 0;
+    int count = 0; // a '#' without a number repeats nothing
+    read_leading_int(line.c_str() + 1, &count);
     if (graphics_enabled && count > 10000000) {
         report_formatted_int("Repeat count too large (%d), ignoring.", count);
         return;
@@ -104,11 +104,9 @@ static void repeat_command_line(const std::string& line) {
     while (p < line.size() && line[p] == ' ') p++;
     std::string countword;
     p = scan_word(line, p, &countword);
-    std::string text = p + 1 <= line.size() ? line.substr(p < line.size() ? p + 1 : p) : std::string();
-    if (params.verbose > 1) {
-        std::snprintf(message_buffer, sizeof message_buffer, "Repeating %d times: >%s<\n", count, text.c_str());
-        print_text(message_buffer);
-    }
+    // The text starts after the one character that follows the count word.
+    std::string text = p + 1 < line.size() ? line.substr(p + 1) : std::string();
+    if (params.verbose > 1) print_text(format_to_string("Repeating %d times: >%s<\n", count, text.c_str()).c_str());
     repeat_enabled = 1;
     for (int i = 0; i < count && keep_running && repeat_enabled; i++) {
         std::string copy = text;
@@ -233,7 +231,7 @@ static int split_and_dispatch(const std::string& s) {
     CommandArgs& a = command_args;
     a.arg_count = k - 1;
     for (int i = 1; i <= a.arg_count; i++) {
-        unsigned char t = parse_argument_value(a.arg_text[i], &a.arg_int[i - 1], &a.arg_double[i - 1]);
+        unsigned char t = parse_argument_slot(a.arg_text[i], &a.arg_int[i - 1], &a.arg_double[i - 1]);
         a.arg_type[i - 1] = t;
         if (a.arg_text[i][0] == '\\' && (t & 3)) {
             if (t & 1)
@@ -254,10 +252,11 @@ static int execute_owned_line(std::string& line) {
             run_lua_line(line.c_str());
             return 1;
         }
+        // The line is a C string: it ends at its first NUL, then loses its trailing control bytes.
+        line.resize(std::strlen(line.c_str()));
         size_t n = line.size();
         while (n > 0 && static_cast<signed char>(line[n - 1]) <= 13) n--;
         line.resize(n);
-        if (n > 0 && std::strlen(line.c_str()) < n) line.resize(std::strlen(line.c_str()));
 
         size_t guard = line.size() < 10 ? line.size() : 10;
         bool non_ascii = false;
@@ -283,10 +282,7 @@ static int execute_owned_line(std::string& line) {
             run_script_prefix(line);
             return 1;
         }
-        if (echo_commands) {
-            std::snprintf(message_buffer, sizeof message_buffer, "%s\n", line.c_str());
-            print_text(message_buffer);
-        }
+        if (echo_commands) print_text((line + "\n").c_str());
 
         bool quoted = false;
         size_t split_at = std::string::npos;
@@ -304,15 +300,9 @@ static int execute_owned_line(std::string& line) {
         if (split_at != std::string::npos) {
             std::string first = line.substr(0, split_at);
             std::string rest = line.substr(split_at + 1);
-            if (params.Debug) {
-                std::snprintf(message_buffer, sizeof message_buffer, "Executing >%s<\n", first.c_str());
-                print_text(message_buffer);
-            }
+            if (params.Debug) print_text(("Executing >" + first + "<\n").c_str());
             execute_owned_line(first);
-            if (params.Debug) {
-                std::snprintf(message_buffer, sizeof message_buffer, "Executing >%s<\n", rest.c_str());
-                print_text(message_buffer);
-            }
+            if (params.Debug) print_text(("Executing >" + rest + "<\n").c_str());
             line = rest;
             was_split = true;
             continue;
@@ -346,41 +336,35 @@ int execute_command_silently(const char* line) {
     return r;
 }
 
+// Formats into a buffer of its own (never the shared text buffer a caller may pass as the argument),
+// as long as the text needs: a composed line is never cut short.
 int execute_formatted_command(const char* fmt, ...) {
-    char buf[800];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    std::string line = vformat_to_string(fmt, ap);
     va_end(ap);
-    return execute_command_line(static_cast<const char*>(buf));
+    return execute_owned_line(line);
 }
 
-// Reads one piece of at most 547 characters; false at end of input.
-static bool read_input_piece(char* buf, size_t size) {
-    if (!std::fgets(buf, static_cast<int>(size), stdin)) return false;
-    return true;
-}
-
+// The text-mode loop. Its line buffer is its own; a line longer than 547 characters arrives in
+// pieces, each run as a line of its own.
 int read_commands_from_stdin() {
-    char buffer[kMaxInputLine + 1]; // this reader's own line buffer
-    int result = 1;
-    bool at_end = false;
+    char buffer[kMaxInputLine + 1];
     while (true) {
         print_text(prompt.c_str());
-        if (!at_end && read_input_piece(buffer, sizeof buffer)) {
+        if (std::fgets(buffer, sizeof buffer, stdin)) {
             // A line read here is the user's typed line: it may store one undo snapshot.
             undo_armed = 1;
-            result = execute_command_line(static_cast<const char*>(buffer));
-        } else if (stdin_end_nop && !at_end) {
-            // -Dnop: the end of input runs "nop" once; without graphics there is nothing more to
-            // wait for, so leave as "stop" would rather than spin on a closed stream.
-            at_end = true;
-            result = execute_command_line("nop");
-            if (!graphics_enabled && result) result = execute_command_line("stop");
-            if (graphics_enabled) return result;
-        } else {
-            result = execute_command_line("stop");
+            if (execute_command_line(static_cast<const char*>(buffer)) == 0) return 0;
+            continue;
         }
-        if (result == 0) return 0;
+        // End of input. Whatever the closing line does (even an alias that returns 1), reading ends
+        // here: a closed stream would otherwise be read again and again.
+        if (stdin_end_nop) {
+            execute_command_line("nop");
+            if (graphics_enabled) return 1; // the windows go on; only standard input is done
+        }
+        execute_command_line("stop");
+        return 0;
     }
 }

@@ -16,7 +16,9 @@
 
 char text_buffer[800];
 char message_buffer[800];
-static char print_buffer[400];
+// The formatted print and report functions format into a 400-byte buffer of their own per call, so
+// an argument that lives in a shared buffer is never overwritten while it is read.
+constexpr size_t kPrintBufferSize = 400;
 
 FILE* record_stream = nullptr;
 FILE* echo_stream = nullptr;
@@ -31,12 +33,44 @@ std::string captured_output;
 static char last_message_prefix[9];
 static std::string record_file_name;
 
+std::string vformat_to_string(const char* fmt, va_list ap) {
+    char small[512];
+    va_list again;
+    va_copy(again, ap);
+    int n = std::vsnprintf(small, sizeof small, fmt, ap);
+    std::string out;
+    if (n < 0) {
+        out.clear();
+    } else if (static_cast<size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<size_t>(n));
+    } else {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(&out[0], out.size(), fmt, again);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
+    return out;
+}
+
+std::string format_to_string(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string out = vformat_to_string(fmt, ap);
+    va_end(ap);
+    return out;
+}
+
+static void report_too_long(size_t len) {
+    char msg[64];
+    std::snprintf(msg, sizeof msg, "!output length (%d) is too long!!", len > 2000000000u ? 2000000000 : static_cast<int>(len));
+    report_message(msg);
+}
+
 void print_text(const char* text) {
+    if (!text) return;
     size_t len = std::strlen(text);
     if (len > static_cast<size_t>(kPrintLimit)) {
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "!output length (%d) is too long!!", static_cast<int>(len));
-        report_message(msg);
+        report_too_long(len);
         return;
     }
     if (record_stream) std::fputs(text, record_stream);
@@ -65,28 +99,26 @@ void print_std_string(const std::string& text) {
     print_std_string(text.substr(h));
 }
 
-void print_formatted_string(const char* fmt, const char* arg) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
-    print_text(print_buffer);
-}
-void print_formatted_long(const char* fmt, long arg) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
-    print_text(print_buffer);
-}
-void print_formatted_int(const char* fmt, int arg) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
-    print_text(print_buffer);
-}
-void print_formatted_double(const char* fmt, double arg) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
-    print_text(print_buffer);
-}
-
-void print_vector_values(const Vec3& v) {
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "%f %f %f", v.x, v.y, v.z);
+// One formatted text in a print buffer; a text that does not fit is refused like any over-long
+// output, with its real length.
+template <typename T>
+static void print_formatted(const char* fmt, T arg) {
+    char buf[kPrintBufferSize];
+    int n = std::snprintf(buf, sizeof buf, fmt, arg);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) >= sizeof buf) {
+        report_too_long(static_cast<size_t>(n));
+        return;
+    }
     print_text(buf);
 }
+
+void print_formatted_string(const char* fmt, const char* arg) { print_formatted(fmt, arg ? arg : "(null)"); }
+void print_formatted_long(const char* fmt, long arg) { print_formatted(fmt, arg); }
+void print_formatted_int(const char* fmt, int arg) { print_formatted(fmt, arg); }
+void print_formatted_double(const char* fmt, double arg) { print_formatted(fmt, arg); }
+
+void print_vector_values(const Vec3& v) { print_std_string(format_to_string("%f %f %f", v.x, v.y, v.z)); }
 
 void print_if_verbose(const char* text) {
     if (params.verbose) print_text(text);
@@ -98,22 +130,22 @@ void print_optional_string(const char* text) {
 }
 
 void print_format(const char* fmt, ...) {
-    char buf[1024];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    std::string text = vformat_to_string(fmt, ap);
     va_end(ap);
-    print_std_string(buf);
+    print_std_string(text);
 }
 
 void report_message(const char* text) {
+    if (!text) text = "";
     params.panic = 1;
     if (params.duc && text[0] == '!') fatal_report_exit(text);
     if (exhibit_mode) return;
     message_count++;
     int len = static_cast<int>(std::strlen(text));
     int k = (len < 10 ? len : 10) - 1;
-    bool repeat = k <= 0 || std::strncmp(text, last_message_prefix, static_cast<size_t>(k)) == 0;
+    bool repeat = k <= 0 || std::memcmp(text, last_message_prefix, static_cast<size_t>(k)) == 0;
     if (params.Debug == 64387) std::fprintf(stderr, "Error: %s\n", text);
     if (text[0] == '!' || !repeat) {
         print_text(" *** ");
@@ -123,25 +155,21 @@ void report_message(const char* text) {
     if (len >= 2) std::memcpy(last_message_prefix, text, static_cast<size_t>(k));
 }
 
-void report_formatted_string(const char* fmt, const char* arg) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
-    report_message(print_buffer);
-}
-void report_formatted_int(const char* fmt, int arg) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
-    report_message(print_buffer);
-}
-void report_formatted_double(const char* fmt, double arg) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, arg);
-    report_message(print_buffer);
-}
-void report_formatted_pair(const char* fmt, double a, double b) {
-    std::snprintf(print_buffer, sizeof print_buffer, fmt, a, b);
-    report_message(print_buffer);
+// A formatted message is cut to the print buffer: the reporter's own limit then applies as usual.
+template <typename... T>
+static void report_formatted(const char* fmt, T... args) {
+    char buf[kPrintBufferSize];
+    if (std::snprintf(buf, sizeof buf, fmt, args...) < 0) buf[0] = '\0';
+    report_message(buf);
 }
 
+void report_formatted_string(const char* fmt, const char* arg) { report_formatted(fmt, arg ? arg : "(null)"); }
+void report_formatted_int(const char* fmt, int arg) { report_formatted(fmt, arg); }
+void report_formatted_double(const char* fmt, double arg) { report_formatted(fmt, arg); }
+void report_formatted_pair(const char* fmt, double a, double b) { report_formatted(fmt, a, b); }
+
 void report_format(const char* fmt, ...) {
-    char buf[400];
+    char buf[kPrintBufferSize];
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
@@ -166,22 +194,30 @@ void fatal_report_exit(const char* text) {
         std::fclose(f);
     }
     announce_message(why);
-    std::fflush(stdout);
+    std::fflush(nullptr); // the record and log files keep what was printed before the end
     sleep(3);
     _exit(1022);
 }
 
+// A name exists when it can be opened for reading.
+static bool file_exists(const std::string& name) {
+    FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
 void open_record_file(const char* base) {
-    char name[1100];
-    std::snprintf(name, sizeof name, "%s.txt", base);
-    for (int i = 1; access(name, F_OK) == 0; i++) std::snprintf(name, sizeof name, "%s-%d.txt", base, i);
-    FILE* f = std::fopen(name, "w");
+    std::string stem = base ? base : "";
+    std::string name = stem + ".txt";
+    for (int i = 1; file_exists(name); i++) name = stem + "-" + std::to_string(i) + ".txt";
+    FILE* f = std::fopen(name.c_str(), "w");
     if (!f) {
-        report_formatted_string("!can't open file `%s' for writing", name);
+        report_formatted_string("!can't open file `%s' for writing", name.c_str());
         return;
     }
     record_file_name = name;
-    if (params.verbose) print_formatted_string("file `%s' opened for recording information\n", name);
+    if (params.verbose) print_std_string("file `" + name + "' opened for recording information\n");
     time_t now = std::time(nullptr);
     struct tm u;
     gmtime_r(&now, &u);
@@ -194,7 +230,7 @@ static void close_record_file() {
     if (!record_stream) return;
     std::fclose(record_stream);
     record_stream = nullptr;
-    if (params.verbose) print_formatted_string("recorded information in file `%s'\n", record_file_name.c_str());
+    if (params.verbose) print_std_string("recorded information in file `" + record_file_name + "'\n");
 }
 
 void record_information(const char* name, const char* command, int argc) {

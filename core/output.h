@@ -1,6 +1,7 @@
 // Console output and the message reporter: every text the user sees goes through print_text,
 // every status or error message through report_message.
 #pragma once
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -20,15 +21,19 @@ void print_formatted_double(const char* fmt, double arg);
 void print_vector_values(const Vec3& v);
 void print_if_verbose(const char* text);
 void print_optional_string(const char* text);
-// printf-style convenience used throughout: formats (bounded) and prints through print_text.
+// printf-style convenience used throughout: formats a text of any length and prints it through
+// print_std_string.
 void print_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// printf-style formatting into a string of whatever length the text needs.
+std::string format_to_string(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformat_to_string(const char* fmt, va_list ap);
 
 void report_message(const char* text);
 void report_formatted_string(const char* fmt, const char* arg);
 void report_formatted_int(const char* fmt, int arg);
 void report_formatted_double(const char* fmt, double arg);
 void report_formatted_pair(const char* fmt, double a, double b);
-// printf-style convenience: formats (bounded) and reports.
+// printf-style convenience: formats (cut to 399 characters) and reports.
 void report_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal_report_exit(const char* text);
 

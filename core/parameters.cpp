@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/command.h"
 #include "core/output.h"
@@ -90,18 +91,15 @@ void set_parameter(const char* name, int ivalue, double dvalue) {
 }
 
 static void print_one(const ParamDescriptor& d) {
-    char line[120];
     switch (d.kind) {
-        case ParamKind::Integer: std::snprintf(line, sizeof line, "%s = %d\n", d.name, int_field(d)); break;
-        case ParamKind::Real: std::snprintf(line, sizeof line, "%s = %f\n", d.name, real_field(d)); break;
-        case ParamKind::Colour: std::snprintf(line, sizeof line, "%s = 0x%x\n", d.name, colour_field(d)); break;
+        case ParamKind::Integer: print_std_string(format_to_string("%s = %d\n", d.name, int_field(d))); break;
+        case ParamKind::Real: print_std_string(format_to_string("%s = %f\n", d.name, real_field(d))); break;
+        case ParamKind::Colour: print_std_string(format_to_string("%s = 0x%x\n", d.name, colour_field(d))); break;
         case ParamKind::Flag:
-            std::snprintf(line, sizeof line, "%s = ", d.name);
-            print_text(line);
+            print_std_string(std::string(d.name) + " = ");
             print_text(int_field(d) ? "true\n" : "false\n");
-            return;
+            break;
     }
-    print_text(line);
 }
 
 int print_parameter(const char* name, const char* option, int mode, double* value) {
@@ -109,24 +107,21 @@ int print_parameter(const char* name, const char* option, int mode, double* valu
         // Test the parameter the assignment will set (the first the word names), not the last match.
         double current = 0;
         get_param_value(name, -1, &current);
-        char line[kWordSize + 8];
-        std::snprintf(line, sizeof line, "%s = %s", name, round_to_int(current) ? "f" : "t");
-        execute_command_line(static_cast<const char*>(line));
+        std::string line = std::string(name ? name : "") + (round_to_int(current) ? " = f" : " = t");
+        execute_command_line(line.c_str());
         return 0;
     }
-    int saved_silent = params.silent;
+    // A silent query (mode -1) prints nothing at all, so it leaves no lines in an open record file
+    // either; `silent` is never touched, and reads as the caller's setting.
     double out = 0;
     int count = 0;
-    if (mode == -1) params.silent = 1;
     for (int i = 0; i < kListedParameters; i++) {
         const ParamDescriptor& d = kTable[i];
         if (mode != 0 && !match_abbrev(name, d.name)) continue;
-        print_one(d);
+        if (mode != -1) print_one(d);
         out = value_of(d);
-        if (std::strcmp(d.name, "silent") == 0) out = saved_silent;
         count += d.kind == ParamKind::Flag ? 2 : 1;
     }
-    params.silent = saved_silent;
     if (value) *value = out;
     return count;
 }

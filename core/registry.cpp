@@ -51,7 +51,9 @@ void register_command(const char* list, CommandHandler handler) {
 
 bool command_exists(const char* word) { return command_registry.count(word) != 0; }
 
-static void load_help_texts() {
+// Once, on the first help request: "/doc/Help.txt" under the home folder, parts separated by
+// "---" lines, each part's first line its key.
+void load_help_texts() {
     help_loaded = true;
     std::fputs("loading help...\n", stdout);
     std::string path = home_dir + "/doc/Help.txt";
@@ -172,14 +174,17 @@ int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doub
     return command_result;
 }
 
-// cdinfo [all]: the commands used so far (or all) with their use counts.
+// cdinfo [all]: the commands used so far (or all) with their use counts, listed by word so that
+// the listing reads the same on every run.
 static int cdinfo_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     bool all = argc >= 1 && std::strcmp(argv[1], "all") == 0;
-    for (const auto& kv : command_registry) {
-        const CommandEntry& e = kv.second;
-        if (!all && e.use_count == 0) continue;
-        print_std_string(kv.first + " " + std::to_string(e.use_count) + " " + e.synonyms + "\n");
-    }
+    std::vector<const CommandEntry*> listed;
+    for (const auto& kv : command_registry)
+        if (all || kv.second.use_count != 0) listed.push_back(&kv.second);
+    std::sort(listed.begin(), listed.end(),
+              [](const CommandEntry* a, const CommandEntry* b) { return a->word < b->word; });
+    for (const CommandEntry* e : listed)
+        print_std_string(e->word + " " + std::to_string(e->use_count) + " " + e->synonyms + "\n");
     print_std_string(std::to_string(registration_count) + " commands (" + std::to_string(command_registry.size()) +
                      " with aliases)\n");
     if (!unknown_command_tally.empty()) {
@@ -216,9 +221,15 @@ static int luxo_command(char[][kWordSize], int*, double*, unsigned char*, int) {
     return 1;
 }
 
+// zangle (P/Q): the knot with that Conway fraction.
 static int zangle_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     int p = 0, q = 0;
-    std::sscanf(argv[1], "(%d/%d)", &p, &q);
+    const char* s = argv[1];
+    if (*s == '(' && read_leading_int(s + 1, &p)) {
+        s += 1 + std::strspn(s + 1, " \t+-");
+        s += std::strspn(s, "0123456789");
+        if (*s == '/') read_leading_int(s + 1, &q);
+    }
     load_knot_by_fraction(p, q);
     return 1;
 }

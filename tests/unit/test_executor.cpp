@@ -1,0 +1,260 @@
+// The executor, the registry and the record file seen from inside the program: lines in shared
+// buffers, composed lines, the unknown-word tally, registration and the help file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+
+namespace {
+
+struct ExecutorTest : ::testing::Test {
+    void SetUp() override {
+        register_all_commands();
+        set_default_parameters();
+        capture_output = 1;
+        captured_output.clear();
+    }
+    void TearDown() override {
+        capture_output = 0;
+        captured_output.clear();
+        set_default_parameters();
+    }
+};
+
+// A private folder to work in; removed with everything in it afterwards.
+struct ScratchFolder {
+    std::string path, previous;
+    ScratchFolder() {
+        char tmpl[] = "/tmp/qxunitXXXXXX";
+        path = mkdtemp(tmpl);
+        char cwd[4096];
+        previous = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        EXPECT_EQ(chdir(path.c_str()), 0);
+    }
+    ~ScratchFolder() {
+        EXPECT_EQ(chdir(previous.c_str()), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ExecutorTest, LinesInSharedBuffersSurviveWhatTheirCommandsWrite) {
+    // The unknown-command message is composed in text_buffer and the timing line in
+    // message_buffer: a line held in either buffer must still run to its end.
+    std::snprintf(text_buffer, sizeof text_buffer, "nosuch; echo after");
+    execute_command_line(text_buffer);
+    EXPECT_EQ(captured_output, " *** unknown command: `nosuch'\nafter\n");
+    captured_output.clear();
+    std::snprintf(message_buffer, sizeof message_buffer, "verbose=3; nop; echo after; verbose=1");
+    execute_command_line(message_buffer);
+    EXPECT_TRUE(std::regex_match(captured_output, std::regex("T = [0-9.]+\nafter\nT = [0-9.]+\n"))) << captured_output;
+}
+
+TEST_F(ExecutorTest, CallersLineIsLeftAsItWas) {
+    char line[] = "echo a; echo b % note";
+    execute_command_line(line);
+    EXPECT_STREQ(line, "echo a; echo b % note");
+    EXPECT_EQ(captured_output, "a\nb\n");
+}
+
+TEST_F(ExecutorTest, FormattedCommandsAreNeverCutShort) {
+    std::string line;
+    while (line.size() < 1500) line += "nop; ";
+    line += "echo end";
+    execute_formatted_command("%s", line.c_str());
+    EXPECT_EQ(captured_output, "end\n");
+    captured_output.clear();
+    std::snprintf(text_buffer, sizeof text_buffer, "echo from the text buffer");
+    execute_formatted_command("%s", text_buffer);
+    EXPECT_EQ(captured_output, "from the text buffer\n");
+}
+
+TEST_F(ExecutorTest, SilentExecutionRestoresSilent) {
+    params.silent = 0;
+    execute_command_silently("echo hidden");
+    EXPECT_EQ(captured_output, "");
+    EXPECT_EQ(params.silent, 0);
+    params.silent = 1;
+    execute_command_silently("echo hidden");
+    EXPECT_EQ(params.silent, 1);
+}
+
+TEST_F(ExecutorTest, ResultTellsTheSourceWhenToStop) {
+    struct {
+        const char* line;
+        int result;
+    } cases[] = {
+        {"nop", 1}, {"stop", 0}, {"nop; stop", 1}, {"stop; nop", 1}, {"i/=0", 0}, {"i/=0; nop", 1},
+        {"nop; i/=0", 1}, {"", 1}, {"   ", 1}, {"\"\" \"\"", 1}, {"#3 stop", 1}, {"< nosuch.qxs", 1},
+        {"nosuch", 1}, {"i=2", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(execute_command_line(c.line), c.result) << c.line;
+}
+
+TEST(StripLineEnd, Table) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"abc\n", "abc"}, {"abc \r\n", "abc "}, {"\t\t", ""}, {"ab\xe9", "ab"}, {"", ""}, {"a\tb", "a\tb"},
+        {"x\x01\x0d", "x"}, {"x\x0e", "x\x0e"},
+    };
+    for (const auto& c : cases) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s", c.in);
+        EXPECT_EQ(strip_line_end(buf), static_cast<int>(std::strlen(c.out))) << c.in;
+        EXPECT_STREQ(buf, c.out);
+    }
+}
+
+int handler_calls_a = 0, handler_calls_b = 0;
+int handler_a(char[][kWordSize], int*, double*, unsigned char*, int) { return ++handler_calls_a; }
+int handler_b(char[][kWordSize], int*, double*, unsigned char*, int) { return ++handler_calls_b; }
+
+TEST_F(ExecutorTest, RegisteringAgainReplacesHandlerListAndCount) {
+    int before = registration_count;
+    register_command("dupa,dupb", handler_a);
+    execute_command_line("dupa");
+    execute_command_line("dupb");
+    EXPECT_EQ(handler_calls_a, 2);
+    register_command("dupa", handler_b);
+    EXPECT_EQ(registration_count, before + 2);
+    execute_command_line("cdclear");
+    execute_command_line("dupb"); // still the first registration
+    captured_output.clear();
+    execute_command_line("cdinfo all");
+    EXPECT_NE(captured_output.find("\ndupa 0 dupa\n"), std::string::npos) << captured_output;
+    EXPECT_NE(captured_output.find("\ndupb 1 dupa,dupb\n"), std::string::npos);
+    execute_command_line("dupa");
+    EXPECT_EQ(handler_calls_b, 1);
+    EXPECT_EQ(handler_calls_a, 3);
+    EXPECT_FALSE(command_exists("dup"));
+    captured_output.clear();
+    execute_command_line("dup");
+    EXPECT_EQ(captured_output, " *** unknown command: `dup'\n");
+}
+
+TEST_F(ExecutorTest, UnknownWordsFromButtonsAreTallied) {
+    execute_command_line("cdclear");
+    set_last_button_name("");
+    execute_command_line("typed");       // no button pressed yet: not tallied
+    set_last_button_name("Go");
+    execute_command_line("frob");
+    execute_command_line("~quiet");      // never tallied
+    set_last_button_name("Alpha");
+    execute_command_line("frob");
+    execute_command_line("zork");
+    captured_output.clear();
+    execute_command_line("cdinfo");
+    EXPECT_TRUE(std::regex_search(captured_output,
+                                  std::regex("cdinfo 1 cdinfo\n[0-9]+ commands \\([0-9]+ with aliases\\)\n"
+                                             "\nunknown commands:\nfrob: Alpha, Go\nzork: Alpha\n$")))
+        << captured_output;
+    execute_command_line("cdclear");
+    captured_output.clear();
+    execute_command_line("cdinfo");
+    EXPECT_EQ(captured_output.find("unknown"), std::string::npos);
+    set_last_button_name("");
+}
+
+TEST_F(ExecutorTest, UnknownWordTallyHoldsAtMost102Words) {
+    execute_command_line("cdclear");
+    set_last_button_name("B");
+    for (int i = 0; i < 110; i++) execute_formatted_command("word%03d", i);
+    captured_output.clear();
+    execute_command_line("cdinfo");
+    EXPECT_NE(captured_output.find("word101: B\n"), std::string::npos);
+    EXPECT_EQ(captured_output.find("word102"), std::string::npos);
+    execute_command_line("cdclear");
+    set_last_button_name("");
+}
+
+TEST_F(ExecutorTest, HelpFileParts) {
+    // The help file is read once per run; this is the only test that asks for help.
+    ScratchFolder scratch;
+    std::string saved_home = home_dir;
+    home_dir = scratch.path;
+    ASSERT_EQ(mkdir((scratch.path + "/doc").c_str(), 0700), 0);
+    {
+        std::ofstream f(scratch.path + "/doc/Help.txt");
+        f << "alpha\n  text one  \n\n---\nalpha\n\treplaced\n\n---\n\n---\nbare---\nlines\none\ntwo\n---\n";
+    }
+    register_command("alpha,beta,gamma", handler_a);
+    register_command("bare", handler_a);
+    register_command("lines", handler_a);
+    register_command("delta", handler_a);
+    int calls = handler_calls_a;
+    execute_command_line("beta ?");
+    EXPECT_EQ(captured_output, "replaced\n2 alternate names: alpha gamma \n");
+    captured_output.clear();
+    execute_command_line("bare ?");
+    EXPECT_EQ(captured_output, "bar");
+    captured_output.clear();
+    execute_command_line("lines ?");
+    EXPECT_EQ(captured_output, "one\ntwo\n");
+    captured_output.clear();
+    execute_command_line("delta ?");
+    EXPECT_EQ(captured_output, "would show help for `delta'\n");
+    EXPECT_EQ(handler_calls_a, calls); // help runs instead of the handler
+    captured_output.clear();
+    execute_command_line("delta ? x");
+    EXPECT_EQ(handler_calls_a, calls + 1);
+    home_dir = saved_home;
+}
+
+TEST_F(ExecutorTest, RecordFileTakesTheFirstFreeNameAndEverythingPrinted) {
+    ScratchFolder scratch;
+    { std::ofstream("rec.txt") << "old\n"; }
+    { std::ofstream("rec-1.txt") << "old\n"; }
+    record_information("rec", "", 1);
+    EXPECT_EQ(captured_output, "file `rec-2.txt' opened for recording information\n");
+    captured_output.clear();
+    print_text("shown\n");
+    params.silent = 1;
+    print_text("silent but recorded\n");
+    params.silent = 0;
+    record_information("", "", 0); // stops recording
+    EXPECT_EQ(captured_output, "shown\nrecorded information in file `rec-2.txt'\n");
+    std::string text = read_file("rec-2.txt");
+    EXPECT_TRUE(std::regex_match(text, std::regex("% recorded [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC\n\n"
+                                                  "shown\nsilent but recorded\n")))
+        << text;
+    EXPECT_EQ(read_file("rec.txt"), "old\n");
+    print_text("after\n");
+    EXPECT_EQ(read_file("rec-2.txt"), text);
+}
+
+TEST_F(ExecutorTest, RecordingOneCommand) {
+    ScratchFolder scratch;
+    params.verbose = 0;
+    record_information("one", "echo inside; echo second", 3);
+    EXPECT_EQ(captured_output, " *** extra arguments ignored\ninside\nsecond\n");
+    EXPECT_EQ(record_stream, nullptr);
+    std::string text = read_file("one.txt");
+    EXPECT_NE(text.find("\n\ninside\nsecond\n"), std::string::npos) << text;
+    captured_output.clear();
+    record_information("/nonexistent/folder/rec", "", 1);
+    EXPECT_EQ(captured_output, " *** can't open file `/nonexistent/folder/rec.txt' for writing\n");
+    EXPECT_EQ(record_stream, nullptr);
+}
+
+}  // namespace
