@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
+#include "tests/unit/text_pattern.h"
 
 namespace {
 
@@ -277,7 +277,7 @@ TEST_F(ArgumentsTest, StopwatchWordIsRewrittenOnlyInAnArgumentSlot) {
     int ival = 0;
     double dval = 0;
     EXPECT_EQ(parse_argument_slot(slot, &ival, &dval), ARG_TEXT);
-    EXPECT_TRUE(std::regex_match(slot, std::regex("[0-9]+\\.[0-9]+ (seconds|minutes|hours|days|years)"))) << slot;
+    EXPECT_TRUE(matches_pattern(slot, "#.# seconds")) << slot;
     EXPECT_EQ(ival, 0);
     EXPECT_EQ(dval, 0.0);
     const char* word = "\\Elap";

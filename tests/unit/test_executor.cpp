@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "tests/unit/text_pattern.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(ExecutorTest, LinesInSharedBuffersSurviveWhatTheirCommandsWrite) {
     captured_output.clear();
     std::snprintf(message_buffer, sizeof message_buffer, "verbose=3; nop; echo after; verbose=1");
     execute_command_line(message_buffer);
-    EXPECT_TRUE(std::regex_match(captured_output, std::regex("T = [0-9.]+\nafter\nT = [0-9.]+\n"))) << captured_output;
+    EXPECT_TRUE(matches_pattern(captured_output, "T = #.#\nafter\nT = #.#\n")) << captured_output;
 }
 
 TEST_F(ExecutorTest, CallersLineIsLeftAsItWas) {
@@ -165,9 +165,8 @@ TEST_F(ExecutorTest, UnknownWordsFromButtonsAreTallied) {
     execute_command_line("zork");
     captured_output.clear();
     execute_command_line("cdinfo");
-    EXPECT_TRUE(std::regex_search(captured_output,
-                                  std::regex("cdinfo 1 cdinfo\n[0-9]+ commands \\([0-9]+ with aliases\\)\n"
-                                             "\nunknown commands:\nfrob: Alpha, Go\nzork: Alpha\n$")))
+    EXPECT_TRUE(matches_pattern(captured_output, "cdinfo 1 cdinfo\n# commands (# with aliases)\n"
+                                                 "\nunknown commands:\nfrob: Alpha, Go\nzork: Alpha\n"))
         << captured_output;
     execute_command_line("cdclear");
     captured_output.clear();
@@ -235,9 +234,7 @@ TEST_F(ExecutorTest, RecordFileTakesTheFirstFreeNameAndEverythingPrinted) {
     record_information("", "", 0); // stops recording
     EXPECT_EQ(captured_output, "shown\nrecorded information in file `rec-2.txt'\n");
     std::string text = read_file("rec-2.txt");
-    EXPECT_TRUE(std::regex_match(text, std::regex("% recorded [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC\n\n"
-                                                  "shown\nsilent but recorded\n")))
-        << text;
+    EXPECT_TRUE(matches_pattern(text, "% recorded #-#-# #:#:# UTC\n\nshown\nsilent but recorded\n")) << text;
     EXPECT_EQ(read_file("rec.txt"), "old\n");
     print_text("after\n");
     EXPECT_EQ(read_file("rec-2.txt"), text);
