@@ -1,0 +1,99 @@
+// The exit routine: its fixed order of installed steps, the panel-memo guard, and the statuses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+
+namespace {
+
+std::string journal_path;
+
+void note(const char* what) {
+    std::ofstream f(journal_path, std::ios::app);
+    f << what << "\n";
+}
+void stop_twin() { note("twin"); }
+void close_video() { note("video"); }
+void close_midi() { note("midi"); }
+void stop_osc() { note("osc"); }
+void exhibit_log() { note("exhibit"); }
+void gui_preferences() { note("guipref"); }
+void panel_memo() { note("memo"); }
+
+std::string journal() {
+    std::ifstream f(journal_path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class ExitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/qxexitXXXXXX";
+        int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        journal_path = name;
+        set_default_parameters();
+        params.verbose = 0;  // the exit text is not what these tests look at
+        set_exit_step(EXIT_STOP_TWIN, stop_twin);
+        set_exit_step(EXIT_CLOSE_VIDEO, close_video);
+        set_exit_step(EXIT_CLOSE_MIDI, close_midi);
+        set_exit_step(EXIT_STOP_OSC, stop_osc);
+        set_exit_step(EXIT_EXHIBIT_LOG, exhibit_log);
+        set_exit_step(EXIT_GUI_PREFERENCES, gui_preferences);
+        set_exit_step(EXIT_PANEL_MEMO, panel_memo);
+    }
+    void TearDown() override {
+        for (int s = 0; s < EXIT_STEP_COUNT; s++) set_exit_step(static_cast<ExitStep>(s), nullptr);
+        std::remove(journal_path.c_str());
+        graphics_enabled = 1;
+        exhibit_mode = 0;
+        set_default_parameters();
+    }
+};
+
+TEST_F(ExitTest, HeadlessExitStopsCompanionsButWritesNoPreferencesAndNoPanelMemo) {
+    graphics_enabled = 0;
+    EXPECT_EXIT(exit_program(0), ::testing::ExitedWithCode(0), "");
+    // No control panel ever existed in this run, so the user's saved memo is left alone.
+    EXPECT_EQ(journal(), "twin\nvideo\nmidi\nosc\n");
+}
+
+TEST_F(ExitTest, WithGraphicsAndExhibitTheirStepsRunInOrder) {
+    graphics_enabled = 1;
+    exhibit_mode = 1;
+    EXPECT_EXIT(exit_program(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(journal(), "twin\nvideo\nmidi\nosc\nexhibit\nguipref\n");
+}
+
+TEST_F(ExitTest, StartUpFailureLeavesWithStatusOne) {
+    graphics_enabled = 0;
+    EXPECT_EXIT(exit_program(1), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ExitTest, LogFileIsClosedAndAnnounced) {
+    graphics_enabled = 0;
+    EXPECT_EXIT(
+        {
+            log_stream = std::fopen("/dev/null", "w");
+            exit_program(0);
+        },
+        ::testing::ExitedWithCode(0), "Log file written to `QXput.log'");
+}
+
+TEST_F(ExitTest, PanicExitSkipsTheExitRoutine) {
+    graphics_enabled = 0;
+    EXPECT_EXIT(panic_exit_with_reason("too many bad input lines"), ::testing::ExitedWithCode(1022 & 0xff), "");
+    EXPECT_EQ(journal(), "");
+}
+
+}  // namespace
