@@ -16,6 +16,7 @@ void register_graphics_commands();
 void register_timed_command_commands();
 void register_timer_commands();
 void register_random_commands();
+void register_memory_load_save_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -33,6 +34,7 @@ void register_all_commands() {
     register_requirement_commands();
     register_shell_commands();
     register_random_commands();
+    register_memory_load_save_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

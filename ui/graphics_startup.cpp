@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/command.h"
+#include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -149,6 +150,7 @@ void open_graphics_windows() {
             pending.erase(0, nl + 1);
             // A longer line arrives in pieces, each run as a line of its own.
             for (size_t at = 0; at == 0 || at < line.size(); at += kMaxInputLine) {
+                undo_armed = 1; // a typed line may store one undo snapshot
                 if (execute_command_line(line.substr(at, kMaxInputLine).c_str()) == 0) exit_program(0);
             }
             if (params.dirty) redisplay_view_window();

@@ -266,3 +266,63 @@ TEST(KnotChanged, RunsTheInstalledHooks) {
     graphics_enabled = saved_graphics;
     knot_change_hooks = saved;
 }
+
+namespace {
+void named_components(const std::vector<const char*>& names) {
+    std::vector<std::pair<int, bool>> comps;
+    for (size_t i = 0; i < names.size(); i++) comps.emplace_back(3 + static_cast<int>(i), i % 2 == 0);
+    build_counts(comps);
+    for (size_t i = 0; i < names.size(); i++) {
+        std::strcpy(knot.component_table[i].name, names[i]);
+        knot.component_table[i].cylinder_radius = 0.1 * static_cast<double>(i + 1);
+    }
+}
+std::string names_now() {
+    std::string s;
+    for (int c = 0; c < knot.component_count; c++) s += std::string(knot.component_table[c].name) + ";";
+    return s;
+}
+}  // namespace
+
+TEST(ComponentDeletion, SurvivorsKeepTheirNamesAndSettings) {
+    struct Case {
+        const char* what;
+        void (*op)();
+        const char* names;
+        int beads;
+    };
+    const Case cases[] = {
+        {"delete 0", [] { delete_component(0, "0", 1); }, "B;C;", 9},
+        {"delete last", [] { delete_component(0, "last", 1); }, "A;B;", 7},
+        {"delete out of range", [] { delete_component(3, "3", 1); }, "A;B;C;", 12},
+        {"keep 1", [] { keep_only_component(1, 1); }, "B;", 4},
+        {"keep out of range", [] { keep_only_component(-1, 1); }, "A;B;C;", 12},
+        {"delete selected", [] {
+             knot.component_table[1].attributes = kComponentSelected;
+             delete_selected_components(0);
+         }, "A;C;", 8},
+        {"delete unselected", [] {
+             knot.component_table[1].attributes = kComponentSelected;
+             delete_selected_components(1);
+         }, "B;", 4},
+    };
+    for (const Case& c : cases) {
+        named_components({"A", "B", "C"});
+        c.op();
+        EXPECT_EQ(names_now(), c.names) << c.what;
+        EXPECT_EQ(knot.bead_count, c.beads) << c.what;
+        for (int k = 0; k < knot.component_count; k++) {
+            double want = knot.component_table[k].name[0] == 'A' ? 0.1 : knot.component_table[k].name[0] == 'B' ? 0.2 : 0.3;
+            EXPECT_DOUBLE_EQ(knot.component_table[k].cylinder_radius, want) << c.what;
+        }
+    }
+}
+
+TEST(ComponentDeletion, DeleteAllEmptiesTheKnotAndClearsNames) {
+    named_components({"A", "B"});
+    delete_component(0, "all", 1);
+    EXPECT_EQ(knot.bead_count, 0);
+    EXPECT_EQ(knot.component_count, 0);
+    EXPECT_EQ(knot.component_table[0].name[0], '\0');
+    EXPECT_EQ(params.ncomps, 0);
+}
