@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/command.h"
+#include "core/internal_files.h"
 #include "core/meta.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -19,7 +20,6 @@
 #include "tangles/tangle_services.h"
 
 unsigned char undo_armed = 0;
-void (*clear_internal_files_hook)() = nullptr;
 
 namespace {
 
@@ -192,7 +192,7 @@ void clear_memo_store() {
     look_back = 0;
     last_undo_time = kNoUndoYet;
     undo_armed = 0;
-    if (clear_internal_files_hook) clear_internal_files_hook();
+    clear_internal_files();
 }
 
 bool memo_entry_exists(const char* name) { return memo_store.count(name) != 0; }

@@ -21,15 +21,12 @@ int load_knot_from_memory(const char* name, int combine, int report_missing, int
 // "list" lists the store, "init" clears it, anything else is one undo step.
 void perform_undo(const char* word);
 void list_memo_store();
-void clear_memo_store();
+void clear_memo_store(); // also clears the internal files
 bool memo_entry_exists(const char* name);
 // The entry as a Knot (as copyFromGlobalKnot would have built it); false when absent.
 bool memo_entry_as_knot(const char* name, Knot& out);
 // Bytes the store holds for bead positions and records (for the memory benchmark).
 size_t memo_store_bytes();
 int memo_store_size();
-
-// Clears the internal files when the store is cleared (installed by their owner).
-extern void (*clear_internal_files_hook)();
 
 void register_knot_memory_commands();

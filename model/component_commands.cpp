@@ -5,11 +5,7 @@
 #include <cstring>
 
 #include "core/command.h"
-#if __has_include("core/index_list.h")
 #include "core/index_list.h"
-#else
-static bool is_index_list_spec(const char*) { return false; }
-#endif
 #include "core/output.h"
 #include "model/knot_arrays.h"
 

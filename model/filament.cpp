@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
 
@@ -191,42 +192,18 @@ void Filament::boundingBox(Vec3& min, Vec3& max) const {
     }
 }
 
-// Whether the ray from p in direction dir meets segment a-b, in the xy plane.
-static bool ray_meets_segment_xy(const Vec3& p, const Vec3& dir, const Vec3& a, const Vec3& b) {
-    double ex = b.x - a.x, ey = b.y - a.y;
-    double den = ey * dir.x - ex * dir.y;
-    if (std::fabs(den) < 1e-5) return false;
-    double wx = p.x - a.x, wy = p.y - a.y;
-    double t = (wy * dir.x - wx * dir.y) / den;
-    if (t < 0 || t > 1) return false;
-    double s = (ex * wy - wx * ey) / den;
-    return s >= 0;
-}
-
 bool Filament::contains(const Vec3& point) const {
     const Vec3 up{0, 1, 0};
     int hits = 0;
     for (const Edge& e : edges)
-        if (ray_meets_segment_xy(point, up, e.a.point, e.b.point)) hits++;
+        if (ray_hits_segment_2d(&point, &up, &e.a.point, &e.b.point)) hits++;
     return hits % 2 == 1;
-}
-
-static double distance_to_segment(const Vec3& p, const Vec3& a, const Vec3& b) {
-    Vec3 ab, ap;
-    subtract_vectors(&ab, &b, &a);
-    subtract_vectors(&ap, &p, &a);
-    double len2 = vector_length_squared(&ab);
-    double t = len2 > 0 ? dot_product(&ap, &ab) / len2 : 0.0;
-    if (t < 0) t = 0;
-    if (t > 1) t = 1;
-    Vec3 q;
-    interpolate_vectors(&q, &a, &b, t);
-    return vector_distance(&p, &q);
 }
 
 double Filament::distanceTo(const Vec3& point) const {
     double best = 1e19;
-    for (const Edge& e : edges) best = std::fmin(best, distance_to_segment(point, e.a.point, e.b.point));
+    Vec3 nearest;
+    for (const Edge& e : edges) best = std::fmin(best, closest_point_on_segment(&nearest, &point, &e.a.point, &e.b.point));
     if (best < 1e19) return best;
     for (const Vertex& v : vertices) best = std::fmin(best, vector_distance(&point, &v.point));
     return best;

@@ -1,6 +1,5 @@
 // Component index lists applied to the current knot: closed flags, attribute words, and deleting
 // or keeping the listed components.
-#if __has_include("core/index_list.h")
 #include <memory>
 #include <vector>
 
@@ -51,9 +50,3 @@ bool delete_or_keep_index_list(const char* list, int keep) {
     params.dirty = 1;
     return true;
 }
-#else
-#include "model/knot_arrays.h"
-bool apply_index_list_to_closed_flags(const char*, int) { return false; }
-bool apply_index_list_to_attributes(const char*, uint32_t) { return false; }
-bool delete_or_keep_index_list(const char*, int) { return false; }
-#endif

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "core/command.h"
-#if __has_include("core/index_list.h")
 #include "core/index_list.h"
-#define QX_HAVE_INDEX_LISTS 1
-#endif
 #include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -63,9 +60,7 @@ static bool is_text_word(const char* word) {
 
 int open_or_close_components(int value, const char* word1, const char* word2, int a, int b, int c, int argc) {
     int lo, hi;
-#ifdef QX_HAVE_INDEX_LISTS
     if (argc >= 1 && is_index_list_spec(word1)) return apply_index_list_to_closed_flags(word1, value) ? 1 : 0;
-#endif
     if (match_abbrev(word1, "all")) {
         lo = 0;
         hi = knot.component_count - 1;
