@@ -22,4 +22,8 @@ void run_pasteboard_lines(int mode);
 void copy_to_pasteboard(int mode);  // Ctrl-C / Ctrl-X of the command line: nothing to do
 void open_tutorial_page(int state);
 
+// What the www command hands the opener: the address with "http://" in front unless it begins
+// with "file:" or names its own scheme.
+std::string web_address_to_open(const std::string& address);
+
 void register_preference_commands();

@@ -49,6 +49,12 @@ static std::string shown_address(const std::string& address) {
     return s;
 }
 
+std::string web_address_to_open(const std::string& address) {
+    // An address that names its own scheme is used as it is; "http://" in front would spoil https.
+    bool has_scheme = address.compare(0, 5, "file:") == 0 || address.find("://") != std::string::npos;
+    return has_scheme ? address : "http://" + address;
+}
+
 static int www_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     if (argc == 1) {
         std::string address = argv[1];
@@ -63,9 +69,7 @@ static int www_command(char argv[][kWordSize], int*, double*, unsigned char*, in
         }
         print_std_string("\n\nStarting your default web browser and going to `" + shown_address(address) +
                          "'  ...\nThis might take a few moments ...\n\t");
-        // An address that names its own scheme is used as it is; "http://" would spoil https.
-        bool has_scheme = address.compare(0, 5, "file:") == 0 || address.find("://") != std::string::npos;
-        open_with_system(has_scheme ? address : "http://" + address);
+        open_with_system(web_address_to_open(address));
     } else if (argc == 2) {
         if (secure_mode) {
             report_message("!secure mode: not opening files");

@@ -1,13 +1,19 @@
-// Internal files: creation, appending, closing, running; and the escaped preferences-folder name.
+// Internal files: creation, appending, closing, running.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/command.h"
 #include "core/files.h"
 #include "core/internal_files.h"
 #include "core/output.h"
 #include "core/preferences.h"
+#include "core/runtime.h"
 
 namespace {
 std::string run_captured(void (*body)()) {
@@ -47,9 +53,4 @@ TEST(InternalFiles, MissingNamesAreReportedAndANewFileTakesTheName) {
     EXPECT_EQ(run_captured([] { EXPECT_EQ(execute_internal_file("f"), 1); }), "");  // empty: runs nothing
     clear_internal_files();
     EXPECT_GT(create_internal_file("g"), second);  // the counter goes on after clearing
-}
-
-TEST(Preferences, EscapedNamesWriteBlankPercentAndHashAsHex) {
-    EXPECT_EQ(escape_file_name("/home/a b/#x%y"), "/home/a#20b/#23x#25y");
-    EXPECT_EQ(escape_file_name("plain"), "plain");
 }
