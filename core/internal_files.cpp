@@ -81,15 +81,6 @@ void clear_internal_files() {
     internal_files.clear();
 }
 
-static void replace_all_text(std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty()) return;
-    size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
 int read_script_with_parameters(char argv[][kWordSize], int argc) {
     if (argc < 1) return 0;
     std::string file = argv[1];
@@ -113,7 +104,7 @@ int read_script_with_parameters(char argv[][kWordSize], int argc) {
             std::vector<std::string> pieces = split_string(" ", line, true);
             names.assign(pieces.begin() + (pieces.size() > 2 ? 2 : pieces.size()), pieces.end());
         }
-        for (size_t i = 0; i < names.size() && i < values.size(); i++) replace_all_text(line, names[i], values[i]);
+        replace_all_pairs(line, names, values);
         lines.push_back(line);
     }
     std::fclose(f);

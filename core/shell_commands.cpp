@@ -130,6 +130,16 @@ static int util_command(char argv[][kWordSize], int* ints, double* doubles, unsi
     return 1;
 }
 
+static int explode_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+    if (argc < 2) {
+        print_text("Usage: explode DELIMITER STRING [MAXLENGTH]\n");
+        return 1;
+    }
+    for (const std::string& chunk : explode_string(argv[1], argv[2], argc == 3 ? ints[2] : 0))
+        print_std_string(chunk + "\n");
+    return 1;
+}
+
 static int tempfile_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     if (argc != 1) {
         print_std_string(make_temp_file_name() + "\n");
@@ -172,6 +182,7 @@ void register_shell_commands() {
     register_command("noop,nop", noop_command);
     register_command("nap,pause", nap_command);
     register_command("date", date_command);
+    register_command("explode", explode_command);
     register_command("tempfile", tempfile_command);
     register_command("which", which_command);
 }

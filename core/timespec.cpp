@@ -70,16 +70,6 @@ static bool read_strict_int(const std::string& s, long* out) {
     return true;
 }
 
-static void remove_every(std::string& s, const std::string& what) {
-    size_t at;
-    while ((at = s.find(what)) != std::string::npos) s.erase(at, what.size());
-}
-
-static bool ends_with(const std::string& s, const char* tail) {
-    size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 int parse_clock_time(const char* text, double* seconds) {
     *seconds = 0.0;
     std::string clock = text ? text : "";
@@ -96,9 +86,9 @@ int parse_clock_time(const char* text, double* seconds) {
         }
     }
     if (ends_with(clock, "am")) {
-        remove_every(clock, "am");
+        replace_all(clock, "am", "");
     } else if (ends_with(clock, "pm")) {
-        remove_every(clock, "pm");
+        replace_all(clock, "pm", "");
         offset += 43200;  // also for 12 pm
     }
     std::vector<std::string> hms = split_string(":", clock, false);
