@@ -10,7 +10,6 @@
 #include "core/dates.h"
 #include "core/files.h"
 #include "core/internal_files.h"
-#include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/preferences.h"
@@ -175,7 +174,6 @@ static int echo_command(char argv[][kWordSize], int*, double*, unsigned char*, i
 }
 
 void register_script_commands() {
-    clear_internal_files_hook = clear_internal_files;
     register_command("read", read_command);
     register_command("echo", echo_command);
 }
