@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "construct/construction_buffer.h"
 #include "core/knot_memory.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -325,4 +326,23 @@ TEST(ComponentDeletion, DeleteAllEmptiesTheKnotAndClearsNames) {
     EXPECT_EQ(knot.component_count, 0);
     EXPECT_EQ(knot.component_table[0].name[0], '\0');
     EXPECT_EQ(params.ncomps, 0);
+}
+
+TEST(ConstructionRoom, RefusesOrGrowsAndKeepsTheKnot) {
+    build_counts({{3, true}, {2, false}});
+    EXPECT_EQ(reserve_for_construction(-1, 0, 0), 0);
+    EXPECT_EQ(reserve_for_construction(0, -1, 0), 0);
+    int cap = knot.bead_capacity;
+    EXPECT_EQ(reserve_for_construction(2 * cap, 1, 1), 0);
+    EXPECT_EQ(knot.bead_capacity, cap);
+    EXPECT_EQ(reserve_for_construction(cap, 1, 0), 1);
+    EXPECT_EQ(knot.bead_capacity, cap + 5 + 1022);
+    int ccap = knot.component_capacity;
+    EXPECT_EQ(reserve_for_construction(0, ccap, 1), 1);
+    EXPECT_EQ(knot.component_capacity, ccap + 102 + 2);
+    EXPECT_EQ(reserve_for_construction(0, 2 * knot.component_capacity, 1), 0);
+    EXPECT_EQ(knot.bead_count, 5);
+    EXPECT_EQ(knot.component_count, 2);
+    EXPECT_DOUBLE_EQ(knot.bead_positions[4].x, 4.0);
+    EXPECT_EQ(knot.next_bead[4], 3);
 }
