@@ -57,6 +57,9 @@ const std::string& scratch_directory();
 // (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600) so no one else can take the name.
 std::string make_temp_file_name();
 void make_temp_file_name(char* buffer, size_t size);
+// Creates a new file for writing, mode 0600, refusing one that exists and never following a
+// link planted at the name (O_CREAT|O_EXCL|O_NOFOLLOW). Null when it cannot be made.
+FILE* create_file_exclusively(const std::string& path);
 // Removes the files whose names begin with the prefix (unlink by name; folders are left).
 void remove_temporary_files(const char* prefix);
 // Removes the scratch folder and everything in it; called at exit (also registered with atexit).

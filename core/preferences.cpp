@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,13 +125,8 @@ void write_gui_preferences() {
     }
     // Replace the file without following a link planted in its place.
     unlink(path.c_str());
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-        close(fd);
-        return;
-    }
+    FILE* f = create_file_exclusively(path);
+    if (!f) return;
     std::fprintf(f, "guipref %s %d\n", "zoo", (zoo_flags[0] ? 1 : 0) | (zoo_flags[1] ? 2 : 0));
     std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
     if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");

@@ -75,6 +75,14 @@ static std::string host_for_names() {
     return out;
 }
 
+FILE* create_file_exclusively(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "w");
+    if (!f) close(fd);
+    return f;
+}
+
 std::string make_temp_file_name() {
     const std::string& folder = scratch_directory();
     if (folder.empty()) {
@@ -88,9 +96,8 @@ std::string make_temp_file_name() {
         std::snprintf(counter, sizeof counter, "%02d", temp_counter);
         name = folder + "/QX" + std::to_string(platform_process_id()) + host + counter;
         temp_counter = (temp_counter + 1) % 100;
-        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
+        if (FILE* f = create_file_exclusively(name)) {
+            std::fclose(f);
             break;
         }
         if (errno != EEXIST) {

@@ -2,7 +2,6 @@
 // with the read and echo commands. Every reader keeps its own line buffer.
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -93,13 +92,8 @@ static void create_user_startup_script() {
         report_formatted_string("!secure mode: not writing to `%s'", path.c_str());
         return;
     }
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-        close(fd);
-        return;
-    }
+    FILE* f = create_file_exclusively(path);
+    if (!f) return;
     std::fprintf(f, "%% This is your User Quixoran Resource file `quixoranrc.qxs'\n");
     std::fprintf(f, "%% created on %s\n", local_date_text().c_str());
     std::fprintf(f, "%% and located in the folder %s\n", preferences_dir.c_str());

@@ -9,6 +9,7 @@
 
 #include "core/files.h"
 #include "core/output.h"
+#include "output_capture.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 
@@ -34,13 +35,6 @@ struct TempFolder {
     }
 };
 
-struct CaptureOutput {
-    CaptureOutput() {
-        captured_output.clear();
-        capture_output = 1;
-    }
-    ~CaptureOutput() { capture_output = 0; }
-};
 
 }  // namespace
 

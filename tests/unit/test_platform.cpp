@@ -6,19 +6,10 @@
 #include <string>
 
 #include "core/output.h"
+#include "output_capture.h"
 #include "core/platform/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
-
-namespace {
-struct CaptureOutput {
-    CaptureOutput() {
-        captured_output.clear();
-        capture_output = 1;
-    }
-    ~CaptureOutput() { capture_output = 0; }
-};
-}  // namespace
 
 TEST(Platform, ProgramsRunFromAnArgumentVectorWithTheirWordsIntact) {
     std::string out;

@@ -12,16 +12,7 @@
 #include "core/output.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
-
-namespace {
-std::string run_captured(void (*body)()) {
-    captured_output.clear();
-    capture_output = 1;
-    body();
-    capture_output = 0;
-    return captured_output;
-}
-}  // namespace
+#include "output_capture.h"
 
 TEST(Preferences, EscapedNamesWriteBlankPercentAndHashAsHex) {
     EXPECT_EQ(escape_file_name("/home/a b/#x%y"), "/home/a#20b/#23x#25y");
@@ -57,7 +48,10 @@ TEST(Preferences, FolderIsPrivateAndGuiPreferencesAreWrittenIntoIt) {
     // In secure mode nothing in the folder changes.
     std::remove(path.c_str());
     secure_mode = 1;
-    run_captured([] { write_gui_preferences(); });
+    {
+        CaptureOutput quiet;
+        write_gui_preferences();
+    }
     secure_mode = 0;
     EXPECT_NE(access(path.c_str(), F_OK), 0);
     preferences_dir = saved_dir;

@@ -7,17 +7,8 @@
 
 #include "core/clock.h"
 #include "core/output.h"
+#include "output_capture.h"
 #include "core/timespec.h"
-
-namespace {
-struct CaptureOutput {
-    CaptureOutput() {
-        captured_output.clear();
-        capture_output = 1;
-    }
-    ~CaptureOutput() { capture_output = 0; }
-};
-}  // namespace
 
 TEST(TimeSpec, DelaysUnitsAndOptionWords) {
     struct Row {
