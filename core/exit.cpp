@@ -260,13 +260,10 @@ static int exit_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     return 1;
 }
 
-static int nop_command(char[][kWordSize], int*, double*, unsigned char*, int) { return 1; }
-
 void register_exit_commands() {
     register_command("exit,quit,stop", exit_command);
     register_command("panic,panick", panic_command);
     register_command("version,vers", version_command);
     register_command("arch", arch_command);
     register_command("prompt", prompt_command);
-    register_command("nop", nop_command);
 }
