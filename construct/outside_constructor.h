@@ -1,0 +1,12 @@
+// Constructor programs outside the system: "QX-cons-NAME" executables found on the execution search
+// path, whose output is a list of command lines for the executor.
+#pragma once
+
+// construct NAME [PARAM ...], construct -whereis NAME, construct -basename BASE.
+int construct_command(char argv[][260], int argc);
+// whereis NAME: where NAME is found on the read search path.
+int whereis_command(char argv[][260], int argc);
+
+// Limits that keep a broken constructor from holding the program for ever (tests lower them):
+// seconds without any output, lines read in one run, and runs asked for with "% run again".
+void set_constructor_limits(double idle_seconds, long max_lines, int max_runs);
