@@ -13,7 +13,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/vec.h"
-#include "core/snapshots.h"
+#include "core/knot_memory.h"
 #include "model/knot_arrays.h"
 
 void construct_unknot(int n, const Vec3& u, const Vec3& v, const Vec3& centre, double radius) {

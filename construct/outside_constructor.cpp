@@ -180,9 +180,14 @@ int construct_command(char argv[][kWordSize], int argc) {
 
 int whereis_command(char argv[][kWordSize], int argc) {
     std::string name = argv[1];
-    int found = 0;
-    std::string path = find_file_path(name.c_str(), &found);
-    if (found) print_std_string(path + "\n");
+    FILE* f = nullptr;
+    report_found_path = 1;
+    if (!open_file_on_search_path(name.c_str(), "r", &f)) {  // reports "can't open file" itself
+        report_found_path = 0;
+        return 1;
+    }
+    std::fclose(f);
+    print_std_string(std::string(text_buffer) + "\n");
     return 1;
 }
 

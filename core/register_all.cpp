@@ -17,6 +17,8 @@ void register_timed_command_commands();
 void register_timer_commands();
 void register_random_commands();
 void register_memory_load_save_commands();
+void register_construction_commands();
+void register_outside_constructor_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -35,6 +37,8 @@ void register_all_commands() {
     register_shell_commands();
     register_random_commands();
     register_memory_load_save_commands();
+    register_construction_commands();
+    register_outside_constructor_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
