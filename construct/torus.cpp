@@ -23,7 +23,7 @@
 #include "core/random.h"
 #include "core/vec.h"
 #include "model/knot_arrays.h"
-#include "model/transforms.h"
+#include "model/transformations.h"
 
 namespace {
 
