@@ -4,10 +4,10 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <ctime>
 #include <unistd.h>
 
 #include "core/command.h"
+#include "core/dates.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/vec.h"
@@ -185,11 +185,8 @@ void fatal_report_exit(const char* text) {
     std::snprintf(message_buffer, sizeof message_buffer, "\n\n *** Fatal error: %.300s\n     I'm outa here!!\n\n", why);
     print_text(message_buffer);
     if (FILE* f = std::fopen(panic_exit_file.c_str(), "w")) {
-        char date[128];
-        time_t now = std::time(nullptr);
-        struct tm tmv;
-        localtime_r(&now, &tmv);
-        if (std::strftime(date, sizeof date, "%a %e %b %Y %T %Z", &tmv) == 0) date[0] = '\0';
+        char date[kDateTextSize];
+        if (format_date(date, 0) == 0) date[0] = '\0';
         std::fprintf(f, "Quixoran exited with fatal error:\n%s\nat %s\n", why, date);
         std::fclose(f);
     }
@@ -209,6 +206,11 @@ static bool file_exists(const std::string& name) {
 
 void open_record_file(const char* base) {
     std::string stem = base ? base : "";
+    if (secure_mode) {
+        // Command lines from a knot file run securely and must not write files.
+        report_formatted_string("!secure mode: not writing to `%s'", (stem + ".txt").c_str());
+        return;
+    }
     std::string name = stem + ".txt";
     for (int i = 1; file_exists(name); i++) name = stem + "-" + std::to_string(i) + ".txt";
     FILE* f = std::fopen(name.c_str(), "w");
@@ -218,11 +220,9 @@ void open_record_file(const char* base) {
     }
     record_file_name = name;
     if (params.verbose) print_std_string("file `" + name + "' opened for recording information\n");
-    time_t now = std::time(nullptr);
-    struct tm u;
-    gmtime_r(&now, &u);
-    std::fprintf(f, "%% recorded %d-%02d-%02d %02d:%02d:%02d UTC\n\n", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday,
-                 u.tm_hour, u.tm_min, u.tm_sec);
+    char when[32];
+    format_utc_time(when);
+    std::fprintf(f, "%% recorded %s\n\n", when);
     record_stream = f;
 }
 

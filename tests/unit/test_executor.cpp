@@ -151,6 +151,10 @@ TEST_F(ExecutorTest, RegisteringAgainReplacesHandlerListAndCount) {
     captured_output.clear();
     execute_command_line("dup");
     EXPECT_EQ(captured_output, " *** unknown command: `dup'\n");
+    // A word beginning with "!" is a memo recall even when it is registered.
+    register_command("!dupa", handler_b);
+    execute_command_line("!dupa");
+    EXPECT_EQ(handler_calls_b, 1);
 }
 
 TEST_F(ExecutorTest, UnknownWordsFromButtonsAreTallied) {
@@ -252,6 +256,36 @@ TEST_F(ExecutorTest, RecordingOneCommand) {
     record_information("/nonexistent/folder/rec", "", 1);
     EXPECT_EQ(captured_output, " *** can't open file `/nonexistent/folder/rec.txt' for writing\n");
     EXPECT_EQ(record_stream, nullptr);
+    captured_output.clear();
+    secure_mode = 1;
+    record_information("secure", "echo still runs", 2);
+    secure_mode = 0;
+    EXPECT_EQ(captured_output, " *** secure mode: not writing to `secure.txt'\nstill runs\n");
+    EXPECT_FALSE(std::filesystem::exists("secure.txt"));
+}
+
+TEST_F(ExecutorTest, RepeatCountsAreLimitedWithGraphics) {
+    // Nothing is dispatched here, so no window is touched while the flag is raised.
+    graphics_enabled = 1;
+    execute_command_line("#10000001 echo never");
+    graphics_enabled = 0;
+    EXPECT_EQ(captured_output, " *** Repeat count too large (10000001), ignoring.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FatalReport, LeavesThePanicFileAndEndsWithStatus1022) {
+    ScratchFolder scratch;
+    set_default_parameters();
+    params.duc = 1;
+    // The status is 1022; a process status keeps its low eight bits, 254.
+    EXPECT_EXIT(report_message("!disk on fire"), ::testing::ExitedWithCode(1022 & 0xff), "Fatal error: disk on fire");
+    std::string text = read_file("Quixoran-panick-exit.txt");
+    EXPECT_EQ(text.rfind("Quixoran exited with fatal error:\ndisk on fire\nat ", 0), 0u) << text;
+    EXPECT_EQ(text.back(), '\n');
+    params.duc = 0;
 }
 
 }  // namespace
