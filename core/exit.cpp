@@ -228,7 +228,11 @@ static std::string panic_message = "some sort of error";
 
 static int panic_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     if (argc == 2 && std::strcmp(argv[1], "-file") == 0) {
-        panic_exit_file = argv[2];
+        // Command lines stored in a knot file must not aim the fatal path at a file of their choice.
+        if (secure_mode)
+            report_message("!secure mode: not changing the panic-exit file");
+        else
+            panic_exit_file = argv[2];
         return 1;
     }
     bool message_only = argc >= 1 && std::strcmp(argv[1], "-message") == 0;

@@ -34,7 +34,10 @@ int find_scratch_directory() {
     if (params.Debug) std::printf("Trying to find scratch directory ... ");
     const char* tmpdir = std::getenv("TMPDIR");
     if (tmpdir && writable_directory(tmpdir)) {
-        scratch_base = tmpdir;
+        // Absolute, so a later cd does not lose the scratch folder.
+        char* real = realpath(tmpdir, nullptr);
+        scratch_base = real ? real : tmpdir;
+        std::free(real);
     } else if (writable_directory("/tmp")) {
         scratch_base = "/tmp";
         if (params.Debug) std::printf("using /tmp.\n");
