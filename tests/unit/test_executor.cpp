@@ -276,14 +276,24 @@ TEST_F(ExecutorTest, RepeatCountsAreLimitedWithGraphics) {
 
 namespace {
 
+int say_command_ran(char[][kWordSize], int*, double*, unsigned char*, int) {
+    std::ofstream("said.txt") << "said\n";
+    return 1;
+}
+
 TEST(FatalReport, LeavesThePanicFileAndEndsWithStatus1022) {
     ScratchFolder scratch;
+    register_all_commands();
+    register_command("say", say_command_ran);
     set_default_parameters();
     params.duc = 1;
-    // The status is 1022; a process status keeps its low eight bits, 254.
-    EXPECT_EXIT(report_message("!disk on fire"), ::testing::ExitedWithCode(1022 & 0xff), "Fatal error: disk on fire");
+    // The status is 1022; a process status keeps its low eight bits, 254. The message is spoken as
+    // text, never run as a command line, whatever it looks like.
+    EXPECT_EXIT(report_message("!disk on fire; say x"), ::testing::ExitedWithCode(1022 & 0xff),
+                "Fatal error: disk on fire; say x");
+    EXPECT_FALSE(std::filesystem::exists("said.txt"));
     std::string text = read_file("Quixoran-panick-exit.txt");
-    EXPECT_EQ(text.rfind("Quixoran exited with fatal error:\ndisk on fire\nat ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("Quixoran exited with fatal error:\ndisk on fire; say x\nat ", 0), 0u) << text;
     EXPECT_EQ(text.back(), '\n');
     params.duc = 0;
 }
