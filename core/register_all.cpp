@@ -4,6 +4,7 @@
 #include "core/parameters.h"
 #include "core/preferences.h"
 #include "core/knot_memory.h"
+#include "io/load_save.h"
 #include "model/component_commands.h"
 #include "model/knot_modifications.h"
 
@@ -16,7 +17,6 @@ void register_graphics_commands();
 void register_timed_command_commands();
 void register_timer_commands();
 void register_random_commands();
-void register_memory_load_save_commands();
 void register_construction_commands();
 void register_outside_constructor_commands();
 
@@ -36,9 +36,10 @@ void register_all_commands() {
     register_requirement_commands();
     register_shell_commands();
     register_random_commands();
-    register_memory_load_save_commands();
     register_construction_commands();
     register_outside_constructor_commands();
+    register_load_commands();
+    register_save_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

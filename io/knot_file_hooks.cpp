@@ -1,0 +1,42 @@
+// The owner-hook table of the native knot file and the readers of the other file kinds.
+#include "io/knot_file_hooks.h"
+
+#include <cstring>
+
+static OwnedSection owned_sections[] = {
+    {"META"}, {"DNAL"}, {"WORM"}, {"TRIA"}, {"ATGC"}, {"CELT"}, {"CBC1"}, {"BLOK"}, {"CUBE"},
+};
+
+static OwnedSection* find(const char* tag) {
+    if (!tag) return nullptr;
+    for (OwnedSection& s : owned_sections)
+        if (std::strncmp(s.tag, tag, 4) == 0) return &s;
+    return nullptr;
+}
+
+bool register_owned_section(const OwnedSection& section) {
+    OwnedSection* s = find(section.tag);
+    if (!s) return false;
+    const char* tag = s->tag;
+    *s = section;
+    s->tag = tag;
+    return true;
+}
+
+const OwnedSection* owned_section(const char* tag) { return find(tag); }
+
+bool owned_section_active(const char* tag) {
+    const OwnedSection* s = find(tag);
+    return s && s->active && s->active();
+}
+
+void reset_owned_section(const char* tag) {
+    const OwnedSection* s = find(tag);
+    if (s && s->reset) s->reset();
+}
+
+static NamedFileReader file_readers[static_cast<int>(FileKind::Count)];
+
+void register_file_reader(FileKind kind, NamedFileReader reader) { file_readers[static_cast<int>(kind)] = reader; }
+
+NamedFileReader file_reader(FileKind kind) { return file_readers[static_cast<int>(kind)]; }
