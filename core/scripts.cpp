@@ -57,6 +57,11 @@ int run_named_file(const char* folder, const char* name) {
 
 int read_script_file(const char* name_in) {
     if (!name_in) return 0;
+    // Command lines from a knot file may not reach any script.
+    if (file_command_mode) {
+        report_formatted_string("!secure mode: not reading script `%s'", name_in);
+        return 0;
+    }
     std::string name = name_in;  // nested lines reuse the argument record the name may sit in
     size_t n = name.size();
     if (n >= 4 && name.compare(n - 4, 4, ".lua") == 0) {

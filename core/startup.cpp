@@ -31,6 +31,7 @@
 int graphics_enabled = 1;
 int keep_running = 1;
 int secure_mode = 0;
+int file_command_mode = 0;
 int stdin_end_nop = 0;
 int stdin_mode = 0;
 int shm_mode = 0;

@@ -21,13 +21,18 @@
 #include "io/file_utils.h"
 #include "io/knot_file_hooks.h"
 #include "io/load_save.h"
-#include "io/model_shim.h"
+#include "core/knot_memory.h"
+#include "core/meta.h"
+#include "dynamics/masses.h"
+#include "io/auto_colour.h"
+#include "render/component_style.h"
+#include "tangles/tangle_services.h"
 #include "io/native_file.h"
 #include "io/text_formats.h"
 #include "lattice/data_record.h"
 #include "model/knot_arrays.h"
 #include "model/transform.h"
-#include "render/component_colours.h"
+#include "render/component_style.h"
 #include "render/draw_mode.h"
 #include "ui/view_matrix.h"
 
@@ -60,6 +65,7 @@ struct KnotBackup {
     std::vector<TangleHolder> holders;
     KnotFraction fraction;
     KnotLoadState load_state;
+    MetaMap meta;
     bool colours_from_file = false;
 
     void take() {
@@ -87,6 +93,7 @@ struct KnotBackup {
         holders.assign(tangle_holders, tangle_holders + tangle_holder_count);
         fraction = knot_fraction;
         load_state = knot_load_state;
+        meta = meta_map;
         colours_from_file = ::colours_from_file;
     }
 
@@ -120,6 +127,7 @@ struct KnotBackup {
         std::copy(holders.begin(), holders.end(), tangle_holders);
         knot_fraction = fraction;
         knot_load_state = load_state;
+        meta_map = meta;
         ::colours_from_file = colours_from_file;
         params.dirty = 1;
     }
@@ -265,6 +273,11 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     } else {
         if (!name.empty() && name[0] == '&' && !preferences_file_name(&name)) return 0;
         if (internal_enabled && is_memory_name(name)) {
+            // A knot put back from memory replaces this one: keep it for undo first.
+            if (memo_entry_exists(name.c_str() + 1)) {
+                set_knot_name(backup.named ? backup.name.c_str() : nullptr);
+                save_undo_state();
+            }
             if (!load_knot_from_memory(name.c_str() + 1, merge ? 1 : 0, 1, 0)) return 0;
             knot_changed();
             return 1;
@@ -315,6 +328,7 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
 
     // 8, 9. Remember the name; a trailing "*" asks for the mirror image.
     if (params.memolast) last_loaded_file = name;
+    const std::string loaded_as = name;
     bool reflected = false;
     if (!name.empty() && name.back() == '*') {
         name.pop_back();
@@ -383,7 +397,9 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         return 0;
     }
 
-    // 17 to 29: the follow-up steps.
+    // 17 to 29: the follow-up steps. (A command line of the file may have loaded another file
+    // meanwhile; this load's name is the one to remember.)
+    if (params.memolast) last_loaded_file = loaded_as;
     if (osum) form_old_style_sum();
     load_time = elapsed_seconds();
     if (params.verbose && params.memolast) {
@@ -732,4 +748,9 @@ static int load_command(char argv[][kWordSize], int* ints, double*, unsigned cha
     return 1;
 }
 
-void register_load_commands() { register_command("load,laod", load_command); }
+static void clear_knot_fraction() { knot_fraction = KnotFraction(); }
+
+void register_load_commands() {
+    register_command("load,laod", load_command);
+    knot_change_hooks.clear_knot_fraction = clear_knot_fraction;
+}

@@ -16,7 +16,12 @@
 #include "core/runtime.h"
 #include "io/byte_order.h"
 #include "io/knot_file_hooks.h"
-#include "io/model_shim.h"
+#include "core/knot_memory.h"
+#include "core/meta.h"
+#include "dynamics/masses.h"
+#include "io/auto_colour.h"
+#include "render/component_style.h"
+#include "tangles/tangle_services.h"
 #include "render/draw_mode.h"
 #include "io/native_file.h"
 #include "model/knot_arrays.h"
@@ -503,12 +508,14 @@ int handle_comm(FILE* f) {
     KnotFraction saved_fraction = pending_fraction;
     bool saved_twist = twist_seen;
     int saved_offset = bead_index_offset;
-    int saved_secure = secure_mode;
+    int saved_secure = secure_mode, saved_file_mode = file_command_mode;
     secure_mode = 1;
+    file_command_mode = 1;
     comm_depth++;
     execute_command_line(static_cast<const char*>(line));
     comm_depth--;
     secure_mode = saved_secure;
+    file_command_mode = saved_file_mode;
     rs = saved_state;
     pending_fraction = saved_fraction;
     twist_seen = saved_twist;

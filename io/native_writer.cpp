@@ -12,7 +12,12 @@
 #include "invariants/geometry.h"
 #include "io/byte_order.h"
 #include "io/knot_file_hooks.h"
-#include "io/model_shim.h"
+#include "core/knot_memory.h"
+#include "core/meta.h"
+#include "dynamics/masses.h"
+#include "io/auto_colour.h"
+#include "render/component_style.h"
+#include "tangles/tangle_services.h"
 #include "model/transform.h"
 #include "io/native_file.h"
 #include "model/knot_arrays.h"
@@ -289,7 +294,7 @@ int write_native_knot_file(FILE* f) {
         write_owned_component(f, "ATGC", k);
     }
     write_owned(f, "CELT");
-    if (masses_enabled) {
+    if (masses_in_use) {
         s.tag("MASS");
         s.u32(static_cast<uint32_t>(4 * knot.bead_count));
         for (int b = 0; b < knot.bead_count; b++) s.f32(knot.bead_masses[b]);

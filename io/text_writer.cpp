@@ -7,7 +7,12 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
-#include "io/model_shim.h"
+#include "core/knot_memory.h"
+#include "core/meta.h"
+#include "dynamics/masses.h"
+#include "io/auto_colour.h"
+#include "render/component_style.h"
+#include "tangles/tangle_services.h"
 #include "io/printf_patterns.h"
 #include "io/text_formats.h"
 #include "lattice/direction_letters.h"

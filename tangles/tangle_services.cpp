@@ -27,7 +27,6 @@ void allocate_tangle_holders(int n) {
     tangle_holders = holder_records.data();
     tangle_holder_capacity = n;
     if (tangle_holder_count > n) tangle_holder_count = n;
-    if (params.Debug) print_format("%d tangle holders allocated (%d bytes)\n", n, 136 * n);
 }
 
 void clear_tangle_holders() {

@@ -84,6 +84,11 @@ void reset_tfuncs(int limit, bool) {
 
 // tfunc DELAY COMMAND [PRIORITY [repeat [MIN [MAX]]]], or tfunc reset [N].
 static int tfunction(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    // A knot file's command line stores none that would run later, outside its secure mode.
+    if (file_command_mode) {
+        report_message("!secure mode: no timed commands from a knot file");
+        return 1;
+    }
     std::string first = argv[1];
     if (first == "reset" || first == "init" || first == "ignore") {
         reset_tfuncs(argc >= 2 ? ints[1] : 100, true);

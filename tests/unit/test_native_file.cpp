@@ -10,7 +10,12 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "io/byte_order.h"
-#include "io/model_shim.h"
+#include "core/knot_memory.h"
+#include "core/meta.h"
+#include "dynamics/masses.h"
+#include "io/auto_colour.h"
+#include "render/component_style.h"
+#include "tangles/tangle_services.h"
 #include "io/native_file.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
@@ -467,10 +472,10 @@ TEST(NativeReader, CombineShiftsBeadNumbers) {
     build_test_knot({{kSquare, true}});
     tangle_holder_count = 1;
     for (int i = 0; i < 4; i++) tangle_holders[0].beads[i] = i;
-    masses_enabled = 1;
+    masses_in_use = 1;
     for (int b = 0; b < 4; b++) knot.bead_masses[b] = 2.0 + b;
     std::string bytes = write_current(0);
-    masses_enabled = 0;
+    masses_in_use = 0;
     tangle_holder_count = 0;
     build_test_knot({{kSquare, true}, {kSquare, true}, {kSquare, true}});
     bead_index_offset = knot.bead_count;

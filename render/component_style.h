@@ -1,4 +1,5 @@
-// Component colours by hue and the tube twist fix, as the file commands use them.
+// Per-component drawing style as the file commands use it: colours by hue, the tube twist fix
+// and whether each component has its own cylinder radius.
 #pragma once
 
 // Colours component i by hue hstart + i * hincr (saturation and value from their parameters) when
@@ -7,3 +8,6 @@ void set_component_hue_colours(int force);
 // The twist fix of the tube drawing: with given set the `twist` parameter becomes twist first; each
 // component then starts from its own twist when there are several.
 void fix_component_twists(int given, double twist);
+
+// Set when per-component cylinder radii are in use (native files then carry Mcyl sections).
+extern int multi_valued_cylinders;

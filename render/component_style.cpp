@@ -1,11 +1,13 @@
 // Hue colouring of components and the twist-fix entry. The fix's measurement of each closing twist
 // needs the tube drawing; until that exists the entry sets the parameters the fix would.
-#include "render/component_colours.h"
+#include "render/component_style.h"
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "render/colour.h"
 #include "render/draw_mode.h"
+
+int multi_valued_cylinders = 0;
 
 void set_component_hue_colours(int force) {
     const int m = knot_drawing_mode;
