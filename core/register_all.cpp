@@ -19,6 +19,12 @@ void register_timer_commands();
 void register_random_commands();
 void register_construction_commands();
 void register_outside_constructor_commands();
+void register_force_commands();
+void register_anchor_commands();
+void register_relax_step_commands();
+void register_relax_commands();
+void register_energy_commands();
+void register_interaction_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -40,6 +46,12 @@ void register_all_commands() {
     register_outside_constructor_commands();
     register_load_commands();
     register_save_commands();
+    register_relax_step_commands();
+    register_force_commands();
+    register_anchor_commands();
+    register_relax_commands();
+    register_energy_commands();
+    register_interaction_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

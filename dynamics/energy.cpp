@@ -1,70 +1,417 @@
-// The minimum-distance energy and the current-energy slot.
+// Knot energies (the MD energy and its relatives, pinwheel, angle, length, thickness and lattice
+// energies), the minimum distance between non-adjacent segments, and the commands energy and
+// distance. Reads the bead positions only.
 #include "dynamics/energy.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "dynamics/forces.h"
+#include "dynamics/segment_distance.h"
+#include "invariants/geometry.h"
+#include "invariants/measures.h"
+#include "lattice/data_record.h"
 #include "model/knot_arrays.h"
 
-// Distance between segments p0-p1 and q0-q1 (clamped closest points of the two lines).
-static double segment_distance(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1) {
-    Vec3 d1, d2, r;
-    subtract_vectors(&d1, &p1, &p0);
-    subtract_vectors(&d2, &q1, &q0);
-    subtract_vectors(&r, &p0, &q0);
-    double a = dot_product(&d1, &d1), e = dot_product(&d2, &d2), f = dot_product(&d2, &r);
-    double s = 0, t = 0;
-    if (a <= 1e-300 && e <= 1e-300) {
-        s = t = 0;
-    } else if (a <= 1e-300) {
-        t = std::fmin(1, std::fmax(0, f / e));
-    } else {
-        double c = dot_product(&d1, &r);
-        if (e <= 1e-300) {
-            s = std::fmin(1, std::fmax(0, -c / a));
-        } else {
-            double b = dot_product(&d1, &d2), denom = a * e - b * b;
-            s = denom > 0 ? std::fmin(1, std::fmax(0, (b * f - c * e) / denom)) : 0;
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::fmin(1, std::fmax(0, -c / a));
-            } else if (t > 1) {
-                t = 1;
-                s = std::fmin(1, std::fmax(0, (b - c) / a));
-            }
-        }
-    }
-    Vec3 cp = {p0.x + s * d1.x, p0.y + s * d1.y, p0.z + s * d1.z};
-    Vec3 cq = {q0.x + t * d2.x, q0.y + t * d2.y, q0.z + t * d2.z};
-    return vector_distance(&cp, &cq);
+EnergyFunction energy_model = md_energy;
+EnergyFunction& current_energy_function = energy_model;
+char* energy_format = nullptr;
+char*& energy_display_format = energy_format;
+double energy_coefficients[4] = {0, 0, 0, 0};
+int closest_pair_first = 0, closest_pair_second = 2;
+double intercomponent_minimum = 1e18;
+
+double energy_function() { return energy_model ? energy_model() : md_energy(); }
+
+static const char* kDefaultFormat = "E = %f";
+static const char* format_in_force() { return energy_format ? energy_format : kDefaultFormat; }
+
+static inline const Vec3& bead(int b) { return knot.bead_positions[b]; }
+static inline double edge_length(int b) {
+    const Vec3& p = bead(b);
+    const Vec3& q = bead(knot.next_bead[b]);
+    double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+static inline double segments_distance_squared(int i, int j) {
+    return segment_distance_squared(bead(i), bead(knot.next_bead[i]), bead(j), bead(knot.next_bead[j]));
+}
+
+// ---- The MD energy: sum of |e_i| |e_j| / d_ij^2, the pair term of two segments at distance d.
+
+static inline double md_pair_term(int i, int j) { return edge_length(i) * edge_length(j) / segments_distance_squared(i, j); }
 
 double md_energy() {
-    const Vec3* p = knot.bead_positions;
-    double energy = 0;
-    // Pairs of non-adjacent segments, each once: within a component of at least four beads and
-    // between components.
-    for (int ci = 0; ci < knot.component_count; ci++) {
-        const ComponentRecord& a = knot.component_table[ci];
-        int ea = a.closed ? a.last_bead : a.last_bead - 1;
-        for (int i = a.first_bead; i <= ea; i++) {
-            int ni = knot.next_bead[i];
-            for (int cj = ci; cj < knot.component_count; cj++) {
-                const ComponentRecord& b = knot.component_table[cj];
-                if (cj == ci && a.last_bead - a.first_bead < 3) continue;
-                int eb = b.closed ? b.last_bead : b.last_bead - 1;
-                for (int j = cj == ci ? i + 1 : b.first_bead; j <= eb; j++) {
-                    int nj = knot.next_bead[j];
-                    if (cj == ci && (j == ni || nj == i)) continue;
-                    double d = segment_distance(p[i], p[ni], p[j], p[nj]);
-                    if (d > 0) energy += vector_distance(&p[i], &p[ni]) * vector_distance(&p[j], &p[nj]) / (d * d);
-                }
-            }
-        }
-    }
-    return energy;
+    double sum = 0;
+    for_each_segment_pair([&](int i, int, int j, int) { sum += md_pair_term(i, j); });
+    return sum;
 }
 
-double (*current_energy_function)() = md_energy;
+// The MD energy of a regular n-gon, as fitted: the reference MDnorm subtracts.
+static double md_reference(int n) {
+    static const double table[] = {2.0,       5.0,       7.0,       9.155849,  11.029436, 12.9518,   14.750776, 16.570953,
+                                   18.325663, 20.091496, 21.81831,  23.548096, 25.259939, 26.968111, 28.667725};
+    if (n < 4) return 0.0;
+    if (n <= 18) return table[n - 4];
+    double x = n;
+    if (n <= 200) return -1.54393 + 1.69009 * x - 0.000556206 * x * x + 3.00773e-6 * x * x * x - 5.88831e-9 * x * x * x * x;
+    return 1.6450707307 * x - 0.10798721548;
+}
 
-double energy_function() { return current_energy_function ? current_energy_function() : md_energy(); }
+double MD_energy_normalized() { return md_energy() - md_reference(knot.bead_count); }
+
+// Every bead stands for the segment to its next bead, so an open component counts its closing one.
+double MD_energy_old() {
+    double sum = 0;
+    for (int i = 0; i < knot.bead_count; i++)
+        for (int j = i + 1; j < knot.bead_count; j++)
+            if (i != knot.prev_bead[j] && i != knot.next_bead[j]) sum += md_pair_term(i, j);
+    return sum;
+}
+
+double MD_energy_hu() {
+    double sum = 0;
+    for_each_intercomponent_segment_pair([&](int i, int, int j, int) { sum += md_pair_term(i, j); });
+    return sum;
+}
+
+// ---- Minimum distance between non-adjacent segments.
+
+// Pairs whose boxes are already farther apart than the best so far cannot improve it.
+static inline double box_gap_squared(int i, int j) {
+    const Vec3& a0 = bead(i);
+    const Vec3& a1 = bead(knot.next_bead[i]);
+    const Vec3& b0 = bead(j);
+    const Vec3& b1 = bead(knot.next_bead[j]);
+    double g2 = 0;
+    for (int k = 0; k < 3; k++) {
+        double alo = std::fmin(a0[k], a1[k]), ahi = std::fmax(a0[k], a1[k]);
+        double blo = std::fmin(b0[k], b1[k]), bhi = std::fmax(b0[k], b1[k]);
+        double g = blo > ahi ? blo - ahi : (alo > bhi ? alo - bhi : 0.0);
+        g2 += g * g;
+    }
+    return g2;
+}
+
+// The search starts from the first real non-adjacent pair (not from beads 0..3, which need not be
+// segments of the knot); with no such pair the distance is 1e18 and the pair -1, -1.
+double minimum_segment_distance() {
+    double best2 = -1;
+    int bi = -1, bj = -1;
+    for_each_segment_pair([&](int i, int, int j, int) {
+        if (best2 >= 0 && box_gap_squared(i, j) >= best2) return;
+        double d2 = segments_distance_squared(i, j);
+        if (best2 < 0 || d2 < best2) {
+            best2 = d2;
+            bi = i;
+            bj = j;
+        }
+    });
+    closest_pair_first = bi;
+    closest_pair_second = bj;
+    return best2 < 0 ? 1e18 : std::sqrt(best2);
+}
+
+static double shortest_distance_diff_comp() {
+    double best = 1e18;
+    for_each_intercomponent_segment_pair([&](int i, int, int j, int) {
+        double d = std::sqrt(segments_distance_squared(i, j));
+        if (d < best) {
+            best = d;
+            closest_pair_first = i;
+            closest_pair_second = j;
+        }
+    });
+    intercomponent_minimum = best;
+    return best;
+}
+
+// ---- Pseudo-energies.
+
+double shortest_distance_pseudo_energy() { return 100.0 * params.close / minimum_segment_distance(); }
+
+double size_pseudo_energy() {
+    if (knot.bead_count < 1) return 0.0;
+    Vec3 hi, lo;
+    bounding_box(&hi, &lo);
+    double dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double nbeads_pseudo_energy() { return knot.bead_count; }
+double ncomps_pseudo_energy() { return knot.component_count; }
+
+// ---- Pinwheel energy: the pinwheel term of every ordered pair of distinct beads' segments.
+
+static double pinwheel_sum(bool trace) {
+    double sum = 0;
+    Vec3 E, F;
+    const int* next = knot.next_bead;
+    for (int i = 0; i < knot.bead_count; i++) {
+        for (int j = 0; j < knot.bead_count; j++) {
+            if (i == j) continue;
+            bool traced = trace && ((i == 0 && j == 5) || (i == 5 && j == 0));
+            if (trace) {
+                params.Debug = traced ? 1022 : 0;
+                if (traced) std::printf(i == 0 ? "\n\n0 5:" : "\n5 0:");
+            }
+            double v = symmetrical_energy_force(bead(i), bead(next[i]), bead(j), bead(next[j]), E, F, 1);
+            if (traced) std::printf("value is %f\n", v);
+            sum += v;
+        }
+    }
+    if (trace) params.Debug = 0;
+    return sum;
+}
+
+double symmetric_energy() { return pinwheel_sum(false); }
+double d_symmetric_energy() { return pinwheel_sum(false); }
+double test_symmetric_energy() { return pinwheel_sum(true); }
+
+// For each bead of one component the nearest segment of the other; the largest such nearest
+// distance, taken both ways. Only for exactly two components.
+static double farthest_nearest(int from, int to) {
+    const ComponentRecord& a = knot.component_table[from];
+    const ComponentRecord& b = knot.component_table[to];
+    double worst = 0;
+    for (int i = a.first_bead; i <= a.last_bead; i++) {
+        double nearest2 = 1e300;
+        for (int j = b.first_bead; j <= b.last_bead; j++) {
+            double d2 = segments_distance_squared(i, j);
+            if (d2 < nearest2) nearest2 = d2;
+        }
+        double d = std::sqrt(nearest2);
+        if (d > worst) worst = d;
+    }
+    return worst;
+}
+
+double max_min_energy() {
+    if (knot.component_count != 2) return 0.0;
+    return std::fmax(farthest_nearest(0, 1), farthest_nearest(1, 0));
+}
+
+// ---- Angle and length energies.
+
+double angle_energy() {
+    double sum = 0;
+    for_each_segment([&](int b, int) { sum += std::fabs(angle_at_bead(knot.next_bead[b]) - params.bangle); });
+    return sum;
+}
+
+// The number of right-angle turns (with bangle 180, the angle sum counts the turning).
+double turn_energy() { return round_to_int(angle_energy() / 90.0); }
+
+double length_energy() {
+    double sum = 0;
+    for (int b = 0; b < knot.bead_count; b++) sum += std::fabs(edge_length(b) - params.spring_length);
+    return sum;
+}
+
+double thickness_energy() { return total_knot_length() / knot_thickness(); }
+
+// Unevenness of angles and edges: (max A / min A) (max L / min L) - 1, times 1000.
+double eek_energy() {
+    double minA = 1e9, maxA = -102.2, minL = 1e9, maxL = -102.2;
+    for (int b = 0; b < knot.bead_count; b++) {
+        const Vec3& p = bead(b);
+        const Vec3& n = bead(knot.next_bead[b]);
+        const Vec3& q = bead(knot.prev_bead[b]);
+        Vec3 u{n.x - p.x, n.y - p.y, n.z - p.z}, w{q.x - p.x, q.y - p.y, q.z - p.z};
+        double L = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+        double lw = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+        double c = (L > 0 && lw > 0) ? (u.x * w.x + u.y * w.y + u.z * w.z) / (L * lw) : 1.0;
+        c = c > 1 ? 1 : (c < -1 ? -1 : c);
+        double A = std::acos(c);
+        if (A < minA) minA = A;
+        if (A > maxA) maxA = A;
+        if (L < minL) minL = L;
+        if (L > maxL) maxL = L;
+    }
+    return (maxA / minA * maxL / minL - 1.0) * 1000.0;
+}
+
+// Distance from the cubic lattice: each coordinate's offset from the nearest integer, plus the
+// offset of the edge length from a whole number (a short edge counts 1).
+double cubic_lattice_energy() {
+    double sum = 0;
+    for (int b = 0; b < knot.bead_count; b++) {
+        double L = edge_length(b);
+        double g = L < 0.5 ? 1.0 : L - round_to_int(L);
+        const Vec3& p = bead(b);
+        for (int k = 0; k < 3; k++) {
+            double x = p[k];
+            double o = x - round_to_int(x);
+            sum += o * o + g * g;
+        }
+    }
+    return sum;
+}
+
+double angle_MD_energy() {
+    const double* c = energy_coefficients;
+    double ea = angle_energy(), emd = md_energy();
+    return c[0] * ea * ea + c[1] * emd * emd + c[2] * ea + c[3] * emd;
+}
+
+double length_MD_energy() {
+    const double* c = energy_coefficients;
+    double el = length_energy(), emd = md_energy();
+    return c[0] * el * el + c[1] * emd * emd + c[2] * el + c[3] * emd;
+}
+
+static double athickness_energy() { return knot_thickness(); }
+static double ithickness_energy() { return inverse_thickness(); }
+static double avxingnum_energy() { return exact_acn_and_writhe(); }
+
+// ---- The energy command.
+
+namespace {
+struct EnergyModel {
+    const char* name;
+    EnergyFunction function;
+};
+// In matching order: a name given picks the first model it abbreviates.
+const EnergyModel kModels[] = {
+    {"MD", md_energy},
+    {"MDnorm", MD_energy_normalized},
+    {"MDold", MD_energy_old},
+    {"MDhu", MD_energy_hu},
+    {"shortest", shortest_distance_pseudo_energy},
+    {"size", size_pseudo_energy},
+    {"nbeads", nbeads_pseudo_energy},
+    {"ncomps", ncomps_pseudo_energy},
+    {"symm", symmetric_energy},
+    {"se", symmetric_energy},
+    {"dsymm", d_symmetric_energy},
+    {"dse", d_symmetric_energy},
+    {"tsymm", test_symmetric_energy},
+    {"tse", test_symmetric_energy},
+    {"maxmin", max_min_energy},
+    {"angle", angle_energy},
+    {"turn", turn_energy},
+    {"length", length_energy},
+    {"thickness", thickness_energy},
+    {"athickness", athickness_energy},
+    {"ithickness", ithickness_energy},
+    {"eek", eek_energy},
+    {"avxingnum", avxingnum_energy},
+    {"cubic", cubic_lattice_energy},
+    {"angMD", angle_MD_energy},
+    {"lengthMD", length_MD_energy},
+};
+} // namespace
+
+static bool bangle_note_printed = false;
+
+// True when the text holds exactly one conversion of a double (f, e, E, g or G with optional
+// flags, width and precision) and otherwise plain text and %%.
+bool is_energy_format(const char* text) {
+    int conversions = 0;
+    for (const char* s = text; *s; s++) {
+        if (*s != '%') continue;
+        s++;
+        if (*s == '%') continue;
+        while (*s && std::strchr("-+ #0", *s)) s++;
+        while (*s >= '0' && *s <= '9') s++;
+        if (*s == '.') {
+            s++;
+            while (*s >= '0' && *s <= '9') s++;
+        }
+        if (!*s || !std::strchr("feEgG", *s)) return false;
+        conversions++;
+    }
+    return conversions == 1;
+}
+
+static void print_energy_value(const char* fmt, double value) {
+    char line[512];
+    std::snprintf(line, sizeof line, fmt, value);
+    print_text(line);
+    print_text("\n");
+    if (data_recording_on) data_set_double_field('e', value);
+}
+
+static void print_current_energy() { print_energy_value(format_in_force(), energy_model()); }
+
+static int select_energy_model(const char* name, double* doubles, int argc) {
+    const EnergyModel* chosen = nullptr;
+    for (const EnergyModel& m : kModels)
+        if (match_abbrev(name, m.name)) {
+            chosen = &m;
+            break;
+        }
+    if (!chosen) {
+        report_message("!Unknown energy model (choose from: MD MDnorm MDhu shortest thickness athickness ithickness "
+                       "size symm maxmin nbeads ncomps angle turn length angMD lengthMD avxingnum eek cubic).");
+        return 0;
+    }
+    energy_model = chosen->function;
+    if (chosen->function == turn_energy) {
+        params.bangle = 180.0;
+        if (!bangle_note_printed) print_text("setting parameter `bangle' to 180.0\n");
+        bangle_note_printed = true;
+    } else if (chosen->function == thickness_energy) {
+        print_text("energy is total length / knot thickness\n");
+    } else if (chosen->function == athickness_energy) {
+        print_text("energy is absolute knot thickness\n");
+    } else if (chosen->function == ithickness_energy) {
+        print_text("energy is 1.0 / absolute knot thickness\n");
+    } else if (chosen->function == angle_MD_energy || chosen->function == length_MD_energy) {
+        if (argc < 6) report_message("!needs four values");
+        for (int k = 0; k < 4; k++) energy_coefficients[k] = doubles[2 + k];
+        const double* c = energy_coefficients;
+        if (chosen->function == angle_MD_energy)
+            print_format("E = (%f) * E_a ^2 + (%f) * E_MD ^2 + (%f) * E_a + (%f) * E_MD\n", c[0], c[1], c[2], c[3]);
+        else
+            print_format("E = (%f) * E_L ^2 + (%f) * E_MD ^2 + (%f) * E_L + (%f) * E_MD\n", c[0], c[1], c[2], c[3]);
+    }
+    return 1;
+}
+
+static int compute_knot_energy(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    const char* word = argv[1];
+    if (argc >= 1 && match_abbrev(word, "model")) {
+        if (select_energy_model(argv[2], doubles, argc)) print_current_energy();
+        return 1;
+    }
+    if (argc >= 1 && match_abbrev(word, "format")) {
+        if (argc >= 2) {
+            if (is_energy_format(argv[2])) {
+                std::free(energy_format);
+                energy_format = strdup(argv[2]);
+            }
+        }
+        print_format("energy format string set to >%s<\n", format_in_force());
+        return 1;
+    }
+    if (argc >= 1 && match_abbrev(word, "-TeX")) {
+        print_energy_value("E_{MD} = %.1f", energy_model());
+        return 1;
+    }
+    print_current_energy();
+    return 1;
+}
+
+static int distance_command(char[][kWordSize], int*, double*, unsigned char*, int argc) {
+    if (argc == 0) {
+        double d = minimum_segment_distance();
+        print_format("minimum distance is %f between cylinder %d and cylinder %d\n", d, closest_pair_first,
+                     closest_pair_second);
+    } else {
+        double d = shortest_distance_diff_comp();
+        print_format("minimum distance is %f between cylinder %d and cylinder %d (different components)\n", d,
+                     closest_pair_first, closest_pair_second);
+    }
+    return 1;
+}
+
+void register_energy_commands() {
+    register_command("energy", compute_knot_energy);
+    register_command("distance,dist", distance_command);
+}

@@ -1,10 +1,47 @@
-// Knot energies as the rest of the program asks for them: the current energy function (installed
-// by the energy command) and the minimum-distance energy it starts as.
+// Knot energies of the current bead positions and the minimum distance between non-adjacent
+// segments.
 #pragma once
 
-// Sum over non-adjacent segment pairs of |e_i| |e_j| / d_ij^2, d_ij the distance between the two
-// segments.
-double md_energy();
-extern double (*current_energy_function)();
-// The current energy function's value for the current knot.
+typedef double (*EnergyFunction)();
+
+// The model the energy command prints (md_energy at start); the format of its line ("E = %f").
+extern EnergyFunction energy_model;
+extern EnergyFunction& current_energy_function;
+// The current model's value for the current knot.
 double energy_function();
+extern char* energy_format; // null: "E = %f"
+extern char*& energy_display_format;
+extern double energy_coefficients[4]; // c0..c3 of angMD and lengthMD
+
+// The pair of segments (by start bead) found by the last minimum-distance search.
+extern int closest_pair_first, closest_pair_second;
+extern double intercomponent_minimum;
+
+// Smallest distance between non-adjacent segments; records the pair. 1e18 when no pair exists.
+double minimum_segment_distance();
+
+// True when the text is a usable energy format: one double conversion, otherwise text and %%.
+bool is_energy_format(const char* text);
+
+double md_energy();
+double MD_energy_normalized();
+double MD_energy_old();
+double MD_energy_hu();
+double shortest_distance_pseudo_energy();
+double size_pseudo_energy();
+double nbeads_pseudo_energy();
+double ncomps_pseudo_energy();
+double symmetric_energy();
+double d_symmetric_energy();
+double test_symmetric_energy();
+double max_min_energy();
+double angle_energy();
+double turn_energy();
+double length_energy();
+double thickness_energy();
+double eek_energy();
+double cubic_lattice_energy();
+double angle_MD_energy();
+double length_MD_energy();
+
+void register_energy_commands();

@@ -1,0 +1,433 @@
+// The relaxation run loops (idle-driven, batch, timed, until a displacement) with the bead limit
+// that protects the interactive loop, and the commands go, ago, rmsgo, safe, snaff, bswap, fmax.
+// Without graphics every loop runs as a batch: go N runs N steps and returns.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "core/clock.h"
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "core/dates.h"
+#include "core/knot_memory.h"
+#include "core/strings.h"
+#include "dynamics/forces.h"
+#include "dynamics/relax.h"
+#include "model/knot_arrays.h"
+#include "render/frame.h"
+#include "render/render_services.h"
+#include "ui/camera.h"
+#include "ui/console.h"
+#include "ui/modes.h"
+#include "ui/ui_services.h"
+#include "ui/windows.h"
+
+int steps_remaining = 0;
+int relaxation_bead_limit = 3000;
+double min_frame_interval = 0.0;
+double last_frame_time = 0.0;
+
+static double bead_limit_warning_time = 0.0; // the last warning's time + 5.3232
+static double rmsgo_timeout = 4.0;
+static int rmsgo_verbose = 1;
+static double rmsgo_start_time = 0.0;
+
+constexpr int kForever = 2000000000;
+
+static inline bool redraw_due() { return params.dstep < 1 || params.iteration % params.dstep == 0; }
+
+// The end of an idle-driven run: back to the view mode, and the panel shows the stopped state.
+static void finish_idle_run() {
+    set_interaction_mode(0);
+    relaxation_running = 0;
+    if (params.dstep >= 22) draw_view_window();
+    redisplay_window(1);
+}
+
+int too_big_to_relax() {
+    if (!graphics_enabled || knot.bead_count <= relaxation_bead_limit) return 0;
+    double now = elapsed_seconds();
+    if (now < bead_limit_warning_time + 5.3232) return 1;
+    print_format("\n *** Number of beads (%d) exceeds the limit allowed for relaxation (%d)", knot.bead_count,
+                 relaxation_bead_limit);
+    print_format("\n     To increase the limit, enter the command `go beadlimit %d'\n", knot.bead_count + 1);
+    steps_remaining = -1;
+    set_interaction_mode(0);
+    relaxation_running = 0;
+    if (params.dstep >= 22) draw_view_window();
+    redisplay_window(1);
+    bead_limit_warning_time = now + 5.3232;
+    return 1;
+}
+
+void run_relaxation_batch(int n) {
+    if (params.HVA) {
+        report_message("not implemented yet");
+        return;
+    }
+    relaxation_running = 1;
+    if (n < 1) n = 1;
+    if (graphics_enabled && !exhibit_mode && panel_wanted && draw_panel_when_idle) {
+        draw_control_panel();
+        select_view_window();
+    }
+    for (int k = 0; k < n; k++) {
+        relax_knot_one_step();
+        if (exhibit_mode && exhibit_stop_requested) return;
+        if (graphics_enabled && redraw_due()) draw_view_window();
+        // A step that reached ittarget (or the exit) ends the run; the remaining calls would do nothing.
+        if (!relaxation_running || !keep_running) break;
+    }
+    relaxation_running = 0;
+}
+
+void relax_steps(int count) { run_relaxation_batch(count); }
+
+void do_n_relaxation_steps_normal(int n) {
+    if (!graphics_enabled) {
+        run_relaxation_batch(n);
+        return;
+    }
+    if (params.HVA) {
+        report_message("Not implemented yet.");
+        return;
+    }
+    if (n < 1) {
+        relaxation_running = 0;
+        steps_remaining = 0;
+        set_interaction_mode(0);
+        return;
+    }
+    relaxation_running = 1;
+    if (too_big_to_relax()) return;
+    if (!relaxation_running) {
+        steps_remaining = 0;
+        set_interaction_mode(0);
+        return;
+    }
+    steps_remaining = n;
+    save_undo_state();
+    set_interaction_mode(1);
+}
+
+void do_n_relaxation_steps_limit_fps(int n) {
+    if (!graphics_enabled) {
+        run_relaxation_batch(n);
+        return;
+    }
+    if (params.HVA) {
+        report_message("Not implemented yet.");
+        return;
+    }
+    relaxation_running = 1;
+    steps_remaining = n < 1 ? 1 : n;
+    set_interaction_mode(13);
+}
+
+void relax_knot() {
+    int had = steps_remaining--;
+    if (had >= 1 && relaxation_running)
+        relax_knot_one_step();
+    else
+        finish_idle_run();
+}
+
+void relax_knot_limit_fps() {
+    int had = steps_remaining--;
+    if (had < 1 || !relaxation_running) {
+        finish_idle_run();
+        return;
+    }
+    double due = last_frame_time + min_frame_interval;
+    double now = elapsed_seconds();
+    while (now < due) now = elapsed_seconds();
+    last_frame_time = now;
+    relax_knot_one_step();
+}
+
+void relax_until(int n, double seconds) {
+    if (params.HVA) {
+        report_message("Not implemented yet.");
+        return;
+    }
+    if (n < 1) n = 1;
+    relaxation_running = 1;
+    if (params.verbose) print_format("Relaxing for %d iterations or %.1f seconds, whichever is less\n", n, seconds);
+    if (graphics_enabled && !exhibit_mode) {
+        draw_control_panel();
+        select_view_window();
+    }
+    double t0 = elapsed_seconds();
+    for (int k = 0; k < n && elapsed_seconds() - t0 <= seconds; k++) {
+        relax_knot_one_step();
+        if (exhibit_mode && exhibit_stop_requested) return;
+        if (graphics_enabled && redraw_due()) draw_view_window();
+        if (!relaxation_running || !keep_running) break;
+    }
+    relaxation_running = 0;
+}
+
+void relax_knot_N(int n) {
+    if (too_big_to_relax()) return;
+    if (!relaxation_running) {
+        steps_remaining = 0;
+        set_interaction_mode(0);
+        return;
+    }
+    steps_remaining = n;
+    save_undo_state();
+    set_interaction_mode(1);
+}
+
+double rms_distance_from_spare() {
+    double sum = 0;
+    for (int b = 0; b < knot.bead_count; b++) {
+        const Vec3& p = knot.bead_positions[b];
+        const Vec3& s = knot.saved_bead_positions[b];
+        double dx = p.x - s.x, dy = p.y - s.y, dz = p.z - s.z;
+        sum += dx * dx + dy * dy + dz * dz;
+    }
+    return std::sqrt(sum);
+}
+
+void redisplay_if_dirty() {
+    check_for_dirt();
+    if (params.dirty || params.locdirty) {
+        select_view_window();
+        postRedisplayForWindow();
+    }
+}
+
+void redisplay_view_window2() {
+    redisplay_if_dirty();
+    matrices_stale = 1;
+}
+
+// go and ago: N steps (idle-driven or at once), "until" a count or a time, "forever", the bead
+// limit, the frame-rate limit.
+static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int argc, bool batch) {
+    int N = ints[0];
+    const char* W = argv[1];
+    const char* V = argv[2];
+    int M = ints[1];
+    double X = doubles[1], Y = doubles[2];
+    if (argc > 0) {
+        if (match_abbrev_nocase(W, "until")) {
+            relax_until(M, Y);
+            return 1;
+        }
+        if (match_abbrev_nocase(W, "infinity") || match_abbrev_nocase(W, "forever")) N = kForever;
+        if (match_abbrev(W, "beadlimit")) {
+            if (argc != 1) relaxation_bead_limit = M;
+            if (params.verbose >= 2) print_format("relaxation bead limit set to %d\n", relaxation_bead_limit);
+            return 1;
+        }
+    } else {
+        N = (!batch && graphics_enabled) ? kForever : 0;
+    }
+    if (match_abbrev(W, "setlimit")) {
+        if (X > 0) min_frame_interval = 1.0 / X;
+        return 1;
+    }
+    if (too_big_to_relax()) return 1;
+    save_undo_state();
+    if (argc < 3) {
+        if (batch)
+            run_relaxation_batch(N);
+        else
+            do_n_relaxation_steps_normal(N);
+        return 1;
+    }
+    if (match_abbrev(V, "limit")) {
+        last_frame_time = -1022.0;
+        if (Y > 0) {
+            min_frame_interval = 1.0 / Y;
+            if (params.Debug) print_format("trying to limit fps to %f seconds between frames\n", min_frame_interval);
+            do_n_relaxation_steps_limit_fps(N);
+        }
+    }
+    return 1;
+}
+
+static int go_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    return go_or_ago(argv, ints, doubles, argc, false);
+}
+
+static int ago_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    return go_or_ago(argv, ints, doubles, argc, true);
+}
+
+// rmsgo x: relax until the beads have moved x (root of the summed squared displacement) from the
+// positions saved by "rmsgo init", or until the time-out.
+static int rmsgo_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    const char* word = argv[1];
+    double x = doubles[0], y = doubles[1];
+    if (std::strcmp(word, "timeout") == 0) {
+        if (argc == 2) rmsgo_timeout = y;
+        print_format("rmsgo timeout set to %.2f seconds\n", rmsgo_timeout);
+        return 1;
+    }
+    if (std::strcmp(word, "verbose") == 0) {
+        rmsgo_verbose = 1;
+        return 1;
+    }
+    if (knot.bead_count <= 2) {
+        report_message("!too few beads!");
+        return 1;
+    }
+    if (std::strcmp(word, "init") == 0) {
+        rmsgo_start_time = elapsed_seconds();
+        for (int b = 0; b < knot.bead_count; b++) knot.saved_bead_positions[b] = knot.bead_positions[b];
+        return 1;
+    }
+    double target = x;
+    relaxation_running = 1;
+    double next_poll = elapsed_seconds() + 5.0;
+    int steps = 0;
+    bool timed_out = false;
+    while (rms_distance_from_spare() < target && keep_running) {
+        relax_knot_one_step();
+        if (graphics_enabled && redraw_due()) draw_view_window();
+        steps++;
+        double now = elapsed_seconds();
+        if (now - rmsgo_start_time > rmsgo_timeout) {
+            timed_out = true;
+            break;
+        }
+        if (graphics_enabled && now > next_poll) {
+            next_poll = now + 5.0;
+            if (check_user_interrupt()) {
+                report_message("!rmsgo operation interrupted by user");
+                break;
+            }
+        }
+    }
+    relaxation_running = 0;
+    if (rmsgo_verbose) {
+        std::string count = pluralize(steps, "step");
+        if (timed_out)
+            print_format("timed out after %s\n", count.c_str());
+        else
+            print_format("%s\n", count.c_str());
+    }
+    return 1;
+}
+
+static int safe_command(char argv[][kWordSize], int*, double*, unsigned char*, int) {
+    int safe = position_is_safe();
+    if (std::strcmp(argv[1], "-s") == 0)
+        print_text(safe ? "true\n" : "false\n");
+    else
+        print_text(safe ? "Current position is safe.\n" : "Current position is not safe.\n");
+    return 1;
+}
+
+void fmax_command_body(const char* word) {
+    double best = -1.0;
+    int bead = -102;
+    for (int b = 0; b < knot.bead_count; b++) {
+        const Vec3& f = knot.bead_forces[b];
+        double m = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+        if (m > best) {
+            best = m;
+            bead = b;
+        }
+    }
+    print_format("Maximum force of %f on bead %d", best, bead);
+    if (word && match_abbrev(word, "set")) {
+        params.fmax = best;
+        print_text(" (`fmax' set)");
+    }
+    print_text(".\n");
+}
+
+static int fmax_command(char argv[][kWordSize], int*, double*, unsigned char*, int) {
+    fmax_command_body(argv[1]);
+    return 1;
+}
+
+// l positions, v velocities, a forces, s saved positions: two of them exchange their arrays.
+static Vec3** bead_array_named(char letter) {
+    switch (letter) {
+        case 'l': return &knot.bead_positions;
+        case 'v': return &knot.bead_velocities;
+        case 'a': return &knot.bead_forces;
+        case 's': return &knot.saved_bead_positions;
+        default: return nullptr;
+    }
+}
+
+void bswap_command_body(const char* a, const char* b) {
+    Vec3** p = a ? bead_array_named(a[0]) : nullptr;
+    Vec3** q = b ? bead_array_named(b[0]) : nullptr;
+    if (!p || !q || p == q) {
+        report_message("!Unknown or bad arguments.");
+        return;
+    }
+    std::swap(*p, *q);
+    if (a[0] == 'l' || b[0] == 'l') params.locdirty = 1;
+    params.dirty = 1;
+}
+
+static int bswap_command(char argv[][kWordSize], int*, double*, unsigned char*, int) {
+    bswap_command_body(argv[1], argv[2]);
+    return 1;
+}
+
+static inline unsigned char trace_byte(double v) {
+    if (v < 0) v = 0;
+    if (v > 1) v = 1;
+    return static_cast<unsigned char>(254.0 * v);
+}
+
+// A trace image: one row of bead coordinates as colours, then `steps` relaxation steps, `rows` times.
+void relax_and_output_ppm(const char* name, int rows, int steps, int count) {
+    char file[kWordSize + 8];
+    std::snprintf(file, sizeof file, "%s", name);
+    add_suffix_if_missing(".ppm", file);
+    FILE* out = nullptr;
+    if (!open_file_on_search_path(file, "wb", &out) || !out) return;
+    int width = knot.bead_count;
+    print_format("Writing a PPM trace image file of size %dx%d pixels, %d relaxation steps per row.\n", width, rows,
+                 steps);
+    std::fprintf(out, "P6\n%d %d\n255\n", width, rows);
+    double z = params.vscale / 0.35;
+    double o = 10.0 / z;
+    double k = 0.05 * z;
+    for (int r = 0; r < rows; r++) {
+        for (int b = 0; b < knot.bead_count; b++) {
+            const Vec3& p = knot.bead_positions[b];
+            unsigned char px[3] = {trace_byte(k * (o + p.x)), trace_byte(k * (o + p.y)), trace_byte(k * (o + p.z))};
+            std::fwrite(px, 1, 3, out);
+        }
+        run_relaxation_batch(steps);
+        if (r % 20 == 19) print_percentage(r, rows);
+    }
+    std::fclose(out);
+    print_format("\nImage data written to file `%s'.\n", file);
+}
+
+static int snaff_command(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
+    if (argc < 1 || !argv[1][0]) {
+        print_text("Usage: snaff name [rows [steps]]\n");
+        return 1;
+    }
+    // Counts below 1 (or words where counts belong) take the defaults: a PPM needs a real height.
+    int rows = (argc >= 2 && types[1] == ARG_INT && ints[1] >= 1) ? ints[1] : 40;
+    int steps = (argc >= 3 && types[2] == ARG_INT && ints[2] >= 1) ? ints[2] : 2;
+    relax_and_output_ppm(argv[1], rows, steps, argc);
+    return 1;
+}
+
+void register_relax_commands() {
+    register_command("go", go_command);
+    register_command("ago", ago_command);
+    register_command("rmsgo", rmsgo_command);
+    register_command("safe", safe_command);
+    register_command("snaff", snaff_command);
+    register_command("bswap", bswap_command);
+    register_command("fmax", fmax_command);
+}

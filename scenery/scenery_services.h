@@ -1,0 +1,12 @@
+// What the relaxation asks of the scenery: inside tests, dynamic scenery and the proximity map.
+#pragma once
+#include "core/vec.h"
+
+extern unsigned char scenery_reflection_on;
+extern unsigned char dynamic_scenery_on;
+extern unsigned char proximity_map_open;
+
+// 1 when p lies inside an entity scenery object.
+int point_inside_scenery(const Vec3& p);
+void move_dynamic_scenery();
+void compute_proximity_map();
