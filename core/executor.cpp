@@ -197,7 +197,9 @@ static int run_assignment(std::string& s, int j) {
     }
     if (match_abbrev(name.c_str(), "background")) {
         unsigned int packed = 0;
-        if (parse_colour_spec(value.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        char spec[kWordSize];
+        std::snprintf(spec, sizeof spec, "%s", value.c_str());
+        if (parse_colour_spec(spec, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                               &packed))
             params.background = packed;
     }

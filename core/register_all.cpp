@@ -26,6 +26,8 @@ void register_relax_commands();
 void register_energy_commands();
 void register_interaction_commands();
 
+void register_colour_commands();
+
 void register_all_commands() {
     register_registry_commands();
     register_parameter_commands();
@@ -52,6 +54,7 @@ void register_all_commands() {
     register_relax_commands();
     register_energy_commands();
     register_interaction_commands();
+    register_colour_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

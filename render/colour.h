@@ -1,8 +1,41 @@
-// Colour specifications as commands write them.
+// Colours for the whole program: the RGB and packed types, colour specifications as commands
+// write them, the colour-name database read from colours.txt, and HSV/RGB conversion.
 #pragma once
+#include <cstdint>
+#include <string>
 
-// Reads "rgb:r/g/b", "rgba:r/g/b/a", "hsv:h/s/v", "rgbi:R/G/B", "#rrggbb", a decimal packed colour
-// or a colour name. Every output pointer may be null. Returns 1 on success, 0 (with a message) otherwise.
-int parse_colour_spec(const char* spec, int* red, int* green, int* blue, int* alpha, double* r, double* g,
-                      double* b, double* a, unsigned int* packed);
-void hsv_to_rgb(double h, double s, double v, double* r, double* g, double* b);
+struct ColourRGB {
+    double r, g, b;
+};
+// Red in the least significant byte: A * 2^24 + B * 2^16 + G * 2^8 + R.
+typedef uint32_t PackedColour;
+
+// Multiplies every saturation given to hsv_to_rgb (the grey anaglyph materials lower it).
+extern double anaglyph_saturation_scale;
+
+// h in degrees, s and v nominally 0..1; writes r, g, b through the pointers that are not null and
+// returns the packed colour (alpha 0xFF, channels truncated).
+PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, double v);
+void rgb_to_hsv(double* h, double* s, double* v, double r, double g, double b);
+void unpack_rgb(PackedColour packed, double* r, double* g, double* b);
+
+// Reads a specification: a database name ("random" picks one and is replaced in spec, which must
+// be writable for at least 260 bytes), "#rgb"/"#argb"/"#rrggbb"/"#aarrggbb", "0x" packed hex, a
+// decimal packed value, "rgb:", "rgba:", "hsv:" reals or "rgbi:" integers separated by "/".
+// Every output may be null. Returns 1, or 0 after reporting.
+int parse_colour_spec(char* spec, int* R, int* G, int* B, int* A, double* r, double* g, double* b, double* a,
+                      PackedColour* packed);
+int colour_spec_to_rgb(char* spec, int* R, int* G, int* B, double* r, double* g, double* b);
+int colour_spec_to_rgb_array(char* spec, double out[3]);
+int colour_spec_to_rgb_ints(char* spec, int* R, int* G, int* B);
+
+bool load_default_colours();
+bool load_colour_file(const std::string& path);
+bool setColoursDatabase(const char* name);
+bool getNamedColour(char* name, int* R, int* G, int* B);
+int get_named_colour(char* name, int* R, int* G, int* B);
+std::string randomlyChosenColourName(const char* word, int count);
+std::string getBestMatchingColourName(double r, double g, double b);
+void listColours();
+// Forgets the database so the next lookup reads the default file again (tests).
+void forget_colour_database();

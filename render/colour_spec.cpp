@@ -1,109 +1,176 @@
-// Colour specification parsing: the numeric forms. Names come from the colour-name file.
-#include "render/colour.h"
-
+// Colour specifications and HSV/RGB conversion. Nothing is clamped: "rgb:2/0/0" is red 510.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/random.h"
+#include "core/vec.h"
+#include "render/colour.h"
 
-void hsv_to_rgb(double h, double s, double v, double* r, double* g, double* b) {
-    // h in degrees (any value, taken modulo 360), s and v from 0 to 1.
-    h = std::fmod(h, 360.0);
-    if (h < 0) h += 360.0;
-    double c = v * s, hp = h / 60.0, x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
-    double rr = 0, gg = 0, bb = 0;
-    if (hp < 1) { rr = c; gg = x; }
-    else if (hp < 2) { rr = x; gg = c; }
-    else if (hp < 3) { gg = c; bb = x; }
-    else if (hp < 4) { gg = x; bb = c; }
-    else if (hp < 5) { rr = x; bb = c; }
-    else { rr = c; bb = x; }
-    double m = v - c;
-    *r = rr + m;
-    *g = gg + m;
-    *b = bb + m;
-}
+double anaglyph_saturation_scale = 1.0;
 
-static int clamp_byte(double x) {
-    int v = static_cast<int>(std::lround(x * 255.0));
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
-
-static int read_reals(const char* text, double* out, int n) {
-    int got = 0;
-    const char* p = text;
-    while (got < n && *p) {
-        char* end = nullptr;
-        double v = std::strtod(p, &end);
-        if (end == p) break;
-        out[got++] = v;
-        p = end;
-        if (*p == '/') p++;
-        else break;
+// The six-sector conversion; 0.01666666 (not exactly 1/60) is the sector scale the colours of
+// stored scenes were made with.
+PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, double v) {
+    if (v < 0) v = 0;
+    if (v > 1) v = 1;
+    double sp = s * anaglyph_saturation_scale;
+    if (sp > 1) sp = 1;
+    double rr, gg, bb;
+    if (sp <= 0) {
+        rr = gg = bb = v;
+    } else {
+        double hp = h < 0 ? h + 7200 : h;
+        double x = hp * 0.01666666;
+        // Beyond any int a hue has no meaningful sector; such input is taken as sector 0.
+        long long i = std::fabs(x) < 9e18 ? static_cast<long long>(x) : 0;
+        double f = x - static_cast<double>(i);
+        double p = v * (1 - sp), q = v * (1 - sp * f), t = v * (1 - sp * (1 - f));
+        switch (((i % 6) + 6) % 6) {
+            case 0: rr = v; gg = t; bb = p; break;
+            case 1: rr = q; gg = v; bb = p; break;
+            case 2: rr = p; gg = v; bb = t; break;
+            case 3: rr = p; gg = q; bb = v; break;
+            case 4: rr = t; gg = p; bb = v; break;
+            default: rr = v; gg = p; bb = q; break;
+        }
     }
-    return got;
+    if (r) *r = rr;
+    if (g) *g = gg;
+    if (b) *b = bb;
+    auto byte = [](double c) { return static_cast<PackedColour>(static_cast<int>(c * 255)) & 255u; };
+    return byte(rr) | (byte(gg) << 8) | (byte(bb) << 16) | 0xFF000000u;
 }
 
-int parse_colour_spec(const char* spec, int* red, int* green, int* blue, int* alpha, double* r, double* g,
-                      double* b, double* a, unsigned int* packed) {
-    int ci[4] = {0, 0, 0, 255};
-    double v[4] = {0, 0, 0, 1};
-    bool ok = false;
-    if (!spec) spec = "";
-    if (std::strncmp(spec, "rgba:", 5) == 0) {
-        if (read_reals(spec + 5, v, 4) != 4) {
-            report_message("!invalid quad colour specification!");
+void rgb_to_hsv(double* h, double* s, double* v, double r, double g, double b) {
+    double M = std::fmax(r, std::fmax(g, b)), m = std::fmin(r, std::fmin(g, b)), d = M - m;
+    if (M == m) *h = 0;
+    else if (M == r) *h = std::fmod(60 * (g - b) / d + 360, 360);
+    else if (M == g) *h = std::fmod(60 * (b - r) / d + 120, 360);
+    else if (M == b) *h = std::fmod(60 * (r - g) / d + 240, 360);
+    else *h = -1;
+    *s = M != 0 ? d / M : 0;
+    *v = M;
+}
+
+void unpack_rgb(PackedColour packed, double* r, double* g, double* b) {
+    *r = (packed & 255) / 255.0;
+    *g = ((packed >> 8) & 255) / 255.0;
+    *b = ((packed >> 16) & 255) / 255.0;
+}
+
+static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c == 'r') return rand_integer(0, 16);
+    return std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+}
+
+int parse_colour_spec(char* spec, int* Rp, int* Gp, int* Bp, int* Ap, double* rp, double* gp, double* bp, double* ap,
+                      PackedColour* packed) {
+    const char* text = spec;
+    if (text[0] == '0' && text[1] == 'x') text++;
+    size_t L = std::strlen(text);
+    int numbers_at = 0;
+    if (L >= 9) {
+        if (text[3] == ':') numbers_at = 4;
+        else if (text[4] == ':') numbers_at = 5;
+    }
+    int R = 0, G = 0, B = 0, A = 255;
+    double r = 0, g = 0, b = 0, a = 1;
+    if (std::isdigit(static_cast<unsigned char>(text[0]))) {
+        long long v = std::strtoll(text, nullptr, 10);
+        R = static_cast<int>(v % 256);
+        G = static_cast<int>((v / 256) % 256);
+        B = static_cast<int>((v / 65536) % 256);
+        r = R / 255.0; g = G / 255.0; b = B / 255.0;
+    } else if (text[0] == '#' || text[0] == 'x') {
+        const char* d = text + 1;
+        int c[3];
+        if (L == 4 || L == 5) {
+            if (L == 5) A = 17 * hex_digit(*d++);
+            for (int& x : c) x = 17 * hex_digit(*d++);
+        } else if (L == 7 || L == 9) {
+            if (L == 9) {
+                A = 16 * hex_digit(d[0]) + hex_digit(d[1]);
+                d += 2;
+            }
+            for (int& x : c) {
+                x = 16 * hex_digit(d[0]) + hex_digit(d[1]);
+                d += 2;
+            }
+        } else {
+            report_message("!invalid colour specification");
             return 0;
         }
-        for (int i = 0; i < 4; i++) ci[i] = clamp_byte(v[i]);
-        ok = true;
-    } else if (std::strncmp(spec, "rgb:", 4) == 0 || std::strncmp(spec, "hsv:", 4) == 0) {
-        if (read_reals(spec + 4, v, 3) != 3) {
+        if (text[0] == '#') { R = c[0]; G = c[1]; B = c[2]; }
+        else { B = c[0]; G = c[1]; R = c[2]; }
+        r = R / 255.0; g = G / 255.0; b = B / 255.0;
+    } else if (!numbers_at) {
+        if (!get_named_colour(spec, &R, &G, &B)) return 0;
+        r = R / 255.0; g = G / 255.0; b = B / 255.0;
+    } else {
+        double n[4] = {0, 0, 0, 0};
+        const char* nums = text + numbers_at;
+        if (text[3] == 'a') {
+            if (std::sscanf(nums, "%lf/%lf/%lf/%lf", &n[0], &n[1], &n[2], &n[3]) != 4) {
+                report_message("!invalid quad colour specification!");
+                return 0;
+            }
+        } else if (std::sscanf(nums, "%lf/%lf/%lf", &n[0], &n[1], &n[2]) != 3) {
             report_message("!invalid triplet colour specification!");
             return 0;
         }
-        if (spec[0] == 'h') {
-            double rr, gg, bb;
-            hsv_to_rgb(v[0], v[1], v[2], &rr, &gg, &bb);
-            v[0] = rr; v[1] = gg; v[2] = bb;
-        }
-        for (int i = 0; i < 3; i++) ci[i] = clamp_byte(v[i]);
-        ok = true;
-    } else if (std::strncmp(spec, "rgbi:", 5) == 0) {
-        int n = std::sscanf(spec + 5, "%d/%d/%d", &ci[0], &ci[1], &ci[2]);
-        if (n != 3) {
-            report_message("!invalid triplet colour specification!");
+        char note[200];
+        if (std::strncmp(text, "rgb:", 4) == 0) {
+            r = n[0]; g = n[1]; b = n[2];
+            std::snprintf(note, sizeof note, "r = %f, g = %f, b = %f\n", r, g, b);
+        } else if (std::strncmp(text, "rgba:", 5) == 0) {
+            r = n[0]; g = n[1]; b = n[2]; a = n[3];
+            std::snprintf(note, sizeof note, "r = %f, g = %f, b = %f, a = %f\n", r, g, b, a);
+        } else if (std::strncmp(text, "hsv:", 4) == 0) {
+            std::snprintf(note, sizeof note, "h = %f, s = %f, v = %f\n", n[0], n[1], n[2]);
+            hsv_to_rgb(&r, &g, &b, n[0], n[1], n[2]);
+        } else if (std::strncmp(text, "rgbi:", 5) == 0) {
+            R = round_to_int(n[0]); G = round_to_int(n[1]); B = round_to_int(n[2]);
+            r = R / 255.0; g = G / 255.0; b = B / 255.0;
+            std::snprintf(note, sizeof note, "R = %d, G = %d, B = %d\n", R, G, B);
+        } else {
+            report_formatted_string("!invalid colour spec `%s', use one of: rgb:  hsv:  rgbi:  rgba:", spec);
             return 0;
         }
-        for (int i = 0; i < 3; i++) ci[i] = ci[i] < 0 ? 0 : (ci[i] > 255 ? 255 : ci[i]);
-        ok = true;
-    } else if (spec[0] == '#' && std::strlen(spec) == 7 && std::strspn(spec + 1, "0123456789abcdefABCDEF") == 6) {
-        unsigned long x = std::strtoul(spec + 1, nullptr, 16);
-        ci[0] = (x >> 16) & 255; ci[1] = (x >> 8) & 255; ci[2] = x & 255;
-        ok = true;
-    } else if (spec[0] && std::strspn(spec, "0123456789") == std::strlen(spec)) {
-        unsigned long x = std::strtoul(spec, nullptr, 10);
-        ci[0] = x & 255; ci[1] = (x >> 8) & 255; ci[2] = (x >> 16) & 255; ci[3] = (x >> 24) & 255;
-        ok = true;
+        if (params.verbose >= 2) print_text(note);
+        R = round_to_int(255 * r);
+        G = round_to_int(255 * g);
+        B = round_to_int(255 * b);
+        A = round_to_int(255 * a);
     }
-    if (!ok) {
-        report_formatted_string("!invalid colour spec `%s', use one of: rgb:  hsv:  rgbi:  rgba:", spec);
-        return 0;
-    }
-    if (red) *red = ci[0];
-    if (green) *green = ci[1];
-    if (blue) *blue = ci[2];
-    if (alpha) *alpha = ci[3];
-    if (r) *r = ci[0] / 255.0;
-    if (g) *g = ci[1] / 255.0;
-    if (b) *b = ci[2] / 255.0;
-    if (a) *a = ci[3] / 255.0;
+    if (Rp) *Rp = R;
+    if (Gp) *Gp = G;
+    if (Bp) *Bp = B;
+    if (Ap) *Ap = A;
+    if (rp) *rp = r;
+    if (gp) *gp = g;
+    if (bp) *bp = b;
+    if (ap) *ap = a;
     if (packed)
-        *packed = static_cast<unsigned>(ci[0]) | (static_cast<unsigned>(ci[1]) << 8) |
-                  (static_cast<unsigned>(ci[2]) << 16) | (static_cast<unsigned>(ci[3]) << 24);
-    if (params.verbose >= 2) print_format("colour %d %d %d %d\n", ci[0], ci[1], ci[2], ci[3]);
+        *packed = (static_cast<PackedColour>(A) << 24) + (static_cast<PackedColour>(B) << 16) +
+                  (static_cast<PackedColour>(G) << 8) + static_cast<PackedColour>(R);
     return 1;
+}
+
+int colour_spec_to_rgb(char* spec, int* R, int* G, int* B, double* r, double* g, double* b) {
+    return parse_colour_spec(spec, R, G, B, nullptr, r, g, b, nullptr, nullptr);
+}
+
+int colour_spec_to_rgb_array(char* spec, double out[3]) {
+    return parse_colour_spec(spec, nullptr, nullptr, nullptr, nullptr, &out[0], &out[1], &out[2], nullptr, nullptr);
+}
+
+int colour_spec_to_rgb_ints(char* spec, int* R, int* G, int* B) {
+    return parse_colour_spec(spec, R, G, B, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
