@@ -23,4 +23,5 @@ void set_component_hue_colours(int force) {
         ComponentRecord& c = knot.component_table[i];
         component_hue_colour(i, &c.red, &c.green, &c.blue);
     }
+    params.dirty = 1;
 }
