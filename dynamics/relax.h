@@ -63,6 +63,13 @@ void fmax_command_body(const char* word);
 
 // Runs that many steps of the current settings at once (the knot model's natural-size search).
 void relax_steps(int count);
+// Every bead at rest with no force.
+void clear_velocities_and_forces();
+// Root of the summed squared distances of the beads from their saved positions.
+double displacement_from_saved();
+// 1 when no two components' balls (about the mean of their beads, out to their farthest bead)
+// overlap, or there are fewer than two components.
+int components_separated();
 
 void register_relax_step_commands();
 void register_relax_commands();

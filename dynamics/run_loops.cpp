@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/command.h"
@@ -191,6 +192,42 @@ double rms_distance_from_spare() {
         sum += dx * dx + dy * dy + dz * dz;
     }
     return std::sqrt(sum);
+}
+
+double displacement_from_saved() { return rms_distance_from_spare(); }
+
+void clear_velocities_and_forces() {
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_velocities[b] = knot.bead_forces[b] = Vec3{0, 0, 0};
+}
+
+int components_separated() {
+    const int n = knot.component_count;
+    if (n < 2) return 1;
+    std::vector<Vec3> centre(n);
+    std::vector<double> radius(n, 0.0);
+    for (int c = 0; c < n; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        double sx = 0, sy = 0, sz = 0;
+        int count = r.last_bead - r.first_bead + 1;
+        for (int b = r.first_bead; b <= r.last_bead; b++) {
+            sx += knot.bead_positions[b].x;
+            sy += knot.bead_positions[b].y;
+            sz += knot.bead_positions[b].z;
+        }
+        centre[c] = count > 0 ? Vec3{sx / count, sy / count, sz / count} : Vec3{0, 0, 0};
+        for (int b = r.first_bead; b <= r.last_bead; b++) {
+            const Vec3& p = knot.bead_positions[b];
+            double d = std::sqrt((p.x - centre[c].x) * (p.x - centre[c].x) + (p.y - centre[c].y) * (p.y - centre[c].y) +
+                                 (p.z - centre[c].z) * (p.z - centre[c].z));
+            if (d > radius[c]) radius[c] = d;
+        }
+    }
+    for (int a = 0; a < n; a++)
+        for (int b = a + 1; b < n; b++) {
+            double dx = centre[a].x - centre[b].x, dy = centre[a].y - centre[b].y, dz = centre[a].z - centre[b].z;
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) < radius[a] + radius[b]) return 0;
+        }
+    return 1;
 }
 
 void redisplay_if_dirty() {

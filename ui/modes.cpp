@@ -2,6 +2,8 @@
 // the installed idle callback; the mouse and keyboard sets of each mode arrive with interaction.
 #include "ui/modes.h"
 
+#include <GL/freeglut.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,14 @@ static IdleCallback idle_callback = nullptr;
 static std::string idle_command;  // empty: none
 static char idle_command_copy[kMaxInputLine + 2];
 
-void idleFunc(IdleCallback callback) { idle_callback = callback; }
+// Once GLUT runs, its idle callback is the one installed here; before that (and without windows)
+// run_idle_callback() is the only way in.
+static void glut_idle() { run_idle_callback(); }
+
+void idleFunc(IdleCallback callback) {
+    idle_callback = callback;
+    if (glutGet(GLUT_INIT_STATE)) glutIdleFunc(callback ? glut_idle : nullptr);
+}
 IdleCallback current_idle_callback() { return idle_callback; }
 
 int run_idle_callback() {

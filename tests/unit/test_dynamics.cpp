@@ -647,6 +647,21 @@ TEST_F(Dynamics, IdleCallbackDrivesTheRun) {
     EXPECT_EQ(current_idle_callback(), nullptr);
 }
 
+TEST_F(Dynamics, ComponentsSeparated) {
+    struct Case {
+        double gap; // distance between the centres of two unit circles
+        int expect;
+    } cases[] = {{5.0, 1}, {2.0, 1}, {1.5, 0}, {0.0, 0}};
+    for (const Case& c : cases) {
+        TestComponent a = ring(8, 1.0), b = ring(8, 1.0);
+        for (Vec3& p : b.beads) p.x += c.gap;
+        build_test_knot({a, b});
+        EXPECT_EQ(components_separated(), c.expect) << c.gap;
+    }
+    build_test_knot({ring(8, 1.0)});
+    EXPECT_EQ(components_separated(), 1);
+}
+
 TEST_F(Dynamics, RmsgoStopsAtTheDistance) {
     build_test_knot({ring(12, 1.0)});
     EXPECT_EQ(run_and_capture("rmsgo init"), "");
