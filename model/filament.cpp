@@ -156,9 +156,16 @@ int Filament::sanityCheck() {
     return 0;
 }
 
+// A b copy that is a copy of the next edge's a (by id; at a closed chain's end, of the first
+// edge's a) takes that vertex's number too: the edge-pair walks read adjacency from these numbers,
+// and chains made from points (resampling, subdivision) carry no numbers in their b copies otherwise.
 void Filament::numberVertices(int& counter) {
     for (Edge& e : edges) e.a.index = counter++;
-    if (!closed && !edges.empty()) edges.back().b.index = counter++;
+    if (edges.empty()) return;
+    for (size_t i = 0; i + 1 < edges.size(); i++)
+        if (edges[i].b.id == edges[i + 1].a.id) edges[i].b.index = edges[i + 1].a.index;
+    if (!closed) edges.back().b.index = counter++;
+    else if (edges.back().b.id == edges.front().a.id) edges.back().b.index = edges.front().a.index;
 }
 
 double Filament::length() const {

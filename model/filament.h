@@ -2,6 +2,7 @@
 // (each with copies of its two end vertices) and as an element list of vertices.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ typedef std::vector<Edge> EdgeList;
 typedef std::vector<Vertex> VertexList;
 typedef EdgeList::iterator EdgeIterator;
 typedef void (*ElementFunction)(Vertex& v, void* data);
+// Chooses edges to mark; receives a copy of each edge.
+typedef std::function<bool(Edge)> EdgePredicate;
+class Filament;
+typedef std::vector<Filament> FragmentList;
+
+// The decimal text of an int, as the object texts write numbers.
+inline std::string int_to_string(int n) { return std::to_string(n); }
 
 // The element interface of a chain.
 class BFilament {
@@ -113,4 +121,33 @@ public:
 
     void printElements(const char* title);
     void printEdges(const char* title);
+
+    // ---- Edge editing (filament_edit.cpp) ----
+    // Marks: markEdges returns how many edges the predicate chose; markRun marks count edges
+    // from start (backwards for a negative count), wrapping only when closed; cutAtMarks returns
+    // the open fragments between edges of non-zero mark and puts the number of edges marked m in
+    // count (no fragments when none is).
+    int markEdges(const EdgePredicate& choose, int m);
+    void markRun(int start, int count, int m);
+    FragmentList cutAtMarks(int m, int& count);
+
+    // These leave the element list as it was; call rebuildElements when it is needed.
+    int removeEndEdge(int atEnd);
+    int removeEdge(int i);
+    void rotate(int k); // closed only: the last edge moves to the front k times (k taken mod n)
+    void raiseEnds(double dz);
+    int splitEdgesAtCorners();
+
+    // These rebuild the element list when they change the chain.
+    int removeShortEdges(double minimum);
+    int mergeEdgesByAngle(double degrees);
+    void resample(double length);
+    void subdivideEdges(int n);
+
+    void setUpScenery();
 };
+
+// The n edges of e cut into equal parts (its end vertices kept, new ones between); none for n < 1.
+EdgeList split_edge(const Edge& e, int n);
+// A chain of new vertices and edges through the points; none for fewer than two points.
+EdgeList edges_from_points(const std::vector<Vec3>& points);

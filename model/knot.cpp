@@ -102,7 +102,7 @@ int Knot::removeFilamentsWithTag(int tag) {
     size_t before = filaments.size();
     filaments.erase(std::remove_if(filaments.begin(), filaments.end(), [tag](const Filament& f) { return f.tag == tag; }),
                     filaments.end());
-    return static_cast<int>(before - filaments.size());
+    return filaments.size() < before ? 1 : 0;
 }
 
 int Knot::swapFilaments(int i, int j) {

@@ -1,8 +1,10 @@
 // The object form of a knot: the builder interface BKnot, Knot (an ordered list of Filaments,
 // converted to and from the current knot's arrays) and InternalKnot, the stored kind.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,16 @@ extern uint32_t knot_id_counter;
 class Knot;
 typedef void (*FilamentFunction)(Filament& f, void* data);
 typedef std::vector<Filament> FilamentList;
+// Called with copies of the two edges of each pair visited.
+typedef std::function<void(Edge, Edge)> EdgePairFunction;
+
+// A site of the tangle tools: its centre, its reference angle (radians, the direction that counts
+// as "up" when the ends around it are ordered) and one further value carried with it.
+struct TangleSite {
+    Vec3 centre;
+    double angle;
+    double extra;
+};
 
 // The builder interface the native file reader and the object commands drive: addFilament,
 // then addPoint for each point, setLastFilamentFlags and setLastFilamentColour, and finally
@@ -59,7 +71,7 @@ public:
     void appendCopies(const Knot& other);
     int keepOnlyFilament(int i);
     int removeFilament(int i);
-    int removeFilamentsWithTag(int tag); // returns how many were removed
+    int removeFilamentsWithTag(int tag); // 1 when at least one was removed
     int swapFilaments(int i, int j);
     bool validFilamentPair(int i, int j) const;
     void reverseFilamentOrder();
@@ -80,6 +92,48 @@ public:
     double distanceTo(const Knot& other) const;
     int interpolate(const Knot& a, const Knot& b, double p);
     bool compareConfiguration(const Knot& a, const Knot& b, double p) { return interpolate(a, b, p) != 0; }
+
+    // ---- Sorting, marks, cuts, edge pairs and knot-wide edits (knot_sorting.cpp) ----
+    // Every sort is stable and ascending. Modes: 0 edge count, 1 centre height, 2 the same with
+    // the centres computed in each comparison, 3 random, 4 nothing, 5 reversed, 6 length,
+    // 7 angle of the centre about the z axis; others nothing.
+    void sortFilaments(int mode);
+    void sortByLength();
+    void sortByCentreHeight();
+    void sortByCentreHeightSlowly();
+    void sortByAngle();
+    void sortAlongDirection(const Vec3& direction);
+    void shuffleFilaments();
+    int rotateFilamentOrder(int k); // cyclic: the last k filaments move to the front
+    void setAllTags(int t);
+    // Over every filament's vertex list; a knot without vertices gives max -1e9, min 1e9.
+    void boundingBox(Vec3& max, Vec3& min) const;
+
+    // The cut protocol: markAllEdges(0), mark the edges to drop 1, then cutByMark(1), which
+    // returns how many edges carried that mark. Filaments without it stay whole.
+    void markAllEdges(int m);
+    void markEdges(const EdgePredicate& choose, int m);
+    void markRunInEachFilament(int start, int count, int m);
+    void swapMarks(int a, int b);
+    int cutByMark(int m);
+
+    // Each returns the number of pairs visited. Adjacency within one filament is read from the
+    // vertex numbers, so number the vertices first.
+    static int forEachEdgePairOf(const Filament& f1, const Filament& f2, const EdgePairFunction& fn);
+    static int forEachNonAdjacentEdgePair(const Filament& f, const EdgePairFunction& fn);
+    int forEachEdgePair(const EdgePairFunction& fn) const;
+
+    // Up to four open ends nearest the site, in angular order about it; the indexes of the four
+    // ends of each site that has four.
+    std::vector<Vertex> nearestOpenEnds(const TangleSite& site) const;
+    std::vector<std::array<int, 4>> tangleEndIndices(const std::vector<TangleSite>& sites) const;
+
+    void resample(double length); // then numberVertices
+    int removeShortEdges(double minimum);
+    int mergeEdgesByAngle(double degrees);
+    void subdivideEdges(int n);
+    int splitEdgesAtCorners();
+    void sceneryFromSingleFilament();
 
     static int readNativeFile(FILE* file, Knot& knot);
     static int writeNativeFile(FILE* file, Knot& knot, int format);
