@@ -21,6 +21,7 @@
 #include "render/draw_hooks.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
+#include "ui/modes.h"
 #include "ui/windows.h"
 
 void init_graphics();
@@ -125,14 +126,16 @@ void open_graphics_windows() {
     bool input_open = true;
     while (keep_running) {
         glutMainLoopEvent();
+        // glutMainLoopEvent does not run the idle callback; a relaxation needs it between lines.
+        bool idle_ran = run_idle_callback() != 0;
         if (!input_open) {
-            usleep(10000);
+            if (!idle_ran) usleep(10000);
             continue;
         }
         fd_set in;
         FD_ZERO(&in);
         FD_SET(0, &in);
-        struct timeval wait = {0, 10000};
+        struct timeval wait = {0, idle_ran ? 0 : 10000};
         if (select(1, &in, nullptr, nullptr, &wait) <= 0) continue;
         char buf[kMaxInputLine + 1];
         ssize_t n = read(0, buf, sizeof buf - 1);

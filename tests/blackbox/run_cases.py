@@ -8,6 +8,9 @@ A case:
     @raw                 compare the whole output (banner, prompts and exit text kept)
     @file NAME           copy tests/fixtures/NAME into the case's working folder first
     @env NAME=VALUE      extra environment variable
+    @pace SECONDS        feed the input one line every SECONDS (for a program that works between lines)
+    @display             run with the caller's DISPLAY and without -nographics (skipped when there
+                         is no display)
     command lines fed on standard input
     ---
     expected standard output
@@ -28,7 +31,7 @@ def parse(path):
         for line in f.read().split("\n"):
             if line.startswith("=== "):
                 cur = {"name": line[4:].strip(), "args": [], "status": 0, "raw": False,
-                       "files": [], "env": {}, "input": [], "expect": []}
+                       "files": [], "env": {}, "input": [], "expect": [], "display": False, "pace": 0.0}
                 cases.append(cur)
                 part = "head"
                 continue
@@ -42,6 +45,10 @@ def parse(path):
                     cur["status"] = int(val)
                 elif key == "raw":
                     cur["raw"] = True
+                elif key == "pace":
+                    cur["pace"] = float(val)
+                elif key == "display":
+                    cur["display"] = True
                 elif key == "file":
                     cur["files"].append(val.strip())
                 elif key == "env":
@@ -94,6 +101,36 @@ def matches(expect, got):
     return m(0, 0)
 
 
+def run_paced(argv, lines, pace, cwd, env):
+    import threading, time
+    proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
+                            env=env)
+    out = {}
+
+    def drain(name, stream):
+        out[name] = stream.read()
+
+    readers = [threading.Thread(target=drain, args=(n, s)) for n, s in (("out", proc.stdout), ("err", proc.stderr))]
+    for t in readers:
+        t.start()
+    try:
+        for line in lines:
+            time.sleep(pace)
+            proc.stdin.write((line + "\n").encode("utf-8", "surrogateescape"))
+            proc.stdin.flush()
+        proc.stdin.close()
+    except BrokenPipeError:
+        pass
+    try:
+        proc.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise
+    for t in readers:
+        t.join()
+    return subprocess.CompletedProcess(argv, proc.returncode, out.get("out", b""), out.get("err", b""))
+
+
 def run(binary, case, fixtures):
     work = tempfile.mkdtemp(prefix="qxcase-")
     try:
@@ -106,12 +143,21 @@ def run(binary, case, fixtures):
                 shutil.copy(src, dst)
         env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
         env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
+        display = os.environ.get("DISPLAY") if case["display"] else None
         env.pop("DISPLAY", None)
+        if display:
+            env["DISPLAY"] = display
+            # The GL driver keeps allocations to process end; leak reports from it are not ours.
+            env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         env.update(case["env"])
         data = "\n".join(case["input"]) + ("\n" if case["input"] else "")
         try:
-            p = subprocess.run([binary, "-nographics"] + case["args"], input=data.encode("utf-8", "surrogateescape"),
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, env=env, timeout=60)
+            mode = [] if display else ["-nographics"]
+            if case["pace"] > 0:
+                p = run_paced([binary] + mode + case["args"], case["input"], case["pace"], work, env)
+            else:
+                p = subprocess.run([binary] + mode + case["args"], input=data.encode("utf-8", "surrogateescape"),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, env=env, timeout=60)
         except subprocess.TimeoutExpired:
             return False, "timed out after 60 s"
         out = normalise(p.stdout.decode("utf-8", "surrogateescape"), case["raw"])
@@ -135,9 +181,12 @@ def main():
     binary, path = sys.argv[1], sys.argv[2]
     fixtures = sys.argv[3] if len(sys.argv) > 3 else os.path.join(os.path.dirname(path), "..", "fixtures")
     only = sys.argv[4] if len(sys.argv) > 4 else None
-    passed = failed = 0
+    passed = failed = skipped = 0
     for case in parse(path):
         if only and only not in case["name"]:
+            continue
+        if case["display"] and not os.environ.get("DISPLAY"):
+            skipped += 1
             continue
         ok, why = run(binary, case, fixtures)
         if ok:
@@ -145,8 +194,8 @@ def main():
         else:
             failed += 1
             print(f"FAIL {case['name']}\n{why}\n")
-    print(f"{os.path.basename(path)}: {passed} passed, {failed} failed")
-    sys.exit(1 if failed or not passed else 0)
+    print(f"{os.path.basename(path)}: {passed} passed, {failed} failed, {skipped} skipped")
+    sys.exit(1 if failed or not (passed or skipped) else 0)
 
 
 if __name__ == "__main__":
