@@ -93,6 +93,11 @@ static bool put_slot(int k, const std::string& w) {
 
 // "#N text": runs the text N times, each from a fresh copy.
 static void repeat_command_line(const std::string& line) {
+    // A knot file's command line may not multiply itself.
+    if (file_command_mode) {
+        report_message("!secure mode: no repeated command lines from a knot file");
+        return;
+    }
     int count = 0; // a '#' without a number repeats nothing
     read_leading_int(line.c_str() + 1, &count);
     if (graphics_enabled && count > 10000000) {

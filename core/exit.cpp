@@ -236,6 +236,10 @@ static int panic_command(char argv[][kWordSize], int*, double*, unsigned char*, 
         return 1;
     }
     bool message_only = argc >= 1 && std::strcmp(argv[1], "-message") == 0;
+    if (file_command_mode && !message_only) {
+        report_message("!secure mode: a knot file's command line can't end the program");
+        return 1;
+    }
     int first = message_only ? 2 : 1;
     if (first <= argc) {
         panic_message.clear();

@@ -140,7 +140,9 @@ void print_format(const char* fmt, ...) {
 void report_message(const char* text) {
     if (!text) text = "";
     params.panic = 1;
-    if (params.duc && text[0] == '!') fatal_report_exit(text);
+    // A knot file's command line must not be able to end the program, so its complaints never are
+    // fatal.
+    if (params.duc && text[0] == '!' && !file_command_mode) fatal_report_exit(text);
     if (exhibit_mode) return;
     message_count++;
     int len = static_cast<int>(std::strlen(text));

@@ -500,6 +500,14 @@ int handle_comm(FILE* f) {
         return 0;
     }
     line[L] = '\0';
+    // Only printable text is run: control bytes and bytes outside ASCII are refused.
+    for (uint32_t i = 0; i < L; i++) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if ((c < 32 && c != '\t') || c >= 127) {
+            report_message("!COMM section holds characters that are not text");
+            return 0;
+        }
+    }
     if (comm_depth > 0) {
         report_message("!command line of a file loaded by a file's command line not run");
         return 1;
@@ -508,14 +516,19 @@ int handle_comm(FILE* f) {
     KnotFraction saved_fraction = pending_fraction;
     bool saved_twist = twist_seen;
     int saved_offset = bead_index_offset;
+    // Nor can it end the program: not by exit or stop, not by making a complaint fatal.
     int saved_secure = secure_mode, saved_file_mode = file_command_mode;
+    int saved_duc = params.duc, saved_result = command_result;
     secure_mode = 1;
     file_command_mode = 1;
+    params.duc = 0;
     comm_depth++;
     execute_command_line(static_cast<const char*>(line));
     comm_depth--;
     secure_mode = saved_secure;
     file_command_mode = saved_file_mode;
+    params.duc = saved_duc;
+    command_result = saved_result;
     rs = saved_state;
     pending_fraction = saved_fraction;
     twist_seen = saved_twist;

@@ -193,30 +193,39 @@ void write_loci(Section* s, const ComponentRecord& c) {
 bool write_coordinates(FILE* f, int k) {
     const ComponentRecord& c = knot.component_table[k];
     Section s;
+    s.bytes.reserve(static_cast<size_t>(8 + 24 * (c.last_bead - c.first_bead + 1)));
     switch (params.sformat) {
-        case 0:
+        case 0: {
             s.tag("LOCF");
             s.u32(static_cast<uint32_t>(12 + 12 * (c.last_bead - c.first_bead)));
+            size_t at = s.bytes.size();
+            s.bytes.resize(at + 12 * static_cast<size_t>(c.last_bead - c.first_bead + 1));
+            unsigned char* q = reinterpret_cast<unsigned char*>(&s.bytes[at]);
             for (int b = c.first_bead; b <= c.last_bead; b++) {
                 const Vec3& p = knot.bead_positions[b];
-                s.f32(p.x);
-                s.f32(p.y);
-                s.f32(p.z);
+                q = encode_be_f32(q, static_cast<float>(p.x));
+                q = encode_be_f32(q, static_cast<float>(p.y));
+                q = encode_be_f32(q, static_cast<float>(p.z));
             }
             break;
+        }
         case 1: write_locs(&s, c, k); break;
         case 2: write_locc(&s, c); break;
         case 4: write_loci(&s, c); break;
-        case 14:
+        case 14: {
             s.tag("LOCD");
             s.u32(static_cast<uint32_t>(24 + 24 * (c.last_bead - c.first_bead)));
+            size_t at = s.bytes.size();
+            s.bytes.resize(at + 24 * static_cast<size_t>(c.last_bead - c.first_bead + 1));
+            unsigned char* q = reinterpret_cast<unsigned char*>(&s.bytes[at]);
             for (int b = c.first_bead; b <= c.last_bead; b++) {
                 const Vec3& p = knot.bead_positions[b];
-                s.f64(p.x);
-                s.f64(p.y);
-                s.f64(p.z);
+                q = encode_be_f64(q, p.x);
+                q = encode_be_f64(q, p.y);
+                q = encode_be_f64(q, p.z);
             }
             break;
+        }
         case 21: {
             const OwnedSection* cube = owned_section("CUBE");
             if (!cube || !cube->write_component) {

@@ -70,6 +70,18 @@ static void strip_trailing_controls(std::string* s) {
     while (!s->empty() && static_cast<unsigned char>(s->back()) <= 13) s->pop_back();
 }
 
+// Three numbers as "%lf %lf %lf" reads them (blanks skipped before each), through strtod.
+static bool three_numbers(const char* s, Vec3* p) {
+    char* end = nullptr;
+    for (int a = 0; a < 3; a++) {
+        double v = std::strtod(s, &end);
+        if (end == s) return false;
+        (*p)[a] = v;
+        s = end;
+    }
+    return true;
+}
+
 static void clear_new_component_record(ComponentRecord* r) {
     r->attributes = 0;
     r->int_word = 0;
@@ -119,7 +131,7 @@ int read_text_knot_file(FILE* stream) {
                 new_component_due = false;
             }
             Vec3 p;
-            if (std::sscanf(line.c_str(), "%lf %lf %lf", &p.x, &p.y, &p.z) < 3) {
+            if (!three_numbers(line.c_str(), &p)) {
                 report_formatted_int("!file has deeply inappropriate data on line #%d, expecting three numbers",
                                      line_number);
                 return 0;
@@ -246,16 +258,15 @@ int read_vect_file(FILE* stream) {
         }
         ComponentRecord& r = knot.component_table[c0 + k];
         r.closed = n < 0 ? 1 : 0;
-        if (n < 0) n = -n;
-        // The polylines must fit in the vertices the file announced (and so in the arrays).
-        total += n;
-        if (total > nvert) {
-            char msg[160];
-            std::snprintf(msg, sizeof msg, "!polyline vertex counts (%lld) exceed the number of vertices (%d)", total,
-                          nvert);
-            report_message(msg);
+        // The polylines must fit in the vertices the file announced (and so in the arrays); the
+        // count is compared before any arithmetic on it.
+        bool fits = n < 0 ? n >= -(nvert - total) : n <= nvert - total;
+        if (!fits) {
+            report_formatted_int("!polyline vertex counts exceed the number of vertices (%d)", nvert);
             return 0;
         }
+        if (n < 0) n = -n;
+        total += n;
         clear_new_component_record(&r);
         r.first_bead = bead;
         r.last_bead = bead + static_cast<int>(n) - 1;

@@ -1,6 +1,7 @@
 // Text writers: the coordinate layouts chosen by `sformat` (plain, one-line, VECT, HTML, pen trace,
 // entity object, base pairs, qhull, typesetting rows) and the NEWSUD letter code. Output goes
 // through the stream's buffer; the caller checks the stream when it closes it.
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <string>
@@ -32,6 +33,12 @@ bool set_coordinate_format(const char* pattern) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 static void put_coordinate(std::string* out, double v) {
     char buf[400];
+    // The usual pattern goes through to_chars, which gives printf's text for it, many times faster.
+    if (std::strcmp(coordinate_format, "%.15g") == 0) {
+        std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        out->append(buf, r.ptr);
+        return;
+    }
     std::snprintf(buf, sizeof buf, coordinate_format, v);
     *out += buf;
 }

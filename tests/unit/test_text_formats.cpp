@@ -135,7 +135,7 @@ TEST(TextReader, VectFiles) {
         {"more colours than vertices", "VECT\n1 2 3\n", 0, "", "appalling value of 3 for number of colours"},
         {"a polyline of 0", "VECT\n2 3 0\n0 3\n", 0, "", "can't have 0 beads in component"},
         {"polylines beyond the vertices", "VECT\n2 4 0\n-3 -300000\n0 0\n", 0, "",
-         "polyline vertex counts (300003) exceed the number of vertices (4)"},
+         "polyline vertex counts exceed the number of vertices (4)"},
         {"vertex count beyond the arrays", "VECT\n1 99999999 0\n", 0, "", "ridiculous value of 99999999 for number of vertices"},
         {"short coordinate line", "VECT\n1 2 0\n2\n0\n0 0 0\n1 1\n", 0, "", "error reading coordinate line, expecting three numbers"},
         {"missing colour", "VECT\n1 2 1\n2\n1\n0 0 0\n1 1 1\n", 0, "", "error reading colour line, possible end of file"},
