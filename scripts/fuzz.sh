@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets of the knot file readers with clang and runs each for a bounded time
 # on the seed inputs and the kept regression inputs. A crash fails the run and leaves its input in
 # the build folder, to be fixed and kept under tests/fuzz/regressions/.
+# With 0 seconds the targets only replay the seeds and the kept regression inputs, which is
+# deterministic: CI does that, so a fresh random find never blocks an unrelated change.
 # Usage: fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]
 set -euo pipefail
 
@@ -18,10 +20,14 @@ for kind in native text; do
     target="$build/tests/fuzz/fuzz_${kind}_reader"
     corpus="$build/fuzz-corpus-$kind"
     mkdir -p "$corpus"
-    echo "=== fuzz_${kind}_reader for ${seconds} s"
-    if ! (cd "$build" && "$target" -max_total_time="$seconds" -max_len=4096 -close_fd_mask=1 \
-            "$corpus" "$repo/tests/fuzz/seeds/$kind" "$repo/tests/fuzz/regressions/$kind" \
-            >"$build/fuzz-$kind.log" 2>&1); then
+    if [ "$seconds" = 0 ]; then
+        echo "=== fuzz_${kind}_reader: replaying the seeds and regression inputs"
+        run=(-runs=0 "$repo/tests/fuzz/seeds/$kind" "$repo/tests/fuzz/regressions/$kind")
+    else
+        echo "=== fuzz_${kind}_reader for ${seconds} s"
+        run=(-max_total_time="$seconds" "$corpus" "$repo/tests/fuzz/seeds/$kind" "$repo/tests/fuzz/regressions/$kind")
+    fi
+    if ! (cd "$build" && "$target" -max_len=4096 -close_fd_mask=1 "${run[@]}" >"$build/fuzz-$kind.log" 2>&1); then
         tail -60 "$build/fuzz-$kind.log"
         status=1
     else
