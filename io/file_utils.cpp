@@ -2,6 +2,7 @@
 #include "io/file_utils.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "core/output.h"
 #include "model/knot_arrays.h"
@@ -41,4 +42,15 @@ void print_trimmed_line(const char* text) {
         s = s.substr(a, b - a + 1);
     }
     print_std_string(s + "\n");
+}
+
+bool is_memory_knot_name(const std::string& name) {
+    if (name.empty()) return false;
+    char c = name[0];
+    return c == '-' || c == '|' || c == '\\' || (c == '.' && (name.size() < 2 || name[1] != '.'));
+}
+
+bool ends_with_nocase(const std::string& text, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return text.size() >= n && strncasecmp(text.c_str() + text.size() - n, suffix, n) == 0;
 }

@@ -19,3 +19,9 @@ const char* knot_or_link_word();
 
 // Prints the text without its leading and trailing white space, then a newline.
 void print_trimmed_line(const char* text);
+
+// Names of knots kept in memory: starting with "-", "|" or "\\", or with "." not followed by a
+// second "." (while memory names are enabled).
+bool is_memory_knot_name(const std::string& name);
+// Whether the text ends with the suffix, letter case ignored.
+bool ends_with_nocase(const std::string& text, const char* suffix);

@@ -135,16 +135,7 @@ struct KnotBackup {
 
 bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
-bool ends_with_nocase(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return s.size() >= n && strncasecmp(s.c_str() + s.size() - n, suffix, n) == 0;
-}
 
-bool is_memory_name(const std::string& name) {
-    if (name.empty()) return false;
-    char c = name[0];
-    return c == '-' || c == '|' || c == '\\' || (c == '.' && (name.size() < 2 || name[1] != '.'));
-}
 
 void forget_last_loaded() {
     if (params.memolast) last_loaded_file.clear();
@@ -272,7 +263,7 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         name.erase(0, 1);
     } else {
         if (!name.empty() && name[0] == '&' && !preferences_file_name(&name)) return 0;
-        if (internal_enabled && is_memory_name(name)) {
+        if (internal_enabled && is_memory_knot_name(name)) {
             // A knot put back from memory replaces this one: keep it for undo first.
             if (memo_entry_exists(name.c_str() + 1)) {
                 set_knot_name(backup.named ? backup.name.c_str() : nullptr);

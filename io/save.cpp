@@ -76,16 +76,7 @@ bool is_text_format(int f) {
 
 bool is_native_format(int f) { return f == 0 || f == 1 || f == 2 || f == 4 || f == 14 || f == 21; }
 
-bool ends_with_nocase(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return s.size() >= n && strncasecmp(s.c_str() + s.size() - n, suffix, n) == 0;
-}
 
-bool is_memory_name(const std::string& name) {
-    if (name.empty()) return false;
-    char c = name[0];
-    return c == '-' || c == '|' || c == '\\' || (c == '.' && (name.size() < 2 || name[1] != '.'));
-}
 
 // The patterns are checked when they are stored: exactly one integer conversion.
 #pragma GCC diagnostic push
@@ -370,7 +361,7 @@ int save_file(const char* name_in, const char* word, int value, unsigned char ty
     }
     if (name.compare(0, 2, "--") == 0) {
         name.erase(0, 1);
-    } else if (internal_enabled && is_memory_name(name)) {
+    } else if (internal_enabled && is_memory_knot_name(name)) {
         append_next_save = false;
         return save_knot_to_memory(name.c_str() + 1);
     }

@@ -18,6 +18,7 @@ inline void build_test_knot(const std::vector<TestComponent>& comps) {
     if (knot.component_capacity < 1022) allocate_components(1022, 1);
     knot.bead_count = 0;
     knot.component_count = 0;
+    knot.cluster_count = 0;
     for (const TestComponent& c : comps) {
         ComponentRecord& r = knot.component_table[knot.component_count++];
         r.first_bead = knot.bead_count;

@@ -1,0 +1,223 @@
+// The load and save workers: a failed load puts back everything the file could have changed, a
+// failed save leaves the old file and records nothing, and the raw dump's layout.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "core/command.h"
+#include "core/meta.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "io/file_utils.h"
+#include "io/load_save.h"
+#include "io/native_file.h"
+#include "io/safe_file.h"
+#include "knot_test_support.h"
+#include "model/knot_arrays.h"
+#include "tangles/tangle_services.h"
+#include "ui/view_matrix.h"
+
+namespace {
+
+// A private folder for the files of one test, removed afterwards.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+        char t[] = "/tmp/qxloadsave-XXXXXX";
+        path = mkdtemp(t) ? t : "/tmp";
+    }
+    ~ScratchFolder() {
+        // Remove what the tests left (plain files only).
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d))
+                if (e->d_name[0] != '.' || std::strlen(e->d_name) > 2) unlink((path + "/" + e->d_name).c_str());
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    }
+    std::string file(const char* name) const { return path + "/" + name; }
+};
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string quietly(std::function<void()> fn) {
+    captured_output.clear();
+    capture_output = 1;
+    fn();
+    capture_output = 0;
+    return captured_output;
+}
+
+void fresh() {
+    set_default_parameters();
+    if (tangle_holder_capacity < 102) allocate_tangle_holders(102);
+    if (!command_exists("load")) register_all_commands();
+    last_saved_file.clear();
+    last_loaded_file.clear();
+}
+
+}  // namespace
+
+TEST(LoadWorker, FailedLoadPutsBackKnotNameViewAndMetadata) {
+    fresh();
+    ScratchFolder dir;
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}, {{{5, 5, 5}, {6, 5, 5}}, false}});
+    std::strcpy(knot.component_table[1].name, "tail");
+    set_knot_name("kept");
+    meta_set_string("author", "me");
+    view_matrix.m[4] = 0.5;
+    params.vscale = 3;
+    tangle_holder_count = 1;
+    knot_fraction = {2, 7};
+
+    // A file that changes the name, the view and the holders before it breaks off.
+    std::string bytes = std::string("Quixoran 1.0  \f\n", 16);
+    auto u32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<char>(v >> s));
+    };
+    bytes += "NAME";
+    u32(5);
+    bytes += "other";
+    bytes += "VSCL";
+    u32(4);
+    u32(0x40000000);  // 2.0f
+    bytes += "comp";
+    bytes += "LOCF";
+    u32(12);
+    u32(0);
+    u32(0);
+    u32(0);
+    std::string path = dir.file("broken.k");
+    write_file(path, bytes);
+    std::string out = quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0); });
+    EXPECT_NE(out.find("end of data before end of file"), std::string::npos) << out;
+    EXPECT_NE(out.find("aborting load"), std::string::npos);
+
+    ASSERT_EQ(knot.component_count, 2);
+    EXPECT_EQ(knot.bead_count, 6);
+    EXPECT_EQ(knot.bead_positions[4].x, 5);
+    EXPECT_STREQ(knot.component_table[1].name, "tail");
+    EXPECT_EQ(knot.component_table[1].closed, 0);
+    ASSERT_NE(knot_name, nullptr);
+    EXPECT_STREQ(knot_name, "kept");
+    ASSERT_TRUE(meta_not_empty());
+    EXPECT_EQ(view_matrix.m[4], 0.5);
+    EXPECT_EQ(params.vscale, 3);
+    EXPECT_EQ(tangle_holder_count, 1);
+    EXPECT_EQ(knot_fraction.denominator, 7);
+    EXPECT_EQ(knot.next_bead[3], 0);
+    EXPECT_TRUE(last_loaded_file.empty());
+
+    view_matrix.m[4] = 0;
+    tangle_holder_count = 0;
+    meta_clear();
+    set_knot_name(nullptr);
+}
+
+TEST(LoadWorker, CombineAppendsAndShiftsHolders) {
+    fresh();
+    ScratchFolder dir;
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false}});
+    tangle_holder_count = 1;
+    for (int i = 0; i < 4; i++) tangle_holders[0].beads[i] = i;
+    std::string path = dir.file("one.k");
+    quietly([&] { EXPECT_EQ(save_file(path.c_str(), "", 0, ARG_TEXT, 1), 1); });
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true},
+                     {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true},
+                     {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}});
+    tangle_holder_count = 0;
+    quietly([&] { EXPECT_EQ(load_knot_file("comb", path.c_str(), 2), 1); });
+    EXPECT_EQ(knot.component_count, 4);
+    EXPECT_EQ(knot.component_table[3].first_bead, 9);
+    ASSERT_EQ(tangle_holder_count, 1);
+    EXPECT_EQ(tangle_holders[0].beads[0], 9);
+    EXPECT_EQ(tangle_holders[0].beads[3], 12);
+    tangle_holder_count = 0;
+}
+
+TEST(SaveWorker, FailedWriteKeepsTheOldFile) {
+    fresh();
+    ScratchFolder dir;
+    std::string path = dir.file("keep.k");
+    write_file(path, "old contents");
+    SafeFile f;
+    ASSERT_TRUE(safe_file_open(&f, path.c_str(), false));
+    std::fputs("new contents that never arrive", f.stream);
+    close(fileno(f.stream));  // the disk goes away under the writer
+    std::string out = quietly([&] { EXPECT_FALSE(safe_file_commit(&f)); });
+    EXPECT_NE(out.find("error writing"), std::string::npos) << out;
+    EXPECT_EQ(contents(path), "old contents");
+    // Nothing is left beside it.
+    int entries = 0;
+    if (DIR* d = opendir(dir.path.c_str())) {
+        while (dirent* e = readdir(d)) entries += e->d_name[0] != '.' || std::strlen(e->d_name) > 2;
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(SaveWorker, SavesReplaceWholeFilesAndKeepPermissions) {
+    fresh();
+    ScratchFolder dir;
+    std::string path = dir.file("k.k");
+    write_file(path, std::string(5000, 'x'));
+    chmod(path.c_str(), 0640);
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}});
+    quietly([&] { EXPECT_EQ(save_file(path.c_str(), "", 0, ARG_TEXT, 1), 1); });
+    EXPECT_EQ(contents(path).size(), 92u);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(last_saved_file, path);
+    EXPECT_EQ(recent_save_name(0), path);
+
+    // A refused layout (one-component formats with a link) writes nothing and records nothing.
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}}, false}, {{{2, 0, 0}, {3, 0, 0}}, false}});
+    std::string ming = dir.file("m.txt");
+    write_file(ming, "keep me");
+    last_saved_file.clear();
+    quietly([&] { EXPECT_EQ(save_file(ming.c_str(), "ming", 0, ARG_TEXT, 2), 0); });
+    EXPECT_EQ(contents(ming), "keep me");
+    EXPECT_TRUE(last_saved_file.empty());
+    EXPECT_EQ(params.sformat, 0);
+}
+
+TEST(SaveWorker, RawDumpLayout) {
+    fresh();
+    ScratchFolder dir;
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}});
+    params.iteration = 12;
+    std::string pattern = dir.file("frame%03d.raw");
+    quietly([&] { EXPECT_EQ(write_raw_dump(pattern.c_str(), 1), 1); });
+    std::string bytes = contents(dir.file("frame012.raw"));
+    // count, first/last, bead count, prev, next, positions: all in host order.
+    ASSERT_EQ(bytes.size(), 4u + 8 + 4 + 12 + 12 + 72);
+    int32_t head[4];
+    std::memcpy(head, bytes.data(), sizeof head);
+    EXPECT_EQ(head[0], 1);
+    EXPECT_EQ(head[1], 0);
+    EXPECT_EQ(head[2], 2);
+    EXPECT_EQ(head[3], 3);
+    double x;
+    std::memcpy(&x, bytes.data() + 40 + 24, sizeof x);
+    EXPECT_EQ(x, 1.0);
+    std::string out = quietly([&] { EXPECT_EQ(write_raw_dump(dir.file("a%s").c_str(), 1), 0); });
+    EXPECT_NE(out.find("bad file name pattern"), std::string::npos);
+}
