@@ -2,7 +2,9 @@
 // cylinders.
 #pragma once
 
-// "mass": translates the knot so that the mean bead position is the origin.
-void centre_knot_by_option(const char* option);
+// centre_knot_by_option ("mass": the mean bead position to the origin) lives with the other
+// transformations.
+#include "model/transform.h"
+
 // With "stuck": splits the cylinders next to refused moves (only while moves were refused).
 void split_cylinders(const char* keyword, int index, int flag, int value);
