@@ -27,6 +27,7 @@ void register_energy_commands();
 void register_interaction_commands();
 
 void register_colour_commands();
+void register_component_naming_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -40,6 +41,8 @@ void register_all_commands() {
     register_timer_commands();
     register_knot_memory_commands();
     register_component_commands();
+    register_component_property_commands();
+    register_component_naming_commands();
     register_knot_modification_commands();
     register_requirement_commands();
     register_shell_commands();

@@ -1,5 +1,4 @@
-// The component commands (delete, keep, close, open, allocate, new, zero, bead) and the name
-// lookup they share.
+// The component commands and the name lookup they share.
 #pragma once
 
 // 0 for a selection keyword (all, bead, us-bead, minaccel, downto, down, rrob, rrobin, open,
@@ -9,3 +8,5 @@
 int find_component_by_name(const char* word, int* out);
 
 void register_component_commands();
+// hide/unhide, cyl-rad, twist, ncur, nseg (model/component_property_commands.cpp).
+void register_component_property_commands();

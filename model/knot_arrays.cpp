@@ -180,6 +180,13 @@ bool allocate_cluster_array() {
     return true;
 }
 
+void free_knot_arrays() {
+    std::free(knot.bead_positions), std::free(knot.bead_velocities), std::free(knot.bead_forces);
+    std::free(knot.saved_bead_positions), std::free(knot.prev_bead), std::free(knot.next_bead);
+    std::free(knot.bead_masses), std::free(knot.cluster_ids), std::free(knot.component_table);
+    knot = KnotArrays();
+}
+
 bool ensure_knot_capacity(int beads, int components) {
     if (beads > knot.bead_capacity) {
         if (beads > kMaxBeadRequest || !grow_bead_arrays(beads)) {

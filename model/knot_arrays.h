@@ -97,6 +97,9 @@ bool allocate_cluster_array();
 bool ensure_knot_capacity(int beads, int components);
 // "%.0f kilobytes" up to 999999 bytes, then megabytes with 2, 1 or 0 decimals.
 void format_memory_size(char* text, double bytes);
+// Frees every bead array, the cluster array and the component table: capacities and counts 0, so
+// the next allocation starts afresh (benchmarks and tests that need small arrays).
+void free_knot_arrays();
 // Number of records the table really holds (component_capacity + 2).
 int component_table_size();
 

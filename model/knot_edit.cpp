@@ -12,7 +12,11 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "construct/component_copies.h"
+#include "dynamics/bead_deletion.h"
 #include "io/auto_colour.h"
+#include "io/component_naming.h"
+#include "model/bead_operations.h"
 #include "model/knot_arrays.h"
 #include "tangles/tangle_services.h"
 
@@ -116,6 +120,7 @@ void delete_component(int index, const char* word, int argc) {
         knot.component_count = 0;
         tangle_holder_count = 0;
         knot.cluster_count = 0;
+        name_knot_or_component("reset", "", 1);
         knot_changed();
         return;
     }
@@ -161,15 +166,54 @@ void keep_only_component(int index, int argc) {
     remove_components(drop.get());
 }
 
+// The bead whose force vector is shortest (the first of equals); bead 0 with fewer than two.
+static int bead_of_least_force() {
+    int best = 0;
+    double least = -1;
+    for (int b = 0; knot.bead_count >= 2 && b < knot.bead_count; b++) {
+        double f = vector_length_squared(&knot.bead_forces[b]);
+        if (least < 0 || f < least) {
+            least = f;
+            best = b;
+        }
+    }
+    return best;
+}
+
+// Random beads until the knot is down to the target; every refused deletion counts, and dbfail
+// of them end the loop (which does not run at all for dbfail < 1).
+static void delete_beads_down_to(int which2) {
+    if (params.dbfail < 1) return;
+    int target = which2;
+    if (which2 < 0) target = knot.bead_count + which2 > 5 ? knot.bead_count + which2 : 5;
+    int failures = 0;
+    while (knot.bead_count > target && failures < params.dbfail)
+        if (!delete_bead(rand_integer(0, knot.bead_count))) failures++;
+}
+
+// One pass round the knot from a random start, each bead offered for deletion once.
+static void delete_beads_round_robin() {
+    int start = rand_integer(0, knot.bead_count);
+    for (int k = 0; k < knot.bead_count; k++) delete_bead((start + k) % knot.bead_count);
+}
+
 void delete_beads_or_components(int which, int which2, const char* word, int argc, double value) {
     if (params.Debug) std::fprintf(stderr, "which = %d, which2 = %d, what = %s\n", which, which2, word);
-    if (match_abbrev(word, "bead") || std::strcmp(word, "us-bead") == 0 || match_abbrev(word, "minaccel") ||
-        match_abbrev(word, "downto") || match_abbrev(word, "rrobin") || match_abbrev(word, "open") ||
-        match_abbrev(word, "collapse")) {
-        // The bead-level forms need the relaxation's bead removal and the run collapsing.
-        report_formatted_string("!delete %s is not available in this build", word);
+    if (match_abbrev(word, "bead") || std::strcmp(word, "us-bead") == 0) {
+        if (argc == 2) delete_bead_checked(which2, std::strcmp(word, "us-bead") == 0);
+        else report_message("!missing bead number");
+    } else if (match_abbrev(word, "minaccel")) {
+        delete_bead(bead_of_least_force());
+    } else if (match_abbrev(word, "downto")) {
+        delete_beads_down_to(which2);
+    } else if (match_abbrev(word, "rrobin")) {
+        delete_beads_round_robin();
+    } else if (match_abbrev(word, "open")) {
+        reap_open_components();
     } else if (match_abbrev(word, "random")) {
         if (knot.component_count > 0) delete_component(rand_integer(0, knot.component_count), "", 1);
+    } else if (match_abbrev(word, "collapse")) {
+        collapse_edges(argc, value);
     } else {
         delete_component(which, word, argc);
     }

@@ -147,10 +147,10 @@ TEST_F(ExecutorTest, RegisteringAgainReplacesHandlerListAndCount) {
     execute_command_line("dupa");
     EXPECT_EQ(handler_calls_b, 1);
     EXPECT_EQ(handler_calls_a, 3);
-    EXPECT_FALSE(command_exists("dup"));
+    EXPECT_FALSE(command_exists("dupc"));
     captured_output.clear();
-    execute_command_line("dup");
-    EXPECT_EQ(captured_output, " *** unknown command: `dup'\n");
+    execute_command_line("dupc");
+    EXPECT_EQ(captured_output, " *** unknown command: `dupc'\n");
     // A word beginning with "!" is a memo recall even when it is registered.
     register_command("!dupa", handler_b);
     execute_command_line("!dupa");

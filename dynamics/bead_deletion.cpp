@@ -1,0 +1,146 @@
+// Bead deletion guarded by the collision test, and the segment-pair listings and distance
+// histogram of the pairs command. Never calls knot_changed: the callers do.
+#include "dynamics/bead_deletion.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/command.h"
+#include "core/geometry.h"
+#include "core/knot_memory.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "model/knot_arrays.h"
+
+// The relaxation's collision test and refused-move counter. They are weak references so that this
+// file links whether or not the relaxation is in the build; without it the clearance test below
+// stands in (every component self-avoiding) and no moves have been refused.
+int move_keeps_clearance(const Vec3& p, int bead, int neighbour, int component) __attribute__((weak));
+extern int rejection_count __attribute__((weak));
+
+int rejected_moves_since_update() { return &rejection_count ? rejection_count : 0; }
+
+// The segment from p to the neighbour keeps at least `close` from every segment not touching the
+// bead or the neighbour, in its own component and in every other.
+static int clearance_without_relaxation(const Vec3& p, int b, int n, int c) {
+    const Vec3* pos = knot.bead_positions;
+    Vec3 a, q;
+    for (int k = 0; k < knot.component_count; k++) {
+        const ComponentRecord& r = knot.component_table[k];
+        int end = r.closed ? r.last_bead : knot.prev_bead[r.last_bead];
+        for (int j = r.first_bead; j <= end; j++) {
+            int jn = knot.next_bead[j];
+            if (k == c && (j == b || j == n || jn == b || jn == n)) continue;
+            if (segment_distance_if_close(&p, &pos[n], &pos[j], &pos[jn], &a, &q) < params.close) return 0;
+        }
+    }
+    return 1;
+}
+
+static int keeps_clearance(const Vec3& p, int b, int n, int c) {
+    return move_keeps_clearance ? move_keeps_clearance(p, b, n, c) : clearance_without_relaxation(p, b, n, c);
+}
+
+int component_of_bead(int bead) { return component_holding_bead(bead); }
+
+int move_bead_to_base(int b, int c) {
+    Vec3* pos = knot.bead_positions;
+    const int nb = knot.next_bead[b], pb = knot.prev_bead[b];
+    const Vec3 old = pos[b];
+    Vec3 m, d;
+    midpoint(&m, &pos[nb], &pos[pb]);
+    subtract_vectors(&d, &m, &old);
+    const double length = vector_length(&d);
+    // A step of max-dr or less would never reach the midpoint; refusing keeps the knot as it is.
+    if (!(params.max_dr > 0)) return 0;
+    if (length > 0) {
+        Vec3 step;
+        mult_vector(&step, &d, params.max_dr / length);
+        for (double t = params.max_dr; t <= length + params.max_dr; t += params.max_dr) {
+            params.locdirty = 1;
+            params.dirty = 1;
+            add_vector(&pos[b], &pos[b], &step);
+            if (!keeps_clearance(pos[b], b, nb, c) || !keeps_clearance(pos[b], b, pb, c)) {
+                pos[b] = old;
+                return 0;
+            }
+        }
+    }
+    if (keeps_clearance(m, b, nb, c) && keeps_clearance(m, b, pb, c)) return 1;
+    pos[b] = old;
+    return 0;
+}
+
+int delete_bead_checked(int b, int unchecked) {
+    if (b < 0 || b >= knot.bead_count) return 0;
+    save_undo_state();
+    int c = component_of_bead(b);
+    if (params.Debug) std::fprintf(stderr, "Trying to delete bead #%d.\n", b);
+    ComponentRecord& r = knot.component_table[c];
+    if (r.last_bead - r.first_bead < params.dbmin) return 0;
+    bool open_end = !r.closed && (b == r.first_bead || b == r.last_bead);
+    if (!unchecked && !open_end && !move_bead_to_base(b, c)) return 0;
+    // Every per-bead array moves down with the positions, so velocities, masses and cluster marks
+    // stay with their beads.
+    size_t later = static_cast<size_t>(knot.bead_count - 1 - b);
+    std::memmove(&knot.bead_positions[b], &knot.bead_positions[b + 1], later * sizeof(Vec3));
+    std::memmove(&knot.bead_velocities[b], &knot.bead_velocities[b + 1], later * sizeof(Vec3));
+    std::memmove(&knot.bead_forces[b], &knot.bead_forces[b + 1], later * sizeof(Vec3));
+    std::memmove(&knot.bead_masses[b], &knot.bead_masses[b + 1], later * sizeof(double));
+    if (knot.cluster_ids) std::memmove(&knot.cluster_ids[b], &knot.cluster_ids[b + 1], later);
+    for (int k = c + 1; k < knot.component_count; k++) {
+        knot.component_table[k].first_bead--;
+        knot.component_table[k].last_bead--;
+    }
+    r.last_bead--;
+    knot.bead_count--;
+    rebuild_bead_links();
+    params.locdirty = 1;
+    params.dirty = 1;
+    return 1;
+}
+
+int delete_bead(int b) { return delete_bead_checked(b, 0); }
+
+// Distances of every non-adjacent segment pair counted in bins of the given size; the last bin
+// takes everything from n * size on.
+static void distance_histogram(int k, int argc, double size) {
+    int n = argc < 2 ? 10 : (k > 2 ? k : 2);
+    double s = argc >= 3 ? size : params.close;
+    if (!(s > 0)) {
+        report_formatted_double("!Bad value of %f for bin size.", s);
+        return;
+    }
+    if (n > 10000) {
+        report_message("!Too many bins.");
+        return;
+    }
+    print_format("Using %d + 1 bins of size %f.\n", n, s);
+    std::vector<int> counts(static_cast<size_t>(n) + 1, 0);
+    const Vec3* pos = knot.bead_positions;
+    const double inverse = 1.0 / s;
+    for_each_segment_pair([&](int i, int, int j, int) {
+        Vec3 a, b;
+        double d = closest_points_on_segments(&pos[i], &pos[knot.next_bead[i]], &pos[j], &pos[knot.next_bead[j]], &a, &b);
+        double bin = d * inverse;
+        counts[bin >= n ? n : static_cast<int>(bin)]++;
+    });
+    for (int c : counts) print_format("%d ", c);
+    print_text("\n");
+}
+
+void pairs_command_body(const char* word, int k, int argc, double size) {
+    if (match_abbrev(word, "list")) {
+        for_each_segment_pair(print_segment_pair);
+    } else if (match_abbrev(word, "nonadj")) {
+        nonadjacent_query_cylinder = k;
+        print_format("Cylinder %d is non-adjacent to:\n", k);
+        for_each_segment_pair(print_bead_component);
+    } else if (match_abbrev(word, "dhist")) {
+        distance_histogram(k, argc, size);
+    } else {
+        report_message("!Unknown option (choose from: list nonadj dhist");
+    }
+}

@@ -1,0 +1,14 @@
+// Tube drawing settings that the component commands change: the per-component flags and the
+// renderer's limits on tube sections.
+#pragma once
+
+// Raised by cyl-rad: components are drawn with their own cylinder radii.
+extern int multi_valued_cylinders;
+// Raised by ncur and nseg: components are drawn with their own tube resolutions.
+extern int per_component_tube_resolution;
+
+struct TubeLimits {
+    int along = 60;  // most tube sections along one bead
+    int around = 40; // most sections around the tube
+};
+extern TubeLimits tube_limits;
