@@ -12,36 +12,8 @@
 #include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "dynamics/relax.h"
 #include "model/knot_arrays.h"
-
-// The relaxation's collision test and refused-move counter. They are weak references so that this
-// file links whether or not the relaxation is in the build; without it the clearance test below
-// stands in (every component self-avoiding) and no moves have been refused.
-int move_keeps_clearance(const Vec3& p, int bead, int neighbour, int component) __attribute__((weak));
-extern int rejection_count __attribute__((weak));
-
-int rejected_moves_since_update() { return &rejection_count ? rejection_count : 0; }
-
-// The segment from p to the neighbour keeps at least `close` from every segment not touching the
-// bead or the neighbour, in its own component and in every other.
-static int clearance_without_relaxation(const Vec3& p, int b, int n, int c) {
-    const Vec3* pos = knot.bead_positions;
-    Vec3 a, q;
-    for (int k = 0; k < knot.component_count; k++) {
-        const ComponentRecord& r = knot.component_table[k];
-        int end = r.closed ? r.last_bead : knot.prev_bead[r.last_bead];
-        for (int j = r.first_bead; j <= end; j++) {
-            int jn = knot.next_bead[j];
-            if (k == c && (j == b || j == n || jn == b || jn == n)) continue;
-            if (segment_distance_if_close(&p, &pos[n], &pos[j], &pos[jn], &a, &q) < params.close) return 0;
-        }
-    }
-    return 1;
-}
-
-static int keeps_clearance(const Vec3& p, int b, int n, int c) {
-    return move_keeps_clearance ? move_keeps_clearance(p, b, n, c) : clearance_without_relaxation(p, b, n, c);
-}
 
 int component_of_bead(int bead) { return component_holding_bead(bead); }
 
@@ -62,13 +34,13 @@ int move_bead_to_base(int b, int c) {
             params.locdirty = 1;
             params.dirty = 1;
             add_vector(&pos[b], &pos[b], &step);
-            if (!keeps_clearance(pos[b], b, nb, c) || !keeps_clearance(pos[b], b, pb, c)) {
+            if (!move_keeps_clearance(pos[b], b, nb, c) || !move_keeps_clearance(pos[b], b, pb, c)) {
                 pos[b] = old;
                 return 0;
             }
         }
     }
-    if (keeps_clearance(m, b, nb, c) && keeps_clearance(m, b, pb, c)) return 1;
+    if (move_keeps_clearance(m, b, nb, c) && move_keeps_clearance(m, b, pb, c)) return 1;
     pos[b] = old;
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "dynamics/bead_deletion.h"
+#include "dynamics/relax.h"
 #include "invariants/geometry.h"
 #include "io/file_utils.h"
 #include "model/knot.h"
@@ -276,7 +276,7 @@ void split_cylinders(const char* word, int index, int count, int argc, double le
     if (knot.bead_count < 1 || knot.bead_count > params.maxsplit) return;
     int32_t* m = cleared_marks();
     if (match_abbrev(word, "stuck")) {
-        if (rejected_moves_since_update() < 1) return;
+        if (rejected_move_count < 1) return;
         mark_stuck_segments(m);
     } else if (match_abbrev(word, "cylinder")) {
         if (index < 0 || index >= knot.bead_count || argc < 2) {
@@ -287,7 +287,7 @@ void split_cylinders(const char* word, int index, int count, int argc, double le
     } else if (match_abbrev(word, "maxaccel")) {
         mark_largest_forces(m, argc >= 2 ? index : 1);
     } else if (match_abbrev(word, "smaxaccel")) {
-        if (rejected_moves_since_update() < 1) {
+        if (rejected_move_count < 1) {
             print_text("ignoring...\n");
             return;
         }

@@ -9,6 +9,7 @@
 #include "core/parameters.h"
 #include "model/component_commands.h"
 #include "model/knot_arrays.h"
+#include "render/component_style.h"
 #include "render/tube_settings.h"
 
 static void set_hidden(int c, bool hidden) {

@@ -1,9 +1,8 @@
-// Tube drawing settings that the component commands change: the per-component flags and the
-// renderer's limits on tube sections.
+// Tube drawing settings that the component commands change: the per-component resolution flag
+// and the renderer's limits on tube sections (the per-component radius flag is in
+// render/component_style.h).
 #pragma once
 
-// Raised by cyl-rad: components are drawn with their own cylinder radii.
-extern int multi_valued_cylinders;
 // Raised by ncur and nseg: components are drawn with their own tube resolutions.
 extern int per_component_tube_resolution;
 

@@ -11,6 +11,7 @@
 #include "core/parameters.h"
 #include "io/component_naming.h"
 #include "model/knot_arrays.h"
+#include "render/component_style.h"
 #include "render/tube_settings.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
