@@ -7,6 +7,7 @@
 #include "io/load_save.h"
 #include "model/component_commands.h"
 #include "model/knot_modifications.h"
+#include "model/knot_objects.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -44,6 +45,7 @@ void register_all_commands() {
     register_component_property_commands();
     register_component_naming_commands();
     register_knot_modification_commands();
+    register_knot_object_commands();
     register_requirement_commands();
     register_shell_commands();
     register_random_commands();

@@ -219,14 +219,27 @@ void Filament::resample(double length) {
     rebuildElements();
 }
 
+// The n parts of e appended to out: e's own end vertices kept, new ones between them.
+static void append_split_edge(EdgeList& out, const Edge& e, int n) {
+    Vertex from = e.a;
+    for (int i = 1; i <= n; i++) {
+        if (i == n) {
+            out.emplace_back(from, e.b);
+            break;
+        }
+        Vec3 p;
+        interpolate_vectors(&p, &e.a.point, &e.b.point, static_cast<double>(i) / n);
+        Vertex to(p);
+        out.emplace_back(from, to);
+        from = to;
+    }
+}
+
 void Filament::subdivideEdges(int n) {
     if (n < 2) return;
     EdgeList finer;
     finer.reserve(edges.size() * static_cast<size_t>(n));
-    for (const Edge& e : edges) {
-        EdgeList parts = split_edge(e, n);
-        finer.insert(finer.end(), parts.begin(), parts.end());
-    }
+    for (const Edge& e : edges) append_split_edge(finer, e, n);
     edges.swap(finer);
     rebuildElements();
 }
@@ -235,18 +248,7 @@ EdgeList split_edge(const Edge& e, int n) {
     EdgeList parts;
     if (n < 1) return parts;
     parts.reserve(n);
-    Vertex from = e.a;
-    for (int i = 1; i <= n; i++) {
-        Vertex to = e.b;
-        if (i < n) {
-            Vec3 p;
-            double s = static_cast<double>(i) / n;
-            interpolate_vectors(&p, &e.a.point, &e.b.point, s);
-            to = Vertex(p);
-        }
-        parts.emplace_back(from, to);
-        from = to;
-    }
+    append_split_edge(parts, e, n);
     return parts;
 }
 
