@@ -259,6 +259,38 @@ TEST(MedialAxis, TheAngleTestRefusesSharpTurns) {
     EXPECT_EQ(choose_axis_step(curve, best, end, end, false, true), 1);
 }
 
+TEST(MedialAxis, LettersForTheAxisEndsAndDistances) {
+    build_test_knot({{kSquare4, true}});
+    axis_verbose = 0;
+    run_words({"f", ".", "X"});
+    ASSERT_EQ(medial_axis.numEdges(), 1);
+    run_words({"/", "/", ","});
+    EXPECT_EQ(medial_axis.numEdges(), 4);
+    run_words({"B", "F"});
+    EXPECT_EQ(medial_axis.numEdges(), 2);
+    medial_axis.rebuildElements();
+    std::string out = run_words({"?"});
+    // "\n\n", then the distance of each axis vertex from the square.
+    std::string expect = "\n\n";
+    for (const Vertex& v : medial_axis.vertices) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%f\n", test_knot.filaments[0].distanceTo(v.point));
+        expect += line;
+    }
+    EXPECT_EQ(out, expect);
+    run_words({"F", "F"});
+    EXPECT_EQ(medial_axis.numEdges(), 0);
+    EXPECT_EQ(medial_axis.numElements(), 0);
+    // An axis whose element list lost step with its edges is named by the sanity report.
+    medial_axis.addPoint(0.5, 0.5, 0);
+    medial_axis.addPoint(0.5, 1, 0);
+    medial_axis.vertices.pop_back();
+    EXPECT_EQ(run_words({"j"}), "*** filament medial axis is insane with error code 3!\n");
+    reset_medial_axis();
+    test_knot = Knot();
+    EXPECT_EQ(run_words({"?"}), "\n\n");
+}
+
 TEST(MedialAxis, TracingEveryFilament) {
     build_test_knot({{kSquare4, true},
                      {{{10, 0, 1}, {14, 0, 1}, {14, 2, 1}, {10, 2, 1}}, true},
