@@ -109,43 +109,29 @@ static void component_colour_command(char argv[][kWordSize], int* ints, double* 
         }
         return;
     }
+    if (argc > 5) {
+        report_message("!bad parameters");
+        return;
+    }
     double r = 0, g = 0, b = 0;
     std::string description;
+    if (argc <= 3) {
+        char* spec = argv[argc];
+        if (!colour_spec_to_rgb(spec, nullptr, nullptr, nullptr, &r, &g, &b)) return;
+        description = std::string("`") + spec + "'";
+    } else {
+        three_numbers(argv, types, ints, doubles, argc - 2, &r, &g, &b, &description);
+    }
+    M = 4;
+    // One component (or "all") before the colour, or a range of two in either order.
     int first, last;
-    switch (argc) {
-        case 2:
-        case 3: {
-            char* spec = argv[argc];
-            if (!colour_spec_to_rgb(spec, nullptr, nullptr, nullptr, &r, &g, &b)) return;
-            description = std::string("`") + spec + "'";
-            M = 4;
-            if (argc == 2) {
-                bool all = std::strcmp(argv[1], "all") == 0;
-                first = all ? 0 : c1;
-                last = all ? knot.component_count - 1 : c1;
-            } else {
-                first = std::min(c1, ints[1]);
-                last = std::max(c1, ints[1]);
-            }
-            break;
-        }
-        case 4:
-        case 5: {
-            M = 4;
-            three_numbers(argv, types, ints, doubles, argc - 2, &r, &g, &b, &description);
-            if (argc == 4) {
-                bool all = std::strcmp(argv[1], "all") == 0;
-                first = all ? 0 : c1;
-                last = all ? knot.component_count - 1 : c1;
-            } else {
-                first = std::min(c1, ints[1]);
-                last = std::max(c1, ints[1]);
-            }
-            break;
-        }
-        default:
-            report_message("!bad parameters");
-            return;
+    if (argc == 2 || argc == 4) {
+        bool all = std::strcmp(argv[1], "all") == 0;
+        first = all ? 0 : c1;
+        last = all ? knot.component_count - 1 : c1;
+    } else {
+        first = std::min(c1, ints[1]);
+        last = std::max(c1, ints[1]);
     }
     set_range(first, last, r, g, b, description);
 }
