@@ -29,6 +29,12 @@ void register_interaction_commands();
 
 void register_colour_commands();
 void register_component_naming_commands();
+void register_alias_commands();
+void register_memo_commands();
+void register_meta_commands();
+void register_condition_commands();
+void register_reset_commands();
+void register_history_command();
 
 void register_all_commands() {
     register_registry_commands();
@@ -60,6 +66,12 @@ void register_all_commands() {
     register_energy_commands();
     register_interaction_commands();
     register_colour_commands();
+    register_alias_commands();
+    register_memo_commands();
+    register_meta_commands();
+    register_condition_commands();
+    register_reset_commands();
+    register_history_command();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/command.h"
+#include "core/memo.h"
 #include "core/output.h"
 #include "core/runtime.h"
 #include "ui/console.h"
@@ -22,6 +23,7 @@ void command_line_key(unsigned char key, int, int) {
         console_text_write("\n");
         command_line_length = command_line_cursor = 0;
         command_line[0] = '\0';
+        memo_add(line);
         if (execute_command_line(line.c_str()) == 0) exit_program(0);
     } else if (key == 1) {
         command_line_cursor = 0;

@@ -1,0 +1,509 @@
+// Owns the if and until commands and the until settings. A loop runs inside its handler, so the
+// limits (time, trials, complaints) and the exit flag are what end a loop whose condition never holds.
+#include "core/conditions.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/clock.h"
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "core/switches.h"
+#include "core/timespec.h"
+#include "invariants/geometry.h"
+#include "lattice/lattice_services.h"
+#include "model/knot_arrays.h"
+#include "render/stereo.h"
+#include "ui/timer.h"
+
+// Measures and flags of subsystems that may not be in the build. They are weak references: the
+// owner's definition takes their place when it is linked, and a missing one reads as null, which the
+// conditions below report as not available instead of guessing a value.
+int position_is_safe() __attribute__((weak));
+int components_separated() __attribute__((weak));
+double knot_thickness() __attribute__((weak));
+double athickness_value() __attribute__((weak));
+double minimum_segment_distance() __attribute__((weak));
+int crossing_count() __attribute__((weak));
+double midpoint_gauss_acn() __attribute__((weak));
+int determinant_at_minus_one() __attribute__((weak));
+double energy_function() __attribute__((weak));
+typedef void (*IdleCallback)();
+IdleCallback current_idle_callback() __attribute__((weak));
+extern int relaxation_running __attribute__((weak));
+extern int anaglyph_mode __attribute__((weak));
+extern int split_window __attribute__((weak));
+extern unsigned char sequence_end_reached __attribute__((weak));
+extern bool accum_buffer_usable;
+
+namespace {
+
+// A weak flag that is not linked is off: nothing can have switched it on.
+template <typename T>
+int weak_flag(T* flag) {
+    return flag ? static_cast<int>(*flag) : 0;
+}
+
+void report_missing(const char* what, const char* owner) {
+    report_format("!`%.100s' needs the %s, which this build does not have", what, owner);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// if
+
+void run_conditional_command(const char* text) {
+    if (!text) return;
+    if (params.Debug) std::printf("executing `%s'\n", text);
+    execute_command_line(text);
+}
+
+void run_if_file_exists(const char* path, const char* then_command, const char* else_command) {
+    FILE* f = std::fopen(path, "r");
+    if (f) std::fclose(f);
+    run_conditional_command(f ? then_command : else_command);
+}
+
+int test_condition(const char* word, const char* then_command, const char* else_command) {
+    enum Truth { FALSE_, TRUE_, MISSING };
+    struct Condition {
+        const char* name;
+        int shortest;
+    };
+    int truth = FALSE_;
+    const char* missing_owner = "";
+    auto is = [&](const char* name, int shortest) { return match_abbrev_min(word, name, shortest); };
+    auto measured = [&](int (*fn)(), const char* owner) {
+        if (!fn) {
+            missing_owner = owner;
+            return static_cast<int>(MISSING);
+        }
+        return fn() ? static_cast<int>(TRUE_) : static_cast<int>(FALSE_);
+    };
+    if (is("knotmode", 4)) truth = params.HVA == 0;
+    else if (is("linux", 4)) {
+#ifdef __linux__
+        truth = TRUE_;
+#endif
+    } else if (is("macos", 4) || is("macosx", 4)) {
+#ifdef __APPLE__
+        truth = TRUE_;
+#endif
+    } else if (is("win32", 4) || is("dcv", 3)) truth = FALSE_;
+    else if (is("unix", 4)) truth = TRUE_;
+    else if (is("safe", 4)) truth = measured(position_is_safe, "relaxation");
+    else if (is("2sap", 4)) truth = same_component_boxes();
+    else if (is("compsep", 4)) truth = measured(components_separated, "relaxation");
+    else if (is("unsafe", 4)) {
+        truth = measured(position_is_safe, "relaxation");
+        if (truth != MISSING) truth = truth == TRUE_ ? FALSE_ : TRUE_;
+    } else if (is("tight", 5) || is("taut", 4)) truth = clk_knot_is_tight() != 0;
+    else if (is("anaglyph", 4)) truth = weak_flag(&anaglyph_mode) != 0;
+    else if (is("stereo", 4)) truth = stereo_or_anaglyph_on() || weak_flag(&anaglyph_mode) != 0;
+    else if (is("sstereo", 4)) truth = weak_flag(&split_window) == 1;
+    else if (is("exhibit", 4)) truth = exhibit_mode != 0;
+    else if (is("relaxing", 4)) truth = weak_flag(&relaxation_running) != 0;
+    else if (is("idling", 4)) truth = current_idle_callback && current_idle_callback() != nullptr;
+    else if (is("composed", 4) || is("oal", 3)) truth = TRUE_;
+    else if (is("accbuffon", 4)) truth = accum_buffer_usable;
+    else {
+        report_formatted_string("!unknown condition `%s', choose from: safe  unsafe  stereo  anaglyph  relaxing  "
+                                "idling  linux  win32  macos  accbuffon  oal  2sap",
+                                word);
+        return 1;
+    }
+    if (truth == MISSING) {
+        report_missing(word, missing_owner);
+        return 0;
+    }
+    run_conditional_command(truth == TRUE_ ? then_command : else_command);
+    return 0;
+}
+
+int keyword_value(const char* word, double* value) {
+    auto is = [&](const char* name) { return match_abbrev_min(word, name, 4); };
+    auto from = [&](double (*fn)(), const char* owner) {
+        if (!fn) {
+            report_missing(word, owner);
+            return 0;
+        }
+        *value = fn();
+        return 1;
+    };
+    if (match_abbrev(word, "QXbuild")) *value = build_number;
+    else if (std::strcmp(word, "T") == 0) *value = elapsed_T_start();
+    else if (std::strcmp(word, "Tmax") == 0) *value = tmax_deadline;
+    else if (is("thickness")) return from(knot_thickness, "thickness measures");
+    else if (is("mindist")) return from(minimum_segment_distance, "relaxation");
+    else if (is("athickness")) return from(athickness_value, "thickness measures");
+    else if (is("ltdiameter") || is("gtdiameter")) *value = knot_diameter();
+    else if (is("ncomps")) *value = knot.component_count;
+    else if (is("nbeads")) *value = knot.bead_count;
+    else if (is("xings") || is("nxings")) {
+        if (!crossing_count) {
+            report_missing(word, "crossing finder");
+            return 0;
+        }
+        *value = crossing_count();
+    } else if (std::strlen(word) == 4 && (word[0] == 'x' || word[0] == 'y' || word[0] == 'z') && word[1] == 'm') {
+        Vec3 hi{0, 0, 0}, lo{0, 0, 0};
+        bounding_box(&hi, &lo);
+        const Vec3& v = word[3] == 'x' ? hi : lo;
+        *value = word[0] == 'x' ? v.x : word[0] == 'y' ? v.y : v.z;
+    } else if (get_param_value(word, -1, value) > 0) {
+    } else {
+        report_formatted_string("!Unknown keyword `%s', choose from: QXbuild  T  Tmax  thickness  athickness  "
+                                "mindist  ltdiameter  gtdiameter  <<parameter name>>",
+                                word);
+        return 0;
+    }
+    return 1;
+}
+
+void evaluate_if(const char* const w[8], int n, unsigned char type1, unsigned char type3, double real1, double real3) {
+    auto eq = [&](int k, const char* s) { return std::strcmp(w[k], s) == 0; };
+    if (params.Debug) {
+        for (int k = 1; k <= 7; k++) std::printf("|%s|", w[k]);
+        std::printf(" %f %f %d\n", real1, real3, n);
+    }
+    bool handled = false;
+    if (n == 2) report_message("obsolete form of if statement");
+    else if ((n == 3 || n == 5) && eq(2, "then")) {
+        if (n == 5 && eq(4, "else")) handled = test_condition(w[1], w[3], w[5]) == 0;
+        else if (n == 3) handled = test_condition(w[1], w[3], "nop") == 0;
+    } else if ((n == 4 || n == 6) && eq(1, "exists") && eq(3, "then")) {
+        if (n == 6 && eq(5, "else")) {
+            run_if_file_exists(w[2], w[4], w[6]);
+            handled = true;
+        } else if (n == 4) {
+            run_if_file_exists(w[2], w[4], "nop");
+            handled = true;
+        }
+    }
+    if (!handled && eq(4, "then") && (n == 5 || (n == 7 && eq(6, "else")))) {
+        double a = real1, b = real3;
+        if (std::strncmp(w[1], "athi", 4) == 0 && real3 < 0) {
+            a = 1.08; // athickness is never negative: no need to measure it
+        } else {
+            if ((type1 & ARG_TEXT) && !keyword_value(w[1], &a)) return;
+            if ((type3 & ARG_TEXT) && !keyword_value(w[3], &b)) return;
+        }
+        if (params.Debug) std::printf("rpar0 is %f and rpar2 is %f\n", a, b);
+        const char* op = w[2];
+        int truth = -1;
+        if (std::strcmp(op, "==") == 0) truth = a == b;
+        else if (std::strcmp(op, "!=") == 0) truth = a != b;
+        else if (std::strcmp(op, "<") == 0) truth = a < b;
+        else if (std::strcmp(op, "<=") == 0) truth = a <= b;
+        else if (std::strcmp(op, ">") == 0) truth = a > b;
+        else if (std::strcmp(op, ">=") == 0) truth = a >= b;
+        if (truth < 0) {
+            report_formatted_string("unknown relational operator `%s'", op);
+        } else {
+            run_conditional_command(truth ? w[5] : (n == 7 ? w[7] : "nop"));
+            handled = true;
+        }
+    }
+    if (!handled) report_message("!badly formed `if' command");
+}
+
+static int if_command(char argv[][kWordSize], int*, double* doubles, unsigned char* types, int argc) {
+    // The words are copied: the commands run below overwrite the argument record.
+    std::string copies[8];
+    const char* words[8];
+    for (int k = 0; k < 8; k++) {
+        copies[k] = k <= argc && k < kMaxWords ? argv[k] : "";
+        words[k] = copies[k].c_str();
+    }
+    evaluate_if(words, argc, types[0], types[2], doubles[0], doubles[2]);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// until
+
+namespace {
+
+UntilSettings settings;
+bool settings_ready = false;
+
+struct UntilLoop {
+    bool running = false;
+    std::string command;
+    double start = 0, deadline = 0;
+    int trials = 0;
+    bool aborted = false;
+} loop;
+
+constexpr int kUnlimitedCount = 1000000000;
+constexpr double kUnlimitedTime = 8830080; // about 102 days
+
+void ensure_settings() {
+    if (!settings_ready) reset_until_settings();
+}
+
+void print_time_limit() {
+    std::string text = format_to_string("Time limit set to %.2f seconds", settings.time_limit);
+    if (settings.time_limit > 60) text += " (" + format_duration(settings.time_limit) + ").\n";
+    else text += ".\n";
+    print_std_string(text);
+}
+
+void print_trials_limit() { print_formatted_int("Trials limit set to %d trials.\n", settings.trials_limit); }
+void print_complaints_limit() {
+    print_formatted_int("Complaints limit set to %d complaints.\n", settings.complaints_limit);
+}
+void print_once() { print_text(settings.once ? "Do at least once: yes\n" : "Do at least once: no\n"); }
+void print_verbose() { print_text(settings.verbose ? "Verbose: yes\n" : "Verbose: no\n"); }
+
+void print_settings() {
+    print_time_limit();
+    print_trials_limit();
+    print_complaints_limit();
+    print_once();
+    print_verbose();
+    std::string text;
+    const std::pair<const char*, const std::string*> extra[] = {{"execute success", &settings.success_command},
+                                                                {"execute timeout", &settings.timeout_command},
+                                                                {"execute trialsout", &settings.trialsout_command}};
+    for (const auto& e : extra) {
+        text += std::string(e.first) + " ";
+        text += e.second->empty() ? std::string("not set  ") : "`" + *e.second + "'  ";
+    }
+    print_std_string(text + "\n");
+}
+
+void run_optional(const std::string& command) {
+    if (!command.empty()) run_conditional_command(command.c_str());
+}
+
+// Before each run of the loop command: 1 to go on, 0 when a limit ends the loop.
+int until_check_limits() {
+    double now = elapsed_seconds();
+    if (now > loop.deadline) {
+        print_format("Until operation `%s' aborted after %.1f seconds (%d trials), condition not achieved.\n",
+                     loop.command.c_str(), settings.time_limit, loop.trials);
+        loop.aborted = true;
+        run_optional(settings.timeout_command);
+        return 0;
+    }
+    if (loop.trials >= settings.trials_limit) {
+        print_format("Until operation `%s' aborted after %d trials (%.1f seconds), condition not achieved.\n",
+                     loop.command.c_str(), loop.trials, now - loop.start);
+        loop.aborted = true;
+        run_optional(settings.trialsout_command);
+        return 0;
+    }
+    if (message_count >= settings.complaints_limit) {
+        print_format("Until operation `%s' aborted because of too many complaints (%d) after %d trials / %.1f "
+                     "seconds, condition not achieved.\n",
+                     loop.command.c_str(), message_count, loop.trials, now - loop.start);
+        loop.aborted = true;
+        return 0;
+    }
+    loop.trials++;
+    return 1;
+}
+
+// What a condition measures and when it holds. The measure is taken afresh before every test.
+struct UntilCondition {
+    const char* name;
+    enum Kind { SAFE, UNSAFE, DEGENERATE, KNOTTED, INSPHERE, THICKER, ATHICKER, ENERGY, ACN, XING, LXING, NCOMPS,
+                NCOMPS2, NBEADSLT, LTDIAM, GTDIAM, NBEADS, NXINGS, NXINGSLE, SEQEND } kind;
+};
+
+const UntilCondition until_conditions[] = {
+    {"safe", UntilCondition::SAFE},          {"unsafe", UntilCondition::UNSAFE},
+    {"degenerate", UntilCondition::DEGENERATE}, {"knotted", UntilCondition::KNOTTED},
+    {"insphere", UntilCondition::INSPHERE},  {"thickerthan", UntilCondition::THICKER},
+    {"athickerthan", UntilCondition::ATHICKER}, {"energy", UntilCondition::ENERGY},
+    {"acn", UntilCondition::ACN},            {"xing", UntilCondition::XING},
+    {"lxing", UntilCondition::LXING},        {"ncomps", UntilCondition::NCOMPS},
+    {"Ncomps", UntilCondition::NCOMPS2},     {"nbeadslt", UntilCondition::NBEADSLT},
+    {"ltdiameter", UntilCondition::LTDIAM},  {"gtdiameter", UntilCondition::GTDIAM},
+    {"Nbeads", UntilCondition::NBEADS},      {"Nxings", UntilCondition::NXINGS},
+    {"NxingsLE", UntilCondition::NXINGSLE},  {"seqend", UntilCondition::SEQEND},
+};
+
+// Null when the condition's measure is in the build, else the subsystem that would provide it.
+const char* missing_measure(UntilCondition::Kind kind) {
+    switch (kind) {
+        case UntilCondition::SAFE:
+        case UntilCondition::UNSAFE: return position_is_safe ? nullptr : "relaxation";
+        case UntilCondition::DEGENERATE: return minimum_segment_distance ? nullptr : "relaxation";
+        case UntilCondition::KNOTTED: return determinant_at_minus_one ? nullptr : "knot tables";
+        case UntilCondition::THICKER: return knot_thickness ? nullptr : "thickness measures";
+        case UntilCondition::ATHICKER: return athickness_value ? nullptr : "thickness measures";
+        case UntilCondition::ENERGY: return energy_function ? nullptr : "relaxation";
+        case UntilCondition::ACN:
+        case UntilCondition::XING:
+        case UntilCondition::LXING: return midpoint_gauss_acn ? nullptr : "crossing measures";
+        case UntilCondition::NXINGS:
+        case UntilCondition::NXINGSLE: return crossing_count ? nullptr : "crossing finder";
+        case UntilCondition::SEQEND: return &sequence_end_reached ? nullptr : "knot sequence reader";
+        default: return nullptr;
+    }
+}
+
+bool condition_holds(UntilCondition::Kind kind, int n, double v) {
+    switch (kind) {
+        case UntilCondition::SAFE: return position_is_safe() == 1;
+        case UntilCondition::UNSAFE: return position_is_safe() == 0;
+        case UntilCondition::DEGENERATE: return minimum_segment_distance() == 0;
+        case UntilCondition::KNOTTED: return determinant_at_minus_one() != 1;
+        case UntilCondition::INSPHERE: return knot_radius_about_origin() < v;
+        case UntilCondition::THICKER: return knot_thickness() >= v;
+        case UntilCondition::ATHICKER: return athickness_value() >= v;
+        case UntilCondition::ENERGY: return energy_function() <= v;
+        case UntilCondition::ACN:
+        case UntilCondition::XING: return midpoint_gauss_acn() <= v;
+        case UntilCondition::LXING: return midpoint_gauss_acn() >= v;
+        case UntilCondition::NCOMPS:
+        case UntilCondition::NCOMPS2: return knot.component_count == n;
+        case UntilCondition::NBEADSLT: return knot.bead_count < n;
+        case UntilCondition::LTDIAM: return knot_diameter() < v;
+        case UntilCondition::GTDIAM: return knot_diameter() > v;
+        case UntilCondition::NBEADS: return knot.bead_count == n;
+        case UntilCondition::NXINGS: return crossing_count() == n;
+        case UntilCondition::NXINGSLE: return crossing_count() <= n;
+        case UntilCondition::SEQEND: return (sequence_end_reached & 1) != 0;
+    }
+    return true;
+}
+
+void run_until_loop(const char* condition, const char* command, int n, double v) {
+    if (loop.running) {
+        // One loop at a time: the inner one is dropped and the outer one goes on.
+        report_message("!an `until' inside another `until' is refused; the inner loop does not run");
+        return;
+    }
+    const UntilCondition* found = nullptr;
+    for (const UntilCondition& c : until_conditions)
+        if (match_abbrev(condition, c.name)) {
+            found = &c;
+            break;
+        }
+    if (!found) {
+        report_formatted_string("!Unknown condition `%s' (choose from: safe, unsafe, thickerthan <value>, energy "
+                                "<value>, xing <value>, Ncomps N, Nbeads N, degenerate)",
+                                condition);
+        return;
+    }
+    if (const char* owner = missing_measure(found->kind)) {
+        report_missing(found->name, owner);
+        return;
+    }
+    if ((found->kind == UntilCondition::LTDIAM || found->kind == UntilCondition::GTDIAM) && v <= 0) {
+        report_formatted_double("diameter (%f) must be positive", v);
+        return;
+    }
+    std::string cond = condition;
+    loop = UntilLoop();
+    loop.running = true;
+    loop.command = command;
+    loop.start = elapsed_seconds();
+    loop.deadline = loop.start + settings.time_limit;
+    message_count = 0;
+    if (settings.once) {
+        execute_command_line(loop.command.c_str());
+        loop.trials++;
+    }
+    while (!condition_holds(found->kind, n, v) && keep_running) {
+        if (!until_check_limits()) break;
+        execute_command_line(loop.command.c_str());
+    }
+    if (!loop.aborted) {
+        run_optional(settings.success_command);
+        if (settings.verbose)
+            print_format("condition `%s' achieved after %s, %d trials\n", cond.c_str(),
+                         format_duration(elapsed_seconds() - loop.start).c_str(), loop.trials);
+    }
+    loop.running = false;
+    loop.command.clear();
+}
+
+}  // namespace
+
+void reset_until_settings() {
+    settings.time_limit = graphics_enabled ? 10.22 : 1e8;
+    settings.trials_limit = kUnlimitedCount;
+    settings.complaints_limit = kUnlimitedCount;
+    settings.once = false;
+    settings.verbose = false;
+    settings.success_command.clear();
+    settings.timeout_command.clear();
+    settings.trialsout_command.clear();
+    settings_ready = true;
+}
+
+const UntilSettings& until_settings() {
+    ensure_settings();
+    return settings;
+}
+
+bool until_loop_running() { return loop.running; }
+
+static void until_core(const char* w1, const char* w2, const char* w3, int argc, int i2, double d2,
+                       unsigned char t2) {
+    ensure_settings();
+    if (argc == 0) {
+        print_settings();
+        return;
+    }
+    bool has_value = argc >= 2 && (t2 & (ARG_INT | ARG_REAL));
+    if (match_abbrev(w1, "timelimit")) {
+        if (argc >= 2) {
+            if (std::strcmp(w2, "none") == 0) {
+                settings.time_limit = kUnlimitedTime;
+                print_text("until time is unlimited\n");
+            } else if (std::strcmp(w2, "no") == 0) {
+                report_message("!bad usage");
+                return;
+            } else if (!has_value) {
+                report_formatted_string("!unknown option `%s'", w2);
+                return;
+            } else {
+                settings.time_limit = d2 > 0 ? d2 : 10.22;
+            }
+        }
+        print_time_limit();
+    } else if (match_abbrev(w1, "trialslimit")) {
+        if (has_value) settings.trials_limit = i2 < 1 ? kUnlimitedCount : i2;
+        print_trials_limit();
+    } else if (match_abbrev(w1, "complaintslimit")) {
+        if (has_value) settings.complaints_limit = i2 < 0 ? kUnlimitedCount : i2;
+        print_complaints_limit();
+    } else if (match_abbrev(w1, "verbose")) {
+        if (has_value) settings.verbose = i2 != 0;
+        print_verbose();
+    } else if (match_abbrev(w1, "once")) {
+        if (has_value) settings.once = i2 != 0;
+        print_once();
+    } else if (match_abbrev(w1, "execute")) {
+        std::string* target = match_abbrev(w2, "success")     ? &settings.success_command
+                              : match_abbrev(w2, "timeout")   ? &settings.timeout_command
+                              : match_abbrev(w2, "trialsout") ? &settings.trialsout_command
+                                                              : nullptr;
+        if (!target) report_message("!unknown option, choose from: success  timeout  trialsout");
+        else *target = w3;
+    } else if (argc == 1) {
+        report_message("!needs more parameters");
+    } else {
+        run_until_loop(w1, argc >= 3 ? w3 : w2, i2, t2 & ARG_INT ? i2 : d2);
+    }
+}
+
+static int until_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    // Copies: the loop's command lines overwrite the argument record.
+    std::string w1 = argc >= 1 ? argv[1] : "", w2 = argc >= 2 ? argv[2] : "", w3 = argc >= 3 ? argv[3] : "";
+    until_core(w1.c_str(), w2.c_str(), w3.c_str(), argc, ints[1], doubles[1], types[1]);
+    return 1;
+}
+
+void register_condition_commands() {
+    register_command("if", if_command);
+    register_command("until", until_command);
+}

@@ -1,0 +1,249 @@
+// Owns the history list, its current entry and its back and forward targets. Commands run during a
+// retrieval cannot add entries, so retrieving never changes the list.
+#include "core/history.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/clock.h"
+#include "core/command.h"
+#include "core/knot_memory.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/timespec.h"
+#include "model/knot_arrays.h"
+#include "ui/modes.h"
+
+HistoryPanelHooks history_panel_hooks;
+
+namespace {
+
+HistoryEntry* first_entry = nullptr;
+HistoryEntry* last_entry = nullptr;
+HistoryEntry* current_entry = nullptr;
+HistoryEntry* back_hop = nullptr;
+HistoryEntry* forward_hop = nullptr;
+int history_counter = 0;
+bool enabled = true;
+bool retrieving = false;
+
+void follow_targets() {
+    if (history_panel_hooks.set_buttons_active)
+        history_panel_hooks.set_buttons_active(back_hop != nullptr, forward_hop != nullptr);
+    if (params.Debug)
+        print_format("back_hop: %d, forward_hop: %d\n", back_hop ? back_hop->serial : -1,
+                     forward_hop ? forward_hop->serial : -1);
+}
+
+// Drops every entry after e.
+void discard_after(HistoryEntry* e) {
+    HistoryEntry* p = e->next;
+    while (p) {
+        HistoryEntry* n = p->next;
+        delete p;
+        p = n;
+    }
+    e->next = nullptr;
+    last_entry = e;
+}
+
+HistoryEntry* find_serial(int serial) {
+    for (HistoryEntry* e = first_entry; e; e = e->next)
+        if (e->serial == serial) return e;
+    return nullptr;
+}
+
+}  // namespace
+
+void history_add(int kind, const char* text) {
+    if (!enabled) return;
+    if (retrieving) {
+        report_message("!\n");
+        report_message("!Attempt to save to history whilst retrieving history!\n");
+        return;
+    }
+    const std::string t = text ? text : "";
+    if (kind == 0 && last_entry && last_entry->kind == 0 && last_entry->text == t) {
+        last_entry->time = elapsed_seconds();
+        return;
+    }
+    if (current_entry && current_entry != last_entry) discard_after(current_entry);
+    HistoryEntry* e = new HistoryEntry{elapsed_seconds(),
+                                       t,
+                                       kind,
+                                       history_counter++,
+                                       history_panel_hooks.current_set ? history_panel_hooks.current_set() : 0,
+                                       history_panel_hooks.current_tab ? history_panel_hooks.current_tab() : 0,
+                                       params.vscale,
+                                       params.trx,
+                                       params.try_,
+                                       nullptr,
+                                       last_entry};
+    HistoryEntry* previous_last = last_entry;
+    if (last_entry) last_entry->next = e;
+    else first_entry = e;
+    last_entry = current_entry = e;
+    back_hop = previous_last;
+    forward_hop = nullptr;
+    follow_targets();
+}
+
+void history_add_command(const char* text) { history_add(0, text); }
+
+void history_add_knot() {
+    char name[32];
+    std::snprintf(name, sizeof name, "history%d", history_counter % 100);
+    save_knot_to_memory(name);
+    history_add(1, name);
+}
+
+void retrieve_history(HistoryEntry* entry) {
+    if (retrieving) {
+        report_message("!\n");
+        report_message("!Attempt to retrieve history whilst already retrieving history!\n");
+        return;
+    }
+    if (!entry) {
+        report_message("!NULL pointer found in retrieve_history()!!");
+        return;
+    }
+    retrieving = true;
+    if (history_panel_hooks.set_current_panel) history_panel_hooks.set_current_panel(entry->panel_set, entry->panel_tab);
+    // A copy: the entry may be discarded by what the command does (it cannot add, but stay safe).
+    const std::string text = entry->text;
+    if (entry->kind == 0) {
+        std::snprintf(text_buffer, sizeof text_buffer, "%s", text.c_str());
+        execute_command_line(text_buffer);
+    } else {
+        if (load_knot_from_memory(text.c_str(), 0, 1, 0)) knot_changed();
+        set_interaction_mode(0);
+    }
+    current_entry = entry;
+    params.vscale = entry->view_scale;
+    params.trx = entry->view_x;
+    params.try_ = entry->view_y;
+    retrieving = false;
+}
+
+void history_back() {
+    if (!back_hop) {
+        report_message("!NULL pointer found in history_back()!!");
+        return;
+    }
+    HistoryEntry* t = back_hop;
+    retrieve_history(t);
+    forward_hop = t->next;
+    back_hop = t->previous;
+    follow_targets();
+}
+
+void history_forward() {
+    if (!forward_hop) {
+        report_message("!NULL pointer found in history_forward()!!");
+        return;
+    }
+    HistoryEntry* t = forward_hop;
+    retrieve_history(t);
+    forward_hop = t->next;
+    back_hop = t->previous;
+    follow_targets();
+}
+
+void history_update_view() {
+    if (!enabled || retrieving || !current_entry) return;
+    current_entry->view_scale = params.vscale;
+    current_entry->view_x = params.trx;
+    current_entry->view_y = params.try_;
+}
+
+void history_delete_last(const char* word) {
+    if (!enabled || !match_abbrev(word, "last")) return;
+    if (retrieving) {
+        // The entry being retrieved may be the last one: it must outlive its own retrieval.
+        report_message("!Attempt to delete history whilst retrieving history!");
+        return;
+    }
+    if (!last_entry) {
+        report_message("!null history pointer!");
+        return;
+    }
+    HistoryEntry* gone = last_entry;
+    last_entry = gone->previous;
+    if (last_entry) last_entry->next = nullptr;
+    else first_entry = nullptr;
+    delete gone;
+    if (!last_entry) {
+        current_entry = back_hop = forward_hop = nullptr;
+    } else {
+        current_entry = last_entry;
+        back_hop = last_entry->previous;
+        forward_hop = nullptr;
+    }
+    follow_targets();
+}
+
+void list_history() {
+    double now = elapsed_seconds();
+    int count = 0;
+    for (HistoryEntry* e = first_entry; e; e = e->next, count++)
+        print_format("%d: age %s, %s, %s\n", e->serial, format_duration(now - e->time).c_str(),
+                     e->kind == 0 ? "command" : "knot", e->text.c_str());
+    print_formatted_int("Number of history objects is %d\n", count);
+}
+
+const HistoryEntry* history_first() { return first_entry; }
+const HistoryEntry* history_current() { return current_entry; }
+const HistoryEntry* history_back_target() { return back_hop; }
+const HistoryEntry* history_forward_target() { return forward_hop; }
+bool history_enabled() { return enabled; }
+
+int history_count() {
+    int n = 0;
+    for (HistoryEntry* e = first_entry; e; e = e->next) n++;
+    return n;
+}
+
+void history_clear_all() {
+    if (first_entry) {
+        HistoryEntry* head = first_entry;
+        // discard_after keeps its argument; drop the head separately.
+        discard_after(head);
+        delete head;
+    }
+    first_entry = last_entry = current_entry = back_hop = forward_hop = nullptr;
+    history_counter = 0;
+    enabled = true;
+    retrieving = false;
+}
+
+static int history_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+    const std::string word = argc >= 1 ? argv[1] : "";
+    const std::string second = argc >= 2 ? argv[2] : "";
+    const char* w = word.c_str();
+    if (match_abbrev(w, "save")) {
+        if (!enabled) print_text("History not enabled.\n");
+        else if (argc < 2) {
+            history_add_knot();
+            print_text("Current knot saved to history\n");
+        } else {
+            history_add_command(second.c_str());
+            print_format("Command `%s' saved to history\n", second.c_str());
+        }
+    } else if (match_abbrev(w, "delete")) {
+        history_delete_last(second.c_str());
+    } else if (match_abbrev(w, "get")) {
+        if (argc >= 2)
+            if (HistoryEntry* e = find_serial(ints[1])) retrieve_history(e);
+    } else if (match_abbrev(w, "update")) {
+        history_update_view();
+    } else if (match_abbrev(w, "on")) {
+        enabled = true;
+    } else if (match_abbrev(w, "off")) {
+        enabled = false;
+    } else {
+        list_history();
+    }
+    return 1;
+}
+
+void register_history_command() { register_command("history,hist", history_command); }

@@ -1,0 +1,13 @@
+// Owns the DNA models' reset state until the models themselves arrive.
+#include "dna/dna_services.h"
+
+BasePairTriadSettings bptriad_settings;
+int dna_loop_solution_found = 0;
+int dna_loop_configuration = 0;
+
+void reset_bptriad_defaults() { bptriad_settings = BasePairTriadSettings(); }
+
+void clear_dna_loop_state() {
+    dna_loop_solution_found = 0;
+    dna_loop_configuration = 0;
+}
