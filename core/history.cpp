@@ -55,17 +55,17 @@ HistoryEntry* find_serial(int serial) {
 
 }  // namespace
 
-void history_add(int kind, const char* text) {
-    if (!enabled) return;
+bool history_add(int kind, const char* text) {
+    if (!enabled) return false;
     if (retrieving) {
         report_message("!\n");
         report_message("!Attempt to save to history whilst retrieving history!\n");
-        return;
+        return false;
     }
     const std::string t = text ? text : "";
     if (kind == 0 && last_entry && last_entry->kind == 0 && last_entry->text == t) {
         last_entry->time = elapsed_seconds();
-        return;
+        return true;
     }
     if (current_entry && current_entry != last_entry) discard_after(current_entry);
     HistoryEntry* e = new HistoryEntry{elapsed_seconds(),
@@ -86,15 +86,18 @@ void history_add(int kind, const char* text) {
     back_hop = previous_last;
     forward_hop = nullptr;
     follow_targets();
+    return true;
 }
 
-void history_add_command(const char* text) { history_add(0, text); }
+bool history_add_command(const char* text) { return history_add(0, text); }
 
-void history_add_knot() {
+bool history_add_knot() {
+    // Nothing is stored while retrieving: the knot being shown must not replace a kept step.
+    if (!enabled || retrieving) return history_add(1, "");
     char name[32];
     std::snprintf(name, sizeof name, "history%d", history_counter % 100);
     save_knot_to_memory(name);
-    history_add(1, name);
+    return history_add(1, name);
 }
 
 void retrieve_history(HistoryEntry* entry) {
@@ -222,11 +225,10 @@ static int history_command(char argv[][kWordSize], int* ints, double*, unsigned 
     const char* w = word.c_str();
     if (match_abbrev(w, "save")) {
         if (!enabled) print_text("History not enabled.\n");
+        // The confirmations follow only a step that was really added.
         else if (argc < 2) {
-            history_add_knot();
-            print_text("Current knot saved to history\n");
-        } else {
-            history_add_command(second.c_str());
+            if (history_add_knot()) print_text("Current knot saved to history\n");
+        } else if (history_add_command(second.c_str())) {
             print_format("Command `%s' saved to history\n", second.c_str());
         }
     } else if (match_abbrev(w, "delete")) {

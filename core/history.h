@@ -27,9 +27,10 @@ struct HistoryPanelHooks {
 };
 extern HistoryPanelHooks history_panel_hooks;
 
-void history_add(int kind, const char* text);
-void history_add_command(const char* text);
-void history_add_knot();
+// Each returns true when the step was added (or, for a repeated command, refreshed).
+bool history_add(int kind, const char* text);
+bool history_add_command(const char* text);
+bool history_add_knot();
 void retrieve_history(HistoryEntry* entry);
 void history_back();
 void history_forward();
