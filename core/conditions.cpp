@@ -12,27 +12,23 @@
 #include "core/runtime.h"
 #include "core/switches.h"
 #include "core/timespec.h"
+#include "dynamics/energy.h"
+#include "dynamics/relax.h"
 #include "invariants/geometry.h"
+#include "invariants/measures.h"
 #include "lattice/lattice_services.h"
 #include "model/knot_arrays.h"
 #include "render/stereo.h"
+#include "ui/modes.h"
 #include "ui/timer.h"
 
 // Measures and flags of subsystems that may not be in the build. They are weak references: the
 // owner's definition takes their place when it is linked, and a missing one reads as null, which the
 // conditions below report as not available instead of guessing a value.
-int position_is_safe() __attribute__((weak));
-int components_separated() __attribute__((weak));
-double knot_thickness() __attribute__((weak));
 double athickness_value() __attribute__((weak));
-double minimum_segment_distance() __attribute__((weak));
 int crossing_count() __attribute__((weak));
 double midpoint_gauss_acn() __attribute__((weak));
 int determinant_at_minus_one() __attribute__((weak));
-double energy_function() __attribute__((weak));
-typedef void (*IdleCallback)();
-IdleCallback current_idle_callback() __attribute__((weak));
-extern int relaxation_running __attribute__((weak));
 extern int anaglyph_mode __attribute__((weak));
 extern int split_window __attribute__((weak));
 extern unsigned char sequence_end_reached __attribute__((weak));
@@ -68,46 +64,31 @@ void run_if_file_exists(const char* path, const char* then_command, const char* 
 }
 
 int test_condition(const char* word, const char* then_command, const char* else_command) {
-    enum Truth { FALSE_, TRUE_, MISSING };
-    struct Condition {
-        const char* name;
-        int shortest;
-    };
-    int truth = FALSE_;
-    const char* missing_owner = "";
+    bool truth = false;
     auto is = [&](const char* name, int shortest) { return match_abbrev_min(word, name, shortest); };
-    auto measured = [&](int (*fn)(), const char* owner) {
-        if (!fn) {
-            missing_owner = owner;
-            return static_cast<int>(MISSING);
-        }
-        return fn() ? static_cast<int>(TRUE_) : static_cast<int>(FALSE_);
-    };
     if (is("knotmode", 4)) truth = params.HVA == 0;
     else if (is("linux", 4)) {
 #ifdef __linux__
-        truth = TRUE_;
+        truth = true;
 #endif
     } else if (is("macos", 4) || is("macosx", 4)) {
 #ifdef __APPLE__
-        truth = TRUE_;
+        truth = true;
 #endif
-    } else if (is("win32", 4) || is("dcv", 3)) truth = FALSE_;
-    else if (is("unix", 4)) truth = TRUE_;
-    else if (is("safe", 4)) truth = measured(position_is_safe, "relaxation");
+    } else if (is("win32", 4) || is("dcv", 3)) truth = false;
+    else if (is("unix", 4)) truth = true;
+    else if (is("safe", 4)) truth = position_is_safe() == 1;
     else if (is("2sap", 4)) truth = same_component_boxes();
-    else if (is("compsep", 4)) truth = measured(components_separated, "relaxation");
-    else if (is("unsafe", 4)) {
-        truth = measured(position_is_safe, "relaxation");
-        if (truth != MISSING) truth = truth == TRUE_ ? FALSE_ : TRUE_;
-    } else if (is("tight", 5) || is("taut", 4)) truth = clk_knot_is_tight() != 0;
+    else if (is("compsep", 4)) truth = components_separated() != 0;
+    else if (is("unsafe", 4)) truth = position_is_safe() == 0;
+    else if (is("tight", 5) || is("taut", 4)) truth = clk_knot_is_tight() != 0;
     else if (is("anaglyph", 4)) truth = weak_flag(&anaglyph_mode) != 0;
     else if (is("stereo", 4)) truth = stereo_or_anaglyph_on() || weak_flag(&anaglyph_mode) != 0;
     else if (is("sstereo", 4)) truth = weak_flag(&split_window) == 1;
     else if (is("exhibit", 4)) truth = exhibit_mode != 0;
-    else if (is("relaxing", 4)) truth = weak_flag(&relaxation_running) != 0;
-    else if (is("idling", 4)) truth = current_idle_callback && current_idle_callback() != nullptr;
-    else if (is("composed", 4) || is("oal", 3)) truth = TRUE_;
+    else if (is("relaxing", 4)) truth = relaxation_running != 0;
+    else if (is("idling", 4)) truth = current_idle_callback() != nullptr;
+    else if (is("composed", 4) || is("oal", 3)) truth = true;
     else if (is("accbuffon", 4)) truth = accum_buffer_usable;
     else {
         report_formatted_string("!unknown condition `%s', choose from: safe  unsafe  stereo  anaglyph  relaxing  "
@@ -115,11 +96,7 @@ int test_condition(const char* word, const char* then_command, const char* else_
                                 word);
         return 1;
     }
-    if (truth == MISSING) {
-        report_missing(word, missing_owner);
-        return 0;
-    }
-    run_conditional_command(truth == TRUE_ ? then_command : else_command);
+    run_conditional_command(truth ? then_command : else_command);
     return 0;
 }
 
@@ -136,8 +113,8 @@ int keyword_value(const char* word, double* value) {
     if (match_abbrev(word, "QXbuild")) *value = build_number;
     else if (std::strcmp(word, "T") == 0) *value = elapsed_T_start();
     else if (std::strcmp(word, "Tmax") == 0) *value = tmax_deadline;
-    else if (is("thickness")) return from(knot_thickness, "thickness measures");
-    else if (is("mindist")) return from(minimum_segment_distance, "relaxation");
+    else if (is("thickness")) *value = knot_thickness();
+    else if (is("mindist")) *value = minimum_segment_distance();
     else if (is("athickness")) return from(athickness_value, "thickness measures");
     else if (is("ltdiameter") || is("gtdiameter")) *value = knot_diameter();
     else if (is("ncomps")) *value = knot.component_count;
@@ -331,13 +308,8 @@ const UntilCondition until_conditions[] = {
 // Null when the condition's measure is in the build, else the subsystem that would provide it.
 const char* missing_measure(UntilCondition::Kind kind) {
     switch (kind) {
-        case UntilCondition::SAFE:
-        case UntilCondition::UNSAFE: return position_is_safe ? nullptr : "relaxation";
-        case UntilCondition::DEGENERATE: return minimum_segment_distance ? nullptr : "relaxation";
         case UntilCondition::KNOTTED: return determinant_at_minus_one ? nullptr : "knot tables";
-        case UntilCondition::THICKER: return knot_thickness ? nullptr : "thickness measures";
         case UntilCondition::ATHICKER: return athickness_value ? nullptr : "thickness measures";
-        case UntilCondition::ENERGY: return energy_function ? nullptr : "relaxation";
         case UntilCondition::ACN:
         case UntilCondition::XING:
         case UntilCondition::LXING: return midpoint_gauss_acn ? nullptr : "crossing measures";

@@ -74,8 +74,6 @@ void panic_exit_with_reason(const char* reason) {
 
 void set_redraw_check(int (*view_changed)()) { view_changed_hook = view_changed; }
 
-int run_view_change_check() { return view_changed_hook ? view_changed_hook() : 0; }
-
 void check_if_redraw_needed() {
     if (!graphics_enabled || !view_changed_hook) return;
     if (!stdin_mode && !script_being_read) return;

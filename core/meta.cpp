@@ -13,6 +13,7 @@
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "io/byte_order.h"
+#include "io/knot_file_hooks.h"
 
 MetaMap meta_map;
 
@@ -153,4 +154,16 @@ static int meta_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     return 1;
 }
 
-void register_meta_commands() { register_command("meta", meta_command); }
+static bool meta_section_active() { return meta_not_empty(); }
+
+void register_meta_commands() {
+    register_command("meta", meta_command);
+    // The native knot file carries one META section per entry through its owner table.
+    OwnedSection section;
+    section.tag = "META";
+    section.read = read_meta_section;
+    section.write = write_meta_sections;
+    section.active = meta_section_active;
+    section.reset = meta_clear;
+    register_owned_section(section);
+}

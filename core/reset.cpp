@@ -21,6 +21,8 @@
 #include "core/runtime.h"
 #include "core/startup.h"
 #include "dna/dna_services.h"
+#include "dynamics/forces.h"
+#include "dynamics/relax.h"
 #include "export/psout.h"
 #include "fourd/fourd.h"
 #include "io/auto_colour.h"
@@ -29,15 +31,14 @@
 #include "render/draw_hooks.h"
 #include "render/draw_mode.h"
 #include "render/gl_state.h"
+#include "render/render_services.h"
 #include "render/stereo.h"
 #include "tangles/tangle_services.h"
 #include "ui/camera.h"
+#include "ui/modes.h"
 #include "ui/timed_commands.h"
 #include "ui/timer.h"
 #include "ui/windows.h"
-
-// The relaxation's run flag, when the relaxation is in the build (the reset stops it).
-extern int relaxation_running __attribute__((weak));
 
 unsigned char keep_view = 0;
 double permanent_nonprop_scaling[3] = {1, 1, 1};
@@ -198,8 +199,8 @@ void reset_command(const char* word_in) {
     step(RESET_TUBE_FRAME);
     reset_line_style();
     init_psout_options();
-    step(RESET_IDLE_FUNCTION);
-    step(RESET_DYNAMICS);
+    set_idle_function("", 0);
+    reset_dynamics_parameters();
 
     // 16.
     step(RESET_FOUR_D);
@@ -257,12 +258,12 @@ void reset_command(const char* word_in) {
 
     // 25. The reset itself causes no redraw.
     if (match_abbrev(w, "clean") || match_abbrev(w, "dclean")) {
-        run_view_change_check();
+        check_for_dirt();
         params.dirty = 0;
     }
 
     // 26.
-    if (&relaxation_running) relaxation_running = 0;
+    relaxation_running = 0;
     step(RESET_PANEL_SLIDERS);
 
     // 27. The user's own defaults.

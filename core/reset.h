@@ -42,8 +42,6 @@ enum ResetStep {
                                //     hover texts, picked bead, wavefront, display function, overlays)
     RESET_MATERIAL_COLOURS,    // 14, with graphics: bead specular white, knot and s emission black
     RESET_TUBE_FRAME,          // 15: the tube-frame method, special displays off
-    RESET_IDLE_FUNCTION,       // 15: no idle function
-    RESET_DYNAMICS,            // 15: the dynamics parameters
     RESET_FOUR_D,              // 16: 4-D drawing mode "s", the rotation planes, the 4-D counter
     RESET_VIEW_OPTIONS,        // 17: 3-D options, arrow heads, view strings, non-proportional scaling
     RESET_SKETCH_DEFAULTS,     // 17: the sketch defaults

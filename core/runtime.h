@@ -63,8 +63,6 @@ void check_if_redraw_needed();
 // The renderer installs its view-change check (sets and returns `dirty` when a drawing
 // parameter changed since the last check) once the view window exists.
 void set_redraw_check(int (*view_changed)());
-// Runs the installed view-change check now, whatever the command source (0 when none is installed).
-int run_view_change_check();
 // The one shell runner, for commands the user asked to run. Refuses in secure mode with a "!"
 // message; returns the shell's status, or -1 when refused or when no shell could run.
 int run_system_command(const char* command);
