@@ -87,7 +87,7 @@ static void BM_RefineEquilateral(benchmark::State& state) {
     params.silent = 0;
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_RefineEquilateral)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefineEquilateral)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 // A ring of n beads turns by 360/n degrees per bead: above 179.9 degrees every even bead goes.
 static void BM_CollapseNearlyStraight(benchmark::State& state) {

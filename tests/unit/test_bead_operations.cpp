@@ -11,6 +11,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "dynamics/bead_deletion.h"
+#include "dynamics/relax.h"
 #include "model/bead_operations.h"
 #include "model/glue_clusters.h"
 #include "model/knot_arrays.h"
@@ -155,6 +156,35 @@ TEST_F(BeadOperations, SplitForms) {
         EXPECT_EQ(knot.bead_count, c.beads_after) << c.word << " " << c.index;
         expect_range(0, 0, c.beads_after - 1);
     }
+}
+
+TEST_F(BeadOperations, StuckAndLargestForceFormsActOnlyAfterRefusedMoves) {
+    auto two_close_chains = [] {
+        build_test_knot({{line(4, 1.0), false}, {points({{0, 0.13, 0}, {1, 0.13, 0}, {2, 0.13, 0}, {3, 0.13, 0}}), false}});
+    };
+    two_close_chains();
+    rejection_count = 0;
+    CaptureOutput out;
+    split_cylinders("stuck", 0, 0, 0);
+    split_cylinders("smaxaccel", 2, 0, 2, 0.0);
+    EXPECT_EQ(out.take(), "ignoring...\n");
+    EXPECT_EQ(knot.bead_count, 8);
+    // Every segment lies within stuthresh of a segment of the other chain.
+    rejection_count = 1;
+    params.itstuck = 5;
+    params.iteration = 100;
+    split_cylinders("stuck", 0, 0, 0);
+    EXPECT_EQ(knot.bead_count, 14);
+    expect_range(1, 7, 13);
+    EXPECT_EQ(params.ittarget, 105);
+    // The two beads of largest force: each with the segment before it.
+    two_close_chains();
+    rejection_count = 1;
+    knot.bead_forces[2] = Vec3{0, 3, 0};
+    knot.bead_forces[5] = Vec3{0, 0, -2};
+    split_cylinders("smaxaccel", 2, 0, 2, 0.0);
+    EXPECT_EQ(knot.bead_count, 12); // segments 1, 2, 4 and 5
+    EXPECT_EQ(knot.bead_forces[3].y, 0.0); // found and zeroed, then carried to its new index
 }
 
 TEST_F(BeadOperations, SplitCylinderPlacesBeadsEvenly) {

@@ -10,6 +10,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "io/component_naming.h"
+#include "model/bead_range.h"
 #include "model/knot_arrays.h"
 #include "render/component_style.h"
 #include "render/tube_settings.h"
@@ -138,4 +139,36 @@ TEST_F(ComponentCommands, DuplicateCopiesTheWholeRecordShifted) {
     EXPECT_EQ(knot.next_bead[28], 25);
     run("duplicate all");
     EXPECT_EQ(knot.component_count, 12);
+}
+
+TEST_F(ComponentCommands, BeadRangesCountFromEitherEndAndNeverWrap) {
+    // Component 2 holds beads 7..11 at x = 0..4.
+    struct Case {
+        int c, from, to;
+        std::vector<double> xs;
+        const char* message;
+    } cases[] = {
+        {2, 1, 5, {0, 1, 2, 3, 4}, ""},
+        {2, -1, 1, {4, 3, 2, 1, 0}, ""},
+        {2, 2, -2, {1, 2, 3}, ""},
+        {2, -3, -3, {2}, ""},
+        {2, 0, 3, {}, " *** bad index of 0, must be in [1, 5] or [-1, -5]\n"},
+        {2, 1, -6, {}, " *** bad index of -6, must be in [1, 5] or [-1, -5]\n"},
+        {7, 1, 1, {}, " *** no component with index 7\n"},
+    };
+    for (const Case& c : cases) {
+        CaptureOutput out;
+        EXPECT_EQ(resolve_bead_range(c.c, c.from, c.to), c.xs.empty() ? 0 : 1);
+        EXPECT_EQ(out.take(), c.message);
+        std::vector<double> got;
+        Vec3 p;
+        while (got.size() < 10 && next_iterated_bead_position(&p)) got.push_back(p.x);
+        EXPECT_EQ(got, c.xs) << c.c << " " << c.from << " " << c.to;
+    }
+    // A bad component ends a walk in progress.
+    Vec3 p;
+    ASSERT_EQ(resolve_bead_range(0, 1, 3), 1);
+    CaptureOutput out;
+    resolve_bead_range(-1, 1, 1);
+    EXPECT_EQ(next_iterated_bead_position(&p), 0);
 }
