@@ -37,6 +37,8 @@ bool match_abbrev(const char* word, const char* keyword);
 bool match_abbrev_nocase(const char* word, const char* keyword);
 bool match_abbrev_min(const char* word, const char* keyword, int n);
 bool match_abbrev_warn(const char* word, const char* keyword);
+// Word k of a handler's argument record (0 the command word), or "" beyond the words given.
+inline const char* argument_word(char argv[][kWordSize], int k, int argc) { return k >= 0 && k <= argc ? argv[k] : ""; }
 extern int echo_commands;
 extern int non_ascii_line_count;
 extern int repeat_enabled;

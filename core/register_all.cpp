@@ -7,7 +7,10 @@
 #include "io/load_save.h"
 #include "model/component_commands.h"
 #include "model/knot_modifications.h"
+#include "model/component_groups.h"
 #include "model/knot_objects.h"
+#include "model/transformations.h"
+#include "model/warps.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -52,6 +55,9 @@ void register_all_commands() {
     register_component_naming_commands();
     register_knot_modification_commands();
     register_knot_object_commands();
+    register_transformation_commands();
+    register_warp_commands();
+    register_group_command();
     register_requirement_commands();
     register_shell_commands();
     register_random_commands();

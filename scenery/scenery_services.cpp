@@ -8,3 +8,4 @@ unsigned char proximity_map_open = 0;
 int point_inside_scenery(const Vec3&) { return 0; }
 void move_dynamic_scenery() {}
 void compute_proximity_map() {}
+void shift_attached_scenery(const Vec3&) {}

@@ -10,3 +10,7 @@ extern unsigned char proximity_map_open;
 int point_inside_scenery(const Vec3& p);
 void move_dynamic_scenery();
 void compute_proximity_map();
+
+// Moves every scenery object that follows the knot by minus the offset (the knot's centring
+// subtracts the same offset from the beads).
+void shift_attached_scenery(const Vec3& offset);
