@@ -470,12 +470,14 @@ double segment_distance_counted(const Vec3* p0, const Vec3* p1, const Vec3* q0, 
 
 bool point_at_bead_parameter(Vec3* out, double t) {
     int i = round_to_int(std::floor(t));
-    if (i < 0 || i >= knot.bead_capacity) {
+    // Only beads in use hold positions and links: the slots between the bead count and the
+    // capacity are stale, so a parameter there is refused like one outside the arrays.
+    if (i < 0 || i >= knot.bead_count) {
         report_format("!bad bead number of %d", i);
         return false;
     }
     int j = knot.next_bead[i];
-    if (j < 0 || j >= knot.bead_capacity) {  // an unlinked slot must not send us outside the arrays
+    if (j < 0 || j >= knot.bead_count) {  // a broken link must not send us outside the beads
         report_format("!bad bead number of %d", j);
         return false;
     }

@@ -160,7 +160,7 @@ double segment_distance_counted(const Vec3* p0, const Vec3* p1, const Vec3* q0, 
 // ---- The current knot ----
 
 // The point at fractional bead position t: (1 - f) bead i + f next(i), i = floor(t).
-// Refuses a bead number outside the arrays with "!bad bead number of %d".
+// Refuses a bead number outside the beads in use with "!bad bead number of %d".
 bool point_at_bead_parameter(Vec3* out, double t);
 // Developer check: a rotated triad from "rtriad.k" against a ray record from "rays.dat".
 void run_triad_ray_test();

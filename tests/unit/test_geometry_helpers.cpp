@@ -455,4 +455,9 @@ TEST(KnotPoints, PointAtBeadParameter) {
     EXPECT_FALSE(capturing([&] { return point_at_bead_parameter(&out, -0.5); }));
     EXPECT_EQ(captured_text, " *** bad bead number of -1\n");
     EXPECT_FALSE(capturing([&] { return point_at_bead_parameter(&out, knot.bead_capacity + 0.5); }));
+    // A slot past the last bead but inside the arrays holds no bead: refused, not read.
+    ASSERT_LT(4, knot.bead_capacity);
+    EXPECT_FALSE(capturing([&] { return point_at_bead_parameter(&out, 4.5); }));
+    EXPECT_EQ(captured_text, " *** bad bead number of 4\n");
+    ASSERT_TRUE(point_at_bead_parameter(&out, 3.999));
 }
