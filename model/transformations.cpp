@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/reset.h"
 #include "invariants/crossing_services.h"
 #include "invariants/geometry.h"
 #include "model/knot_arrays.h"
@@ -457,7 +458,12 @@ static int scale_command(char argv[][kWordSize], int* ints, double* doubles, uns
     return 1;
 }
 
+static void reset_rotation_senses() { set_rotation_senses("reset", "", 1); }
+
 void register_transformation_commands() {
+    // The reset restores the module's state at its places in the fixed order.
+    set_reset_step(RESET_TRANSFORM_DEFAULTS, reset_transformation_state);
+    set_reset_step(RESET_ROTATION_SENSES, reset_rotation_senses);
     register_command("centre,center,cent", centre_command);
     register_command("about", about_command);
     register_command("align", align_command);
