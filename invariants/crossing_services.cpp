@@ -46,10 +46,9 @@ std::vector<StandInCrossing> find_z_crossings() {
 
 }  // namespace
 
-__attribute__((weak)) int linking_numbers_and_writhe(int print_writhe, int, int, int, const char*, const char*, int) {
+__attribute__((weak)) int linking_numbers_and_writhe(int, int, int, int, const char*, const char*, int) {
     int writhe = 0;
     for (const StandInCrossing& c : find_z_crossings()) writhe += c.sign;
-    if (print_writhe) print_format("writhe = %d\n", writhe);
     return writhe;
 }
 

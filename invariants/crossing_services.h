@@ -5,7 +5,7 @@
 #include <cstdio>
 
 // The writhe of the current projection (the sum of the crossing signs); the linking form takes
-// two components. Only the writhe form (writhe_only 1) is served by the stand-in.
+// two components. The stand-in serves only the writhe form, and prints nothing.
 int linking_numbers_and_writhe(int print_writhe, int writhe_only, int component_a, int component_b, const char* word1,
                                const char* word2, int count);
 // Looks up the crossing with the id (-1: no lookup) and hands its position in the projection

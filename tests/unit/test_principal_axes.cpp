@@ -12,6 +12,7 @@
 #include "knot_fixture.h"
 #include "model/principal_axes.h"
 #include "model/transformations.h"
+#include "ui/view_matrix.h"
 
 namespace {
 using namespace relax_test;
@@ -135,6 +136,65 @@ TEST(PrincipalAxes, AlignLaysTheEllipseIntoTheXyPlane) {
     cross_product(&cross, &saved_axes.e1, &saved_axes.e2);
     EXPECT_NEAR(dot_product(&cross, &saved_axes.e3), 1.0, 1e-12);
     EXPECT_TRUE(is_orthonormal_frame(&saved_axes.e1, &saved_axes.e2, &saved_axes.e3));
+    graphics_enabled = saved_graphics;
+}
+
+TEST(PrincipalAxes, AlignKeepTurnsTheViewSoThePictureStays) {
+    int saved_graphics = graphics_enabled;
+    set_default_parameters();
+    Vec3 e1 = {2, 1, 2}, e2 = {1, 2, -2};
+    mult_vector(&e1, &e1, 1.0 / 3);
+    mult_vector(&e2, &e2, 1.0 / 3);
+    build_tilted_ellipse(3.0, 1.0, e1, e2, 36);
+    graphics_enabled = 0;
+    run_and_capture("centre mass");
+    // A view turned by 30 degrees about x (column-major: element 4 c + r).
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    const Matrix4 turned = {{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
+    struct Case {
+        const char* line;
+        bool graphics;
+        bool beads_turn;
+        bool picture_kept;  // view x new beads = old view x old beads
+        const char* printed;
+    } cases[] = {
+        {"align ncaxes keep", true, true, true, ""},
+        {"align ncaxes wkeep", true, true, true, "incorrect implementation\n"},
+        {"align ncaxes view", true, false, false, ""},
+        {"align ncaxes view", false, false, false, ""},
+        {"align ncaxes keep", false, true, false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        std::vector<Vec3> before(knot.bead_positions, knot.bead_positions + knot.bead_count);
+        view_matrix = turned;
+        graphics_enabled = k.graphics;
+        std::string out = run_and_capture(k.line);
+        graphics_enabled = 0;
+        EXPECT_EQ(out, k.printed);
+        bool moved = false;
+        for (int b = 0; b < knot.bead_count; b++) moved |= vector_distance(&knot.bead_positions[b], &before[b]) > 1e-9;
+        EXPECT_EQ(moved, k.beads_turn);
+        if (k.picture_kept) {
+            for (int b = 0; b < knot.bead_count; b++) {
+                Vec3 seen_now, seen_before;
+                transform_point(&seen_now, &view_matrix, &knot.bead_positions[b]);
+                transform_point(&seen_before, &turned, &before[b]);
+                EXPECT_NEAR(vector_distance(&seen_now, &seen_before), 0, 1e-9) << b;
+            }
+        }
+        if (!k.graphics) {
+            for (int i = 0; i < 16; i++) EXPECT_EQ(view_matrix.m[i], turned.m[i]);
+        } else if (!k.beads_turn) {
+            // "view": the rotation block holds the rows e1, e2, e3 of the axes just found.
+            const Vec3* rows[3] = {&saved_axes.e1, &saved_axes.e2, &saved_axes.e3};
+            for (int r = 0; r < 3; r++)
+                for (int col = 0; col < 3; col++) EXPECT_EQ(view_matrix.m[4 * col + r], (*rows[r])[col]);
+        }
+        // Put the ellipse back in its tilted place for the next row.
+        for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b] = before[b];
+    }
+    view_matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     graphics_enabled = saved_graphics;
 }
 
