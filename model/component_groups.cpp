@@ -51,11 +51,14 @@ int find_group_by_name(const char* name) {
     return kNoGroup;
 }
 
+static void init_groups() {
+    groups = new ComponentGroup[kGroupTableSize];
+    groups_in_use = 0;
+    print_text("init_groups () NOT MEMORY MANAGED PROPERLY!!\n");
+}
+
 bool add_group(const char* name, int states) {
-    if (!groups) {
-        groups = new ComponentGroup[kGroupTableSize];
-        print_text("init_groups () NOT MEMORY MANAGED PROPERLY!!\n");
-    }
+    if (!groups) init_groups();
     if (knot.bead_count < 3) {
         report_message("!nothing to add");
         return false;

@@ -350,6 +350,21 @@ static void turn_onto_y_axis(double u, double v) {
     rotate_knot_by_arguments("z", "", 0, "", 2, 90.0 - std::atan2(v, u) * 180.0 / M_PI);
 }
 
+// The crossing with that number in the current projection comes to lie on the positive y axis.
+static void align_crossing(int id) {
+    double u = 0, v = 0;
+    if (crossing_info(0, id, &u, &v, nullptr)) turn_onto_y_axis(u, v);
+}
+
+// The bead comes to lie above the positive y axis.
+static void align_bead(int b) {
+    if (b < 0 || b >= knot.bead_count) {
+        report_formatted_int("!No bead with index number `%d'", b);
+        return;
+    }
+    turn_onto_y_axis(knot.bead_positions[b].x, knot.bead_positions[b].y);
+}
+
 void align_command_body(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
     if (knot.bead_count <= 2) {
         if (params.verbose) report_message("nothing to align");
@@ -369,15 +384,9 @@ void align_command_body(char argv[][kWordSize], const int* ints, const double* d
     } else if (match_abbrev(w1, "stick")) {
         align_cylinder(true, ints[1], argc - 1, doubles + 2);
     } else if (match_abbrev(w1, "crossing") || match_abbrev(w1, "xing")) {
-        double u = 0, v = 0;
-        if (crossing_info(0, ints[1], &u, &v, nullptr)) turn_onto_y_axis(u, v);
+        align_crossing(ints[1]);
     } else if (match_abbrev(w1, "bead")) {
-        int b = ints[1];
-        if (b < 0 || b >= knot.bead_count) {
-            report_formatted_int("!No bead with index number `%d'", b);
-            return;
-        }
-        turn_onto_y_axis(knot.bead_positions[b].x, knot.bead_positions[b].y);
+        align_bead(ints[1]);
     } else if (match_abbrev(w1, "cyl")) {
         align_cylinder(false, ints[1], argc - 1, doubles + 2);
     } else {

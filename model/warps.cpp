@@ -14,7 +14,10 @@
 #include "invariants/geometry.h"
 #include "model/knot_arrays.h"
 
-WarpingLink warping_link;
+Vec3* warp_path_a = nullptr;
+Vec3* warp_path_b = nullptr;
+int warp_path_count = 0;
+double warp_path_length = 0.0;
 int warp_mode = 0;
 
 static const char* const kWarpModeNames[] = {"conformal", "boundary", "bbconformal"};
@@ -44,12 +47,14 @@ void wrap_knot_around_y_axis(const char*, int argc, double gap) {
 // ---- The warping link ----
 
 static void discard_warping_link() {
-    std::free(warping_link.path_a);
-    std::free(warping_link.path_b);
-    warping_link = WarpingLink();
+    std::free(warp_path_a);
+    std::free(warp_path_b);
+    warp_path_a = warp_path_b = nullptr;
+    warp_path_count = 0;
+    warp_path_length = 0.0;
 }
 
-static void mid_point(Vec3* out, int k) { midpoint(out, &warping_link.path_a[k], &warping_link.path_b[k]); }
+static void mid_point(Vec3* out, int k) { midpoint(out, &warp_path_a[k], &warp_path_b[k]); }
 
 bool install_warping_link() {
     if (knot.component_count != 2 || component_bead_count(0) != component_bead_count(1)) {
@@ -74,8 +79,8 @@ bool install_warping_link() {
         a[k] = knot.bead_positions[fa + k];
         b[k] = knot.bead_positions[fb + k];
     }
-    warping_link.path_a = a;
-    warping_link.path_b = b;
+    warp_path_a = a;
+    warp_path_b = b;
     double length = 0;
     for (int k = 0; k < n; k++) {
         Vec3 m0, m1;
@@ -83,9 +88,9 @@ bool install_warping_link() {
         mid_point(&m1, (k + 1) % n);
         length += vector_distance(&m0, &m1);
     }
-    warping_link.length = length;
+    warp_path_length = length;
     if (params.verbose >= 2) print_format("warp path length is %.2f, (bytes = %d)\n", length, 48 * n);
-    warping_link.count = n;
+    warp_path_count = n;
     return true;
 }
 
@@ -99,8 +104,8 @@ struct AlongFrame {
 };
 
 static Vec3 frame_point(const AlongFrame& frame, int i, int j, double a, double f, double z) {
-    const Vec3& A = warping_link.path_a[i];
-    const Vec3& B = warping_link.path_b[i];
+    const Vec3& A = warp_path_a[i];
+    const Vec3& B = warp_path_b[i];
     Vec3 mi, mj, e, out;
     mid_point(&mi, i);
     mid_point(&mj, j);
@@ -108,7 +113,7 @@ static Vec3 frame_point(const AlongFrame& frame, int i, int j, double a, double 
     if (frame.mode == 1) {  // boundary: the annulus r_min..r_max spans the ribbon from A to B
         Vec3 d, e2, raw, n = {0, 0, 0};
         subtract_vectors(&d, &B, &A);
-        subtract_vectors(&e2, &warping_link.path_a[j], &A);
+        subtract_vectors(&e2, &warp_path_a[j], &A);
         cross_product(&raw, &d, &e2);
         normalize_vector(&n, &raw);
         for (int k = 0; k < 3; k++) out[k] = A[k] + d[k] * a + e2[k] * f + n[k] * z;
@@ -133,7 +138,7 @@ static Vec3 frame_point(const AlongFrame& frame, int i, int j, double a, double 
 }
 
 void warp_along() {
-    if (warping_link.count == 0) {
+    if (warp_path_count == 0) {
         report_message("!nothing installed as warping link");
         return;
     }
@@ -144,12 +149,12 @@ void warp_along() {
     const double mid = (r_min + r_max) / 2;
     if (params.verbose >= 2) print_format("using %s warping\n", kWarpModeNames[warp_mode]);
     double offset = mid, factor = 1.0;
-    AlongFrame frame = {warp_mode, warping_link.length / (kTwoPi * mid)};
+    AlongFrame frame = {warp_mode, warp_path_length / (kTwoPi * mid)};
     if (warp_mode == 1) {
         offset = r_min;
         factor = r_max != r_min ? 1.0 / (r_max - r_min) : 1.0;
     }
-    const int n = warping_link.count;
+    const int n = warp_path_count;
     for (int b = 0; b < knot.bead_count; b++) {
         Vec3& p = knot.bead_positions[b];
         double rho = std::sqrt(p.x * p.x + p.y * p.y), theta = std::atan2(p.y, p.x);

@@ -6,14 +6,11 @@
 #include "core/vec.h"
 
 // The warping link: the two components' beads at the time of installing, index by index.
-struct WarpingLink {
-    Vec3* path_a = nullptr;
-    Vec3* path_b = nullptr;
-    int count = 0;         // 0: nothing installed
-    double length = 0.0;   // length of the closed mid-line (A + B) / 2
-};
-extern WarpingLink warping_link;
-extern int warp_mode;      // 0 conformal, 1 boundary, 2 bbconformal
+extern Vec3* warp_path_a;
+extern Vec3* warp_path_b;
+extern int warp_path_count;      // 0: nothing installed
+extern double warp_path_length;  // length of the closed mid-line (A + B) / 2
+extern int warp_mode;            // 0 conformal, 1 boundary, 2 bbconformal
 
 // (x, y, z) -> (rho sin a, y, rho cos a), a = 2 pi x / W, rho = W / 2 pi + z, with W the box's x
 // width plus the gap (1.0 when argc < 2).

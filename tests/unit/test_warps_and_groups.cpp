@@ -82,15 +82,15 @@ void install_two_circles(int n) {
 
 TEST_F(Warps, TheLinkRemembersItsMidLine) {
     install_two_circles(60);
-    EXPECT_EQ(warping_link.count, 60);
-    EXPECT_NEAR(warping_link.length, 2 * 60 * 1.5 * std::sin(M_PI / 60), 1e-12);  // the 60-gon of radius 1.5
+    EXPECT_EQ(warp_path_count, 60);
+    EXPECT_NEAR(warp_path_length, 2 * 60 * 1.5 * std::sin(M_PI / 60), 1e-12);  // the 60-gon of radius 1.5
     // A copy: changing the knot afterwards does not change the link.
     knot.bead_positions[0] = Vec3{50, 50, 50};
-    EXPECT_EQ(warping_link.path_a[0].x, 1.0);
+    EXPECT_EQ(warp_path_a[0].x, 1.0);
     // Refusals keep the installed link.
     build_test_knot({ring(10, 1.0)});
     EXPECT_EQ(run_and_capture("warp install"), " *** Can't use that thing as warping link.\n");
-    EXPECT_EQ(warping_link.count, 60);
+    EXPECT_EQ(warp_path_count, 60);
 }
 
 TEST_F(Warps, BoundaryFrameCarriesTheAnnulusOntoTheRibbon) {
@@ -117,7 +117,7 @@ TEST_F(Warps, ConformalFrameScalesByTheMidLine) {
     build_test_knot({chain({{1, 0, 0}, {2, 0, 0.5}, {0, -1.5, 0}}, true)});
     warp_along();
     // S = length / (2 pi mid): the mid-line 60-gon over the circle of radius 1.5.
-    const double s = warping_link.length / (2 * M_PI * 1.5);
+    const double s = warp_path_length / (2 * M_PI * 1.5);
     EXPECT_NEAR(knot.bead_positions[0].x, 1.5 - 0.5 * s, 1e-12);
     EXPECT_NEAR(knot.bead_positions[1].x, 1.5 + 0.5 * s, 1e-12);
     EXPECT_NEAR(knot.bead_positions[1].z, 0.5 * s, 1e-12);
