@@ -7,6 +7,7 @@
 #include "core/output.h"
 
 const Matrix3 kIdentityMatrix3 = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+const Matrix4 kIdentityMatrix4 = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 const Vec3 kXAxis = {1, 0, 0};
 const Vec3 kYAxis = {0, 1, 0};
 const Vec3 kZAxis = {0, 0, 1};
@@ -128,6 +129,12 @@ void multiply_matrix4_gl(Matrix4* a, const Matrix4* b) {
     *a = r;
 }
 
+void premultiply_matrix4(const Matrix4* a, Matrix4* b) {
+    Matrix4 r;
+    multiply_matrix4(&r, a, b);
+    *b = r;
+}
+
 void interpolate_frames(Matrix4* out, const Matrix4* f1, const Matrix4* f2, double t) {
     const double* p = f1->m;
     const double* q = f2->m;
@@ -158,6 +165,16 @@ static void axis_rotation_matrix(Matrix4* r, const Vec3* axis, double angle) {
                     x * z * k + y * s, y * z * k - x * s, z * z * k + c,     0,
                     0,                 0,                 0,                 1};
     for (int i = 0; i < 16; i++) r->m[i] = v[i];
+}
+
+void axis_rotation_matrix4(Matrix4* out, const Vec3* axis, double degrees) {
+    double len = vector_length(axis);
+    if (len == 0.0) {
+        *out = kIdentityMatrix4;
+        return;
+    }
+    Vec3 unit = {axis->x / len, axis->y / len, axis->z / len};
+    axis_rotation_matrix(out, &unit, degrees / kDegreesPerRadian);
 }
 
 // Direct computation of what the matrix stack would do: p = m2 m1^T takes m1 to m2; its angle

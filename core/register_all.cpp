@@ -29,6 +29,9 @@ void register_relax_step_commands();
 void register_relax_commands();
 void register_energy_commands();
 void register_interaction_commands();
+void register_trackball_commands();
+void register_keyboard_commands();
+void register_view_rotation_commands();
 
 void register_colour_commands();
 void register_component_naming_commands();
@@ -71,6 +74,9 @@ void register_all_commands() {
     register_relax_commands();
     register_energy_commands();
     register_interaction_commands();
+    register_trackball_commands();
+    register_keyboard_commands();
+    register_view_rotation_commands();
     register_colour_commands();
     register_alias_commands();
     register_memo_commands();

@@ -34,6 +34,7 @@ constexpr double kVecTolerance = 1e-5;
 constexpr double kUnitTolerance = 1e-5;
 
 extern const Matrix3 kIdentityMatrix3;
+extern const Matrix4 kIdentityMatrix4;
 extern const Vec3 kXAxis, kYAxis, kZAxis, kOnesVector;
 
 // ---- Integer functions ----
@@ -401,6 +402,11 @@ inline void transpose_rotation_in_place(Matrix4* m) {
 void frame_matrix(Matrix4* out, const Vec3* a, const Vec3* b);
 // a = a b (the product the graphics library's matrix stack would form).
 void multiply_matrix4_gl(Matrix4* a, const Matrix4* b);
+// b = a b: a pre-multiplied onto b (a rotation about the screen's axes when b is the view).
+void premultiply_matrix4(const Matrix4* a, Matrix4* b);
+// The right-handed rotation by degrees about the axis (normalised here; a zero axis gives the
+// identity), column-major, as the graphics library's rotate call builds it.
+void axis_rotation_matrix4(Matrix4* out, const Vec3* axis, double degrees);
 void interpolate_frames(Matrix4* out, const Matrix4* f1, const Matrix4* f2, double t);
 // Turns m1 the fraction t of the way to m2; returns the full rotation angle (radians) or 0
 // when it falls back to interpolate_frames.

@@ -37,3 +37,17 @@ void clear_tangle_holders() {
 
 // The frames are the tangle tools' to compute; until they exist the holders stay as read.
 void update_tangle_holders(int) {}
+
+// Until the tangle tools exist their views draw nothing and ignore input.
+void tangle_calc_display_function() {}
+void tholder_mouse_function(int, int, int, int) {}
+double velmora_zoom = 1.0, velmora_pan_x = 0.0, velmora_pan_y = 0.0;
+void velmora_display_function() {}
+void velmora_mouse_function(int, int, int, int) {}
+void velmora_motion_function(int, int) {}
+void velmora_passive_motion_function(int, int) {}
+void reaction_path_tree_display_function() {}
+void reaction_path_tree_reshape_function(int, int) {}
+void reaction_path_tree_mouse_function(int, int, int, int) {}
+void reaction_path_tree_motion_function(int, int) {}
+void reaction_path_tree_passive_motion_function(int, int) {}

@@ -27,3 +27,19 @@ void allocate_tangle_holders(int n);
 void clear_tangle_holders();
 // Computes the frames of the holders not yet computed (every holder when all is non-zero).
 void update_tangle_holders(int all);
+
+// The window callbacks of the tangle tools' interaction modes: the calculator's display (mode 4),
+// the holder selection (mode 12), the four-view tangle analysis (mode 18) with its own zoom and
+// pan, and the reaction-path tree (mode 20).
+void tangle_calc_display_function();
+void tholder_mouse_function(int button, int state, int x, int y);
+extern double velmora_zoom, velmora_pan_x, velmora_pan_y;
+void velmora_display_function();
+void velmora_mouse_function(int button, int state, int x, int y);
+void velmora_motion_function(int x, int y);
+void velmora_passive_motion_function(int x, int y);
+void reaction_path_tree_display_function();
+void reaction_path_tree_reshape_function(int width, int height);
+void reaction_path_tree_mouse_function(int button, int state, int x, int y);
+void reaction_path_tree_motion_function(int x, int y);
+void reaction_path_tree_passive_motion_function(int x, int y);

@@ -1,11 +1,29 @@
 // Interaction modes: each mode installs its callback set on the view window, the idle callback
-// among them. The GLUT main loop calls run_idle_callback() when idle; a headless driver or a test
-// may call it too.
+// among them. set_interaction_mode is the only place that installs these sets. The GLUT main loop
+// calls run_idle_callback() when idle; the -stdin pump, a headless driver or a test may call it too.
 #pragma once
 
 typedef void (*IdleCallback)();
 
-extern int interaction_mode;           // 0 view, 1 relaxation, 13 relaxation limited by frame time
+// The callbacks the view window has now (null: none). Kept here as well as given to GLUT, so the
+// sets can be checked without windows.
+struct ViewCallbacks {
+    void (*display)();
+    void (*reshape)(int width, int height);
+    void (*mouse)(int button, int state, int x, int y);
+    void (*motion)(int x, int y);
+    void (*passive)(int x, int y);
+    void (*keyboard)(unsigned char key, int x, int y);
+    void (*keyboard_up)(unsigned char key, int x, int y);
+    void (*special)(int key, int x, int y);
+    void (*special_up)(int key, int x, int y);
+};
+extern ViewCallbacks view_callbacks;
+
+// 0 view, 1 relaxation, 2 and 21 sketch, 4 tangle calculator, 8 zoo grid filling, 11 zoo grid
+// filled, 12 tangle-holder selection, 13 relaxation limited by frame time, 17 Celtic knots,
+// 18 tangle-analysis view, 20 reaction-path tree.
+extern int interaction_mode;
 extern unsigned char idle_redraw;      // mode 0 posts a redisplay after its idle command
 extern unsigned char draw_panel_when_idle;
 
@@ -19,5 +37,23 @@ int run_idle_callback();
 void idle_function();
 // Chooses the idle command of mode 0 ("none", "null", "NULL" or no word clear it) and enters mode 0.
 void set_idle_function(const char* word, int count);
+// The idle command of mode 0 ("" when none).
+const char* current_idle_command();
+
+// Each installs one view-window callback (and records it in view_callbacks).
+void install_view_display(void (*f)());
+void install_view_reshape(void (*f)(int, int));
+void install_view_mouse(void (*f)(int, int, int, int));
+void install_view_motion(void (*f)(int, int));
+void install_view_passive_motion(void (*f)(int, int));
+void install_view_keyboard(void (*f)(unsigned char, int, int));
+void install_view_keyboard_up(void (*f)(unsigned char, int, int));
+void install_view_special(void (*f)(int, int, int));
+void install_view_special_up(void (*f)(int, int, int));
+
+// The Lua mouse binding's passive-motion hook: called with (x, window height - y); null removes it.
+void set_passive_motion_hook(void (*hook)(int x, int y));
+// Mode 11's display callback.
+void do_nothing();
 
 void register_interaction_commands();

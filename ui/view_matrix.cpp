@@ -1,4 +1,17 @@
 // The view rotation matrix, the identity until a view command or a file changes it.
 #include "ui/view_matrix.h"
 
+#include "core/parameters.h"
+#include "ui/camera.h"
+
 Matrix4 view_matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+void view_matrix_changed() {
+    matrices_stale = 1;
+    params.dirty = 1;
+}
+
+void set_view_matrix(const Matrix4* m) {
+    view_matrix = *m;
+    view_matrix_changed();
+}

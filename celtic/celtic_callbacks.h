@@ -1,0 +1,11 @@
+// The Celtic design view's window callbacks, installed by the Celtic interaction mode. Until the
+// designer exists they draw nothing and ignore input.
+#pragma once
+
+void celtic_display_function();
+void celtic_mouse_function(int button, int state, int x, int y);
+void celtic_motion_function(int x, int y);
+void celtic_passive_motion_function(int x, int y);
+void celtic_reshape_function(int width, int height);
+void celtic_keyboard_up_function(unsigned char key, int x, int y);
+void celtic_keyboard_function(unsigned char key, int x, int y);

@@ -1,0 +1,50 @@
+// The view window's mouse: the virtual trackball that turns the view, zoom and pan drags, rotation
+// about a locked axis, the sketch modes' mouse handlers, and the trackmouse command.
+#pragma once
+#include "core/vec.h"
+
+// Zoom, translate, rotate, mouse tracking: each drag works only while its flag is on.
+enum { TRACK_ZOOM = 0, TRACK_TRANSLATE = 1, TRACK_ROTATE = 2, TRACK_MOUSE = 3 };
+extern bool mouse_tracking_flags[4];
+extern int drag_mode;       // 0 rotate, 1 zoom, 2 translate, 4 none
+extern int rotation_style;  // 0 free trackball, 1 about a model axis, 2 about a screen axis
+extern Vec3 rotation_axis;  // the locked axis of styles 1 and 2
+
+// The modifier keys of the current input event (GLUT_ACTIVE_SHIFT, _CTRL, _ALT bits). Reads
+// glutGetModifiers, unless a value was set with set_modifier_override (-1 reads GLUT again), so
+// synthetic events in tests carry modifiers too.
+int current_modifiers();
+void set_modifier_override(int modifiers);
+
+// Which three values zoom and pan drags change (vscale, trx, try by default).
+void track_mouse_set_params(double* zoom, double* pan_x, double* pan_y);
+// Style and the unit vector of axis k (0 x, 1 y, 2 z).
+void set_trackball_mode(int style, int k);
+
+// GLUT callbacks of the view modes.
+void trackball_mouse_up_down(int button, int state, int x, int y);
+void view_mouse_motion(int x, int y);
+
+// Drag primitives, in window coordinates (y down).
+void trackball2_mouse_up_down(int state, int x, int y);
+void trackball2_mouse_move(int x, int y);
+void track_mouse_for_scale_down(int x, int y);
+void track_mouse_for_scale_move(int x);
+void track_mouse_for_translate_drag(int x, int y);
+void trackball_world_body_mouse_up_down(int state, int x, int y);
+void trackball_world_body_mouse_drag(int x);
+// The trackball turning a caller's matrix about a caller's centre (the clip plane).
+void general_trackball_mouse(double cx, double cy, Matrix4* target, int state, int x, int y);
+void general_trackball_drag(int x, int y);
+// The same drags for the Celtic view: no modifier table, panel, Lua or enable checks.
+void trackball_mouse_up_down_new(int button, int state, int x, int y);
+void trackball_mouse_drag_new(int x, int y);
+
+// Sketch modes: modifiers pan (CTRL), zoom (ALT), move (SHIFT+CTRL) or scale (SHIFT+ALT) the
+// drawing; a plain press starts a stroke.
+void process_mouse_sketch(int button, int state, int x, int y);
+void process_mouse_drag_sketch(int x, int y);
+
+// All four tracking flags on (the reset command).
+void trackmouse_reset();
+void register_trackball_commands();
