@@ -146,8 +146,9 @@ void redisplay_view_window() {
 
 void post_view_redisplay() { redisplay_view_window(); }
 
+// freeglut ends the process when asked to redisplay with no window made yet.
 void postRedisplayForWindow() {
-    if (graphics_enabled) glutPostRedisplay();
+    if (graphics_enabled && window_table[VIEW_WINDOW].open) glutPostRedisplay();
 }
 
 static void draw_chars(void* font, const char* text) {

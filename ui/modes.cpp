@@ -109,7 +109,7 @@ void set_interaction_mode(int mode) {
     view_callbacks.display = display_function;
     install_view_reshape(view_window_reshape);
     if (reshape_to_redo && view_window_live()) view_window_reshape(0, 0);
-    if (view_to_reset) set_look_at(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (view_to_reset && view_window_live()) set_look_at(0, 0, 0, 0, 0, 0, 0, 0, 0);
     reshape_to_redo = view_to_reset = false;
     switch (mode) {
         case 0:
