@@ -174,7 +174,7 @@ void reset_command(const char* word_in) {
         step(RESET_VIEW_GRAPHICS);
         reset_bptriad_defaults();
         reset_value_plot();
-        reset_tfuncs(100, false);
+        reset_tfuncs(0, true);
         select_view_window();
         glEnable(GL_LIGHTING);
         glDisable(GL_SCISSOR_TEST);

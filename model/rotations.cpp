@@ -278,7 +278,7 @@ static void principal_axes_step(const char* sub) {
         if (!graphics_enabled) return;
         if (params.verbose >= 2) print_text("rotating the view only\n");
         set_rotation_rows(&view_matrix, basis[0], basis[1], basis[2]);
-        params.dirty = 1;
+        view_matrix_changed();
         return;
     }
     bool turn_beads = !*sub || !std::strcmp(sub, "legacy") || !std::strcmp(sub, "keep") || !std::strcmp(sub, "wkeep");
@@ -293,7 +293,7 @@ static void principal_axes_step(const char* sub) {
         set_rotation_rows(&axes, basis[0], basis[1], basis[2]);
         transpose_matrix4(&axes_t, &axes);
         multiply_matrix4_gl(&product, &axes_t);
-        view_matrix = product;
+        set_view_matrix(&product);
     }
     if (!std::strcmp(sub, "wkeep") && graphics_enabled) {
         print_text("incorrect implementation\n");
@@ -301,6 +301,7 @@ static void principal_axes_step(const char* sub) {
         set_rotation_rows(&axes_t, basis[0], basis[1], basis[2]);
         transpose_rotation_in_place(&axes_t);
         multiply_matrix4_gl(&view_matrix, &axes_t);
+        view_matrix_changed();
     }
     params.dirty = 1;
 }

@@ -14,6 +14,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/reset.h"
 #include "core/runtime.h"
 #include "dynamics/relax.h"
 #include "io/zoo_services.h"
@@ -245,4 +246,14 @@ static int idle_command_handler(char argv[][kWordSize], int* ints, double*, unsi
     return 1;
 }
 
-void register_interaction_commands() { register_command("idle,idlefunc", idle_command_handler); }
+// The reset turns every mouse drag back on and the redraw after the idle command.
+static uint64_t reset_interaction_state(uint64_t value) {
+    trackmouse_reset();
+    idle_redraw = 1;
+    return value;
+}
+
+void register_interaction_commands() {
+    register_reset_hook(reset_interaction_state, "interaction state");
+    register_command("idle,idlefunc", idle_command_handler);
+}

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/command.h"
+#include "core/history.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -22,9 +23,6 @@
 #include "ui/ui_services.h"
 #include "ui/view_matrix.h"
 #include "ui/windows.h"
-
-// The view history keeps the zoom and pan of its current entry, when the history is linked in.
-void history_update_view() __attribute__((weak));
 
 bool mouse_tracking_flags[4] = {true, true, true, true};
 int drag_mode = 4;
@@ -263,7 +261,7 @@ void trackball_mouse_up_down(int button, int state, int x, int y) {
     if (!view_key_held) set_trackball_mode(0, 0);
     if (state != GLUT_DOWN) {
         set_cursor_mode(0, 0);
-        if (history_update_view) history_update_view();
+        history_update_view();
         drag_mode = 4;
         return;
     }

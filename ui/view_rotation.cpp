@@ -14,22 +14,18 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/reset.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
+#include "model/transformations.h"
+#include "ui/turn_fractions.h"
 #include "ui/view_matrix.h"
-
-// The knot rotation's unit option sets the degrees per typed angle unit, when it is linked in.
-extern double angle_unit __attribute__((weak));
-void rotate_knot_by_arguments(const char* axis_word, const char* angle_word, int component, const char* component_word,
-                              int argc, double angle) __attribute__((weak));
 
 const char* const axis_pair_presets[24] = {"xy", "xz", "xY", "xZ", "yx", "yz", "yX", "yZ", "zx", "zy", "zX", "zY",
                                            "Xy", "Xz", "XY", "XZ", "Yx", "Yz", "YX", "YZ", "Zx", "Zy", "ZX", "ZY"};
 
 static bool preset_notice_shown = false;
 static constexpr double kDegreesPerRadian = 57.29577951308232;
-
-static double degrees_per_unit() { return &angle_unit ? angle_unit : 1.0; }
 
 // ---- Rotations ----
 
@@ -70,7 +66,7 @@ void apply_view_rotation(const char* word, int count, double angle) {
         rotationPreset(word);
     } else if (!std::strcmp(word, "preset")) {
         rotationPreset(round_to_int(angle), count);
-    } else if (std::strlen(word) == 1 && count >= 2 && rotate_by_letter(word[0], angle * degrees_per_unit())) {
+    } else if (std::strlen(word) == 1 && count >= 2 && rotate_by_letter(word[0], angle * angle_unit)) {
     } else if (!std::strcmp(word, "fix")) {
         fix_orientation();
         set_view_matrix(&kIdentityMatrix4);
@@ -272,22 +268,7 @@ void fix_orientation() {
     params.dirty = 1;
 }
 
-// ---- Fractions of a turn ----
-
-int turnsToDegrees(const char* word, double* degrees) {
-    int p, q;
-    char extra;
-    if (std::sscanf(word, "%d/%d%c", &p, &q, &extra) != 2) {
-        report_formatted_string("!badly formed fraction `%s'", word);
-        return 0;
-    }
-    if (q == 0) {
-        report_formatted_string("!denominator of 0 in `%s'", word);
-        return 0;
-    }
-    *degrees = p * 360.0 / q;
-    return 1;
-}
+int turnsToDegrees(const char* word, double* degrees) { return fraction_of_turn_to_degrees(word, degrees); }
 
 // ---- Commands ----
 
@@ -322,8 +303,7 @@ static int rotate_command(char argv[][kWordSize], int* ints, double* doubles, un
         return 1;
     }
     if (!std::strcmp(argv[1], "inunits")) {
-        if (rotate_knot_by_arguments) rotate_knot_by_arguments(argv[1], argv[2], 0, "", argc, doubles[1]);
-        else report_message("!angle units are not available");
+        rotate_knot_by_arguments(argv[1], argv[2], 0, "", argc, doubles[1]);
         return 1;
     }
     if (argc >= 1 && match_abbrev(argv[1], "dir")) {
@@ -350,7 +330,10 @@ static int aug8_command(char[][kWordSize], int*, double*, unsigned char*, int) {
     return 1;
 }
 
+static void reset_view_rotation() { apply_view_rotation("identity", 1, 0); }
+
 void register_view_rotation_commands() {
+    set_reset_step(RESET_VIEW_ROTATION, reset_view_rotation);
     register_command("rotate,rota,rot", rotate_command);
     register_command("untran,untransform", untran_command);
     register_command("viewmatrix", viewmatrix_handler);
