@@ -7,3 +7,4 @@ int data_recording_on = 0;
 void data_set_double_field(char, double) {}
 void data_set_int_field(char, int) {}
 void data_set_string_field(char, const char*) {}
+void data_set_matrix_field(char, const int*, int) {}

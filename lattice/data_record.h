@@ -6,3 +6,5 @@ extern int data_recording_on;
 void data_set_double_field(char letter, double value);
 void data_set_int_field(char letter, int value);
 void data_set_string_field(char letter, const char* text);
+// Stores a copy of the n x n matrix (row by row) in the field, replacing the one before.
+void data_set_matrix_field(char letter, const int* matrix, int n);

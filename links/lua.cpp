@@ -12,3 +12,10 @@ void lua_capture_text(const char* text) {
     (void)text;
     report_message("!capturer is empty!!");
 }
+
+bool lua_interpreter_available() { return false; }
+
+bool run_in_named_lua_vm(const char*, const char*) {
+    report_message("!no Lua VM");
+    return false;
+}

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child) {
+bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child, int input_fd) {
     *child = ChildProcess();
     if (argv.empty()) return false;
     int fds[2];
@@ -24,7 +24,8 @@ bool start_child_reading_output(const std::vector<std::string>& argv, ChildProce
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input_fd >= 0) posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     // The child starts with default signal handling and an empty mask, whatever this program set.
     sigset_t defaults, empty;

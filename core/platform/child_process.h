@@ -1,6 +1,7 @@
 // A child program whose standard output the program reads line by line while it runs. It is
-// started from an argument vector (never through a shell), reads /dev/null, and runs in a process
-// group of its own so that it and everything it started can be stopped together.
+// started from an argument vector (never through a shell), reads /dev/null or a file the caller
+// opened, and runs in a process group of its own so that it and everything it started can be
+// stopped together.
 #pragma once
 #include <string>
 #include <sys/types.h>
@@ -14,8 +15,9 @@ struct ChildProcess {
 };
 
 // Starts argv[0] (a path: relative ones are taken from the working directory) with the argument
-// vector. Returns false when the pipe or the process could not be made.
-bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child);
+// vector. Its standard input is input_fd when one is given (the caller keeps and closes it),
+// else /dev/null. Returns false when the pipe or the process could not be made.
+bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child, int input_fd = -1);
 
 enum ChildLineResult { kChildLine = 1, kChildEnd = 0, kChildSilent = -1 };
 

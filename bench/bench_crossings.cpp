@@ -1,0 +1,110 @@
+// The crossing finder and the commands on it: writhe, DT code and linking numbers of the torus
+// knot T(2,101) at 1 000 to 16 000 beads, with the slope of time against bead count, and
+// crossings found per second in a compact random globule of 10 000 beads.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "construct/construction_buffer.h"
+#include "construct/torus.h"
+#include "core/parameters.h"
+#include "core/random.h"
+#include "invariants/crossings.h"
+#include "invariants/dowker.h"
+#include "model/knot_arrays.h"
+
+namespace {
+
+void make_torus(int beads) {
+    set_default_parameters();
+    params.silent = 1;
+    params.verbose = 0;
+    params.mxbx = 200000;
+    if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
+    if (knot.component_capacity < 10) allocate_components(10, 1);
+    select_torus_functions(0);
+    construct_torus_knot("", 2, 101, beads, 3, 0.0, 0.0, 0.0, 0.0);
+}
+
+// A closed random walk of unit steps kept inside a ball of radius 0.7 n^(1/3): dense, with a
+// crossing for most pairs of nearby segments in any projection.
+void make_globule(int n) {
+    set_default_parameters();
+    params.silent = 1;
+    params.mxbx = 200000;
+    if (knot.bead_capacity < n) allocate_beads(n, 1);
+    if (knot.component_capacity < 4) allocate_components(4, 1);
+    sRand(12345);
+    const double R = 0.7 * std::cbrt(static_cast<double>(n));
+    Vec3 p = {0, 0, 0};
+    for (int i = 0; i < n; i++) {
+        knot.bead_positions[i] = p;
+        while (true) {
+            Vec3 d;
+            random_unit_vector(&d);
+            Vec3 q = {p.x + d.x, p.y + d.y, p.z + d.z};
+            if (vector_length(&q) <= R) {
+                p = q;
+                break;
+            }
+        }
+    }
+    knot.bead_count = n;
+    knot.component_count = 1;
+    knot.component_table[0].first_bead = 0;
+    knot.component_table[0].last_bead = n - 1;
+    knot.component_table[0].closed = 1;
+    rebuild_bead_links();
+}
+
+void BM_WritheTorus(benchmark::State& state) {
+    make_torus(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(linking_numbers_and_writhe(0, 1, 0, 0, "", "", 0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WritheTorus)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_DowkerTorus(benchmark::State& state) {
+    make_torus(static_cast<int>(state.range(0)));
+    std::string code, summary;
+    for (auto _ : state) {
+        dowker_code_to_string(&code, &summary);
+        benchmark::DoNotOptimize(code.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DowkerTorus)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_LnknumTorus(benchmark::State& state) {
+    make_torus(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(linking_numbers_and_writhe(0, 0, 0, 0, "", "", 0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LnknumTorus)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The exponent k of time ~ N^k for the writhe from 1 000 to 16 000 beads (2 is the all-pairs search).
+void BM_WritheSlope(benchmark::State& state) {
+    auto seconds = [](int beads) {
+        make_torus(beads);
+        auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < 5; k++) linking_numbers_and_writhe(0, 1, 0, 0, "", "", 0);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double slope = 0;
+    for (auto _ : state) slope = std::log(seconds(16000) / seconds(1000)) / std::log(16.0);
+    state.counters["slope"] = slope;
+}
+BENCHMARK(BM_WritheSlope)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GlobuleCrossings(benchmark::State& state) {
+    make_globule(static_cast<int>(state.range(0)));
+    long found = 0;
+    for (auto _ : state) found += crossing_count();
+    state.counters["crossings"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["crossings_per_second"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GlobuleCrossings)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,283 @@
+// Owns the crossing list of the current knot, the projection choice and the finder's per-bead
+// scratch; runs the input checks and the search (through the shared crossing engine). No list
+// outlives the command that made it: every consumer frees it.
+//
+// Projections (a bead p to the plane point and the depth that decides over and under):
+//   z, test: (x, y), depth z;   x: the frame turned 90 degrees about y: (z, y), depth -x;
+//   y: turned 90 degrees about x: (x, -z), depth y;   view: the window position, depth minus
+//   the window depth (nearer is larger).
+// The x and y frames are the exact quarter turns, so they need no graphics context.
+#include "invariants/crossings.h"
+
+#include <cstring>
+
+#include "core/clock.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "invariants/exact_orientation.h"
+#include "model/knot_arrays.h"
+#include "ui/camera.h"
+
+const char* const kXingProjectionNames[5] = {"x", "y", "z", "view", "test"};
+
+bool crossings_need_closed = true;
+
+namespace {
+
+int projection_choice = kXingZ;
+
+// Per-bead scratch: projected points (third coordinate 0) and depths; room for beads + 20.
+std::vector<Vec3> projected;
+std::vector<double> depths;
+int scratch_capacity = 0;
+
+CrossingSegments segments;
+CrossingSearch search;
+CrossingSet crossing_set;
+
+void project_beads(int choice) {
+    const int n = knot.bead_count;
+    const Vec3* p = knot.bead_positions;
+    Vec3* out = projected.data();
+    double* d = depths.data();
+    switch (choice) {
+        case kXingX:
+            for (int b = 0; b < n; b++) {
+                set_vector(&out[b], p[b].z, p[b].y, 0.0);
+                d[b] = -p[b].x;
+            }
+            break;
+        case kXingY:
+            for (int b = 0; b < n; b++) {
+                set_vector(&out[b], p[b].x, -p[b].z, 0.0);
+                d[b] = p[b].y;
+            }
+            break;
+        case kXingView: {
+            matrices_stale = 1;  // the camera may have moved since the matrices were read
+            for (int b = 0; b < n; b++) {
+                double world[3] = {p[b].x, p[b].y, p[b].z}, screen[3];
+                world_to_screen(world, screen);
+                set_vector(&out[b], screen[0], screen[1], 0.0);
+                d[b] = -screen[2];
+            }
+            break;
+        }
+        default:
+            for (int b = 0; b < n; b++) {
+                set_vector(&out[b], p[b].x, p[b].y, 0.0);
+                d[b] = p[b].z;
+            }
+    }
+}
+
+// The segments of the current knot in walker order (self-loops of one-bead components left out).
+void collect_segments() {
+    segments.begin(knot.bead_count);
+    for_each_segment([](int b, int c) {
+        int e = knot.next_bead[b];
+        if (e != b) segments.add(b, e, c);
+    });
+}
+
+void debug_print_records() {
+    for (const CrossingRecord* r = crossing_set.head; r; r = r->next) {
+        int i = r->over_segment < r->under_segment ? r->over_segment : r->under_segment;
+        int j = r->over_segment < r->under_segment ? r->under_segment : r->over_segment;
+        bool i_over = r->over_segment == i;
+        std::printf("xing %d: cyl %d ", r->id, i);
+        std::printf("%s", i_over ? "over " : "under ");
+        std::printf("%d   ", j);
+        std::printf("%f %f  %d\n", i_over ? r->over_parameter : r->under_parameter,
+                    i_over ? r->under_parameter : r->over_parameter, r->sign);
+    }
+}
+
+}  // namespace
+
+int xing_projection_index() { return projection_choice; }
+int xing_projection_mask() { return 1 << projection_choice; }
+const char* xing_projection_name() { return kXingProjectionNames[projection_choice]; }
+
+void set_xing_projection_index(int index) {
+    if (index >= 0 && index < 5) projection_choice = index;
+}
+
+void set_xing_projection(const char* word, int count) {
+    if (!graphics_enabled) {
+        report_message("only settable in graphics mode");
+    } else if (count == 1) {
+        int found = -1;
+        for (int k = 0; k < 5; k++)
+            if (std::strcmp(word, kXingProjectionNames[k]) == 0) found = k;
+        if (found < 0) report_message("!unknown option, choose from:  x  y  z  view ");
+        else projection_choice = found;
+    }
+    print_formatted_string("current xing projection is: %s\n", xing_projection_name());
+}
+
+void size_crossing_arrays(int n) {
+    if (n < 1) {
+        std::vector<Vec3>().swap(projected);
+        std::vector<double>().swap(depths);
+        scratch_capacity = 0;
+        search.release();
+        crossing_set.release();
+        segments = CrossingSegments();
+        return;
+    }
+    if (n <= scratch_capacity) return;
+    scratch_capacity = n + 20;
+    projected.resize(static_cast<size_t>(scratch_capacity));
+    depths.resize(static_cast<size_t>(scratch_capacity));
+}
+
+void reset_crossing_finder() {
+    size_crossing_arrays(0);
+    projection_choice = kXingZ;
+}
+
+bool check_knot_for_crossings() {
+    if (knot.component_count == 0) {
+        report_message("!nothing loaded");
+        return false;
+    }
+    if (knot.bead_count > params.mxbx) {
+        report_format("!number of beads (%d) exceeds maximum number allowed (%d) for this operation, try setting mxbx = %d\n",
+                      knot.bead_count, params.mxbx, knot.bead_count);
+        return false;
+    }
+    for (int k = 0; k < knot.component_count; k++) {
+        const ComponentRecord& r = knot.component_table[k];
+        if (crossings_need_closed && !r.closed) {
+            report_formatted_int("!component #%d is not closed", k);
+            return false;
+        }
+        if (r.last_bead - r.first_bead < 2) {
+            report_formatted_int("!component #%d has too few vertices", k);
+            return false;
+        }
+    }
+    Vec3 z = {0.0, 0.0, 1.0};
+    int along_z = crossings_in_direction(z);
+    if (along_z >= 334) {
+        report_formatted_int("!too many crossings (%d)", along_z);
+        return false;
+    }
+    return true;
+}
+
+int find_crossings_with(bool intercomponent_only, int* matrix, int n) {
+    free_crossing_list();
+    size_crossing_arrays(knot.bead_count);
+    double started = elapsed_seconds();
+    project_beads(projection_choice);
+    if (params.Debug >= 3) std::printf("\n");
+    collect_segments();
+
+    CrossingPairRule rule;
+    ComponentBoxes boxes;
+    if (intercomponent_only) {
+        rule.intercomponent_only = true;
+        compute_component_boxes(boxes);
+        rule.component_lo = boxes.lo.data();
+        rule.component_hi = boxes.hi.data();
+    }
+    find_crossing_pairs(search, projected.data(), segments, rule);
+    build_crossing_records(crossing_set, search, depths.data(), knot.bead_positions, segments,
+                           knot.bead_count);
+    if (matrix) {
+        for (const CrossingRecord* r = crossing_set.head; r; r = r->next) {
+            int ci = component_holding_bead(r->over_segment), cj = component_holding_bead(r->under_segment);
+            if (ci > cj) {
+                int t = ci;
+                ci = cj;
+                cj = t;
+            }
+            if (ci >= 0 && cj < n) matrix[ci * n + cj] += r->sign;
+        }
+    }
+    if (params.Debug >= 3) debug_print_records();
+    if (params.Debug) print_format("%f s\n", elapsed_seconds() - started);
+    if (params.Debug >= 3) dump_crossings();
+    return static_cast<int>(crossing_set.count);
+}
+
+int find_crossings() { return find_crossings_with(false, nullptr, 0); }
+
+void free_crossing_list() { crossing_set.clear(static_cast<int>(crossing_set.segment_head.size())); }
+
+CrossingRecord* crossing_list_head() { return crossing_set.head; }
+unsigned crossing_list_count() { return crossing_set.count; }
+int crossing_list_writhe() { return crossing_set.writhe; }
+CrossingSet& current_crossing_set() { return crossing_set; }
+
+CrossingRecord* segment_crossings(int bead) {
+    if (bead < 0 || static_cast<size_t>(bead) >= crossing_set.segment_head.size()) return nullptr;
+    return crossing_set.segment_head[static_cast<size_t>(bead)];
+}
+
+int segment_crossing_count(int bead) {
+    if (bead < 0 || static_cast<size_t>(bead) >= crossing_set.segment_count.size()) return 0;
+    return crossing_set.segment_count[static_cast<size_t>(bead)];
+}
+
+int crossing_count() {
+    int n = find_crossings();
+    free_crossing_list();
+    return n;
+}
+
+std::vector<CrossingMark> crossing_list(bool* ok) {
+    std::vector<CrossingMark> marks;
+    if (!check_knot_for_crossings()) {
+        *ok = false;
+        return marks;
+    }
+    int saved = projection_choice;
+    projection_choice = kXingZ;
+    find_crossings();
+    projection_choice = saved;
+    marks.reserve(crossing_set.count);
+    for (const CrossingRecord* r = crossing_set.head; r; r = r->next) {
+        CrossingMark m;
+        set_vector(&m.point, r->x, r->y, 0.0);
+        m.marker_angle = r->marker_angle;
+        m.sign = r->sign;
+        marks.push_back(m);
+    }
+    free_crossing_list();
+    *ok = true;
+    return marks;
+}
+
+// The projection onto (u . p, w . p) goes to a scratch array of this module; the knot's own
+// arrays are left as they are.
+int crossings_in_direction(const Vec3& d) {
+    Vec3 u, w;
+    perpendicular_vector(&u, &d);
+    normalize_vector(&u, &u);
+    cross_product(&w, &u, &d);
+    size_crossing_arrays(knot.bead_count);
+    const Vec3* p = knot.bead_positions;
+    for (int b = 0; b < knot.bead_count; b++)
+        set_vector(&projected[static_cast<size_t>(b)], dot_product(&u, &p[b]), dot_product(&w, &p[b]), 0.0);
+    collect_segments();
+    if (params.Debug) {
+        CrossingPairRule all;
+        int n = find_crossing_pairs(search, projected.data(), segments, all);
+        for (const CrossingHit& h : search.hits)
+            std::printf("%d %d\n", segments.start[static_cast<size_t>(h.i)], segments.start[static_cast<size_t>(h.j)]);
+        search.hits.clear();
+        return n;
+    }
+    return count_crossing_pairs(search, projected.data(), segments);
+}
+
+bool cyclic_index_near(int c, int i, int n, int w) {
+    int lo = c - w, hi = c + w;
+    if (lo >= 0 && hi < n) return lo <= i && i <= hi;
+    if (lo >= 0) return i >= lo || i <= hi % n;
+    return i <= hi || i >= (lo + n) % n;
+}

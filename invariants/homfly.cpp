@@ -1,0 +1,323 @@
+// The homfly command and its settings: the crossing file, the outside HOMFLY-PT program started
+// from an argument vector with the crossing file as its standard input (never a shell, never a
+// command line made of names), and the reply in the chosen output format. Also the arc crossing
+// file. Polynomials are in L and M with L P(L+) + L^-1 P(L-) + M P(L0) = 0.
+#include "invariants/homfly.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/command.h"
+#include "core/files.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/platform/child_process.h"
+#include "core/runtime.h"
+#include "core/strings.h"
+#include "invariants/crossings.h"
+#include "io/load_save.h"
+#include "lattice/data_record.h"
+#include "links/lua.h"
+#include "model/knot_arrays.h"
+#include "ui/alert.h"
+
+namespace {
+
+enum OutputFormat { kPlain = 0, kMathematica = 1, kOneLine = 2 };
+
+bool legacy = false;
+bool legacy_used = false;
+std::string executable_name;
+int output_format = kPlain;
+bool fixed_flag = false;
+bool local_program = false;
+bool have_bad_prefix = false;
+std::string bad_prefix;
+int bad_counter = 0;
+
+struct PushedSettings {
+    int format = kPlain;
+    bool fixed = false;
+    int projection = kXingZ;
+};
+PushedSettings pushed;
+
+constexpr double kReplySilenceSeconds = 600.0;  // a program quiet this long is stopped
+constexpr size_t kFirstLineLimit = 101;
+constexpr size_t kReplyChunk = 2999;
+
+// A name from a setting may not climb out of the execute folder: no "/" and no "..", unless it
+// is an absolute path the user gave.
+bool acceptable_program_name(const std::string& name) {
+    if (name.empty()) return false;
+    if (name[0] == '/') return true;
+    return name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+// The program's path: the absolute name itself, "./name" with the local switch, else the first
+// executable one of the home folder's execute folders (never the working directory).
+std::string program_path() {
+    const std::string& name = executable_name;
+    if (name[0] == '/') return name;
+    if (local_program) return "./" + name;
+    for (const char* folder : {"/linux/", "/generic/"}) {
+        std::string path = resource_dir + folder + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return resource_dir + "/linux/" + name;
+}
+
+void print_unknot() {
+    switch (output_format) {
+        case kMathematica: print_text("CForm [Factor [1\n]]\n"); break;
+        case kOneLine: print_text("@1@\n"); break;
+        default:
+            print_text("1\n");
+            if (data_recording_on) data_set_string_field('h', "1");
+    }
+}
+
+// Runs the program on the crossing file and prints its reply. False when nothing could be run.
+void run_homfly_program(const std::string& crossing_file) {
+    std::string path = program_path();
+    if (params.Debug) print_std_string("Trying command:\n" + path + " -stdin -quiet -qx < " + crossing_file + "\n");
+    if (secure_mode) {
+        report_formatted_string("!secure mode: not running `%s'", executable_name.c_str());
+        return;
+    }
+    if (access(path.c_str(), X_OK) != 0) {
+        report_formatted_string("!can't find the HOMFLY program `%s'", path.c_str());
+        return;
+    }
+    int input = open(crossing_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+        report_message("!can't open pipe!");
+        return;
+    }
+    ChildProcess child;
+    bool started = start_child_reading_output({path, "-stdin", "-quiet", "-qx"}, &child, input);
+    close(input);
+    if (!started) {
+        report_message("!can't open pipe!");
+        return;
+    }
+    std::string line;
+    ChildLineResult got = read_child_line(&child, kFirstLineLimit, kReplySilenceSeconds, &line);
+    if (got != kChildLine || line.compare(0, 8, "The poly") != 0) {
+        homfly_crash_cleanup();
+        finish_child(&child, true, 0.0);
+        return;
+    }
+    if (output_format == kMathematica) print_text("CForm [Factor [");
+    if (output_format == kOneLine) print_text("@");
+    while (read_child_line(&child, kReplyChunk, kReplySilenceSeconds, &line) == kChildLine) {
+        if (output_format == kOneLine) {
+            std::vector<char> text(line.begin(), line.end());
+            text.push_back('\0');
+            newlines_to_spaces(text.data());
+            print_std_string(text.data());
+        } else {
+            print_std_string(line);
+            if (output_format == kPlain && data_recording_on) data_set_string_field('h', line.c_str());
+        }
+    }
+    if (output_format == kMathematica) print_text("]]\n");
+    if (output_format == kOneLine) print_text("@\n");
+    finish_child(&child, false, 2.0);
+}
+
+void compute_polynomial(const char* word1, int count) {
+    std::string file_name;
+    FILE* f = nullptr;
+    const bool temporary = count < 1;
+    if (temporary) {
+        file_name = make_temp_file_name();
+        f = file_name.empty() ? nullptr : std::fopen(file_name.c_str(), "w");
+        if (!f) {
+            report_formatted_string("can't open temporary file `%s'", file_name.c_str());
+            return;
+        }
+    } else {
+        file_name = word1;
+        if (!open_file_on_search_path(word1, "w", &f)) return;
+    }
+    const int crossings = find_crossings();
+    if (data_recording_on) data_set_string_field('h', "!");
+    write_homfly_crossing_file(f);
+    std::fclose(f);
+    if (knot.component_count == 1 && crossings < 3) {
+        if (params.Debug) print_text("Knot is the unknot, not calling homfly calc.\n");
+        print_unknot();
+    } else {
+        run_homfly_program(file_name);
+    }
+    if (temporary) unlink(file_name.c_str());
+    else print_formatted_string("crossing data written to file `%s'\n", file_name.c_str());
+    free_crossing_list();
+}
+
+}  // namespace
+
+void write_homfly_crossing_file(FILE* f) {
+    std::fprintf(f, "%d\n\n", knot.component_count);
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        int passages = 0;
+        for (int b = r.first_bead; b <= r.last_bead; b++) passages += segment_crossing_count(b);
+        std::fprintf(f, "%d\n\n", passages);
+        for (int b = r.first_bead; b <= r.last_bead; b++)
+            for (const CrossingRecord* x = segment_crossings(b); x; x = next_on_segment(x, b))
+                std::fprintf(f, "%d %s", x->id, is_over_on(x, b) ? "1  " : "-1  ");
+        std::fprintf(f, "\n\n");
+    }
+    for (const CrossingRecord* x = crossing_list_head(); x; x = x->next) std::fprintf(f, "%d %d\n", x->id, x->sign);
+}
+
+void homfly_crash_cleanup() {
+    if (alert_box("Auxilary program `homfly' may have crashed,                  remove core file?", "Yes", "No")) {
+        if (unlink("core") == 0) print_text("File `core' removed.\n");
+    } else {
+        print_text("You will probably want to remove the file `core'.\n");
+    }
+    if (have_bad_prefix) {
+        // Saved through the save worker itself, so the prefix is never read as a command line.
+        std::string name = bad_prefix + std::to_string(bad_counter) + ".k";
+        save_knot_to_file(name.c_str(), 1);
+        bad_counter++;
+    }
+}
+
+void homfly_options(const char* word, const char* second, int count) {
+    if (count < 1 || match_abbrev(word, "reset")) {
+        output_format = kPlain;
+        fixed_flag = false;
+    } else if (match_abbrev(word, "push")) {
+        pushed.format = output_format;
+        pushed.fixed = fixed_flag;
+        pushed.projection = xing_projection_index();
+    } else if (match_abbrev(word, "pop")) {
+        output_format = pushed.format;
+        fixed_flag = pushed.fixed;
+        set_xing_projection_index(pushed.projection);
+    } else if (match_abbrev(word, "fixed")) {
+        fixed_flag = true;
+    } else if (match_abbrev(word, "mathematica")) {
+        output_format = kMathematica;
+    } else if (match_abbrev(word, "oneline")) {
+        output_format = kOneLine;
+    } else if (match_abbrev(word, "local")) {
+        local_program = !local_program;
+        if (!local_program) print_text("not ");
+        print_text("using `homfly' program from local directory (enter command again to toggle this option)\n");
+    } else if (match_abbrev(word, "savebad")) {
+        have_bad_prefix = count >= 2;
+        bad_prefix = have_bad_prefix ? second : "";
+        bad_counter = 0;
+        if (!have_bad_prefix) print_text("not saving bad knots\n");
+        else print_formatted_string("bad knots causing `homfly' to crash will be saved as `%s*.k'\n", bad_prefix.c_str());
+    } else {
+        report_formatted_string("!unknown option `%s' (1)", word);
+    }
+}
+
+void homfly_command(const char* word1, const char* word2, const char* word3, int count) {
+    if (!word1) word1 = "";
+    if (count >= 1 && word1[0] == '-') return;
+    if (knot.component_count == 0) {
+        print_text("nothing loaded\n");
+        return;
+    }
+    if (std::strcmp(word1, "legacy") == 0) {
+        legacy = !legacy;
+        if (!legacy) print_text("not ");
+        print_text("using legacy HOMFLY calculation\n");
+        return;
+    }
+    if (!check_knot_for_crossings()) return;
+    // The scripts need the Lua interpreter; until it is linked the outside program computes.
+    if (!legacy && lua_interpreter_available()) {
+        if (!run_in_named_lua_vm("zovaruSettings", "zovaru")) return;
+        const char* script = "QX-flypmoth";
+        if (std::strcmp(word1, "az") == 0) script = "QX-flypmoth-az";
+        else if (std::strcmp(word1, "mm") == 0) script = "QX-flypmoth-mm";
+        run_in_named_lua_vm(script, "zovaru");
+        return;
+    }
+    if (!legacy_used) {
+        legacy_used = true;
+        executable_name = "homfly";
+    }
+    if (match_abbrev(word1, "option")) {
+        homfly_options(word2 ? word2 : "", word3 ? word3 : "", count - 1);
+    } else if (match_abbrev(word1, "projection")) {
+        set_xing_projection(word2 ? word2 : "", count - 1);
+    } else if (match_abbrev(word1, "executable")) {
+        if (count == 2) {
+            if (!acceptable_program_name(word2)) {
+                report_formatted_string("!not a program name or absolute path: `%s'", word2);
+                return;
+            }
+            executable_name = word2;
+            if (params.verbose) print_formatted_string("HOMFLY executable set to `%s'\n", word2);
+        }
+    } else {
+        compute_polynomial(word1, count);
+    }
+}
+
+bool write_arc_crossing_file(const char* name, bool* unknot_out) {
+    *unknot_out = false;
+    if (knot.component_count != 1) {
+        report_message("!must be a proper knot");
+        return false;
+    }
+    if (!knot.component_table[0].closed) {
+        report_message("not defined for open-ended knots");
+        return false;
+    }
+    if (!check_knot_for_crossings()) return false;
+    FILE* f = nullptr;
+    if (!open_file_on_search_path(name, "w", &f)) return false;
+    const int crossings = find_crossings();
+    if (crossings < 3) {
+        *unknot_out = true;
+        std::fclose(f);
+        free_crossing_list();
+        return true;
+    }
+    const ComponentRecord& r = knot.component_table[0];
+    // Number the crossings in the order of their under passages along the knot.
+    int number = 0;
+    for (int b = r.first_bead; b <= r.last_bead; b++)
+        for (CrossingRecord* x = segment_crossings(b); x; x = next_on_segment(x, b))
+            if (!is_over_on(x, b)) x->crossing_number = ++number;
+    if (number != crossings || r.last_bead < r.first_bead) {
+        report_message("!This can't happen!");
+        std::fclose(f);
+        free_crossing_list();
+        return false;
+    }
+    std::fprintf(f, "\n%d\n", crossings);
+    for (int b = r.first_bead; b <= r.last_bead; b++)
+        for (CrossingRecord* x = segment_crossings(b); x; x = next_on_segment(x, b)) {
+            if (is_over_on(x, b)) continue;
+            // The arc over x ends at the first under passage after x along its over strand.
+            int segment = x->over_segment;
+            const CrossingRecord* y = next_on_segment(x, segment);
+            while (!y || is_over_on(y, segment)) {
+                if (y) {
+                    y = next_on_segment(y, segment);
+                } else {
+                    segment = knot.next_bead[segment];
+                    y = segment_crossings(segment);
+                }
+            }
+            std::fprintf(f, "%d %d\n", y->crossing_number, x->sign);
+        }
+    std::fclose(f);
+    free_crossing_list();
+    return true;
+}

@@ -1,0 +1,25 @@
+// The HOMFLY-PT polynomial of the current knot or link, computed outside the program: the
+// crossing file of the current projection goes to an outside program ("homfly" in the home
+// folder's execute folder) on its standard input, and its reply is printed and recorded. Also
+// the arc crossing file of the Alexander polynomial tool.
+#pragma once
+#include <cstdio>
+
+void homfly_command(const char* word1, const char* word2, const char* word3, int count);
+// The option form: reset, push, pop, fixed, mathematica, oneline, local, savebad.
+void homfly_options(const char* word, const char* second, int count);
+// When the reply does not start as expected: the crash alert and the saving of the bad knot.
+void homfly_crash_cleanup();
+
+// The crossing file of the crossing list made last (components, per component its passages as
+// crossing id and 1 over / -1 under, then every crossing's id and sign).
+void write_homfly_crossing_file(FILE* stream);
+
+// The arc crossing file: the crossing count, then per under passage along the knot the number
+// of the arc passing over it and its sign. unknot_out is set for fewer than three crossings
+// (the file is then left empty). False after a report when the knot does not qualify.
+bool write_arc_crossing_file(const char* name, bool* unknot_out);
+
+// Registers the crossing commands: crossing, lnknum, dowker, writhe, homfly, gauss, clwrithe,
+// signature.
+void register_crossing_commands();

@@ -1,0 +1,229 @@
+// The outside HOMFLY-PT program: reads a crossing description (the crossing file the homfly
+// command writes) and prints "The polynomial is:" and the polynomial, in the variables L and M
+// of the skein relation  L P(L+) + L^-1 P(L-) + M P(L0) = 0  with P(unknot) = 1.
+//
+// Input: the number of components; for each, its number of passages and, per passage, the
+// crossing id and 1 (over) or -1 (under); then per crossing its id and sign (1 right-handed).
+// The library computes connected diagrams only, so the diagram is split into the parts that
+// crossings join; a split link has P = d^(k-1) P(part 1) ... P(part k), d = -(L + L^-1) / M, and
+// a part without crossings (a lone circle) has P = 1.
+//
+// Usage: homfly -stdin [-quiet] [-qx]   or   homfly FILE
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <gc.h>
+#include <homfly.h>
+}
+
+namespace {
+
+// A Laurent polynomial in M and L: (m power, l power) -> coefficient.
+using Polynomial = std::map<std::pair<int, int>, long long>;
+
+Polynomial multiply(const Polynomial& a, const Polynomial& b) {
+    Polynomial out;
+    for (const auto& x : a)
+        for (const auto& y : b) {
+            long long c = x.second * y.second;
+            auto key = std::make_pair(x.first.first + y.first.first, x.first.second + y.first.second);
+            out[key] += c;
+        }
+    for (auto it = out.begin(); it != out.end();) it = it->second == 0 ? out.erase(it) : std::next(it);
+    return out;
+}
+
+// The library's own layout: terms by M power then L power, " - " before a leading negative term.
+std::string format_polynomial(const Polynomial& p) {
+    if (p.empty()) return "0";
+    std::string s;
+    bool first = true;
+    for (const auto& t : p) {
+        long long c = t.second;
+        int m = t.first.first, l = t.first.second;
+        if (first) s += c < 0 ? " - " : "";
+        else s += c < 0 ? " - " : " + ";
+        first = false;
+        long long a = c < 0 ? -c : c;
+        if (a != 1 || (m == 0 && l == 0)) s += std::to_string(a);
+        if (m == 1) s += "M";
+        else if (m != 0) s += "M^" + std::to_string(m);
+        if (l == 1) s += "L";
+        else if (l != 0) s += "L^" + std::to_string(l);
+    }
+    return s;
+}
+
+struct Passage {
+    int id, over;
+};
+
+struct Diagram {
+    std::vector<std::vector<Passage>> components;
+    std::vector<int> sign;  // by crossing id
+};
+
+bool fail(const char* why) {
+    std::fprintf(stderr, "homfly: bad crossing data: %s\n", why);
+    return false;
+}
+
+bool parse(const std::string& text, Diagram* d) {
+    std::vector<long long> v;
+    const char* p = text.c_str();
+    while (*p) {
+        char* end = nullptr;
+        long long x = std::strtoll(p, &end, 10);
+        if (end == p) {
+            if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
+                p++;
+                continue;
+            }
+            return fail("not a number");
+        }
+        v.push_back(x);
+        p = end;
+    }
+    size_t k = 0;
+    auto next = [&](long long* out) {
+        if (k >= v.size()) return false;
+        *out = v[k++];
+        return true;
+    };
+    long long comps;
+    if (!next(&comps) || comps < 1 || comps > 100000) return fail("component count");
+    long long total = 0;
+    for (long long c = 0; c < comps; c++) {
+        long long n;
+        if (!next(&n) || n < 0 || n > 2000000) return fail("passage count");
+        std::vector<Passage> comp;
+        for (long long i = 0; i < n; i++) {
+            long long id, over;
+            if (!next(&id) || !next(&over) || (over != 1 && over != -1)) return fail("passage");
+            if (id < 0 || id > 1000000) return fail("crossing id");
+            comp.push_back({static_cast<int>(id), over == 1 ? 1 : 0});
+        }
+        total += n;
+        d->components.push_back(comp);
+    }
+    if (total % 2) return fail("odd number of passages");
+    const size_t crossings = static_cast<size_t>(total / 2);
+    std::vector<int> seen_over(crossings, 0), seen_under(crossings, 0);
+    for (const auto& comp : d->components)
+        for (const Passage& q : comp) {
+            if (static_cast<size_t>(q.id) >= crossings) return fail("crossing id out of range");
+            (q.over ? seen_over : seen_under)[static_cast<size_t>(q.id)]++;
+        }
+    for (size_t i = 0; i < crossings; i++)
+        if (seen_over[i] != 1 || seen_under[i] != 1) return fail("a crossing not met once over and once under");
+    d->sign.assign(crossings, 0);
+    for (size_t i = 0; i < crossings; i++) {
+        long long id, s;
+        if (!next(&id) || !next(&s) || id < 0 || static_cast<size_t>(id) >= crossings || (s != 1 && s != -1))
+            return fail("crossing sign");
+        if (d->sign[static_cast<size_t>(id)] != 0) return fail("crossing signed twice");
+        d->sign[static_cast<size_t>(id)] = static_cast<int>(s);
+    }
+    if (k != v.size()) return fail("trailing numbers");
+    return true;
+}
+
+int find_root(std::vector<int>& parent, int x) {
+    while (parent[static_cast<size_t>(x)] != x) x = parent[static_cast<size_t>(x)] = parent[static_cast<size_t>(parent[static_cast<size_t>(x)])];
+    return x;
+}
+
+Polynomial polynomial_of_part(const Diagram& d, const std::vector<int>& members) {
+    // Renumber the part's crossings 0..n-1 in order of first appearance.
+    std::map<int, int> number;
+    for (int c : members)
+        for (const Passage& q : d.components[static_cast<size_t>(c)])
+            if (!number.count(q.id)) number[q.id] = static_cast<int>(number.size());
+    Polynomial p;
+    if (number.empty()) {
+        p[{0, 0}] = 1;
+        return p;
+    }
+    std::string text = std::to_string(members.size());
+    for (int c : members) {
+        const auto& comp = d.components[static_cast<size_t>(c)];
+        text += " " + std::to_string(comp.size());
+        for (const Passage& q : comp) text += " " + std::to_string(number[q.id]) + (q.over ? " 1" : " -1");
+    }
+    std::vector<std::pair<int, int>> signs;
+    for (const auto& e : number) signs.push_back({e.second, d.sign[static_cast<size_t>(e.first)]});
+    for (const auto& s : signs) text += " " + std::to_string(s.first) + " " + std::to_string(s.second);
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    Poly* result = homfly(buffer.data());
+    if (result)
+        for (long k = 0; k < result->len; k++) {
+            const Term& t = result->term[k];
+            if (t.coef != 0) p[{t.m, t.l}] += t.coef;
+        }
+    return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GC_INIT();
+    bool from_stdin = false;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-stdin") == 0) from_stdin = true;
+        else if (std::strcmp(argv[i], "-quiet") == 0 || std::strcmp(argv[i], "-qx") == 0) continue;
+        else if (argv[i][0] != '-' && !file) file = argv[i];
+        else {
+            std::fprintf(stderr, "usage: homfly -stdin [-quiet] [-qx]  or  homfly FILE\n");
+            return 2;
+        }
+    }
+    FILE* in = from_stdin ? stdin : (file ? std::fopen(file, "r") : nullptr);
+    if (!in) {
+        std::fprintf(stderr, file ? "homfly: can't open `%s'\n" : "usage: homfly -stdin [-quiet] [-qx]  or  homfly FILE\n", file);
+        return 2;
+    }
+    std::string text;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+    if (in != stdin) std::fclose(in);
+
+    Diagram d;
+    if (!parse(text, &d)) return 1;
+
+    // Components joined by a crossing lie in one part.
+    const int comps = static_cast<int>(d.components.size());
+    std::vector<int> parent(static_cast<size_t>(comps));
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<int> holder(d.sign.size(), -1);
+    for (int c = 0; c < comps; c++)
+        for (const Passage& q : d.components[static_cast<size_t>(c)]) {
+            int& h = holder[static_cast<size_t>(q.id)];
+            if (h < 0) h = c;
+            else parent[static_cast<size_t>(find_root(parent, c))] = find_root(parent, h);
+        }
+    std::map<int, std::vector<int>> parts;
+    for (int c = 0; c < comps; c++) parts[find_root(parent, c)].push_back(c);
+
+    Polynomial result;
+    result[{0, 0}] = 1;
+    Polynomial split;  // d = -M^-1 L^-1 - M^-1 L
+    split[{-1, -1}] = -1;
+    split[{-1, 1}] = -1;
+    bool first = true;
+    for (const auto& part : parts) {
+        if (!first) result = multiply(result, split);
+        first = false;
+        result = multiply(result, polynomial_of_part(d, part.second));
+    }
+    std::printf("The polynomial is:\n%s\n", format_polynomial(result).c_str());
+    return 0;
+}
