@@ -330,8 +330,29 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
     return count;
 }
 
+// Whether three strands cross in one point: two crossings on one segment at exactly the same
+// place with different partners. No order along the strands fits such a point.
+bool has_triple_point(CrossingSearch& search, const Vec3* P, const CrossingSegments& sg) {
+    std::vector<CrossingThreadEntry>& e = search.ends;
+    e.clear();
+    for (const CrossingHit& h : search.hits) {
+        e.push_back({sg.start[static_cast<size_t>(h.i)], h.s, 0, sg.start[static_cast<size_t>(h.j)]});
+        e.push_back({sg.start[static_cast<size_t>(h.j)], h.t, 0, sg.start[static_cast<size_t>(h.i)]});
+    }
+    std::sort(e.begin(), e.end(), [](const CrossingThreadEntry& a, const CrossingThreadEntry& b) {
+        return a.bead != b.bead ? a.bead < b.bead : a.parameter < b.parameter;
+    });
+    const int* out = sg.outgoing.data();
+    for (size_t k = 1; k < e.size(); k++) {
+        const CrossingThreadEntry &a = e[k - 1], &b = e[k];
+        if (a.bead != b.bead || b.parameter - a.parameter > 1e-9 || a.other == b.other) continue;
+        if (compare_line_crossings(P, a.bead, out[a.bead], a.other, out[a.other], b.other, out[b.other]) == 0) return true;
+    }
+    return false;
+}
+
 // A projection where several strands meet in one point, or a strand runs along another, is
-// nudged: every point moves by a fixed pseudo-random amount of 2^-30 of the projection's extent
+// nudged (so is one where three strands cross in one point, when the crossings are kept): every point moves by a fixed pseudo-random amount of 2^-30 of the projection's extent
 // (far less than any spacing the knot can have), and the search runs again on the nudged points,
 // which then decide everything.
 template <bool kKeep>
@@ -341,7 +362,10 @@ int search_with_nudges(CrossingSearch& search, const Vec3* projected, const Cros
     search.events.clear();
     search.undecided = false;
     int count = search_pairs<kKeep>(search, projected, segments, rule);
-    for (uint64_t attempt = 1; attempt <= 2 && !events_are_simple(search); attempt++) {
+    auto needs_nudge = [&]() {
+        return !events_are_simple(search) || (kKeep && has_triple_point(search, search.points, segments));
+    };
+    for (uint64_t attempt = 1; attempt <= 2 && needs_nudge(); attempt++) {
         double lo_x = HUGE_VAL, hi_x = -HUGE_VAL, lo_y = HUGE_VAL, hi_y = -HUGE_VAL;
         int beads = 0;
         for (int k = 0; k < segments.size(); k++)

@@ -79,6 +79,14 @@ struct CrossingPairRule {
     const Vec3* component_hi = nullptr;
 };
 
+// One end of a crossing on a segment, while the threads are built.
+struct CrossingThreadEntry {
+    int bead;
+    double parameter;
+    int id;
+    int other;  // the segment crossed there
+};
+
 // A point where a bead lies exactly on another strand, with the two strands there.
 struct CrossingEvent {
     double x, y;
@@ -95,6 +103,7 @@ struct CrossingSearch {
     std::vector<CrossingHit> hits;
     std::vector<CrossingEvent> events;
     bool undecided = false;
+    std::vector<CrossingThreadEntry> ends;
     std::vector<Vec3> nudged;
     const Vec3* points = nullptr;
     void release();
@@ -106,14 +115,6 @@ int find_crossing_pairs(CrossingSearch& search, const Vec3* projected, const Cro
                         const CrossingPairRule& rule);
 // The same count without keeping the pairs.
 int count_crossing_pairs(CrossingSearch& search, const Vec3* projected, const CrossingSegments& segments);
-
-// One end of a crossing on a segment, while the threads are built.
-struct CrossingThreadEntry {
-    int bead;
-    double parameter;
-    int id;
-    int other;  // the segment crossed there
-};
 
 // The crossing list of one search: records in id order, the finding-order thread, and for every
 // bead the head and length of the thread along its segment.

@@ -630,27 +630,37 @@ TEST_F(CrossingTest, InformationLinesAndTheCrossingFile) {
     EXPECT_EQ(file.str(), out);
 }
 
-TEST_F(CrossingTest, ThreadsFollowTheSegmentsAndTiesPutTheLaterCrossingFirst) {
+TEST_F(CrossingTest, ThreeStrandsThroughOnePointAreOrderedAsANearbyGenericPosition) {
     // Three polygons whose first sides cross at one point (0, 0): A along x, B along y, C along
     // the diagonal, at heights 0, 1 and 2. Two closed curves cross an even number of times, so
-    // each pair crosses once more, away from A's first side.
+    // each pair crosses once more, away from A's first side. At the triple point no order of
+    // equal parameters fits all three strands; the nudged projection gives one that does.
     build_test_knot({{{{-1, 0, 0}, {1, 0, 0}, {1, -3, 0}, {-1, -3, 0}}, true},
                      {{{0, -1, 1}, {0, 1, 1}, {5, 1, 1}, {5, -5, 1}, {0, -5, 1}}, true},
                      {{{-0.9, -0.9, 2}, {1.2, 1.2, 2}, {-6, 8, 2}}, true}});
     ASSERT_EQ(find_crossings(), 6);
-    // A's first side meets B's (found first) and C's at the same parameter: the later first.
-    CrossingRecord* r = segment_crossings(0);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->id, 1);
-    EXPECT_EQ(next_on_segment(r, 0)->id, 0);
+    for (int segment : {0, 4, 9}) {
+        auto along = [segment](const CrossingRecord* x) { return is_over_on(x, segment) ? x->over_parameter : x->under_parameter; };
+        const CrossingRecord* r = segment_crossings(segment);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NEAR(along(r), segment == 9 ? 0.9 / 2.1 : 0.5, 1e-6);
+        for (const CrossingRecord* next = next_on_segment(r, segment); next; r = next, next = next_on_segment(r, segment))
+            EXPECT_LT(along(r), along(next)) << segment;
+    }
     EXPECT_EQ(segment_crossing_count(0), 2);
+    EXPECT_EQ(segment_crossing_count(9), 3);
     CrossingRecord* first = crossing_list_head();
     EXPECT_EQ(first->over_segment, 4);  // B is above A
     EXPECT_EQ(first->under_segment, 0);
-    EXPECT_DOUBLE_EQ(first->under_parameter, 0.5);
     free_crossing_list();
     EXPECT_EQ(crossing_list_head(), nullptr);
     EXPECT_EQ(segment_crossings(0), nullptr);
+    // The three-component code has every crossing once over and once under.
+    std::string g = code("gauss");
+    for (int k = 1; k <= 6; k++) {
+        EXPECT_NE(g.find("a" + std::to_string(k)), std::string::npos) << g;
+        EXPECT_NE(g.find("b" + std::to_string(k)), std::string::npos) << g;
+    }
 }
 
 TEST_F(CrossingTest, CrossingListServesOtherSubsystemsInTheZProjection) {
