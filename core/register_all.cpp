@@ -25,7 +25,6 @@ void register_construction_commands();
 void register_outside_constructor_commands();
 void register_crossing_commands();
 void register_alert_commands();
-void register_liz_commands();
 void register_force_commands();
 void register_anchor_commands();
 void register_relax_step_commands();
@@ -71,7 +70,6 @@ void register_all_commands() {
     register_outside_constructor_commands();
     register_crossing_commands();
     register_alert_commands();
-    register_liz_commands();
     register_load_commands();
     register_save_commands();
     register_relax_step_commands();

@@ -10,7 +10,7 @@
 #include "invariants/crossings.h"
 #include "model/knot_arrays.h"
 
-bool crossing_info(bool print, int id, double* out_x, double* out_y, FILE* stream) {
+bool crossing_info(int print, int id, double* out_x, double* out_y, FILE* stream) {
     if (!check_knot_for_crossings()) return false;
     find_crossings();
     // Without windows the console is standard output: the lines go there once.
@@ -36,12 +36,12 @@ bool crossing_info(bool print, int id, double* out_x, double* out_y, FILE* strea
     }
     if (id >= 0 && !found) report_message("no crossing with that ID number");
     free_crossing_list();
-    return id < 0 || found;
+    return found;
 }
 
 void crossing_command(const char* name, int count) {
     if (count < 1) {
-        crossing_info(true, -1, nullptr, nullptr, stdout);
+        crossing_info(1, -1, nullptr, nullptr, stdout);
         return;
     }
     char file_name[300];
@@ -49,7 +49,7 @@ void crossing_command(const char* name, int count) {
     add_suffix_if_missing(".txt", file_name);
     FILE* f = nullptr;
     if (!open_file_on_search_path(file_name, "w", &f)) return;
-    crossing_info(false, -1, nullptr, nullptr, f);
+    crossing_info(0, -1, nullptr, nullptr, f);
     std::fclose(f);
     print_formatted_string("crossing info written to file `%s'\n", file_name);
 }

@@ -83,8 +83,8 @@ extern int last_linking_total;  // the unsigned total of the last linking table
 
 // Writes the crossing information (header "%d %d\n", one line per crossing) to the stream (none
 // when null), prints the lines when asked, and gives the point of the crossing with the id
-// (id -1: no look-up). False when the checks fail or an asked id is not there.
-bool crossing_info(bool print, int id, double* out_x, double* out_y, FILE* stream);
+// (id -1: no look-up). True only when the crossing with that id was found.
+bool crossing_info(int print, int id, double* out_x, double* out_y, FILE* stream);
 // The crossing command: no name, the information on the console; a name, to that file (".txt"
 // added when missing).
 void crossing_command(const char* name, int count);

@@ -27,7 +27,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "invariants/code_builder.h"
+#include "invariants/crossing_code_builder.h"
 #include "invariants/crossings.h"
 #include "invariants/dowker.h"
 #include "invariants/exact_orientation.h"
@@ -37,7 +37,7 @@
 #include "ui/txt.h"
 
 void register_construction_commands();
-void register_liz_commands();
+void register_component_commands();
 void register_load_commands();
 void register_crossing_commands();
 
@@ -52,7 +52,7 @@ class CrossingTest : public ::testing::Test {
         if (!registered) {
             register_construction_commands();
             register_crossing_commands();
-            register_liz_commands();
+            register_component_commands();
             register_load_commands();
             register_alert_commands();
             registered = true;
