@@ -19,7 +19,7 @@ bash "$repo/scripts/setup.sh" "$build" "${options[@]}"
 if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
     for n in $(seq 90 140); do
         [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         xvfb_pid=$!
         trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
         for _ in $(seq 50); do

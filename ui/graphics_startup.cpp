@@ -26,11 +26,18 @@
 
 void init_graphics();
 
+// The probe connection stays open until the window system has its own: an X server that loses its
+// last client resets, and a connection made during the reset fails.
+static Display* display_probe = nullptr;
+
 bool display_available() {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    XCloseDisplay(d);
-    return true;
+    if (!display_probe) display_probe = XOpenDisplay(nullptr);
+    return display_probe != nullptr;
+}
+
+static void close_display_probe() {
+    if (display_probe) XCloseDisplay(display_probe);
+    display_probe = nullptr;
 }
 
 static std::string cwd() {
@@ -48,6 +55,7 @@ static void choose_working_directory(int* argc, char** argv) {
     bool from_command_line = start != "/";
     if (params.Debug) std::printf("before glutInit (), cwd is %s\n", start.c_str());
     glutInit(argc, argv);
+    close_display_probe();
     if (params.Debug) std::printf("after glutInit (), cwd is %s\n", cwd().c_str());
     if (!exhibit_mode) {
         const char* home = std::getenv("HOME");
