@@ -1,6 +1,7 @@
 // Registers the crossing commands of this subsystem and forwards each to its worker.
 #include "core/command.h"
 #include "core/output.h"
+#include "core/reset.h"
 #include "invariants/crossings.h"
 #include "invariants/dowker.h"
 #include "invariants/homfly.h"
@@ -47,9 +48,19 @@ int signature_handler(char[][kWordSize], int*, double*, unsigned char*, int) {
     return 1;
 }
 
+// The reset's part: the scratch arrays freed, the projection "z", the DT kind, Lk = Tw + Wr and
+// alphabetic codes off, closed components required again.
+void reset_crossing_state() {
+    reset_crossing_finder();
+    reset_code_settings();
+}
+void reset_crossing_flags() { crossings_need_closed = true; }
+
 }  // namespace
 
 void register_crossing_commands() {
+    set_reset_step(RESET_CROSSING_FLAGS, reset_crossing_flags);
+    set_reset_step(RESET_CROSSING_STATE, reset_crossing_state);
     register_command("crossing,crossings", crossing_handler);
     register_command("lnknum,lnknumber,lnkn", lnknum_handler);
     register_command("dowker,dtcode", dowker_handler);

@@ -5,6 +5,8 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/reset.h"
+#include "ui/txt.h"
 
 int alert_box(const char* message, const char* first, const char* second) {
     if (!message) message = "";
@@ -24,4 +26,8 @@ static int alert_command(char argv[][kWordSize], int*, double*, unsigned char*, 
     return 1;
 }
 
-void register_alert_commands() { register_command("alert", alert_command); }
+void register_alert_commands() {
+    register_command("alert", alert_command);
+    // The text objects have no command file of their own yet; their reset is installed here.
+    set_reset_step(RESET_TEXT_OBJECTS, txt_reset_all);
+}

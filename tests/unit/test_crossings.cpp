@@ -30,6 +30,7 @@
 #include "invariants/crossing_code_builder.h"
 #include "invariants/crossings.h"
 #include "invariants/dowker.h"
+#include "invariants/homfly.h"
 #include "invariants/exact_orientation.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
@@ -922,6 +923,28 @@ TEST_F(CrossingTest, HomflyProgramFailuresAndFormats) {
     EXPECT_EQ(run("homfly option sideways"), " *** unknown option `sideways' (1)\n");
     build_test_knot({});
     EXPECT_EQ(run("homfly"), "nothing loaded\n");
+}
+
+TEST_F(CrossingTest, ArcCrossingFileOfTheTrefoil) {
+    // Gauss code a1-b2-a3-b1-a2-b3-: the under passages in order are crossings 2, 1, 3 (numbered
+    // 1, 2, 3); the arc over each ends at the next under passage along its over strand.
+    torus(2, 3, 60);
+    ASSERT_EQ(code("gauss"), "a1-b2-a3-b1-a2-b3-");
+    std::string path = scratch_directory() + "/arcs.txt";
+    bool unknot = true;
+    ASSERT_TRUE(write_arc_crossing_file(path.c_str(), &unknot));
+    EXPECT_FALSE(unknot);
+    std::ifstream f(path);
+    std::stringstream content;
+    content << f.rdbuf();
+    EXPECT_EQ(content.str(), "\n3\n3 -1\n1 -1\n2 -1\n");
+    build_test_knot({{circle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 20), true}});
+    EXPECT_TRUE(write_arc_crossing_file(path.c_str(), &unknot));
+    EXPECT_TRUE(unknot);
+    torus(2, 4, 100);
+    CaptureOutput quiet;
+    EXPECT_FALSE(write_arc_crossing_file(path.c_str(), &unknot));
+    EXPECT_EQ(quiet.take(), " *** must be a proper knot\n");
 }
 
 TEST(AlertBox, AnOkButtonMakesAPlainReport) {
