@@ -269,6 +269,16 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
         if (X > 0) min_frame_interval = 1.0 / X;
         return 1;
     }
+    if (!graphics_enabled) {
+        // Without windows every run is a batch that holds the program until it ends, so say what
+        // the forms meant for the window loop do here instead of running one step silently or
+        // never returning.
+        if (argc == 0 && !batch) print_text("without windows `go' runs one step; give a step count for more\n");
+        if (N == kForever && params.ittarget >= kForever) {
+            report_message("!without windows a run forever never returns; give a step count or set ittarget");
+            return 1;
+        }
+    }
     if (too_big_to_relax()) return 1;
     save_undo_state();
     if (argc < 3) {

@@ -88,7 +88,7 @@ static bool axis_of_letter(char c, Vec3* out) {
     char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower < 'x' || lower > 'z') return false;
     double sign = (c == lower) ? 1.0 : -1.0;
-    set_vector(out, sign * (lower == 'x'), sign * (lower == 'y'), sign * (lower == 'z'));
+    set_vector(out, lower == 'x' ? sign : 0.0, lower == 'y' ? sign : 0.0, lower == 'z' ? sign : 0.0);
     return true;
 }
 
@@ -216,10 +216,11 @@ void viewmatrix_command(const char* word, int count, double rx, double ry, doubl
             print_format("mag = (%f, %f, %f)\n", vector_length(&r), vector_length(&u), vector_length(&w));
         Matrix4 m = view_matrix;
         const Vec3* rows[3] = {&r, &u, &w};
+        // Adding 0.0 turns the cross product's signed zeros into plain ones for the printed rows.
         for (int i = 0; i < 3; i++) {
-            m.m[i] = rows[i]->x;
-            m.m[4 + i] = rows[i]->y;
-            m.m[8 + i] = rows[i]->z;
+            m.m[i] = rows[i]->x + 0.0;
+            m.m[4 + i] = rows[i]->y + 0.0;
+            m.m[8 + i] = rows[i]->z + 0.0;
         }
         set_view_matrix(&m);
         return;
