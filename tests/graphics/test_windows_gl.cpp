@@ -16,50 +16,12 @@
 #include "render/gl_state.h"
 #include "ui/console.h"
 #include "ui/windows.h"
-
-void init_graphics();
+#include "gl_display.h"
 
 namespace {
 
-// Windows are closed before the process ends, so the GL driver never writes to a window the X
-// server has already dropped.
-void close_windows() {
-    for (int i = kWindowSlots - 1; i >= 0; i--)
-        if (window_table[i].open) {
-            glutDestroyWindow(window_table[i].id);
-            window_table[i].open = 0;
-        }
-    for (int i = 0; i < 5; i++) glutMainLoopEvent();
-}
-
-bool display_ready() {
-    static int state = -1;
-    if (state < 0) {
-        state = std::getenv("DISPLAY") != nullptr;
-        if (state) {
-            int argc = 1;
-            char name[] = "qx_graphics";
-            char* argv[] = {name, nullptr};
-            glutInit(&argc, argv);
-            glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-            glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-            set_default_parameters();
-            init_default_draw_hooks();
-            graphics_enabled = 1;
-            init_window_table();
-            open_view_window();
-            init_graphics();
-            open_monitor_window();
-            for (int i = 0; i < 20; i++) glutMainLoopEvent();
-            std::atexit(close_windows);
-        }
-    }
-    return state == 1;
-}
-
-void pump() {
-    for (int i = 0; i < 10; i++) glutMainLoopEvent();
-}
+using gl_test::display_ready;
+using gl_test::pump;
 
 void write_ppm(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb) {
     if (FILE* f = std::fopen(path.c_str(), "wb")) {

@@ -1,0 +1,58 @@
+// The one display set-up every graphics test shares: GLUT initialised once per process, the view
+// and command windows opened, and closed again before the process ends. Without a display
+// (no DISPLAY) display_ready() is false and the tests skip.
+#pragma once
+#include <GL/freeglut.h>
+
+#include <cstdlib>
+
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "render/draw_hooks.h"
+#include "ui/windows.h"
+
+void init_graphics();
+
+namespace gl_test {
+
+// Windows are closed before the process ends, so the GL driver never writes to a window the X
+// server has already dropped.
+inline void close_windows() {
+    for (int i = kWindowSlots - 1; i >= 0; i--)
+        if (window_table[i].open) {
+            glutDestroyWindow(window_table[i].id);
+            window_table[i].open = 0;
+        }
+    for (int i = 0; i < 5; i++) glutMainLoopEvent();
+}
+
+inline bool display_ready() {
+    static int state = -1;
+    if (state < 0) {
+        state = std::getenv("DISPLAY") != nullptr;
+        if (state) {
+            int argc = 1;
+            char name[] = "qx_graphics";
+            char* argv[] = {name, nullptr};
+            glutInit(&argc, argv);
+            glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+            glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+            set_default_parameters();
+            init_default_draw_hooks();
+            graphics_enabled = 1;
+            init_window_table();
+            open_view_window();
+            init_graphics();
+            open_monitor_window();
+            for (int i = 0; i < 20; i++) glutMainLoopEvent();
+            std::atexit(close_windows);
+        }
+    }
+    return state == 1;
+}
+
+inline void pump() {
+    for (int i = 0; i < 10; i++) glutMainLoopEvent();
+}
+
+}  // namespace gl_test
