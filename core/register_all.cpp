@@ -11,6 +11,7 @@
 #include "model/knot_objects.h"
 #include "model/transformations.h"
 #include "model/warps.h"
+#include "model/satellites.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -59,6 +60,10 @@ void register_all_commands() {
     register_component_property_commands();
     register_component_naming_commands();
     register_knot_modification_commands();
+    register_mangle_commands();
+    register_diagram_commands();
+    register_satellite_commands();
+    register_hausdorff_commands();
     register_knot_object_commands();
     register_transformation_commands();
     register_warp_commands();

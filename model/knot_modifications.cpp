@@ -1,16 +1,22 @@
-// Local changes of the current knot: addbead, mbead and embed circle. None of them runs the full
-// knot-changed update; they raise the redraw flags.
+// Local changes of the current knot: addbead, mbead, embed, alternate, bend, moebius, flex, snap
+// and jitter. They move beads in place and raise the redraw flags; only moebius runs the full
+// knot-changed update.
 #include "model/knot_modifications.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "construct/construction_buffer.h"
 #include "core/command.h"
+#include "core/geometry.h"
 #include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/random.h"
+#include "dynamics/relax.h"
 #include "model/knot_arrays.h"
+#include "render/render_services.h"
 
 int start_new_component = 0;
 
@@ -121,8 +127,219 @@ static int embed_command(char argv[][kWordSize], int*, double* doubles, unsigned
     return 1;
 }
 
+static void beads_moved() {
+    params.locdirty = 1;
+    params.dirty = 1;
+}
+
+// ---- Alternation ----
+
+// Marks the first bead of both segments of every crossing of the xy projection, then walks the
+// beads in component order and sets the marked bead and its successor to z = +1 (over) or -1
+// (under): the k-th mark takes character k of the word ('o' over, anything else under), and past
+// the word the state flips from the previous one (under before the first mark).
+void make_alternating(const char* word) {
+    if (knot.component_count < 1) {
+        report_message("!nothing to make alternating!");
+        return;
+    }
+    save_undo_state();
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b].z = 0.0;
+    std::vector<char> marked(static_cast<size_t>(knot.bead_count), 0);
+    for_each_segment_pair([&](int i, int, int j, int) {
+        const Vec3* p = knot.bead_positions;
+        if (segments_intersect_2d(&p[i], &p[knot.next_bead[i]], &p[j], &p[knot.next_bead[j]], nullptr, nullptr,
+                                  nullptr)) {
+            marked[static_cast<size_t>(i)] = 1;
+            marked[static_cast<size_t>(j)] = 1;
+        }
+    });
+    const int length = static_cast<int>(std::strlen(word));
+    if (params.verbose > 1) print_format("sequence length is %d\n", length);
+    int k = 0;
+    bool over = false;
+    for (int c = 0; c < knot.component_count; c++) {
+        const int e = segment_end(c);
+        for (int b = knot.component_table[c].first_bead; b <= e; b++) {
+            if (!marked[static_cast<size_t>(b)]) continue;
+            over = k < length ? word[k] == 'o' : !over;
+            k++;
+            double z = over ? 1.0 : -1.0;
+            knot.bead_positions[b].z = z;
+            knot.bead_positions[knot.next_bead[b]].z = z;
+        }
+    }
+    beads_moved();
+}
+
+void alternate_from_panel() { execute_command_line("alternate"); }
+
+static int alternate_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    make_alternating(argc >= 1 ? argv[1] : "");
+    return 1;
+}
+
+// ---- Bending and inversion about the utility sphere ----
+
+// Every bead is seen in spherical coordinates about the sphere's centre, with the polar axis
+// pointing from the centre to the origin; its polar angle is multiplied by the factor (folding
+// back through the far pole past pi), so the knot bends around the centre.
+static void bend_about_sphere(double factor) {
+    Vec3& centre = utility_sphere_centre;
+    if (is_zero_vector(&centre)) {
+        set_vector(&centre, 0.0, 0.0, 15.0);
+        print_text("Utility sphere moved away from origin to 0,0,15\n");
+    }
+    Vec3 a{0, 0, 1}, b{1, 0, 0}, c, towards, perp;
+    negate_vector(&towards, &centre);
+    normalize_vector(&a, &towards);
+    perpendicular_vector(&perp, &a);
+    normalize_vector(&b, &perp);
+    cross_product(&c, &a, &b);
+    save_undo_state();
+    for (int i = 0; i < knot.bead_count; i++) {
+        Vec3& p = knot.bead_positions[i];
+        Vec3 d, local, bent;
+        subtract_vectors(&d, &p, &centre);
+        set_vector(&local, dot_product(&d, &b), dot_product(&d, &c), dot_product(&d, &a));
+        double r, theta, phi;
+        cartesian_to_spherical(&local, &r, &theta, &phi);
+        theta *= factor;
+        if (theta > M_PI) {
+            theta = 2 * M_PI - theta;
+            phi += M_PI;
+        }
+        spherical_to_cartesian(&bent, r, theta, phi);
+        for (int k = 0; k < 3; k++) p[k] = centre[k] + bent.x * b[k] + bent.y * c[k] + bent.z * a[k];
+    }
+    beads_moved();
+}
+
+static int bend_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    bend_about_sphere(argc < 1 ? 1.1 : doubles[0]);
+    return 1;
+}
+
+// Inversion in the utility sphere: p -> c + (p - c) (R / |p - c|)^2.
+static int moebius_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    if (knot.component_count < 1) return 1;
+    save_undo_state();
+    const Vec3& c = utility_sphere_centre;
+    const double r2 = utility_sphere_radius * utility_sphere_radius;
+    for (int i = 0; i < knot.bead_count; i++) {
+        Vec3& p = knot.bead_positions[i];
+        Vec3 d;
+        subtract_vectors(&d, &p, &c);
+        double len = vector_length(&d);
+        if (len == 0.0) len = 1e-9;
+        double k = r2 / (len * len);
+        set_vector(&p, c.x + k * d.x, c.y + k * d.y, c.z + k * d.z);
+    }
+    knot_changed();
+    return 1;
+}
+
+// ---- Flex ----
+
+int is_interior_bead(int bead) {
+    if (bead < 0 || bead >= knot.bead_count) return 0;
+    return is_open_end_bead(bead) ? 0 : 1;
+}
+
+int flex_bead(int bead) {
+    if (bead < 0 || bead >= knot.bead_count) {
+        report_formatted_int("!bad bead number %d", bead);
+        return 0;
+    }
+    if (is_open_end_bead(bead)) {
+        report_formatted_int("!bead %d cannot be flexed", bead);
+        return 0;
+    }
+    Vec3& p = knot.bead_positions[bead];
+    const Vec3& a = knot.bead_positions[knot.prev_bead[bead]];
+    const Vec3& b = knot.bead_positions[knot.next_bead[bead]];
+    set_vector(&p, a.x + b.x - p.x, a.y + b.y - p.y, a.z + b.z - p.z);
+    beads_moved();
+    return 1;
+}
+
+static int flex_command(char[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
+    // A word that is not a bead number would otherwise flex bead 0.
+    if (argc == 0 || types[0] == ARG_TEXT) {
+        report_message("!needs an argument (bead number or command)");
+        return 1;
+    }
+    flex_bead(ints[0]);
+    return 1;
+}
+
+// ---- Snap ----
+
+// Every coordinate to the nearest multiple of the spacing (halves away from zero). Rounded in
+// doubles, so coordinates far beyond the int range keep their place.
+static int snap_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    double s = argc < 1 ? 1.0 : doubles[0];
+    if (!(s > 0)) {
+        report_formatted_double("!bad parameter value (%f)", s);
+        return 1;
+    }
+    save_undo_state();
+    for (int i = 0; i < knot.bead_count; i++) {
+        Vec3& p = knot.bead_positions[i];
+        for (int k = 0; k < 3; k++) p[k] = s * std::round(p[k] / s);
+    }
+    beads_moved();
+    return 1;
+}
+
+// ---- Jitter ----
+
+void save_bead_positions() {
+    for (int i = 0; i < knot.bead_count; i++) knot.saved_bead_positions[i] = knot.bead_positions[i];
+}
+
+void jitter_beads(double amount) {
+    for (int i = 0; i < knot.bead_count; i++) {
+        Vec3 v;
+        random_unit_vector(&v);
+        double step = amount * rand_uniform();
+        if (masses_enabled) step *= knot.bead_masses[i];
+        add_to_vector(&knot.bead_positions[i], step * v.x, step * v.y, step * v.z);
+    }
+    beads_moved();
+}
+
+void jitter_beads_default(int flag, double amount) { jitter_beads(flag == 0 ? params.close / 3 : amount); }
+
+static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    save_undo_state();
+    if (argc == 0) {
+        jitter_beads(params.close / 3);
+    } else if (argc == 2) {
+        int b = ints[0];
+        if (b < 0 || b >= knot.bead_count) {
+            report_formatted_int("!bad bead number %d", b);
+            return 1;
+        }
+        Vec3 v;
+        random_unit_vector(&v);
+        double step = doubles[1] * rand_uniform();
+        add_to_vector(&knot.bead_positions[b], step * v.x, step * v.y, step * v.z);
+        beads_moved();
+    } else {
+        jitter_beads(doubles[0]);
+    }
+    return 1;
+}
+
 void register_knot_modification_commands() {
     register_command("addbead", addbead_command);
     register_command("mbead", mbead_command);
     register_command("embed", embed_command);
+    register_command("alternate", alternate_command);
+    register_command("bend", bend_command);
+    register_command("flex", flex_command);
+    register_command("moebius,moeb", moebius_command);
+    register_command("snap", snap_command);
+    register_command("jitter,jit,jitt", jitter_command);
 }
