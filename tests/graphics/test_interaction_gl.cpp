@@ -17,6 +17,7 @@
 #include "gl_display.h"
 #include "model/knot_arrays.h"
 #include "render/draw_mode.h"
+#include "ui/console.h"
 #include "ui/keyboard.h"
 #include "ui/modes.h"
 #include "ui/timed_commands.h"
@@ -134,6 +135,22 @@ TEST(InteractionGL, KeyBindingsTakeTheViewKeysUntilTheModeChanges) {
     EXPECT_EQ(captured_output, "bound\n");
     set_interaction_mode(0);
     EXPECT_EQ(view_callbacks.keyboard_up, view_window_keyboard_up_function);
+}
+
+TEST(InteractionGL, TheTypedLineStaysInTheConsoleAboveItsOutput) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    register_once();
+    ASSERT_EQ(console_open, 1);
+    command_line_key(21, 0, 0);
+    for (char c : std::string("echo typed here")) command_line_key(static_cast<unsigned char>(c), 0, 0);
+    EXPECT_EQ(std::string(console_ring[console_line]), prompt + "echo typed here");
+    command_line_key(13, 0, 0);
+    pump();
+    auto line_back = [](int k) { return std::string(console_ring[(console_line + k) % kConsoleLines]); };
+    EXPECT_EQ(line_back(0), prompt);
+    EXPECT_EQ(line_back(1), "typed here");
+    EXPECT_EQ(line_back(2), prompt + "echo typed here");
+    EXPECT_EQ(cursor_column, static_cast<int>(prompt.size()) + 1);
 }
 
 TEST(InteractionGL, FirstEndKeyGivesTheViewItsStandardSize) {

@@ -340,6 +340,33 @@ TEST_F(Interaction, AxisKeysLockTheRotationWhileHeld) {
     }
 }
 
+TEST_F(Interaction, GeneralTrackballTurnsTheCallersMatrixAboutItsCentre) {
+    // The clip plane's drag: the caller's matrix turns, the view's stays.
+    Matrix4 plane = kIdentityMatrix4;
+    general_trackball_mouse(100, 100, &plane, GLUT_DOWN, 100, 100);
+    general_trackball_drag(100, 180);  // 80 pixels down from the centre: about the screen x axis
+    general_trackball_mouse(100, 100, &plane, GLUT_UP, 100, 180);
+    general_trackball_drag(100, 300);  // released: nothing
+    Matrix4 expected;
+    Vec3 x = {1, 0, 0};
+    axis_rotation_matrix4(&expected, &x, std::asin(0.2) * 180 / M_PI * 3);
+    expect_matrix_near(plane, expected, 1e-12);
+    expect_matrix_near(view_matrix, kIdentityMatrix4, 0);
+}
+
+int hook_x = -1, hook_y = -1;
+void record_passive(int x, int y) { hook_x = x, hook_y = y; }
+
+TEST_F(Interaction, PassiveMotionHookSeesYFromTheBottom) {
+    set_passive_motion_hook(record_passive);
+    ASSERT_NE(view_callbacks.passive, nullptr);
+    view_callbacks.passive(30, 100);
+    EXPECT_EQ(hook_x, 30);
+    EXPECT_EQ(hook_y, 300);
+    set_passive_motion_hook(nullptr);
+    EXPECT_EQ(view_callbacks.passive, nullptr);
+}
+
 TEST_F(Interaction, TrackmouseTexts) {
     struct Row {
         const char* line;
