@@ -474,17 +474,31 @@ void build_crossing_records(CrossingSet& set, const CrossingSearch& search, cons
         entries.push_back({r.over_segment, r.over_parameter, r.id, r.under_segment});
         entries.push_back({r.under_segment, r.under_parameter, r.id, r.over_segment});
     }
-    // Parameters closer than rounding can separate are compared exactly.
-    const int* out = sg.outgoing.data();
-    std::sort(entries.begin(), entries.end(), [P, out](const CrossingThreadEntry& a, const CrossingThreadEntry& b) {
+    std::sort(entries.begin(), entries.end(), [](const CrossingThreadEntry& a, const CrossingThreadEntry& b) {
         if (a.bead != b.bead) return a.bead < b.bead;
-        if (std::fabs(a.parameter - b.parameter) > 1e-9) return a.parameter < b.parameter;
+        if (a.parameter != b.parameter) return a.parameter < b.parameter;
+        return a.id > b.id;
+    });
+    // Runs of parameters closer than rounding can separate are put in their exact order (the
+    // exact parameters are real numbers, so this order is consistent); a true tie keeps the later
+    // crossing first.
+    const int* out = sg.outgoing.data();
+    auto exact_before = [P, out](const CrossingThreadEntry& a, const CrossingThreadEntry& b) {
         if (a.other != b.other) {
             int c = compare_line_crossings(P, a.bead, out[a.bead], a.other, out[a.other], b.other, out[b.other]);
             if (c != 0) return c < 0;
         }
         return a.id > b.id;
-    });
+    };
+    for (size_t k0 = 0; k0 < entries.size();) {
+        size_t k1 = k0 + 1;
+        while (k1 < entries.size() && entries[k1].bead == entries[k0].bead &&
+               entries[k1].parameter - entries[k1 - 1].parameter <= 1e-9)
+            k1++;
+        if (k1 - k0 > 1)
+            std::sort(entries.begin() + static_cast<long>(k0), entries.begin() + static_cast<long>(k1), exact_before);
+        k0 = k1;
+    }
     for (size_t k = entries.size(); k-- > 0;) {
         const CrossingThreadEntry& e = entries[k];
         CrossingRecord* r = &set.records[static_cast<size_t>(e.id)];
