@@ -1,4 +1,5 @@
-// Graph mode's relaxation before graph mode exists: there is no graph, so nothing moves.
+// Graph mode before it exists: there is no graph, so nothing moves and nothing is drawn.
 #include "construct/graph_services.h"
 
 void relax_graph(unsigned) {}
+void draw_a_graph() {}

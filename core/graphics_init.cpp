@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "render/draw_hooks.h"
 #include "render/gl_state.h"
+#include "render/materials.h"
 #include "ui/camera.h"
 #include "ui/modes.h"
 #include "ui/windows.h"
@@ -111,20 +112,17 @@ void init_graphics() {
     reset_line_style();
     gl_info(0, "");
     check_gl_error("init_graphics d");
-    camera_fov = params.fov;
-    camera_distance = params.v_dist;
     check_gl_error("init_graphics e");
-    set_perspective(camera_fov, params.v_dist - 7, params.v_dist + 20);
+    set_perspective(1, params.fov, params.v_dist - 7, params.v_dist + 20, 3, nullptr, nullptr, nullptr);
     check_gl_error("init_graphics f");
-    set_look_at(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    set_look_at(0, nullptr, nullptr);
     check_gl_error("init_graphics g");
-    build_material_lists();
+    initialize_surfaces();
     check_gl_error("init_graphics h");
     set_draw_method("normal");
     init_lights();
     set_clear_colour(params.background);
     check_gl_error("init_graphics i");
-    glEnable(GL_CULL_FACE);
 }
 
 static void print_gl_matrix(const char* title, const double* m) {

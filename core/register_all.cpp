@@ -44,6 +44,11 @@ void register_meta_commands();
 void register_condition_commands();
 void register_reset_commands();
 void register_history_command();
+void register_camera_commands();
+void register_cone_commands();
+void register_line_drawing_commands();
+void register_dxf_commands();
+void register_draw_method_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -93,6 +98,11 @@ void register_all_commands() {
     register_condition_commands();
     register_reset_commands();
     register_history_command();
+    register_camera_commands();
+    register_draw_method_commands();
+    register_dxf_commands();
+    register_cone_commands();
+    register_line_drawing_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

@@ -246,8 +246,8 @@ void reset_command(const char* word_in) {
     if (graphics_enabled) {
         set_clear_colour(background);
         if (!keep_view) {
-            set_perspective(params.fov, params.v_dist - 7, params.v_dist + 20);
-            set_look_at(0, 0, 0, 0, 0, 0, 0, 0, 0);
+            set_perspective(1, params.fov, params.v_dist - 7, params.v_dist + 20, 3, nullptr, nullptr, nullptr);
+            set_look_at(0, nullptr, nullptr);
         }
         auto_colour_components();
         step(RESET_LIGHTS_AND_SHADERS);

@@ -23,6 +23,9 @@
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"
 #include "render/draw_mode.h"
+#include "render/draw_knot.h"
+#include "render/knot_geometry.h"
+#include "render/smooth_tubes.h"
 #include "render/gl_state.h"
 #include "tangles/tangle_services.h"
 #include "ui/graphics_startup.h"
@@ -238,6 +241,9 @@ int start_program(int argc, char** argv) {
     }
     if (const char* user = std::getenv("USER")) user_name = user;
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
+    set_max_par_nseg(40);
+    init_arrow_heads();
+    install_view_reset_steps();
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
 
     read_startup_options(argc, argv);

@@ -11,3 +11,9 @@ void clear_dna_loop_state() {
     dna_loop_solution_found = 0;
     dna_loop_configuration = 0;
 }
+
+// The drawing hooks draw nothing until the DNA models exist.
+int sphere_display_flags = 1;
+void dna_looping_predraw() {}
+void draw_dna_looping() {}
+void draw_bptriads() {}

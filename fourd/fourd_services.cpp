@@ -31,3 +31,7 @@ void set_4d_projection_mode(int verbose_flag, const char* name, int) {
 const char* four_d_axis_label(int axis) { return axis >= 0 && axis < 4 ? axis_labels[axis].c_str() : ""; }
 
 int four_d_perspective() { return perspective_projection; }
+
+// No four-dimensional object can be loaded yet, so there is nothing to draw.
+int fourd_object_loaded = 0;
+void draw_4dknot() {}

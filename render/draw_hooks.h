@@ -30,7 +30,12 @@ void OpenGL_end();
 // Fills default_draw_hooks with the screen functions (start-up, once).
 void init_default_draw_hooks();
 
-// Selects a drawing method by name: "normal" (the screen) or "nothing" (draws nothing).
-// Returns 1 when the method is known. File writers add their methods here as they arrive.
+// Selects a drawing method by prefix of its name, in table order: the screen methods "normal" and
+// "nothing", and the file-writer methods (considered only while writer_methods_enabled is set).
+// Returns 1 on success; an unknown name reports "!Unknown drawing function." and changes nothing.
 int set_draw_method(const char* name);
 const char* current_draw_method();
+extern int writer_methods_enabled;  // 1; the draw command clears it around its own selection
+extern int broken_method_active;    // the current method writes a broken surface
+
+void register_draw_method_commands();

@@ -1,20 +1,200 @@
-// The view window's display callback. The scene drawing arrives with the view; until then a frame
-// is the background colour.
+// The view window's display callback and the display functions that repeat the scene. The frame
+// keeps no state between calls besides the consumed one-shot clear; everything it draws comes from
+// the scene function and the overlays of the other modules, each behind its own switch.
 #include "render/frame.h"
 
 #include <GL/freeglut.h>
+#include <cmath>
 
+#include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "dna/dna_services.h"
+#include "links/draw_callbacks.h"
+#include "model/knot_arrays.h"
+#include "render/display_settings.h"
+#include "render/draw_knot.h"
 #include "render/gl_state.h"
+#include "render/materials.h"
+#include "render/scene_extras.h"
+#include "render/smooth_tubes.h"
+#include "render/stereo.h"
+#include "scenery/scenery_services.h"
+#include "ui/ui_services.h"
+#include "ui/overlays.h"
+#include "ui/view_matrix.h"
+#include "ui/windows.h"
 
-void draw_view_window() {
-    if (!graphics_enabled) return;
-    unsigned bg = params.background;
-    glClearColor((bg & 255) / 255.0f, ((bg >> 8) & 255) / 255.0f, ((bg >> 16) & 255) / 255.0f, 1.0f);
-    glClear(clear_buffer_mask());
-    params.dirty = 0;
-    params.locdirty = 0;
+void (*display_function)() = draw_view_window;
+void (*scene_function)() = draw_knot;
+int display_mode = 0;
+int glow_passes = 22;
+int symmetry_order = 1;
+int symmetry_mirror = 0;
+int clear_next_frame = 0;
+Vec3 affine_origin = {0, 0, 0}, affine_u = {0, 0, 0}, affine_v = {0, 0, 0};
+
+// Pan, view rotation and scale on top of the camera: the composition the camera's cache repeats.
+static void apply_view_transform() {
+    glTranslated(params.trx, params.try_, params.trz);
+    glMultMatrixd(view_matrix.m);
+    double s = params.vscale;
+    glScaled(nonprop_scale.x * s, nonprop_scale.y * s, nonprop_scale.z * s);
+}
+
+static void present_frame() {
     if (double_buffered) glutSwapBuffers();
     else glFlush();
+}
+
+void draw_view_window() {
+    if (!params.Drawing) return;
+    if (split_window) {
+        draw_split_stereo_frame();
+        return;
+    }
+    if (quad_stereo || anaglyph_mode) {
+        draw_stereo_frame();
+        return;
+    }
+    if (procomp_active) procomp_map_channels();
+    if (!graphics_enabled) {
+        // Only the draw hooks see the knot: the writers' output, nothing on screen.
+        draw_knot();
+        return;
+    }
+    select_view_window();
+    set_clear_colour(params.background);
+    if (clear_next_frame) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_next_frame = 0;
+    } else if (clear_buffer_mask()) {
+        glClear(clear_buffer_mask());
+    }
+    if (bgimage_as_background) draw_background_image();
+    energy_stale = params.locdirty;
+    glPushMatrix();
+    if (!camera_flying) apply_view_transform();
+    bool clipping = clip_enabled != 0;
+    if (clipping) glEnable(GL_CLIP_PLANE0);
+    if (sphere_display_flags) dna_looping_predraw();
+    scene_function();
+    if (silhouette_on) draw_silhouette_edges();
+    if (sphere_display_flags) draw_dna_looping();
+    draw_specials();
+    if (viewport_overlay_mode) draw_viewport_overlays();
+    if (dla_shown) draw_dla();
+    draw_selection_overlay();
+    if (scenery_shown) draw_scenery();
+    if (blocks_shown) draw_blocks();
+    if (clipping) glDisable(GL_CLIP_PLANE0);
+    glPopMatrix();
+    draw_info_overlay();
+    draw_txt_overlay();
+    if (accumulation_on) accumulate_frame();
+    present_frame();
+}
+
+// The passes add up to a glow: the tube radius grows geometrically from 0.06 r0 to 3 r0.
+void draw_everything_glowing() {
+    double r0 = params.cyl_rad;
+    if (procomp_active) procomp_map_channels();
+    if (!graphics_enabled) {
+        params.cyl_rad = r0;
+        return;
+    }
+    select_view_window();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    int n = glow_passes;
+    glPushMatrix();
+    apply_view_transform();
+    if (n >= 1) {
+        double r = 0.06 * r0;
+        double q = n > 1 ? std::exp((std::log(3 * r0) - std::log(0.06 * r0)) / (n - 1)) : 1.0;
+        for (int pass = 0; pass < n; pass++) {
+            params.cyl_rad = r;
+            draw_knot();
+            r *= q;
+        }
+    }
+    glPopMatrix();
+    present_frame();
+    params.cyl_rad = r0;
+}
+
+void reset_default_display_func() {
+    display_function = draw_view_window;
+    switch (display_mode) {
+        case 0: scene_function = draw_knot; break;
+        case 1: display_function = draw_everything_glowing; break;
+        case 2: scene_function = draw_knot_symmetry; break;
+        case 3: scene_function = draw_knot_by_component; break;
+        case 4: scene_function = draw_knot_flatten; break;
+        default: break;
+    }
+    if (graphics_enabled && window_table[VIEW_WINDOW].open) {
+        select_view_window();
+        glutDisplayFunc(display_function);
+    }
+}
+
+// Every copy, the first included, between its own push and pop, so the stack stays balanced.
+void draw_knot_symmetry() {
+    int n = symmetry_order;
+    if (n < 1) return;
+    double step = 360.0 / n, a = 0;
+    for (int k = 0; k < n; k++, a += step) {
+        if (graphics_enabled) {
+            glPushMatrix();
+            glRotated(a, 0, 0, 1);
+        }
+        draw_knot();
+        if (symmetry_mirror == 1 || symmetry_mirror == 2) {
+            if (graphics_enabled) glScaled(-1, 1, symmetry_mirror == 2 ? -1 : 1);
+            draw_knot();
+        }
+        if (graphics_enabled) glPopMatrix();
+    }
+}
+
+void draw_knot_flatten() {
+    if (graphics_enabled) {
+        glPushMatrix();
+        glScaled(1, 1, 0);
+    }
+    draw_knot();
+    if (graphics_enabled) glPopMatrix();
+}
+
+void setAffineCorrection(int n) {
+    if (n == 0) {
+        if (knot.bead_count != 4) {
+            report_message("!expecting a knot with 4 beads");
+            return;
+        }
+        for (int i = 0; i < 4; i++) knot.bead_positions[i].z = 0;
+        const Vec3* p = knot.bead_positions;
+        affine_origin = p[0];
+        subtract_vectors(&affine_u, &p[1], &p[0]);
+        subtract_vectors(&affine_v, &p[3], &p[0]);
+        params.locdirty = 1;
+        params.dirty = 1;
+        return;
+    }
+    const Vec3 &O = affine_origin, &u = affine_u, &v = affine_v;
+    double d = u.x * v.y - v.x * u.y;
+    if (d == 0) {
+        report_message("!can't do it");
+        return;
+    }
+    // The parallelogram O, O + u, O + v goes onto the square from -10 to 10.
+    for (int i = 0; i < knot.bead_count; i++) {
+        Vec3& p = knot.bead_positions[i];
+        double x = 20 * ((p.x - O.x) * v.y - (p.y - O.y) * v.x) / d - 10;
+        double y = 20 * ((p.y - O.y) * u.x - (p.x - O.x) * u.y) / d - 10;
+        p.x = x;
+        p.y = y;
+    }
+    params.locdirty = 1;
+    params.dirty = 1;
 }

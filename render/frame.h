@@ -1,4 +1,22 @@
-// The view window's frame: clear, view transform, scene, overlays, swap.
+// The view window's frame: clear, view transform, scene, overlays, swap; and the display functions
+// that repeat the scene (glowing, symmetric copies, flattened).
 #pragma once
+#include "core/vec.h"
+
+extern void (*display_function)();  // what GLUT calls to redraw the view window
+extern void (*scene_function)();    // what the frame draws between its transforms and its overlays
+extern int display_mode;            // 0 normal, 1 glowing, 2 symmetry, 3 new, 4 flatten
+extern int glow_passes;             // 22; kept in 2..222
+extern int symmetry_order;          // 1..108
+extern int symmetry_mirror;         // 1 mirror in x, 2 mirror in x and z, else none
+extern int clear_next_frame;        // one full clear on the next frame
+// The affine correction's parallelogram: origin and two edges.
+extern Vec3 affine_origin, affine_u, affine_v;
 
 void draw_view_window();
+void draw_everything_glowing();
+void reset_default_display_func();
+void draw_knot_symmetry();
+void draw_knot_flatten();
+// n 0 records the parallelogram of a four-bead knot; n != 0 maps it onto the square -10..10.
+void setAffineCorrection(int n);

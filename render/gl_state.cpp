@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/runtime.h"
+#include "render/materials.h"
 
 int double_buffered = 1;
 static unsigned int clear_mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
@@ -46,7 +47,7 @@ void reset_line_style() {
     glDisable(GL_LINE_STIPPLE);
 }
 
-void build_material_lists() {}
+void build_material_lists() { initialize_surfaces(); }
 
 void init_lights() {
     if (!graphics_enabled) return;
@@ -58,9 +59,20 @@ void init_lights() {
     glLightfv(GL_LIGHT0, GL_SPECULAR, white);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+}
+
+// Chosen so that the first frame sets the GL clear colour unless the background is this colour.
+unsigned int clear_colour_cached = 0x25F037;
+
+void apply_clear_colour(unsigned int packed) {
+    if (!graphics_enabled) return;
+    glClearColor((packed & 255) / 255.0f, ((packed >> 8) & 255) / 255.0f, ((packed >> 16) & 255) / 255.0f,
+                 ((packed >> 24) & 255) / 255.0f);
 }
 
 void set_clear_colour(unsigned int packed) {
-    if (!graphics_enabled) return;
-    glClearColor((packed & 255) / 255.0f, ((packed >> 8) & 255) / 255.0f, ((packed >> 16) & 255) / 255.0f, 1.0f);
+    if (!graphics_enabled || packed == clear_colour_cached) return;
+    clear_colour_cached = packed;
+    apply_clear_colour(packed);
 }

@@ -9,7 +9,11 @@ void set_clear_buffers(const char* letters);
 void reset_line_style();
 void build_material_lists();
 void init_lights();
+// Gives GL the packed background colour (byte 0 red .. byte 3 alpha) when it differs from the
+// colour last given; apply_clear_colour gives it unconditionally and leaves the cache alone.
 void set_clear_colour(unsigned int packed);
+void apply_clear_colour(unsigned int packed);
+extern unsigned int clear_colour_cached;
 // The GL buffer bits that each frame clears (from the clear-buffer letters).
 unsigned int clear_buffer_mask();
 extern int double_buffered;

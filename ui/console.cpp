@@ -176,9 +176,9 @@ void draw_string_8x13(const char* text, double x, double y, double z) {
 static void shift_raster_position(double dy) {
     GLdouble pos[4];
     glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
-    double world[3];
-    screen_to_world(pos[0], pos[1] + dy, pos[2], world);
-    glRasterPos3dv(world);
+    Vec3 window = {pos[0], pos[1] + dy, pos[2]}, world;
+    screen_to_world(&world, &window);
+    glRasterPos3d(world.x, world.y, world.z);
 }
 
 void draw_marked_up_string(const char* text, int has_position, const double position[3]) {

@@ -11,6 +11,9 @@ A case:
     @pace SECONDS        feed the input one line every SECONDS (for a program that works between lines)
     @display             run with the caller's DISPLAY and without -nographics (skipped when there
                          is no display)
+    @count FILE TEXT     after the run, append the line "[FILE: N x TEXT]" to the output, N being
+                         the number of lines of FILE (in the case's folder) equal to TEXT, or
+                         "[FILE: missing]" when the run left no such file
     command lines fed on standard input
     ---
     expected standard output
@@ -31,7 +34,8 @@ def parse(path):
         for line in f.read().split("\n"):
             if line.startswith("=== "):
                 cur = {"name": line[4:].strip(), "args": [], "status": 0, "raw": False,
-                       "files": [], "env": {}, "input": [], "expect": [], "display": False, "pace": 0.0}
+                       "files": [], "env": {}, "counts": [], "input": [], "expect": [], "display": False,
+                       "pace": 0.0}
                 cases.append(cur)
                 part = "head"
                 continue
@@ -51,6 +55,9 @@ def parse(path):
                     cur["display"] = True
                 elif key == "file":
                     cur["files"].append(val.strip())
+                elif key == "count":
+                    fname, _, text = val.partition(" ")
+                    cur["counts"].append((fname, text))
                 elif key == "env":
                     k, _, v = val.partition("=")
                     cur["env"][k] = v
@@ -164,6 +171,14 @@ def run(binary, case, fixtures):
         got = out.split("\n")
         while got and got[-1] == "":
             got.pop()
+        for fname, text in case["counts"]:
+            path = os.path.join(work, fname)
+            if not os.path.isfile(path):
+                got.append(f"[{fname}: missing]")
+                continue
+            with open(path, encoding="utf-8", errors="surrogateescape") as f:
+                n = sum(1 for line in f.read().split("\n") if line == text)
+            got.append(f"[{fname}: {n} x {text}]")
         problems = []
         if p.returncode != case["status"]:
             problems.append(f"exit status {p.returncode}, expected {case['status']}")

@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 
+#include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "render/draw_hooks.h"
+#include "render/knot_geometry.h"
+#include "render/smooth_tubes.h"
 #include "ui/windows.h"
 
 void init_graphics();
@@ -37,8 +40,11 @@ inline bool display_ready() {
             glutInit(&argc, argv);
             glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
             glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+            if (!command_exists("eye")) register_all_commands();
             set_default_parameters();
             init_default_draw_hooks();
+            set_max_par_nseg(40);
+            init_arrow_heads();
             graphics_enabled = 1;
             init_window_table();
             open_view_window();

@@ -10,6 +10,7 @@
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "model/knot_objects.h"
+#include "core/runtime.h"
 #include "render/draw_hooks.h"
 #include "render/primitives.h"
 #include "tests/unit/knot_test_support.h"
@@ -338,11 +339,14 @@ TEST(KnotObjects, IqueryListsPositionsAndIds) {
 }
 
 TEST(KnotObjects, DrawingGoesThroughTheHooks) {
-    int saved_nseg = params.nsegments;
+    int saved_nseg = params.nsegments, saved_graphics = graphics_enabled;
+    graphics_enabled = 0;
     params.nsegments = 6;
     build_test_knot({{kSquare4, true}, {{{0, 0, 0}, {1, 0, 0}}, false}});
     run_words({"f", "."});
-    const int sphere = 12 * 8;
+    // Bead spheres come from the shared bead list straight into GL: writers (and these hooks) see
+    // only the cylinders.
+    const int sphere = 0;
     {
         CountingHooks hooks;
         draw_object_knots();
@@ -365,6 +369,7 @@ TEST(KnotObjects, DrawingGoesThroughTheHooks) {
         EXPECT_EQ(CountingHooks::quads, 0);
     }
     params.nsegments = saved_nseg;
+    graphics_enabled = saved_graphics;
 }
 
 TEST(KnotObjects, ComponentBuilderAppendsToTheCurrentKnot) {

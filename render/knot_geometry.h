@@ -1,0 +1,55 @@
+// The geometric building blocks of the knot draw around the smooth tubes: cylinders between beads
+// (straight, wire, mitred), open tube ends, the shared bead sphere list and the drawings built on
+// it, points and lines, anchors, cluster and end markers, the shadow, filled regions and arrow
+// heads. Hooked geometry goes through draw_hooks; the direct-GL routines draw only with graphics.
+#pragma once
+#include "core/vec.h"
+
+// glColor4f of the four bytes / 255 (byte 0 red).
+void set_colour_rgba32(unsigned int packed);
+
+// Cylinders (radius r between bead positions).
+void draw_cylinder_segment(double r, const Vec3* a, const Vec3* b);  // hooked
+void draw_wire_cylinder(double r, const Vec3* a, const Vec3* b);     // direct GL
+// The cylinder from p1 to p2 with its ends cut by the bisecting (mitre) planes at p1 and p2; hooked.
+void draw_bevelled_cylinder(const Vec3* p0, const Vec3* p1, const Vec3* p2, const Vec3* p3, double r);
+// A the bisector of the corner at J, T the direction through the joint, B = T x A: A and B span the
+// mitre plane. A straight joint gets the plane perpendicular to the path.
+void get_bevelled_triad(const Vec3* previous, const Vec3* joint, const Vec3* next, Vec3* A, Vec3* B, Vec3* T);
+
+// Open tube ends: which 0 the start section and cap, 1 the end section and cap.
+void draw_end_caps_open_component(int which, int component);
+
+// Beads (direct GL, one shared display list of a unit sphere).
+void draw_bead_sphere(double r, const Vec3* p);
+void draw_component_beads(int component);
+void draw_cbc_bead(double radius, int bead);
+// Recompiles the bead list now: slices 0 gives a cube of edge 1, else 5..60 slices and 6..60 stacks.
+void make_bead_dlist(int slices, int stacks);
+void draw_centre_of_mass();
+extern int bead_list_compiled;
+
+// Decorations of the knot draw.
+void draw_beads_as_points();
+void draw_knot_as_lines();
+void draw_anchors();
+void draw_clusters();
+void draw_knobs();
+void drawKnotShadow(int component);
+void draw_eofill_polygon();
+
+// Arrow heads along the smooth tubes.
+struct ArrowHeads {
+    double b0, b1;      // cone base: b0 + sradius b1
+    double h0, h1;      // cone height: h0 + sradius h1
+    double o0, o1;      // offset along the path: o0 + sradius o1
+    int slices, stacks;
+    int N;              // one arrow every N beads
+    int cap;            // close the cone's base
+    unsigned int list;  // the GL list, 0 until built
+    int rebuild;
+};
+extern ArrowHeads arrow_heads;
+void init_arrow_heads();
+void make_list_oarrow();
+void draw_component_arrows(int component);

@@ -1,0 +1,57 @@
+// Smooth tubes: the path emitter that turns path points into rings and joins them with faces sent
+// through the draw hooks, the Bezier corners, the closing of closed tubes, the curvature-frame
+// variant, and the ring storage and cosine/sine tables shared with cylinders and cones.
+#pragma once
+#include "core/vec.h"
+
+// Ring storage: tube_limits.around + 1 entries each, allocated by set_max_par_nseg. The limits on
+// nsegments and ncurve (40 and 60 at start) are tube_limits.around and tube_limits.along.
+extern Vec3* ring_points;
+extern Vec3* ring_prev_points;
+extern Vec3* ring_normals;
+extern Vec3* ring_prev_normals;
+extern Vec3* ring_cap_points;   // a ring kept for the flat caps of open tube ends
+extern Vec3* ring_work_points;  // scratch ring of the tube mesher
+// Entry i: cos and sin of i x 2 pi / nsegments, i = 0..nsegments (the last repeats the first).
+extern double* ring_cos;
+extern double* ring_sin;
+
+// The face being emitted: four corners and their unit normals, in emission order. Hooks may read
+// or change it.
+extern Vec3 face_vertices[4];
+extern Vec3 face_normals[4];
+
+extern double tube_radius;  // radius of the ring being built
+
+void initialize_cos_sin_cyl();
+// n < 3 is refused. Reallocates the rings and tables for n segments and clamps nsegments.
+void set_max_par_nseg(int n);
+void set_max_par_ncur(int n);
+// Per frame: clamps ncurve and nsegments to their limits and rebuilds the tables when they changed.
+void update_thing_for_ncur_nseg();
+// The cached counts of the tables, as doubles, for the path emitter.
+extern double cached_nsegments, cached_ncurve;
+
+// The path emitter.
+void set_path_start(int flag);
+// The current path has built its first ring (a path of coincident points never does).
+bool path_has_ring();
+void drawStripLegacy(const Vec3* point);
+// The ncurve points of one bead's Bezier arc, from the midpoint of the incoming edge towards the
+// midpoint of the outgoing one.
+void draw_rounded_corner(const Vec3* corner, const Vec3* previous, const Vec3* next);
+// Closes a closed component's tube onto its first ring, matching the seam; measures the twist.
+void closeup_fast_draw_curved_cylinder();
+void set_local_par_radius_cylinder();
+
+// Curvature-frame tubes.
+void initialize_fancy_drawing(int count);
+void frenet_draw_strip(const Vec3* point);
+void frenet_draw_curved_cylinder(const Vec3* corner, const Vec3* previous, const Vec3* next);
+
+// Emits the current face (face_vertices / face_normals) as one quad through the draw hooks and
+// counts it in par-Npoly.
+void emit_face_through_hooks();
+
+// The scene function of display mode 3: each component in its own style letters.
+void draw_knot_by_component();

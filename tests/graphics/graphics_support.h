@@ -1,0 +1,52 @@
+// Pixel read-back and screenshots for the graphics tests, on the shared display set-up.
+#pragma once
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/command.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "render/draw_hooks.h"
+#include "render/gl_state.h"
+#include "render/knot_geometry.h"
+#include "render/smooth_tubes.h"
+#include "ui/windows.h"
+#include "tests/graphics/gl_display.h"
+
+namespace graphics_test {
+
+using gl_test::close_windows;
+using gl_test::display_ready;
+using gl_test::pump;
+
+// The view window's front buffer as RGB rows, bottom row first.
+inline std::vector<unsigned char> read_view_pixels(int* w, int* h) {
+    select_view_window();
+    glFinish();
+    glReadBuffer(GL_FRONT);
+    *w = window_table[VIEW_WINDOW].width;
+    *h = window_table[VIEW_WINDOW].height;
+    std::vector<unsigned char> rgb(static_cast<size_t>(*w) * *h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, *w, *h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+inline const unsigned char* pixel_at(const std::vector<unsigned char>& rgb, int w, int x, int y) {
+    return &rgb[(static_cast<size_t>(y) * w + x) * 3];
+}
+
+inline void write_ppm(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+        for (int y = h - 1; y >= 0; y--)
+            std::fwrite(&rgb[static_cast<size_t>(y) * w * 3], 1, static_cast<size_t>(w) * 3, f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace graphics_test

@@ -1,0 +1,327 @@
+// The view under a display (Xvfb in CI): the camera's projection numbers and messages, and the
+// classes of the pixels the frame draws (background, bead material, cylinder and tube hues).
+// Without a display every test is skipped.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "model/knot_arrays.h"
+#include "render/draw_hooks.h"
+#include "render/draw_mode.h"
+#include "render/frame.h"
+#include "render/gl_state.h"
+#include "render/tube_cache.h"
+#include "tests/graphics/graphics_support.h"
+#include "tests/unit/knot_test_support.h"
+#include "ui/camera.h"
+#include "ui/windows.h"
+
+namespace {
+
+using graphics_test::display_ready;
+using graphics_test::pixel_at;
+using graphics_test::pump;
+using graphics_test::read_view_pixels;
+
+std::string run(const char* line) {
+    capture_output = 1;
+    captured_output.clear();
+    execute_command_line(line);
+    capture_output = 0;
+    return captured_output;
+}
+
+struct ViewGl : ::testing::Test {
+    void SetUp() override {
+        if (!display_ready()) GTEST_SKIP() << "no display";
+        params.verbose = 1;
+        select_view_window();
+    }
+    void TearDown() override {
+        if (!display_ready()) return;
+        run("persp 60 1 28");
+        run("eye");
+        params.verbose = 1;
+        set_draw_method("normal");
+    }
+};
+
+TEST_F(ViewGl, VpprojectOfTheOriginIsTheWindowCentre) {
+    int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    std::string out = run("vpproject 0 0 0");
+    double x = -1, y = -1, z = -1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf %lf", &x, &y, &z), 3) << out;
+    EXPECT_NEAR(x, w / 2.0, 1e-6);
+    EXPECT_NEAR(y, h / 2.0, 1e-6);
+    EXPECT_GT(z, 0);
+    EXPECT_LT(z, 1);
+    char line[200];
+    std::snprintf(line, sizeof line, "vpunproject %.9f %.9f %.9f", x, y, z);
+    out = run(line);
+    double a = 1, b = 1, c = 1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf %lf", &a, &b, &c), 3) << out;
+    EXPECT_NEAR(a, 0, 1e-4);
+    EXPECT_NEAR(b, 0, 1e-4);
+    EXPECT_NEAR(c, 0, 1e-4);
+    // A point above the centre maps above it: window y grows upwards.
+    Vec3 up = {0, 1, 0}, win;
+    world_to_screen(&win, &up);
+    EXPECT_GT(win.y, h / 2.0 + 1);
+    EXPECT_NEAR(win.x, w / 2.0, 1e-6);
+    // An assignment to the scale parameter reaches the mapping without any other notice.
+    double saved = params.vscale;
+    params.vscale = saved * 2;
+    Vec3 doubled;
+    world_to_screen(&doubled, &up);
+    EXPECT_GT(doubled.y - h / 2.0, 1.9 * (win.y - h / 2.0));
+    params.vscale = saved;
+}
+
+TEST_F(ViewGl, PerspectiveArgumentsKeepStoredValues) {
+    std::string out = run("perspective 600");
+    EXPECT_NE(out.find("`perspective' command now takes angle               in degrees, dividing angle by 10"),
+              std::string::npos)
+        << out;
+    EXPECT_DOUBLE_EQ(params.fov, 60);
+    run("persp - 2 50");
+    EXPECT_DOUBLE_EQ(perspective_settings[0], 60);
+    EXPECT_DOUBLE_EQ(near_plane, 2);
+    EXPECT_DOUBLE_EQ(far_plane, 50);
+    EXPECT_EQ(frustum_kind, 0);
+    out = run("persp rotate 30");
+    EXPECT_EQ(out, "viewport rotation set to 30.00 degrees\n");
+    EXPECT_DOUBLE_EQ(near_plane, 2);
+    viewport_rotation = 0;
+    // Near plane 0 changes the angle but loads no projection.
+    run("persp 45 0 10");
+    EXPECT_DOUBLE_EQ(params.fov, 45);
+    EXPECT_DOUBLE_EQ(far_plane, 50);
+}
+
+TEST_F(ViewGl, OrthographicClippingTexts) {
+    int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    double r = static_cast<double>(w) / h;
+    params.verbose = 2;
+    struct { const char* line; double x, y, z; } cases[] = {
+        {"ortho", 4 * r, 4, 22}, {"ortho 5", 5 * r, 5, 22}, {"ortho 3 2", 3, 2, 22}, {"ortho 3 2 9", 3, 2, 9}};
+    for (const auto& c : cases) {
+        char want[300];
+        std::snprintf(want, sizeof want,
+                      "setting to orthographic projection\nclipping planes x = (%f, %f), y = (%f, %f), z = (%f, %f)\n",
+                      -c.x, c.x, -c.y, c.y, -c.z, c.z);
+        EXPECT_EQ(run(c.line), want) << c.line;
+        EXPECT_EQ(projection_kind, 1);
+        EXPECT_EQ(frustum_kind, 1);
+        EXPECT_DOUBLE_EQ(ortho_extent[1], c.y);
+    }
+    // A reshape keeps the orthographic projection.
+    params.verbose = 1;
+    reset_ortho_persp();
+    EXPECT_EQ(projection_kind, 1);
+    run("persp");
+    EXPECT_EQ(projection_kind, 2);
+    EXPECT_DOUBLE_EQ(near_plane, 1);
+    EXPECT_DOUBLE_EQ(far_plane, 28);
+}
+
+TEST_F(ViewGl, LookAtAndEyeMoveTheCamera) {
+    EXPECT_EQ(run("lookat 0 0 5 0 0 0 0 0 1"), " *** up vector can't be parallel to viewing direction\n");
+    run("eye from 1 0 0 distance 20");
+    // The camera alone maps the eye to the origin of eye space: (20, 0, 0) -> (0, 0, 0).
+    Vec3 eye = {20, 0, 0}, moved;
+    transform_point(&moved, &base_view_matrix, &eye);
+    EXPECT_NEAR(moved.x, 0, 1e-9);
+    EXPECT_NEAR(moved.y, 0, 1e-9);
+    EXPECT_NEAR(moved.z, 0, 1e-9);
+    run("lookat 0 0 12 0 0 0 0 1 0");
+    EXPECT_NEAR(base_view_matrix.m[14], -12, 1e-9);
+    run("eye");
+    EXPECT_NEAR(base_view_matrix.m[14], -8, 1e-9);
+}
+
+// ---- Pixel classes ----
+
+struct FramePixels {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* centre() const { return pixel_at(rgb, w, w / 2, h / 2); }
+    const unsigned char* corner() const { return pixel_at(rgb, w, 2, 2); }
+};
+
+// Draws one frame single-buffered so the read-back sees exactly what the frame drew.
+FramePixels draw_frame() {
+    pump();
+    set_double_buffering(0);
+    draw_view_window();
+    FramePixels f;
+    f.rgb = read_view_pixels(&f.w, &f.h);
+    set_double_buffering(1);
+    return f;
+}
+
+struct PixelGl : ViewGl {
+    Parameters saved;
+    int saved_mode = 0;
+    void SetUp() override {
+        ViewGl::SetUp();
+        if (IsSkipped()) return;
+        saved = params;
+        saved_mode = knot_drawing_mode;
+        params.background = 0x00102030;  // red 0x30, green 0x20, blue 0x10
+        params.saturation = 1;
+        params.value = 1;
+    }
+    void TearDown() override {
+        if (!display_ready()) return;
+        params = saved;
+        knot_drawing_mode = saved_mode;
+        build_test_knot({});
+        ViewGl::TearDown();
+    }
+};
+
+TEST_F(PixelGl, EmptyKnotShowsTheBackground) {
+    build_test_knot({});
+    FramePixels f = draw_frame();
+    for (const unsigned char* p : {f.centre(), f.corner()}) {
+        EXPECT_EQ(p[0], 0x30);
+        EXPECT_EQ(p[1], 0x20);
+        EXPECT_EQ(p[2], 0x10);
+    }
+}
+
+TEST_F(PixelGl, BeadsShowTheBeadMaterial) {
+    build_test_knot({{{{0, 0, 0}}, true}});
+    knot_drawing_mode = 0x10;
+    params.bradius = 2;
+    FramePixels f = draw_frame();
+    const unsigned char* p = f.centre();
+    // The orange bead material: red over green over blue.
+    EXPECT_GT(p[0], 150);
+    EXPECT_GT(p[0], p[1] + 40);
+    EXPECT_GT(p[1], p[2] + 40);
+    EXPECT_EQ(f.corner()[0], 0x30);
+}
+
+TEST_F(PixelGl, CylindersAndTubesShowTheirComponentHue) {
+    struct { unsigned mode; double hue; int dominant; } cases[] = {{0x2, 120, 1}, {0x4, 240, 2}, {0x1, 0, 0},
+                                                                   {0x1, 120, 1}};
+    build_test_knot({{{{-4, 0, 0}, {4, 0, 0}}, false}});
+    for (const auto& c : cases) {
+        knot_drawing_mode = static_cast<int>(c.mode);
+        params.scmode = 2;
+        params.ccmode = 2;
+        params.cradius = 1.2;
+        params.sradius = 1.2;
+        params.hstart = c.hue;
+        FramePixels f = draw_frame();
+        const unsigned char* p = f.centre();
+        for (int k = 0; k < 3; k++) {
+            if (k == c.dominant) continue;
+            EXPECT_GT(p[c.dominant], p[k] + 40) << c.mode << " hue " << c.hue;
+        }
+    }
+}
+
+TEST_F(PixelGl, TheNothingMethodDropsHookedGeometry) {
+    build_test_knot({{{{-4, 0, 0}, {4, 0, 0}}, false}});
+    knot_drawing_mode = 0x2;
+    params.cradius = 1.2;
+    set_draw_method("nothing");
+    FramePixels f = draw_frame();
+    EXPECT_EQ(f.centre()[0], 0x30);
+    EXPECT_EQ(f.centre()[1], 0x20);
+    set_draw_method("normal");
+    f = draw_frame();
+    EXPECT_NE(f.centre()[0] * 65536 + f.centre()[1] * 256 + f.centre()[2], 0x302010);
+}
+
+TEST_F(PixelGl, DrawingOffKeepsTheOldPicture) {
+    build_test_knot({});
+    params.background = 0x000000FF;
+    draw_frame();
+    params.Drawing = 0;
+    params.background = 0x0000FF00;
+    FramePixels f = draw_frame();
+    EXPECT_EQ(f.corner()[0], 0xFF);
+    EXPECT_EQ(f.corner()[1], 0);
+    params.Drawing = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// A trefoil in each main style; the frames are kept as build artefacts (view-trefoil-*.ppm).
+TEST_F(PixelGl, TrefoilInEachMainStyle) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 60; i++) {
+        double t = 2 * M_PI * i / 60;
+        pts.push_back({3 * (std::sin(t) + 2 * std::sin(2 * t)), 3 * (std::cos(t) - 2 * std::cos(2 * t)),
+                       -3 * std::sin(3 * t)});
+    }
+    build_test_knot({{pts, true}});
+    params.vscale = 0.35;
+    params.hstart = 200;
+    struct { unsigned mode; const char* name; } styles[] = {
+        {0x1, "smooth"}, {0x12, "beads-cylinders"}, {0x4, "mitred"}, {0x8, "lines"}, {0x21, "tube-points"}};
+    for (const auto& s : styles) {
+        knot_drawing_mode = static_cast<int>(s.mode);
+        FramePixels f = draw_frame();
+        int lit = 0;
+        for (size_t i = 0; i < f.rgb.size(); i += 3)
+            lit += !(f.rgb[i] == 0x30 && f.rgb[i + 1] == 0x20 && f.rgb[i + 2] == 0x10);
+        EXPECT_GT(lit, 500) << s.name;
+        graphics_test::write_ppm(std::string("view-trefoil-") + s.name + ".ppm", f.w, f.h, f.rgb);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's mesh cache shows the same picture as drawing every face afresh, follows a moved
+// bead at once, and is never used while a writer's method is installed.
+TEST_F(PixelGl, TubeCacheShowsWhatTheFacesShow) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 40; i++) {
+        double t = 2 * M_PI * i / 40;
+        pts.push_back({3 * (std::sin(t) + 2 * std::sin(2 * t)), 3 * (std::cos(t) - 2 * std::cos(2 * t)),
+                       -3 * std::sin(3 * t)});
+    }
+    build_test_knot({{pts, true}, {{{-2, -2, 4}, {0, -3, 4}, {2, -2, 4}}, false}});
+    knot_drawing_mode = 1;
+    tube_cache_clear();
+    tube_cache_enabled = 0;
+    FramePixels direct = draw_frame();
+    tube_cache_enabled = 1;
+    FramePixels frames[3];
+    for (FramePixels& f : frames) f = draw_frame();  // seen, recorded, replayed
+    for (const FramePixels& f : frames) {
+        int differ = 0;
+        for (size_t i = 0; i < f.rgb.size(); i += 3)
+            differ += std::abs(f.rgb[i] - direct.rgb[i]) + std::abs(f.rgb[i + 1] - direct.rgb[i + 1]) +
+                          std::abs(f.rgb[i + 2] - direct.rgb[i + 2]) > 24;
+        EXPECT_LT(differ, static_cast<int>(f.rgb.size() / 3 / 500));
+    }
+    // A moved bead is drawn where it now is.
+    knot.bead_positions[0].x += 3;
+    FramePixels moved = draw_frame();
+    tube_cache_enabled = 0;
+    FramePixels moved_direct = draw_frame();
+    tube_cache_enabled = 1;
+    int differ = 0;
+    for (size_t i = 0; i < moved.rgb.size(); i++) differ += moved.rgb[i] != moved_direct.rgb[i];
+    EXPECT_EQ(differ, 0);
+    tube_cache_clear();
+}
+
+}  // namespace
