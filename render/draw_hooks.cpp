@@ -117,9 +117,22 @@ int set_draw_method(const char* name) {
 
 const char* current_draw_method() { return method_name.c_str(); }
 
+// Before any method was selected there is no name to select again: the table itself comes back.
+static DrawHooks saved_hooks;
+static bool saved_before_any_method = false;
+
 void stash_draw_method(int restore) {
-    if (restore) set_draw_method(saved_method_name.c_str());
-    else saved_method_name = method_name;
+    if (!restore) {
+        saved_method_name = method_name;
+        saved_hooks = draw_hooks;
+        saved_before_any_method = method_name == "none";
+    } else if (saved_before_any_method) {
+        draw_hooks = saved_hooks;
+        method_name = "none";
+        broken_method_active = 0;
+    } else {
+        set_draw_method(saved_method_name.c_str());
+    }
 }
 
 // Users pick screen methods only; the writers are selected by the exporters themselves.
