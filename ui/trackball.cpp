@@ -206,10 +206,8 @@ void track_mouse_for_scale_move(int x) {
     *zoom_target = zoom;
     if (zoom != last_zoom) {
         if (shm_mode) shm_write_params();
-        if (zoom0 != 0) {
-            *pan_x_target = pan0_x * (zoom / zoom0);
-            *pan_y_target = pan0_y * (zoom / zoom0);
-        }
+        *pan_x_target = pan0_x * (zoom / zoom0);  // zoom differs from zoom0 only when zoom0 is not 0
+        *pan_y_target = pan0_y * (zoom / zoom0);
         redisplay_view_window();
         last_zoom = zoom;
         matrices_stale = 1;
