@@ -1,0 +1,101 @@
+// Path frames and rings of smooth tubes, computed into arrays without GL and without the draw
+// hooks: the Bezier points of a bead's corner, the frame carried along the path by projection
+// (with twist), the ring around each path point, the open-end sections, and the closing of a
+// closed tube (closing ring, seam offset, measured closing twist). The smooth-tube emitter and any
+// builder that follows the same frames (cables, doubled tubes) share these routines.
+#pragma once
+#include "core/vec.h"
+
+// What a tube's shape depends on besides the bead positions.
+struct TubeSettings {
+    int nseg;           // points per ring, >= 2
+    int ncurve;         // path points per bead, >= 1
+    double radius;      // sradius
+    double bezcpp;      // weight of the corner in the Bezier control points
+    double twist;       // thousandths of a radian per path point
+    int vcn;            // radius modulation: radius (1 + vcA cos(vcphi + vcn HVB))
+    double vcphi, vcA;
+    int match, atw, twalign;  // seam matching of the closing ring
+    const double* cos_table;  // nseg + 1 entries: cos, sin of i 2 pi / nseg
+    const double* sin_table;
+};
+
+// The frame carried along one path. Start it with path_frame_begin before the first point.
+struct PathFrame {
+    int start_pending;
+    int first_segment;          // the next accepted point builds the first ring
+    Vec3 last, first;           // the last accepted point; the path's first point
+    Vec3 first_centre, n0, b0;  // the first ring's centre and frame
+    Vec3 n, b;                  // the frame of the last ring
+    int twisting;
+    double twist_angle, twist_step;
+};
+
+enum PathStepResult { PATH_STARTED, PATH_POINT_DROPPED, PATH_FIRST_RING, PATH_RING };
+
+void path_frame_begin(PathFrame* f);
+// Feeds the next path point. The first point of a path only starts it (PATH_STARTED); a point equal
+// to the last one is dropped; otherwise the ring of nseg points around p at the given radius is
+// written into points/normals: the first ring's frame is N = unit(perpendicular(t)), B = N x t,
+// later frames N = unit(t x B_prev), B = N x t (projection of the previous frame; no fixed axis).
+// With a non-zero twist, ring point i sits at angle a + i 2 pi / nseg, a growing by twist / 1000
+// per ring; otherwise the cosine/sine tables are used.
+PathStepResult path_frame_step(PathFrame* f, const Vec3* p, double radius, double twist, int nseg,
+                               const double* cos_table, const double* sin_table, Vec3* points, Vec3* normals);
+
+// The ncurve points of the cubic Bezier arc that replaces the corner c: from M1 = (prev + c)/2 with
+// control points K = b c + (1 - b) M (b = bezcpp) towards M2 = (c + next)/2, for t = 0, 1/ncurve,
+// ...; M2 itself is the next corner's first point. Written relative to M1 so coincident beads give
+// exactly coincident points.
+void bezier_corner_points(const Vec3* c, const Vec3* prev, const Vec3* next, int ncurve, double bezcpp, Vec3* out);
+
+// The closing ring of a closed tube: the first ring again (first centre, first frame, table angles).
+void path_closing_ring(const PathFrame* f, double radius, int nseg, const double* cos_table,
+                       const double* sin_table, Vec3* points, Vec3* normals);
+// The index of the last ring's point nearest to closing point 0 (first minimum wins) when match
+// is 0, else 0; with atw the given twalign (taken modulo nseg) instead.
+int seam_offset(const Vec3* last_ring, const Vec3* closing_point0, int nseg, int match, int atw, int twalign);
+// The closing twist in thousandths of a radian per path point: the angle, about the closing
+// segment, between the closing ring's point 0 and the matched point of the last ring, spread over
+// path_points; best is its size, test the value of `twist` (added to the twist in force) that
+// removes the step. False (nothing written) when path_points is 0.
+bool closing_twist(const PathFrame* f, const Vec3* closing_point0, const Vec3* matched_point, int path_points,
+                   double* best, double* test);
+
+// The path points of an open component's end section (which 0 the start, 1 the end): s = 2 when
+// ncurve < 4, else ncurve / 2, points spaced by half an edge / s. Writes them into out (room for
+// ncurve / 2 + 2 points) and the step direction of the flat cap into cap_normal (not unit).
+int open_end_section_points(int which, int component, int ncurve, Vec3* out, Vec3* cap_direction);
+
+// The settings of the current parameters and the given tables.
+void tube_settings_from_parameters(TubeSettings* s, const double* cos_table, const double* sin_table);
+
+// The rings of one component's smooth tube, in drawing order. Arrays grow as needed and are kept.
+struct TubeRings {
+    int nseg = 0;
+    int ring_count = 0;    // path rings; faces join ring r - 1 to ring r for r >= 1
+    int has_closing = 0;   // a closing ring follows the path rings, joined with the seam offset
+    int seam = 0;
+    int twist_measured = 0;
+    double best_twist = 0, test_twist = 0;
+    int start_cap_ring = -1, end_cap_ring = -1;  // rings of the flat caps of an open tube, -1 none
+    Vec3 start_cap_direction{0, 0, 0}, end_cap_direction{0, 0, 0};
+    double final_hvb = 0;  // the running angle after the last ring
+    int dropped_points = 0;
+    Vec3* points = nullptr;   // (ring_count + has_closing) x nseg
+    Vec3* normals = nullptr;
+    Vec3* centres = nullptr;  // per ring
+    Vec3* frame_n = nullptr;  // per ring: N and B of its frame
+    Vec3* frame_b = nullptr;
+    int* bead = nullptr;      // per ring: the bead whose corner (or end section) made it
+    int ring_capacity = 0, nseg_capacity = 0;
+};
+
+// Builds the tube of component c over the beads start..end (closed components: first..last or a
+// head-limited part; open ones: succ(first)..pred(last), with both end sections). close builds the
+// closing ring. hvc is the running angle's step per ring (2 pi / (ncurve beads)).
+void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
+                      TubeRings* out);
+void free_tube_rings(TubeRings* r);
+// Ring r's point i (r may be ring_count for the closing ring).
+inline const Vec3* tube_ring_point(const TubeRings* t, int r, int i) { return &t->points[r * t->nseg + i]; }

@@ -1,0 +1,256 @@
+// Smooth-tube geometry without a display: Bezier corners, projected frames, rings at the tube
+// radius, the ring and face counts for nsegments and ncurve, open ends, and the seam of a closed
+// tube before and after the twist fix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/parameters.h"
+#include "model/knot_arrays.h"
+#include "render/tube_frames.h"
+#include "tests/unit/knot_test_support.h"
+
+namespace {
+
+// A (2, 3) torus knot of n beads.
+std::vector<Vec3> trefoil(int n) {
+    std::vector<Vec3> p;
+    for (int i = 0; i < n; i++) {
+        double t = 2 * M_PI * i / n, r = 6 + 3 * std::cos(3 * t);
+        p.push_back({r * std::cos(2 * t), r * std::sin(2 * t), -3 * std::sin(3 * t)});
+    }
+    return p;
+}
+
+struct Tables {
+    std::vector<double> c, s;
+    explicit Tables(int n) {
+        for (int i = 0; i <= n; i++) {
+            c.push_back(std::cos(2 * M_PI * i / n));
+            s.push_back(std::sin(2 * M_PI * i / n));
+        }
+    }
+};
+
+TubeSettings settings(const Tables& t, int nseg, int ncurve, double radius) {
+    TubeSettings s{};
+    s.nseg = nseg;
+    s.ncurve = ncurve;
+    s.radius = radius;
+    s.bezcpp = 0.66666666;
+    s.vcA = 0.5;
+    s.cos_table = t.c.data();
+    s.sin_table = t.s.data();
+    return s;
+}
+
+int faces_of(const TubeRings& r) { return r.nseg * (r.ring_count - 1 + r.has_closing); }
+
+TEST(TubeGeometry, BezierCornersRunFromEdgeMidpoints) {
+    Vec3 prev = {0, 0, 0}, c = {2, 0, 0}, next = {2, 2, 0}, out[4];
+    bezier_corner_points(&c, &prev, &next, 4, 0.66666666, out);
+    EXPECT_DOUBLE_EQ(out[0].x, 1);  // t = 0 is the incoming edge's midpoint
+    EXPECT_DOUBLE_EQ(out[0].y, 0);
+    // bezcpp 0: the straight segment from (1, 0) to (2, 1).
+    bezier_corner_points(&c, &prev, &next, 4, 0, out);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(out[i].x - 1, out[i].y, 1e-12) << i;
+        EXPECT_EQ(out[i].z, 0);
+    }
+    EXPECT_NEAR(out[2].x, 1.5, 1e-12);
+}
+
+TEST(TubeGeometry, RingAndFaceCountsFollowSegmentsAndCurve) {
+    struct {
+        int beads, nseg, ncurve;
+    } cases[] = {{30, 12, 3}, {30, 2, 1}, {17, 40, 7}, {100, 5, 2}, {12, 12, 60}};
+    for (const auto& c : cases) {
+        build_test_knot({{trefoil(c.beads), true}});
+        Tables t(c.nseg);
+        TubeSettings s = settings(t, c.nseg, c.ncurve, 0.9);
+        TubeRings r;
+        build_tube_rings(0, 0, c.beads - 1, true, &s, 0, &r);
+        // ncurve points per bead: the first only starts the path, the closing point adds a ring.
+        EXPECT_EQ(r.ring_count, c.ncurve * c.beads) << c.beads << " " << c.nseg << " " << c.ncurve;
+        EXPECT_EQ(r.has_closing, 1);
+        EXPECT_EQ(faces_of(r), c.nseg * c.ncurve * c.beads);
+        free_tube_rings(&r);
+    }
+}
+
+TEST(TubeGeometry, EveryRingPointLiesAtTheRadiusAcrossThePath) {
+    build_test_knot({{trefoil(40), true}});
+    Tables t(12);
+    for (double twist : {0.0, 35.0}) {
+        TubeSettings s = settings(t, 12, 3, 0.7);
+        s.twist = twist;
+        TubeRings r;
+        build_tube_rings(0, 0, 39, true, &s, 0, &r);
+        for (int k = 0; k < r.ring_count + r.has_closing; k++) {
+            const Vec3& centre = r.centres[k];
+            // The frame is perpendicular to the path: to the step that reached this ring.
+            bool inner = k > 0 && k < r.ring_count;
+            Vec3 step = {0, 0, 0};
+            if (inner) subtract_vectors(&step, &r.centres[k], &r.centres[k - 1]);
+            normalize_vector(&step, &step);
+            for (int i = 0; i < 12; i++) {
+                const Vec3* p = tube_ring_point(&r, k, i);
+                ASSERT_NEAR(vector_distance(p, &centre), 0.7, 1e-12) << k << " " << i;
+                Vec3 d;
+                subtract_vectors(&d, p, &centre);
+                if (inner) {
+                    ASSERT_NEAR(dot_product(&d, &step), 0, 1e-9) << k << " " << i;
+                }
+                const Vec3& n = r.normals[k * 12 + i];
+                ASSERT_NEAR(vector_length(&n), 1, 1e-12);
+                ASSERT_NEAR(dot_product(&n, &d), 0.7, 1e-12);
+            }
+        }
+        free_tube_rings(&r);
+    }
+}
+
+TEST(TubeGeometry, RadiusModulationAlongTheComponent) {
+    build_test_knot({{trefoil(20), true}});
+    Tables t(8);
+    TubeSettings s = settings(t, 8, 3, 1.0);
+    s.vcn = 2;
+    s.vcA = 0.25;
+    double hvc = 2 * M_PI / (3 * 20);
+    TubeRings r;
+    build_tube_rings(0, 0, 19, true, &s, hvc, &r);
+    for (int k = 0; k < r.ring_count; k++) {
+        double expected = 1.0 * (1 + 0.25 * std::cos(2 * k * hvc));
+        EXPECT_NEAR(vector_distance(tube_ring_point(&r, k, 3), &r.centres[k]), expected, 1e-9) << k;
+    }
+    EXPECT_NEAR(r.final_hvb, 2 * M_PI, 1e-9);
+    free_tube_rings(&r);
+}
+
+// The step at the seam: the signed angle, about the closing segment, from the last ring's matched
+// point (carried into the closing ring's plane) to the closing ring's point 0.
+double seam_step(const TubeRings& q) {
+    int last = q.ring_count - 1, closing = q.ring_count;
+    Vec3 t, a, b;
+    subtract_vectors(&t, &q.centres[closing], &q.centres[last]);
+    normalize_vector(&t, &t);
+    subtract_vectors(&a, tube_ring_point(&q, closing, 0), &q.centres[closing]);
+    subtract_vectors(&b, tube_ring_point(&q, last, q.seam), &q.centres[last]);
+    double along = dot_product(&b, &t);
+    b = {b.x - along * t.x, b.y - along * t.y, b.z - along * t.z};
+    Vec3 bxa;
+    cross_product(&bxa, &b, &a);
+    return std::atan2(dot_product(&bxa, &t), dot_product(&a, &b));
+}
+
+TEST(TubeGeometry, ClosingRingRepeatsTheFirstAndTheTwistFixRemovesTheStep) {
+    struct {
+        int beads, nseg, ncurve;
+        double twist;
+    } cases[] = {{48, 12, 3, 0}, {48, 12, 3, 10}, {48, 12, 3, -10}, {30, 8, 5, 0}, {90, 16, 2, 3}, {48, 40, 4, 0}};
+    for (const auto& c : cases) {
+        build_test_knot({{trefoil(c.beads), true}});
+        Tables t(c.nseg);
+        TubeSettings s = settings(t, c.nseg, c.ncurve, 0.9);
+        s.twist = c.twist;
+        TubeRings r;
+        build_tube_rings(0, 0, c.beads - 1, true, &s, 0, &r);
+        for (int i = 0; i < c.nseg; i++)
+            ASSERT_NEAR(vector_distance(tube_ring_point(&r, r.ring_count, i), tube_ring_point(&r, 0, i)), 0, 1e-12);
+        ASSERT_TRUE(r.twist_measured);
+        double before = seam_step(r);
+        int points = c.ncurve * c.beads;
+        EXPECT_GT(std::fabs(before), 0.01) << c.beads;  // this knot's frame does come back turned
+        EXPECT_LE(std::fabs(before), M_PI / c.nseg + 1e-9);  // the seam search leaves at most half a segment
+        EXPECT_NEAR(r.best_twist, std::fabs(before) * 1000 / points, 1e-9);
+        EXPECT_TRUE(r.test_twist == r.best_twist || r.test_twist == -r.best_twist);
+        // The twist fix: the twist in force plus the measured test twist closes the tube.
+        s.twist = c.twist + r.test_twist;
+        TubeRings fixed;
+        build_tube_rings(0, 0, c.beads - 1, true, &s, 0, &fixed);
+        double after = seam_step(fixed);
+        EXPECT_LT(std::fabs(after), std::fabs(before) / 50) << c.beads << " " << c.nseg << " " << c.twist;
+        EXPECT_LT(fixed.best_twist, r.best_twist / 50);
+        // Every seam point of the last ring lies next to its closing-ring partner as in the other
+        // bands: no skewed faces at the seam.
+        double seam_edge = 0, inner_edge = 0;
+        for (int i = 0; i < c.nseg; i++) {
+            seam_edge += vector_distance(tube_ring_point(&fixed, fixed.ring_count - 1, (i + fixed.seam) % c.nseg),
+                                         tube_ring_point(&fixed, fixed.ring_count, i));
+            inner_edge += vector_distance(tube_ring_point(&fixed, 1, i), tube_ring_point(&fixed, 2, i));
+        }
+        EXPECT_LT(seam_edge, 1.5 * inner_edge);
+        free_tube_rings(&r);
+        free_tube_rings(&fixed);
+    }
+}
+
+TEST(TubeGeometry, PlanarLoopsCloseWithoutTwist) {
+    std::vector<Vec3> circle;
+    for (int i = 0; i < 24; i++) circle.push_back({5 * std::cos(2 * M_PI * i / 24), 5 * std::sin(2 * M_PI * i / 24), 2});
+    build_test_knot({{circle, true}});
+    Tables t(12);
+    TubeSettings s = settings(t, 12, 3, 0.9);
+    TubeRings r;
+    build_tube_rings(0, 0, 23, true, &s, 0, &r);
+    EXPECT_EQ(r.seam, 0);
+    EXPECT_NEAR(r.best_twist, 0, 1e-6);
+    free_tube_rings(&r);
+}
+
+TEST(TubeGeometry, SeamOffsetSearchAndAlignment) {
+    Vec3 ring[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+    Vec3 near1 = {0.1, 0.9, 0}, tie = {0.5, 0.5, 0};
+    EXPECT_EQ(seam_offset(ring, &near1, 4, 0, 0, 0), 1);
+    EXPECT_EQ(seam_offset(ring, &tie, 4, 0, 0, 0), 0);  // the first minimum wins
+    EXPECT_EQ(seam_offset(ring, &near1, 4, 1, 0, 0), 0);
+    EXPECT_EQ(seam_offset(ring, &near1, 4, 0, 1, 3), 3);
+    EXPECT_EQ(seam_offset(ring, &near1, 4, 0, 1, -1), 3);  // kept inside the ring
+    EXPECT_EQ(seam_offset(ring, &near1, 4, 0, 1, 9), 1);
+}
+
+TEST(TubeGeometry, OpenComponentsGetEndSectionsAndCaps) {
+    std::vector<Vec3> line;
+    for (int i = 0; i < 10; i++) line.push_back({static_cast<double>(i), 0.3 * std::sin(i), 0});
+    build_test_knot({{line, false}});
+    Tables t(6);
+    for (int ncurve : {1, 3, 4, 9}) {
+        TubeSettings s = settings(t, 6, ncurve, 0.5);
+        TubeRings r;
+        build_tube_rings(0, 1, 8, true, &s, 0, &r);
+        int sections = ncurve < 4 ? 2 : ncurve / 2;
+        // Both sections and the inner corners; the first point only starts the path.
+        EXPECT_EQ(r.ring_count, 2 * sections + 8 * ncurve - 1) << ncurve;
+        EXPECT_EQ(r.has_closing, 0);
+        EXPECT_EQ(r.start_cap_ring, 0);
+        EXPECT_EQ(r.end_cap_ring, r.ring_count - 1);
+        // The start ring sits on the first bead, the end ring on the last one.
+        EXPECT_NEAR(vector_distance(&r.centres[0], &line[0]), 0, 1e-12);
+        EXPECT_NEAR(vector_distance(&r.centres[r.ring_count - 1], &line[9]), 0, 1e-12);
+        free_tube_rings(&r);
+    }
+}
+
+TEST(TubeGeometry, CoincidentBeadsDropPointsWithoutFailing) {
+    std::vector<Vec3> p = trefoil(12);
+    p[5] = p[4];
+    p[6] = p[4];
+    build_test_knot({{p, true}});
+    Tables t(12);
+    TubeSettings s = settings(t, 12, 3, 0.9);
+    TubeRings r;
+    build_tube_rings(0, 0, 11, true, &s, 0, &r);
+    EXPECT_GT(r.dropped_points, 0);
+    EXPECT_EQ(r.ring_count + r.dropped_points, 3 * 12);
+    for (int k = 0; k < (r.ring_count + 1) * 12; k++) ASSERT_TRUE(std::isfinite(r.points[k].x));
+    free_tube_rings(&r);
+    // A component whose beads all coincide builds no ring and nothing to close.
+    build_test_knot({{{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, true}});
+    build_tube_rings(0, 0, 2, true, &s, 0, &r);
+    EXPECT_EQ(r.ring_count, 0);
+    EXPECT_EQ(r.has_closing, 0);
+    free_tube_rings(&r);
+}
+
+}  // namespace
