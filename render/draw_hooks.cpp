@@ -73,6 +73,8 @@ static void install_face_writer(void (*end_quads)()) {
     draw_hooks.normal = do_nothing_with_vect;
 }
 
+int writer_method_active = 0;
+
 namespace {
 struct DrawMethod {
     const char* name;
@@ -107,6 +109,7 @@ int set_draw_method(const char* name) {
         if (m.writer && !writer_methods_enabled) continue;
         if (!match_abbrev(name, m.name)) continue;
         m.install();
+        writer_method_active = m.writer ? 1 : 0;
         method_name = name;
         params.dirty = 1;
         return 1;

@@ -37,5 +37,6 @@ int set_draw_method(const char* name);
 const char* current_draw_method();
 extern int writer_methods_enabled;  // 1; the draw command clears it around its own selection
 extern int broken_method_active;    // the current method writes a broken surface
+extern int writer_method_active;    // the current method writes a file (extra passes must not draw)
 
 void register_draw_method_commands();

@@ -88,7 +88,6 @@ static void draw_smooth_tube_component(int i, unsigned mode, bool screen_cache) 
         hue_range = open_hue_maximum;
     }
     end = head_limited(c.first_bead, end);
-    const Vec3* p = knot.bead_positions;
     bool closing = c.closed && end == c.last_bead;
     bool cached = false;
     if (screen_cache) {
@@ -106,13 +105,7 @@ static void draw_smooth_tube_component(int i, unsigned mode, bool screen_cache) 
         }
     }
     if (!cached) {
-        if (!c.closed) draw_end_caps_open_component(0, i);
-        for (int j = start; j <= end; j++) {
-            drawing_bead = j;
-            draw_rounded_corner(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]]);
-        }
-        if (closing) closeup_fast_draw_curved_cylinder();
-        else if (!c.closed) draw_end_caps_open_component(1, i);
+        draw_smooth_tube_rings(i, start, end, closing);
         tube_cache_finish(params.par_Npoly, params.best_twist, params.test_twist);
     }
     glsl_set(0);

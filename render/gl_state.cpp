@@ -15,19 +15,6 @@ void set_double_buffering(int on) {
     if (graphics_enabled) glDrawBuffer(on ? GL_BACK : GL_FRONT);
 }
 
-void set_blending_functions(const char* word) {
-    if (!graphics_enabled) return;
-    if (std::strcmp(word, "off") == 0) glDisable(GL_BLEND);
-    else {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-}
-
-void set_depth_test() {
-    if (graphics_enabled) glEnable(GL_DEPTH_TEST);
-}
-
 void set_clear_buffers(const char* letters) {
     unsigned int mask = 0;
     for (const char* p = letters; *p; p++) {

@@ -6,6 +6,12 @@
 typedef PackedColour (*ColourConverter)(double* r, double* g, double* b, double h, double s, double v);
 extern ColourConverter colour_converter; // hsv_to_rgb unless a colour mode installs another
 
+// The wave converter of the colour modes 1 to 3: each of red, green and blue is a sine wave of the
+// hue with its own phase (degrees), frequency and amplitude; saturation sets the wave's swing and
+// value its centre. Start values: phases 0, 60, 120; frequencies and amplitudes 1.
+extern double wave_phases[3], wave_frequencies[3], wave_amplitudes[3];
+PackedColour RGB_Colour_2(double* r, double* g, double* b, double h, double s, double v);
+
 // Gives component i the hue hstart + i * hincr when the colour modes say the hue colours are in
 // use (or always with force).
 void set_component_hue_colours(int force);

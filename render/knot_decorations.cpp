@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdlib>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/parameters.h"
@@ -21,6 +22,7 @@
 #include "render/smooth_tubes.h"
 #include "render/three_d_options.h"
 #include "render/tube_cache.h"
+#include "render/tube_frames.h"
 #include "render/tube_settings.h"
 #include "ui/view_matrix.h"
 
@@ -32,21 +34,25 @@ void set_colour_rgba32(unsigned int packed) {
 
 // ---- Open tube ends ----
 
-// The flat cap over the ring kept in ring_cap_points, facing outwards along normal.
-static void draw_flat_cap(const Vec3& normal, bool reverse) {
-    if (!graphics_enabled || params.nsegments < 3 || !path_has_ring()) return;
+void draw_tube_cap(const Vec3* ring, int n, const Vec3& normal, bool reverse) {
+    if (!graphics_enabled || n < 3) return;
     if (tube_cache_recording()) {
-        tube_cache_record_polygon(&normal.x, &ring_cap_points[0].x, params.nsegments, reverse);
+        tube_cache_record_polygon(&normal.x, &ring[0].x, n, reverse);
         return;
     }
     glNormal3d(normal.x, normal.y, normal.z);
     glBegin(GL_POLYGON);
-    int n = params.nsegments;
     for (int k = 0; k < n; k++) {
-        const Vec3& p = ring_cap_points[reverse ? n - 1 - k : k];
+        const Vec3& p = ring[reverse ? n - 1 - k : k];
         glVertex3d(p.x, p.y, p.z);
     }
     glEnd();
+}
+
+// The flat cap over the ring kept in ring_cap_points, facing outwards along normal.
+static void draw_flat_cap(const Vec3& normal, bool reverse) {
+    if (!path_has_ring()) return;
+    draw_tube_cap(ring_cap_points, params.nsegments, normal, reverse);
 }
 
 static void keep_cap_ring() {
@@ -55,44 +61,22 @@ static void keep_cap_ring() {
 }
 
 // The half edge from the end bead to its neighbour's midpoint is cut into s steps that the path
-// emitter turns into rings, so the tube ends flat at the bead itself.
+// emitter turns into rings (the points come from the shared tube frames), so the tube ends flat at
+// the bead itself.
 void draw_end_caps_open_component(int which, int comp) {
     if (comp < 0 || comp >= knot.component_count) return;
-    const ComponentRecord& c = knot.component_table[comp];
-    int s = params.ncurve < 4 ? 2 : params.ncurve / 2;
-    double h = 1.0 / s;
-    Vec3 m, step, x, normal;
-    if (which == 1) {
-        const Vec3& last = knot.bead_positions[c.last_bead];
-        midpoint(&m, &knot.bead_positions[knot.prev_bead[c.last_bead]], &last);
-        subtract_vectors(&step, &last, &m);
-        mult_vector(&step, &step, h);
-        add_vector(&x, &m, &step);
-        for (int i = 0; i < s; i++) {
-            drawStripLegacy(&x);
-            add_vector(&x, &x, &step);
-        }
-        keep_cap_ring();
-        normal = step;
-        normalize_vector(&normal, &step);
-        draw_flat_cap(normal, false);
-    } else {
-        const Vec3& first = knot.bead_positions[c.first_bead];
-        midpoint(&m, &knot.bead_positions[knot.next_bead[c.first_bead]], &first);
-        subtract_vectors(&step, &m, &first);
-        mult_vector(&step, &step, h);
-        subtract_vectors(&x, &first, &step);
-        for (int i = 0; i < s; i++) {
-            drawStripLegacy(&x);
-            if (i == 1) keep_cap_ring();
-            add_vector(&x, &x, &step);
-        }
-        Vec3 back;
-        negate_vector(&back, &step);
-        normal = back;
-        normalize_vector(&normal, &back);
-        draw_flat_cap(normal, true);
+    static std::vector<Vec3> points;
+    if (points.size() < static_cast<size_t>(params.ncurve) + 2) points.resize(static_cast<size_t>(params.ncurve) + 2);
+    Vec3 direction, normal;
+    int s = open_end_section_points(which, comp, params.ncurve, points.data(), &direction);
+    for (int i = 0; i < s; i++) {
+        drawStripLegacy(&points[static_cast<size_t>(i)]);
+        if (which == 0 && i == 1) keep_cap_ring();
     }
+    if (which == 1) keep_cap_ring();
+    normal = direction;
+    normalize_vector(&normal, &direction);
+    draw_flat_cap(normal, which == 0);
 }
 
 // ---- Points and lines ----

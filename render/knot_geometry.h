@@ -19,6 +19,9 @@ void get_bevelled_triad(const Vec3* previous, const Vec3* joint, const Vec3* nex
 
 // Open tube ends: which 0 the start section and cap, 1 the end section and cap.
 void draw_end_caps_open_component(int which, int component);
+// The flat cap over a ring of n points facing along the unit normal (points in reverse order for
+// the start of a tube, so both caps face outwards); direct GL, drawn only with graphics.
+void draw_tube_cap(const Vec3* ring, int n, const Vec3& normal, bool reverse);
 
 // Beads (direct GL, one shared display list of a unit sphere).
 void draw_bead_sphere(double r, const Vec3* p);

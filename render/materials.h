@@ -1,4 +1,5 @@
-// The material table: fourteen GL materials selected by number, each compiled into a display list.
+// The material table: fourteen GL materials selected by number, each compiled into a display list,
+// the functions that edit them by name, and the silhouette pass drawn with them.
 #pragma once
 
 struct MaterialRecord {
@@ -10,8 +11,14 @@ struct MaterialRecord {
     float alpha;
 };
 
+// Slots by number: 0 smooth tubes and the left eye (letters s, L), 1 beads (b), 2 arrows and cones
+// (a), 3 scenery boxes (m), 4 a drawing-mode extra (h), 5 spun surfaces (4), 6 unused, 7 cylinders
+// and face colouring (c, k), 8 clusters (C), 9 the right eye (R), 10 DNA models, 11 sky box and
+// sphere (S), 12 level-map previews (q), 13 unused.
 constexpr int kMaterialSlots = 14;
 extern MaterialRecord material_table[kMaterialSlots];
+// The table as it stands at start (for tests and the listing of the defaults).
+extern const MaterialRecord default_material_table[kMaterialSlots];
 
 // Compiles every slot's list (graphics start-up).
 void initialize_surfaces();
@@ -19,10 +26,26 @@ void initialize_surfaces();
 void use_material(int n);
 // The slot named by the first letter of the name, or -1 after "unknown material `%s', ...".
 int find_material(const char* name);
-// count 3 or 4: the diffuse colour (ambient 0.2 times it), or with count 5 the component named by
-// the first letter of component (a, d, e, s). Rebuilds and activates the list (graphics only).
+// The slot of a name's first letter without any message (-1 when none).
+int material_slot_of(const char* name);
+// count 3 or 4: the diffuse colour (ambient 0.2 times it); count 2: green 0; count 5 the component
+// named by the first letter of component (a, d, e, s; none: diffuse with ambient). Rebuilds and
+// activates the list (graphics only).
 void set_material_colour(const char* name, const char* component, int count, double r, double g, double b);
 void set_material_rgb(const char* name, int count, double r, double g, double b);
+// Hue colours through the colour converter: count 2 uses s = v = 1, 3 v = 1, 4 and 5 the values.
+void set_material_hsv(const char* name, int count, double h, double s, double v);
+void new_set_material_hsv(const char* name, const char* component, int count, double h, double s, double v);
+// The alpha command: GL blending on (source alpha, one minus source alpha), then the material's
+// alpha, refused outside 0..1 with "!bad value (%f) for alpha" (graphics only).
+void set_material_alpha(const char* name, double value);
+// The smat listing of one material.
+void print_material(const char* name);
+// The look of the smooth tubes, cylinders and beads for the anaglyph state (reset, anaglyph and the
+// per-bead colour drawing call it).
+void set_surfaces();
+extern int saved_scmode;
 
 extern int silhouette_on;
+// Thick outlines: the back faces of the scene drawn again as wide black lines.
 void draw_silhouette_edges();

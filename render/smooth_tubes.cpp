@@ -1,11 +1,15 @@
 // The path emitter of smooth tubes: each path point becomes a ring of nsegments points around the
-// path, with a frame carried forward by projection from the previous ring, and consecutive rings
-// are joined by quadrilaterals sent through the draw hooks only, so the same faces feed the
-// screen and every file writer. Owns the ring storage and the cosine/sine tables.
+// path, with a frame carried forward by projection from the previous ring (render/tube_frames),
+// and consecutive rings are joined by quadrilaterals sent through the draw hooks only, so the same
+// faces feed the screen and every file writer. Whole components are built into cached ring arrays
+// and emitted from them; the point-by-point emitter serves the open ends and other callers. Owns
+// the ring storage and the cosine/sine tables.
 #include "render/smooth_tubes.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/output.h"
@@ -14,6 +18,9 @@
 #include "render/cones.h"
 #include "render/draw_hooks.h"
 #include "render/draw_knot.h"
+#include "render/knot_geometry.h"
+#include "render/tube_cache.h"
+#include "render/tube_frames.h"
 #include "render/tube_settings.h"
 
 Vec3* ring_points = nullptr;
@@ -33,15 +40,7 @@ static int cached_nseg = -1, cached_ncur = -1;
 static int max_nseg_calls = 0;
 
 // Path-emitter state: one path at a time.
-static struct {
-    int start_pending;
-    Vec3 last, first;
-    Vec3 first_centre, n0, b0;
-    Vec3 n, b;
-    int first_segment;
-    int twisting;
-    double twist_angle, twist_step;
-} path;
+static PathFrame path;
 
 // Curvature-frame state.
 static struct {
@@ -146,15 +145,15 @@ void emit_face_through_hooks() {
     params.par_Npoly++;
 }
 
-// Faces between the previous ring (indices shifted by offset) and the current ring.
-static void emit_band(const Vec3* cur, const Vec3* cur_n, int offset) {
-    int n = params.nsegments;
+// Faces between a ring (indices shifted by offset) and the next ring: corners previous i,
+// previous i + 1, next i + 1, next i.
+static void emit_band(const Vec3* prev, const Vec3* prev_n, const Vec3* cur, const Vec3* cur_n, int n, int offset) {
     for (int i = 0; i < n; i++) {
         int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
-        face_vertices[0] = ring_prev_points[u];
-        face_normals[0] = ring_prev_normals[u];
-        face_vertices[1] = ring_prev_points[w];
-        face_normals[1] = ring_prev_normals[w];
+        face_vertices[0] = prev[u];
+        face_normals[0] = prev_n[u];
+        face_vertices[1] = prev[w];
+        face_normals[1] = prev_n[w];
         face_vertices[2] = cur[j];
         face_normals[2] = cur_n[j];
         face_vertices[3] = cur[i];
@@ -163,13 +162,19 @@ static void emit_band(const Vec3* cur, const Vec3* cur_n, int offset) {
     }
 }
 
-static void copy_ring_to_previous() {
+static void emit_band(const Vec3* cur, const Vec3* cur_n, int offset) {
+    emit_band(ring_prev_points, ring_prev_normals, cur, cur_n, params.nsegments, offset);
+}
+
+static void copy_ring(Vec3* to, Vec3* to_n, const Vec3* from, const Vec3* from_n) {
     int n = params.nsegments;
     for (int i = 0; i <= n && i <= tube_limits.around; i++) {
-        ring_prev_points[i] = ring_points[i];
-        ring_prev_normals[i] = ring_normals[i];
+        to[i] = from[i];
+        to_n[i] = from_n[i];
     }
 }
+
+static void copy_ring_to_previous() { copy_ring(ring_prev_points, ring_prev_normals, ring_points, ring_normals); }
 
 static void null_step(const char* what) {
     if (!params.PanicAllow) return;
@@ -179,128 +184,44 @@ static void null_step(const char* what) {
 
 void drawStripLegacy(const Vec3* p) {
     if (path.start_pending) {
-        path.start_pending = 0;
-        path.last = *p;
-        path.first = *p;
-        path.first_segment = 1;
-        path.twisting = params.twist != 0;
-        if (path.twisting) {
-            path.twist_angle = 0;
-            path.twist_step = 2.0 * M_PI / params.nsegments;
-        }
+        path_frame_step(&path, p, 0, params.twist, params.nsegments, ring_cos, ring_sin, ring_points, ring_normals);
         return;
     }
     set_local_par_radius_cylinder();
-    Vec3 d, t;
-    subtract_vectors(&d, p, &path.last);
-    double len = vector_length(&d);
-    if (len == 0) {
+    PathStepResult r =
+        path_frame_step(&path, p, tube_radius, params.twist, params.nsegments, ring_cos, ring_sin, ring_points, ring_normals);
+    if (r == PATH_POINT_DROPPED) {
         null_step("Null vector along path.");
         return;
     }
-    mult_vector(&t, &d, 1.0 / len);
-    Vec3 n, b;
-    if (path.first_segment) {
-        Vec3 perp;
-        perpendicular_vector(&perp, &t);
-        n = perp;
-        normalize_vector(&n, &perp);
-        cross_product(&b, &n, &t);
-        path.n0 = n;
-        path.b0 = b;
-        path.first_centre = *p;
-    } else {
-        Vec3 tb;
-        cross_product(&tb, &t, &path.b);
-        n = tb;
-        normalize_vector(&n, &tb);
-        cross_product(&b, &n, &t);
-    }
-    double a = path.twist_angle;
-    path.twist_angle += params.twist / 1000.0;
-    int segs = params.nsegments;
-    for (int i = 0; i < segs; i++) {
-        double c, s;
-        if (path.twisting) {
-            c = std::cos(a);
-            s = std::sin(a);
-            a += path.twist_step;
-        } else {
-            c = ring_cos[i];
-            s = ring_sin[i];
-        }
-        Vec3 dir = {n.x * c + b.x * s, n.y * c + b.y * s, n.z * c + b.z * s};
-        ring_normals[i] = dir;
-        normalize_vector(&ring_normals[i], &dir);
-        ring_points[i] = {p->x + tube_radius * dir.x, p->y + tube_radius * dir.y, p->z + tube_radius * dir.z};
-    }
-    if (path.first_segment) path.first_segment = 0;
-    else emit_band(ring_points, ring_normals, 0);
+    if (r == PATH_RING) emit_band(ring_points, ring_normals, 0);
     copy_ring_to_previous();
-    path.last = *p;
-    path.n = n;
-    path.b = b;
     params.HVB += params.HVC;
 }
 
-// The cubic Bezier arc of a corner: from M1, the midpoint of the incoming edge, towards M2, the
-// midpoint of the outgoing one, with control points K = b C + (1 - b) M (b = bezcpp). M2 itself is
-// the next corner's first point, so ncurve points are emitted for t = 0, 1/ncurve, ...
+// Room for one corner's points; grown once when ncurve exceeds it.
+static std::vector<Vec3> corner_scratch;
+
 static void emit_corner_points(const Vec3* c, const Vec3* prev, const Vec3* next, void (*emit)(const Vec3*)) {
-    double bz = params.bezcpp;
-    Vec3 m1, m2, k1, k2;
-    midpoint(&m1, prev, c);
-    midpoint(&m2, c, next);
-    interpolate_vectors(&k1, &m1, c, bz);
-    interpolate_vectors(&k2, &m2, c, bz);
     int n = params.ncurve;
-    double dt = 1.0 / n, t = 0;
-    // Written relative to M1 (the weights sum to 1), so coincident beads give exactly coincident
-    // points, which the emitter drops, instead of rounding noise that would orient a ring.
-    Vec3 a, b, e;
-    subtract_vectors(&a, &k1, &m1);
-    subtract_vectors(&b, &k2, &m1);
-    subtract_vectors(&e, &m2, &m1);
-    for (int i = 0; i < n; i++) {
-        double u = 1 - t, w1 = 3 * t * u * u, w2 = 3 * t * t * u, w3 = t * t * t;
-        Vec3 q = {m1.x + w1 * a.x + w2 * b.x + w3 * e.x, m1.y + w1 * a.y + w2 * b.y + w3 * e.y,
-                  m1.z + w1 * a.z + w2 * b.z + w3 * e.z};
-        emit(&q);
-        t += dt;
-    }
+    if (corner_scratch.size() < static_cast<size_t>(n)) corner_scratch.resize(static_cast<size_t>(n));
+    bezier_corner_points(c, prev, next, n, params.bezcpp, corner_scratch.data());
+    for (int i = 0; i < n; i++) emit(&corner_scratch[i]);
 }
 
 void draw_rounded_corner(const Vec3* c, const Vec3* prev, const Vec3* next) {
     emit_corner_points(c, prev, next, drawStripLegacy);
 }
 
-// The closing twist: the angle between the closing ring's seam point and the last ring's matched
-// point, spread over the component's path points (thousandths of a radian per point); the sign
-// follows the handedness of the turn about the closing segment.
+static int drawing_component_path_points() {
+    if (drawing_component < 0 || drawing_component >= knot.component_count) return 0;
+    return params.ncurve * component_bead_count(drawing_component);
+}
+
+// The closing twist of the component being drawn (see closing_twist).
 static void compute_best_twist(int k) {
-    Vec3 a, b, c, t;
-    subtract_vectors(&t, &ring_points[0], &path.first_centre);
-    a = t;
-    normalize_vector(&a, &t);
-    subtract_vectors(&t, &ring_prev_points[k], &path.last);
-    b = t;
-    normalize_vector(&b, &t);
-    subtract_vectors(&c, &path.first_centre, &path.last);
-    Vec3 axb;
-    cross_product(&axb, &a, &b);
-    double s = dot_product(&axb, &c);
-    int beads = 0;
-    if (drawing_component >= 0 && drawing_component < knot.component_count)
-        beads = component_bead_count(drawing_component);
-    int points = params.ncurve * beads;
-    if (points == 0) return;
-    double cosine = dot_product(&a, &b);
-    // Rounding can push the cosine of parallel unit vectors past 1.
-    if (cosine > 1) cosine = 1;
-    if (cosine < -1) cosine = -1;
-    double angle = std::acos(cosine) * 1000.0 / points;
-    params.best_twist = angle;
-    params.test_twist = s < 0 ? angle : -angle;
+    closing_twist(&path, &ring_points[0], &ring_prev_points[k], drawing_component_path_points(), &params.best_twist,
+                  &params.test_twist);
 }
 
 void closeup_fast_draw_curved_cylinder() {
@@ -311,30 +232,129 @@ void closeup_fast_draw_curved_cylinder() {
     drawStripLegacy(&first);
     set_local_par_radius_cylinder();
     int n = params.nsegments;
-    for (int i = 0; i < n; i++) {
-        const Vec3& n0 = path.n0;
-        const Vec3& b0 = path.b0;
-        Vec3 dir = {n0.x * ring_cos[i] + b0.x * ring_sin[i], n0.y * ring_cos[i] + b0.y * ring_sin[i],
-                    n0.z * ring_cos[i] + b0.z * ring_sin[i]};
-        ring_normals[i] = dir;
-        normalize_vector(&ring_normals[i], &dir);
-        const Vec3& c = path.first_centre;
-        ring_points[i] = {c.x + tube_radius * dir.x, c.y + tube_radius * dir.y, c.z + tube_radius * dir.z};
-    }
-    int k = 0;
-    if (params.match == 0 && n > 1) {
-        double best = distance_squared(&ring_prev_points[0], &ring_points[0]);
-        for (int j = 1; j < n; j++) {
-            double d = distance_squared(&ring_prev_points[j], &ring_points[0]);
-            if (d < best) {
-                best = d;
-                k = j;
-            }
-        }
-    }
-    if (params.atw) k = ((params.twalign % n) + n) % n;
+    path_closing_ring(&path, tube_radius, n, ring_cos, ring_sin, ring_points, ring_normals);
+    int k = seam_offset(ring_prev_points, &ring_points[0], n, params.match, params.atw, params.twalign);
     compute_best_twist(k);
     emit_band(ring_points, ring_normals, k);
+}
+
+// ---- Whole components from cached rings ----
+
+int tube_ring_cache_enabled = 1;
+
+namespace {
+
+// One component's rings and everything they were built from.
+struct CachedTube {
+    TubeRings rings;
+    bool valid = false;
+    TubeSettings settings{};
+    int start = 0, end = 0, close = 0, first = 0, last = 0, closed = 0;
+    double hvc = 0;
+    uint64_t generation = 0;
+    std::vector<Vec3> positions;
+};
+std::vector<CachedTube> cached_tubes;
+
+bool same_settings(const TubeSettings& a, const TubeSettings& b) {
+    return a.nseg == b.nseg && a.ncurve == b.ncurve && a.radius == b.radius && a.bezcpp == b.bezcpp &&
+           a.twist == b.twist && a.vcn == b.vcn && a.vcphi == b.vcphi && a.vcA == b.vcA && a.match == b.match &&
+           a.atw == b.atw && a.twalign == b.twalign;
+}
+
+// The rings of a component, rebuilt only when the beads or a tube setting changed since they were
+// built. Positions are compared exactly, so a knot moved without any flag raised is caught too.
+const TubeRings* component_rings(int component, int start, int end, bool close, const TubeSettings& s) {
+    if (static_cast<size_t>(component) >= cached_tubes.size()) cached_tubes.resize(static_cast<size_t>(component) + 1);
+    CachedTube& t = cached_tubes[static_cast<size_t>(component)];
+    const ComponentRecord& c = knot.component_table[component];
+    const Vec3* p = &knot.bead_positions[c.first_bead];
+    size_t beads = static_cast<size_t>(c.last_bead - c.first_bead + 1);
+    bool same = tube_ring_cache_enabled && t.valid && same_settings(t.settings, s) && t.start == start && t.end == end &&
+                t.close == close && t.first == c.first_bead && t.last == c.last_bead && t.closed == c.closed &&
+                t.hvc == params.HVC && t.generation == tube_geometry_generation && t.positions.size() == beads &&
+                std::memcmp(t.positions.data(), p, beads * sizeof(Vec3)) == 0;
+    if (same) return &t.rings;
+    build_tube_rings(component, start, end, close, &s, params.HVC, &t.rings);
+    t.valid = true;
+    t.settings = s;
+    t.start = start;
+    t.end = end;
+    t.close = close;
+    t.first = c.first_bead;
+    t.last = c.last_bead;
+    t.closed = c.closed;
+    t.hvc = params.HVC;
+    t.generation = tube_geometry_generation;
+    t.positions.assign(p, p + beads);
+    return &t.rings;
+}
+
+const Vec3* ring_at(const TubeRings* r, int k) { return &r->points[static_cast<size_t>(k) * r->nseg]; }
+const Vec3* normals_at(const TubeRings* r, int k) { return &r->normals[static_cast<size_t>(k) * r->nseg]; }
+
+// The flat cap of an open end over one of the rings.
+void draw_cap(const TubeRings* r, int ring, const Vec3& direction, bool reverse) {
+    if (ring < 0) return;
+    Vec3 normal = direction;
+    normalize_vector(&normal, &direction);
+    draw_tube_cap(ring_at(r, ring), r->nseg, normal, reverse);
+}
+
+}  // namespace
+
+void forget_tube_rings() {
+    for (CachedTube& t : cached_tubes) free_tube_rings(&t.rings);
+    cached_tubes.clear();
+}
+
+void draw_smooth_tube_rings(int component, int start, int end, bool close) {
+    // The point-by-point emitter reports and panics at each null step; keep that path for it.
+    if (params.PanicAllow) {
+        const ComponentRecord& c = knot.component_table[component];
+        const Vec3* p = knot.bead_positions;
+        if (!c.closed) draw_end_caps_open_component(0, component);
+        for (int j = start; j <= end; j++) {
+            drawing_bead = j;
+            draw_rounded_corner(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]]);
+        }
+        if (close) closeup_fast_draw_curved_cylinder();
+        else if (!c.closed) draw_end_caps_open_component(1, component);
+        return;
+    }
+    TubeSettings s;
+    tube_settings_from_parameters(&s, ring_cos, ring_sin);
+    const TubeRings* r = component_rings(component, start, end, close, s);
+    int n = r->nseg;
+    draw_cap(r, r->start_cap_ring, r->start_cap_direction, true);
+    for (int k = 1; k < r->ring_count; k++) {
+        drawing_bead = r->bead[k];
+        emit_band(ring_at(r, k - 1), normals_at(r, k - 1), ring_at(r, k), normals_at(r, k), n, 0);
+    }
+    if (r->has_closing) {
+        drawing_bead = r->bead[r->ring_count];
+        emit_band(ring_at(r, r->ring_count - 1), normals_at(r, r->ring_count - 1), ring_at(r, r->ring_count),
+                  normals_at(r, r->ring_count), n, r->seam);
+        if (r->twist_measured) {
+            params.best_twist = r->best_twist;
+            params.test_twist = r->test_twist;
+        }
+    }
+    draw_cap(r, r->end_cap_ring, r->end_cap_direction, false);
+    // Leave the emitter as the point-by-point drawing would: the last two rings, the cap ring and
+    // the running angle.
+    if (r->ring_count > 0) {
+        int last = r->ring_count - 1, current = last + r->has_closing;
+        copy_ring(ring_prev_points, ring_prev_normals, ring_at(r, last), normals_at(r, last));
+        copy_ring(ring_points, ring_normals, ring_at(r, current), normals_at(r, current));
+        if (r->end_cap_ring >= 0) {
+            const Vec3* cap = ring_at(r, r->end_cap_ring);
+            for (int i = 0; i < n && i <= tube_limits.around; i++) ring_cap_points[i] = cap[i];
+        }
+    }
+    path.start_pending = 0;
+    path.first_segment = r->ring_count == 0;
+    params.HVB = r->final_hvb;
 }
 
 // ---- Curvature-frame tubes ----
@@ -408,6 +428,8 @@ void frenet_draw_strip(const Vec3* p) {
 void frenet_draw_curved_cylinder(const Vec3* c, const Vec3* prev, const Vec3* next) {
     emit_corner_points(c, prev, next, frenet_draw_strip);
 }
+
+// ---- Per-component styles ----
 
 // Per-component style letters are drawn by their own module once it exists; until then the whole
 // knot is drawn in the common style.

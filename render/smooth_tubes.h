@@ -53,5 +53,14 @@ void frenet_draw_curved_cylinder(const Vec3* corner, const Vec3* previous, const
 // counts it in par-Npoly.
 void emit_face_through_hooks();
 
+// The smooth tube of one component over the beads start..end (its open-end sections and caps
+// included; close: a closed component's whole range, closed onto its first ring), emitted through
+// the hooks from the component's ring arrays. The rings are rebuilt only when the component's beads
+// or a tube setting changed since the last draw. Sets drawing_bead per band, par-Npoly, HVB and
+// the measured best and test twists.
+void draw_smooth_tube_rings(int component, int start, int end, bool close);
+extern int tube_ring_cache_enabled;  // 0 rebuilds the rings at every draw
+void forget_tube_rings();
+
 // The scene function of display mode 3: each component in its own style letters.
 void draw_knot_by_component();

@@ -4,6 +4,7 @@
 
 int quad_stereo = 0;
 int anaglyph_mode = 0;
+double anaglyph_saturation = 0.29;
 int split_window = 0;
 static int eye_width = 0, eye_height = 0;
 

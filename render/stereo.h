@@ -4,6 +4,7 @@
 extern int quad_stereo;     // left and right back buffers
 extern int anaglyph_mode;   // 0 off
 extern int split_window;    // side-by-side stereo in one window
+extern double anaglyph_saturation;  // saturation scale of the anaglyph materials, 0.29 at start
 
 void set_eye_geometry(int width, int height);
 bool stereo_or_anaglyph_on();
