@@ -39,6 +39,7 @@ void register_view_rotation_commands();
 void register_colour_commands();
 void register_render_mode_commands();
 void register_material_commands();
+void register_trough_commands();
 void register_component_naming_commands();
 void register_alias_commands();
 void register_memo_commands();
@@ -96,6 +97,7 @@ void register_all_commands() {
     register_colour_commands();
     register_render_mode_commands();
     register_material_commands();
+    register_trough_commands();
     register_alias_commands();
     register_memo_commands();
     register_meta_commands();

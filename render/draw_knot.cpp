@@ -67,16 +67,8 @@ static uint64_t tube_key(const ComponentRecord& c, int start, int end) {
 // open-end sections of an open component and the seam-matched closing of a closed one.
 static void draw_smooth_tube_component(int i, unsigned mode, bool screen_cache) {
     ComponentRecord& c = knot.component_table[i];
-    int beads = c.last_bead - c.first_bead + 1;
-    params.HVC = beads > 0 && params.ncurve > 0 ? 2 * M_PI / (params.ncurve * beads) : 0;
-    params.HVB = 0;
     if (multi_valued_cylinders) params.sradius = c.cylinder_radius;
-    if (params.itw) params.twist = c.twist;
-    set_path_start(1);
-    params.par_Npoly = 0;
-    if (params.scmode == 1) use_material(0);
-    else if (params.scmode == 2 || params.scmode == 4)
-        set_material_colour("smoothtubes", nullptr, 3, c.red, c.green, c.blue);
+    begin_smooth_tube_component(i);
     int start, end;
     if (c.closed) {
         start = c.first_bead;

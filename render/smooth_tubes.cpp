@@ -19,6 +19,7 @@
 #include "render/draw_hooks.h"
 #include "render/draw_knot.h"
 #include "render/knot_geometry.h"
+#include "render/materials.h"
 #include "render/tube_cache.h"
 #include "render/tube_frames.h"
 #include "render/tube_settings.h"
@@ -240,7 +241,26 @@ void closeup_fast_draw_curved_cylinder() {
 
 // ---- Whole components from cached rings ----
 
+double texture_step_around = 0, texture_step_along = 0;
+
+void begin_smooth_tube_component(int component) {
+    const ComponentRecord& c = knot.component_table[component];
+    int beads = c.last_bead - c.first_bead + 1;
+    double points = static_cast<double>(params.ncurve) * beads;
+    params.HVC = points > 0 ? 2 * M_PI / points : 0;
+    params.HVB = 0;
+    texture_step_around = params.nsegments > 0 ? c.u_repeat / params.nsegments : 0;
+    texture_step_along = points > 0 ? c.v_repeat / points : 0;
+    if (params.itw) params.twist = c.twist;
+    set_path_start(1);
+    params.par_Npoly = 0;
+    if (params.scmode == 1) use_material(0);
+    else if (params.scmode == 2 || params.scmode == 4)
+        set_material_colour("smoothtubes", nullptr, 3, c.red, c.green, c.blue);
+}
+
 int tube_ring_cache_enabled = 1;
+long tube_ring_builds = 0;
 
 namespace {
 
@@ -276,6 +296,7 @@ const TubeRings* component_rings(int component, int start, int end, bool close, 
                 std::memcmp(t.positions.data(), p, beads * sizeof(Vec3)) == 0;
     if (same) return &t.rings;
     build_tube_rings(component, start, end, close, &s, params.HVC, &t.rings);
+    tube_ring_builds++;
     t.valid = true;
     t.settings = s;
     t.start = start;
@@ -429,8 +450,3 @@ void frenet_draw_curved_cylinder(const Vec3* c, const Vec3* prev, const Vec3* ne
     emit_corner_points(c, prev, next, frenet_draw_strip);
 }
 
-// ---- Per-component styles ----
-
-// Per-component style letters are drawn by their own module once it exists; until then the whole
-// knot is drawn in the common style.
-void draw_knot_by_component() { draw_knot(); }

@@ -53,6 +53,13 @@ void frenet_draw_curved_cylinder(const Vec3* corner, const Vec3* previous, const
 // counts it in par-Npoly.
 void emit_face_through_hooks();
 
+// What opens every component's smooth tube: the running angle HVB = 0 with its step HVC = 2 pi /
+// (ncurve beads), the texture steps, the component's own twist when `itw` is set, a new path,
+// par-Npoly = 0, and the material by `scmode` (1 material 0; 2 and 4 the component's colour).
+void begin_smooth_tube_component(int component);
+// Texture repeats around and along the tube per face, for the face hooks.
+extern double texture_step_around, texture_step_along;
+
 // The smooth tube of one component over the beads start..end (its open-end sections and caps
 // included; close: a closed component's whole range, closed onto its first ring), emitted through
 // the hooks from the component's ring arrays. The rings are rebuilt only when the component's beads
@@ -60,7 +67,8 @@ void emit_face_through_hooks();
 // the measured best and test twists.
 void draw_smooth_tube_rings(int component, int start, int end, bool close);
 extern int tube_ring_cache_enabled;  // 0 rebuilds the rings at every draw
+extern long tube_ring_builds;        // component tubes built so far (the cache's misses)
 void forget_tube_rings();
 
-// The scene function of display mode 3: each component in its own style letters.
+// The scene function of display mode 3: each component in its own style letters (render/tube_styles).
 void draw_knot_by_component();
