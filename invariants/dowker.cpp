@@ -414,6 +414,12 @@ int dowker_bridge_count() {
 
 bool computing_lk_tw_wr() { return lk_tw_wr; }
 
+bool set_alphabetic_dt_codes(bool on) {
+    bool was = alphabetic;
+    alphabetic = on;
+    return was;
+}
+
 void reset_code_settings() {
     code_kind = kDowkerKind;
     lk_tw_wr = false;

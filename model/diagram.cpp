@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/strings.h"
+#include "invariants/dowker.h"
 #include "links/command_capture.h"
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"
@@ -113,12 +114,10 @@ void diagram_of_current_knot() {
         report_message("!component must be closed");
         return;
     }
-    if (!command_exists("dowker")) {
-        report_message("!DT codes are not available in this build");
-        return;
-    }
     const int messages = message_count;
+    const bool was_alphabetic = set_alphabetic_dt_codes(false);
     std::string code = capture_command_output("dowker");
+    set_alphabetic_dt_codes(was_alphabetic);
     if (message_count != messages) {
         // The code could not be computed: show why instead of drawing from a message.
         print_std_string(code);
@@ -128,7 +127,7 @@ void diagram_of_current_knot() {
     for (char& ch : code)
         if (std::isspace(static_cast<unsigned char>(ch))) ch = ' ';
     for (const std::string& word : split_string(" ", code, true)) {
-        // An alphabetic code comes as one word of letters: it is turned into numbers here.
+        // A code that still comes in letters (the DT command may change) is read as letters.
         if (first_non_integer_character(word.c_str()) != 0) {
             if (!letters_to_numbers(word.c_str(), &numbers)) return;
         } else {
