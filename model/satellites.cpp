@@ -15,7 +15,9 @@
 #include "model/knot_arrays.h"
 #include "model/tube_rings.h"
 #include "render/component_style.h"
+#include "render/draw_hooks.h"
 #include "render/draw_mode.h"
+#include "render/face_hooks.h"
 
 namespace {
 
@@ -182,10 +184,13 @@ static void single_satellite(SatelliteKind kind) {
 
     reset_capture(s, params.ncurve);
     if (params.verbose >= 2) print_formatted_int("number of beads is %d before\n", knot.bead_count);
-    // The capture sees the smooth tube alone.
+    // The capture sees the smooth tube alone, through the companion drawing method.
     const int saved_mode = knot_drawing_mode;
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
-    emit_component_tube_rings(0, s, params.ncurve, params.sradius, params.twalign, companion_vertex_callback);
+    stash_draw_method(0);
+    set_draw_method("companion");
+    emit_component_tube_rings(0, s, params.ncurve, params.sradius, params.twalign, draw_hooks.vertex);
+    stash_draw_method(1);
     knot_drawing_mode = saved_mode;
     params.nsegments = saved_nsegments;
     params.ncurve = saved_ncurve;

@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "model/satellites.h"
 #include "render/component_style.h"
 #include "render/dxf_output.h"
 #include "render/face_hooks.h"
@@ -92,6 +93,13 @@ const DrawMethod kMethods[] = {
      [] {
          draw_hooks = DrawHooks{do_nothing_with_vect, do_nothing_with_vect, do_nothing, do_nothing, do_nothing,
                                 do_nothing,           do_nothing,           do_nothing, do_nothing, do_nothing};
+     }},
+    // Only the vertices matter: the satellite constructions capture tube points from them. Not
+    // for the draw command: it would write the capture into the velocity and force arrays.
+    {"companion", true,
+     [] {
+         draw_hooks = DrawHooks{do_nothing_with_vect, companion_vertex_callback, do_nothing, do_nothing, do_nothing,
+                                do_nothing,           do_nothing,                do_nothing, do_nothing, do_nothing};
      }},
     {"3dface-dxf", true, [] { install_face_writer(write_dxf_3dface); }},
     {"broken-3dface-dxf", true,

@@ -31,7 +31,8 @@ void OpenGL_end();
 void init_default_draw_hooks();
 
 // Selects a drawing method by prefix of its name, in table order: the screen methods "normal" and
-// "nothing", and the file-writer methods (considered only while writer_methods_enabled is set).
+// "nothing", and the file-writer methods (considered only while writer_methods_enabled is set),
+// among them "companion" (every vertex to the satellite capture).
 // Returns 1 on success; an unknown name reports "!Unknown drawing function." and changes nothing.
 int set_draw_method(const char* name);
 const char* current_draw_method();

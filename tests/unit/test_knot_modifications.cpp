@@ -23,6 +23,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"
 #include "model/satellites.h"
+#include "render/draw_hooks.h"
 #include "render/render_services.h"
 
 using relax_test::build_test_knot;
@@ -506,6 +507,7 @@ TEST_F(ModifyTest, SatelliteDrawingSettingsAreRestored) {
     params.atw = 0;
     params.twalign = 5;
     params.verbose = 2;
+    set_draw_method("nothing");
     build_test_knot({ring(12, 5.0)});
     EXPECT_EQ(run_and_capture("companion 0.3"),
               "number of beads is 12 before\nnumber of beads is 36 after\ncindex = 12, cflip = 0, v's = 12, a's = 12.\n");
@@ -514,6 +516,8 @@ TEST_F(ModifyTest, SatelliteDrawingSettingsAreRestored) {
     EXPECT_EQ(params.atw, 0);
     EXPECT_EQ(params.twalign, 0);
     EXPECT_EQ(params.sradius, 0.9);
+    EXPECT_STREQ(current_draw_method(), "nothing");
+    EXPECT_NE(draw_hooks.vertex, &companion_vertex_callback);
 }
 
 // Strands run on the tube: the two strand points of each bead are opposite points of one ring of
