@@ -12,12 +12,13 @@
 
 void path_frame_begin(PathFrame* f) { f->start_pending = 1; }
 
-// Ring point i of a frame (n, b) at angle (c, s): direction n c + b s, normal its unit vector.
+// Ring point i of a frame (n, b) at angle (c, s): direction n c + b s, normal its unit vector. The
+// frame is orthonormal (or zero where the path degenerates), so the direction is already unit to
+// rounding and zero stays zero: no square root is needed.
 static inline void ring_point(const Vec3* centre, const Vec3* n, const Vec3* b, double c, double s, double radius,
                               Vec3* point, Vec3* normal) {
     Vec3 dir = {n->x * c + b->x * s, n->y * c + b->y * s, n->z * c + b->z * s};
     *normal = dir;
-    normalize_vector(normal, &dir);
     *point = {centre->x + radius * dir.x, centre->y + radius * dir.y, centre->z + radius * dir.z};
 }
 
@@ -29,10 +30,7 @@ PathStepResult path_frame_step(PathFrame* f, const Vec3* p, double radius, doubl
         f->first = *p;
         f->first_segment = 1;
         f->twisting = twist != 0;
-        if (f->twisting) {
-            f->twist_angle = 0;
-            f->twist_step = 2.0 * M_PI / nseg;
-        }
+        f->twist_angle = 0;
         return PATH_STARTED;
     }
     Vec3 d = {p->x - f->last.x, p->y - f->last.y, p->z - f->last.z};
@@ -56,12 +54,13 @@ PathStepResult path_frame_step(PathFrame* f, const Vec3* p, double radius, doubl
         f->first_centre = *p;
     }
     if (f->twisting) {
+        // Point i at angle a + i 2 pi / nseg: the frame turned by a once, then the table angles.
         double a = f->twist_angle;
         f->twist_angle += twist / 1000.0;
-        for (int i = 0; i < nseg; i++) {
-            ring_point(p, &n, &b, std::cos(a), std::sin(a), radius, &points[i], &normals[i]);
-            a += f->twist_step;
-        }
+        double ca = std::cos(a), sa = std::sin(a);
+        Vec3 nt = {n.x * ca + b.x * sa, n.y * ca + b.y * sa, n.z * ca + b.z * sa};
+        Vec3 bt = {b.x * ca - n.x * sa, b.y * ca - n.y * sa, b.z * ca - n.z * sa};
+        for (int i = 0; i < nseg; i++) ring_point(p, &nt, &bt, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
     } else {
         for (int i = 0; i < nseg; i++) ring_point(p, &n, &b, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
     }

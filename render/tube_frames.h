@@ -28,7 +28,7 @@ struct PathFrame {
     Vec3 first_centre, n0, b0;  // the first ring's centre and frame
     Vec3 n, b;                  // the frame of the last ring
     int twisting;
-    double twist_angle, twist_step;
+    double twist_angle;         // of the next ring, growing by twist / 1000 per ring
 };
 
 enum PathStepResult { PATH_STARTED, PATH_POINT_DROPPED, PATH_FIRST_RING, PATH_RING };
