@@ -24,6 +24,7 @@
 #include "render/draw_hooks.h"
 #include "render/draw_mode.h"
 #include "render/draw_knot.h"
+#include "render/materials.h"
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
 #include "render/gl_state.h"
@@ -244,6 +245,7 @@ int start_program(int argc, char** argv) {
     set_max_par_nseg(40);
     init_arrow_heads();
     install_view_reset_steps();
+    install_material_reset_steps();
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
 
     read_startup_options(argc, argv);

@@ -46,6 +46,10 @@ void print_material(const char* name);
 void set_surfaces();
 extern int saved_scmode;
 
+// Registers the materials' steps of the reset (the colour converter, the material colours, the
+// shade model).
+void install_material_reset_steps();
+
 extern int silhouette_on;
 // Thick outlines: the back faces of the scene drawn again as wide black lines.
 void draw_silhouette_edges();

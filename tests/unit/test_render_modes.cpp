@@ -13,6 +13,8 @@
 #include "model/knot_arrays.h"
 #include "render/draw_mode.h"
 #include "render/hue_colours.h"
+#include "render/materials.h"
+#include "render/stereo.h"
 #include "render/render_modes.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
@@ -228,6 +230,29 @@ TEST(RenderModes, DepthFunctionWords) {
                  {"e", 1, GL_EQUAL},        {"g", 1, GL_GREATER},    {"geq", 1, GL_GEQUAL}, {"n", 1, GL_NOTEQUAL},
                  {"ne", 1, GL_NEVER},       {"always", 1, GL_ALWAYS}, {"Less", 1, 0},       {"x", 1, 0}};
     for (const auto& c : cases) EXPECT_EQ(zfunction_of(c.word, c.count), c.function) << c.word;
+}
+
+}  // namespace
+
+namespace {
+
+// The anaglyph look swaps the colour mode for the single grey material and gives it back; without
+// it in force the colour mode is left alone (the hue-coloured tubes stay).
+TEST(Surfaces, AnaglyphLookSavesAndRestoresTheColourMode) {
+    set_default_parameters();
+    params.scmode = 2;
+    set_surfaces();
+    EXPECT_EQ(params.scmode, 2);
+    EXPECT_EQ(anaglyph_saturation_scale, 1.0);
+    anaglyph_mode = 1;
+    set_surfaces();
+    EXPECT_EQ(params.scmode, 1);
+    EXPECT_DOUBLE_EQ(anaglyph_saturation_scale, 0.29);
+    set_surfaces();  // again while in force: the saved mode is kept
+    anaglyph_mode = 0;
+    set_surfaces();
+    EXPECT_EQ(params.scmode, 2);
+    EXPECT_EQ(anaglyph_saturation_scale, 1.0);
 }
 
 }  // namespace
