@@ -550,6 +550,10 @@ TEST_F(ModifyTest, CableWindsTwiceAlongTheCoreAndDoubleIsUnlinked) {
     ASSERT_EQ(knot.component_count, 1);
     EXPECT_NEAR(curve_topology::winding(beads_of(0), around_z), 2.0, 1e-9);
     EXPECT_EQ(std::fabs(curve_topology::linking_number(beads_of(0), core)), 1.0);
+    // The half turn is spread along the core: the segments grow only with the distance from the
+    // axis (4.6 to 5.4), with no jump across the tube where the strands meet.
+    const std::vector<double> lengths = segment_lengths();
+    EXPECT_LT(*std::max_element(lengths.begin(), lengths.end()), 1.25 * *std::min_element(lengths.begin(), lengths.end()));
 
     build_test_knot({ring(40, 5.0)});
     run_and_capture("double 0.4");
@@ -571,6 +575,13 @@ TEST_F(ModifyTest, DoubleStrandsOfATrefoilShareTheirFraming) {
     const double lk = curve_topology::linking_number(beads_of(0), beads_of(1));
     EXPECT_EQ(curve_topology::linking_number(beads_of(0), core), lk);
     EXPECT_EQ(curve_topology::linking_number(beads_of(1), core), lk);
+    // Each strand closes up on itself where the tube does, without a step.
+    for (int c = 0; c < 2; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        double seam = vector_distance(&knot.bead_positions[r.last_bead], &knot.bead_positions[r.first_bead]);
+        double next = vector_distance(&knot.bead_positions[r.first_bead], &knot.bead_positions[r.first_bead + 1]);
+        EXPECT_LT(seam, 1.5 * next) << "component " << c;
+    }
 }
 
 TEST_F(ModifyTest, LinksAreBuiltOneComponentAtATime) {
