@@ -275,6 +275,11 @@ struct CachedTube {
     std::vector<Vec3> positions;
 };
 std::vector<CachedTube> cached_tubes;
+// The rings' arrays are plain allocations the vector does not free: they go when the program ends,
+// so that leak checks of a run that drew a tube see nothing lost.
+struct CachedTubesRelease {
+    ~CachedTubesRelease() { forget_tube_rings(); }
+} cached_tubes_release;
 
 bool same_settings(const TubeSettings& a, const TubeSettings& b) {
     return a.nseg == b.nseg && a.ncurve == b.ncurve && a.radius == b.radius && a.bezcpp == b.bezcpp &&
