@@ -20,6 +20,11 @@
 
 int start_new_component = 0;
 
+static void beads_moved() {
+    params.locdirty = 1;
+    params.dirty = 1;
+}
+
 void add_bead_to_last_component(const char* word, int count, double x, double y, double z) {
     if (count <= 2) {
         if (match_abbrev(word, "newcomp")) start_new_component = 1;
@@ -100,8 +105,7 @@ static int mbead_command(char argv[][kWordSize], int* ints, double* doubles, uns
         print_mbead_usage();
         return 1;
     }
-    params.locdirty = 1;
-    params.dirty = 1;
+    beads_moved();
     return 1;
 }
 
@@ -122,14 +126,8 @@ static int embed_command(char argv[][kWordSize], int*, double* doubles, unsigned
         report_message("!unknown option, choose from: circle [radius]    clk");
         return 1;
     }
-    params.locdirty = 1;
-    params.dirty = 1;
+    beads_moved();
     return 1;
-}
-
-static void beads_moved() {
-    params.locdirty = 1;
-    params.dirty = 1;
 }
 
 // ---- Alternation ----

@@ -622,6 +622,15 @@ TEST_F(ModifyTest, SatellitesNeedRoomForTheirBeads) {
     EXPECT_EQ(knot.bead_count, 8);
     EXPECT_EQ(knot.component_count, 1);
     EXPECT_EQ(params.sradius, 0.5);
+
+    free_knot_arrays();
+    allocate_beads(100, 1);
+    allocate_components(2, 1);
+    ASSERT_LT(knot.component_capacity, 6);
+    build_test_knot({ring(6, 1.0), ring(6, 1.0, 5.0), ring(6, 1.0, 10.0)});
+    EXPECT_EQ(run_and_capture("double"), " *** too many components in link to double\n");
+    EXPECT_EQ(knot.component_count, 3);
+    EXPECT_EQ(knot.bead_count, 18);
     free_knot_arrays();
     allocate_beads(20000, 1);
     allocate_components(1022, 1);
