@@ -76,23 +76,7 @@ void write_entry(const StoredKnot& s, int at_bead, int at_component) {
 }
 
 void entry_to_knot(const StoredKnot& s, Knot& out) {
-    for (const ComponentRecord& r : s.records) {
-        Filament f;
-        int n = r.last_bead - r.first_bead + 1;
-        f.vertices.reserve(n);
-        for (int i = r.first_bead; i <= r.last_bead; i++) {
-            Vertex v(s.points[i]);
-            v.index = i;
-            f.vertices.push_back(v);
-        }
-        f.colour[0] = r.red;
-        f.colour[1] = r.green;
-        f.colour[2] = r.blue;
-        f.closed = r.closed;
-        int edges = f.closed ? n : n - 1;
-        for (int k = 0; k < edges; k++) f.edges.emplace_back(f.vertices[k], f.vertices[(k + 1) % n]);
-        out.filaments.push_back(std::move(f));
-    }
+    for (const ComponentRecord& r : s.records) out.addFilamentFromRecord(r, s.points.data());
     if (s.named) out.name = s.name;
     if (!s.metadata.empty()) out.metadata = s.metadata;
 }

@@ -103,15 +103,7 @@ void do_n_relaxation_steps_normal(int n) {
         return;
     }
     relaxation_running = 1;
-    if (too_big_to_relax()) return;
-    if (!relaxation_running) {
-        steps_remaining = 0;
-        set_interaction_mode(0);
-        return;
-    }
-    steps_remaining = n;
-    save_undo_state();
-    set_interaction_mode(1);
+    relax_knot_N(n);
 }
 
 void do_n_relaxation_steps_limit_fps(int n) {

@@ -86,14 +86,7 @@ double knot_radius_about_origin() {
     return range_radius(0, knot.bead_count - 1, Vec3{0, 0, 0});
 }
 
-void component_bounding_box(Vec3* max_out, Vec3* min_out, int k) {
-    if (!valid_component(k)) return;
-    const ComponentRecord& c = knot.component_table[k];
-    Vec3 hi, lo, mean;
-    if (!range_box(c.first_bead, c.last_bead, &hi, &lo, &mean)) return;
-    if (max_out) *max_out = hi;
-    if (min_out) *min_out = lo;
-}
+void component_bounding_box(Vec3* max_out, Vec3* min_out, int k) { component_extents(max_out, min_out, nullptr, k); }
 
 Vec3* component_centre(Vec3* out, int k) {
     if (!valid_component(k)) return out;

@@ -132,13 +132,14 @@ void Knot::numberVertices() {
     }
 }
 
-void Knot::addFilamentFromComponent(int index) {
-    const ComponentRecord& r = knot.component_table[index];
+void Knot::addFilamentFromComponent(int index) { addFilamentFromRecord(knot.component_table[index], knot.bead_positions); }
+
+void Knot::addFilamentFromRecord(const ComponentRecord& r, const Vec3* points) {
     Filament f;
     int n = r.last_bead - r.first_bead + 1;
     f.vertices.reserve(n);
     for (int i = r.first_bead; i <= r.last_bead; i++) {
-        Vertex v(knot.bead_positions[i]);
+        Vertex v(points[i]);
         v.index = i;
         f.vertices.push_back(v);
     }

@@ -15,6 +15,7 @@
 extern uint32_t knot_id_counter;
 
 class Knot;
+struct ComponentRecord;
 typedef void (*FilamentFunction)(Filament& f, void* data);
 typedef std::vector<Filament> FilamentList;
 // Called with copies of the two edges of each pair visited.
@@ -84,6 +85,9 @@ public:
     // when the knot does not fit (0 after a report when that fails, the arrays unchanged).
     void copyFromGlobalKnot();
     void addFilamentFromComponent(int index);
+    // One filament from record r, its beads r.first_bead..r.last_bead read from points (the
+    // current knot's arrays or a stored copy of them).
+    void addFilamentFromRecord(const ComponentRecord& r, const Vec3* points);
     int copyToGlobalKnot();
 
     std::string configurationString() const; // "4o:12c", "..." after the ninth filament
