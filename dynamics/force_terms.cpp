@@ -33,10 +33,9 @@ static inline void subtract_from(Vec3& a, const Vec3& f) {
     a.y -= f.y;
     a.z -= f.z;
 }
-static inline double length_of(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 // v / |v|; the zero vector stays zero.
 static inline Vec3 unit_or_zero(const Vec3& v) {
-    double l = length_of(v);
+    double l = vector_length(&v);
     if (l == 0) return v;
     return Vec3{v.x / l, v.y / l, v.z / l};
 }
@@ -166,11 +165,11 @@ double symmetrical_energy_force(const Vec3& p0, const Vec3& p1, const Vec3& q0, 
     F = Vec3{0, 0, 0};
     Vec3 rhat{(q0.x + q1.x - p0.x - p1.x) * 0.5, (q0.y + q1.y - p0.y - p1.y) * 0.5,
               (q0.z + q1.z - p0.z - p1.z) * 0.5};
-    double rho = length_of(rhat);
+    double rho = vector_length(&rhat);
     Vec3 dc{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    double mag_dc = length_of(dc);
+    double mag_dc = vector_length(&dc);
     Vec3 fe{q1.x - q0.x, q1.y - q0.y, q1.z - q0.z};
-    double mag_fe = length_of(fe);
+    double mag_fe = vector_length(&fe);
     if (!(rho > 0) || !(mag_dc > 0) || !(mag_fe > 0)) return 0.0;
     rhat = Vec3{rhat.x / rho, rhat.y / rho, rhat.z / rho};
     Vec3 dchat{dc.x / mag_dc, dc.y / mag_dc, dc.z / mag_dc};

@@ -16,11 +16,6 @@ int angle_short_form = 0;
 
 static bool valid_component(int k) { return k >= 0 && k < knot.component_count; }
 
-static double dist2(const Vec3& a, const Vec3& b) {
-    double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 static void fold_box(Vec3* hi, Vec3* lo, const Vec3& p) {
     if (p.x > hi->x) hi->x = p.x;
     if (p.y > hi->y) hi->y = p.y;
@@ -50,7 +45,7 @@ static bool range_box(int from, int to, Vec3* hi, Vec3* lo, Vec3* mean) {
 static double range_radius(int from, int to, const Vec3& centre) {
     double r2 = 0;
     for (int i = from; i <= to; i++) {
-        double d = dist2(knot.bead_positions[i], centre);
+        double d = distance_squared(&knot.bead_positions[i], &centre);
         if (d > r2) r2 = d;
     }
     return std::sqrt(r2);
@@ -225,7 +220,7 @@ double component_edge_stats(int print, int k, double* ratio_out, double* average
     double total = 0, longest = 0, shortest = 1e13;
     int long_bead = c.first_bead, short_bead = c.first_bead;
     for (int i = c.first_bead; i <= end; i++) {
-        double len = std::sqrt(dist2(p[i], p[knot.next_bead[i]]));
+        double len = std::sqrt(distance_squared(&p[i], &p[knot.next_bead[i]]));
         total += len;
         if (len > longest) {
             longest = len;
@@ -266,7 +261,7 @@ double component_radius_of_gyration(int k) {
     Vec3 hi, lo, mean;
     if (!range_box(c.first_bead, c.last_bead, &hi, &lo, &mean)) return 0;
     double s = 0;
-    for (int i = c.first_bead; i <= c.last_bead; i++) s += dist2(knot.bead_positions[i], mean);
+    for (int i = c.first_bead; i <= c.last_bead; i++) s += distance_squared(&knot.bead_positions[i], &mean);
     return std::sqrt(s / (c.last_bead - c.first_bead + 1));
 }
 

@@ -4,15 +4,21 @@
 #include <cmath>
 
 #include "core/geometry.h"
+#include "core/vec.h"
 #include "model/knot_arrays.h"
 
 double gauss_acn_sum = 0;
 double gauss_writhe_sum = 0;
 
-static inline Vec3 diff(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-static inline double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// Value forms of the core vector operations, so the solid-angle formula below reads as written.
+static inline Vec3 diff(const Vec3& a, const Vec3& b) {
+    Vec3 d;
+    return *subtract_vectors(&d, &a, &b);
+}
+static inline double dot(const Vec3& a, const Vec3& b) { return dot_product(&a, &b); }
 static inline Vec3 cross(const Vec3& a, const Vec3& b) {
-    return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    Vec3 c;
+    return *cross_product(&c, &a, &b);
 }
 static inline Vec3 unit(const Vec3& v) {
     double l = std::sqrt(dot(v, v));

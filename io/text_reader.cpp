@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "io/file_utils.h"
 #include "io/load_save.h"
 #include "io/text_formats.h"
 #include "model/knot_arrays.h"
@@ -59,11 +60,6 @@ static bool is_data_line(const std::string& s) {
         if (c == '%' || std::isalpha(u)) return false;
     }
     return false;
-}
-
-static bool ends_with_nocase(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return s.size() >= n && strncasecmp(s.c_str() + s.size() - n, suffix, n) == 0;
 }
 
 static void strip_trailing_controls(std::string* s) {
