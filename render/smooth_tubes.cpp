@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/dates.h"
@@ -264,8 +265,12 @@ long tube_ring_builds = 0;
 
 namespace {
 
-// One component's rings and everything they were built from.
+// One component's rings and everything they were built from. Owns the ring arrays.
 struct CachedTube {
+    CachedTube() = default;
+    CachedTube(const CachedTube&) = delete;
+    CachedTube& operator=(const CachedTube&) = delete;
+    ~CachedTube() { free_tube_rings(&rings); }
     TubeRings rings;
     bool valid = false;
     TubeSettings settings{};
@@ -274,12 +279,7 @@ struct CachedTube {
     uint64_t generation = 0;
     std::vector<Vec3> positions;
 };
-std::vector<CachedTube> cached_tubes;
-// The rings' arrays are plain allocations the vector does not free: they go when the program ends,
-// so that leak checks of a run that drew a tube see nothing lost.
-struct CachedTubesRelease {
-    ~CachedTubesRelease() { forget_tube_rings(); }
-} cached_tubes_release;
+std::vector<std::unique_ptr<CachedTube>> cached_tubes;
 
 bool same_settings(const TubeSettings& a, const TubeSettings& b) {
     return a.nseg == b.nseg && a.ncurve == b.ncurve && a.radius == b.radius && a.bezcpp == b.bezcpp &&
@@ -290,8 +290,8 @@ bool same_settings(const TubeSettings& a, const TubeSettings& b) {
 // The rings of a component, rebuilt only when the beads or a tube setting changed since they were
 // built. Positions are compared exactly, so a knot moved without any flag raised is caught too.
 const TubeRings* component_rings(int component, int start, int end, bool close, const TubeSettings& s) {
-    if (static_cast<size_t>(component) >= cached_tubes.size()) cached_tubes.resize(static_cast<size_t>(component) + 1);
-    CachedTube& t = cached_tubes[static_cast<size_t>(component)];
+    while (static_cast<size_t>(component) >= cached_tubes.size()) cached_tubes.push_back(std::make_unique<CachedTube>());
+    CachedTube& t = *cached_tubes[static_cast<size_t>(component)];
     const ComponentRecord& c = knot.component_table[component];
     const Vec3* p = &knot.bead_positions[c.first_bead];
     size_t beads = static_cast<size_t>(c.last_bead - c.first_bead + 1);
@@ -329,10 +329,7 @@ void draw_cap(const TubeRings* r, int ring, const Vec3& direction, bool reverse)
 
 }  // namespace
 
-void forget_tube_rings() {
-    for (CachedTube& t : cached_tubes) free_tube_rings(&t.rings);
-    cached_tubes.clear();
-}
+void forget_tube_rings() { cached_tubes.clear(); }
 
 void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     // The point-by-point emitter reports and panics at each null step; keep that path for it.

@@ -25,6 +25,7 @@ inline void build_test_knot(const std::vector<TestComponent>& comps) {
         for (const Vec3& p : c.points) knot.bead_positions[knot.bead_count++] = p;
         r.last_bead = knot.bead_count - 1;
         r.closed = c.closed ? 1 : 0;
+        r.attributes = 0;  // a component hidden or selected by an earlier test is a fresh one here
         r.name[0] = '\0';
     }
     rebuild_bead_links();

@@ -85,6 +85,10 @@ struct SmoothTubeDraw : ::testing::Test {
         set_draw_method("nothing");
         knot_drawing_mode = 1;
         tube_ring_cache_enabled = 1;
+        per_component_tube_resolution = 0;
+        multi_valued_cylinders = 0;
+        first_tube_component = 0;
+        last_tube_component = 1000000000;
         capture_output = 1;
         record();
     }
