@@ -128,29 +128,21 @@ void retrieve_history(HistoryEntry* entry) {
     retrieving = false;
 }
 
-void history_back() {
-    if (!back_hop) {
-        report_message("!NULL pointer found in history_back()!!");
+// A step either way lands on t, and the hops become t's neighbours.
+static void hop_to(HistoryEntry* t, const char* missing_message) {
+    if (!t) {
+        report_message(missing_message);
         return;
     }
-    HistoryEntry* t = back_hop;
     retrieve_history(t);
     forward_hop = t->next;
     back_hop = t->previous;
     follow_targets();
 }
 
-void history_forward() {
-    if (!forward_hop) {
-        report_message("!NULL pointer found in history_forward()!!");
-        return;
-    }
-    HistoryEntry* t = forward_hop;
-    retrieve_history(t);
-    forward_hop = t->next;
-    back_hop = t->previous;
-    follow_targets();
-}
+void history_back() { hop_to(back_hop, "!NULL pointer found in history_back()!!"); }
+
+void history_forward() { hop_to(forward_hop, "!NULL pointer found in history_forward()!!"); }
 
 void history_update_view() {
     if (!enabled || retrieving || !current_entry) return;

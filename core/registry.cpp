@@ -76,11 +76,7 @@ void load_help_texts() {
         } else {
             key = part.substr(0, nl);
             text = part.substr(nl + 1);
-            const char* ws = " \t\n\r\f\v";
-            size_t a = text.find_first_not_of(ws);
-            size_t b = text.find_last_not_of(ws);
-            text = a == std::string::npos ? "" : text.substr(a, b - a + 1);
-            text += "\n";
+            text = trim_string(text, " \t\n\r\f\v") + "\n";
         }
         if (key.empty()) continue;
         help_texts[key] = text;

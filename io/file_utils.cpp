@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/output.h"
+#include "core/strings.h"
 #include "model/knot_arrays.h"
 
 static std::string recent_save_ring[kRecentSaves];
@@ -32,16 +33,7 @@ const char* knot_or_link_word() {
 }
 
 void print_trimmed_line(const char* text) {
-    static const char kSpace[] = " \n\r\t\f\v";
-    std::string s = text ? text : "";
-    size_t a = s.find_first_not_of(kSpace);
-    if (a == std::string::npos) {
-        s.clear();
-    } else {
-        size_t b = s.find_last_not_of(kSpace);
-        s = s.substr(a, b - a + 1);
-    }
-    print_std_string(s + "\n");
+    print_std_string(trim_string(text ? text : "", " \n\r\t\f\v") + "\n");
 }
 
 bool is_memory_knot_name(const std::string& name) {

@@ -171,9 +171,7 @@ std::string date_prefix() {
     if (!format_date_locale(date)) return "";
     std::vector<std::string> f = split_string(" ", date, true);
     if (f.size() < 5) return "";
-    std::string s = f[2] + f[1] + (f[4].size() >= 2 ? f[4].substr(f[4].size() - 2) : f[4]);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    return to_lower(f[2] + f[1] + (f[4].size() >= 2 ? f[4].substr(f[4].size() - 2) : f[4]));
 }
 
 void quick_save(const std::string& name) {

@@ -26,11 +26,6 @@ std::unordered_map<PackedColour, std::vector<std::string>> names_by_colour;
 bool colours_loaded = false;
 bool colour_load_attempted = false;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool all_digits(const std::string& s) {
     if (s.empty()) return false;
     size_t i = s[0] == '-' || s[0] == '+' ? 1 : 0;
@@ -106,7 +101,7 @@ bool load_colour_file(const std::string& given) {
         }
         std::string display;
         for (size_t i = name_from; i < w.size(); i++) display += w[i];
-        std::string key = lower(display);
+        std::string key = to_lower(display);
         if (colour_table.count(key)) {
             char msg[200];
             std::snprintf(msg, sizeof msg, "colour `%.100s' already seen (line %d)", display.c_str(), n);
@@ -162,7 +157,7 @@ bool getNamedColour(char* name, int* R, int* G, int* B) {
         if (params.verbose >= 2) print_formatted_string("%s\n", name);
     }
     std::string key;
-    for (const std::string& w : split_string(" ", name, true)) key += lower(w);
+    for (const std::string& w : split_string(" ", name, true)) key += to_lower(w);
     auto it = colour_table.find(key);
     if (it == colour_table.end()) return false;
     *R = it->second.R;
@@ -214,7 +209,7 @@ std::string getBestMatchingColourName(double r, double g, double b) {
 void listColours() {
     load_default_colours();
     for (const std::string& name : distinct_colour_names) {
-        const ColourEntry& e = colour_table[lower(name)];
+        const ColourEntry& e = colour_table[to_lower(name)];
         print_format("%d %d %d %s\n", e.R, e.G, e.B, name.c_str());
     }
 }
