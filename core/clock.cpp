@@ -9,6 +9,7 @@
 
 #include "core/command.h"
 #include "core/timespec.h"
+#include "core/vec.h"
 
 int64_t steady_nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -47,7 +48,7 @@ void start_program_clock() { program_clock.restart(); }
 
 double elapsed_seconds() { return program_clock.elapsed(); }
 
-int elapsed_milliseconds() { return static_cast<int>(program_clock.elapsed_ms() + 0.5); }
+int elapsed_milliseconds() { return round_to_int(program_clock.elapsed_ms()); }
 
 void store_session_time(double* out) { *out = elapsed_seconds(); }
 

@@ -8,6 +8,7 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/vec.h"
 #include "model/knot_arrays.h"
 #include "render/draw_mode.h"
 
@@ -88,14 +89,10 @@ static void component_box(int k, Vec3* lo, Vec3* hi) {
     }
 }
 
-static bool within_tolerance(const Vec3& a, const Vec3& b) {
-    return std::fabs(a.x - b.x) <= 1e-5 && std::fabs(a.y - b.y) <= 1e-5 && std::fabs(a.z - b.z) <= 1e-5;
-}
-
 bool same_component_boxes() {
     if (knot.component_count != 2) return false;
     Vec3 lo0, hi0, lo1, hi1;
     component_box(0, &lo0, &hi0);
     component_box(1, &lo1, &hi1);
-    return within_tolerance(lo0, lo1) && within_tolerance(hi0, hi1);
+    return nearly_equal_vectors(&lo0, &lo1) && nearly_equal_vectors(&hi0, &hi1);
 }
