@@ -228,6 +228,23 @@ TEST_F(MaterialGl, SilhouetteOutlinesTheTube) {
     set_silhouette(1);
     EXPECT_GT(black_pixels(draw_frame()), 100);
     // A writer's method in force gets every face once: the extra pass is left out.
+    static int quads;
+    DrawHooks counting = default_draw_hooks;
+    counting.end_quads = [] {
+        quads++;
+        OpenGL_end();
+    };
+    draw_hooks = counting;
+    quads = 0;
+    draw_view_window();
+    int screen = quads;
+    EXPECT_GT(screen, 0);
+    writer_method_active = 1;
+    quads = 0;
+    draw_view_window();
+    EXPECT_EQ(quads * 2, screen);
+    writer_method_active = 0;
+    set_draw_method("normal");
     set_silhouette(0);
 }
 
@@ -237,6 +254,7 @@ TEST_F(MaterialGl, DefaultLookOfARelaxedTorusKnot) {
     set_default_parameters();
     params.background = 0x00102030;
     knot_drawing_mode = 1;
+    build_test_knot({});  // room for the beads, as the start-up reserves it
     run("torus 2 3");
     ASSERT_GT(knot.bead_count, 10);
     for (int i = 0; i < 200; i++) relax_knot_one_step();
