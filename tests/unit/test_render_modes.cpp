@@ -12,6 +12,8 @@
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "render/draw_mode.h"
+#include "render/frame.h"
+#include "render/smooth_tubes.h"
 #include "render/hue_colours.h"
 #include "render/materials.h"
 #include "render/stereo.h"
@@ -102,8 +104,13 @@ TEST_F(ModeCommand, LettersNumbersAndPrinting) {
 
 TEST_F(ModeCommand, ComponentStyleLetters) {
     build_test_knot({{circle_points(8), true}, {circle_points(8), true}, {circle_points(8), true}});
+    display_mode = 0;
+    reset_default_display_func();
     EXPECT_EQ(run("mode sb 2 0"), "0 2\n");
     for (int i = 0; i < 3; i++) EXPECT_STREQ(knot.component_table[i].drawing_letters, "sb");
+    // The per-component display draws the letters from now on.
+    EXPECT_EQ(display_mode, 3);
+    EXPECT_EQ(scene_function, &draw_knot_by_component);
     EXPECT_EQ(run("mode sbcxsbcx all"), "0 2\n");
     EXPECT_STREQ(knot.component_table[1].drawing_letters, "sbcxsbc");  // cut to 7 letters
     EXPECT_EQ(run("mode b 1"), "1 1\n");
@@ -118,6 +125,8 @@ TEST_F(ModeCommand, ComponentStyleLetters) {
     for (const auto& r : refusals) EXPECT_NE(run(r.line).find(r.message), std::string::npos) << r.line;
     EXPECT_STREQ(knot.component_table[0].drawing_letters, "sbcxsbc");
     EXPECT_EQ(knot_drawing_mode, 1);
+    display_mode = 0;
+    reset_default_display_func();
 }
 
 TEST(ColourModes, WaveConverterSettings) {
