@@ -42,9 +42,8 @@ int find_scratch_directory() {
         scratch_base = "/tmp";
         if (params.Debug) std::printf("using /tmp.\n");
     } else if (writable_directory(".")) {
-        char* cwd = getcwd(nullptr, 0);
-        scratch_base = cwd ? cwd : ".";
-        std::free(cwd);
+        std::string cwd = platform_current_directory();
+        scratch_base = cwd.empty() ? "." : cwd;
         if (params.Debug) std::printf("using current directory.\n");
     }
     if (params.Debug) std::printf("Found scratch directory >%s<\n", scratch_base.c_str());

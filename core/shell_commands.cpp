@@ -13,6 +13,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/platform/platform.h"
 #include "core/strings.h"
 #include "core/switches.h"
 #include "core/timespec.h"
@@ -22,22 +23,13 @@ static const char* kTimeFormatReference = "man7.org/linux/man-pages/man3/strftim
 
 static std::vector<std::string> directory_stack;
 
-// Any length: a deep working directory must not be cut to a fixed buffer.
-static std::string working_directory() {
-    char* cwd = getcwd(nullptr, 0);
-    if (!cwd) return "";
-    std::string d = cwd;
-    std::free(cwd);
-    return d;
-}
-
 void show_directory_stack() {
     execute_command_line("pwd");
     print_std_string(directory_stack.empty() ? std::string("empty\n") : directory_stack.back() + "\n");
 }
 
 static int pwd_command(char[][kWordSize], int*, double*, unsigned char*, int) {
-    print_std_string(working_directory() + "\n");
+    print_std_string(platform_current_directory() + "\n");
     return 1;
 }
 
@@ -49,7 +41,7 @@ static int cd_command(char argv[][kWordSize], int*, double*, unsigned char*, int
 
 static int pushd_command(char argv[][kWordSize], int*, double*, unsigned char*, int) {
     std::string dir = argv[1];
-    directory_stack.push_back(working_directory());
+    directory_stack.push_back(platform_current_directory());
     if (dir.empty() || chdir(dir.c_str()) != 0) {
         report_formatted_string("!directory `%s' doesn't exist", dir.c_str());
         directory_stack.pop_back();

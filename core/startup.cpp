@@ -15,6 +15,7 @@
 #include "core/preferences.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/platform/platform.h"
 #include "core/random.h"
 #include "core/runtime.h"
 #include "export/psout.h"
@@ -201,15 +202,6 @@ static void record_host_name() {
     if (const char* env = std::getenv("HOSTNAME")) host_name = env;
 }
 
-// Any length: a working directory deeper than a fixed buffer must not lose its name.
-static std::string current_directory() {
-    char* cwd = getcwd(nullptr, 0);
-    if (!cwd) return std::string();
-    std::string dir = cwd;
-    std::free(cwd);
-    return dir;
-}
-
 static bool is_program_name_graph(const char* argv0) {
     if (!argv0) return false;
     const char* base = std::strrchr(argv0, '/');
@@ -262,7 +254,7 @@ int start_program(int argc, char** argv) {
         print_text(graphics_enabled ? "Running with graphics.\n" : "Running without graphics.\n");
         print_formatted_int("Size of pointers is %d bits.\n", static_cast<int>(8 * sizeof(void*)));
     }
-    start_directory = current_directory();
+    start_directory = platform_current_directory();
     started_from_command_line = start_directory != "/";
     start_background = params.background;
     if (params.Debug) {

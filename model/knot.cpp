@@ -7,6 +7,7 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/strings.h"
 #include "io/native_knot.h"
 #include "model/knot_arrays.h"
 
@@ -226,7 +227,7 @@ std::string Knot::describe() const {
     std::string text = name + ": number of filaments is " + std::to_string(filaments.size()) + "\n";
     for (const Filament& f : filaments) {
         int n = f.numEdges();
-        text += f.name + "(" + std::to_string(f.position) + "): " + std::to_string(n) + " edge" + (n == 1 ? "" : "s");
+        text += f.name + "(" + std::to_string(f.position) + "): " + pluralize(n, "edge");
         text += f.closed ? ", closed" : ", open";
         if (n > 0) {
             int last = f.closed ? f.edges.back().a.index : f.edges.back().b.index;

@@ -16,6 +16,7 @@
 #include "core/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/platform/platform.h"
 #include "core/runtime.h"
 #include "core/startup.h"
 #include "render/draw_hooks.h"
@@ -40,23 +41,13 @@ static void close_display_probe() {
     display_probe = nullptr;
 }
 
-static std::string cwd() {
-    std::string buf(4096, '\0');
-    while (!getcwd(&buf[0], buf.size())) {
-        if (errno != ERANGE) return std::string();
-        buf.resize(buf.size() * 2);
-    }
-    buf.resize(std::strlen(buf.c_str()));
-    return buf;
-}
-
 static void choose_working_directory(int* argc, char** argv) {
-    std::string start = cwd();
+    std::string start = platform_current_directory();
     bool from_command_line = start != "/";
     if (params.Debug) std::printf("before glutInit (), cwd is %s\n", start.c_str());
     glutInit(argc, argv);
     close_display_probe();
-    if (params.Debug) std::printf("after glutInit (), cwd is %s\n", cwd().c_str());
+    if (params.Debug) std::printf("after glutInit (), cwd is %s\n", platform_current_directory().c_str());
     if (!exhibit_mode) {
         const char* home = std::getenv("HOME");
         std::string desktop = home ? std::string(home) + "/Desktop" : "../../../";
@@ -66,7 +57,7 @@ static void choose_working_directory(int* argc, char** argv) {
         if (chdir(start.c_str()) != 0) {}
     }
     if (params.Debug) {
-        std::printf("after chdir (%s), cwd is %s\n", "Desktop", cwd().c_str());
+        std::printf("after chdir (%s), cwd is %s\n", "Desktop", platform_current_directory().c_str());
         std::fputs(from_command_line ? "Quixoran started from command line so "
                                      : "Quixoran started by clicking on an icon of some kind\n",
                    stderr);

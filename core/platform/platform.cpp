@@ -174,6 +174,15 @@ std::string platform_host_name() {
     return buf;
 }
 
+// Any length: a working directory deeper than a fixed buffer must not lose its name.
+std::string platform_current_directory() {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) return std::string();
+    std::string dir = cwd;
+    std::free(cwd);
+    return dir;
+}
+
 std::string platform_user_name() {
     const char* u = std::getenv("USER");
     if (u && *u) return u;

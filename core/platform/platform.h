@@ -25,5 +25,6 @@ int open_in_text_editor(const std::string& path);
 std::vector<std::string> pasteboard_strings();
 
 std::string platform_host_name();   // gethostname()
+std::string platform_current_directory();  // getcwd() of any length; "" when it fails
 std::string platform_user_name();   // USER, else the password entry of the real user
 int platform_process_id();
