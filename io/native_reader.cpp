@@ -56,17 +56,12 @@ int end_of_data() {
 bool read_exact(void* buf, size_t n, FILE* f) { return n == 0 || std::fread(buf, 1, n, f) == n; }
 
 int bad_length(const char* tag, uint32_t length) {
-    char msg[160];
-    std::snprintf(msg, sizeof msg, "!%.4s section has a length (%u) that does not fit its layout", tag, length);
-    report_message(msg);
+    report_format("!%.4s section has a length (%u) that does not fit its layout", tag, length);
     return 0;
 }
 
 int too_long(const char* tag, uint32_t length) {
-    char msg[160];
-    std::snprintf(msg, sizeof msg, "!%.4s section has a length (%u) above the limit of %ld bytes", tag, length,
-                  kUnknownSectionLimit);
-    report_message(msg);
+    report_format("!%.4s section has a length (%u) above the limit of %ld bytes", tag, length, kUnknownSectionLimit);
     return 0;
 }
 
@@ -74,9 +69,7 @@ int too_long(const char* tag, uint32_t length) {
 // knot's last component (a command line of the file may have changed the knot meanwhile).
 ComponentRecord* open_component(const char* tag) {
     if (rs.open_component < 0 || rs.open_component != knot.component_count - 1) {
-        char msg[120];
-        std::snprintf(msg, sizeof msg, "!%.4s section with no open component", tag);
-        report_message(msg);
+        report_format("!%.4s section with no open component", tag);
         return nullptr;
     }
     return &knot.component_table[rs.open_component];
@@ -90,9 +83,7 @@ ComponentRecord* component_taking_beads(const char* tag) {
     bool fresh = c->last_bead < c->first_bead && c->first_bead == knot.bead_count;
     bool at_end = c->last_bead >= c->first_bead && c->last_bead == knot.bead_count - 1;
     if (!fresh && !at_end) {
-        char msg[120];
-        std::snprintf(msg, sizeof msg, "!%.4s section with no open component", tag);
-        report_message(msg);
+        report_format("!%.4s section with no open component", tag);
         return nullptr;
     }
     return c;
@@ -326,10 +317,7 @@ int handle_iden(FILE* f) {
         for (uint32_t j = 0; j < m; j++, k++) {
             int bead = decode_be_u16(buf + 3 * j) + bead_index_offset;
             if (bead >= knot.bead_capacity) {
-                char msg[120];
-                std::snprintf(msg, sizeof msg, "offset (%d) greater than maximum allowed (%d)\n", bead,
-                              knot.bead_capacity - 1);
-                report_message(msg);
+                report_format("offset (%d) greater than maximum allowed (%d)\n", bead, knot.bead_capacity - 1);
                 return 0;
             }
             knot.cluster_ids[bead] = static_cast<int8_t>(buf[3 * j + 2]);
@@ -449,9 +437,7 @@ int handle_thol(FILE* f) {
     int64_t h = L / 16;
     int64_t total = tangle_holder_count + h;
     if (total > tangle_holder_capacity) {
-        char msg[80];
-        std::snprintf(msg, sizeof msg, "\n *** too many (%lld) tangle holders\n\n", static_cast<long long>(total));
-        print_text(msg);
+        print_format("\n *** too many (%lld) tangle holders\n\n", static_cast<long long>(total));
         skip_bytes(f, static_cast<long>(L));
         return 1;
     }
@@ -471,10 +457,8 @@ int handle_thol(FILE* f) {
             }
             v += bead_index_offset;
             if (v >= knot.bead_count) {
-                char msg[120];
-                std::snprintf(msg, sizeof msg, "!tangle holder bead number (%lld) beyond the bead count (%d)",
-                              static_cast<long long>(v), knot.bead_count);
-                report_message(msg);
+                report_format("!tangle holder bead number (%lld) beyond the bead count (%d)", static_cast<long long>(v),
+                              knot.bead_count);
                 return 0;
             }
             t.beads[i] = static_cast<int>(v);
@@ -655,10 +639,8 @@ int read_native_knot_file(FILE* f) {
         int ok;
         if (tag_is(tag, "endf")) {
             if (rs.iden_max_bead >= knot.bead_count) {
-                char msg[120];
-                std::snprintf(msg, sizeof msg, "!cluster bead number (%d) beyond the bead count (%d)",
-                              rs.iden_max_bead, knot.bead_count);
-                report_message(msg);
+                report_format("!cluster bead number (%d) beyond the bead count (%d)", rs.iden_max_bead,
+                              knot.bead_count);
                 return 0;
             }
             return 1;

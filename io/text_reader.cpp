@@ -161,9 +161,7 @@ int read_text_knot_file(FILE* stream) {
         if (expected >= 0 && beads_read >= expected) break;
     }
     if (expected >= 0 && beads_read != expected) {
-        char msg[120];
-        std::snprintf(msg, sizeof msg, "!warning: read %lld beads, expected %lld", beads_read, expected);
-        report_message(msg);
+        report_format("!warning: read %lld beads, expected %lld", beads_read, expected);
     }
 
     knot.bead_count = next_bead;

@@ -87,9 +87,7 @@ bool letters_to_numbers(const char* word, std::string* numbers) {
     for (const char* p = word; *p; p++) {
         const unsigned char ch = static_cast<unsigned char>(*p);
         if (!std::isalpha(ch) || ch > 127) {
-            char text[64];
-            std::snprintf(text, sizeof text, "!bad value of `%c' in DT code", *p);
-            report_message(text);
+            report_format("!bad value of `%c' in DT code", *p);
             return false;
         }
     }
@@ -158,9 +156,7 @@ void construct_diagram(char argv[][kWordSize], int argc) {
     for (int k = 1; k <= argc; k++) {
         char bad = first_non_integer_character(argv[k]);
         if (bad != 0) {
-            char text[64];
-            std::snprintf(text, sizeof text, "!bad value of `%c' in DT code", bad);
-            report_message(text);
+            report_format("!bad value of `%c' in DT code", bad);
             return;
         }
         line += " ";

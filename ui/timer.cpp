@@ -47,11 +47,7 @@ void checkTimer(const char* name, char unit) {
         case 'h': print_formatted_double("%f\n", s / 3600); break;
         case 'm': print_formatted_double("%f\n", s / 60); break;
         case 's': print_formatted_double("%f\n", s); break;
-        default: {
-            char msg[40];
-            std::snprintf(msg, sizeof msg, "unknown option `%c'\n", unit);
-            print_text(msg);
-        }
+        default: print_format("unknown option `%c'\n", unit);
     }
 }
 
