@@ -19,7 +19,7 @@ PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, dou
 void rgb_to_hsv(double* h, double* s, double* v, double r, double g, double b);
 void unpack_rgb(PackedColour packed, double* r, double* g, double* b);
 
-// Reads a specification: a database name ("random" picks one and is replaced in spec, which must
+// Reads a colour specification: a database name ("random" picks one and is written over the text, which must
 // be writable for at least 260 bytes), "#rgb"/"#argb"/"#rrggbb"/"#aarrggbb", "0x" packed hex, a
 // decimal packed value, "rgb:", "rgba:", "hsv:" reals or "rgbi:" integers separated by "/".
 // Every output may be null. Returns 1, or 0 after reporting.
