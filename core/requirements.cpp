@@ -15,6 +15,7 @@
 #include "core/platform/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
+#include "core/strings.h"
 #include "core/timespec.h"
 #include "render/stereo.h"
 #include "ui/windows.h"
@@ -44,8 +45,7 @@ static int age_command(char[][kWordSize], int*, double*, unsigned char*, int arg
 
 static std::string shown_address(const std::string& address) {
     std::string s = address;
-    size_t at;
-    while ((at = s.find("%27")) != std::string::npos) s.replace(at, 3, "'");
+    replace_all(s, "%27", "'");
     return s;
 }
 

@@ -70,11 +70,6 @@ static int nap_command(char[][kWordSize], int*, double* doubles, unsigned char* 
     return 1;
 }
 
-static void replace_gmt(std::string& s) {
-    size_t at;
-    while ((at = s.find("GMT")) != std::string::npos) s.replace(at, 3, "UTC");
-}
-
 static int date_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     if (argc == 1 && std::strcmp(argv[1], "-info") == 0) {
         execute_formatted_command("www %s", kTimeFormatReference);
@@ -97,7 +92,7 @@ static int date_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     }
     buf[n] = '\0';
     std::string text = buf;
-    replace_gmt(text);
+    replace_all(text, "GMT", "UTC");
     print_std_string(text + "\n");
     return 1;
 }

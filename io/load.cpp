@@ -18,6 +18,7 @@
 #include "core/parameters.h"
 #include "core/preferences.h"
 #include "core/random.h"
+#include "core/strings.h"
 #include "io/file_utils.h"
 #include "io/knot_file_hooks.h"
 #include "io/load_save.h"
@@ -132,8 +133,6 @@ struct KnotBackup {
         params.dirty = 1;
     }
 };
-
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
 
 
 

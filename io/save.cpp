@@ -370,7 +370,7 @@ int save_file(const char* name_in, const char* word, int value, unsigned char ty
         }
         name = std::string(knot_name) + ".k";
     }
-    for (size_t at; (at = name.find('!')) != std::string::npos;) name.replace(at, 1, std::to_string(knot.bead_count));
+    replace_all(name, "!", std::to_string(knot.bead_count));
 
     const int remembered = params.sformat;
     int format = remembered;
