@@ -132,7 +132,7 @@ void reset_default_display_func() {
         case 4: scene_function = draw_knot_flatten; break;
         default: break;
     }
-    if (graphics_enabled && window_table[VIEW_WINDOW].open) {
+    if (view_window_live()) {
         select_view_window();
         glutDisplayFunc(display_function);
     }

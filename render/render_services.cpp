@@ -17,7 +17,7 @@ void check_for_dirt() {}
 __attribute__((weak)) void (*display_function)() = draw_view_window;
 __attribute__((weak)) void reset_default_display_func() {
     display_function = draw_view_window;
-    if (graphics_enabled && window_table[VIEW_WINDOW].open) {
+    if (view_window_live()) {
         select_view_window();
         glutDisplayFunc(display_function);
     }

@@ -139,7 +139,7 @@ void redisplay_window(int slot) {
 
 void redisplay_view_window() {
     params.dirty = 1;
-    if (!graphics_enabled || !window_table[VIEW_WINDOW].open) return;
+    if (!view_window_live()) return;
     glutSetWindow(window_table[VIEW_WINDOW].id);
     glutPostRedisplay();
 }
@@ -148,7 +148,7 @@ void post_view_redisplay() { redisplay_view_window(); }
 
 // freeglut ends the process when asked to redisplay with no window made yet.
 void postRedisplayForWindow() {
-    if (graphics_enabled && window_table[VIEW_WINDOW].open) glutPostRedisplay();
+    if (view_window_live()) glutPostRedisplay();
 }
 
 static void draw_chars(void* font, const char* text) {

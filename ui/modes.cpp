@@ -44,8 +44,6 @@ static bool reshape_to_redo = false;
 static bool view_to_reset = false;
 static void (*passive_motion_hook)(int x, int y) = nullptr;
 
-static bool view_window_live() { return graphics_enabled && window_table[VIEW_WINDOW].open; }
-
 // Once GLUT runs, its idle callback is the one installed here; before that (and without windows)
 // run_idle_callback() is the only way in.
 static void glut_idle() { run_idle_callback(); }

@@ -57,8 +57,6 @@ static bool sketch_drawing = false;
 static Vec3 sketch_p0 = {0, 0, 0};
 static int sketch_last_x = 0, sketch_last_y = 0, sketch_pen = 0;
 
-static bool view_window_live() { return graphics_enabled && window_table[VIEW_WINDOW].open; }
-
 int current_modifiers() {
     if (modifier_override >= 0) return modifier_override;
     if (!view_window_live()) return 0;

@@ -59,8 +59,10 @@ void init_window_table() {
     }
 }
 
+bool view_window_live() { return graphics_enabled && window_table[VIEW_WINDOW].open; }
+
 void select_view_window() {
-    if (graphics_enabled && window_table[VIEW_WINDOW].open) glutSetWindow(window_table[VIEW_WINDOW].id);
+    if (view_window_live()) glutSetWindow(window_table[VIEW_WINDOW].id);
 }
 
 static void select_slot(int slot) {
@@ -394,7 +396,7 @@ void setWindowTitle(const char* name, const char* title) {
 }
 
 void set_cursor_mode(int mode, int count) {
-    if (!graphics_enabled || !window_table[VIEW_WINDOW].open) return;
+    if (!view_window_live()) return;
     select_view_window();
     if (count >= 1) cursor_mode = mode;
     int shape = -1;
@@ -418,7 +420,7 @@ void set_pixel_aspect(int count, double x, double y) {
     }
     pixel_aspect_x = x;
     pixel_aspect_y = count == 1 ? 1.0 : y;
-    if (!graphics_enabled || !window_table[VIEW_WINDOW].open) return;
+    if (!view_window_live()) return;
     select_view_window();
     view_window_reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 }

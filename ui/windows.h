@@ -55,5 +55,7 @@ void set_pixel_aspect(int count, double x, double y);
 void return_from_fullscreen();
 // Makes the view window the current GLUT window (when it is open).
 void select_view_window();
+// True when graphics run and the view window is open: the test before any GL call on the view.
+bool view_window_live();
 // The side of the view square in root-window mode for a root of the given width.
 int root_view_side(int root_width);
