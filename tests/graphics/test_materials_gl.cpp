@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/command.h"
+#include "tests/unit/output_capture.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -36,13 +37,7 @@ using graphics_test::pixel_at;
 using graphics_test::pump;
 using graphics_test::read_view_pixels;
 
-std::string run(const char* line) {
-    capture_output = 1;
-    captured_output.clear();
-    execute_command_line(line);
-    capture_output = 0;
-    return captured_output;
-}
+std::string run(const char* line) { return run_captured(line); }
 
 struct Frame {
     int w = 0, h = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/command.h"
+#include "tests/unit/output_capture.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -31,13 +32,7 @@ using graphics_test::pixel_at;
 using graphics_test::pump;
 using graphics_test::read_view_pixels;
 
-std::string run(const char* line) {
-    capture_output = 1;
-    captured_output.clear();
-    execute_command_line(line);
-    capture_output = 0;
-    return captured_output;
-}
+std::string run(const char* line) { return run_captured(line); }
 
 struct ViewGl : ::testing::Test {
     void SetUp() override {

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "core/command.h"
 #include "core/output.h"
 
 struct CaptureOutput {
@@ -17,3 +18,10 @@ struct CaptureOutput {
         return t;
     }
 };
+
+// Runs one command line and returns what it printed.
+inline std::string run_captured(const char* line) {
+    CaptureOutput out;
+    execute_command_line(line);
+    return out.take();
+}

@@ -62,11 +62,7 @@ void expect_range(int c, int first, int last) {
 void name_component(int c, const char* name) { std::strcpy(knot.component_table[c].name, name); }
 
 // Runs a command line, collecting what it prints.
-std::string run(const char* line) {
-    CaptureOutput out;
-    execute_command_line(line);
-    return out.take();
-}
+std::string run(const char* line) { return run_captured(line); }
 
 }  // namespace
 

@@ -34,11 +34,7 @@ protected:
         build_test_knot(comps);
         for (int c = 0; c < 5; c++) knot.component_table[c].attributes = 0;
     }
-    std::string run(const char* line) {
-        CaptureOutput out;
-        execute_command_line(line);
-        return out.take();
-    }
+    std::string run(const char* line) { return run_captured(line); }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "construct/outside_constructor.h"
+#include "tests/unit/output_capture.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-std::string run(const char* line) {
-    captured_output.clear();
-    capture_output = 1;
-    execute_command_line(line);
-    capture_output = 0;
-    return captured_output;
-}
+std::string run(const char* line) { return run_captured(line); }
 
 class ConstructorPrograms : public ::testing::Test {
   protected:

@@ -74,11 +74,7 @@ TEST(ModeLetters, PrintedLettersFollowTheirOwnOrder) {
     EXPECT_EQ(mode_letters_of(bit(2) | bit(11) | bit(23)), "");  // bits without a printed letter
 }
 
-std::string run(const char* line) {
-    CaptureOutput capture;
-    execute_command_line(line);
-    return capture.take();
-}
+std::string run(const char* line) { return run_captured(line); }
 
 class ModeCommand : public ::testing::Test {
   protected:
