@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "construct/torus.h"
 #include "core/parameters.h"
 #include "core/random.h"

@@ -14,7 +14,7 @@
 #include "io/native_file.h"
 #include "io/text_formats.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 
 static void make_knot(int n, int components) {
     if (knot.bead_capacity < n + 10) allocate_beads(n + 10, 1);

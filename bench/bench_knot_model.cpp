@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/parameters.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"

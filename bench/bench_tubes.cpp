@@ -11,7 +11,7 @@
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"
 #include "render/draw_knot.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/smooth_tubes.h"
 #include "render/tube_frames.h"
 

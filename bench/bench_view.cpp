@@ -10,7 +10,7 @@
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/frame.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "construct/simple_constructors.h"
 #include "core/command.h"
 #include "core/geometry.h"
@@ -13,7 +13,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/vec.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "model/knot_arrays.h"
 
 void construct_unknot(int n, const Vec3& u, const Vec3& v, const Vec3& centre, double radius) {

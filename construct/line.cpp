@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "construct/simple_constructors.h"
 #include "core/command.h"
 #include "core/output.h"

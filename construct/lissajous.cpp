@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "construct/torus.h"
 #include "core/output.h"
 #include "core/parameters.h"

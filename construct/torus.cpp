@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "core/command.h"
 #include "core/meta.h"
 #include "core/output.h"

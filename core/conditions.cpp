@@ -14,7 +14,7 @@
 #include "core/timespec.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "invariants/measures.h"
 #include "lattice/lattice_services.h"
 #include "model/knot_arrays.h"

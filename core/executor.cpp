@@ -8,7 +8,7 @@
 
 #include "core/clock.h"
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"

@@ -10,7 +10,7 @@
 #include "core/output.h"
 #include "core/vec.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 
 int set_on_off_option(bool* flag, const char* word, int value, int argc, const char* label) {
     if (argc >= 2) {

@@ -7,7 +7,7 @@
 #include "core/parameters.h"
 #include "dynamics/forces.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 
 Vec3* anchor_points = nullptr;
 int anchor_capacity = 0;

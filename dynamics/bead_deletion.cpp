@@ -9,7 +9,7 @@
 
 #include "core/command.h"
 #include "core/geometry.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/relax.h"

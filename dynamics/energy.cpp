@@ -13,9 +13,9 @@
 #include "core/parameters.h"
 #include "dynamics/forces.h"
 #include "dynamics/segment_distance.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "invariants/measures.h"
-#include "lattice/data_record.h"
+#include "core/data_record.h"
 #include "model/knot_arrays.h"
 
 EnergyFunction energy_model = md_energy;

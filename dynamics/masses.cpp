@@ -1,4 +1,4 @@
 // The flag of non-uniform bead masses (cleared at start).
-#include "dynamics/masses.h"
+#include "model/bead_masses.h"
 
-int masses_in_use = 0;
+

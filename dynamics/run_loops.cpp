@@ -13,7 +13,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/dates.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/strings.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"

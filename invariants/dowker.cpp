@@ -26,7 +26,7 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "invariants/crossings.h"
-#include "lattice/data_record.h"
+#include "core/data_record.h"
 #include "model/knot_arrays.h"
 #include "ui/txt.h"
 

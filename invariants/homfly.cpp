@@ -19,7 +19,7 @@
 #include "core/strings.h"
 #include "invariants/crossings.h"
 #include "io/load_save.h"
-#include "lattice/data_record.h"
+#include "core/data_record.h"
 #include "links/lua.h"
 #include "model/knot_arrays.h"
 #include "ui/alert.h"

@@ -11,7 +11,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "invariants/crossings.h"
-#include "lattice/data_record.h"
+#include "core/data_record.h"
 #include "model/knot_arrays.h"
 
 int last_writhe = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "construct/component_order.h"
+#include "model/component_order.h"
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/dates.h"
@@ -22,20 +22,20 @@
 #include "io/file_utils.h"
 #include "io/knot_file_hooks.h"
 #include "io/load_save.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/meta.h"
-#include "dynamics/masses.h"
-#include "io/auto_colour.h"
+#include "model/bead_masses.h"
+#include "model/auto_colour.h"
 #include "render/component_style.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 #include "io/native_file.h"
 #include "io/text_formats.h"
-#include "lattice/data_record.h"
+#include "core/data_record.h"
 #include "model/knot_arrays.h"
 #include "model/transform.h"
 #include "render/component_style.h"
-#include "render/draw_mode.h"
-#include "ui/view_matrix.h"
+#include "model/draw_mode.h"
+#include "model/view_matrix.h"
 
 double load_time = 0;
 std::string last_loaded_file;

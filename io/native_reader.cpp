@@ -16,16 +16,16 @@
 #include "core/runtime.h"
 #include "io/byte_order.h"
 #include "io/knot_file_hooks.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/meta.h"
-#include "dynamics/masses.h"
-#include "io/auto_colour.h"
+#include "model/bead_masses.h"
+#include "model/auto_colour.h"
 #include "render/component_style.h"
-#include "tangles/tangle_services.h"
-#include "render/draw_mode.h"
+#include "model/tangle_holders.h"
+#include "model/draw_mode.h"
 #include "io/native_file.h"
 #include "model/knot_arrays.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 
 KnotFraction knot_fraction;
 KnotFraction pending_fraction;

@@ -9,19 +9,19 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "io/byte_order.h"
 #include "io/knot_file_hooks.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/meta.h"
-#include "dynamics/masses.h"
-#include "io/auto_colour.h"
+#include "model/bead_masses.h"
+#include "model/auto_colour.h"
 #include "render/component_style.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 #include "model/transform.h"
 #include "io/native_file.h"
 #include "model/knot_arrays.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/meta.h"
-#include "dynamics/masses.h"
-#include "io/auto_colour.h"
+#include "model/bead_masses.h"
+#include "model/auto_colour.h"
 #include "render/component_style.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 #include "io/printf_patterns.h"
 #include "io/text_formats.h"
-#include "lattice/direction_letters.h"
+#include "io/direction_letters.h"
 #include "model/knot_arrays.h"
 
 char coordinate_format[12] = "%.15g";

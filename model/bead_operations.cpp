@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "core/command.h"
 #include "core/geometry.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/relax.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "io/file_utils.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "construct/component_copies.h"
+#include "model/component_copies.h"
 #include "core/command.h"
 #include "core/index_list.h"
 #include "core/output.h"

@@ -11,7 +11,7 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "invariants/dowker.h"
-#include "links/command_capture.h"
+#include "core/command_capture.h"
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
 #include "model/transform_handlers.h"

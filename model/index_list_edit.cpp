@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/index_list.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "io/auto_colour.h"
+#include "model/auto_colour.h"
 #include "model/knot_arrays.h"
 
 // Parses the list over 0..component_count-1 and prints the indexes ("%d " each, then a line

@@ -7,13 +7,14 @@
 #include <cstring>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 
 KnotArrays knot;
+int masses_in_use = 0;
 char* knot_name = nullptr;
 KnotLoadState knot_load_state;
 KnotChangeHooks knot_change_hooks;

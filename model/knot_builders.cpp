@@ -2,7 +2,7 @@
 // binding's add-component function, and the api knot. Both end by replacing the current knot.
 #include <string>
 
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "model/knot_arrays.h"
 #include "model/knot_objects.h"

@@ -8,17 +8,17 @@
 
 #include "core/command.h"
 #include "core/index_list.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
-#include "construct/component_copies.h"
+#include "model/component_copies.h"
 #include "dynamics/bead_deletion.h"
-#include "io/auto_colour.h"
-#include "io/component_naming.h"
+#include "model/auto_colour.h"
+#include "model/component_naming.h"
 #include "model/bead_operations.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 
 // Moves count entries of every per-bead array from `from` down to `to` (to <= from).
 static void move_beads(int to, int from, int count) {

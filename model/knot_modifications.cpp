@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "core/command.h"
 #include "core/geometry.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"

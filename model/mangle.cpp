@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -11,7 +11,7 @@
 #include "core/runtime.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"
 #include "model/transform.h"

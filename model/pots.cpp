@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "model/knot_arrays.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "construct/construction_buffer.h"
-#include "core/knot_memory.h"
+#include "model/construction_buffer.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "model/bead_operations.h"

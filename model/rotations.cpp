@@ -9,18 +9,18 @@
 #include <utility>
 
 #include "core/geometry.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "invariants/crossing_services.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "model/knot_arrays.h"
 #include "model/principal_axes.h"
 #include "model/transform_handlers.h"
 #include "model/transformations.h"
 #include "ui/turn_fractions.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 
 // ---- Rotation about an axis ----
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/relax.h"
@@ -16,7 +16,7 @@
 #include "model/tube_rings.h"
 #include "render/component_style.h"
 #include "render/draw_hooks.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/face_hooks.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "model/knot_arrays.h"
 #include "model/transform_handlers.h"
 #include "model/transformations.h"

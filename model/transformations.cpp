@@ -7,16 +7,16 @@
 #include <cstring>
 
 #include "core/geometry.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/reset.h"
 #include "invariants/crossing_services.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "model/knot_arrays.h"
 #include "model/transform_handlers.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "scenery/scenery_services.h"
 
 Vec3 swirl_axis = {0, 1, 0};

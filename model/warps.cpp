@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "model/knot_arrays.h"
 
 Vec3* warp_path_a = nullptr;

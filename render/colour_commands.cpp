@@ -13,7 +13,7 @@
 #include "core/vec.h"
 #include "model/knot_arrays.h"
 #include "render/colour.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/hue_colours.h"
 
 int multi_valued_cylinders = 0;

@@ -6,7 +6,7 @@
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"
 #include "render/draw_knot.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/face_hooks.h"
 
 // Each closed component is drawn alone as a smooth tube through the method that draws nothing;

@@ -22,7 +22,7 @@
 #include "render/cones.h"
 #include "render/display_settings.h"
 #include "render/draw_hooks.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"
 #include "render/materials.h"

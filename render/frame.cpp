@@ -22,7 +22,7 @@
 #include "scenery/scenery_services.h"
 #include "ui/ui_services.h"
 #include "ui/overlays.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 #include "ui/windows.h"
 
 void (*display_function)() = draw_view_window;

@@ -5,7 +5,7 @@
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/stereo.h"
 
 ColourConverter colour_converter = hsv_to_rgb;

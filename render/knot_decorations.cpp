@@ -15,7 +15,7 @@
 #include "render/hue_colours.h"
 #include "render/display_settings.h"
 #include "render/draw_hooks.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"
 #include "render/materials.h"
@@ -24,7 +24,7 @@
 #include "render/tube_cache.h"
 #include "render/tube_frames.h"
 #include "render/tube_settings.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 
 void set_colour_rgba32(unsigned int packed) {
     if (!graphics_enabled) return;

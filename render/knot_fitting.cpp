@@ -3,7 +3,7 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "model/knot_arrays.h"
 
 void fit_knot_to_radius(int, double radius) {

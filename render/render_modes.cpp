@@ -14,7 +14,7 @@
 #include "core/random.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/frame.h"
 #include "render/hue_colours.h"
 #include "render/materials.h"

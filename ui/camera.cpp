@@ -20,7 +20,7 @@
 #include "render/display_settings.h"
 #include "render/stereo.h"
 #include "ui/console.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 #include "ui/windows.h"
 
 #define IDENTITY4 {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}

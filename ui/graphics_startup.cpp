@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/platform/platform.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/memo.h"
 #include "core/output.h"
 #include "core/parameters.h"

@@ -18,7 +18,7 @@
 #include "core/runtime.h"
 #include "dynamics/relax.h"
 #include "io/zoo_services.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/render_services.h"
 #include "tangles/tangle_services.h"
 #include "ui/camera.h"

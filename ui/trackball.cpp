@@ -21,7 +21,7 @@
 #include "ui/console.h"
 #include "ui/panel.h"
 #include "ui/ui_services.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 #include "ui/windows.h"
 
 bool mouse_tracking_flags[4] = {true, true, true, true};

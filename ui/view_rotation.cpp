@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/command.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -19,7 +19,7 @@
 #include "model/knot_arrays.h"
 #include "model/transformations.h"
 #include "ui/turn_fractions.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 
 const char* const axis_pair_presets[24] = {"xy", "xz", "xY", "xZ", "yx", "yz", "yX", "yZ", "zx", "zy", "zX", "zY",
                                            "Xy", "Xz", "XY", "XZ", "Yx", "Yz", "YX", "YZ", "Zx", "Zy", "ZX", "ZY"};

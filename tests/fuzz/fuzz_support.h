@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/wiring.h"
 #include "core/parameters.h"
 #include "io/native_file.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
+
+// The hooks are wired as start-up wires them, before the first input.
+inline const bool fuzz_hooks_wired = (wire_all_hooks(), true);
 
 inline void fuzz_initialise_once() {
     static bool done = false;

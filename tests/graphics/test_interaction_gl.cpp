@@ -16,13 +16,13 @@
 #include "dynamics/relax.h"
 #include "gl_display.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 #include "ui/modes.h"
 #include "ui/timed_commands.h"
 #include "ui/trackball.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 #include "ui/windows.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "model/knot_arrays.h"
 #include "render/colour.h"
 #include "render/draw_hooks.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/frame.h"
 #include "render/gl_state.h"
 #include "render/materials.h"

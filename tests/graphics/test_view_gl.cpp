@@ -16,7 +16,7 @@
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/frame.h"
 #include "render/gl_state.h"
 #include "render/tube_cache.h"

@@ -9,7 +9,7 @@
 
 #include "core/command.h"
 #include "core/parameters.h"
-#include "io/component_naming.h"
+#include "model/component_naming.h"
 #include "model/bead_range.h"
 #include "model/knot_arrays.h"
 #include "render/component_style.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 #include "construct/lissajous.h"
 #include "construct/simple_constructors.h"
 #include "construct/torus.h"

@@ -11,7 +11,7 @@
 #include "core/command.h"
 #include "core/conditions.h"
 #include "core/history.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/memo.h"
 #include "core/meta.h"
 #include "core/parameters.h"

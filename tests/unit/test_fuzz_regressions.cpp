@@ -15,7 +15,7 @@
 #include "io/text_formats.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 
 static std::vector<std::string> regression_files(const std::string& kind) {
     std::string folder = std::string(QX_SOURCE_HOME) + "/../tests/fuzz/regressions/" + kind;

@@ -5,7 +5,7 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "knot_test_support.h"
 
 static std::vector<Vec3> regular_polygon(int n, double r, double z = 0) {

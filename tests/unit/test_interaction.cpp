@@ -18,7 +18,7 @@
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "output_capture.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/render_services.h"
 #include "tangles/tangle_services.h"
 #include "ui/console.h"
@@ -26,7 +26,7 @@
 #include "ui/modes.h"
 #include "ui/trackball.h"
 #include "ui/ui_services.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 #include "ui/windows.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "construct/construction_buffer.h"
-#include "core/knot_memory.h"
+#include "model/construction_buffer.h"
+#include "model/knot_memory.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"

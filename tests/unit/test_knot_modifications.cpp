@@ -18,7 +18,7 @@
 #include "curve_topology.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"

@@ -21,8 +21,8 @@
 #include "io/safe_file.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_services.h"
-#include "ui/view_matrix.h"
+#include "model/tangle_holders.h"
+#include "model/view_matrix.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "io/byte_order.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/meta.h"
-#include "dynamics/masses.h"
-#include "io/auto_colour.h"
+#include "model/bead_masses.h"
+#include "model/auto_colour.h"
 #include "render/component_style.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 #include "io/native_file.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
-#include "ui/view_matrix.h"
+#include "model/draw_mode.h"
+#include "model/view_matrix.h"
 
 namespace {
 

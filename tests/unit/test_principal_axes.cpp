@@ -8,11 +8,11 @@
 
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "knot_fixture.h"
 #include "model/principal_axes.h"
 #include "model/transformations.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 
 namespace {
 using namespace relax_test;

@@ -11,7 +11,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/frame.h"
 #include "render/smooth_tubes.h"
 #include "render/hue_colours.h"

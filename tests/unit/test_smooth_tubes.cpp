@@ -17,7 +17,7 @@
 #include "render/component_style.h"
 #include "render/draw_hooks.h"
 #include "render/draw_knot.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/smooth_tubes.h"
 #include "render/tube_settings.h"
 #include "render/tube_styles.h"

@@ -11,7 +11,7 @@
 #include "core/runtime.h"
 #include "core/switches.h"
 #include "model/knot_arrays.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 
 namespace {
 

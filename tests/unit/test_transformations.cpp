@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "core/geometry.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/runtime.h"
 #include "dynamics/relax.h"
 #include "invariants/crossing_services.h"
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/transformations.h"

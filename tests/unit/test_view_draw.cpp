@@ -18,7 +18,7 @@
 #include "render/display_settings.h"
 #include "render/draw_hooks.h"
 #include "render/draw_knot.h"
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 #include "render/frame.h"
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"

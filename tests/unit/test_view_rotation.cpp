@@ -14,7 +14,7 @@
 #include "core/runtime.h"
 #include "knot_fixture.h"
 #include "output_capture.h"
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 #include "ui/view_rotation.h"
 
 namespace {

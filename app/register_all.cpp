@@ -3,7 +3,7 @@
 #include "core/files.h"
 #include "core/parameters.h"
 #include "core/preferences.h"
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "io/load_save.h"
 #include "model/component_commands.h"
 #include "model/knot_modifications.h"

@@ -1,5 +1,5 @@
 // Letters of the six unit lattice steps.
-#include "lattice/direction_letters.h"
+#include "io/direction_letters.h"
 
 bool increment_to_direction_letter(char* letter, const IVec3& s) {
     int nonzero = (s.x != 0) + (s.y != 0) + (s.z != 0);

@@ -1,5 +1,5 @@
 // Cyclic renumbering and end joining of components, in place in the bead arrays.
-#include "construct/component_order.h"
+#include "model/component_order.h"
 
 #include <algorithm>
 #include <cstring>

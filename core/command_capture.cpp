@@ -1,6 +1,6 @@
 // Output capture of one command line, through the console's capture buffer; the enclosing
 // capture's state is put back afterwards.
-#include "links/command_capture.h"
+#include "core/command_capture.h"
 
 #include "core/command.h"
 #include "core/output.h"

@@ -1,6 +1,6 @@
 // Owns the knot drawing-style bit set; the knot drawing reads it every frame. Also the letters of
 // the `mode` command, one per bit, and the order in which the current letters are printed.
-#include "render/draw_mode.h"
+#include "model/draw_mode.h"
 
 #include "core/output.h"
 #include "core/parameters.h"

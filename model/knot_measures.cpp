@@ -1,14 +1,14 @@
 // Geometric measures of the current knot. Reads bead positions and component records only.
 // Conventions: a segment is named by its start bead (first..last for a closed component,
 // first..last-1 for an open one); boxes are (max corner, min corner).
-#include "invariants/geometry.h"
+#include "model/knot_measures.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "core/output.h"
 #include "core/parameters.h"
-#include "lattice/data_record.h"
+#include "core/data_record.h"
 #include "model/knot_arrays.h"
 
 int angle_turning_form = 0;

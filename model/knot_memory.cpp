@@ -1,7 +1,7 @@
 // Owns the knot memory (named copies of the current knot), the undo counter and the undo command.
 // An entry holds the bead positions packed (24 bytes a bead) and one record per component, not an
 // object per vertex: undo snapshots accumulate for the whole run.
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 
 #include <map>
 #include <string>
@@ -14,10 +14,10 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/timespec.h"
-#include "io/auto_colour.h"
+#include "model/auto_colour.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
-#include "tangles/tangle_services.h"
+#include "model/tangle_holders.h"
 
 unsigned char undo_armed = 0;
 

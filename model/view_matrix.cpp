@@ -1,5 +1,5 @@
 // The view rotation matrix, the identity until a view command or a file changes it.
-#include "ui/view_matrix.h"
+#include "model/view_matrix.h"
 
 #include "core/parameters.h"
 #include "ui/camera.h"

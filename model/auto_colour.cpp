@@ -1,5 +1,5 @@
 // Spreads the component hues evenly after a change of components.
-#include "io/auto_colour.h"
+#include "model/auto_colour.h"
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"

@@ -1,15 +1,15 @@
 // Duplicating components and reaping the open ones. Copies go through the construction buffer,
 // so they grow the arrays or refuse before anything changes.
-#include "construct/component_copies.h"
+#include "model/component_copies.h"
 
 #include <cstring>
 #include <memory>
 
-#include "construct/construction_buffer.h"
-#include "core/knot_memory.h"
+#include "model/construction_buffer.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "io/auto_colour.h"
+#include "model/auto_colour.h"
 #include "model/knot_arrays.h"
 
 void duplicate_component(int c) {

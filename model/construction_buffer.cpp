@@ -1,11 +1,11 @@
 // Owns the contract by which constructors add components: reserve room, write beads after the last
 // bead, append. It keeps no state of its own; the free room is the arrays beyond the counts.
-#include "construct/construction_buffer.h"
+#include "model/construction_buffer.h"
 
-#include "core/knot_memory.h"
+#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "io/auto_colour.h"
+#include "model/auto_colour.h"
 #include "model/knot_arrays.h"
 
 // The allocator keeps the knot in place when it grows the arrays, so the knot after the call is

@@ -1,6 +1,6 @@
 // The name command: names for the knot and its components, kept in knot_name and in each
 // component record's name field. Names never shadow a selection keyword or a number.
-#include "io/component_naming.h"
+#include "model/component_naming.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The data recorder's entry points. Until the recorder's file handling exists no data file can be
 // open, so the flag stays clear and the setters keep nothing.
-#include "lattice/data_record.h"
+#include "core/data_record.h"
 
 int data_recording_on = 0;
 

@@ -1,0 +1,12 @@
+// Runs the parts of the wiring once, lowest layer first.
+#include "app/wiring.h"
+
+void wire_all_hooks() {
+    static bool wired = false;
+    if (wired) return;
+    wired = true;
+    wire_runtime_hooks();
+    wire_model_hooks();
+    wire_subsystem_hooks();
+    wire_view_hooks();
+}

@@ -1,0 +1,11 @@
+// The wiring of the hooks: every hook table a lower layer owns is filled here with the functions of
+// the higher layers. Start-up runs it first, before any command; the test programs run it too.
+#pragma once
+
+void wire_all_hooks();
+
+// One part per layer whose hooks it fills (each in its own file).
+void wire_runtime_hooks();     // the hooks of core/
+void wire_model_hooks();       // the hooks of model/
+void wire_subsystem_hooks();   // the hooks of io/, invariants/, dynamics/, construct/ and the tools
+void wire_view_hooks();        // the hooks of render/ and ui/

@@ -1,0 +1,41 @@
+// Owns the tangle-holder records and their allocation; their frames are the tangle tools' to compute.
+#include "model/tangle_holders.h"
+
+#include <vector>
+
+#include "core/output.h"
+#include "core/parameters.h"
+
+// Start-up allocates the first 102 records.
+static std::vector<TangleHolder> holder_records;
+TangleHolder* tangle_holders = nullptr;
+int tangle_holder_capacity = 0;
+int tangle_holder_count = 0;
+static void (*frame_builder)(int all) = nullptr;
+
+void allocate_tangle_holders(int n) {
+    if (n >= 4445) {
+        report_formatted_int("!absurd number (%d) of tangle holders requested", n);
+        return;
+    }
+    if (n <= tangle_holder_capacity) {
+        print_formatted_int("maximum number of tangle holders is %d\n", tangle_holder_capacity);
+        return;
+    }
+    holder_records.assign(static_cast<size_t>(n), TangleHolder{});
+    tangle_holders = holder_records.data();
+    tangle_holder_capacity = n;
+    if (tangle_holder_count > n) tangle_holder_count = n;
+}
+
+void clear_tangle_holders() {
+    tangle_holder_count = 0;
+    for (TangleHolder& h : holder_records) h.reverse = 0;
+    params.dirty = 1;
+}
+
+void set_tangle_holder_frame_builder(void (*builder)(int all)) { frame_builder = builder; }
+
+void update_tangle_holders(int all) {
+    if (frame_builder) frame_builder(all);
+}
