@@ -1,4 +1,4 @@
 // The flag of non-uniform bead masses (cleared at start).
-#include "model/bead_masses.h"
+#include "model/knot_flags.h"
 
 

@@ -24,7 +24,7 @@
 #include "io/load_save.h"
 #include "model/knot_memory.h"
 #include "core/meta.h"
-#include "model/bead_masses.h"
+#include "model/knot_flags.h"
 #include "model/auto_colour.h"
 #include "render/component_style.h"
 #include "model/tangle_holders.h"

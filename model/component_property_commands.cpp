@@ -7,6 +7,7 @@
 #include "core/index_list.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "model/knot_flags.h"
 #include "model/component_commands.h"
 #include "model/knot_arrays.h"
 #include "render/component_style.h"

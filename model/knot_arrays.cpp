@@ -1,5 +1,6 @@
 // Owns the bead and component arrays of the current knot: their allocation, the neighbour links
 // and the knot-changed update. Nothing here stores undo snapshots except the allocation's ".alloc".
+#include "model/knot_flags.h"
 #include "model/knot_arrays.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 KnotArrays knot;
 int masses_in_use = 0;
+int multi_valued_cylinders = 0;
 char* knot_name = nullptr;
 KnotLoadState knot_load_state;
 KnotChangeHooks knot_change_hooks;

@@ -11,12 +11,13 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/vec.h"
+#include "model/knot_flags.h"
 #include "model/knot_arrays.h"
 #include "render/colour.h"
 #include "model/draw_mode.h"
 #include "render/hue_colours.h"
 
-int multi_valued_cylinders = 0;
+
 static bool mcyl_initialised = false;
 
 // The colour mode of the style being drawn: cylinders when the cylinder bit is set.

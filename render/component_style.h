@@ -7,5 +7,3 @@
 // component then starts from its own twist when there are several.
 void fix_component_twists(int given, double twist);
 
-// Set when per-component cylinder radii are in use (native files then carry Mcyl sections).
-extern int multi_valued_cylinders;

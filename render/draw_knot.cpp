@@ -15,6 +15,7 @@
 #include "export/export_services.h"
 #include "fourd/fourd.h"
 #include "links/draw_callbacks.h"
+#include "model/knot_flags.h"
 #include "model/drawing_flags.h"
 #include "model/knot_arrays.h"
 #include "render/component_style.h"

@@ -4,6 +4,7 @@
 #include "render/component_style.h"
 #include "render/materials.h"
 #include "render/render_modes.h"
+#include "model/knot_flags.h"
 #include "render/tube_settings.h"
 
 void install_material_reset_steps() {

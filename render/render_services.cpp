@@ -7,9 +7,6 @@
 #include "render/frame.h"
 #include "ui/windows.h"
 
-Vec3 gravity_direction = {0, -1, 0};
-Vec3 utility_sphere_centre = {0, 0, 0};
-double utility_sphere_radius = 6.0;
 
 void check_for_dirt() {}
 

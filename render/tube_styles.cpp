@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "model/knot_flags.h"
 #include "model/knot_arrays.h"
 #include "render/component_style.h"
 #include "render/draw_knot.h"

@@ -9,6 +9,7 @@
 
 #include "core/command.h"
 #include "core/parameters.h"
+#include "model/knot_flags.h"
 #include "model/component_naming.h"
 #include "model/bead_range.h"
 #include "model/knot_arrays.h"
