@@ -19,6 +19,7 @@
 #include "model/knot_arrays.h"
 #include "output_capture.h"
 #include "model/draw_mode.h"
+#include "render/frame.h"
 #include "render/render_services.h"
 #include "tangles/tangle_services.h"
 #include "ui/console.h"
