@@ -40,7 +40,8 @@ int set_draw_method(const char* name);
 // writer method of that name whose end-quads writes the whole face from the face buffer; `broken`
 // marks the broken-surface form (broken_method_active while selected). Registered by app/ at
 // start-up; they follow the built-in methods in the order registered. A name already present is
-// not added again; returns 0 when the name is not added (present, or the table is full).
+// not added again; returns 0 when the name is not added (present, or the table is full). The name
+// is kept, not copied: a literal.
 int register_face_writer_method(const char* name, void (*end_quads)(), int broken);
 const char* current_draw_method();
 extern int writer_methods_enabled;  // 1; the draw command clears it around its own selection

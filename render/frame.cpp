@@ -1,6 +1,7 @@
 // The view window's display callback and the display functions that repeat the scene. The frame
 // keeps no state between calls besides the consumed one-shot clear; everything it draws comes from
-// the scene function and the overlays of the other modules, each behind its own switch.
+// the scene function, render's own extras and, through the scene hooks, the overlays and drawers
+// of the layers above (each behind its own switch).
 #include "render/frame.h"
 
 #include <GL/freeglut.h>
