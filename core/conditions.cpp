@@ -20,7 +20,7 @@
 #include "model/knot_arrays.h"
 #include "render/stereo.h"
 #include "ui/modes.h"
-#include "ui/timer.h"
+#include "core/timer.h"
 
 // Measures and flags of subsystems that may not be in the build. They are weak references: the
 // owner's definition takes their place when it is linked, and a missing one reads as null, which the

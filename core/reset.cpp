@@ -37,7 +37,7 @@
 #include "ui/camera.h"
 #include "ui/modes.h"
 #include "ui/timed_commands.h"
-#include "ui/timer.h"
+#include "core/timer.h"
 #include "ui/windows.h"
 
 unsigned char keep_view = 0;

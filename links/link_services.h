@@ -8,12 +8,3 @@ extern int sound_sources_active;
 void oal_update_sources();
 // The Lua relax callback: phase 0 before the bead moves of a step, 1 after; null when none.
 extern void (*relax_callback)(int phase);
-
-// The Lua input hooks: each offers an event to the script's handler (__mouseFunc,
-// __mouseMotionFunc, __keyboardFunc) and returns non-zero when the script handled it. y is
-// already flipped to count from the bottom of the window.
-int lua_Mouse(int x, int y, int button, int state);
-int lua_MouseMotion(int x, int y);
-int lua_Keyboard(const char* name, int modifiers, int x, int y);
-// Twin-instance mode: copies the parameters and the view scale to the shared page.
-void shm_write_params();

@@ -11,7 +11,6 @@
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"
 #include "render/materials.h"
-#include "ui/overlays.h"
 
 int bead_list_compiled = 0;
 static GLuint bead_list = 0;

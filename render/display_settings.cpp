@@ -6,6 +6,7 @@ Vec3 nonprop_scale = {1.0, 1.0, 1.0};
 unsigned char head_enabled = 0;
 int head_count = 0;
 int clear_on_view_drag = 0;
+int sketch_active = 0;
 Vec3 tess_offset = {0.0, 0.0, -22.0};
 int tess_winding_rule = 0;
 double tess_colour[3] = {0.0, 0.0, 0.0};

@@ -11,12 +11,11 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "model/satellites.h"
 #include "render/component_style.h"
-#include "render/dxf_output.h"
 #include "render/face_hooks.h"
 #include "render/tube_cache.h"
-#include "ui/windows.h"
 
 DrawHooks default_draw_hooks;
 DrawHooks draw_hooks;
@@ -101,26 +100,49 @@ const DrawMethod kMethods[] = {
          draw_hooks = DrawHooks{do_nothing_with_vect, companion_vertex_callback, do_nothing, do_nothing, do_nothing,
                                 do_nothing,           do_nothing,                do_nothing, do_nothing, do_nothing};
      }},
-    {"3dface-dxf", true, [] { install_face_writer(write_dxf_3dface); }},
-    {"broken-3dface-dxf", true,
-     [] {
-         install_face_writer(broken_polygon_3dface_dxf_end_polygon);
-         broken_method_active = 1;
-     }},
 };
+
+// Constant-initialised, so the exporters may register from a static initialiser.
+struct FaceWriterMethod {
+    const char* name;
+    void (*end_quads)();
+    int broken;
+};
+constexpr int kMaxFaceWriters = 8;
+FaceWriterMethod face_writers[kMaxFaceWriters] = {};
+int face_writer_count = 0;
+
+int selected(const char* name, bool writer) {
+    writer_method_active = writer ? 1 : 0;
+    method_name = name;
+    params.dirty = 1;
+    return 1;
+}
 }  // namespace
 
+int register_face_writer_method(const char* name, void (*end_quads)(), int broken) {
+    if (!name || !end_quads || face_writer_count == kMaxFaceWriters) return 0;
+    for (int i = 0; i < face_writer_count; i++)
+        if (std::strcmp(face_writers[i].name, name) == 0) return 0;
+    face_writers[face_writer_count++] = FaceWriterMethod{name, end_quads, broken};
+    return 1;
+}
+
 int set_draw_method(const char* name) {
-    if (graphics_enabled) select_view_window();
+    if (graphics_enabled) make_view_window_current();
     broken_method_active = 0;
     for (const DrawMethod& m : kMethods) {
         if (m.writer && !writer_methods_enabled) continue;
         if (!match_abbrev(name, m.name)) continue;
         m.install();
-        writer_method_active = m.writer ? 1 : 0;
-        method_name = name;
-        params.dirty = 1;
-        return 1;
+        return selected(name, m.writer);
+    }
+    for (int i = 0; i < face_writer_count && writer_methods_enabled; i++) {
+        const FaceWriterMethod& w = face_writers[i];
+        if (!match_abbrev(name, w.name)) continue;
+        install_face_writer(w.end_quads);
+        if (w.broken) broken_method_active = 1;
+        return selected(name, true);
     }
     report_message("!Unknown drawing function.");
     return 0;

@@ -11,10 +11,9 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/timer.h"
 #include "dna/dna_services.h"
-#include "export/export_services.h"
 #include "fourd/fourd.h"
-#include "links/draw_callbacks.h"
 #include "model/knot_flags.h"
 #include "model/drawing_flags.h"
 #include "model/knot_arrays.h"
@@ -27,6 +26,7 @@
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"
 #include "render/materials.h"
+#include "render/scene_hooks.h"
 #include "render/scene_extras.h"
 #include "render/smooth_tubes.h"
 #include "render/surface_effects.h"
@@ -34,8 +34,6 @@
 #include "render/tube_cache.h"
 #include "render/tube_mesher.h"
 #include "render/tube_settings.h"
-#include "scenery/scenery_services.h"
-#include "ui/timer.h"
 
 int first_tube_component = 0, last_tube_component = 1000000000;
 int drawing_component = 0, drawing_bead = 0;
@@ -109,13 +107,13 @@ static void draw_smooth_tubes(unsigned mode) {
     if (params.scmode == 2 && (params.ccmode == 2 || !has(mode, 0x2 | 0x8))) set_component_hue_colours(1);
     int first = first_tube_component < 0 ? 0 : first_tube_component;
     int last = knot.component_count - 1 < last_tube_component ? knot.component_count - 1 : last_tube_component;
-    if (component_draw_callback) component_draw_callback(0, -1);
+    if (scene_hooks.component_draw) scene_hooks.component_draw(0, -1);
     bool screen_cache = last >= first && tube_cache_usable();
     for (int i = first; i <= last; i++) {
         ComponentRecord& c = knot.component_table[i];
         if (c.attributes & kComponentHidden) continue;
         drawing_component = i;
-        if (component_draw_callback) component_draw_callback(0, i);
+        if (scene_hooks.component_draw) scene_hooks.component_draw(0, i);
         glsl_set(1);
         set_glsl_component_colours(c.red, c.green, c.blue);
         if (per_component_tube_resolution) {
@@ -193,7 +191,7 @@ static void draw_cylinders(unsigned mode) {
 
 static void draw_decorations(unsigned mode) {
     if (has(mode, 0x40000000)) drawKnotShadow(shadow_component);
-    if (has(mode, 0x20000000)) draw_delaunay();
+    if (has(mode, 0x20000000)) call_scene_hook(scene_hooks.draw_delaunay);
     if (has(mode, 0x20)) draw_beads_as_points();
     if (has(mode, 0x80)) draw_clusters();
     if (has(mode, 0x4000)) draw_anchors();
@@ -202,14 +200,14 @@ static void draw_decorations(unsigned mode) {
         if (params.scmode == 2 && params.ccmode == 2) set_component_hue_colours(1);
         draw_knot_as_lines();
     }
-    if (has(mode, 0x10000)) draw_qmap_cylinder_brushes();
-    if (has(mode, 0x4000000)) qmap_segment_angle_pass();
+    if (has(mode, 0x10000)) call_scene_hook(scene_hooks.draw_qmap_cylinder_brushes);
+    if (has(mode, 0x4000000)) call_scene_hook(scene_hooks.qmap_segment_angle_pass);
     if (has(mode, 0x20000)) draw_eofill_polygon();
-    if (has(mode, 0x80000)) draw_field_lines();
-    if (has(mode, 0x100000)) draw_wavefront();
+    if (has(mode, 0x80000)) call_scene_hook(scene_hooks.draw_field_lines);
+    if (has(mode, 0x100000)) call_scene_hook(scene_hooks.draw_wavefront);
     if (has(mode, 0x200000)) draw_knobs();
     if (has(mode, 0x10000000)) drawKnotNew();
-    if (particles_shown) drawParticles();
+    call_scene_hook(scene_hooks.draw_particles);
     if (has(mode, 0x400000)) {
         use_material(2);
         draw_bptriads();

@@ -1,6 +1,7 @@
 // The view window's display callback and the display functions that repeat the scene. The frame
 // keeps no state between calls besides the consumed one-shot clear; everything it draws comes from
-// the scene function and the overlays of the other modules, each behind its own switch.
+// the scene function, render's own extras and, through the scene hooks, the overlays and drawers
+// of the layers above (each behind its own switch).
 #include "render/frame.h"
 
 #include <GL/freeglut.h>
@@ -9,21 +10,18 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "dna/dna_services.h"
-#include "links/draw_callbacks.h"
 #include "model/knot_arrays.h"
 #include "render/display_settings.h"
 #include "render/draw_knot.h"
 #include "render/gl_state.h"
 #include "render/materials.h"
+#include "render/scene_hooks.h"
 #include "render/scene_extras.h"
 #include "render/smooth_tubes.h"
 #include "render/stereo.h"
-#include "scenery/scenery_services.h"
-#include "ui/ui_services.h"
-#include "ui/overlays.h"
 #include "model/view_matrix.h"
-#include "ui/windows.h"
 
 void (*display_function)() = draw_view_window;
 void (*scene_function)() = draw_knot;
@@ -57,13 +55,13 @@ void draw_view_window() {
         draw_stereo_frame();
         return;
     }
-    if (procomp_active) procomp_map_channels();
+    call_scene_hook(scene_hooks.procomp_map_channels);
     if (!graphics_enabled) {
         // Only the draw hooks see the knot: the writers' output, nothing on screen.
         draw_knot();
         return;
     }
-    select_view_window();
+    make_view_window_current();
     set_clear_colour(params.background);
     if (clear_next_frame) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -74,7 +72,7 @@ void draw_view_window() {
     if (bgimage_as_background) draw_background_image();
     energy_stale = params.locdirty;
     glPushMatrix();
-    if (!camera_flying) apply_view_transform();
+    if (!(scene_hooks.camera_flying && scene_hooks.camera_flying())) apply_view_transform();
     bool clipping = clip_enabled != 0;
     if (clipping) glEnable(GL_CLIP_PLANE0);
     if (sphere_display_flags) dna_looping_predraw();
@@ -82,15 +80,15 @@ void draw_view_window() {
     if (silhouette_on) draw_silhouette_edges();
     if (sphere_display_flags) draw_dna_looping();
     draw_specials();
-    if (viewport_overlay_mode) draw_viewport_overlays();
-    if (dla_shown) draw_dla();
-    draw_selection_overlay();
-    if (scenery_shown) draw_scenery();
-    if (blocks_shown) draw_blocks();
+    call_scene_hook(scene_hooks.draw_viewport_overlays);
+    call_scene_hook(scene_hooks.draw_dla);
+    call_scene_hook(scene_hooks.draw_selection_overlay);
+    call_scene_hook(scene_hooks.draw_scenery);
+    call_scene_hook(scene_hooks.draw_blocks);
     if (clipping) glDisable(GL_CLIP_PLANE0);
     glPopMatrix();
     draw_info_overlay();
-    draw_txt_overlay();
+    call_scene_hook(scene_hooks.draw_txt_overlay);
     if (accumulation_on) accumulate_frame();
     present_frame();
 }
@@ -98,12 +96,12 @@ void draw_view_window() {
 // The passes add up to a glow: the tube radius grows geometrically from 0.06 r0 to 3 r0.
 void draw_everything_glowing() {
     double r0 = params.cyl_rad;
-    if (procomp_active) procomp_map_channels();
+    call_scene_hook(scene_hooks.procomp_map_channels);
     if (!graphics_enabled) {
         params.cyl_rad = r0;
         return;
     }
-    select_view_window();
+    make_view_window_current();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     int n = glow_passes;
     glPushMatrix();
@@ -132,8 +130,8 @@ void reset_default_display_func() {
         case 4: scene_function = draw_knot_flatten; break;
         default: break;
     }
-    if (view_window_live()) {
-        select_view_window();
+    if (view_window_is_live()) {
+        make_view_window_current();
         glutDisplayFunc(display_function);
     }
 }

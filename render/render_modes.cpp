@@ -13,13 +13,12 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "model/knot_arrays.h"
 #include "model/draw_mode.h"
 #include "render/frame.h"
 #include "render/hue_colours.h"
 #include "render/materials.h"
-#include "ui/console.h"
-#include "ui/windows.h"
 
 unsigned int blend_pair[2] = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 int blending_on = 0;
@@ -70,7 +69,7 @@ static void disable_blending() {
 
 void set_blending_functions(const char* source, const char* destination, int count) {
     if (!graphics_enabled) return;
-    select_view_window();
+    make_view_window_current();
     if (match_abbrev(source, "off")) {
         bool was_on = blending_on != 0;
         disable_blending();
@@ -129,7 +128,7 @@ unsigned int set_zfunction(const char* word, int count) {
         report_formatted_string("unknown option `%s'", word);
         return 0;
     }
-    select_view_window();
+    make_view_window_current();
     glDepthFunc(f);
     params.dirty = 1;
     return f;
@@ -137,7 +136,7 @@ unsigned int set_zfunction(const char* word, int count) {
 
 void set_shademodel(const char* word, int count) {
     if (!graphics_enabled) return;
-    select_view_window();
+    make_view_window_current();
     if (count >= 1 && match_abbrev(word, "flat")) {
         glShadeModel(GL_FLAT);
         if (!flat_shading) params.dirty = 1;
@@ -153,19 +152,19 @@ void set_shademodel(const char* word, int count) {
 
 void set_backface_culling(int flag) {
     if (!graphics_enabled) return;
-    select_view_window();
+    make_view_window_current();
     if (flag) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
-    redisplay_view_window();
+    request_view_redisplay();
 }
 
 void set_depth_test(int flag) {
     if (!graphics_enabled) return;
-    select_view_window();
+    make_view_window_current();
     if (flag) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
     params.dirty = 1;
-    redisplay_view_window();
+    request_view_redisplay();
 }
 
 // The start-up's form: the depth test on.
@@ -174,7 +173,7 @@ void set_depth_test() { set_depth_test(1); }
 void set_silhouette(int flag) {
     if (!graphics_enabled) return;
     silhouette_on = flag != 0;
-    redisplay_view_window();
+    request_view_redisplay();
 }
 
 // ---- Colour-converter modes ----

@@ -1,5 +1,5 @@
-// What the relaxation and the view ask of the scenery: inside tests, dynamic scenery, the proximity
-// map, and the scenery drawers.
+// What the relaxation asks of the scenery: inside tests, dynamic scenery and the proximity map
+// (the view reaches the scenery drawers through render's scene hooks).
 #pragma once
 #include "core/vec.h"
 
@@ -15,18 +15,3 @@ void compute_proximity_map();
 // Moves every scenery object that follows the knot by minus the offset (the knot's centring
 // subtracts the same offset from the beads).
 void shift_attached_scenery(const Vec3& offset);
-
-// What the view frame and the knot draw ask of the scenery and effects: shown flags and the
-// drawers of aggregation, scenery objects, blocks, particles, Delaunay diagrams, field lines and
-// wavefronts.
-extern int dla_shown;
-extern unsigned char scenery_shown;
-extern int blocks_shown;
-extern unsigned char particles_shown;
-void draw_dla();
-void draw_scenery();
-void draw_blocks();
-void drawParticles();
-void draw_delaunay();
-void draw_field_lines();
-void draw_wavefront();

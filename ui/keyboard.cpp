@@ -18,9 +18,10 @@
 #include "core/preferences.h"
 #include "core/runtime.h"
 #include "core/startup.h"
-#include "links/link_services.h"
 #include "render/render_services.h"
+#include "render/scene_extras.h"
 #include "ui/console.h"
+#include "ui/link_hooks.h"
 #include "ui/modes.h"
 #include "ui/panel.h"
 #include "ui/trackball.h"
@@ -166,7 +167,8 @@ void command_line_key(unsigned char key, int, int) {
 void special_key_handler(int key, int x, int y) {
     int mods = current_modifiers();
     auto named = key_name_table.find(key);
-    if (lua_Keyboard(named == key_name_table.end() ? "other" : named->second, mods, x, y)) return;
+    if (link_hooks.keyboard && link_hooks.keyboard(named == key_name_table.end() ? "other" : named->second, mods, x, y))
+        return;
     if (key < 1 || key > 108) return;
     bool split_stereo_keys = startup_options.split_stereo != 0;
     if (key <= 12) {

@@ -19,7 +19,7 @@
 #include "dynamics/relax.h"
 #include "io/zoo_services.h"
 #include "model/draw_mode.h"
-#include "render/render_services.h"
+#include "render/frame.h"
 #include "tangles/tangle_services.h"
 #include "ui/camera.h"
 #include "ui/console.h"

@@ -2,7 +2,8 @@
 #include "ui/overlays.h"
 
 int viewport_overlay_mode = 0;
-int sketch_active = 0;
-void draw_viewport_overlays() {}
+void draw_viewport_overlays() {
+    if (!viewport_overlay_mode) return;
+}
 void draw_selection_overlay() {}
 void draw_txt_overlay() {}

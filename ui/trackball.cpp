@@ -14,11 +14,14 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/switches.h"
-#include "links/link_services.h"
 #include "model/knot_arrays.h"
-#include "render/render_services.h"
+#include "render/display_settings.h"
+#include "render/frame.h"
+#include "render/scene_extras.h"
+#include "render/stereo.h"
 #include "ui/camera.h"
 #include "ui/console.h"
+#include "ui/link_hooks.h"
 #include "ui/panel.h"
 #include "ui/ui_services.h"
 #include "model/view_matrix.h"
@@ -203,7 +206,7 @@ void track_mouse_for_scale_move(int x) {
     double zoom = zoom0 * std::pow(2.0, (x - press_x) / 300.0);
     *zoom_target = zoom;
     if (zoom != last_zoom) {
-        if (shm_mode) shm_write_params();
+        if (shm_mode && link_hooks.write_shared_params) link_hooks.write_shared_params();
         *pan_x_target = pan0_x * (zoom / zoom0);  // zoom differs from zoom0 only when zoom0 is not 0
         *pan_y_target = pan0_y * (zoom / zoom0);
         redisplay_view_window();
@@ -251,7 +254,7 @@ void trackball_mouse_up_down(int button, int state, int x, int y) {
         return;
     }
     panel_drag = false;
-    lua_drag = lua_Mouse(x, view_height() - y, b, state) != 0;
+    lua_drag = link_hooks.mouse && link_hooks.mouse(x, view_height() - y, b, state) != 0;
     if (lua_drag) return;
     left_button_state = state;
     if (!view_key_held) set_trackball_mode(0, 0);
@@ -286,7 +289,7 @@ void view_mouse_motion(int x, int y) {
         return;
     }
     if (lua_drag) {
-        lua_MouseMotion(x, view_height() - y);
+        if (link_hooks.mouse_motion) link_hooks.mouse_motion(x, view_height() - y);
         return;
     }
     frames_since_input = 0;

@@ -19,10 +19,12 @@
 #include "model/knot_arrays.h"
 #include "output_capture.h"
 #include "model/draw_mode.h"
+#include "render/frame.h"
 #include "render/render_services.h"
 #include "tangles/tangle_services.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
+#include "ui/link_hooks.h"
 #include "ui/modes.h"
 #include "ui/trackball.h"
 #include "ui/ui_services.h"
@@ -338,6 +340,54 @@ TEST_F(Interaction, AxisKeysLockTheRotationWhileHeld) {
         view_window_keyboard_up_function(r.key, 0, 0);
         EXPECT_EQ(rotation_style, 0);
     }
+}
+
+// The scripting link sees each event first; what it handles goes no further, and with no link
+// installed the view handles everything itself.
+static std::string link_log;
+static int link_answer = 0;
+
+TEST_F(Interaction, LinkHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
+    const LinkHooks saved = link_hooks;
+    LinkHooks logging = {};
+    logging.mouse = [](int x, int y, int button, int state) {
+        link_log += "m" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(button) + "," +
+                    std::to_string(state) + " ";
+        return link_answer;
+    };
+    logging.mouse_motion = [](int x, int y) {
+        link_log += "v" + std::to_string(x) + "," + std::to_string(y) + " ";
+        return link_answer;
+    };
+    logging.keyboard = [](const char* name, int, int, int) {
+        link_log += std::string("k") + name + " ";
+        return link_answer;
+    };
+    struct Row {
+        bool installed;
+        int answer;
+        bool view_handles;
+        const char* log;  // y counts from the bottom of the 400-pixel view
+    } rows[] = {
+        {false, 0, true, ""},
+        {true, 0, true, "kx m100,300,0,0 m280,350,0,1 "},
+        {true, 1, false, "kx m100,300,0,0 v280,350 m280,350,0,1 "},
+    };
+    for (const Row& r : rows) {
+        link_hooks = r.installed ? logging : LinkHooks{};
+        link_answer = r.answer;
+        link_log.clear();
+        set_view_matrix(&kIdentityMatrix4);
+        view_window_keyboard_down_function('x', 0, 0);
+        EXPECT_EQ(view_key_held, r.view_handles ? 1 : 0) << r.log;
+        drag(GLUT_LEFT_BUTTON, 100, 100, 280, 50);
+        bool turned = std::memcmp(&view_matrix, &kIdentityMatrix4, sizeof view_matrix) != 0;
+        EXPECT_EQ(turned, r.view_handles) << r.log;
+        EXPECT_EQ(link_log, r.log);
+        link_hooks = LinkHooks{};
+        view_window_keyboard_up_function('x', 0, 0);
+    }
+    link_hooks = saved;
 }
 
 TEST_F(Interaction, GeneralTrackballTurnsTheCallersMatrixAboutItsCentre) {

@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "export/dxf_output.h"
 #include "model/knot_arrays.h"
 #include "render/component_style.h"
 #include "render/hue_colours.h"
@@ -22,6 +23,7 @@
 #include "render/frame.h"
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"
+#include "render/scene_hooks.h"
 #include "render/smooth_tubes.h"
 #include "tests/unit/knot_test_support.h"
 #include "ui/camera.h"
@@ -359,6 +361,84 @@ TEST_F(ViewDrawTest, FrameWithoutGraphicsFeedsOnlyTheHooks) {
     params.Drawing = 0;
     draw_view_window();
     EXPECT_EQ(quads(), 0);
+}
+
+// Each hook of the upper layers is called in its place in the frame and the knot draw, and an
+// empty table draws nothing there (the stand-in of a layer that has nothing yet).
+static std::string scene_log;
+
+TEST_F(ViewDrawTest, SceneHooksRunInTheirPlacesAndEmptyOnesDrawNothing) {
+    const SceneHooks saved = scene_hooks;
+    SceneHooks logging = {};
+    logging.draw_particles = [] { scene_log += "particles "; };
+    logging.draw_delaunay = [] { scene_log += "delaunay "; };
+    logging.draw_field_lines = [] { scene_log += "field "; };
+    logging.draw_wavefront = [] { scene_log += "wave "; };
+    logging.draw_qmap_cylinder_brushes = [] { scene_log += "brushes "; };
+    logging.qmap_segment_angle_pass = [] { scene_log += "angles "; };
+    logging.procomp_map_channels = [] { scene_log += "procomp "; };
+    logging.component_draw = [](int phase, int component) {
+        scene_log += "c" + std::to_string(phase) + "," + std::to_string(component) + " ";
+    };
+    struct Row {
+        unsigned mode;
+        const char* log;  // of a headless frame: the channel mapping, then the knot draw's hooks
+    } rows[] = {
+        {0x2, "procomp particles "},
+        {0x1, "procomp c0,-1 c0,0 c0,1 particles "},
+        {0x20000000, "procomp delaunay particles "},
+        {0x10000 | 0x4000000, "procomp brushes angles particles "},
+        {0x80000 | 0x100000, "procomp field wave particles "},
+    };
+    for (const Row& r : rows) {
+        scene_hooks = logging;
+        knot_drawing_mode = static_cast<int>(r.mode);
+        scene_log.clear();
+        record();
+        draw_view_window();
+        EXPECT_EQ(scene_log, r.log) << std::hex << r.mode;
+        int hooked_quads = quads();
+        // The same frame with nothing installed: no call, and the knot's own faces unchanged.
+        scene_hooks = SceneHooks{};
+        scene_log.clear();
+        record();
+        draw_view_window();
+        EXPECT_EQ(scene_log, "") << std::hex << r.mode;
+        EXPECT_EQ(quads(), hooked_quads) << std::hex << r.mode;
+    }
+    scene_hooks = saved;
+}
+
+// The exporters' face writers join the method table by registration (the DXF pair at start-up).
+static int written_faces = 0;
+
+TEST_F(ViewDrawTest, RegisteredFaceWritersAreWriterMethods) {
+    const struct {
+        const char* name;
+        void (*end_quads)();
+        int added;
+    } registrations[] = {
+        {"3dface-dxf", [] {}, 0},               // already there: the first stays
+        {"unit-face-writer", nullptr, 0},       // a writer needs its end-quads
+        {nullptr, [] { written_faces++; }, 0},  // and a name
+        {"unit-face-writer", [] { written_faces++; }, 1},
+    };
+    for (const auto& r : registrations)
+        EXPECT_EQ(register_face_writer_method(r.name, r.end_quads, 1), r.added) << (r.name ? r.name : "null");
+    writer_methods_enabled = 0;
+    EXPECT_EQ(set_draw_method("unit-face"), 0);
+    writer_methods_enabled = 1;
+    ASSERT_EQ(set_draw_method("unit-face"), 1);
+    EXPECT_EQ(writer_method_active, 1);
+    EXPECT_EQ(broken_method_active, 1);
+    written_faces = 0;
+    knot_drawing_mode = 2;
+    draw_knot();
+    EXPECT_EQ(written_faces, 72);  // one per cylinder face, as the screen draws them
+    // The DXF writer registered at start-up is still the one "3dface" selects.
+    ASSERT_EQ(set_draw_method("3dface"), 1);
+    EXPECT_EQ(broken_method_active, 0);
+    EXPECT_EQ(draw_hooks.end_quads, &write_dxf_3dface);
 }
 
 TEST_F(ViewDrawTest, AffineCorrectionMapsTheParallelogramOntoTheSquare) {

@@ -1,5 +1,5 @@
 // The timer command: the simple stopwatch, named stopwatches, save/load ages and the deadline.
-#include "ui/timer.h"
+#include "core/timer.h"
 
 #include <cstdio>
 #include <cstring>

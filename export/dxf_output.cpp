@@ -1,6 +1,6 @@
 // The 3DFACE writer: the knot draw is run once with the writer's method installed, so the faces
 // written are exactly the faces the screen shows. Numbers are written in "%f".
-#include "render/dxf_output.h"
+#include "export/dxf_output.h"
 
 #include <cstdio>
 #include <cstring>
