@@ -7,6 +7,7 @@
 #include "io/knot_file_services.h"
 #include "links/lua.h"
 #include "render/component_style.h"
+#include "render/hue_colours.h"
 #include "ui/alert.h"
 #include "ui/camera.h"
 #include "ui/modes.h"
