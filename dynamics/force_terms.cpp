@@ -12,10 +12,9 @@
 #include "core/random.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
+#include "dynamics/relax_services.h"
 #include "model/knot_arrays.h"
-#include "render/render_services.h"
-#include "scenery/scenery_services.h"
-#include "ui/ui_services.h"
+#include "model/world.h"
 
 Vec3 last_term_force = {0, 0, 0};
 
@@ -240,16 +239,18 @@ static double drag_time_now = 0, drag_time_before = 0;
 void do_magnet_forces() {
     drag_time_before = drag_time_now;
     drag_time_now = elapsed_seconds();
-    enable_magnet(1);
-    int h = dragged_bead;
+    if (relax_services.enable_magnet) relax_services.enable_magnet(1);
+    int h = relax_services.dragged_bead ? relax_services.dragged_bead() : -1;
     if (h < 0 || h >= knot.bead_count) return;
     Vec3& target = knot.bead_positions[knot.bead_capacity];
-    if (push_along_ray) {
+    Vec3 ray;
+    int push_sign = 1;
+    if (relax_services.magnet_push && relax_services.magnet_push(&ray, &push_sign)) {
         double s = (drag_time_now - drag_time_before) * 10.0 * push_sign;
-        target.x += pick_ray_direction.x * s;
-        target.y += pick_ray_direction.y * s;
-        target.z += pick_ray_direction.z * s;
-        update_drag_point_window_position();
+        target.x += ray.x * s;
+        target.y += ray.y * s;
+        target.z += ray.z * s;
+        if (relax_services.drag_point_moved) relax_services.drag_point_moved();
     }
     const Vec3& p = knot.bead_positions[h];
     double k = params.dragmag * 0.33333;
@@ -332,8 +333,9 @@ void fix_beads_wrt_wall() {
 }
 
 void fix_beads_wrt_scenery() {
+    if (!relax_services.inside_scenery) return;
     for (int b = 0; b < knot.bead_count; b++) {
-        if (point_inside_scenery(knot.bead_positions[b])) {
+        if (relax_services.inside_scenery(knot.bead_positions[b])) {
             Vec3& v = knot.bead_velocities[b];
             v = Vec3{-v.x, -v.y, -v.z};
         }

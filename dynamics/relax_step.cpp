@@ -5,24 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "construct/graph_services.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "dynamics/collision_cache.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
+#include "dynamics/relax_services.h"
 #include "dynamics/rotors.h"
-#include "links/link_services.h"
 #include "model/knot_arrays.h"
 #include "model/knot_services.h"
-#include "render/render_services.h"
-#include "scenery/scenery_services.h"
-#include "render/frame.h"
-#include "ui/console.h"
-#include "ui/ui_services.h"
-#include "ui/windows.h"
 
 int relaxation_running = 0;
 int force_type = 2;
@@ -194,9 +188,9 @@ static void move_beads_untested() {
 
 static void redraw_view() {
     if (params.fredisplay)
-        draw_view_window();
+        draw_view_window_now();
     else
-        postRedisplayForWindow();
+        request_current_window_redisplay();
 }
 
 static void add_force_terms() {
@@ -208,7 +202,7 @@ static void add_force_terms() {
     if (params.aelecforce) electrostatic_repulsion_within_cutoff();
     if (params.gravity) do_gravity_forces();
     if (params.bendforce) do_bend_forces();
-    if (params.extforce) call_update_plugin();
+    if (params.extforce && relax_services.plugin_forces) relax_services.plugin_forces();
     if (params.endforce) do_end_forces();
     if (params.tanforce) do_tangent_force();
     if (params.symmforce) do_symmetrical_energy_forces();
@@ -219,15 +213,15 @@ void relax_knot_one_step() {
     if (!relaxation_running || !keep_running) return;
     compute_force_coefficients();
     if (params.HVA) {
-        relax_graph(1);
+        if (relax_services.relax_graph) relax_services.relax_graph(1);
         return;
     }
-    if (camera_flying) fly_step();
+    if (relax_services.camera_step) relax_services.camera_step();
     if (pre_step_hook) pre_step_hook();
     rejection_count = 0;
     params.locdirty = 1;
     params.dirty = 1;
-    if (relax_callback) relax_callback(0);
+    if (relax_services.script_phase) relax_services.script_phase(0);
 
     const int n = knot.bead_count;
     for (int b = 0; b < n; b++) knot.bead_forces[b] = Vec3{0, 0, 0};
@@ -235,9 +229,9 @@ void relax_knot_one_step() {
     move_cluster_beads();
     if (params.drag)
         do_magnet_forces();
-    else
-        enable_magnet(0);
-    if (dynamic_scenery_on) move_dynamic_scenery();
+    else if (relax_services.enable_magnet)
+        relax_services.enable_magnet(0);
+    if (relax_services.move_scenery) relax_services.move_scenery();
     choose_step_function();
 
     switch (collision_mode) {
@@ -248,26 +242,26 @@ void relax_knot_one_step() {
     }
 
     if (params.wall) fix_beads_wrt_wall();
-    if (scenery_reflection_on) fix_beads_wrt_scenery();
-    if (relax_callback) relax_callback(1);
+    if (relax_services.scenery_reflects && relax_services.scenery_reflects()) fix_beads_wrt_scenery();
+    if (relax_services.script_phase) relax_services.script_phase(1);
     if (params.stusplit > 0 && params.iteration % params.stusplit == 0) split_cylinders("stuck", 0, 0, 0);
     if (params.fixcofm) centre_knot_by_option("mass");
     if (params.verbose == 7)
         std::printf("%f %f %f\n", last_term_force.x * 100000, last_term_force.y * 100000,
                     last_term_force.z * 100000);
     if (graphics_enabled) {
-        select_view_window();
+        make_view_window_current();
         if (params.dstep < 1) {
             redraw_view();
         } else if (params.iteration % params.dstep == 0) {
             redraw_view();
-            if (sound_sources_active) oal_update_sources();
+            if (relax_services.frame_sound) relax_services.frame_sound();
         }
     }
     params.iteration += 1;
     if (params.iteration >= params.ittarget) relaxation_running = 0;
-    if (exhibit_mode) check_for_exhibit_interrupt();
-    if (proximity_map_open) compute_proximity_map();
+    if (exhibit_mode && relax_services.exhibit_interrupt) relax_services.exhibit_interrupt();
+    if (relax_services.proximity_map) relax_services.proximity_map();
 }
 
 // ---- Setters and commands.

@@ -12,19 +12,14 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "core/dates.h"
 #include "model/knot_memory.h"
 #include "core/strings.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
+#include "dynamics/relax_services.h"
 #include "model/knot_arrays.h"
-#include "render/frame.h"
-#include "render/render_services.h"
-#include "ui/camera.h"
-#include "ui/console.h"
-#include "ui/modes.h"
-#include "ui/ui_services.h"
-#include "ui/windows.h"
 
 int steps_remaining = 0;
 int relaxation_bead_limit = 3000;
@@ -38,14 +33,22 @@ static double rmsgo_start_time = 0.0;
 
 constexpr int kForever = 2000000000;
 
+static void draw_panel() {
+    if (relax_services.draw_panel) relax_services.draw_panel();
+}
+static bool exhibit_stop_requested() {
+    return relax_services.exhibit_stop_requested && relax_services.exhibit_stop_requested();
+}
+static int user_interrupt() { return relax_services.user_interrupt ? relax_services.user_interrupt() : 0; }
+
 static inline bool redraw_due() { return params.dstep < 1 || params.iteration % params.dstep == 0; }
 
 // The end of an idle-driven run: back to the view mode, and the panel shows the stopped state.
 static void finish_idle_run() {
-    set_interaction_mode(0);
+    request_interaction_mode(0);
     relaxation_running = 0;
-    if (params.dstep >= 22) draw_view_window();
-    redisplay_window(1);
+    if (params.dstep >= 22) draw_view_window_now();
+    request_window_redisplay(1);
 }
 
 int too_big_to_relax() {
@@ -56,10 +59,10 @@ int too_big_to_relax() {
                  relaxation_bead_limit);
     print_format("\n     To increase the limit, enter the command `go beadlimit %d'\n", knot.bead_count + 1);
     steps_remaining = -1;
-    set_interaction_mode(0);
+    request_interaction_mode(0);
     relaxation_running = 0;
-    if (params.dstep >= 22) draw_view_window();
-    redisplay_window(1);
+    if (params.dstep >= 22) draw_view_window_now();
+    request_window_redisplay(1);
     bead_limit_warning_time = now + 5.3232;
     return 1;
 }
@@ -71,14 +74,15 @@ void run_relaxation_batch(int n) {
     }
     relaxation_running = 1;
     if (n < 1) n = 1;
-    if (graphics_enabled && !exhibit_mode && panel_wanted && draw_panel_when_idle) {
-        draw_control_panel();
-        select_view_window();
+    if (graphics_enabled && !exhibit_mode && relax_services.panel_drawn_when_idle &&
+        relax_services.panel_drawn_when_idle()) {
+        draw_panel();
+        make_view_window_current();
     }
     for (int k = 0; k < n; k++) {
         relax_knot_one_step();
-        if (exhibit_mode && exhibit_stop_requested) return;
-        if (graphics_enabled && redraw_due()) draw_view_window();
+        if (exhibit_mode && exhibit_stop_requested()) return;
+        if (graphics_enabled && redraw_due()) draw_view_window_now();
         // A step that reached ittarget (or the exit) ends the run; the remaining calls would do nothing.
         if (!relaxation_running || !keep_running) break;
     }
@@ -99,7 +103,7 @@ void do_n_relaxation_steps_normal(int n) {
     if (n < 1) {
         relaxation_running = 0;
         steps_remaining = 0;
-        set_interaction_mode(0);
+        request_interaction_mode(0);
         return;
     }
     relaxation_running = 1;
@@ -117,7 +121,7 @@ void do_n_relaxation_steps_limit_fps(int n) {
     }
     relaxation_running = 1;
     steps_remaining = n < 1 ? 1 : n;
-    set_interaction_mode(13);
+    request_interaction_mode(13);
 }
 
 void relax_knot() {
@@ -150,14 +154,14 @@ void relax_until(int n, double seconds) {
     relaxation_running = 1;
     if (params.verbose) print_format("Relaxing for %d iterations or %.1f seconds, whichever is less\n", n, seconds);
     if (graphics_enabled && !exhibit_mode) {
-        draw_control_panel();
-        select_view_window();
+        draw_panel();
+        make_view_window_current();
     }
     double t0 = elapsed_seconds();
     for (int k = 0; k < n && elapsed_seconds() - t0 <= seconds; k++) {
         relax_knot_one_step();
-        if (exhibit_mode && exhibit_stop_requested) return;
-        if (graphics_enabled && redraw_due()) draw_view_window();
+        if (exhibit_mode && exhibit_stop_requested()) return;
+        if (graphics_enabled && redraw_due()) draw_view_window_now();
         if (!relaxation_running || !keep_running) break;
     }
     relaxation_running = 0;
@@ -167,12 +171,12 @@ void relax_knot_N(int n) {
     if (too_big_to_relax()) return;
     if (!relaxation_running) {
         steps_remaining = 0;
-        set_interaction_mode(0);
+        request_interaction_mode(0);
         return;
     }
     steps_remaining = n;
     save_undo_state();
-    set_interaction_mode(1);
+    request_interaction_mode(1);
 }
 
 double rms_distance_from_spare() {
@@ -223,16 +227,16 @@ int components_separated() {
 }
 
 void redisplay_if_dirty() {
-    check_for_dirt();
+    check_drawing_parameters();
     if (params.dirty || params.locdirty) {
-        select_view_window();
-        postRedisplayForWindow();
+        make_view_window_current();
+        request_current_window_redisplay();
     }
 }
 
 void redisplay_view_window2() {
     redisplay_if_dirty();
-    matrices_stale = 1;
+    mark_camera_matrices_stale();
 }
 
 // go and ago: N steps (idle-driven or at once), "until" a count or a time, "forever", the bead
@@ -329,7 +333,7 @@ static int rmsgo_command(char argv[][kWordSize], int*, double* doubles, unsigned
     bool timed_out = false;
     while (rms_distance_from_spare() < target && keep_running) {
         relax_knot_one_step();
-        if (graphics_enabled && redraw_due()) draw_view_window();
+        if (graphics_enabled && redraw_due()) draw_view_window_now();
         steps++;
         double now = elapsed_seconds();
         if (now - rmsgo_start_time > rmsgo_timeout) {
@@ -338,7 +342,7 @@ static int rmsgo_command(char argv[][kWordSize], int*, double* doubles, unsigned
         }
         if (graphics_enabled && now > next_poll) {
             next_poll = now + 5.0;
-            if (check_user_interrupt()) {
+            if (user_interrupt()) {
                 report_message("!rmsgo operation interrupted by user");
                 break;
             }

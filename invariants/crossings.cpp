@@ -15,9 +15,10 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "invariants/exact_orientation.h"
+#include "invariants/invariant_services.h"
 #include "model/knot_arrays.h"
-#include "ui/camera.h"
 
 const char* const kXingProjectionNames[5] = {"x", "y", "z", "view", "test"};
 
@@ -55,10 +56,10 @@ void project_beads(int choice) {
             }
             break;
         case kXingView: {
-            matrices_stale = 1;  // the camera may have moved since the matrices were read
+            mark_camera_matrices_stale();  // the camera may have moved since the matrices were read
             for (int b = 0; b < n; b++) {
                 double world[3] = {p[b].x, p[b].y, p[b].z}, screen[3];
-                world_to_screen(world, screen);
+                project_to_window(world, screen);
                 set_vector(&out[b], screen[0], screen[1], 0.0);
                 d[b] = -screen[2];
             }

@@ -19,16 +19,16 @@
 #include <cstring>
 #include <vector>
 
-#include "construct/entangling.h"
+#include "invariants/entangling_label.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "invariants/crossings.h"
+#include "invariants/invariant_services.h"
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
-#include "ui/txt.h"
 
 int dowker_bridge_total = 0;
 
@@ -98,33 +98,31 @@ struct CodeSinks {
 };
 
 void label_crossings_in_view(CrossingSet& set) {
-    txt_linking_label_mode = lk_tw_wr;
-    txt_use_scratch_group(true);
+    begin_crossing_labels(lk_tw_wr);
     const int n0 = knot.component_count > 0 ? knot.component_table[0].last_bead - knot.component_table[0].first_bead + 1 : 0;
     int total = 0, twist_sum = 0, writhe_sum = 0;
     for (const CrossingRecord* r = set.head; r; r = r->next) {
         if (code_kind == kDowkerKind && !lk_tw_wr) {
-            txt_crossing_label(r->sign, r->under_label, r->x, r->y, r->marker_angle);
-            txt_crossing_label(r->sign, r->over_label, r->x, r->y, r->marker_angle + M_PI);
+            make_crossing_label(r->sign, r->under_label, r->x, r->y, r->marker_angle);
+            make_crossing_label(r->sign, r->over_label, r->x, r->y, r->marker_angle + M_PI);
         } else if (lk_tw_wr) {
             int co = component_holding_bead(r->over_segment), cu = component_holding_bead(r->under_segment);
             if (co == cu) continue;
             int c = r->over_segment - knot.component_table[co].first_bead;
             int i = r->under_segment - knot.component_table[cu].first_bead;
             int twist = cyclic_index_near(c, i, n0, 7) ? 1 : 0;
-            txt_crossing_label(r->sign, twist, r->x, r->y, r->marker_angle);
-            txt_crossing_label(r->sign, twist, r->x, r->y, r->marker_angle + M_PI);
+            make_crossing_label(r->sign, twist, r->x, r->y, r->marker_angle);
+            make_crossing_label(r->sign, twist, r->x, r->y, r->marker_angle + M_PI);
             if (twist) twist_sum += r->sign;
             else writhe_sum += r->sign;
             total += r->sign;
         } else {
-            txt_crossing_label(r->sign, r->crossing_number, r->x, r->y, r->marker_angle);
-            txt_crossing_label(r->sign, r->crossing_number, r->x, r->y, r->marker_angle + M_PI);
+            make_crossing_label(r->sign, r->crossing_number, r->x, r->y, r->marker_angle);
+            make_crossing_label(r->sign, r->crossing_number, r->x, r->y, r->marker_angle + M_PI);
         }
     }
-    if (lk_tw_wr) txt_linking_number_label(total, twist_sum, writhe_sum);
-    txt_use_scratch_group(false);
-    txt_linking_label_mode = false;
+    if (lk_tw_wr) make_linking_number_label(total, twist_sum, writhe_sum);
+    end_crossing_labels();
 }
 
 // The text of one passage.
@@ -201,7 +199,7 @@ void compute_code(const char* word1, const char* word2, int count) {
                 return;
             }
         }
-        if (txt_xing_labels) label_crossings_in_view(set);
+        if (crossing_labels_wanted()) label_crossings_in_view(set);
         if (data_recording_on && !hold_data) data_set_string_field('d', "!");
         dowker_bridge_total = 0;
         if (code_kind == kGaussKind && n == 0 && code_file && components >= 1 && placeholders) {

@@ -18,11 +18,10 @@
 #include "core/runtime.h"
 #include "core/strings.h"
 #include "invariants/crossings.h"
+#include "invariants/invariant_services.h"
 #include "io/load_save.h"
 #include "core/data_record.h"
-#include "links/lua.h"
 #include "model/knot_arrays.h"
-#include "ui/alert.h"
 
 namespace {
 
@@ -177,7 +176,7 @@ void write_homfly_crossing_file(FILE* f) {
 }
 
 void homfly_crash_cleanup() {
-    if (alert_box("Auxilary program `homfly' may have crashed,                  remove core file?", "Yes", "No")) {
+    if (ask_user("Auxilary program `homfly' may have crashed,                  remove core file?", "Yes", "No")) {
         if (unlink("core") == 0) print_text("File `core' removed.\n");
     } else {
         print_text("You will probably want to remove the file `core'.\n");
@@ -238,12 +237,12 @@ void homfly_command(const char* word1, const char* word2, const char* word3, int
     }
     if (!check_knot_for_crossings()) return;
     // The scripts need the Lua interpreter; until it is linked the outside program computes.
-    if (!legacy && lua_interpreter_available()) {
-        if (!run_in_named_lua_vm("zovaruSettings", "zovaru")) return;
+    if (!legacy && invariant_scripts_available()) {
+        if (!run_invariant_script("zovaruSettings", "zovaru")) return;
         const char* script = "QX-flypmoth";
         if (std::strcmp(word1, "az") == 0) script = "QX-flypmoth-az";
         else if (std::strcmp(word1, "mm") == 0) script = "QX-flypmoth-mm";
-        run_in_named_lua_vm(script, "zovaru");
+        run_invariant_script(script, "zovaru");
         return;
     }
     if (!legacy_used) {

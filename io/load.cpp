@@ -26,14 +26,13 @@
 #include "core/meta.h"
 #include "model/knot_flags.h"
 #include "model/auto_colour.h"
-#include "render/component_style.h"
+#include "io/knot_file_services.h"
 #include "model/tangle_holders.h"
 #include "io/native_file.h"
 #include "io/text_formats.h"
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
 #include "model/transform.h"
-#include "render/component_style.h"
 #include "model/draw_mode.h"
 #include "model/view_matrix.h"
 
@@ -223,7 +222,7 @@ bool preferences_file_name(std::string* name) {
 void auto_colour_if_enabled() {
     if (colours_from_file) return;
     if (params.auto_colour) auto_colour_components();
-    else set_component_hue_colours(0);
+    else set_loaded_component_hue_colours(0);
 }
 
 bool internal_memory_switch(const char* word, int value, int count) {
@@ -403,7 +402,7 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     if (params.afcentre) centre_knot();
     auto_colour_if_enabled();
     if (params.aftwist) {
-        fix_component_twists(1, params.twdefault);
+        fix_loaded_component_twists(1, params.twdefault);
     } else if (twist_seen) {
         params.itw = 1;
     } else {
@@ -584,7 +583,7 @@ int direct_sum(const char* file, int left, int right, int n) {
     rebuild_bead_links();
     centre_knot();
     if (params.auto_colour) auto_colour_components();
-    else set_component_hue_colours(0);
+    else set_loaded_component_hue_colours(0);
     params.ncomps = knot.component_count;
     knot_changed();
     return 1;

@@ -20,7 +20,6 @@
 #include "core/meta.h"
 #include "model/knot_flags.h"
 #include "model/auto_colour.h"
-#include "render/component_style.h"
 #include "model/tangle_holders.h"
 #include "model/draw_mode.h"
 #include "io/native_file.h"

@@ -16,7 +16,6 @@
 #include "core/meta.h"
 #include "model/knot_flags.h"
 #include "model/auto_colour.h"
-#include "render/component_style.h"
 #include "model/tangle_holders.h"
 #include "model/transform.h"
 #include "io/native_file.h"

@@ -16,7 +16,6 @@
 #include "core/random.h"
 #include "core/runtime.h"
 #include "core/strings.h"
-#include "dynamics/energy.h"
 #include "io/file_utils.h"
 #include "io/knot_file_hooks.h"
 #include "io/load_save.h"
@@ -24,7 +23,7 @@
 #include "core/meta.h"
 #include "model/knot_flags.h"
 #include "model/auto_colour.h"
-#include "render/component_style.h"
+#include "io/knot_file_services.h"
 #include "model/tangle_holders.h"
 #include "io/native_file.h"
 #include "io/printf_patterns.h"
@@ -101,7 +100,7 @@ bool savimprove_refuses() {
         report_formatted_int("!unknown value of %d for savimprove", params.savimprove);
         return true;
     }
-    double e = energy_function();
+    double e = knot_energy_for_save();
     if (!(e < params.savenergy)) {
         print_format("knot energy of %f not less than maximum of %f, not saving\n", e, params.savenergy);
         return true;

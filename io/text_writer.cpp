@@ -12,7 +12,6 @@
 #include "core/meta.h"
 #include "model/knot_flags.h"
 #include "model/auto_colour.h"
-#include "render/component_style.h"
 #include "model/tangle_holders.h"
 #include "io/printf_patterns.h"
 #include "io/text_formats.h"

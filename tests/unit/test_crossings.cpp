@@ -31,6 +31,7 @@
 #include "invariants/crossings.h"
 #include "invariants/dowker.h"
 #include "invariants/homfly.h"
+#include "invariants/invariant_services.h"
 #include "invariants/exact_orientation.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
@@ -813,6 +814,38 @@ TEST_F(CrossingTest, CrossingLabelsInTheView) {
     EXPECT_EQ(plus, 10);
     run("dowker");
     EXPECT_EQ(txt_objects().size(), 20u);  // the scratch group is emptied first
+}
+
+TEST_F(CrossingTest, EmptyServicesGiveTheHeadlessAnswers) {
+    // Without the layers above: the view projection is the z projection, no label is made, a
+    // question is reported and answered no, and no script runs.
+    const InvariantServices saved = invariant_services;
+    invariant_services = InvariantServices{};
+    struct Case {
+        double world[3], window[3];
+    } projections[] = {
+        {{1, 2, 3}, {1, 2, -3}},
+        {{-4, 0.5, -2}, {-4, 0.5, 2}},
+    };
+    for (const Case& c : projections) {
+        double window[3];
+        project_to_window(c.world, window);
+        for (int k = 0; k < 3; k++) EXPECT_EQ(window[k], c.window[k]);
+    }
+    EXPECT_FALSE(crossing_labels_wanted());
+    EXPECT_FALSE(invariant_scripts_available());
+    {
+        CaptureOutput out;
+        EXPECT_FALSE(run_invariant_script("zovaruSettings", "zovaru"));
+        EXPECT_EQ(ask_user("remove core file?", "Yes", "No"), 0);
+        EXPECT_EQ(out.take(), " *** ALERT: remove core file?\n");
+    }
+    torus(2, -5, 100);
+    txt_xing_labels = true;
+    run("dowker");
+    invariant_services = saved;
+    txt_xing_labels = false;
+    EXPECT_TRUE(txt_objects().empty());
 }
 
 // ---- The crossing-code builder and liz ----

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/random.h"
 #include "dynamics/energy.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
+#include "dynamics/relax_services.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "render/render_services.h"
@@ -717,6 +720,130 @@ TEST_F(Dynamics, AnchorCommandRanges) {
     EXPECT_EQ(anchor_points[0].z, 7.0);
     EXPECT_EQ(anchor_points[1].z, 7.0);
     EXPECT_EQ(anchor_points[2].z, 0.0);
+}
+
+// ---- The services a step asks of the layers above: which slots a step calls, in which order, under
+// which parameters; and that an empty table is the headless step.
+
+namespace services {
+std::string calls;
+int dragged = -1;
+bool pushing = false;
+void note(const char* what) { calls += calls.empty() ? what : std::string(" ") + what; }
+void graph(unsigned) { note("graph"); }
+void camera() { note("camera"); }
+void script(int phase) { note(phase ? "script1" : "script0"); }
+void plugin() { note("plugin"); }
+void magnet(int on) { note(on ? "magnet1" : "magnet0"); }
+int dragged_bead() { return dragged; }
+bool push(Vec3* ray, int* sign) {
+    *ray = Vec3{0, 0, 1};
+    *sign = 1;
+    return pushing;
+}
+void drag_point() { note("drag-point"); }
+void scenery_moves() { note("scenery"); }
+bool reflects() { return true; }
+int inside(const Vec3& p) { return p.x > 1.5; }  // only the bead at (2, 0, 0) of the ring
+void exhibit() { note("exhibit"); }
+void proximity() { note("proximity"); }
+
+RelaxServices recording() {
+    RelaxServices r;
+    r.relax_graph = graph;
+    r.camera_step = camera;
+    r.script_phase = script;
+    r.plugin_forces = plugin;
+    r.enable_magnet = magnet;
+    r.dragged_bead = dragged_bead;
+    r.magnet_push = push;
+    r.drag_point_moved = drag_point;
+    r.move_scenery = scenery_moves;
+    r.scenery_reflects = reflects;
+    r.inside_scenery = inside;
+    r.exhibit_interrupt = exhibit;
+    r.proximity_map = proximity;
+    return r;
+}
+}  // namespace services
+
+TEST_F(Dynamics, StepCallsTheServicesInOrder) {
+    struct Case {
+        const char* what;
+        int drag, extforce, exhibit, hva;
+        const char* calls;
+    } cases[] = {
+        {"plain step", 0, 0, 0, 0, "camera script0 magnet0 scenery script1 proximity"},
+        {"drag on, no bead dragged", 1, 0, 0, 0, "camera script0 magnet1 scenery script1 proximity"},
+        {"plug-in forces", 0, 1, 0, 0, "camera script0 plugin magnet0 scenery script1 proximity"},
+        {"exhibit", 0, 0, 1, 0, "camera script0 magnet0 scenery script1 exhibit proximity"},
+        {"graph mode relaxes instead", 0, 0, 0, 1, "graph"},
+    };
+    const RelaxServices saved = relax_services;
+    const int saved_exhibit = exhibit_mode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build_test_knot({ring(8, 2.0)});
+        params.drag = c.drag;
+        params.extforce = c.extforce;
+        params.HVA = c.hva;
+        exhibit_mode = c.exhibit;
+        relax_services = services::recording();
+        services::calls.clear();
+        services::dragged = -1;
+        relaxation_running = 1;
+        relax_knot_one_step();
+        relax_services = saved;
+        exhibit_mode = saved_exhibit;
+        EXPECT_EQ(services::calls, c.calls);
+    }
+    params.HVA = params.drag = params.extforce = 0;
+}
+
+TEST_F(Dynamics, ServicesDragReflectAndStayEmpty) {
+    const RelaxServices saved = relax_services;
+    // The dragged bead is pulled towards the drag point (the spare slot); pushing along the ray
+    // moves the drag point and tells the view.
+    build_test_knot({ring(8, 2.0)});
+    relax_services = services::recording();
+    services::calls.clear();
+    services::dragged = 0;
+    services::pushing = true;
+    params.dragmag = 3.0;
+    const Vec3 p0 = knot.bead_positions[0];
+    knot.bead_positions[knot.bead_capacity] = Vec3{p0.x + 1, p0.y, p0.z};
+    knot.bead_forces[0] = Vec3{0, 0, 0};
+    do_magnet_forces();
+    EXPECT_EQ(services::calls, "magnet1 drag-point");
+    EXPECT_NEAR(knot.bead_forces[0].x, 3.0 * 0.33333, 1e-12);  // dragmag times the law's third
+    // Beads inside scenery turn their velocity; the others keep it.
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_velocities[b] = Vec3{1, 2, 3};
+    fix_beads_wrt_scenery();
+    for (int b = 0; b < knot.bead_count; b++) {
+        double sign = knot.bead_positions[b].x > 1.5 ? -1 : 1;
+        expect_vec_near(knot.bead_velocities[b], Vec3{sign, 2 * sign, 3 * sign}, 0);
+    }
+    services::pushing = false;
+    services::dragged = -1;
+    relax_services = saved;
+
+    // With the table empty a step is the headless step: it moves the knot as the wired one does
+    // and drags, reflects and calls nothing.
+    build_test_knot({ring(8, 2.0)});
+    relaxation_running = 1;
+    run_steps(1);
+    std::vector<Vec3> wired(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    build_test_knot({ring(8, 2.0)});
+    params.iteration = 0;
+    relax_services = RelaxServices{};
+    params.drag = 1;
+    params.extforce = 1;
+    relaxation_running = 1;
+    run_steps(1);
+    relax_services = saved;
+    params.drag = params.extforce = 0;
+    for (int b = 0; b < knot.bead_count; b++) expect_vec_near(knot.bead_positions[b], wired[b], 0);
+    EXPECT_EQ(params.iteration, 1);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "io/file_utils.h"
+#include "io/knot_file_services.h"
 #include "io/load_save.h"
 #include "io/native_file.h"
 #include "io/safe_file.h"
@@ -150,6 +151,65 @@ TEST(LoadWorker, CombineAppendsAndShiftsHolders) {
     EXPECT_EQ(tangle_holders[0].beads[0], 9);
     EXPECT_EQ(tangle_holders[0].beads[3], 12);
     tangle_holder_count = 0;
+}
+
+// The knot files reach the energy and the twist fix through their table; an empty slot reads
+// energy 0 and leaves the twists alone.
+namespace {
+double fake_energy() { return 5.0; }
+int twist_fix_calls = 0;
+double twist_fix_given = 0;
+void fake_twist_fix(int given, double twist) {
+    twist_fix_calls++;
+    twist_fix_given = given ? twist : -1;
+}
+}  // namespace
+
+TEST(SaveWorker, EnergyRuleAndTwistFixGoThroughTheTable) {
+    fresh();
+    ScratchFolder dir;
+    const KnotFileServices saved = knot_file_services;
+    struct Case {
+        bool installed;
+        double savenergy;
+        const char* says;
+        bool written;
+    } cases[] = {
+        {true, 10.0, "knot energy is 5.000000\nchanging `savenergy' from 10.000000 to 5.000000\n", true},
+        {true, 5.0, "knot energy of 5.000000 not less than maximum of 5.000000, not saving\n", false},
+        {false, 1.0, "knot energy is 0.000000\nchanging `savenergy' from 1.000000 to 0.000000\n", true},
+        {false, 0.0, "knot energy of 0.000000 not less than maximum of 0.000000, not saving\n", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true}});
+        knot_file_services.knot_energy = c.installed ? fake_energy : nullptr;
+        params.savimprove = 2;
+        params.savenergy = c.savenergy;
+        std::string path = dir.file(("e" + std::to_string(n++) + ".k").c_str());
+        std::string out = quietly([&] { execute_command_line(("save " + path).c_str()); });
+        EXPECT_EQ(out.compare(0, std::strlen(c.says), c.says), 0) << out;
+        EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.written);
+    }
+    params.savimprove = 0;
+
+    // A load with aftwist asks for the twist fix with the default twist; unwired it loads alike.
+    std::string knot_file = dir.file("e0.k");
+    params.aftwist = 1;
+    params.twdefault = 0.25;
+    for (bool installed : {true, false}) {
+        knot_file_services = saved;
+        knot_file_services.fix_component_twists = installed ? fake_twist_fix : nullptr;
+        twist_fix_calls = 0;
+        twist_fix_given = 0;
+        quietly([&] { execute_command_line(("load " + knot_file).c_str()); });
+        EXPECT_EQ(knot.bead_count, 3);
+        EXPECT_EQ(twist_fix_calls, installed ? 1 : 0);
+        EXPECT_EQ(twist_fix_given, installed ? 0.25 : 0.0);
+    }
+    params.aftwist = 0;
+    knot_file_services = saved;
 }
 
 TEST(SaveWorker, FailedWriteKeepsTheOldFile) {

@@ -1,5 +1,5 @@
-// The entangling trials' label, kept here until the entangling command that sets it is built.
-#include "construct/entangling.h"
+// The entangling trials' label: only state, set from above and read by the code routine.
+#include "invariants/entangling_label.h"
 
 #include <string>
 

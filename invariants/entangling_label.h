@@ -1,4 +1,5 @@
-// What other subsystems read of the entangling trials: the label of the current trial.
+// The label of the current entangling trial: the code routine prints it, the entangling command
+// (above) sets it; it is plain state, so it lives with its reader.
 #pragma once
 
 // The current trial's label (set by the entangling command's -password option); null until set.

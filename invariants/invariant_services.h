@@ -1,0 +1,38 @@
+// What the crossings, the codes and the polynomials ask of the layers above: the view's projection,
+// the crossing labels over the view, a yes/no question, and the scripts. The owners install them
+// at start-up; an empty slot gives the headless answer written beside it.
+#pragma once
+
+struct InvariantServices {
+    // World to window coordinates through the camera (x, y in pixels, z the window depth).
+    // Empty: window = (x, y, -z), the plain z projection.
+    void (*world_to_window)(const double world[3], double window[3]) = nullptr;
+
+    // The crossing labels of the code routine. Empty: labels are off and none is made.
+    bool (*crossing_labels_on)() = nullptr;
+    // Opens a batch of labels (linking_numbers: the labels of Lk = Tw + Wr carry no number).
+    void (*begin_crossing_labels)(bool linking_numbers) = nullptr;
+    void (*crossing_label)(int sign, int number, double x, double y, double angle) = nullptr;
+    // The halves of the three sign sums as one label.
+    void (*linking_number_label)(int lk2, int tw2, int wr2) = nullptr;
+    void (*end_crossing_labels)() = nullptr;
+
+    // Asks the user; non-zero for the first answer. Empty: "!ALERT: message" and the second answer.
+    int (*ask)(const char* message, const char* first, const char* second) = nullptr;
+
+    // Whether scripts can run, and running one (file or chunk) in the named interpreter state;
+    // false after its own message when it cannot. Empty: no scripts, so the outside program computes.
+    bool (*scripts_available)() = nullptr;
+    bool (*run_script)(const char* file, const char* machine) = nullptr;
+};
+extern InvariantServices invariant_services;
+
+void project_to_window(const double world[3], double window[3]);
+bool crossing_labels_wanted();
+void begin_crossing_labels(bool linking_numbers);
+void make_crossing_label(int sign, int number, double x, double y, double angle);
+void make_linking_number_label(int lk2, int tw2, int wr2);
+void end_crossing_labels();
+int ask_user(const char* message, const char* first, const char* second);
+bool invariant_scripts_available();
+bool run_invariant_script(const char* file, const char* machine);
