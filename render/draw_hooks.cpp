@@ -11,7 +11,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "model/satellites.h"
+#include "render/satellites.h"
 #include "render/component_style.h"
 #include "render/dxf_output.h"
 #include "render/face_hooks.h"
