@@ -11,7 +11,6 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/random.h"
-#include "core/runtime.h"
 
 float group_line_width = 1.0f;
 

@@ -1,7 +1,7 @@
 // Spatial transformations of the current knot: centring, translation, rotation about the axes,
-// alignment, reflection, scaling, fitting to a size or a measure, the natural-size search,
-// skewing, swirling and stretching. Every map moves bead positions in place; none changes the
-// number of beads or the links. A command stores the undo snapshot before its first change and
+// alignment, reflection, scaling, fitting to the box's half-extents, skewing, swirling and
+// stretching. Every map moves bead positions in place; none changes the number of beads or the
+// links. A command stores the undo snapshot before its first change and
 // raises `dirty` (most also `locdirty`) after it.
 #pragma once
 #include "core/command.h"
