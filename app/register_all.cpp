@@ -5,13 +5,20 @@
 #include "core/preferences.h"
 #include "model/knot_memory.h"
 #include "io/load_save.h"
+#include "construct/diagram.h"
+#include "dynamics/fitting.h"
+#include "dynamics/mangling.h"
+#include "dynamics/pairs_command.h"
+#include "invariants/crossing_code_command.h"
+#include "render/component_property_commands.h"
 #include "model/component_commands.h"
 #include "model/knot_modifications.h"
 #include "model/component_groups.h"
 #include "model/knot_objects.h"
 #include "model/transformations.h"
 #include "model/warps.h"
-#include "model/satellites.h"
+#include "model/hausdorff.h"
+#include "render/satellites.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -65,6 +72,8 @@ void register_all_commands() {
     register_timer_commands();
     register_knot_memory_commands();
     register_component_commands();
+    register_pairs_command();
+    register_crossing_code_command();
     register_component_property_commands();
     register_component_naming_commands();
     register_knot_modification_commands();
@@ -74,6 +83,7 @@ void register_all_commands() {
     register_hausdorff_commands();
     register_knot_object_commands();
     register_transformation_commands();
+    register_fitting_commands();
     register_warp_commands();
     register_group_command();
     register_requirement_commands();

@@ -1,4 +1,31 @@
 // The wiring of the model hooks (model/): each hook gets the function of the layer that serves it.
 #include "app/wiring.h"
 
-void wire_model_hooks() {}
+#include "dynamics/bead_deletion.h"
+#include "dynamics/relax.h"
+#include "invariants/crossings.h"
+#include "model/knot_hooks.h"
+#include "render/hue_colours.h"
+#include "ui/picked_bead.h"
+
+static int rejected_moves() { return rejected_move_count; }
+static bool masses_take_part() { return masses_enabled != 0; }
+static int quiet_writhe() { return linking_numbers_and_writhe(0, 1, 0, 0, "", "", 0); }
+static bool crossing_point(int id, double* x, double* y) { return crossing_info(0, id, x, y, nullptr); }
+static int held_bead_of_ui() { return picked_bead; }
+static void set_held_bead_of_ui(int bead) { picked_bead = bead; }
+
+void wire_model_hooks() {
+    KnotHooks h = {};
+    h.delete_bead_checked = delete_bead_checked;
+    h.rejected_moves = rejected_moves;
+    h.masses_take_part = masses_take_part;
+    h.writhe = quiet_writhe;
+    h.crossing_point = crossing_point;
+    h.component_hue_colour = component_hue_colour;
+    h.held_bead = held_bead_of_ui;
+    h.set_held_bead = set_held_bead_of_ui;
+    // Not served yet, so their hooks stay empty: io has no native reader and writer for knot
+    // objects (io/native_knot.h), and the scenery keeps no objects attached to the knot.
+    install_knot_hooks(h);
+}

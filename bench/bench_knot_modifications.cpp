@@ -8,7 +8,8 @@
 #include "core/random.h"
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"
-#include "model/satellites.h"
+#include "model/hausdorff.h"
+#include "render/satellites.h"
 
 // `components` closed components of n beads each, on rings of radius 10 stacked along z.
 static void make_rings(int n, int components) {

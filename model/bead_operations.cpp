@@ -13,12 +13,10 @@
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "dynamics/relax.h"
 #include "model/knot_measures.h"
-#include "io/file_utils.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
-#include "ui/picked_bead.h"
+#include "model/knot_hooks.h"
 
 static std::vector<int32_t> marks;
 static std::vector<double> mass_scratch;
@@ -152,7 +150,8 @@ bool montonize() {
     const int n = knot.bead_count;
     // The new index of each old bead is written over the prev links, which are rebuilt after.
     int32_t* new_index = knot.prev_bead;
-    int index = 0, picked = picked_bead;
+    const int held = held_bead();
+    int index = 0, picked = held;
     bool broken = false;
     for (int c = 0; c < knot.component_count && !broken; c++) {
         ComponentRecord& r = knot.component_table[c];
@@ -164,7 +163,7 @@ bool montonize() {
                 break;
             }
             new_index[b] = index;
-            if (b == picked_bead) picked = index;
+            if (b == held) picked = index;
             index++;
             b = knot.next_bead[b];
         } while (b != start);
@@ -188,7 +187,7 @@ bool montonize() {
         for (int b = 0; b < n; b++) cluster_scratch[new_index[b]] = knot.cluster_ids[b];
         std::memcpy(knot.cluster_ids, cluster_scratch.data(), static_cast<size_t>(n));
     }
-    picked_bead = picked;
+    set_held_bead(picked);
     rebuild_bead_links();
     return true;
 }
@@ -276,18 +275,18 @@ void split_cylinders(const char* word, int index, int count, int argc, double le
     if (knot.bead_count < 1 || knot.bead_count > params.maxsplit) return;
     int32_t* m = cleared_marks();
     if (match_abbrev(word, "stuck")) {
-        if (rejected_move_count < 1) return;
+        if (relaxation_rejected_moves() < 1) return;
         mark_stuck_segments(m);
     } else if (match_abbrev(word, "cylinder")) {
         if (index < 0 || index >= knot.bead_count || argc < 2) {
-            print_trimmed_line("split cyl <<cylinder number>> [<<number new beads>>]");
+            print_text("split cyl <<cylinder number>> [<<number new beads>>]\n");
             return;
         }
         m[index] = argc >= 3 ? count : 1;
     } else if (match_abbrev(word, "maxaccel")) {
         mark_largest_forces(m, argc >= 2 ? index : 1);
     } else if (match_abbrev(word, "smaxaccel")) {
-        if (rejected_move_count < 1) {
+        if (relaxation_rejected_moves() < 1) {
             print_text("ignoring...\n");
             return;
         }

@@ -1,5 +1,5 @@
-// The component commands: delete, keep, duplicate, close and open, allocate, glue, pairs, split,
-// refine, new, zero, liz and bead. They work through the editing operations of the knot arrays.
+// The component commands: delete, keep, duplicate, close and open, allocate, glue, split, refine,
+// new, zero and bead. They work through the editing operations of the knot arrays.
 #include "model/component_commands.h"
 
 #include <cstdio>
@@ -11,8 +11,6 @@
 #include "core/index_list.h"
 #include "core/output.h"
 #include "core/runtime.h"
-#include "dynamics/bead_deletion.h"
-#include "invariants/crossing_code_builder.h"
 #include "model/bead_operations.h"
 #include "model/glue_clusters.h"
 #include "model/knot_arrays.h"
@@ -137,11 +135,6 @@ static int glue_handler(char argv[][kWordSize], int* ints, double*, unsigned cha
     return 1;
 }
 
-static int pairs_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    pairs_command_body(word_or_empty(argv, 1, argc), ints[1], argc, doubles[2]);
-    return 1;
-}
-
 static int split_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     split_cylinders(word_or_empty(argv, 1, argc), ints[1], ints[2], argc, doubles[0]);
     return 1;
@@ -151,33 +144,6 @@ static int rsplit_command(char[][kWordSize], int*, double*, unsigned char*, int)
 
 static int refine_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     refine_command(argv, ints, doubles, types, argc);
-    return 1;
-}
-
-// The extended Gauss code of the knot, from the crossing-code builder fed every bead; with a file
-// name the code is also written there.
-static int liz_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
-    crossing_code_begin();
-    for (int c = 0; c < knot.component_count; c++) {
-        const ComponentRecord& r = knot.component_table[c];
-        for (int b = r.first_bead; b <= r.last_bead; b++) {
-            const Vec3& p = knot.bead_positions[b];
-            crossing_code_add_point(p.x, p.y, p.z);
-        }
-        crossing_code_end_component();
-    }
-    std::string code;
-    if (!crossing_code_result(code)) {
-        report_message("!crossing codes are not available in this build");
-        return 1;
-    }
-    print_std_string(code + "\n");
-    if (argc >= 1) {
-        FILE* file = nullptr;
-        if (!open_file_on_search_path(argv[1], "w", &file) || !file) return 1; // it has complained
-        std::fprintf(file, "%s\n", code.c_str());
-        std::fclose(file);
-    }
     return 1;
 }
 
@@ -213,11 +179,9 @@ void register_component_commands() {
     register_command("keep", keep_command);
     register_command("duplicate,dupl,dup", duplicate_command);
     register_command("glue", glue_handler);
-    register_command("pairs", pairs_command);
     register_command("split", split_command);
     register_command("rsplit", rsplit_command);
     register_command("refine", refine_handler);
-    register_command("liz", liz_command);
     register_command("new", new_command);
     register_command("zero", zero_command);
     register_command("bead,beadInfo", bead_command);

@@ -8,5 +8,3 @@
 int find_component_by_name(const char* word, int* out);
 
 void register_component_commands();
-// hide/unhide, cyl-rad, twist, ncur, nseg (model/component_property_commands.cpp).
-void register_component_property_commands();

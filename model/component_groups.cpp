@@ -3,8 +3,6 @@
 // first add and lives until "group init".
 #include "model/component_groups.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +11,6 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/random.h"
-#include "core/runtime.h"
 
 float group_line_width = 1.0f;
 
@@ -137,36 +134,6 @@ void update_group(int index, double now) {
     g->spin_angle += g->spin_rate * (now - g->last_draw_time) + g->spin_step;
     g->last_draw_time = now;
     g->drawn_position = g->position;
-}
-
-static void rotate_about(double degrees, const Vec3& axis) {
-    if (!is_zero_vector(&axis)) glRotated(degrees, axis.x, axis.y, axis.z);
-}
-
-void draw_group(int index) {
-    ComponentGroup* g = group_at(index);
-    if (!g) return;
-    if (!graphics_enabled) {
-        update_group(index, elapsed_seconds());
-        return;
-    }
-    glPushAttrib(GL_ENABLE_BIT);
-    glPushMatrix();
-    glDisable(GL_LIGHTING);
-    rotate_about(g->angle, g->axis);
-    update_group(index, elapsed_seconds());
-    glLineWidth(group_line_width);
-    glTranslated(g->drawn_position.x, g->drawn_position.y, g->drawn_position.z);
-    rotate_about(g->spin_angle, g->spin_axis);
-    for (int c = 0; c < g->components_per_state; c++) {
-        const ComponentRecord& r = g->records[c];
-        glColor3d(r.red, r.green, r.blue);
-        glBegin(GL_LINE_LOOP);
-        for (int b = r.first_bead; b <= r.last_bead; b++) glVertex3d(g->current[b].x, g->current[b].y, g->current[b].z);
-        glEnd();
-    }
-    glPopMatrix();
-    glPopAttrib();
 }
 
 void get_group_position(int index, Vec3* out) {

@@ -1,11 +1,12 @@
 // The hausdorff command: the Hausdorff distance between every two components of the current link,
 // measured over their beads. Reads the knot only.
+#include "model/hausdorff.h"
+
 #include <cmath>
 
 #include "core/command.h"
 #include "core/output.h"
 #include "model/knot_arrays.h"
-#include "model/satellites.h"
 
 // h(A -> B) = max over a in A of min over b in B of |a - b|: how far A strays from B. The Hausdorff
 // distance max(h(A -> B), h(B -> A)) is 0 exactly when the bead sets coincide.

@@ -8,13 +8,8 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/strings.h"
-#include "io/native_knot.h"
 #include "model/knot_arrays.h"
-
-// The knot file code may be absent from a build (the unit tests link every library, but a
-// reader that has not landed yet leaves these null): the forwarding calls then fail cleanly.
-int read_native_knot(FILE* file, Knot& knot) __attribute__((weak));
-int write_native_knot(FILE* file, Knot& knot, int format) __attribute__((weak));
+#include "model/knot_hooks.h"
 
 uint32_t knot_id_counter = 0;
 
@@ -270,8 +265,9 @@ int Knot::interpolate(const Knot& a, const Knot& b, double p) {
     return 1;
 }
 
-int Knot::readNativeFile(FILE* file, Knot& k) { return read_native_knot ? read_native_knot(file, k) : 0; }
+// The native file is io's: without its reader and writer installed both calls fail cleanly.
+int Knot::readNativeFile(FILE* file, Knot& k) { return read_knot_object_file(file, k); }
 
 int Knot::writeNativeFile(FILE* file, Knot& k, int format) {
-    return write_native_knot ? write_native_knot(file, k, format) : 0;
+    return write_knot_object_file(file, k, format);
 }

@@ -14,9 +14,9 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
-#include "dynamics/relax.h"
 #include "model/knot_arrays.h"
-#include "render/render_services.h"
+#include "model/knot_hooks.h"
+#include "model/world.h"
 
 int start_new_component = 0;
 
@@ -301,7 +301,7 @@ void jitter_beads(double amount) {
         Vec3 v;
         random_unit_vector(&v);
         double step = amount * rand_uniform();
-        if (masses_enabled) step *= knot.bead_masses[i];
+        if (relaxation_masses_take_part()) step *= knot.bead_masses[i];
         add_to_vector(&knot.bead_positions[i], step * v.x, step * v.y, step * v.z);
     }
     beads_moved();

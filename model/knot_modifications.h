@@ -1,6 +1,6 @@
 // Local and random changes of the current knot: adding and moving beads, the circle embedding,
-// alternation, bending and inversion about the utility sphere, flexing, crankshaft mangling with
-// its sphere limits, snapping and jitter; and the DT diagram command.
+// alternation, bending and inversion about the utility sphere, flexing, the crankshaft move,
+// snapping and jitter.
 #pragma once
 
 // Set by "addbead newcomp": the next added bead starts a new component.
@@ -31,9 +31,5 @@ void make_alternating(const char* word);
 // by a random angle in [-max_angle, max_angle] (radians) about the axis through b and t, which
 // keeps every segment length. Nothing happens on components of fewer than four beads.
 void mangle_knot_once(double max_angle);
-// Switches both mangling sphere limits off (the reset does).
-void clear_mangle_sphere_limits();
 
 void register_knot_modification_commands();
-void register_mangle_commands();
-void register_diagram_commands();

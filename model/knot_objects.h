@@ -1,5 +1,6 @@
 // The object-knot workbench: the program-wide test knot and medial axis with the copy, iquery
-// and ijoin commands, the medial-axis tracer, the object drawing and the component builder.
+// and ijoin commands, the medial-axis tracer and the component builder (the renderer draws the
+// objects: render/object_drawing.h).
 #pragma once
 #include <vector>
 
@@ -29,10 +30,6 @@ void grow_medial_axis_fully(const Filament& boundary);
 void print_axis_distances();
 void trace_medial_axes(); // one axis for each filament of test_knot, in their place
 char* axis_text(); // the tracer's 2222-byte message buffer (made on first use)
-
-// ---- Drawing (object_drawing.cpp), called by the knot drawing when mode letter n is on ----
-void draw_object_knots();
-void draw_object_filament(const Filament& filament);
 
 // ---- Building knots from outside (knot_builders.cpp) ----
 // Modes: 1 begins a new component (after the current knot's), any value without bit 4 adds the

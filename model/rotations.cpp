@@ -13,13 +13,13 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "invariants/crossing_services.h"
 #include "model/knot_measures.h"
 #include "model/knot_arrays.h"
+#include "model/knot_hooks.h"
 #include "model/principal_axes.h"
 #include "model/transform_handlers.h"
 #include "model/transformations.h"
-#include "ui/turn_fractions.h"
+#include "core/turn_fractions.h"
 #include "model/view_matrix.h"
 
 // ---- Rotation about an axis ----
@@ -354,7 +354,7 @@ static void turn_onto_y_axis(double u, double v) {
 // The crossing with that number in the current projection comes to lie on the positive y axis.
 static void align_crossing(int id) {
     double u = 0, v = 0;
-    if (crossing_info(0, id, &u, &v, nullptr)) turn_onto_y_axis(u, v);
+    if (crossing_point_in_projection(id, &u, &v)) turn_onto_y_axis(u, v);
 }
 
 // The bead comes to lie above the positive y axis.

@@ -6,7 +6,6 @@
 int about_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 int rotsense_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 int align_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
-int fitto_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 int skew_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 int swirl_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 int stretch_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);

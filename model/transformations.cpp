@@ -12,12 +12,11 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/reset.h"
-#include "invariants/crossing_services.h"
 #include "model/knot_measures.h"
 #include "model/knot_arrays.h"
+#include "model/knot_hooks.h"
 #include "model/transform_handlers.h"
 #include "model/draw_mode.h"
-#include "scenery/scenery_services.h"
 
 Vec3 swirl_axis = {0, 1, 0};
 double angle_unit = 1.0;
@@ -148,7 +147,7 @@ void centre_knot_by_option(const char* option, Vec3* max_out, Vec3* min_out) {
     Vec3 minus_c;
     negate_vector(&minus_c, &c);
     translate_by_vector(&minus_c);
-    shift_attached_scenery(c);
+    shift_scenery_with_knot(c);
     if (max_out) subtract_vectors(max_out, &hi, &c);
     if (min_out) subtract_vectors(min_out, &lo, &c);
     if (print_centre_offset) {
@@ -363,7 +362,7 @@ void reflect_knot(const char* letters, int component, const char* component_word
                     if (rand_uniform() < 0.5) negate_coordinate(range, axis);
                 break;
             case 'W':
-                if (linking_numbers_and_writhe(0, 1, 0, 0, "", "", 0) < 0) {
+                if (knot_writhe_quietly() < 0) {
                     negate_coordinate(range, 2);
                     break;
                 }
@@ -468,7 +467,6 @@ void register_transformation_commands() {
     register_command("about", about_command);
     register_command("align", align_command);
     register_command("translate,trans,tran", translate_command);
-    register_command("fitto", fitto_command);
     register_command("skew", skew_command);
     register_command("swirl", swirl_command);
     register_command("stretch", stretch_command);

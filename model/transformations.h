@@ -1,7 +1,7 @@
 // Spatial transformations of the current knot: centring, translation, rotation about the axes,
-// alignment, reflection, scaling, fitting to a size or a measure, the natural-size search,
-// skewing, swirling and stretching. Every map moves bead positions in place; none changes the
-// number of beads or the links. A command stores the undo snapshot before its first change and
+// alignment, reflection, scaling, fitting to the box's half-extents, skewing, swirling and
+// stretching. Every map moves bead positions in place; none changes the number of beads or the
+// links. A command stores the undo snapshot before its first change and
 // raises `dirty` (most also `locdirty`) after it.
 #pragma once
 #include "core/command.h"
@@ -96,11 +96,6 @@ void scale_components(char argv[][kWordSize], const int* ints, const double* dou
 void fit_to_half_extent(int proportional, int a1, int a2, int a3, double size);
 // Centres the knot and scales it so that its largest half-extent is size (1.5 when flag is 0).
 void scale_to_fit(int flag, double size);
-void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc);
-// The scale at which one relaxation step moves the beads least, searched between low and high in
-// steps (logarithmically); the knot ends scaled by it. An option beginning with "s" also scales the
-// drawing (cyl-rad and vscale).
-void find_natural_size(const char* option, int steps, int nvalues, double low, double high);
 
 // ---- Smooth maps ----
 

@@ -2,12 +2,12 @@
 #include "model/view_matrix.h"
 
 #include "core/parameters.h"
-#include "ui/camera.h"
+#include "core/view_requests.h"
 
 Matrix4 view_matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
 void view_matrix_changed() {
-    matrices_stale = 1;
+    mark_camera_matrices_stale();
     params.dirty = 1;
 }
 

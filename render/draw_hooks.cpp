@@ -12,7 +12,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
-#include "model/satellites.h"
+#include "render/satellites.h"
 #include "render/component_style.h"
 #include "render/face_hooks.h"
 #include "render/tube_cache.h"

@@ -18,7 +18,7 @@
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
 #include "model/transformations.h"
-#include "ui/turn_fractions.h"
+#include "core/turn_fractions.h"
 #include "model/view_matrix.h"
 
 const char* const axis_pair_presets[24] = {"xy", "xz", "xY", "xZ", "yx", "yz", "yX", "yZ", "zx", "zy", "zX", "zY",

@@ -28,6 +28,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "invariants/crossing_code_builder.h"
+#include "invariants/crossing_code_command.h"
 #include "invariants/crossings.h"
 #include "invariants/dowker.h"
 #include "invariants/homfly.h"
@@ -55,6 +56,7 @@ class CrossingTest : public ::testing::Test {
             register_construction_commands();
             register_crossing_commands();
             register_component_commands();
+            register_crossing_code_command();
             register_load_commands();
             register_alert_commands();
             registered = true;

@@ -22,7 +22,9 @@
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"
-#include "model/satellites.h"
+#include "dynamics/mangling.h"
+#include "model/hausdorff.h"
+#include "render/satellites.h"
 #include "render/draw_hooks.h"
 #include "render/render_services.h"
 

@@ -1,5 +1,7 @@
 // Component display commands: hide and unhide, and the per-component tube settings cyl-rad,
 // twist, ncur and nseg. They change component records only, never beads.
+#include "render/component_property_commands.h"
+
 #include <cstdio>
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Fractions of a turn as angles in degrees.
-#include "ui/turn_fractions.h"
+#include "core/turn_fractions.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "construct/diagram.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -13,7 +14,6 @@
 #include "invariants/dowker.h"
 #include "core/command_capture.h"
 #include "model/knot_arrays.h"
-#include "model/knot_modifications.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Satellites of the current knot built on its smooth tube: the two-strand cable (one component),
-// the double (two parallel components) and the companion with a clasp (one component); and the
-// Hausdorff distance between components.
+// the double (two parallel components) and the companion with a clasp (one component).
 #pragma once
 
 enum SatelliteKind { SATELLITE_CABLE, SATELLITE_COMPANION, SATELLITE_DOUBLE };
@@ -19,9 +18,4 @@ void companion_vertex_callback(const double p[3]);
 // not changed).
 void make_one_closed_component();
 
-// max over the beads of one component of the distance to the nearest bead of the other, taken
-// both ways.
-double hausdorff_distance(int i, int j);
-
 void register_satellite_commands();
-void register_hausdorff_commands();

@@ -1,5 +1,5 @@
 // Fitting the knot to a sphere and projecting its beads onto one (drawing specials).
-#include "render/knot_fitting.h"
+#include "model/knot_fitting.h"
 
 #include "core/output.h"
 #include "core/parameters.h"

@@ -2,7 +2,7 @@
 // tube frames (the same rounded path and carried frame the smooth tube is drawn with). The tube
 // is built twice: once untwisted to measure the closing twist for the wanted seam, then with that
 // twist spread along it, so that the frame closes up turned by the seam offset.
-#include "model/tube_rings.h"
+#include "render/tube_rings.h"
 
 #include <cmath>
 #include <vector>

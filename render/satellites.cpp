@@ -1,7 +1,7 @@
 // Satellite constructions: cable, double and companion replace the knot by curves that run on the
 // surface of its smooth tube. The tube is emitted once, ring by ring, into the capture hook, whose
 // state (this file's only state) is rebuilt by every construction.
-#include "model/satellites.h"
+#include "render/satellites.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "dynamics/relax.h"
 #include "model/bead_operations.h"
 #include "model/knot_arrays.h"
-#include "model/tube_rings.h"
+#include "render/tube_rings.h"
 #include "render/component_style.h"
 #include "render/draw_hooks.h"
 #include "model/draw_mode.h"

@@ -1,5 +1,5 @@
 // The plain load: the load command's worker with no options.
-#include "model/plain_load.h"
+#include "io/plain_load.h"
 
 #include "io/load_save.h"
 

@@ -1,0 +1,34 @@
+// Owns the table of the knot model's hooks; each request forwards to the installed function, if any.
+#include "model/knot_hooks.h"
+
+static KnotHooks table = {};
+
+void install_knot_hooks(const KnotHooks& hooks) { table = hooks; }
+const KnotHooks& knot_hooks() { return table; }
+
+int delete_bead_checked_by_relaxation(int bead, int unchecked) {
+    return table.delete_bead_checked ? table.delete_bead_checked(bead, unchecked) : 0;
+}
+int delete_bead_by_relaxation(int bead) { return delete_bead_checked_by_relaxation(bead, 0); }
+int relaxation_rejected_moves() { return table.rejected_moves ? table.rejected_moves() : 0; }
+bool relaxation_masses_take_part() { return table.masses_take_part && table.masses_take_part(); }
+int knot_writhe_quietly() { return table.writhe ? table.writhe() : 0; }
+bool crossing_point_in_projection(int id, double* x, double* y) {
+    return table.crossing_point && table.crossing_point(id, x, y);
+}
+int read_knot_object_file(FILE* file, Knot& knot) {
+    return table.read_native_knot ? table.read_native_knot(file, knot) : 0;
+}
+int write_knot_object_file(FILE* file, Knot& knot, int format) {
+    return table.write_native_knot ? table.write_native_knot(file, knot, format) : 0;
+}
+void automatic_component_colour(int component, double* r, double* g, double* b) {
+    if (table.component_hue_colour) table.component_hue_colour(component, r, g, b);
+}
+int held_bead() { return table.held_bead ? table.held_bead() : -1; }
+void set_held_bead(int bead) {
+    if (table.set_held_bead) table.set_held_bead(bead);
+}
+void shift_scenery_with_knot(const Vec3& offset) {
+    if (table.shift_attached_scenery) table.shift_attached_scenery(offset);
+}
