@@ -1,4 +1,4 @@
 // The program's entry point; start-up lives in startup.cpp.
-#include "core/startup.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) { return start_program(argc, argv); }

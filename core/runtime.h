@@ -51,6 +51,9 @@ enum ExitStep {
     EXIT_STEP_COUNT
 };
 void set_exit_step(ExitStep step, void (*action)());
+// The window layer's answer to "did a control panel ever exist in this run" (it guards the panel
+// memo step); until one is installed no panel existed.
+void set_panel_existed_check(bool (*existed)());
 // Sets the prompt to a copy of text; with count below 1 reports "!needs an argument".
 void set_prompt(const char* text, int count);
 // The start-up banner (also sets the build suffix).

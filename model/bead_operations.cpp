@@ -15,7 +15,6 @@
 #include "core/parameters.h"
 #include "dynamics/relax.h"
 #include "model/knot_measures.h"
-#include "io/file_utils.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
 #include "ui/picked_bead.h"
