@@ -86,7 +86,8 @@ int start_program(int argc, char** argv) {
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
 
     read_startup_options(argc, argv);
-    if (startup_options.notify_names[0]) setNotifyNames(startup_options.notify_names[0], startup_options.notify_names[1]);
+    if (startup_options.notify_names[0])
+        setNotifyNames(startup_options.notify_names[0], startup_options.notify_names[1]);
     // Windows where a display exists; the command prompt otherwise.
     if (graphics_enabled && !display_available()) graphics_enabled = 0;
 

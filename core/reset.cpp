@@ -1,5 +1,5 @@
 // Owns the reset-hook set, the table of the reset's steps and the settings the reset restores
-// that other layers read; the reset's fixed order itself belongs to the program on top (app/reset.cpp).
+// that other layers read; the fixed order itself walks every layer, so it lives on top (app/reset.cpp).
 #include "core/reset.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 // Program-wide run state shared by every module: the mode the program runs in, its names, and the
-// services of start-up and exit. Owned by startup.cpp and exit.cpp.
+// services of start-up and exit. Owned by startup_options.cpp and exit.cpp.
 #pragma once
 #include <cstdio>
 #include <string>
