@@ -1,7 +1,7 @@
 // The program's entry point: the hooks are wired before anything else runs; start-up lives in
 // startup.cpp.
+#include "app/startup.h"
 #include "app/wiring.h"
-#include "core/startup.h"
 
 int main(int argc, char** argv) {
     wire_all_hooks();

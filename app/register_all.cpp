@@ -1,4 +1,7 @@
 // The one place that calls every module's command registration.
+#include "app/register_all.h"
+
+#include "app/reset.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/parameters.h"
@@ -19,13 +22,15 @@
 #include "model/warps.h"
 #include "model/hausdorff.h"
 #include "render/satellites.h"
+#include "io/meta_section.h"
+#include "model/component_pairs.h"
+#include "ui/graphics_init.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
 void register_exit_commands();
 void register_shell_commands();
 void register_requirement_commands();
-void register_graphics_commands();
 void register_timed_command_commands();
 void register_timer_commands();
 void register_random_commands();
@@ -51,8 +56,8 @@ void register_component_naming_commands();
 void register_alias_commands();
 void register_memo_commands();
 void register_meta_commands();
+void register_zangle_command();
 void register_condition_commands();
-void register_reset_commands();
 void register_history_command();
 void register_camera_commands();
 void register_cone_commands();
@@ -62,6 +67,7 @@ void register_draw_method_commands();
 
 void register_all_commands() {
     register_registry_commands();
+    register_zangle_command();
     register_parameter_commands();
     register_exit_commands();
     register_graphics_commands();
@@ -88,6 +94,7 @@ void register_all_commands() {
     register_group_command();
     register_requirement_commands();
     register_shell_commands();
+    register_component_pair_commands();
     register_random_commands();
     register_construction_commands();
     register_outside_constructor_commands();
@@ -111,6 +118,7 @@ void register_all_commands() {
     register_alias_commands();
     register_memo_commands();
     register_meta_commands();
+    register_meta_section();
     register_condition_commands();
     register_reset_commands();
     register_history_command();

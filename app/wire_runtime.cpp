@@ -1,4 +1,94 @@
 // The wiring of the runtime hooks (core/): each hook gets the function of the layer that serves it.
 #include "app/wiring.h"
 
-void wire_runtime_hooks() {}
+#include "core/command.h"
+#include "core/condition_readers.h"
+#include "core/output.h"
+#include "core/preferences.h"
+#include "core/runtime.h"
+#include "core/vec.h"
+#include "dynamics/energy.h"
+#include "dynamics/relax.h"
+#include "invariants/crossings.h"
+#include "invariants/measures.h"
+#include "lattice/lattice_services.h"
+#include "links/lua.h"
+#include "model/component_pairs.h"
+#include "model/knot_arrays.h"
+#include "model/knot_measures.h"
+#include "model/knot_memory.h"
+#include "render/colour.h"
+#include "render/stereo.h"
+#include "ui/console.h"
+#include "ui/graphics_init.h"
+#include "ui/modes.h"
+#include "ui/panel.h"
+#include "ui/timed_commands.h"
+#include "core/timer.h"
+#include "ui/windows.h"
+
+// Printed text reaches the command window's console; the Lua link captures it while it asks to.
+static void wire_output_sink() {
+    OutputSink sink = {};
+    sink.console_write = console_text_write;
+    sink.set_column_mode = [](int on) { console_column_mode = on; };
+    sink.capture_active = [] { return lua_capture_active != 0; };
+    sink.capture_text = lua_capture_text;
+    install_output_sink(sink);
+}
+
+static void wire_executor_hooks() {
+    ExecutorHooks hooks = {};
+    hooks.line_mode_on = [] { return lua_line_mode != 0; };
+    hooks.run_line = run_lua_line;
+    hooks.parse_colour = [](char* spec, unsigned int* packed) {
+        return parse_colour_spec(spec, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 packed) != 0;
+    };
+    hooks.typed_line_read = [] { undo_armed = 1; };
+    install_executor_hooks(hooks);
+}
+
+// The measures this build has no owner for (athickness, the midpoint crossing number, the knot
+// tables' determinant, the knot sequence reader) stay empty: their conditions say so.
+static void wire_condition_readers() {
+    ConditionReaders r = {};
+    r.bead_count = [] { return knot.bead_count; };
+    r.component_count = [] { return knot.component_count; };
+    r.bounding_box = bounding_box;
+    r.radius_about_origin = knot_radius_about_origin;
+    r.diameter = knot_diameter;
+    r.same_component_boxes = same_component_boxes;
+    r.thickness = knot_thickness;
+    r.minimum_segment_distance = minimum_segment_distance;
+    r.energy = energy_function;
+    r.crossing_count = crossing_count;
+    r.position_is_safe = position_is_safe;
+    r.components_separated = components_separated;
+    r.knot_is_tight = clk_knot_is_tight;
+    r.relaxation_running = [] { return relaxation_running; };
+    r.anaglyph_mode = [] { return anaglyph_mode; };
+    r.split_window = [] { return split_window; };
+    r.stereo_on = stereo_or_anaglyph_on;
+    r.accum_buffer_usable = [] { return accum_buffer_usable; };
+    r.view_window_size = [](int* width, int* height) {
+        *width = window_table[VIEW_WINDOW].width;
+        *height = window_table[VIEW_WINDOW].height;
+    };
+    r.idling = [] { return current_idle_callback() != nullptr; };
+    r.elapsed_T = elapsed_T_start;
+    r.tmax_deadline = [] { return tmax_deadline; };
+    r.max_pending_event_delay = max_pending_event_delay;
+    install_condition_readers(r);
+}
+
+void wire_runtime_hooks() {
+    wire_output_sink();
+    wire_executor_hooks();
+    wire_condition_readers();
+    set_panel_existed_check(control_panel_existed);
+    set_screen_size_reader([](int* width, int* height) {
+        *width = screen_width;
+        *height = screen_height;
+    });
+}

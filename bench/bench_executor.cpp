@@ -1,6 +1,7 @@
 // In-process cost of a command line through the executor and the dispatcher.
 #include <benchmark/benchmark.h>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"

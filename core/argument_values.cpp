@@ -7,11 +7,11 @@
 
 #include "core/clock.h"
 #include "core/command.h"
+#include "core/condition_readers.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/vec.h"
-#include "model/knot_arrays.h"
 
 double last_time_query = 0.0;
 
@@ -150,10 +150,10 @@ static unsigned char backslash_form(const char* word, char* slot, int* ival, dou
         }
         case 'c': {
             const char* name = word + 2;
-            if (std::strcmp(name, "nb") == 0) *ival = knot.bead_count;
-            else if (std::strcmp(name, "nbm1") == 0) *ival = knot.bead_count - 1;
-            else if (std::strcmp(name, "nc") == 0) *ival = knot.component_count;
-            else if (std::strcmp(name, "ncm1") == 0) *ival = knot.component_count - 1;
+            if (std::strcmp(name, "nb") == 0) *ival = read_bead_count();
+            else if (std::strcmp(name, "nbm1") == 0) *ival = read_bead_count() - 1;
+            else if (std::strcmp(name, "nc") == 0) *ival = read_component_count();
+            else if (std::strcmp(name, "ncm1") == 0) *ival = read_component_count() - 1;
             else {
                 *ival = 0;
                 report_formatted_string("!Unknown constant `%s'.", name);
@@ -175,11 +175,11 @@ static unsigned char backslash_form(const char* word, char* slot, int* ival, dou
         case 'r':
             switch (word[2]) {
                 case 'b':
-                    *ival = rand_integer(0, knot.bead_count);
+                    *ival = rand_integer(0, read_bead_count());
                     *dval = *ival;
                     return ARG_INT;
                 case 'c':
-                    *ival = rand_integer(0, knot.component_count);
+                    *ival = rand_integer(0, read_component_count());
                     *dval = *ival;
                     return ARG_INT;
                 case 'i': return random_integer_form(word + 3, ival, dval);

@@ -39,6 +39,19 @@ bool match_abbrev_min(const char* word, const char* keyword, int n);
 bool match_abbrev_warn(const char* word, const char* keyword);
 // Word k of a handler's argument record (0 the command word), or "" beyond the words given.
 inline const char* argument_word(char argv[][kWordSize], int k, int argc) { return k >= 0 && k <= argc ? argv[k] : ""; }
+// What the executor asks of the layers above: a script link that takes whole lines (Lua line mode),
+// the colour reader for "background" values, and the knot memory's notice of a typed line. They are
+// installed at start-up; until then line mode is off, a background word is not read as a colour and
+// a typed line arms no undo snapshot.
+struct ExecutorHooks {
+    bool (*line_mode_on)();                        // every line goes to run_line instead
+    void (*run_line)(const char* line);
+    bool (*parse_colour)(char* spec, unsigned int* packed);
+    void (*typed_line_read)();                     // the user's typed line may store one undo snapshot
+};
+// Replaces the whole table (once at start-up; tests put back what they change).
+void install_executor_hooks(const ExecutorHooks& hooks);
+const ExecutorHooks& executor_hooks();
 extern int echo_commands;
 extern int non_ascii_line_count;
 extern int repeat_enabled;
@@ -54,7 +67,6 @@ bool read_leading_int(const char* s, int* out);
 
 // Registry and dispatch (registry.cpp).
 void register_command(const char* list, CommandHandler handler);
-void register_all_commands();
 int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints, double* doubles,
                              unsigned char* types, int argc);

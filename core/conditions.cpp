@@ -6,41 +6,21 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/condition_readers.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/switches.h"
 #include "core/timespec.h"
-#include "dynamics/energy.h"
-#include "dynamics/relax.h"
-#include "model/knot_measures.h"
-#include "invariants/measures.h"
-#include "lattice/lattice_services.h"
-#include "model/knot_arrays.h"
-#include "render/stereo.h"
-#include "ui/modes.h"
-#include "core/timer.h"
-
-// Measures and flags of subsystems that may not be in the build. They are weak references: the
-// owner's definition takes their place when it is linked, and a missing one reads as null, which the
-// conditions below report as not available instead of guessing a value.
-double athickness_value() __attribute__((weak));
-int crossing_count() __attribute__((weak));
-double midpoint_gauss_acn() __attribute__((weak));
-int determinant_at_minus_one() __attribute__((weak));
-extern int anaglyph_mode __attribute__((weak));
-extern int split_window __attribute__((weak));
-extern unsigned char sequence_end_reached __attribute__((weak));
-extern bool accum_buffer_usable;
+#include "core/vec.h"
 
 namespace {
 
-// A weak flag that is not linked is off: nothing can have switched it on.
-template <typename T>
-int weak_flag(T* flag) {
-    return flag ? static_cast<int>(*flag) : 0;
-}
+// An empty reader reads as off or 0: nothing can have switched on what is not there.
+int flag_of(int (*reader)()) { return reader ? reader() : 0; }
+bool truth_of(bool (*reader)()) { return reader && reader(); }
+double measure_of(double (*reader)()) { return reader ? reader() : 0.0; }
 
 void report_missing(const char* what, const char* owner) {
     report_format("!`%.100s' needs the %s, which this build does not have", what, owner);
@@ -64,6 +44,7 @@ void run_if_file_exists(const char* path, const char* then_command, const char* 
 }
 
 int test_condition(const char* word, const char* then_command, const char* else_command) {
+    const ConditionReaders& r = condition_readers();
     bool truth = false;
     auto is = [&](const char* name, int shortest) { return match_abbrev_min(word, name, shortest); };
     if (is("knotmode", 4)) truth = params.HVA == 0;
@@ -77,19 +58,19 @@ int test_condition(const char* word, const char* then_command, const char* else_
 #endif
     } else if (is("win32", 4) || is("dcv", 3)) truth = false;
     else if (is("unix", 4)) truth = true;
-    else if (is("safe", 4)) truth = position_is_safe() == 1;
-    else if (is("2sap", 4)) truth = same_component_boxes();
-    else if (is("compsep", 4)) truth = components_separated() != 0;
-    else if (is("unsafe", 4)) truth = position_is_safe() == 0;
-    else if (is("tight", 5) || is("taut", 4)) truth = clk_knot_is_tight() != 0;
-    else if (is("anaglyph", 4)) truth = weak_flag(&anaglyph_mode) != 0;
-    else if (is("stereo", 4)) truth = stereo_or_anaglyph_on() || weak_flag(&anaglyph_mode) != 0;
-    else if (is("sstereo", 4)) truth = weak_flag(&split_window) == 1;
+    else if (is("safe", 4)) truth = read_position_is_safe() == 1;
+    else if (is("2sap", 4)) truth = truth_of(r.same_component_boxes);
+    else if (is("compsep", 4)) truth = flag_of(r.components_separated) != 0;
+    else if (is("unsafe", 4)) truth = read_position_is_safe() == 0;
+    else if (is("tight", 5) || is("taut", 4)) truth = flag_of(r.knot_is_tight) != 0;
+    else if (is("anaglyph", 4)) truth = flag_of(r.anaglyph_mode) != 0;
+    else if (is("stereo", 4)) truth = read_stereo_on() || flag_of(r.anaglyph_mode) != 0;
+    else if (is("sstereo", 4)) truth = flag_of(r.split_window) == 1;
     else if (is("exhibit", 4)) truth = exhibit_mode != 0;
-    else if (is("relaxing", 4)) truth = relaxation_running != 0;
-    else if (is("idling", 4)) truth = current_idle_callback() != nullptr;
+    else if (is("relaxing", 4)) truth = flag_of(r.relaxation_running) != 0;
+    else if (is("idling", 4)) truth = truth_of(r.idling);
     else if (is("composed", 4) || is("oal", 3)) truth = true;
-    else if (is("accbuffon", 4)) truth = accum_buffer_usable;
+    else if (is("accbuffon", 4)) truth = read_accum_buffer_usable();
     else {
         report_formatted_string("!unknown condition `%s', choose from: safe  unsafe  stereo  anaglyph  relaxing  "
                                 "idling  linux  win32  macos  accbuffon  oal  2sap",
@@ -101,6 +82,7 @@ int test_condition(const char* word, const char* then_command, const char* else_
 }
 
 int keyword_value(const char* word, double* value) {
+    const ConditionReaders& r = condition_readers();
     auto is = [&](const char* name) { return match_abbrev_min(word, name, 4); };
     auto from = [&](double (*fn)(), const char* owner) {
         if (!fn) {
@@ -111,23 +93,23 @@ int keyword_value(const char* word, double* value) {
         return 1;
     };
     if (match_abbrev(word, "QXbuild")) *value = build_number;
-    else if (std::strcmp(word, "T") == 0) *value = elapsed_T_start();
-    else if (std::strcmp(word, "Tmax") == 0) *value = tmax_deadline;
-    else if (is("thickness")) *value = knot_thickness();
-    else if (is("mindist")) *value = minimum_segment_distance();
-    else if (is("athickness")) return from(athickness_value, "thickness measures");
-    else if (is("ltdiameter") || is("gtdiameter")) *value = knot_diameter();
-    else if (is("ncomps")) *value = knot.component_count;
-    else if (is("nbeads")) *value = knot.bead_count;
+    else if (std::strcmp(word, "T") == 0) *value = measure_of(r.elapsed_T);
+    else if (std::strcmp(word, "Tmax") == 0) *value = measure_of(r.tmax_deadline);
+    else if (is("thickness")) *value = measure_of(r.thickness);
+    else if (is("mindist")) *value = measure_of(r.minimum_segment_distance);
+    else if (is("athickness")) return from(r.athickness, "thickness measures");
+    else if (is("ltdiameter") || is("gtdiameter")) *value = measure_of(r.diameter);
+    else if (is("ncomps")) *value = read_component_count();
+    else if (is("nbeads")) *value = read_bead_count();
     else if (is("xings") || is("nxings")) {
-        if (!crossing_count) {
+        if (!r.crossing_count) {
             report_missing(word, "crossing finder");
             return 0;
         }
-        *value = crossing_count();
+        *value = r.crossing_count();
     } else if (std::strlen(word) == 4 && (word[0] == 'x' || word[0] == 'y' || word[0] == 'z') && word[1] == 'm') {
         Vec3 hi{0, 0, 0}, lo{0, 0, 0};
-        bounding_box(&hi, &lo);
+        if (r.bounding_box) r.bounding_box(&hi, &lo);
         const Vec3& v = word[3] == 'x' ? hi : lo;
         *value = word[0] == 'x' ? v.x : word[0] == 'y' ? v.y : v.z;
     } else if (get_param_value(word, -1, value) > 0) {
@@ -307,41 +289,43 @@ const UntilCondition until_conditions[] = {
 
 // Null when the condition's measure is in the build, else the subsystem that would provide it.
 const char* missing_measure(UntilCondition::Kind kind) {
+    const ConditionReaders& r = condition_readers();
     switch (kind) {
-        case UntilCondition::KNOTTED: return determinant_at_minus_one ? nullptr : "knot tables";
-        case UntilCondition::ATHICKER: return athickness_value ? nullptr : "thickness measures";
+        case UntilCondition::KNOTTED: return r.determinant_at_minus_one ? nullptr : "knot tables";
+        case UntilCondition::ATHICKER: return r.athickness ? nullptr : "thickness measures";
         case UntilCondition::ACN:
         case UntilCondition::XING:
-        case UntilCondition::LXING: return midpoint_gauss_acn ? nullptr : "crossing measures";
+        case UntilCondition::LXING: return r.midpoint_gauss_acn ? nullptr : "crossing measures";
         case UntilCondition::NXINGS:
-        case UntilCondition::NXINGSLE: return crossing_count ? nullptr : "crossing finder";
-        case UntilCondition::SEQEND: return &sequence_end_reached ? nullptr : "knot sequence reader";
+        case UntilCondition::NXINGSLE: return r.crossing_count ? nullptr : "crossing finder";
+        case UntilCondition::SEQEND: return r.sequence_end_reached ? nullptr : "knot sequence reader";
         default: return nullptr;
     }
 }
 
 bool condition_holds(UntilCondition::Kind kind, int n, double v) {
+    const ConditionReaders& r = condition_readers();
     switch (kind) {
-        case UntilCondition::SAFE: return position_is_safe() == 1;
-        case UntilCondition::UNSAFE: return position_is_safe() == 0;
-        case UntilCondition::DEGENERATE: return minimum_segment_distance() == 0;
-        case UntilCondition::KNOTTED: return determinant_at_minus_one() != 1;
-        case UntilCondition::INSPHERE: return knot_radius_about_origin() < v;
-        case UntilCondition::THICKER: return knot_thickness() >= v;
-        case UntilCondition::ATHICKER: return athickness_value() >= v;
-        case UntilCondition::ENERGY: return energy_function() <= v;
+        case UntilCondition::SAFE: return read_position_is_safe() == 1;
+        case UntilCondition::UNSAFE: return read_position_is_safe() == 0;
+        case UntilCondition::DEGENERATE: return measure_of(r.minimum_segment_distance) == 0;
+        case UntilCondition::KNOTTED: return r.determinant_at_minus_one() != 1;
+        case UntilCondition::INSPHERE: return measure_of(r.radius_about_origin) < v;
+        case UntilCondition::THICKER: return measure_of(r.thickness) >= v;
+        case UntilCondition::ATHICKER: return r.athickness() >= v;
+        case UntilCondition::ENERGY: return measure_of(r.energy) <= v;
         case UntilCondition::ACN:
-        case UntilCondition::XING: return midpoint_gauss_acn() <= v;
-        case UntilCondition::LXING: return midpoint_gauss_acn() >= v;
+        case UntilCondition::XING: return r.midpoint_gauss_acn() <= v;
+        case UntilCondition::LXING: return r.midpoint_gauss_acn() >= v;
         case UntilCondition::NCOMPS:
-        case UntilCondition::NCOMPS2: return knot.component_count == n;
-        case UntilCondition::NBEADSLT: return knot.bead_count < n;
-        case UntilCondition::LTDIAM: return knot_diameter() < v;
-        case UntilCondition::GTDIAM: return knot_diameter() > v;
-        case UntilCondition::NBEADS: return knot.bead_count == n;
-        case UntilCondition::NXINGS: return crossing_count() == n;
-        case UntilCondition::NXINGSLE: return crossing_count() <= n;
-        case UntilCondition::SEQEND: return (sequence_end_reached & 1) != 0;
+        case UntilCondition::NCOMPS2: return read_component_count() == n;
+        case UntilCondition::NBEADSLT: return read_bead_count() < n;
+        case UntilCondition::LTDIAM: return measure_of(r.diameter) < v;
+        case UntilCondition::GTDIAM: return measure_of(r.diameter) > v;
+        case UntilCondition::NBEADS: return read_bead_count() == n;
+        case UntilCondition::NXINGS: return r.crossing_count() == n;
+        case UntilCondition::NXINGSLE: return r.crossing_count() <= n;
+        case UntilCondition::SEQEND: return (r.sequence_end_reached() & 1) != 0;
     }
     return true;
 }

@@ -8,19 +8,20 @@
 
 #include "core/clock.h"
 #include "core/command.h"
-#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/vec.h"
-#include "links/lua.h"
-#include "render/colour.h"
-#include "ui/console.h"
 
 CommandArgs command_args;
 int echo_commands = 0;
 int non_ascii_line_count = 0;
 int repeat_enabled = 0;
+
+static ExecutorHooks hooks = {};
+
+void install_executor_hooks(const ExecutorHooks& replacement) { hooks = replacement; }
+const ExecutorHooks& executor_hooks() { return hooks; }
 
 static int execute_owned_line(std::string& line);
 
@@ -48,7 +49,7 @@ bool match_abbrev_warn(const char* word, const char* keyword) {
     if (wl < kl && wl <= 3 && elapsed_seconds() >= 10.0) {
         std::string w = "\n\n\nlength of `" + std::string(word) + "' (" + std::to_string(wl) +
                         ") is < 4, should match length of `" + keyword + "' (" + std::to_string(kl) + ")\n\n";
-        console_text_write(w.c_str());
+        console_write(w.c_str());
     }
     return true;
 }
@@ -204,9 +205,7 @@ static int run_assignment(std::string& s, int j) {
         unsigned int packed = 0;
         char spec[kWordSize];
         std::snprintf(spec, sizeof spec, "%s", value.c_str());
-        if (parse_colour_spec(spec, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              &packed))
-            params.background = packed;
+        if (hooks.parse_colour && hooks.parse_colour(spec, &packed)) params.background = packed;
     }
     return 1;
 }
@@ -255,8 +254,8 @@ static int split_and_dispatch(const std::string& s) {
 static int execute_owned_line(std::string& line) {
     bool was_split = false;
     while (true) {
-        if (lua_line_mode) {
-            run_lua_line(line.c_str());
+        if (hooks.line_mode_on && hooks.line_mode_on()) {
+            if (hooks.run_line) hooks.run_line(line.c_str());
             return 1;
         }
         // The line is a C string: it ends at its first NUL, then loses its trailing control bytes.
@@ -361,7 +360,7 @@ int read_commands_from_stdin() {
         print_text(prompt.c_str());
         if (std::fgets(buffer, sizeof buffer, stdin)) {
             // A line read here is the user's typed line: it may store one undo snapshot.
-            undo_armed = 1;
+            if (hooks.typed_line_read) hooks.typed_line_read();
             if (execute_command_line(static_cast<const char*>(buffer)) == 0) return 0;
             continue;
         }

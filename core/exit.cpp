@@ -14,8 +14,7 @@
 #include "core/parameters.h"
 #include "core/platform/speech.h"
 #include "core/runtime.h"
-#include "ui/console.h"
-#include "ui/panel.h"
+#include "core/view_requests.h"
 
 const float version_number = 1.022f;
 const int build_number = 5136;
@@ -26,10 +25,13 @@ static const char* const kPlaceName = "Built from the Quixoran sources";
 
 static void (*exit_steps[EXIT_STEP_COUNT])() = {};
 static int (*view_changed_hook)() = nullptr;
+static bool (*panel_existed_check)() = nullptr;
 
 void set_exit_step(ExitStep step, void (*action)()) {
     if (step >= 0 && step < EXIT_STEP_COUNT) exit_steps[step] = action;
 }
+
+void set_panel_existed_check(bool (*existed)()) { panel_existed_check = existed; }
 
 static void run_exit_step(ExitStep step) {
     void (*action)() = exit_steps[step];
@@ -57,7 +59,7 @@ void exit_program(int status) {
     if (graphics_enabled) run_exit_step(EXIT_GUI_PREFERENCES);
     // Only once a control panel existed, so a run without the panel never overwrites the memo
     // a windowed run saved.
-    if (control_panel_existed()) run_exit_step(EXIT_PANEL_MEMO);
+    if (panel_existed_check && panel_existed_check()) run_exit_step(EXIT_PANEL_MEMO);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status == 0 ? 0 : 1);
@@ -80,7 +82,7 @@ void check_if_redraw_needed() {
     if (params.Debug > 10) print_text("check_if_redraw_needed is checking for dirt ... ");
     if (view_changed_hook()) {
         if (params.Debug > 10) print_text("Found some.\n");
-        redisplay_view_window();
+        request_view_redisplay();
     }
 }
 

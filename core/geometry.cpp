@@ -1,5 +1,5 @@
 // Geometric constructions: frames, random directions, conversions, planes, spheres, 2-D tests,
-// point-segment and segment-segment distances, and points along the current knot.
+// point-segment and segment-segment distances.
 #include "core/geometry.h"
 
 #include <cstdio>
@@ -7,7 +7,6 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/runtime.h"
-#include "model/knot_arrays.h"
 
 static constexpr double kTwoPi = 6.283185307179586;
 
@@ -464,26 +463,6 @@ double segment_distance_counted(const Vec3* p0, const Vec3* p1, const Vec3* q0, 
     }
     full_computations++;
     return closest_points_on_segments(p0, p1, q0, q1, outp, outq);
-}
-
-// ---- The current knot ----
-
-bool point_at_bead_parameter(Vec3* out, double t) {
-    int i = round_to_int(std::floor(t));
-    // Only beads in use hold positions and links: the slots between the bead count and the
-    // capacity are stale, so a parameter there is refused like one outside the arrays.
-    if (i < 0 || i >= knot.bead_count) {
-        report_format("!bad bead number of %d", i);
-        return false;
-    }
-    int j = knot.next_bead[i];
-    if (j < 0 || j >= knot.bead_count) {  // a broken link must not send us outside the beads
-        report_format("!bad bead number of %d", j);
-        return false;
-    }
-    double f = t - i;
-    interpolate_vectors(out, &knot.bead_positions[i], &knot.bead_positions[j], f);
-    return true;
 }
 
 static bool read_vector_line(FILE* f, char* line, int size, Vec3* v) {

@@ -157,11 +157,7 @@ inline double segment_distance_if_close(const Vec3* p0, const Vec3* p1, const Ve
 double segment_distance_counted(const Vec3* p0, const Vec3* p1, const Vec3* q0, const Vec3* q1, Vec3* outp,
                                 Vec3* outq);
 
-// ---- The current knot ----
-
-// The point at fractional bead position t: (1 - f) bead i + f next(i), i = floor(t).
-// Refuses a bead number outside the beads in use with "!bad bead number of %d".
-bool point_at_bead_parameter(Vec3* out, double t);
+// ---- Developer checks ----
 // Developer check: a rotated triad from "rtriad.k" against a ray record from "rays.dat".
 void run_triad_ray_test();
 void trace_vector_pair(double a, double b, double c, double d, double e, double f, double g, double h, double s);

@@ -29,13 +29,5 @@ void meta_set_number(const char* key, double number);
 void meta_clear();
 bool meta_not_empty();
 
-// The native knot file's META sections: "META", L = 4 + K + value length, K, key, value (all
-// lengths big-endian 32-bit). The writer writes one section per entry in list order and returns 1.
-int write_meta_sections(FILE* file);
-// Reads the rest of one section after its tag and stores the entry; 1, or 0 after a message.
-int read_meta_section(FILE* file);
-// Keys and values longer than these are refused by the reader (the format allows 32-bit lengths).
-constexpr long kMaxMetaKey = 65536;
-constexpr long kMaxMetaValue = 16L * 1024 * 1024;
 
 void register_meta_commands();

@@ -10,9 +10,8 @@
 #include "core/dates.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/strings.h"
 #include "core/vec.h"
-#include "links/lua.h"
-#include "ui/console.h"
 
 char text_buffer[800];
 char message_buffer[800];
@@ -60,6 +59,24 @@ std::string format_to_string(const char* fmt, ...) {
     return out;
 }
 
+static OutputSink sink = {};
+
+void install_output_sink(const OutputSink& replacement) { sink = replacement; }
+const OutputSink& output_sink() { return sink; }
+
+void console_write(const char* text) {
+    if (sink.console_write) {
+        sink.console_write(text);
+        return;
+    }
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void set_console_column_mode(int on) {
+    if (sink.set_column_mode) sink.set_column_mode(on);
+}
+
 static void report_too_long(size_t len) {
     char msg[64];
     std::snprintf(msg, sizeof msg, "!output length (%d) is too long!!", len > 2000000000u ? 2000000000 : static_cast<int>(len));
@@ -79,10 +96,10 @@ void print_text(const char* text) {
     if (log_stream) std::fputs(text, log_stream);
     if (capture_output) {
         captured_output += text;
-    } else if (lua_capture_active) {
-        lua_capture_text(text);
+    } else if (sink.capture_active && sink.capture_active()) {
+        if (sink.capture_text) sink.capture_text(text);
     } else if (graphics_enabled) {
-        console_text_write(text);
+        console_write(text);
     } else {
         std::fwrite(text, 1, len, stdout);
         std::fflush(stdout);
@@ -127,6 +144,10 @@ void print_if_verbose(const char* text) {
 void print_optional_string(const char* text) {
     print_text(text ? text : "<< none >>");
     print_text("\n");
+}
+
+void print_trimmed_line(const char* text) {
+    print_std_string(trim_string(text ? text : "", " \n\r\t\f\v") + "\n");
 }
 
 void print_format(const char* fmt, ...) {

@@ -21,12 +21,30 @@ void print_formatted_double(const char* fmt, double arg);
 void print_vector_values(const Vec3& v);
 void print_if_verbose(const char* text);
 void print_optional_string(const char* text);
+// Prints the text without its leading and trailing white space, then a newline.
+void print_trimmed_line(const char* text);
 // printf-style convenience used throughout: formats a text of any length and prints it through
 // print_std_string.
 void print_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // printf-style formatting into a string of whatever length the text needs.
 std::string format_to_string(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vformat_to_string(const char* fmt, va_list ap);
+
+// Where printed text goes beyond the files: the command window's console and a script link's
+// capture. The layers above install them at start-up; until they do, text goes to standard output
+// and nothing captures it.
+struct OutputSink {
+    void (*console_write)(const char* text);  // the command window's console (standard output while it is shut)
+    void (*set_column_mode)(int on);          // the console lists in columns (par without arguments)
+    bool (*capture_active)();                 // a script link captures what is printed
+    void (*capture_text)(const char* text);
+};
+// Replaces the whole table (once at start-up; tests put back what they change).
+void install_output_sink(const OutputSink& sink);
+const OutputSink& output_sink();
+// Writes to the console, or straight to standard output (flushed) without one.
+void console_write(const char* text);
+void set_console_column_mode(int on);
 
 void report_message(const char* text);
 void report_formatted_string(const char* fmt, const char* arg);

@@ -9,7 +9,6 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/vec.h"
-#include "ui/console.h"
 
 Parameters params;
 
@@ -140,9 +139,9 @@ int get_param_value(const char* name, int mode, double* value) {
 static int par_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     double scratch = 0;
     std::string name = argv[1], option = argv[2];
-    if (argc == 0) console_column_mode = 1;
+    if (argc == 0) set_console_column_mode(1);
     print_parameter(name.c_str(), option.c_str(), argc, &scratch);
-    console_column_mode = 0;
+    set_console_column_mode(0);
     return 1;
 }
 

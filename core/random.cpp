@@ -14,7 +14,6 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "core/vec.h"
-#include "io/file_utils.h"
 
 struct ParkMillerState {
     int seed;

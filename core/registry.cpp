@@ -17,7 +17,6 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/strings.h"
-#include "tangles/tangle_services.h"
 
 namespace {
 
@@ -217,19 +216,6 @@ static int luxo_command(char[][kWordSize], int*, double*, unsigned char*, int) {
     return 1;
 }
 
-// zangle (P/Q): the knot with that Conway fraction.
-static int zangle_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
-    int p = 0, q = 0;
-    const char* s = argv[1];
-    if (*s == '(' && read_leading_int(s + 1, &p)) {
-        s += 1 + std::strspn(s + 1, " \t+-");
-        s += std::strspn(s, "0123456789");
-        if (*s == '/') read_leading_int(s + 1, &q);
-    }
-    load_knot_by_fraction(p, q);
-    return 1;
-}
-
 static int qxpid_command(char[][kWordSize], int*, double*, unsigned char*, int) {
     print_formatted_int("%d\n", static_cast<int>(getpid()));
     return 1;
@@ -250,7 +236,6 @@ static int while_command(char[][kWordSize], int*, double*, unsigned char*, int) 
 void register_registry_commands() {
     register_command("cheapo", cheapo_command);
     register_command("luxo", luxo_command);
-    register_command("zangle", zangle_command);
     register_command("QXpid", qxpid_command);
     register_command("wand", wand_command);
     register_command("joy", joy_command);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/condition_readers.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -17,18 +18,6 @@
 #include "core/runtime.h"
 #include "core/strings.h"
 #include "core/timespec.h"
-#include "render/stereo.h"
-#include "ui/windows.h"
-
-extern bool accum_buffer_usable;  // graphics initialisation: the accumulation buffer is real
-
-// Services of the relaxation and of the timed-command table. Until those modules provide them,
-// these defaults answer: the position is safe, and no timed command is pending.
-__attribute__((weak)) int position_is_safe() { return 1; }
-__attribute__((weak)) int max_pending_event_delay(double* longest) {
-    *longest = 0.0;
-    return 0;
-}
 
 // 29 May 1992, 20:25:11 UTC.
 static const double kBirthTime = 707171111.0;
@@ -118,17 +107,19 @@ static int require_command(char argv[][kWordSize], int*, double*, unsigned char*
                 report_message("must be in graphics mode");
                 result = false;
             } else {
-                const WindowRecord& v = window_table[VIEW_WINDOW];
-                if (v.width != width || v.height != height) {
+                int view_width = 0, view_height = 0;
+                if (condition_readers().view_window_size)
+                    condition_readers().view_window_size(&view_width, &view_height);
+                if (view_width != width || view_height != height) {
                     report_format("!requires view window dimensions of %dx%d, you have %dx%d", width, height,
-                                  v.width, v.height);
+                                  view_width, view_height);
                     result = false;
                 }
             }
         } else if (match_abbrev(k, "nonanaglyph")) {
-            if (stereo_or_anaglyph_on()) result = false;
+            if (read_stereo_on()) result = false;
         } else if (match_abbrev(k, "safe")) {
-            if (!position_is_safe()) result = false;
+            if (!read_position_is_safe()) result = false;
         } else if (match_abbrev(k, "video")) {
             report_message("!Requires support for video");
             result = false;
@@ -138,14 +129,14 @@ static int require_command(char argv[][kWordSize], int*, double*, unsigned char*
         } else if (match_abbrev(k, "midi")) {
         } else if (match_abbrev(k, "nopendingtfuncs")) {
             double longest = 0;
-            if (max_pending_event_delay(&longest)) {
+            if (read_max_pending_event_delay(&longest)) {
                 report_format("!not possible due a technical limitation, please try again in %f seconds", longest);
                 result = false;
             }
         } else if (match_abbrev(k, "accbuff")) {
             if (!graphics_enabled) result = false;
         } else if (match_abbrev(k, "hwaccbuff")) {
-            if (!graphics_enabled || !accum_buffer_usable) {
+            if (!graphics_enabled || !read_accum_buffer_usable()) {
                 if (graphics_enabled) report_message("!Requires graphics hardware support for the accumulation buffer");
                 result = false;
             }

@@ -1,6 +1,6 @@
-// The reset: brings the whole program back to its start-up state in one fixed order, then runs the
-// user's own ".user-reset" alias. Modules with state of their own register a reset hook (run first,
-// in no promised order) or install the function of their place in the fixed order.
+// What the reset offers the layers: modules with state of their own register a reset hook (run
+// first, in no promised order) or install the function of their place in the fixed order, which
+// the reset itself (app/reset.h) walks.
 #pragma once
 #include <cstdint>
 
@@ -55,19 +55,16 @@ enum ResetStep {
     RESET_STEP_COUNT
 };
 void set_reset_step(ResetStep step, void (*action)());
+// Runs the function installed for the step; an empty place does nothing.
+void run_reset_step(ResetStep step);
 
 // Set once by "reset keepview": later resets leave the viewport, projection and camera alone.
 extern unsigned char keep_view;
 // The non-proportional scaling the reset restores (NONPROP sets it).
 extern double permanent_nonprop_scaling[3];
 
-// The reset with its optional word: keepview, sliders, all, dclean, clean (prefixes; empty: none).
-void reset_command(const char* word);
-
 // Ackermann's function (outer level in a loop, inner call recursive); 0 for m < 0, or n < 0 with m > 0.
 int ackermann(int m, int n);
 // Where y = m1 x + c1 meets y = m2 x + c2.
 void intersect_lines(double* x, double* y, double m1, double c1, double m2, double c2);
 void no_op();
-
-void register_reset_commands();

@@ -1,5 +1,5 @@
 // Program-wide run state shared by every module: the mode the program runs in, its names, and the
-// services of start-up and exit. Owned by startup.cpp and exit.cpp.
+// services of start-up and exit. Owned by startup_options.cpp and exit.cpp.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -51,6 +51,9 @@ enum ExitStep {
     EXIT_STEP_COUNT
 };
 void set_exit_step(ExitStep step, void (*action)());
+// The window layer's answer to "did a control panel ever exist in this run" (it guards the panel
+// memo step); until one is installed no panel existed.
+void set_panel_existed_check(bool (*existed)());
 // Sets the prompt to a copy of text; with count below 1 reports "!needs an argument".
 void set_prompt(const char* text, int count);
 // The start-up banner (also sets the build suffix).

@@ -154,14 +154,8 @@ static int which_command(char argv[][kWordSize], int*, double*, unsigned char*, 
     return 1;
 }
 
-static int rmsd_command(char[][kWordSize], int*, double*, unsigned char*, int) {
-    two_component_rmsd();
-    return 1;
-}
-
 void register_shell_commands() {
     register_command("util", util_command);
-    register_command("rmsd,rmsdistance", rmsd_command);
     register_command("pwd,cwd", pwd_command);
     register_command("cd", cd_command);
     register_command("pushd", pushd_command);

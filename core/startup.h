@@ -1,5 +1,5 @@
-// Start-up: the program's entry, the command-line options and the fixed order in which the
-// modules are initialised before the first command runs.
+// The start-up options: what the command line asked for, read before the first command runs. The
+// start itself, with the modules' initialisation order, is app/startup.h.
 #pragma once
 
 // Display-mode request bits (GLUT's values; a window layer on another library maps them).
@@ -28,8 +28,6 @@ struct StartupOptions {
 };
 extern StartupOptions startup_options;
 
-// The process entry: runs the start-up, then the command loop, and leaves through exit_program.
-int start_program(int argc, char** argv);
 // Reads argv[1..argc-1] as start-up options (every option matches any prefix of its name; one
 // word sets every flag option it begins). Unknown words are skipped silently.
 void read_startup_options(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -59,6 +60,11 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 
 bool ends_with(const std::string& text, const std::string& suffix) {
     return suffix.size() <= text.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool ends_with_nocase(const std::string& text, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return text.size() >= n && strncasecmp(text.c_str() + text.size() - n, suffix, n) == 0;
 }
 
 void append_if_missing(const std::string& suffix, std::string& text) {

@@ -15,6 +15,8 @@ void replace_all_pairs(std::string& text, const std::vector<std::string>& from, 
 bool string_contains(const std::string& text, const std::string& part);  // empty part: true
 bool starts_with(const std::string& text, const std::string& prefix);    // empty prefix: false
 bool ends_with(const std::string& text, const std::string& suffix);      // empty suffix: true
+// Whether the text ends with the suffix, letter case ignored.
+bool ends_with_nocase(const std::string& text, const char* suffix);
 void append_if_missing(const std::string& suffix, std::string& text);
 std::string trim_string(const std::string& text, const std::string& set);
 std::string trim_leading(const std::string& text, const std::string& set);

@@ -32,17 +32,8 @@ const char* knot_or_link_word() {
     return knot.component_count == 1 ? "knot" : "link";
 }
 
-void print_trimmed_line(const char* text) {
-    print_std_string(trim_string(text ? text : "", " \n\r\t\f\v") + "\n");
-}
-
 bool is_memory_knot_name(const std::string& name) {
     if (name.empty()) return false;
     char c = name[0];
     return c == '-' || c == '|' || c == '\\' || (c == '.' && (name.size() < 2 || name[1] != '.'));
-}
-
-bool ends_with_nocase(const std::string& text, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return text.size() >= n && strncasecmp(text.c_str() + text.size() - n, suffix, n) == 0;
 }

@@ -1,5 +1,5 @@
 // Small utilities shared by the load and save commands: the ring of recent save names, the word
-// "knot" or "link" for their messages, and a console line printer that trims white space.
+// "knot" or "link" for their messages, and the test for names of knots kept in memory.
 #pragma once
 #include <string>
 
@@ -17,11 +17,6 @@ void clear_recent_saves();
 // "" with no components, "knot" with one, "link" with two or more.
 const char* knot_or_link_word();
 
-// Prints the text without its leading and trailing white space, then a newline.
-void print_trimmed_line(const char* text);
-
 // Names of knots kept in memory: starting with "-", "|" or "\\", or with "." not followed by a
 // second "." (while memory names are enabled).
 bool is_memory_knot_name(const std::string& name);
-// Whether the text ends with the suffix, letter case ignored.
-bool ends_with_nocase(const std::string& text, const char* suffix);

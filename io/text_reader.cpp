@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "core/output.h"
+#include "core/strings.h"
 #include "core/parameters.h"
 #include "io/file_utils.h"
 #include "io/load_save.h"

@@ -1,5 +1,7 @@
 // The default GL state of the view window, GL error checks, the capability report and the small
 // graphics commands. Nothing here touches GL without graphics.
+#include "ui/graphics_init.h"
+
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <cstdio>

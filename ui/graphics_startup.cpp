@@ -21,11 +21,10 @@
 #include "core/startup.h"
 #include "render/draw_hooks.h"
 #include "ui/console.h"
+#include "ui/graphics_init.h"
 #include "ui/keyboard.h"
 #include "ui/modes.h"
 #include "ui/windows.h"
-
-void init_graphics();
 
 // The probe connection stays open until the window system has its own: an X server that loses its
 // last client resets, and a connection made during the reset fails.

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/command.h"
-#include "core/history.h"
+#include "model/history.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"

@@ -6,15 +6,15 @@
 
 #include <cstdlib>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "render/draw_hooks.h"
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
+#include "ui/graphics_init.h"
 #include "ui/windows.h"
-
-void init_graphics();
 
 namespace gl_test {
 

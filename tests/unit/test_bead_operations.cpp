@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "dynamics/bead_deletion.h"

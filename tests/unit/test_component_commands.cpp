@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "model/knot_flags.h"

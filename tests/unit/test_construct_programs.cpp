@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/register_all.h"
 #include "construct/outside_constructor.h"
 #include "tests/unit/output_capture.h"
 #include "core/command.h"

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
+#include "app/reset.h"
 #include "core/aliases.h"
 #include "core/command.h"
 #include "core/conditions.h"
-#include "core/history.h"
+#include "model/history.h"
 #include "model/knot_memory.h"
 #include "core/memo.h"
 #include "core/meta.h"
+#include "io/meta_section.h"
 #include "core/parameters.h"
 #include "core/reset.h"
 #include "core/runtime.h"

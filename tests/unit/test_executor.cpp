@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"

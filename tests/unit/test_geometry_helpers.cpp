@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "model/bead_parameter.h"
 #include "knot_test_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/register_all.h"
 #include "celtic/celtic_callbacks.h"
 #include "core/clock.h"
 #include "core/command.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/internal_files.h"

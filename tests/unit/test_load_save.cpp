@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/meta.h"
 #include "core/output.h"

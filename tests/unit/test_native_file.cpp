@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"

@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"

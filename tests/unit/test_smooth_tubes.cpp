@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"

@@ -11,7 +11,9 @@
 #include "core/runtime.h"
 #include "core/switches.h"
 #include "model/knot_arrays.h"
+#include "model/component_pairs.h"
 #include "model/draw_mode.h"
+#include "model/draw_mode_switch.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"

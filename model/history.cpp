@@ -1,6 +1,6 @@
 // Owns the history list, its current entry and its back and forward targets. Commands run during a
 // retrieval cannot add entries, so retrieving never changes the list.
-#include "core/history.h"
+#include "model/history.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "core/parameters.h"
 #include "core/timespec.h"
 #include "model/knot_arrays.h"
-#include "ui/modes.h"
+#include "core/view_requests.h"
 
 HistoryPanelHooks history_panel_hooks;
 
@@ -119,7 +119,7 @@ void retrieve_history(HistoryEntry* entry) {
         execute_command_line(text_buffer);
     } else {
         if (load_knot_from_memory(text.c_str(), 0, 1, 0)) knot_changed();
-        set_interaction_mode(0);
+        request_interaction_mode(0);
     }
     current_entry = entry;
     params.vscale = entry->view_scale;
