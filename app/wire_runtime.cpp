@@ -24,7 +24,6 @@
 #include "ui/modes.h"
 #include "ui/panel.h"
 #include "ui/timed_commands.h"
-#include "core/timer.h"
 #include "ui/windows.h"
 
 // Printed text reaches the command window's console; the Lua link captures it while it asks to.
@@ -76,8 +75,6 @@ static void wire_condition_readers() {
         *height = window_table[VIEW_WINDOW].height;
     };
     r.idling = [] { return current_idle_callback() != nullptr; };
-    r.elapsed_T = elapsed_T_start;
-    r.tmax_deadline = [] { return tmax_deadline; };
     r.max_pending_event_delay = max_pending_event_delay;
     install_condition_readers(r);
 }

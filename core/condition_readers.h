@@ -37,8 +37,6 @@ struct ConditionReaders {
     bool (*accum_buffer_usable)();
     void (*view_window_size)(int* width, int* height);   // empty: 0 by 0
     bool (*idling)();
-    double (*elapsed_T)();
-    double (*tmax_deadline)();
     int (*max_pending_event_delay)(double* longest);  // empty: 0, nothing pending (longest 0)
 };
 

@@ -12,6 +12,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/switches.h"
+#include "core/timer.h"
 #include "core/timespec.h"
 #include "core/vec.h"
 
@@ -93,8 +94,8 @@ int keyword_value(const char* word, double* value) {
         return 1;
     };
     if (match_abbrev(word, "QXbuild")) *value = build_number;
-    else if (std::strcmp(word, "T") == 0) *value = measure_of(r.elapsed_T);
-    else if (std::strcmp(word, "Tmax") == 0) *value = measure_of(r.tmax_deadline);
+    else if (std::strcmp(word, "T") == 0) *value = elapsed_T_start();
+    else if (std::strcmp(word, "Tmax") == 0) *value = tmax_deadline;
     else if (is("thickness")) *value = measure_of(r.thickness);
     else if (is("mindist")) *value = measure_of(r.minimum_segment_distance);
     else if (is("athickness")) return from(r.athickness, "thickness measures");
