@@ -1,4 +1,4 @@
-// The test program wires the hooks as start-up does, before any test runs.
+// The test programs (unit and graphics) wire the hooks as start-up does, before any test runs.
 #include <gtest/gtest.h>
 
 #include "app/wiring.h"
