@@ -69,6 +69,8 @@ void panic_exit_with_reason(const char* reason) {
     print_text(reason);
     print_text(") ******\n\n\n");
     std::fflush(stdout);
+    // _exit skips the atexit clean-up, and the private scratch folder must not outlive the run.
+    remove_scratch_directory();
     _exit(1022);
 }
 
