@@ -7,7 +7,8 @@
 
 // The program clock at the end of the last successful load.
 extern double load_time;
-// The name of the file last loaded (kept only while `memolast` is on); empty when unset.
+// The name of the file last loaded (kept only while `memolast` is on); empty when unset. Owned
+// by core (files.cpp), which reports it with util last.
 extern std::string last_loaded_file;
 // Whether names starting with "-", "|", "\\" or a single "." mean knots kept in memory.
 extern bool internal_enabled;
