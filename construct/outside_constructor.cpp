@@ -116,6 +116,7 @@ RunResult run_constructor_once(const std::string& path, const std::string& base,
     bool stopped = false;
     while (r == kChildLine) {
         if (refused) {
+            // already reported; nothing of the line runs
         } else if (line[0] != '%') {
             execute_command_line(line.c_str());
         } else if (begins_with(line, "% run again")) {
