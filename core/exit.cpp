@@ -262,6 +262,12 @@ static int panic_command(char argv[][kWordSize], int*, double*, unsigned char*, 
 
 static int exit_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     if (argc == 1 && match_abbrev(argv[1], "force")) {
+        // A plain exit from a file's command line ends only that line; the forced one would end
+        // the program (also when reached through another command, as timer die does).
+        if (file_command_mode) {
+            report_message("!secure mode: a knot file's command line can't end the program");
+            return 1;
+        }
         repeat_enabled = 0;
         keep_running = 0;
         exit_program(0);
