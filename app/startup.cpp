@@ -72,6 +72,7 @@ int start_program(int argc, char** argv) {
     init_window_table();
 
     set_default_parameters();
+    last_loaded_file = "/dev/null";
 
     if (argc > 0 && is_program_name_graph(argv[0])) {
         startup_options.graph_mode = 1;

@@ -16,6 +16,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/platform/child_process.h"
+#include "core/platform/platform.h"
 #include "core/runtime.h"
 
 namespace {
@@ -45,6 +46,32 @@ bool find_constructor_program(const std::string& file, std::string* path) {
 }
 
 bool begins_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// The next output line. A line longer than the limit is refused whole: running its cut-off tail
+// as a command of its own would run text the constructor never meant as one. *refused tells the
+// caller that the line was dropped (its pieces read and discarded up to the end of the line).
+ChildLineResult read_constructor_line(ChildProcess* child, const std::string& path, std::string* line, bool* refused) {
+    *refused = false;
+    ChildLineResult r = read_child_line(child, kConstructorLineLimit, idle_limit_seconds, line);
+    if (r != kChildLine || line->size() < kConstructorLineLimit || line->back() == '\n') return r;
+    while ((r = read_child_line(child, kConstructorLineLimit, idle_limit_seconds, line)) == kChildLine)
+        if (line->back() == '\n') break;
+    report_format("!constructor `%s' printed a line longer than %zu characters; not run", path.c_str(),
+                  kConstructorLineLimit - 1);
+    *refused = true;
+    line->clear();
+    return r == kChildEnd ? kChildLine : r;
+}
+
+// The search lists hold relative folders (the working folder first), and a path is only a full
+// path when it names the same file from wherever the user stands.
+std::string absolute_path(std::string path) {
+    if (path.empty() || path[0] == '/') return path;
+    while (path.compare(0, 2, "./") == 0) path.erase(0, 2);
+    std::string here = platform_current_directory();
+    if (here.empty()) return path;
+    return here + (here.back() == '/' ? "" : "/") + path;
+}
 
 // One run of the constructor. Returns false when the loop must end (failure, or no further run).
 struct RunResult {
@@ -77,7 +104,8 @@ RunResult run_constructor_once(const std::string& path, const std::string& base,
         finish_child(&child, false, 2);
         return result;
     }
-    r = read_child_line(&child, kConstructorLineLimit, idle_limit_seconds, &line);
+    bool refused = false;
+    r = read_constructor_line(&child, path, &line, &refused);
     if (r != kChildLine) {
         finish_child(&child, r == kChildSilent, 2);
         return result;
@@ -87,7 +115,9 @@ RunResult run_constructor_once(const std::string& path, const std::string& base,
     long lines = 0;
     bool stopped = false;
     while (r == kChildLine) {
-        if (line[0] != '%') {
+        if (refused) {
+            // already reported; nothing of the line runs
+        } else if (line[0] != '%') {
             execute_command_line(line.c_str());
         } else if (begins_with(line, "% run again")) {
             result.run_again = true;
@@ -100,7 +130,7 @@ RunResult run_constructor_once(const std::string& path, const std::string& base,
             stopped = true;
             break;
         }
-        r = read_child_line(&child, kConstructorLineLimit, idle_limit_seconds, &line);
+        r = read_constructor_line(&child, path, &line, &refused);
     }
     if (r == kChildSilent) {
         report_format("!constructor `%s' printed nothing for %.0f seconds; stopped", path.c_str(), idle_limit_seconds);
@@ -133,12 +163,18 @@ int construct_command(char argv[][kWordSize], int argc) {
             report_formatted_string("!constructor `%s' not found in path", file.c_str());
             return 1;
         }
+        path = absolute_path(path);
         print_format("Constructor `%s' executable is `%s'\n", words[1].c_str(), path.c_str());
-        std::string standard = resource_dir + "/macOS/" + file;
+        std::string standard = absolute_path(resource_dir + "/linux/" + file);
         if (path != standard) print_format("Standard location is `%s'.\n", standard.c_str());
         return 1;
     }
     if (argc == 2 && match_abbrev(words[0].c_str(), "-basename")) {
+        // The base name is a path every later constructor writes under and keeps.
+        if (file_command_mode) {
+            report_message("!secure mode: no constructor base name from a knot file");
+            return 1;
+        }
         kept_basename = words[1];
         basename_kept = true;
         return 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/output.h"
+#include "core/runtime.h"
 #include "core/strings.h"
 
 namespace {
@@ -153,6 +154,12 @@ bool expand_alias_command(int mode, char argv[][kWordSize], int* ints, double*, 
     if (first == "-debug") {
         if (argc == 2) aliasDebug = ints[1] != 0;
         print_text(aliasDebug ? "aliasDebug is on\n" : "aliasDebug is off\n");
+        return false;
+    }
+    // Defining, deleting or clearing aliases changes what the user's later command words run.
+    bool changes_table = (argc == 1 && first == "-init") || argc == 2 || (argc == 3 && first == "-e");
+    if (changes_table && file_command_mode) {
+        report_message("!secure mode: no aliases from a knot file");
         return false;
     }
     if (argc == 1) {

@@ -71,6 +71,8 @@ void panic_exit_with_reason(const char* reason) {
     print_text(reason);
     print_text(") ******\n\n\n");
     std::fflush(stdout);
+    // _exit skips the atexit clean-up, and the private scratch folder must not outlive the run.
+    remove_scratch_directory();
     _exit(1022);
 }
 
@@ -262,6 +264,12 @@ static int panic_command(char argv[][kWordSize], int*, double*, unsigned char*, 
 
 static int exit_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     if (argc == 1 && match_abbrev(argv[1], "force")) {
+        // A plain exit from a file's command line ends only that line; the forced one would end
+        // the program (also when reached through another command, as timer die does).
+        if (file_command_mode) {
+            report_message("!secure mode: a knot file's command line can't end the program");
+            return 1;
+        }
         repeat_enabled = 0;
         keep_running = 0;
         exit_program(0);

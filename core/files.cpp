@@ -13,6 +13,7 @@
 #include "core/strings.h"
 
 std::string resource_dir;
+std::string last_loaded_file;
 int report_found_path = 0;
 int complain_on_open_failure = 1;
 unsigned char try_home_once = 0;
@@ -223,6 +224,11 @@ static void print_folders(const std::vector<std::string>& list, const char* inde
 }
 
 static void add_folder_to_list(const std::string& folder, char mode) {
+    // A folder a knot file adds would decide where the user's later commands find programs and files.
+    if (file_command_mode) {
+        report_message("!secure mode: no search folders from a knot file");
+        return;
+    }
     std::vector<std::string>* list = list_for(mode);
     if (!list) return;
     for (const std::string& f : *list)
@@ -270,6 +276,10 @@ static int path_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     if (match_abbrev(dir, "QXHOME")) {
         add_folder_to_list(home_dir + "/" + mode, 'r');
     } else if (match_abbrev(dir, "-temp")) {
+        if (file_command_mode) {
+            report_message("!secure mode: no search folders from a knot file");
+            return 1;
+        }
         temporary_location = mode;
         if (params.verbose) print_std_string("adding location `" + temporary_location + "' temporarily\n");
     } else if (std::strcmp(mode, "r") == 0 || std::strcmp(mode, "w") == 0 || std::strcmp(mode, "x") == 0) {

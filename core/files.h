@@ -14,10 +14,19 @@ extern std::string resource_dir;          // home_dir + "/resource"
 extern std::string current_script_name;   // the script most recently opened by read_script_file
 extern int script_being_read;             // 1 while a script runs line by line
 extern int script_continue;               // a script stops after the current line when 0
+// Scripts that read scripts (a script reading itself too) nest at most this deep.
+constexpr int kMaxScriptDepth = 64;
+// Counts one more level of script for the name; false, after a "!" message, when that would go
+// beyond the bound (the script is then not read and the reading line goes on).
+bool enter_script_level(const std::string& name);
+void leave_script_level();
 extern int report_found_path;             // the next successful open copies its path to text_buffer
 extern int complain_on_open_failure;      // default 1; set back to 1 by every open
 extern unsigned char try_home_once;       // a failed open makes one more try at home_dir/name
 extern std::string temporary_location;    // tried before every list when set (path -temp)
+// The knot file last loaded, which the loader records and util last reports; empty when unset
+// (after a failed load with `memolast`). The start-up sets it to "/dev/null".
+extern std::string last_loaded_file;
 
 // --- home folder (home_folder.cpp)
 // Finds the home folder (QUIXORAN_HOME, else beside the executable, else the source tree's

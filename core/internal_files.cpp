@@ -71,8 +71,10 @@ int execute_internal_file(const std::string& name) {
         report_formatted_string("!can't find internal file `%s'", name.c_str());
         return 0;
     }
+    if (!enter_script_level(":" + name)) return 1;
     std::vector<std::string> lines = it->second.lines;
     for (const std::string& line : lines) execute_command_line(line.c_str());
+    leave_script_level();
     return 1;
 }
 
@@ -108,6 +110,7 @@ int read_script_with_parameters(char argv[][kWordSize], int argc) {
         lines.push_back(line);
     }
     std::fclose(f);
+    if (!enter_script_level(file)) return 1;
     int saved_reading = script_being_read;
     script_being_read = 1;
     for (const std::string& l : lines) {
@@ -115,6 +118,7 @@ int read_script_with_parameters(char argv[][kWordSize], int argc) {
         if (execute_command_line(l.c_str()) == 0) break;
     }
     script_being_read = saved_reading;
+    leave_script_level();
     command_result = 1;  // an exit or failed require inside ends only this script
     return 1;
 }

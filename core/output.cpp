@@ -8,6 +8,7 @@
 
 #include "core/command.h"
 #include "core/dates.h"
+#include "core/files.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/strings.h"
@@ -215,6 +216,8 @@ void fatal_report_exit(const char* text) {
     }
     announce_message(why);
     std::fflush(nullptr); // the record and log files keep what was printed before the end
+    // _exit skips the atexit clean-up, and the private scratch folder must not outlive the run.
+    remove_scratch_directory();
     sleep(3);
     _exit(1022);
 }

@@ -8,8 +8,9 @@ extern int graphics_enabled;   // the view and command windows exist
 extern int keep_running;       // cleared when the program is leaving
 extern int secure_mode;        // -securely, and while a knot file's own command lines run
 // Set (with secure_mode) while a command line stored in a knot file runs: on top of secure mode it
-// may read no script and store no command line that would run later (timed commands, aliases,
-// buttons).
+// may read no script, store no command line that would run later (timed commands, aliases, key
+// bindings, idle and history commands), and set no program, folder or path a later command uses
+// (search folders, the working folder, the HOMFLY program, the constructor base name).
 extern int file_command_mode;
 extern int stdin_end_nop;      // -Dnop: end of standard input runs "nop" instead of "stop"
 extern std::string program_name;   // "Quixoran"

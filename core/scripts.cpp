@@ -18,6 +18,21 @@ std::string current_script_name;
 int script_being_read = 0;
 int script_continue = 1;
 
+// Each level holds a line buffer and the executor's frames, so a script that reads itself would
+// otherwise run until the stack is gone.
+static int script_depth = 0;
+
+bool enter_script_level(const std::string& name) {
+    if (script_depth >= kMaxScriptDepth) {
+        report_format("!script `%.200s' nested more than %d deep: not read", name.c_str(), kMaxScriptDepth);
+        return false;
+    }
+    script_depth++;
+    return true;
+}
+
+void leave_script_level() { script_depth--; }
+
 // Lines are read in pieces of at most 279 characters; a longer line runs as several lines.
 static constexpr int kScriptLineSize = 280;
 
@@ -50,7 +65,10 @@ int run_named_file(const char* folder, const char* name) {
     }
     if (params.Debug) std::printf("found.\nReading file `%s' from directory `%s'.\n", name, folder);
     std::fflush(stdout);
-    run_stream_lines(f, false);
+    if (enter_script_level(name)) {
+        run_stream_lines(f, false);
+        leave_script_level();
+    }
     std::fclose(f);
     return 1;
 }
@@ -78,7 +96,10 @@ int read_script_file(const char* name_in) {
     current_script_name = name;
     if (params.Debug) print_std_string("Reading input from file `" + name + "'.\n");
     non_ascii_line_count = 0;
-    run_stream_lines(f, true);
+    if (enter_script_level(name)) {
+        run_stream_lines(f, true);
+        leave_script_level();
+    }
     std::fclose(f);
     return 1;
 }

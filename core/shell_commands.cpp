@@ -14,6 +14,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/platform/platform.h"
+#include "core/runtime.h"
 #include "core/strings.h"
 #include "core/switches.h"
 #include "core/timespec.h"
@@ -33,13 +34,23 @@ static int pwd_command(char[][kWordSize], int*, double*, unsigned char*, int) {
     return 1;
 }
 
+// The working folder decides which files the user's later relative names reach, so a knot
+// file's command line may not move it.
+static bool refuse_folder_change_from_file() {
+    if (!file_command_mode) return false;
+    report_message("!secure mode: no change of folder from a knot file");
+    return true;
+}
+
 static int cd_command(char argv[][kWordSize], int*, double*, unsigned char*, int) {
+    if (refuse_folder_change_from_file()) return 1;
     std::string dir = argv[1];
     if (dir.empty() || chdir(dir.c_str()) != 0) report_formatted_string("!directory `%s' doesn't exists", dir.c_str());
     return 1;
 }
 
 static int pushd_command(char argv[][kWordSize], int*, double*, unsigned char*, int) {
+    if (refuse_folder_change_from_file()) return 1;
     std::string dir = argv[1];
     directory_stack.push_back(platform_current_directory());
     if (dir.empty() || chdir(dir.c_str()) != 0) {
@@ -52,6 +63,7 @@ static int pushd_command(char argv[][kWordSize], int*, double*, unsigned char*, 
 }
 
 static int popd_command(char[][kWordSize], int*, double*, unsigned char*, int) {
+    if (refuse_folder_change_from_file()) return 1;
     if (directory_stack.empty()) {
         report_message("!directory stack empty");
         return 1;
@@ -109,8 +121,7 @@ static int util_command(char argv[][kWordSize], int* ints, double* doubles, unsi
     } else if (std::strcmp(word, "ftime") == 0) {
         print_std_string(format_duration(doubles[1]) + "\n");
     } else if (std::strcmp(word, "last") == 0) {
-        // The knot-file loader records the last file it read; until it exists nothing is loaded.
-        print_text("no last file loaded\n");
+        print_std_string(last_loaded_file.empty() ? std::string("no last file loaded\n") : last_loaded_file + "\n");
     } else {
         print_std_string(std::string("unknown option `") + word + "'\nchoose from: UTC sbd ftime last\n");
     }

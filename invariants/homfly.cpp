@@ -189,7 +189,18 @@ void homfly_crash_cleanup() {
     }
 }
 
+// The program a later homfly starts, where it is looked for and where its failures are saved
+// stay the user's choice: none of them is taken from a knot file's command line.
+bool refuse_program_setting_from_file() {
+    if (!file_command_mode) return false;
+    report_message("!secure mode: no HOMFLY program settings from a knot file");
+    return true;
+}
+
 void homfly_options(const char* word, const char* second, int count) {
+    if (count >= 1 && (match_abbrev(word, "local") || match_abbrev(word, "savebad")) &&
+        refuse_program_setting_from_file())
+        return;
     if (count < 1 || match_abbrev(word, "reset")) {
         output_format = kPlain;
         fixed_flag = false;
@@ -230,6 +241,7 @@ void homfly_command(const char* word1, const char* word2, const char* word3, int
         return;
     }
     if (std::strcmp(word1, "legacy") == 0) {
+        if (refuse_program_setting_from_file()) return;
         legacy = !legacy;
         if (!legacy) print_text("not ");
         print_text("using legacy HOMFLY calculation\n");
@@ -255,6 +267,7 @@ void homfly_command(const char* word1, const char* word2, const char* word3, int
         set_xing_projection(word2 ? word2 : "", count - 1);
     } else if (match_abbrev(word1, "executable")) {
         if (count == 2) {
+            if (refuse_program_setting_from_file()) return;
             if (!acceptable_program_name(word2)) {
                 report_formatted_string("!not a program name or absolute path: `%s'", word2);
                 return;

@@ -37,7 +37,6 @@
 #include "model/view_matrix.h"
 
 double load_time = 0;
-std::string last_loaded_file;
 bool internal_enabled = true;
 
 static const char kLoadUsage[] =

@@ -3,12 +3,14 @@
 #pragma once
 #include <string>
 
+#include "core/files.h"
+
 // ---- load (load.cpp) ----
 
 // The program clock at the end of the last successful load.
 extern double load_time;
-// The name of the file last loaded (kept only while `memolast` is on); empty when unset.
-extern std::string last_loaded_file;
+// The name of the file last loaded (kept only while `memolast` is on) is core's
+// last_loaded_file (core/files.h), which util last reports.
 // Whether names starting with "-", "|", "\\" or a single "." mean knots kept in memory.
 extern bool internal_enabled;
 

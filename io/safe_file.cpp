@@ -59,6 +59,21 @@ static bool copy_contents(const std::string& from, FILE* to) {
     return ok;
 }
 
+// The rename that completes a save puts a new regular file in the target's place. That is only
+// sound over a regular file the user may write and that no other name shares: a FIFO or device
+// would become a plain file (as root, even /dev/null), a read-only file would be overwritten
+// (root passes every access test, so the permission bits are read too), and a hard link would be
+// split, its other names keeping the old contents. Others are refused with a message.
+static bool may_replace(const std::string& name, const struct stat& st, const std::string& path) {
+    const char* why = nullptr;
+    if (!S_ISREG(st.st_mode)) why = "not a regular file";
+    else if (access(path.c_str(), W_OK) != 0 || (geteuid() == 0 && (st.st_mode & 0222) == 0)) why = "read-only";
+    else if (st.st_nlink > 1) why = "other hard links share it";
+    if (!why) return true;
+    report_format("!not saving over `%s': %s", name.c_str(), why);
+    return false;
+}
+
 bool safe_file_open(SafeFile* file, const char* name, bool append) {
     *file = SafeFile();
     if (!name || !*name) {
@@ -79,14 +94,19 @@ bool safe_file_open(SafeFile* file, const char* name, bool append) {
             return false;
         }
         if (exists && S_ISDIR(st.st_mode)) continue;
+        if (exists && !may_replace(candidate, st, path)) return false;
         std::string temp = folder_of(path) + "/.qxsave-XXXXXX";
         std::vector<char> buf(temp.begin(), temp.end());
         buf.push_back('\0');
         int fd = mkstemp(buf.data());
         if (fd < 0) continue;
-        // Keep the old file's permissions; a new file gets the usual ones.
+        // Keep the old file's owner and permissions (the owner first: a change of owner clears
+        // the set-id bits); a new file gets the usual ones. Only root may give a file away, so
+        // for everyone else keeping the owner is best effort.
         mode_t mode;
         if (exists) {
+            if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            }
             mode = st.st_mode & 07777;
         } else {
             mode_t mask = umask(0);

@@ -10,6 +10,7 @@
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
 #include "core/timespec.h"
 #include "model/knot_arrays.h"
 #include "core/view_requests.h"
@@ -220,6 +221,9 @@ static int history_command(char argv[][kWordSize], int* ints, double*, unsigned 
         // The confirmations follow only a step that was really added.
         else if (argc < 2) {
             if (history_add_knot()) print_text("Current knot saved to history\n");
+        } else if (file_command_mode) {
+            // A stored command runs when the user steps through the history, outside secure mode.
+            report_message("!secure mode: no history commands from a knot file");
         } else if (history_add_command(second.c_str())) {
             print_format("Command `%s' saved to history\n", second.c_str());
         }

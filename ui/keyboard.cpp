@@ -237,6 +237,11 @@ void exhibit_keyboard_up_func(unsigned char key, int x, int y) {
 const char* key_binding(unsigned char key) { return key < 128 ? key_bindings[key].c_str() : ""; }
 
 void bindkey(const char* key_word, const char* command, int count) {
+    // A bound key runs its command later, outside the secure mode of a knot file's command line.
+    if (file_command_mode && count >= 1) {
+        report_message("!secure mode: no key bindings from a knot file");
+        return;
+    }
     if (!graphics_enabled) {
         // No view window takes the keys; saying so beats ignoring the command.
         report_message("!key bindings need the view window");

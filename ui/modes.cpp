@@ -208,6 +208,11 @@ void idle_function() {
 }
 
 void set_idle_function(const char* word, int count) {
+    // An idle command runs later, outside the secure mode of a knot file's command line.
+    if (file_command_mode) {
+        report_message("!secure mode: no idle commands from a knot file");
+        return;
+    }
     bool clear = count < 1 || !word || !*word || match_abbrev(word, "NULL") || match_abbrev(word, "none") ||
                  match_abbrev(word, "null");
     if (!graphics_enabled) {

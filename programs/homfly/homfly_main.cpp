@@ -139,6 +139,53 @@ int find_root(std::vector<int>& parent, int x) {
     return x;
 }
 
+// Whether the crossings can be drawn in the plane as the data say (the library takes that for
+// granted and fails on anything else, e.g. the Gauss code of a virtual knot).
+//
+// The data fix a rotation system: at each crossing the four strand ends lie, counter-clockwise,
+// over-out, then the under strand's out end for a positive crossing (its in end for a negative
+// one), over-in, then the other under end; the passages along each component join the ends in
+// pairs (edges). Tracing faces (next end = the rotation successor of the edge's other end) gives
+// F faces; a connected part with V crossings has 2V edges and lies in the plane exactly when
+// V - 2V + F = 2. Every part's Euler characteristic is at most 2, so the whole diagram is planar
+// exactly when F = V + 2P for its P parts with crossings. Mirroring every rotation keeps F, so
+// the sign convention does not matter.
+bool comes_from_planar_diagram(const Diagram& d) {
+    const size_t n = d.sign.size();
+    if (n == 0) return true;
+    auto end_of = [&](const Passage& q, bool out) {
+        size_t slot;
+        if (q.over) slot = out ? 0 : 2;
+        else slot = out == (d.sign[static_cast<size_t>(q.id)] > 0) ? 1 : 3;
+        return 4 * static_cast<size_t>(q.id) + slot;
+    };
+    std::vector<size_t> other(4 * n);
+    std::vector<int> parent(n);
+    std::iota(parent.begin(), parent.end(), 0);
+    for (const auto& comp : d.components)
+        for (size_t j = 0; j < comp.size(); j++) {
+            const Passage& to = comp[(j + 1) % comp.size()];
+            size_t a = end_of(comp[j], true), b = end_of(to, false);
+            other[a] = b;
+            other[b] = a;
+            parent[static_cast<size_t>(find_root(parent, comp[j].id))] = find_root(parent, to.id);
+        }
+    size_t parts = 0;
+    for (size_t c = 0; c < n; c++) parts += find_root(parent, static_cast<int>(c)) == static_cast<int>(c);
+    std::vector<char> traced(4 * n, 0);
+    size_t faces = 0;
+    for (size_t start = 0; start < 4 * n; start++) {
+        if (traced[start]) continue;
+        faces++;
+        for (size_t h = start; !traced[h];) {
+            traced[h] = 1;
+            size_t e = other[h];
+            h = 4 * (e / 4) + (e % 4 + 1) % 4;
+        }
+    }
+    return faces == n + 2 * parts;
+}
+
 Polynomial polynomial_of_part(const Diagram& d, const std::vector<int>& members) {
     // Renumber the part's crossings 0..n-1 in order of first appearance.
     std::map<int, int> number;
@@ -198,6 +245,10 @@ int main(int argc, char** argv) {
 
     Diagram d;
     if (!parse(text, &d)) return 1;
+    if (!comes_from_planar_diagram(d)) {
+        fail("the crossings cannot come from a diagram in the plane");
+        return 1;
+    }
 
     // Components joined by a crossing lie in one part.
     const int comps = static_cast<int>(d.components.size());

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -94,6 +96,45 @@ TEST_F(ExitTest, PanicExitSkipsTheExitRoutine) {
     graphics_enabled = 0;
     EXPECT_EXIT(panic_exit_with_reason("too many bad input lines"), ::testing::ExitedWithCode(1022 & 0xff), "");
     EXPECT_EQ(journal(), "");
+}
+
+// Every way out removes the private scratch folder with what is in it: the orderly exit through
+// its atexit clean-up, the panic and fatal exits (which skip atexit) by their own call.
+TEST_F(ExitTest, EveryExitPathRemovesTheScratchFolder) {
+    struct Case {
+        const char* path;
+        void (*leave)();
+        int status;
+    };
+    const Case cases[] = {
+        {"orderly", [] { exit_program(0); }, 0},
+        {"panic", [] { panic_exit_with_reason("testing"); }, 1022 & 0xff},
+        {"fatal", [] { fatal_report_exit("!testing"); }, 1022 & 0xff},
+    };
+    graphics_enabled = 0;
+    panic_exit_file = "/dev/null";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::remove(journal_path.c_str());
+        EXPECT_EXIT(
+            {
+                std::string folder = scratch_directory();
+                std::string file = make_temp_file_name();
+                note(folder.c_str());
+                note(file.c_str());
+                c.leave();
+            },
+            ::testing::ExitedWithCode(c.status), "");
+        std::istringstream lines(journal());
+        std::string folder, file;
+        std::getline(lines, folder);
+        std::getline(lines, file);
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(file.compare(0, folder.size(), folder), 0) << file;
+        struct stat st;
+        EXPECT_NE(stat(folder.c_str(), &st), 0) << folder << " is still there";
+    }
+    panic_exit_file = "Quixoran-panick-exit.txt";
 }
 
 }  // namespace

@@ -234,6 +234,74 @@ TEST(SaveWorker, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(entries, 1);
 }
 
+// Targets the rename of a save must not replace: each is refused with its reason and stays as it
+// was (kind, contents, permissions, links), and no temporary file is left beside it.
+TEST(SaveWorker, RefusesTargetsThatAreNotPlainWritableFiles) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
+        {"read-only file",
+         [](const std::string& p) {
+             write_file(p, "old contents");
+             chmod(p.c_str(), 0444);
+         },
+         "read-only"},
+        {"hard link",
+         [](const std::string& p) {
+             write_file(p, "old contents");
+             ASSERT_EQ(link(p.c_str(), (p + ".other").c_str()), 0);
+         },
+         "other hard links share it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}});
+        ScratchFolder dir;
+        std::string path = dir.file("target.k");
+        c.make(path);
+        struct stat before;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        std::string out = quietly([&] { EXPECT_EQ(save_file(path.c_str(), "", 0, ARG_TEXT, 1), 0); });
+        EXPECT_EQ(out, " *** not saving over `" + path + "': " + c.reason + "\n");
+        struct stat after;
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (S_ISREG(after.st_mode)) {
+            EXPECT_EQ(contents(path), "old contents");
+        }
+        int entries = 0;
+        if (DIR* d = opendir(dir.path.c_str())) {
+            while (dirent* e = readdir(d)) entries += std::strncmp(e->d_name, ".qxsave", 7) == 0;
+            closedir(d);
+        }
+        EXPECT_EQ(entries, 0);
+    }
+}
+
+// A symbolic link is saved through: the file it names gets the knot, the link stays a link.
+TEST(SaveWorker, SavesThroughSymbolicLinks) {
+    fresh();
+    ScratchFolder dir;
+    std::string real = dir.file("real.k"), alias = dir.file("alias.k");
+    write_file(real, "old contents");
+    chmod(real.c_str(), 0600);
+    ASSERT_EQ(symlink(real.c_str(), alias.c_str()), 0);
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}});
+    quietly([&] { EXPECT_EQ(save_file(alias.c_str(), "", 0, ARG_TEXT, 1), 1); });
+    struct stat st;
+    ASSERT_EQ(lstat(alias.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(contents(real).size(), 92u);
+}
+
 TEST(SaveWorker, SavesReplaceWholeFilesAndKeepPermissions) {
     fresh();
     ScratchFolder dir;
