@@ -61,7 +61,7 @@ int move_keeps_clearance(const Vec3& p, int b, int n, int component) {
 // six comparisons. Blocks only grow during a step (a moved segment's box is merged in), so the
 // cache stays conservative: it may offer extra candidates but never hides one.
 //
-// Above them a grid of cubic cells of side h (the largest segment box side plus 2 close) lists
+// Above them a grid of cubic cells of side h (the largest segment box side, max-dr and 2 close) lists
 // every segment under each cell its box meets, hashed into buckets. A moving segment's box,
 // grown by close, meets at most a few cells, so a test looks at the segments near it instead of
 // every block. A moved segment is listed again under the cells of its new box and never taken off
@@ -84,7 +84,7 @@ std::vector<int> component_of;
 int cached_beads = 0;
 int cached_blocks = 0;
 
-constexpr int kMostCellsPerSide = 3; // a box meeting more cells than this along an axis is oversized
+constexpr int kMostCellsPerSide = 4; // a box meeting more cells than this along an axis is oversized
 struct Grid {
     double cell = 1.0;  // h
     double inverse = 1.0;
@@ -110,8 +110,10 @@ static inline uint64_t bucket_of(int64_t ix, int64_t iy, int64_t iz) {
 static inline bool cell_range(double lo, double hi, int64_t& first, int64_t& last) {
     double a = lo * grid.inverse, b = hi * grid.inverse;
     if (!(a >= -1e15 && b <= 1e15 && a <= b)) return false;
-    first = static_cast<int64_t>(std::floor(a));
-    last = static_cast<int64_t>(std::floor(b));
+    first = static_cast<int64_t>(a);
+    first -= a < static_cast<double>(first);
+    last = static_cast<int64_t>(b);
+    last -= b < static_cast<double>(last);
     return last - first < kMostCellsPerSide;
 }
 
@@ -146,7 +148,9 @@ static void build_grid() {
                              segment_boxes.hiz[j] - segment_boxes.loz[j]});
         if (w > side && w < std::numeric_limits<double>::infinity()) side = w;
     }
-    grid.cell = side + 2 * close;
+    // A test box spans a segment moved by up to max-dr, grown by close on each side: with this
+    // side it meets at most two cells along each axis.
+    grid.cell = side + std::max(params.max_dr, 0.0) + 2 * close;
     if (!(grid.cell > 0) || !(grid.cell < std::numeric_limits<double>::infinity())) return;
     grid.inverse = 1.0 / grid.cell;
     size_t buckets = 1024;

@@ -15,6 +15,7 @@
 #include "dynamics/energy.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
+#include "dynamics/segment_distance.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 
@@ -286,6 +287,63 @@ TEST_F(ParallelRelaxation, RunsRepeatExactlyOnAnyThreadCount) {
             set_parallel_threads(threads);
             std::vector<Vec3> many = run_case(c);
             EXPECT_EQ(differing(many.data(), one), 0) << c.name << ", " << threads << " threads";
+        }
+    }
+}
+
+// ---- The all-pairs energies: the same bits on any thread count, the plain pass's value.
+
+struct EnergyCase {
+    const char* name;
+    int first_beads, second_beads; // a closed curve and a second one beside it (0: none)
+    bool second_open;
+};
+
+const EnergyCase kEnergyCases[] = {
+    {"one loop, threaded", 900, 0, false},
+    {"loop and open chain, threaded", 500, 120, true},
+    {"two loops, threaded", 400, 300, false},
+    {"small loop, in line", 60, 0, false},
+};
+
+TEST_F(ParallelRelaxation, EnergiesAgreeWithThePlainPassOnAnyThreadCount) {
+    for (const EnergyCase& c : kEnergyCases) {
+        std::vector<TestComponent> comps{fourier_curve(c.first_beads, 13, 0.4)};
+        if (c.second_beads > 0) {
+            TestComponent second = fourier_curve(c.second_beads, 17, 0.35, Vec3{0.7, 0.3, -0.2});
+            second.closed = !c.second_open;
+            comps.push_back(second);
+        }
+        build_test_knot(comps);
+        // The plain pass: every pair in the iterator's order, no pruning.
+        double plain_md = 0, plain_best = 1e300;
+        int plain_i = -1, plain_j = -1;
+        for_each_segment_pair([&](int i, int, int j, int) {
+            auto length = [](int b) {
+                const Vec3& p = knot.bead_positions[b];
+                const Vec3& q = knot.bead_positions[knot.next_bead[b]];
+                return norm(Vec3{q.x - p.x, q.y - p.y, q.z - p.z});
+            };
+            const Vec3* pos = knot.bead_positions;
+            const int* next = knot.next_bead;
+            double d2 = segment_distance_squared(pos[i], pos[next[i]], pos[j], pos[next[j]]);
+            plain_md += length(i) * length(j) / d2;
+            if (d2 < plain_best) plain_best = d2, plain_i = i, plain_j = j;
+        });
+        set_parallel_threads(1);
+        const double md_one = md_energy();
+        const double distance_one = minimum_segment_distance();
+        EXPECT_NEAR(md_one, plain_md, 1e-12 * plain_md) << c.name;
+        EXPECT_EQ(distance_one, std::sqrt(plain_best)) << c.name;
+        EXPECT_EQ(closest_pair_first, plain_i) << c.name;
+        EXPECT_EQ(closest_pair_second, plain_j) << c.name;
+        for (int threads : kThreadCounts) {
+            set_parallel_threads(threads);
+            double md = md_energy();
+            EXPECT_EQ(std::memcmp(&md, &md_one, sizeof md), 0) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(minimum_segment_distance(), distance_one) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(closest_pair_first, plain_i) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(closest_pair_second, plain_j) << c.name << ", " << threads << " threads";
         }
     }
 }
