@@ -377,4 +377,60 @@ void BM_RepulsionOneCoreVersusLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_RepulsionOneCoreVersusLimit)->Arg(3000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// ---- The collision test and the all-pairs energies against their plain forms, same run.
+
+// Every bead against both its segments: the cached test (grid over block boxes) against the plain
+// scan of every segment (move_keeps_clearance); "speedup" is plain time / cached time.
+void BM_CollisionTestVersusFullScan(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    set_up(1, n);
+    double cached = 0, plain = 0;
+    int rounds = 0, agree = 1;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        int a = position_is_safe();
+        auto t1 = std::chrono::steady_clock::now();
+        int b = 1;
+        for (int k = 0; k < n && b; k++)
+            b = move_keeps_clearance(knot.bead_positions[k], k, knot.next_bead[k], 0) &&
+                move_keeps_clearance(knot.bead_positions[k], k, knot.prev_bead[k], 0);
+        auto t2 = std::chrono::steady_clock::now();
+        agree &= a == b;
+        cached += std::chrono::duration<double>(t1 - t0).count();
+        plain += std::chrono::duration<double>(t2 - t1).count();
+        rounds++;
+    }
+    state.counters["cached_ms"] = 1e3 * cached / rounds;
+    state.counters["plain_ms"] = 1e3 * plain / rounds;
+    state.counters["speedup"] = plain / cached;
+    state.counters["agree"] = agree;
+}
+BENCHMARK(BM_CollisionTestVersusFullScan)->Arg(3000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The MD energy and the minimum distance on all threads against one thread; "speedup" is one
+// thread's time / all threads' time (the values are the same bits).
+void BM_EnergiesVersusOneThread(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    set_up(0, n);
+    double one = 0, all = 0;
+    for (auto _ : state) {
+        set_parallel_threads(1);
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(md_energy());
+        benchmark::DoNotOptimize(minimum_segment_distance());
+        auto t1 = std::chrono::steady_clock::now();
+        set_parallel_threads(0);
+        benchmark::DoNotOptimize(md_energy());
+        benchmark::DoNotOptimize(minimum_segment_distance());
+        auto t2 = std::chrono::steady_clock::now();
+        one += std::chrono::duration<double>(t1 - t0).count();
+        all += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["one_thread_ms"] = 1e3 * one / state.iterations();
+    state.counters["all_threads_ms"] = 1e3 * all / state.iterations();
+    state.counters["speedup"] = one / all;
+    state.counters["threads"] = parallel_threads();
+}
+BENCHMARK(BM_EnergiesVersusOneThread)->Arg(1000)->Arg(3000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 } // namespace

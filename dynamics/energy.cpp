@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/command.h"
@@ -163,20 +164,33 @@ static inline double box_gap_squared(int i, int j) {
 // The search starts from the first real non-adjacent pair (not from beads 0..3, which need not be
 // segments of the knot); with no such pair the distance is 1e18 and the pair -1, -1.
 // Each block finds its own first closest pair; the blocks are then compared in order, so the pair
-// is the first closest one of the whole order, as a single pass would find it.
+// is the first closest one of the whole order, as a single pass would find it. So that every block
+// prunes from its start, a bound taken before them (the least distance of each row's first pair)
+// discards the pairs that are farther: a pair at the bound itself is still taken.
 double minimum_segment_distance() {
     struct Best {
         double d2 = -1;
         int i = -1, j = -1;
     };
     const int rows = build_pair_rows();
+    double bound = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < rows; r++) {
+        bool first = true;
+        auto take_first = [&](int i, int j) {
+            if (!first) return;
+            first = false;
+            bound = std::fmin(bound, segments_distance_squared(i, j));
+        };
+        for_each_pair_of_row(pair_rows[r], take_first);
+    }
     std::vector<Best> found((rows + kRowsPerBlock - 1) / kRowsPerBlock);
     auto block = [&](int b, int first, int end) {
         Best best;
         auto visit = [&](int i, int j) {
-            if (best.d2 >= 0 && box_gap_squared(i, j) >= best.d2) return;
+            double gap = box_gap_squared(i, j);
+            if (gap > bound || (best.d2 >= 0 && gap >= best.d2)) return;
             double d2 = segments_distance_squared(i, j);
-            if (best.d2 < 0 || d2 < best.d2) best = Best{d2, i, j};
+            if (d2 <= bound && (best.d2 < 0 || d2 < best.d2)) best = Best{d2, i, j};
         };
         for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], visit);
         found[b] = best;
