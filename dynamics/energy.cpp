@@ -98,6 +98,21 @@ void for_each_row_block(int rows, Body& body) {
     }
     parallel_blocks(blocks, run);
 }
+// The sum over rows 0 .. rows-1 of add_row(r, sum), which adds row r's terms to sum in order, taken
+// block by block as above.
+template <class AddRow>
+double blocked_row_sum(int rows, AddRow& add_row) {
+    std::vector<double> partial((rows + kRowsPerBlock - 1) / kRowsPerBlock, 0.0);
+    auto block = [&](int b, int first, int end) {
+        double sum = 0;
+        for (int r = first; r < end; r++) add_row(r, sum);
+        partial[b] = sum;
+    };
+    for_each_row_block(rows, block);
+    double sum = 0;
+    for (double p : partial) sum += p;
+    return sum;
+}
 } // namespace
 
 double md_energy() {
@@ -130,11 +145,12 @@ double MD_energy_normalized() { return md_energy() - md_reference(knot.bead_coun
 
 // Every bead stands for the segment to its next bead, so an open component counts its closing one.
 double MD_energy_old() {
-    double sum = 0;
-    for (int i = 0; i < knot.bead_count; i++)
-        for (int j = i + 1; j < knot.bead_count; j++)
+    const int n = knot.bead_count;
+    auto add_row = [n](int i, double& sum) {
+        for (int j = i + 1; j < n; j++)
             if (i != knot.prev_bead[j] && i != knot.next_bead[j]) sum += md_pair_term(i, j);
-    return sum;
+    };
+    return blocked_row_sum(n, add_row);
 }
 
 double MD_energy_hu() {
@@ -241,6 +257,17 @@ double ncomps_pseudo_energy() { return knot.component_count; }
 // ---- Pinwheel energy: the pinwheel term of every ordered pair of distinct beads' segments.
 
 static double pinwheel_sum(bool trace) {
+    // Without the trace and the debug output every row is pure arithmetic: rows go to the threads.
+    if (!trace && !params.Debug) {
+        const int n = knot.bead_count;
+        const int* next = knot.next_bead;
+        auto add_row = [n, next](int i, double& sum) {
+            Vec3 E, F;
+            for (int j = 0; j < n; j++)
+                if (j != i) sum += symmetrical_energy_force(bead(i), bead(next[i]), bead(j), bead(next[j]), E, F, 1);
+        };
+        return blocked_row_sum(n, add_row);
+    }
     double sum = 0;
     Vec3 E, F;
     const int* next = knot.next_bead;

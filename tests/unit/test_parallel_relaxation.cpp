@@ -291,7 +291,8 @@ TEST_F(ParallelRelaxation, RunsRepeatExactlyOnAnyThreadCount) {
     }
 }
 
-// ---- The all-pairs energies: the same bits on any thread count, the plain pass's value.
+// ---- The all-pairs energies (MD, old MD, pinwheel) and the minimum distance: the same bits on
+// any thread count, the plain pass's value.
 
 struct EnergyCase {
     const char* name;
@@ -330,7 +331,29 @@ TEST_F(ParallelRelaxation, EnergiesAgreeWithThePlainPassOnAnyThreadCount) {
             plain_md += length(i) * length(j) / d2;
             if (d2 < plain_best) plain_best = d2, plain_i = i, plain_j = j;
         });
+        // The pinwheel and old MD sums, plainly: every ordered pair, every non-adjacent bead pair.
+        double plain_pinwheel = 0, plain_old = 0;
+        {
+            const Vec3* pos = knot.bead_positions;
+            const int* next = knot.next_bead;
+            int n = knot.bead_count;
+            Vec3 E, F;
+            for (int i = 0; i < n; i++)
+                for (int j = 0; j < n; j++) {
+                    if (j == i) continue;
+                    plain_pinwheel += symmetrical_energy_force(pos[i], pos[next[i]], pos[j], pos[next[j]], E, F, 1);
+                    if (j > i && i != knot.prev_bead[j] && i != next[j]) {
+                        double li = norm(Vec3{pos[next[i]].x - pos[i].x, pos[next[i]].y - pos[i].y, pos[next[i]].z - pos[i].z});
+                        double lj = norm(Vec3{pos[next[j]].x - pos[j].x, pos[next[j]].y - pos[j].y, pos[next[j]].z - pos[j].z});
+                        plain_old += li * lj / segment_distance_squared(pos[i], pos[next[i]], pos[j], pos[next[j]]);
+                    }
+                }
+        }
         set_parallel_threads(1);
+        const double pinwheel_one = symmetric_energy();
+        const double old_one = MD_energy_old();
+        EXPECT_NEAR(pinwheel_one, plain_pinwheel, 1e-12 * std::fabs(plain_pinwheel)) << c.name;
+        EXPECT_NEAR(old_one, plain_old, 1e-12 * plain_old) << c.name;
         const double md_one = md_energy();
         const double distance_one = minimum_segment_distance();
         EXPECT_NEAR(md_one, plain_md, 1e-12 * plain_md) << c.name;
@@ -339,8 +362,10 @@ TEST_F(ParallelRelaxation, EnergiesAgreeWithThePlainPassOnAnyThreadCount) {
         EXPECT_EQ(closest_pair_second, plain_j) << c.name;
         for (int threads : kThreadCounts) {
             set_parallel_threads(threads);
-            double md = md_energy();
+            double md = md_energy(), pinwheel = symmetric_energy(), old = MD_energy_old();
             EXPECT_EQ(std::memcmp(&md, &md_one, sizeof md), 0) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(std::memcmp(&pinwheel, &pinwheel_one, sizeof pinwheel), 0) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(std::memcmp(&old, &old_one, sizeof old), 0) << c.name << ", " << threads << " threads";
             EXPECT_EQ(minimum_segment_distance(), distance_one) << c.name << ", " << threads << " threads";
             EXPECT_EQ(closest_pair_first, plain_i) << c.name << ", " << threads << " threads";
             EXPECT_EQ(closest_pair_second, plain_j) << c.name << ", " << threads << " threads";
