@@ -161,6 +161,11 @@ double MD_energy_hu() {
 
 // ---- Minimum distance between non-adjacent segments.
 
+// fmin and fmax (a NaN gives way to the other value) without the library call, for the box gaps
+// of every pair.
+static inline double least(double a, double b) { return b != b ? a : (a != a ? b : (a < b ? a : b)); }
+static inline double most(double a, double b) { return b != b ? a : (a != a ? b : (a > b ? a : b)); }
+
 // Pairs whose boxes are already farther apart than the best so far cannot improve it.
 static inline double box_gap_squared(int i, int j) {
     const Vec3& a0 = bead(i);
@@ -169,8 +174,8 @@ static inline double box_gap_squared(int i, int j) {
     const Vec3& b1 = bead(knot.next_bead[j]);
     double g2 = 0;
     for (int k = 0; k < 3; k++) {
-        double alo = std::fmin(a0[k], a1[k]), ahi = std::fmax(a0[k], a1[k]);
-        double blo = std::fmin(b0[k], b1[k]), bhi = std::fmax(b0[k], b1[k]);
+        double alo = least(a0[k], a1[k]), ahi = most(a0[k], a1[k]);
+        double blo = least(b0[k], b1[k]), bhi = most(b0[k], b1[k]);
         double g = blo > ahi ? blo - ahi : (alo > bhi ? alo - bhi : 0.0);
         g2 += g * g;
     }
