@@ -1,12 +1,16 @@
 // Relaxation speed: steps and bead-steps per second with the default forces (springs, repulsion,
 // the fast collision test) on closed random and torus knots, the repulsion's pair interactions per
-// second, and the step against a plain reference step (straight double loops with pow) in the same run.
+// second, and the step against plain reference steps measured in the same run: one with pow per
+// pair and the collision test, and the plain step of the force law itself (springs, all-pairs
+// repulsion with r2 r2 r2, first-order move, no collision test).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/runtime.h"
@@ -236,5 +240,197 @@ void BM_StepVersusPlainReference(benchmark::State& state) {
     state.counters["speedup"] = plain / fast;
 }
 BENCHMARK(BM_StepVersusPlainReference)->Arg(100)->Arg(1000)->Arg(3000)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// ---- The plain step of the force law: springs, all-pairs repulsion with r2 r2 r2 for the default
+// power, the first-order move under the max-dr clamp, no collision test.
+
+void plain_law_step() {
+    compute_force_coefficients();
+    const int n = knot.bead_count;
+    Vec3* pos = knot.bead_positions;
+    Vec3* F = knot.bead_forces;
+    for (int b = 0; b < n; b++) F[b] = Vec3{0, 0, 0};
+    for (int b = 0; b < n; b++) {
+        int j = knot.next_bead[b];
+        double dx = pos[j].x - pos[b].x, dy = pos[j].y - pos[b].y, dz = pos[j].z - pos[b].z;
+        double r2 = dx * dx + dy * dy + dz * dz;
+        double s = r2 < 0.01 ? 0 : r2 * kspring;
+        F[b].x += dx * s, F[b].y += dy * s, F[b].z += dz * s;
+        F[j].x -= dx * s, F[j].y -= dy * s, F[j].z -= dz * s;
+    }
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++) {
+            if (i == knot.next_bead[j] || i == knot.prev_bead[j]) continue;
+            double dx = pos[i].x - pos[j].x, dy = pos[i].y - pos[j].y, dz = pos[i].z - pos[j].z;
+            double r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 < 0.01) r2 = 0.01;
+            double s = kelec / (r2 * r2 * r2);
+            F[i].x += dx * s, F[i].y += dy * s, F[i].z += dz * s;
+            F[j].x -= dx * s, F[j].y -= dy * s, F[j].z -= dz * s;
+        }
+    for (int b = 0; b < n; b++) {
+        double dx = F[b].x * dt, dy = F[b].y * dt, dz = F[b].z * dt;
+        double l = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (l > params.max_dr) dx *= params.max_dr / l, dy *= params.max_dr / l, dz *= params.max_dr / l;
+        pos[b].x += dx, pos[b].y += dy, pos[b].z += dz;
+    }
+}
+
+// The program's step against the plain law step on the same knot, in the same run: "speedup" is
+// plain time / step time. Arguments: bead count, collision test (0 forces only, 1 the fast test).
+// The test runs on the torus knot, whose moves are all accepted ("rejected" counts the refusals
+// per step).
+void BM_StepVersusPlainLawStep(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    bool tested = state.range(1) != 0;
+    int kind = tested ? 1 : 0;
+    int reps = n >= 10000 ? 2 : 4;
+    double fast = 0, plain = 0, rejected = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        set_up(kind, n);
+        collision_mode = tested ? kCollisionFast : kCollisionAllow;
+        run_relaxation_batch(1); // the threads start and the scratch grows outside the timing
+        rejection_count = 0;
+        double t = seconds_of(one_fast_step, reps);
+        rejected += rejection_count;
+        fast += t;
+        set_up(kind, n);
+        plain += seconds_of(plain_law_step, reps);
+        rounds++;
+    }
+    state.counters["step_ms"] = 1e3 * fast / rounds;
+    state.counters["plain_ms"] = 1e3 * plain / rounds;
+    state.counters["speedup"] = plain / fast;
+    state.counters["rejected"] = rejected / rounds;
+    state.counters["threads"] = parallel_threads();
+}
+BENCHMARK(BM_StepVersusPlainLawStep)
+    ->ArgNames({"beads", "tested"})
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- The repulsion on one core against the core's arithmetic limit.
+//
+// Each bead's sum takes every partner in order, so a pair is evaluated twice; one evaluation is
+// a division, 9 multiplications and 9 additions, subtractions or comparisons. The limit is the
+// time of the slower of two loops run on independent data: the divisions alone and the
+// multiplications and additions alone, each with the vector width and independence the kernel
+// has. "of_limit" is kernel time / limit time per evaluation (1 is the limit itself).
+
+typedef double Lanes4 __attribute__((vector_size(32)));
+
+__attribute__((noinline)) double divisions_alone(long count) {
+    Lanes4 a[4] = {{1.1, 1.2, 1.3, 1.4}, {2.1, 2.2, 2.3, 2.4}, {3.1, 3.2, 3.3, 3.4}, {4.1, 4.2, 4.3, 4.4}};
+    Lanes4 acc[4] = {};
+    for (long k = 0; k < count; k += 16)
+        for (int h = 0; h < 4; h++) {
+            acc[h] += 1.0 / a[h];
+            a[h] += 1e-9;
+        }
+    Lanes4 t = acc[0] + acc[1] + acc[2] + acc[3];
+    return t[0] + t[1] + t[2] + t[3];
+}
+
+// Per evaluation (per lane): 9 multiplications and 9 additions, in six independent chains of each
+// (the increments stand for the kernel's subtractions and comparisons).
+__attribute__((noinline)) double mixed_alone(long count) {
+    const Lanes4 a = {1.0000001, 1.0000002, 0.9999999, 0.9999998};
+    Lanes4 m0 = a, m1 = a, m2 = a, m3 = a, m4 = a, m5 = a;
+    Lanes4 s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {};
+    for (long k = 0; k < count; k += 4) {
+        m0 *= a, m1 *= a, m2 *= a, m3 *= a, m4 *= a, m5 *= a, m0 *= a, m1 *= a, m2 *= a;
+        s0 += a, s1 += a, s2 += a, s3 += a, s4 += a, s5 += a, s0 += a, s1 += a, s2 += a;
+    }
+    Lanes4 t = m0 + m1 + m2 + m3 + m4 + m5 + s0 + s1 + s2 + s3 + s4 + s5;
+    return t[0] + t[1] + t[2] + t[3];
+}
+
+void BM_RepulsionOneCoreVersusLimit(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    set_up(1, n);
+    compute_force_coefficients();
+    set_parallel_threads(1);
+    const long evaluations = 1L * n * n;
+    double kernel = 0, div = 0, mix = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        electrostatic_repulsion();
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(divisions_alone(evaluations));
+        auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(mixed_alone(evaluations));
+        auto t3 = std::chrono::steady_clock::now();
+        kernel += std::chrono::duration<double>(t1 - t0).count();
+        div += std::chrono::duration<double>(t2 - t1).count();
+        mix += std::chrono::duration<double>(t3 - t2).count();
+        rounds++;
+    }
+    set_parallel_threads(0);
+    double per = 1e9 / (static_cast<double>(evaluations) * rounds);
+    state.counters["ns/eval"] = kernel * per;
+    state.counters["div_ns/eval"] = div * per;
+    state.counters["mix_ns/eval"] = mix * per;
+    state.counters["of_limit"] = kernel / std::max(div, mix);
+}
+BENCHMARK(BM_RepulsionOneCoreVersusLimit)->Arg(3000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- The collision test and the all-pairs energies against their plain forms, same run.
+
+// Every bead against both its segments: the cached test (grid over block boxes) against the plain
+// scan of every segment (move_keeps_clearance); "speedup" is plain time / cached time.
+void BM_CollisionTestVersusFullScan(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    set_up(1, n);
+    double cached = 0, plain = 0;
+    int rounds = 0, agree = 1;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        int a = position_is_safe();
+        auto t1 = std::chrono::steady_clock::now();
+        int b = 1;
+        for (int k = 0; k < n && b; k++)
+            b = move_keeps_clearance(knot.bead_positions[k], k, knot.next_bead[k], 0) &&
+                move_keeps_clearance(knot.bead_positions[k], k, knot.prev_bead[k], 0);
+        auto t2 = std::chrono::steady_clock::now();
+        agree &= a == b;
+        cached += std::chrono::duration<double>(t1 - t0).count();
+        plain += std::chrono::duration<double>(t2 - t1).count();
+        rounds++;
+    }
+    state.counters["cached_ms"] = 1e3 * cached / rounds;
+    state.counters["plain_ms"] = 1e3 * plain / rounds;
+    state.counters["speedup"] = plain / cached;
+    state.counters["agree"] = agree;
+}
+BENCHMARK(BM_CollisionTestVersusFullScan)->Arg(3000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The MD energy and the minimum distance on all threads against one thread; "speedup" is one
+// thread's time / all threads' time (the values are the same bits).
+void BM_EnergiesVersusOneThread(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    set_up(0, n);
+    double one = 0, all = 0;
+    for (auto _ : state) {
+        set_parallel_threads(1);
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(md_energy());
+        benchmark::DoNotOptimize(minimum_segment_distance());
+        auto t1 = std::chrono::steady_clock::now();
+        set_parallel_threads(0);
+        benchmark::DoNotOptimize(md_energy());
+        benchmark::DoNotOptimize(minimum_segment_distance());
+        auto t2 = std::chrono::steady_clock::now();
+        one += std::chrono::duration<double>(t1 - t0).count();
+        all += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["one_thread_ms"] = 1e3 * one / state.iterations();
+    state.counters["all_threads_ms"] = 1e3 * all / state.iterations();
+    state.counters["speedup"] = one / all;
+    state.counters["threads"] = parallel_threads();
+}
+BENCHMARK(BM_EnergiesVersusOneThread)->Arg(1000)->Arg(3000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,8 @@
 // both cannot cross the triangle while max-dr < 2 close. Beads move one at a time, each tested
 // against the already moved ones, so the argument holds move by move from a safe position.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -58,6 +60,15 @@ int move_keeps_clearance(const Vec3& p, int b, int n, int component) {
 // Consecutive beads lie close together, so a block box is small and most blocks are rejected with
 // six comparisons. Blocks only grow during a step (a moved segment's box is merged in), so the
 // cache stays conservative: it may offer extra candidates but never hides one.
+//
+// Above them a grid of cubic cells of side h (the largest segment box side, max-dr and 2 close) lists
+// every segment under each cell its box meets, hashed into buckets. A moving segment's box,
+// grown by close, meets at most a few cells, so a test looks at the segments near it instead of
+// every block. A moved segment is listed again under the cells of its new box and never taken off
+// the old ones, so the grid too only offers extra candidates. The test's answer is whether any
+// candidate is too close, which does not depend on which superset of the near segments is
+// searched or in what order; segments spanning many cells, and boxes that are not finite, go to
+// the block scan so that the grid never has to list them.
 
 namespace {
 constexpr int kBlock = 16;
@@ -72,7 +83,91 @@ Boxes segment_boxes, block_boxes;
 std::vector<int> component_of;
 int cached_beads = 0;
 int cached_blocks = 0;
+
+constexpr int kMostCellsPerSide = 4; // a box meeting more cells than this along an axis is oversized
+struct Grid {
+    double cell = 1.0;  // h
+    double inverse = 1.0;
+    bool usable = false;
+    uint64_t mask = 0;
+    std::vector<int> head;   // per bucket: the latest entry, or -1
+    std::vector<int> entry;  // the segment of each entry
+    std::vector<int> link;   // the entry listed before it in the same bucket, or -1
+    std::vector<int> oversized; // segments every test scans
+    std::vector<unsigned> seen; // per segment: the test that last looked at it
+    unsigned test = 0;
+};
+Grid grid;
 } // namespace
+
+static inline uint64_t bucket_of(int64_t ix, int64_t iy, int64_t iz) {
+    uint64_t h = static_cast<uint64_t>(ix) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(iy) * 0xC2B2AE3D27D4EB4Full ^
+                 static_cast<uint64_t>(iz) * 0x165667B19E3779F9ull;
+    return (h ^ (h >> 29)) & grid.mask;
+}
+
+// The cell range of [lo, hi] along one axis; false when it is not finite or spans too many cells.
+static inline bool cell_range(double lo, double hi, int64_t& first, int64_t& last) {
+    double a = lo * grid.inverse, b = hi * grid.inverse;
+    if (!(a >= -1e15 && b <= 1e15 && a <= b)) return false;
+    first = static_cast<int64_t>(a);
+    first -= a < static_cast<double>(first);
+    last = static_cast<int64_t>(b);
+    last -= b < static_cast<double>(last);
+    return last - first < kMostCellsPerSide;
+}
+
+// Lists segment j under every cell its current box meets, or among the oversized ones.
+static void grid_insert(int j) {
+    int64_t x0, x1, y0, y1, z0, z1;
+    if (!cell_range(segment_boxes.lox[j], segment_boxes.hix[j], x0, x1) ||
+        !cell_range(segment_boxes.loy[j], segment_boxes.hiy[j], y0, y1) ||
+        !cell_range(segment_boxes.loz[j], segment_boxes.hiz[j], z0, z1)) {
+        grid.oversized.push_back(j);
+        return;
+    }
+    for (int64_t ix = x0; ix <= x1; ix++)
+        for (int64_t iy = y0; iy <= y1; iy++)
+            for (int64_t iz = z0; iz <= z1; iz++) {
+                uint64_t k = bucket_of(ix, iy, iz);
+                int e = static_cast<int>(grid.entry.size());
+                grid.entry.push_back(j);
+                grid.link.push_back(grid.head[k]);
+                grid.head[k] = e;
+            }
+}
+
+static void build_grid() {
+    const int n = cached_beads;
+    grid.usable = false;
+    const double close = params.close;
+    if (!(close > 0) || n == 0) return;
+    double side = 0;
+    for (int j = 0; j < n; j++) {
+        double w = std::max({segment_boxes.hix[j] - segment_boxes.lox[j], segment_boxes.hiy[j] - segment_boxes.loy[j],
+                             segment_boxes.hiz[j] - segment_boxes.loz[j]});
+        if (w > side && w < std::numeric_limits<double>::infinity()) side = w;
+    }
+    // A test box spans a segment moved by up to max-dr, grown by close on each side: with this
+    // side it meets at most two cells along each axis.
+    grid.cell = side + std::max(params.max_dr, 0.0) + 2 * close;
+    if (!(grid.cell > 0) || !(grid.cell < std::numeric_limits<double>::infinity())) return;
+    grid.inverse = 1.0 / grid.cell;
+    size_t buckets = 1024;
+    while (buckets < 2 * static_cast<size_t>(n)) buckets *= 2;
+    grid.mask = buckets - 1;
+    grid.head.assign(buckets, -1);
+    grid.entry.clear();
+    grid.link.clear();
+    grid.oversized.clear();
+    // Room for every segment in eight cells, and for the moves of a step, without reallocating.
+    grid.entry.reserve(24 * static_cast<size_t>(n));
+    grid.link.reserve(24 * static_cast<size_t>(n));
+    if (grid.seen.size() < static_cast<size_t>(n)) grid.seen.assign(n, 0);
+    for (int j = 0; j < n; j++)
+        if (segment_boxes.lox[j] <= segment_boxes.hix[j]) grid_insert(j);
+    grid.usable = true;
+}
 
 static inline void set_segment_box(int j) {
     const Vec3& a = knot.bead_positions[j];
@@ -122,6 +217,7 @@ void build_collision_cache() {
             merge_into_block(j);
         }
     }
+    build_grid();
 }
 
 void collision_cache_bead_moved(int b) {
@@ -131,11 +227,13 @@ void collision_cache_bead_moved(int b) {
     if (starts_segment(b, rec)) {
         set_segment_box(b);
         merge_into_block(b);
+        if (grid.usable) grid_insert(b);
     }
     int pb = knot.prev_bead[b];
     if (starts_segment(pb, rec)) {
         set_segment_box(pb);
         merge_into_block(pb);
+        if (grid.usable) grid_insert(pb);
     }
 }
 
@@ -150,6 +248,37 @@ int move_keeps_clearance_cached(const Vec3& p, int b, int n, int component) {
     const bool own_tested = self_avoid_flags[component % 6] != 0;
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
+    int64_t x0, x1, y0, y1, z0, z1;
+    if (grid.usable && cell_range(lox, hix, x0, x1) && cell_range(loy, hiy, y0, y1) &&
+        cell_range(loz, hiz, z0, z1)) {
+        // One candidate: its box against the test box, then the distance.
+        auto too_close = [&](int j) {
+            if (segment_boxes.lox[j] > hix || segment_boxes.hix[j] < lox || segment_boxes.loy[j] > hiy ||
+                segment_boxes.hiy[j] < loy || segment_boxes.loz[j] > hiz || segment_boxes.hiz[j] < loz)
+                return false;
+            int nj = next[j];
+            if (component_of[j] == component && (!own_tested || shares_moving_bead(j, nj, b, n))) return false;
+            return segment_distance_squared(p, q, pos[j], pos[nj]) < close2;
+        };
+        unsigned stamp = ++grid.test;
+        if (stamp == 0) { // the counter wrapped: no segment may look seen
+            std::fill(grid.seen.begin(), grid.seen.end(), 0u);
+            stamp = grid.test = 1;
+        }
+        unsigned* seen = grid.seen.data();
+        for (int64_t ix = x0; ix <= x1; ix++)
+            for (int64_t iy = y0; iy <= y1; iy++)
+                for (int64_t iz = z0; iz <= z1; iz++)
+                    for (int e = grid.head[bucket_of(ix, iy, iz)]; e >= 0; e = grid.link[e]) {
+                        int j = grid.entry[e];
+                        if (seen[j] == stamp) continue;
+                        seen[j] = stamp;
+                        if (too_close(j)) return 0;
+                    }
+        for (int j : grid.oversized)
+            if (too_close(j)) return 0;
+        return 1;
+    }
     const double* __restrict blx = block_boxes.lox.data();
     const double* __restrict bhx = block_boxes.hix.data();
     const double* __restrict bly = block_boxes.loy.data();

@@ -3,12 +3,16 @@
 // distance. Reads the bead positions only.
 #include "dynamics/energy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "core/command.h"
+#include "core/parallel.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/forces.h"
@@ -46,9 +50,83 @@ static inline double segments_distance_squared(int i, int j) {
 
 static inline double md_pair_term(int i, int j) { return edge_length(i) * edge_length(j) / segments_distance_squared(i, j); }
 
-double md_energy() {
+// ---- The segment pairs in fixed blocks of rows, for the all-pairs energies on many threads.
+// Row r is one segment i with its partners j, in for_each_segment_pair's order; a block is
+// kRowsPerBlock consecutive rows. A sum is taken block by block in that order and the block
+// results are added in block order, so it is the same on any number of threads.
+
+namespace {
+struct PairRow {
+    int i, c;
+};
+std::vector<PairRow> pair_rows;
+constexpr int kRowsPerBlock = 16;
+constexpr int kSerialBelow = 256; // fewer rows than this are not worth waking the threads
+
+int build_pair_rows() {
+    pair_rows.clear();
+    for_each_segment([&](int i, int c) { pair_rows.push_back(PairRow{i, c}); });
+    return static_cast<int>(pair_rows.size());
+}
+
+// fn(i, j) for row r's pairs, in the iterator's order.
+template <class Fn>
+void for_each_pair_of_row(const PairRow& row, Fn& fn) {
+    const int i = row.i, c = row.c;
+    const ComponentRecord& r = knot.component_table[c];
+    const int e = segment_end(c);
+    if (r.last_bead - r.first_bead >= 3) {
+        int j0 = knot.next_bead[knot.next_bead[i]];
+        int e2 = knot.prev_bead[i] == e ? knot.prev_bead[e] : e;
+        if (j0 > i)
+            for (int j = j0; j <= e2; j++) fn(i, j);
+    }
+    for (int c2 = c + 1; c2 < knot.component_count; c2++) {
+        int e3 = segment_end(c2);
+        for (int j = knot.component_table[c2].first_bead; j <= e3; j++) fn(i, j);
+    }
+}
+
+// body(block, first row, end row) for every block, on the threads when there are enough rows.
+template <class Body>
+void for_each_row_block(int rows, Body& body) {
+    const int blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
+    auto run = [&](int b) { body(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock)); };
+    if (rows < kSerialBelow) {
+        for (int b = 0; b < blocks; b++) run(b);
+        return;
+    }
+    parallel_blocks(blocks, run);
+}
+// The sum over rows 0 .. rows-1 of add_row(r, sum), which adds row r's terms to sum in order, taken
+// block by block as above.
+template <class AddRow>
+double blocked_row_sum(int rows, AddRow& add_row) {
+    std::vector<double> partial((rows + kRowsPerBlock - 1) / kRowsPerBlock, 0.0);
+    auto block = [&](int b, int first, int end) {
+        double sum = 0;
+        for (int r = first; r < end; r++) add_row(r, sum);
+        partial[b] = sum;
+    };
+    for_each_row_block(rows, block);
     double sum = 0;
-    for_each_segment_pair([&](int i, int, int j, int) { sum += md_pair_term(i, j); });
+    for (double p : partial) sum += p;
+    return sum;
+}
+} // namespace
+
+double md_energy() {
+    const int rows = build_pair_rows();
+    std::vector<double> partial((rows + kRowsPerBlock - 1) / kRowsPerBlock, 0.0);
+    auto block = [&](int b, int first, int end) {
+        double sum = 0;
+        auto add = [&](int i, int j) { sum += md_pair_term(i, j); };
+        for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], add);
+        partial[b] = sum;
+    };
+    for_each_row_block(rows, block);
+    double sum = 0;
+    for (double p : partial) sum += p;
     return sum;
 }
 
@@ -67,11 +145,12 @@ double MD_energy_normalized() { return md_energy() - md_reference(knot.bead_coun
 
 // Every bead stands for the segment to its next bead, so an open component counts its closing one.
 double MD_energy_old() {
-    double sum = 0;
-    for (int i = 0; i < knot.bead_count; i++)
-        for (int j = i + 1; j < knot.bead_count; j++)
+    const int n = knot.bead_count;
+    auto add_row = [n](int i, double& sum) {
+        for (int j = i + 1; j < n; j++)
             if (i != knot.prev_bead[j] && i != knot.next_bead[j]) sum += md_pair_term(i, j);
-    return sum;
+    };
+    return blocked_row_sum(n, add_row);
 }
 
 double MD_energy_hu() {
@@ -82,6 +161,11 @@ double MD_energy_hu() {
 
 // ---- Minimum distance between non-adjacent segments.
 
+// fmin and fmax (a NaN gives way to the other value) without the library call, for the box gaps
+// of every pair.
+static inline double least(double a, double b) { return b != b ? a : (a != a ? b : (a < b ? a : b)); }
+static inline double most(double a, double b) { return b != b ? a : (a != a ? b : (a > b ? a : b)); }
+
 // Pairs whose boxes are already farther apart than the best so far cannot improve it.
 static inline double box_gap_squared(int i, int j) {
     const Vec3& a0 = bead(i);
@@ -90,8 +174,8 @@ static inline double box_gap_squared(int i, int j) {
     const Vec3& b1 = bead(knot.next_bead[j]);
     double g2 = 0;
     for (int k = 0; k < 3; k++) {
-        double alo = std::fmin(a0[k], a1[k]), ahi = std::fmax(a0[k], a1[k]);
-        double blo = std::fmin(b0[k], b1[k]), bhi = std::fmax(b0[k], b1[k]);
+        double alo = least(a0[k], a1[k]), ahi = most(a0[k], a1[k]);
+        double blo = least(b0[k], b1[k]), bhi = most(b0[k], b1[k]);
         double g = blo > ahi ? blo - ahi : (alo > bhi ? alo - bhi : 0.0);
         g2 += g * g;
     }
@@ -100,18 +184,47 @@ static inline double box_gap_squared(int i, int j) {
 
 // The search starts from the first real non-adjacent pair (not from beads 0..3, which need not be
 // segments of the knot); with no such pair the distance is 1e18 and the pair -1, -1.
+// Each block finds its own first closest pair; the blocks are then compared in order, so the pair
+// is the first closest one of the whole order, as a single pass would find it. So that every block
+// prunes from its start, a bound taken before them (the least distance of each row's first pair)
+// discards the pairs that are farther: a pair at the bound itself is still taken.
 double minimum_segment_distance() {
+    struct Best {
+        double d2 = -1;
+        int i = -1, j = -1;
+    };
+    const int rows = build_pair_rows();
+    double bound = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < rows; r++) {
+        bool first = true;
+        auto take_first = [&](int i, int j) {
+            if (!first) return;
+            first = false;
+            bound = std::fmin(bound, segments_distance_squared(i, j));
+        };
+        for_each_pair_of_row(pair_rows[r], take_first);
+    }
+    std::vector<Best> found((rows + kRowsPerBlock - 1) / kRowsPerBlock);
+    auto block = [&](int b, int first, int end) {
+        Best best;
+        auto visit = [&](int i, int j) {
+            double gap = box_gap_squared(i, j);
+            if (gap > bound || (best.d2 >= 0 && gap >= best.d2)) return;
+            double d2 = segments_distance_squared(i, j);
+            if (d2 <= bound && (best.d2 < 0 || d2 < best.d2)) best = Best{d2, i, j};
+        };
+        for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], visit);
+        found[b] = best;
+    };
+    for_each_row_block(rows, block);
     double best2 = -1;
     int bi = -1, bj = -1;
-    for_each_segment_pair([&](int i, int, int j, int) {
-        if (best2 >= 0 && box_gap_squared(i, j) >= best2) return;
-        double d2 = segments_distance_squared(i, j);
-        if (best2 < 0 || d2 < best2) {
-            best2 = d2;
-            bi = i;
-            bj = j;
+    for (const Best& f : found)
+        if (f.d2 >= 0 && (best2 < 0 || f.d2 < best2)) {
+            best2 = f.d2;
+            bi = f.i;
+            bj = f.j;
         }
-    });
     closest_pair_first = bi;
     closest_pair_second = bj;
     return best2 < 0 ? 1e18 : std::sqrt(best2);
@@ -149,6 +262,17 @@ double ncomps_pseudo_energy() { return knot.component_count; }
 // ---- Pinwheel energy: the pinwheel term of every ordered pair of distinct beads' segments.
 
 static double pinwheel_sum(bool trace) {
+    // Without the trace and the debug output every row is pure arithmetic: rows go to the threads.
+    if (!trace && !params.Debug) {
+        const int n = knot.bead_count;
+        const int* next = knot.next_bead;
+        auto add_row = [n, next](int i, double& sum) {
+            Vec3 E, F;
+            for (int j = 0; j < n; j++)
+                if (j != i) sum += symmetrical_energy_force(bead(i), bead(next[i]), bead(j), bead(next[j]), E, F, 1);
+        };
+        return blocked_row_sum(n, add_row);
+    }
     double sum = 0;
     Vec3 E, F;
     const int* next = knot.next_bead;

@@ -1,0 +1,146 @@
+// Owns the worker threads and the job they share. Workers sleep on a condition until a job is
+// posted and take blocks from one counter; the caller takes blocks too and then waits for the
+// last one. Never starts a thread before the first job that has more than one block.
+#include "core/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Job {
+    void (*body)(int, void*) = nullptr;
+    void* context = nullptr;
+    int blocks = 0;
+};
+
+class Pool {
+  public:
+    ~Pool() { stop_workers(); }
+
+    int threads() {
+        if (wanted_ > 0) return wanted_;
+        unsigned hw = std::thread::hardware_concurrency();
+        return hw > 0 ? static_cast<int>(hw) : 1;
+    }
+
+    void set_threads(int count) {
+        std::lock_guard<std::mutex> run(run_mutex_);
+        stop_workers();
+        wanted_ = count > 0 ? count : 0;
+    }
+
+    void run(int blocks, void (*body)(int, void*), void* context) {
+        if (blocks <= 0) return;
+        if (inside_job_ || blocks == 1 || threads() == 1) {
+            for (int b = 0; b < blocks; b++) body(b, context);
+            return;
+        }
+        std::lock_guard<std::mutex> run(run_mutex_);
+        int want = std::min(threads(), blocks) - 1;
+        if (static_cast<int>(workers_.size()) < want) start_workers(want);
+        Job job{body, context, blocks};
+        std::uint64_t generation;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = job;
+            done_blocks_ = 0;
+            generation = ++generation_;
+            ticket_.store(generation << 32, std::memory_order_relaxed);
+        }
+        wake_.notify_all();
+        take_blocks(generation, job);
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] { return done_blocks_ == blocks; });
+    }
+
+  private:
+    // The ticket holds the job's generation above its next block, so a worker that wakes late
+    // for an old job cannot take a block of a newer one.
+    void take_blocks(std::uint64_t generation, const Job& job) {
+        inside_job_ = true;
+        int finished = 0;
+        std::uint64_t t = ticket_.load(std::memory_order_relaxed);
+        for (;;) {
+            if ((t >> 32) != generation || static_cast<int>(t & 0xffffffffu) >= job.blocks) break;
+            if (!ticket_.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+                continue;
+            job.body(static_cast<int>(t & 0xffffffffu), job.context);
+            finished++;
+            t = ticket_.load(std::memory_order_relaxed);
+        }
+        inside_job_ = false;
+        if (finished == 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_blocks_ += finished;
+        if (done_blocks_ == job.blocks) finished_.notify_all();
+    }
+
+    void worker() {
+        std::uint64_t seen = 0;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                if (stopping_) return;
+                seen = generation_;
+                job = job_;
+            }
+            take_blocks(seen, job);
+        }
+    }
+
+    void start_workers(int count) {
+        stop_workers();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = false;
+        }
+        for (int k = 0; k < count; k++) workers_.emplace_back([this] { worker(); });
+    }
+
+    void stop_workers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+    }
+
+    std::mutex run_mutex_; // one job at a time
+    std::mutex mutex_;     // the job, the generation, the count of finished blocks
+    std::condition_variable wake_, finished_;
+    std::vector<std::thread> workers_;
+    Job job_;
+    static thread_local bool inside_job_;
+    std::atomic<std::uint64_t> ticket_{0};
+    int done_blocks_ = 0;
+    std::uint64_t generation_ = 0;
+    bool stopping_ = false;
+    int wanted_ = 0;
+};
+
+thread_local bool Pool::inside_job_ = false;
+
+Pool& pool() {
+    static Pool instance;
+    return instance;
+}
+
+} // namespace
+
+int parallel_threads() { return pool().threads(); }
+
+void set_parallel_threads(int count) { pool().set_threads(count); }
+
+void parallel_for_blocks(int blocks, void (*body)(int block, void* context), void* context) {
+    pool().run(blocks, body, context);
+}

@@ -1,0 +1,21 @@
+// The one pool of worker threads, for the all-pairs loops of the relaxation and its energies; the
+// rest of the program stays single-threaded. Started on first use; a job is a fixed count of
+// blocks, each run exactly once by some thread, so a result written per block and combined in
+// block order does not depend on how many threads ran it.
+#pragma once
+
+// Threads a job may use: the machine's count unless set_parallel_threads() chose one.
+int parallel_threads();
+// Forces the count (tests compare 1 with many); 0 goes back to the machine's count.
+void set_parallel_threads(int count);
+
+// Runs body(block, context) for every block in [0, blocks) and returns when all are done. Blocks
+// may run in any order and on any thread; a call from inside a block runs its blocks in line.
+void parallel_for_blocks(int blocks, void (*body)(int block, void* context), void* context);
+
+// The same for any callable, without a virtual call per block.
+template <class Body>
+void parallel_blocks(int blocks, Body& body) {
+    parallel_for_blocks(
+        blocks, [](int block, void* context) { (*static_cast<Body*>(context))(block); }, &body);
+}
