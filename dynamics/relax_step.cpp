@@ -35,10 +35,40 @@ void (*pre_step_hook)() = nullptr;
 
 // ---- Step functions. The displacement d is clamped to max-dr; a stored velocity never is.
 
+// Beads of the current step whose displacement had no finite value; they stay where they are.
+static int out_of_range_moves = 0;
+
+static inline bool finite_point(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A huge step (tinc near the largest double) overflows the squared length even though the
+// direction is sound: then the clamp is taken from the unit direction instead. A displacement
+// without a finite direction (NaN or infinite forces) is refused, as the collision test would.
+static void refuse_move(int b, Vec3& out) {
+    out = knot.bead_positions[b];
+    out_of_range_moves++;
+    if (knot.bead_velocities) knot.bead_velocities[b] = Vec3{0, 0, 0};
+}
+
+static void place_after_overflow(int b, double dx, double dy, double dz, Vec3& out) {
+    double len = std::hypot(dx, std::hypot(dy, dz));
+    if (!std::isfinite(len) || !(len > 0)) {
+        refuse_move(b, out);
+        return;
+    }
+    double s = params.max_dr / len;
+    const Vec3& p = knot.bead_positions[b];
+    out = Vec3{p.x + dx * s, p.y + dy * s, p.z + dz * s};
+    if (!finite_point(out)) refuse_move(b, out);
+}
+
 static inline void place_clamped(int b, double dx, double dy, double dz, Vec3& out) {
     double len = std::sqrt(dx * dx + dy * dy + dz * dz);
     double m = params.max_dr;
-    if (len > m && len > 0) {
+    if (!(len <= m || len <= 0)) {
+        if (!std::isfinite(len)) {
+            place_after_overflow(b, dx, dy, dz, out);
+            return;
+        }
         double s = m / len;
         dx *= s;
         dy *= s;
@@ -46,6 +76,7 @@ static inline void place_clamped(int b, double dx, double dy, double dz, Vec3& o
     }
     const Vec3& p = knot.bead_positions[b];
     out = Vec3{p.x + dx, p.y + dy, p.z + dz};
+    if (!finite_point(out)) refuse_move(b, out);
 }
 
 // First order: the force is the velocity.
@@ -87,6 +118,7 @@ void get_test_location_zdir(int b, Vec3& out) {
     if (len > params.max_dr && len > 0) dz *= params.max_dr / len;
     const Vec3& p = knot.bead_positions[b];
     out = Vec3{p.x, p.y, p.z + dz};
+    if (!finite_point(out)) refuse_move(b, out);
 }
 
 // A bead with a negative r-mass is a rocket: its thrust is added before it moves.
@@ -225,6 +257,7 @@ void relax_knot_one_step() {
     if (camera_flying) fly_step();
     if (pre_step_hook) pre_step_hook();
     rejection_count = 0;
+    out_of_range_moves = 0;
     params.locdirty = 1;
     params.dirty = 1;
     if (relax_callback) relax_callback(0);
@@ -247,6 +280,11 @@ void relax_knot_one_step() {
         default: break;
     }
 
+    if (out_of_range_moves > 0) {
+        report_format("!%d beads would move to numbers out of range: they stay, and the relaxation stops",
+                      out_of_range_moves);
+        relaxation_running = 0;
+    }
     if (params.wall) fix_beads_wrt_wall();
     if (scenery_reflection_on) fix_beads_wrt_scenery();
     if (relax_callback) relax_callback(1);
