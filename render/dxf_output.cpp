@@ -2,6 +2,7 @@
 // written are exactly the faces the screen shows. Numbers are written in "%f".
 #include "render/dxf_output.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,13 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     char name[kWordSize + 8];
     std::snprintf(name, sizeof name, "%s", count >= 1 ? word : "knot");
     add_suffix_if_missing(".dxf", name);
+    if (refuse_out_of_range_knot()) return 0;
+    // The faces are counted in an int (the polygon counter and the progress report).
+    const long long faces = static_cast<long long>(params.nsegments) * knot.bead_count * params.ncurve;
+    if (faces > INT_MAX) {
+        report_format("!too many faces (%lld) for the writer: lower nsegments or ncurve", faces);
+        return 0;
+    }
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
     fix_twist_for_export(0);
@@ -55,7 +63,7 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     } else {
         set_draw_method("3dface-dxf");
     }
-    expected_faces = params.nsegments * knot.bead_count * params.ncurve;
+    expected_faces = static_cast<int>(faces);
     print_formatted_int("Number of faces is %d.\n", expected_faces);
     std::fputs("  0\nSECTION\n  2\nENTITIES\n  0\n", f);
     ps_file = f;
