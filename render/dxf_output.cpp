@@ -3,6 +3,7 @@
 #include "render/dxf_output.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "render/smooth_tubes.h"
 
 static int expected_faces = 0;
+static int faces_out_of_range = 0; // faces left out because a corner was not finite
 
 static void count_face_progress() {
     int before = params.npoly++;
@@ -28,6 +30,15 @@ static void count_face_progress() {
 
 void write_dxf_3dface() {
     if (!ps_file) return;
+    // A finite knot can still give an overflowing corner (a huge tube frame); such a face could
+    // not be read back, so it is left out and counted.
+    for (int c = 0; c < 4; c++) {
+        const Vec3& v = face_vertices[c];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            faces_out_of_range++;
+            return;
+        }
+    }
     std::fputs("3DFACE\n  8\n0\n", ps_file);
     count_face_progress();
     for (int c = 0; c < 4; c++) {
@@ -66,6 +77,7 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     expected_faces = static_cast<int>(faces);
     print_formatted_int("Number of faces is %d.\n", expected_faces);
     std::fputs("  0\nSECTION\n  2\nENTITIES\n  0\n", f);
+    faces_out_of_range = 0;
     ps_file = f;
     draw_view_window();
     ps_file = nullptr;
@@ -73,6 +85,8 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     int closed = close_file(f);
     stash_draw_method(1);
     if (!closed) return 0;
+    if (faces_out_of_range > 0)
+        report_formatted_int("!%d faces with numbers out of range were left out", faces_out_of_range);
     print_formatted_string("-\nData written to file `%s'.\n", name);
     return 1;
 }

@@ -19,6 +19,9 @@
 #include "model/view_matrix.h"
 #include "render/colour.h"
 #include "render/cones.h"
+#include "render/dxf_output.h"
+#include "render/smooth_tubes.h"
+#include "export/export_services.h"
 #include "render/hue_colours.h"
 
 namespace {
@@ -199,6 +202,27 @@ TEST_F(FiniteValues, WritersRefuseANonFiniteKnotAndWriteNothing) {
     // No file of any name was made.
     std::string cmd = "rmdir " + dir;
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// A face whose corner overflowed is left out of the DXF file rather than written as nan.
+TEST_F(FiniteValues, DxfFaceWithANonFiniteCornerIsLeftOut) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    FILE* saved = ps_file;
+    ps_file = f;
+    const Vec3 good[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int c = 0; c < 4; c++) face_vertices[c] = good[c];
+    write_dxf_3dface();
+    const long one_face = std::ftell(f);
+    EXPECT_GT(one_face, 0);
+    for (int bad = 0; bad < 4; bad++) {
+        for (int c = 0; c < 4; c++) face_vertices[c] = good[c];
+        face_vertices[bad].y = bad % 2 ? kInf : kNaN;
+        write_dxf_3dface();
+    }
+    EXPECT_EQ(std::ftell(f), one_face);
+    ps_file = saved;
+    std::fclose(f);
 }
 
 // Channels stay in [0, 1] for every hue; hues one or more whole 7200-degree spans apart agree.
