@@ -51,6 +51,10 @@ static void refuse_move(int b, Vec3& out) {
 // without a finite direction (NaN or infinite forces) is refused, as the collision test would.
 static void place_after_overflow(int b, double vx, double vy, double vz, double s, Vec3& out) {
     double len = std::hypot(vx, std::hypot(vy, vz));
+    if (len == 0) { // no force: an infinite step moves nothing
+        out = knot.bead_positions[b];
+        return;
+    }
     if (!std::isfinite(len) || !(len > 0) || std::isnan(s)) {
         refuse_move(b, out);
         return;
