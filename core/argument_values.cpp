@@ -226,6 +226,12 @@ static unsigned char evaluate_word(const char* word, char* slot, int* ival, doub
             return ARG_INT;
         }
         *dval = std::strtod(word, nullptr);
+        if (!std::isfinite(*dval)) {
+            report_formatted_string("!number out of range: %s", word);
+            *dval = 0;
+            *ival = 0;
+            return ARG_BAD_NUMBER;
+        }
         *ival = round_to_int(*dval);
         return ARG_REAL;
     }

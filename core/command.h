@@ -10,6 +10,7 @@ enum ArgType : unsigned char {
     ARG_REAL = 1,
     ARG_INT = 2,
     ARG_TEXT = 4,
+    ARG_BAD_NUMBER = 64, // a number too large for a double: reported, and the line is not run
     ARG_BAD_RANDOM = 128,
 };
 
@@ -67,6 +68,9 @@ bool read_leading_int(const char* s, int* out);
 
 // Registry and dispatch (registry.cpp).
 void register_command(const char* list, CommandHandler handler);
+// The listed commands (registered before) define their own lone "?" form: it reaches their
+// handler instead of the general help.
+void register_question_form(const char* list);
 int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints, double* doubles,
                              unsigned char* types, int argc);

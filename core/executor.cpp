@@ -2,6 +2,7 @@
 // argument record and dispatched here. It works on its own copy of each line, so nothing a nested
 // command does can corrupt the rest of a line it came from.
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -176,7 +177,7 @@ static int run_assignment(std::string& s, int j) {
     if (!put_slot(0, name) || !put_slot(1, value)) return 1;
     int iv = 0;
     double dv = 0;
-    parse_argument_value(value.c_str(), &iv, &dv);
+    if (parse_argument_value(value.c_str(), &iv, &dv) == ARG_BAD_NUMBER) return 1;
     command_args.arg_int[0] = iv;
     command_args.arg_double[0] = dv;
     if (!compound) {
@@ -196,6 +197,10 @@ static int run_assignment(std::string& s, int j) {
                     return 0;
                 }
                 result = current / dv;
+        }
+        if (!std::isfinite(result)) {
+            report_formatted_string("!value of %s would be out of range", name.c_str());
+            return 1;
         }
         command_args.arg_double[0] = result;
         command_args.arg_int[0] = round_to_int(result);
@@ -239,6 +244,7 @@ static int split_and_dispatch(const std::string& s) {
     for (int i = 1; i <= a.arg_count; i++) {
         unsigned char t = parse_argument_slot(a.arg_text[i], &a.arg_int[i - 1], &a.arg_double[i - 1]);
         a.arg_type[i - 1] = t;
+        if (t == ARG_BAD_NUMBER) return 1;
         if (a.arg_text[i][0] == '\\' && (t & 3)) {
             if (t & 1)
                 std::snprintf(a.arg_text[i], kWordSize, "%f", a.arg_double[i - 1]);

@@ -1,5 +1,6 @@
 // The command registry and dispatcher: modules register their words with synonyms; dispatch
-// expands aliases, applies one-command output redirection, answers "?" with help, and calls handlers.
+// expands aliases, applies one-command output redirection, answers "?" with help (unless the command
+// has its own "?" form), and calls handlers.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@ struct CommandEntry {
     CommandHandler handler;
     std::string synonyms;
     int use_count;
+    bool own_question_form = false;
 };
 
 std::unordered_map<std::string, CommandEntry> command_registry;
@@ -46,6 +48,13 @@ void register_command(const char* list, CommandHandler handler) {
     registration_count++;
     for (const std::string& w : split_string(",", list, false))
         command_registry[w] = CommandEntry{w, handler, list, 0};
+}
+
+void register_question_form(const char* list) {
+    for (const std::string& w : split_string(",", list, false)) {
+        auto it = command_registry.find(w);
+        if (it != command_registry.end()) it->second.own_question_form = true;
+    }
 }
 
 bool command_exists(const char* word) { return command_registry.count(word) != 0; }
@@ -116,7 +125,7 @@ bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints
             unknown_command_tally[word].insert(last_button_name);
         return false;
     }
-    if (argc == 1 && std::strcmp(argv[1], "?") == 0) {
+    if (argc == 1 && std::strcmp(argv[1], "?") == 0 && !it->second.own_question_form) {
         std::string w = word;
         show_command_help(w.c_str());
         return true;

@@ -81,7 +81,11 @@ static int require_command(char argv[][kWordSize], int*, double*, unsigned char*
     // Nested lines (the ifnot command) reuse the argument record: work on copies.
     std::vector<std::string> w(1);
     for (int i = 1; i <= argc; i++) w.push_back(argv[i]);
-    auto number = [&](int i) { return i <= argc ? std::atoi(w[i].c_str()) : 0; };
+    auto number = [&](int i) {
+        int n = 0;
+        if (i <= argc) read_leading_int(w[i].c_str(), &n); // clamped, as every typed integer
+        return n;
+    };
     bool result = true;
     std::string otherwise;
     bool have_otherwise = false;

@@ -2,6 +2,7 @@
 // fixed initialisation order) belongs to the program on top, which reads these.
 #include "core/startup.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,17 +137,21 @@ void read_startup_options(int argc, char** argv) {
         const char* word = argv[i];
         int following = argc - 1 - i;
         if (following >= 3 && match_abbrev(word, "-Tile")) {
-            startup_options.tile_columns = std::atoi(argv[i + 1]);
-            startup_options.tile_rows = std::atoi(argv[i + 2]);
-            startup_options.tile_number = std::abs(std::atoi(argv[i + 3]));
+            int columns = 0, rows = 0, number = 0;
+            read_leading_int(argv[i + 1], &columns);
+            read_leading_int(argv[i + 2], &rows);
+            read_leading_int(argv[i + 3], &number);
+            startup_options.tile_columns = columns;
+            startup_options.tile_rows = rows;
+            startup_options.tile_number = number == INT_MIN ? INT_MAX : std::abs(number);
             startup_options.tile_layout = 1;
             startup_options.root_window = 1;
             i += 3;
         } else if (following >= 2 && match_abbrev(word, "-par")) {
             int ivalue = 0;
             double dvalue = 0;
-            parse_argument_value(argv[i + 2], &ivalue, &dvalue);
-            set_parameter(argv[i + 1], ivalue, dvalue);
+            if (parse_argument_value(argv[i + 2], &ivalue, &dvalue) != ARG_BAD_NUMBER)
+                set_parameter(argv[i + 1], ivalue, dvalue);
             if (params.verbose) {
                 std::snprintf(message_buffer, sizeof message_buffer, "\nSetting %.300s to %.300s\n", argv[i + 1],
                               argv[i + 2]);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/command.h"
 #include "core/output.h"
 #include "core/runtime.h"
 #include "core/strings.h"
@@ -137,7 +138,8 @@ struct tm parse_date(const char* text) {
     }
     int* fields[6] = {&date.tm_year, &date.tm_mon, &date.tm_mday, &date.tm_hour, &date.tm_min, &date.tm_sec};
     for (size_t i = 0; i < parts.size() && i < 6; i++) {
-        int v = static_cast<int>(std::strtol(parts[i].c_str(), nullptr, 10));
+        int v = 0;
+        read_leading_int(parts[i].c_str(), &v);
         if (i == 0) v -= 1900;
         if (i == 1) v -= 1;
         *fields[i] = v;

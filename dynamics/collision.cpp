@@ -20,6 +20,10 @@
 
 int self_avoid_flags[6] = {1, 1, 1, 1, 1, 1};
 
+// A NaN compares false with everything, so a box or distance test would let it pass: a point
+// that is not finite is never clear of anything.
+static inline bool finite_point(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Segment j runs from bead j to next[j]; the last bead of an open component starts none.
 static inline bool starts_segment(int j, const ComponentRecord& c) { return c.closed || j != c.last_bead; }
 
@@ -32,6 +36,7 @@ int move_keeps_clearance(const Vec3& p, int b, int n, int component) {
     if (!(close > 0)) return 1;
     const double close2 = close * close;
     const Vec3 q = knot.bead_positions[n];
+    if (!finite_point(p) || !finite_point(q)) return 0;
     const double lox = std::min(p.x, q.x) - close, hix = std::max(p.x, q.x) + close;
     const double loy = std::min(p.y, q.y) - close, hiy = std::max(p.y, q.y) + close;
     const double loz = std::min(p.z, q.z) - close, hiz = std::max(p.z, q.z) + close;
@@ -50,7 +55,7 @@ int move_keeps_clearance(const Vec3& p, int b, int n, int component) {
             if (std::min(a.x, e.x) > hix || std::max(a.x, e.x) < lox) continue;
             if (std::min(a.y, e.y) > hiy || std::max(a.y, e.y) < loy) continue;
             if (std::min(a.z, e.z) > hiz || std::max(a.z, e.z) < loz) continue;
-            if (segment_distance_squared(p, q, a, e) < close2) return 0;
+            if (!(segment_distance_squared(p, q, a, e) >= close2)) return 0;
         }
     }
     return 1;
@@ -242,6 +247,7 @@ int move_keeps_clearance_cached(const Vec3& p, int b, int n, int component) {
     if (!(close > 0)) return 1;
     const double close2 = close * close;
     const Vec3 q = knot.bead_positions[n];
+    if (!finite_point(p) || !finite_point(q)) return 0;
     const double lox = std::min(p.x, q.x) - close, hix = std::max(p.x, q.x) + close;
     const double loy = std::min(p.y, q.y) - close, hiy = std::max(p.y, q.y) + close;
     const double loz = std::min(p.z, q.z) - close, hiz = std::max(p.z, q.z) + close;
@@ -302,7 +308,7 @@ int move_keeps_clearance_cached(const Vec3& p, int b, int n, int component) {
             if (component_of[j] == component) {
                 if (!own_tested || shares_moving_bead(j, nj, b, n)) continue;
             }
-            if (segment_distance_squared(p, q, pos[j], pos[nj]) < close2) return 0;
+            if (!(segment_distance_squared(p, q, pos[j], pos[nj]) >= close2)) return 0;
         }
     }
     return 1;
@@ -310,6 +316,7 @@ int move_keeps_clearance_cached(const Vec3& p, int b, int n, int component) {
 
 // Each bead against the segments it starts and ends: open ends on their one side only.
 int position_is_safe() {
+    if (!knot_values_finite()) return 0;
     build_collision_cache();
     const Vec3* pos = knot.bead_positions;
     for (int c = 0; c < knot.component_count; c++) {

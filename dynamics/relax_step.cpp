@@ -29,29 +29,66 @@ void (*pre_step_hook)() = nullptr;
 
 // ---- Step functions. The displacement d is clamped to max-dr; a stored velocity never is.
 
-static inline void place_clamped(int b, double dx, double dy, double dz, Vec3& out) {
+// Beads of the current step whose displacement had no finite value; they stay where they are.
+static int out_of_range_moves = 0;
+
+static inline bool finite_point(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+static void refuse_move(int b, Vec3& out) {
+    out = knot.bead_positions[b];
+    out_of_range_moves++;
+    if (knot.bead_velocities) knot.bead_velocities[b] = Vec3{0, 0, 0};
+}
+
+// A huge step (tinc near the largest double) overflows s v or its squared length although the
+// direction is sound: then the clamp is taken along the unit direction of v. A displacement
+// without a finite direction (NaN or infinite forces) is refused, as the collision test would.
+static void place_after_overflow(int b, double vx, double vy, double vz, double s, Vec3& out) {
+    double len = std::hypot(vx, std::hypot(vy, vz));
+    if (len == 0) { // no force: an infinite step moves nothing
+        out = knot.bead_positions[b];
+        return;
+    }
+    if (!std::isfinite(len) || !(len > 0) || std::isnan(s)) {
+        refuse_move(b, out);
+        return;
+    }
+    double k = (s < 0 ? -params.max_dr : params.max_dr) / len;
+    const Vec3& p = knot.bead_positions[b];
+    out = Vec3{p.x + vx * k, p.y + vy * k, p.z + vz * k};
+    if (!finite_point(out)) refuse_move(b, out);
+}
+
+// The displacement s v, clamped to max-dr.
+static inline void place_clamped(int b, double vx, double vy, double vz, double s, Vec3& out) {
+    double dx = vx * s, dy = vy * s, dz = vz * s;
     double len = std::sqrt(dx * dx + dy * dy + dz * dz);
     double m = params.max_dr;
-    if (len > m && len > 0) {
-        double s = m / len;
-        dx *= s;
-        dy *= s;
-        dz *= s;
+    if (!(len <= m || len <= 0)) {
+        if (!std::isfinite(len)) {
+            place_after_overflow(b, vx, vy, vz, s, out);
+            return;
+        }
+        double k = m / len;
+        dx *= k;
+        dy *= k;
+        dz *= k;
     }
     const Vec3& p = knot.bead_positions[b];
     out = Vec3{p.x + dx, p.y + dy, p.z + dz};
+    if (!finite_point(out)) refuse_move(b, out);
 }
 
 // First order: the force is the velocity.
 void get_test_location(int b, Vec3& out) {
     const Vec3& f = knot.bead_forces[b];
-    place_clamped(b, f.x * dt, f.y * dt, f.z * dt, out);
+    place_clamped(b, f.x, f.y, f.z, dt, out);
 }
 
 void get_test_location_massive(int b, Vec3& out) {
     const Vec3& f = knot.bead_forces[b];
     double s = dt * knot.bead_masses[b];
-    place_clamped(b, f.x * s, f.y * s, f.z * s, out);
+    place_clamped(b, f.x, f.y, f.z, s, out);
 }
 
 // Second order: the force accelerates, the velocity moves.
@@ -61,7 +98,7 @@ void get_test_location_newtonian(int b, Vec3& out) {
     v.x += f.x * dt;
     v.y += f.y * dt;
     v.z += f.z * dt;
-    place_clamped(b, v.x * dt, v.y * dt, v.z * dt, out);
+    place_clamped(b, v.x, v.y, v.z, dt, out);
 }
 
 void get_test_location_newtonian_massive(int b, Vec3& out) {
@@ -71,7 +108,7 @@ void get_test_location_newtonian_massive(int b, Vec3& out) {
     v.x += f.x * s;
     v.y += f.y * s;
     v.z += f.z * s;
-    place_clamped(b, v.x * dt, v.y * dt, v.z * dt, out);
+    place_clamped(b, v.x, v.y, v.z, dt, out);
 }
 
 void get_test_location_zdir(int b, Vec3& out) {
@@ -81,6 +118,7 @@ void get_test_location_zdir(int b, Vec3& out) {
     if (len > params.max_dr && len > 0) dz *= params.max_dr / len;
     const Vec3& p = knot.bead_positions[b];
     out = Vec3{p.x, p.y, p.z + dz};
+    if (!finite_point(out)) refuse_move(b, out);
 }
 
 // A bead with a negative r-mass is a rocket: its thrust is added before it moves.
@@ -89,7 +127,7 @@ void get_test_location_pinwheel_rockets(int b, Vec3& out) {
     if (m < -0.0001) add_pinwheel_rocket_force(b);
     const Vec3& f = knot.bead_forces[b];
     double s = dt * std::fabs(m);
-    place_clamped(b, f.x * s, f.y * s, f.z * s, out);
+    place_clamped(b, f.x, f.y, f.z, s, out);
 }
 
 // ---- Clusters: beads with a cluster id feel the other clusters only and move untested.
@@ -219,6 +257,7 @@ void relax_knot_one_step() {
     if (relax_services.camera_step) relax_services.camera_step();
     if (pre_step_hook) pre_step_hook();
     rejection_count = 0;
+    out_of_range_moves = 0;
     params.locdirty = 1;
     params.dirty = 1;
     if (relax_services.script_phase) relax_services.script_phase(0);
@@ -241,6 +280,11 @@ void relax_knot_one_step() {
         default: break;
     }
 
+    if (out_of_range_moves > 0) {
+        report_format("!%d beads would move to numbers out of range: they stay, and the relaxation stops",
+                      out_of_range_moves);
+        relaxation_running = 0;
+    }
     if (params.wall) fix_beads_wrt_wall();
     if (relax_services.scenery_reflects && relax_services.scenery_reflects()) fix_beads_wrt_scenery();
     if (relax_services.script_phase) relax_services.script_phase(1);

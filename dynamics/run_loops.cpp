@@ -261,6 +261,9 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
     } else {
         N = (!batch && graphics_enabled) ? kForever : 0;
     }
+    // Typed counts clamp at the int range; every count from the forever count up means forever,
+    // so 2000000000 and 99999999999 meet the same rule below.
+    if (N > kForever) N = kForever;
     if (match_abbrev(W, "setlimit")) {
         if (X > 0) min_frame_interval = 1.0 / X;
         return 1;

@@ -2,6 +2,8 @@
 // written are exactly the faces the screen shows. Numbers are written in "%f".
 #include "export/dxf_output.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +21,7 @@
 #include "render/smooth_tubes.h"
 
 static int expected_faces = 0;
+static int faces_out_of_range = 0; // faces left out because a corner was not finite
 
 static void count_face_progress() {
     int before = params.npoly++;
@@ -27,6 +30,15 @@ static void count_face_progress() {
 
 void write_dxf_3dface() {
     if (!ps_file) return;
+    // A finite knot can still give an overflowing corner (a huge tube frame); such a face could
+    // not be read back, so it is left out and counted.
+    for (int c = 0; c < 4; c++) {
+        const Vec3& v = face_vertices[c];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            faces_out_of_range++;
+            return;
+        }
+    }
     std::fputs("3DFACE\n  8\n0\n", ps_file);
     count_face_progress();
     for (int c = 0; c < 4; c++) {
@@ -45,6 +57,13 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     char name[kWordSize + 8];
     std::snprintf(name, sizeof name, "%s", count >= 1 ? word : "knot");
     add_suffix_if_missing(".dxf", name);
+    if (refuse_out_of_range_knot()) return 0;
+    // The faces are counted in an int (the polygon counter and the progress report).
+    const long long faces = static_cast<long long>(params.nsegments) * knot.bead_count * params.ncurve;
+    if (faces > INT_MAX) {
+        report_format("!too many faces (%lld) for the writer: lower nsegments or ncurve", faces);
+        return 0;
+    }
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
     fix_twist_for_export(0);
@@ -55,9 +74,10 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     } else {
         set_draw_method("3dface-dxf");
     }
-    expected_faces = params.nsegments * knot.bead_count * params.ncurve;
+    expected_faces = static_cast<int>(faces);
     print_formatted_int("Number of faces is %d.\n", expected_faces);
     std::fputs("  0\nSECTION\n  2\nENTITIES\n  0\n", f);
+    faces_out_of_range = 0;
     ps_file = f;
     draw_view_window();
     ps_file = nullptr;
@@ -65,6 +85,8 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     int closed = close_file(f);
     stash_draw_method(1);
     if (!closed) return 0;
+    if (faces_out_of_range > 0)
+        report_formatted_int("!%d faces with numbers out of range were left out", faces_out_of_range);
     print_formatted_string("-\nData written to file `%s'.\n", name);
     return 1;
 }

@@ -63,6 +63,7 @@ void register_crossing_commands() {
     set_reset_step(RESET_CROSSING_STATE, reset_crossing_state);
     register_command("crossing,crossings", crossing_handler);
     register_command("lnknum,lnknumber,lnkn", lnknum_handler);
+    register_question_form("lnknum,lnknumber,lnkn"); // "?" lists every pair's linking number
     register_command("dowker,dtcode", dowker_handler);
     register_command("writhe", writhe_handler);
     register_command("homfly,flypmoth,homfly-pt,homflypt", homfly_handler);

@@ -379,6 +379,10 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
 
     // 15. What was read must make a sound knot.
     std::fclose(f);
+    if (ok && !(knot_values_finite() && view_values_finite())) {
+        report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
+        ok = 0;
+    }
     if (!ok || !components_are_sound()) {
         report_message("!aborting load");
         forget_last_loaded();

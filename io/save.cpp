@@ -233,6 +233,7 @@ int write_raw_dump(const char* name_in, int count) {
         report_message("!no writer for graph mode files");
         return 0;
     }
+    if (refuse_out_of_range_knot()) return 0;
     SafeFile file;
     if (!safe_file_open(&file, name.c_str(), false)) return 0;
     FILE* f = file.stream;
@@ -273,6 +274,7 @@ int save_knot_to_file(const char* name_in, int count) {
         report_message("!nothing to save");
         return 0;
     }
+    if (refuse_out_of_range_knot()) return 0;
     if (name == "*" || name == "*l") {
         if (last_loaded_file.empty()) {
             report_message("!no last file loaded, not saving");

@@ -68,7 +68,8 @@ static void store_name(int c, const char* name) {
 }
 
 static void name_component(const char* number, const char* name) {
-    int n = static_cast<int>(std::strtol(number, nullptr, 10));
+    int n = 0;
+    read_leading_int(number, &n);
     if (n < 0 || n >= knot.component_count) {
         report_formatted_int("!bad value (%d) for component number", n);
         return;

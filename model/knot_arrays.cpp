@@ -3,6 +3,8 @@
 #include "model/knot_flags.h"
 #include "model/knot_arrays.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_measures.h"
+#include "model/view_matrix.h"
 
 KnotArrays knot;
 int masses_in_use = 0;
@@ -300,7 +303,8 @@ bool parse_component_bead_spec(int* out, const char* word) {
     char letter = word[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if ((letter != 'F' && letter != 'L' && letter != 'M') || word[1] < '0' || word[1] > '9') return true;
-    int n = std::atoi(word + 1);
+    int n = 0;
+    read_leading_int(word + 1, &n);
     if (n < 0 || n >= knot.component_count) {
         report_format("!bad value (%d) for component number", n);
         return false;
@@ -323,4 +327,66 @@ void print_segment_pair(int i, int ci, int j, int cj) { print_format("%d (%d)  %
 void print_bead_component(int i, int ci, int j, int cj) {
     if (i == nonadjacent_query_cylinder) print_format("%d in comp %d\n", j, cj);
     else if (j == nonadjacent_query_cylinder) print_format("%d in comp %d\n", i, ci);
+}
+
+// ---- Finite values ----
+
+static bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool knot_values_finite() {
+    for (int b = 0; b < knot.bead_count; b++)
+        if (!finite3(knot.bead_positions[b])) return false;
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        if (!std::isfinite(r.cylinder_radius) || !std::isfinite(r.twist)) return false;
+    }
+    return std::isfinite(params.cyl_rad) && std::isfinite(params.bradius);
+}
+
+bool view_values_finite() {
+    for (double v : view_matrix.m)
+        if (!std::isfinite(v)) return false;
+    return std::isfinite(params.vscale) && std::isfinite(params.trx) && std::isfinite(params.try_) &&
+           std::isfinite(params.trz);
+}
+
+void report_values_out_of_range() { report_message("!numbers out of range: the knot is left as it was"); }
+
+bool refuse_out_of_range_knot() {
+    if (knot_values_finite() && view_values_finite()) return false;
+    report_message("!the knot holds numbers out of range (nan or inf): nothing written");
+    return true;
+}
+
+FiniteResultGuard::FiniteResultGuard()
+    : bead_count_(knot.bead_count), component_count_(knot.component_count),
+      positions_(knot.bead_positions, knot.bead_positions + knot.bead_count),
+      prev_(knot.prev_bead, knot.prev_bead + knot.bead_count), next_(knot.next_bead, knot.next_bead + knot.bead_count),
+      masses_(knot.bead_masses, knot.bead_masses + knot.bead_count),
+      records_(knot.component_table, knot.component_table + knot.component_count), view_(view_matrix),
+      vscale_(params.vscale), trx_(params.trx), try_(params.try_), trz_(params.trz), cyl_rad_(params.cyl_rad),
+      bradius_(params.bradius) {}
+
+bool FiniteResultGuard::keep_if_finite() {
+    if (knot_values_finite() && view_values_finite()) return true;
+    // The command may have shrunk the arrays (a new knot built in its place); grow them back.
+    ensure_knot_capacity(bead_count_, component_count_);
+    knot.bead_count = bead_count_;
+    knot.component_count = component_count_;
+    std::copy(positions_.begin(), positions_.end(), knot.bead_positions);
+    std::copy(prev_.begin(), prev_.end(), knot.prev_bead);
+    std::copy(next_.begin(), next_.end(), knot.next_bead);
+    std::copy(masses_.begin(), masses_.end(), knot.bead_masses);
+    std::copy(records_.begin(), records_.end(), knot.component_table);
+    view_matrix = view_;
+    params.vscale = vscale_;
+    params.trx = trx_;
+    params.try_ = try_;
+    params.trz = trz_;
+    params.cyl_rad = cyl_rad_;
+    params.bradius = bradius_;
+    view_matrix_changed();
+    knot_changed();
+    report_values_out_of_range();
+    return false;
 }

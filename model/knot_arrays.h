@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/vec.h"
 
@@ -102,6 +103,36 @@ void format_memory_size(char* text, double bytes);
 void free_knot_arrays();
 // Number of records the table really holds (component_capacity + 2).
 int component_table_size();
+
+// ---- Finite values ----
+// Overflowing arithmetic leaves inf or NaN, which every later measure, test and writer would
+// carry on silently; these tell whether the knot (positions, tube radii, twists) and the view
+// (rotation, scale, pan) hold only finite numbers.
+bool knot_values_finite();
+bool view_values_finite();
+// The one message for a result that would not be finite.
+void report_values_out_of_range();
+// Writers call this before opening their file: written numbers must read back, so a knot
+// holding inf or NaN is reported and nothing is written (true).
+bool refuse_out_of_range_knot();
+
+// Copies what a transforming command may change (beads, links, records, masses, view, radii);
+// keep_if_finite() puts the copy back and reports when the command left a value that is not
+// finite, so such a command leaves the knot as it was.
+class FiniteResultGuard {
+public:
+    FiniteResultGuard();
+    bool keep_if_finite();
+
+private:
+    int bead_count_, component_count_;
+    std::vector<Vec3> positions_;
+    std::vector<int32_t> prev_, next_;
+    std::vector<double> masses_;
+    std::vector<ComponentRecord> records_;
+    Matrix4 view_;
+    double vscale_, trx_, try_, trz_, cyl_rad_, bradius_;
+};
 
 // ---- Update and links ----
 void knot_changed();

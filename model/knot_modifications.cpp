@@ -25,6 +25,22 @@ static void beads_moved() {
     params.dirty = 1;
 }
 
+// Beads typed or scripted one at a time: the arrays grow by half their size at least (not by the
+// constructors' fixed step), so n additions cost O(n) copying in all instead of O(n^2 / step).
+static bool reserve_one_more_bead(bool new_component) {
+    constexpr long long kMostBeads = 100000000; // the allocator refuses larger requests
+    if (knot.bead_count + 1LL > knot.bead_capacity) {
+        long long want = knot.bead_capacity + knot.bead_capacity / 2LL;
+        if (want > kMostBeads) want = kMostBeads;
+        if (want > knot.bead_count + 1LL + 1022 && !allocate_beads(static_cast<int>(want), 1)) return false;
+    }
+    if (new_component && knot.component_count + 1LL >= knot.component_capacity) {
+        long long want = knot.component_capacity + knot.component_capacity / 2LL;
+        if (want > knot.component_count + 1LL + 102 && !allocate_components(static_cast<int>(want), 1)) return false;
+    }
+    return reserve_for_construction(1, 1, 0) != 0;
+}
+
 void add_bead_to_last_component(const char* word, int count, double x, double y, double z) {
     if (count <= 2) {
         if (match_abbrev(word, "newcomp")) start_new_component = 1;
@@ -35,7 +51,7 @@ void add_bead_to_last_component(const char* word, int count, double x, double y,
         report_message("!Expecting three numeric arguments");
         return;
     }
-    if (!reserve_for_construction(1, 1, 0)) return;
+    if (!reserve_one_more_bead(start_new_component || knot.component_count == 0)) return;
     int b = knot.bead_count;
     set_vector(&knot.bead_positions[b], x, y, z);
     zero_vector(&knot.bead_velocities[b]);
@@ -52,9 +68,15 @@ void add_bead_to_last_component(const char* word, int count, double x, double y,
         r.name[0] = '\0';
     }
     int c = knot.component_count - 1;
-    knot.component_table[c].last_bead = b;
+    ComponentRecord& r = knot.component_table[c];
+    r.last_bead = b;
     knot.bead_count++;
-    rebuild_component_links(c);
+    // Only the ring's closing links change; relinking the whole component for every bead made a
+    // long run of additions quadratic.
+    knot.prev_bead[b] = b == r.first_bead ? b : b - 1;
+    if (b != r.first_bead) knot.next_bead[b - 1] = b;
+    knot.next_bead[b] = r.first_bead;
+    knot.prev_bead[r.first_bead] = b;
     params.nbeads = knot.bead_count;
     params.ncomps = knot.component_count;
     params.locdirty = 1;

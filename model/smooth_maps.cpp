@@ -58,7 +58,9 @@ void skew_knot(const char* word, int argc, double value1, double value2) {
 }
 
 int skew_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     skew_knot(argument_word(argv, 1, argc), argc, doubles[0], doubles[1]);
+    guard.keep_if_finite();
     return 1;
 }
 
@@ -141,7 +143,9 @@ void swirl_command_body(char argv[][kWordSize], const int* ints, const double* d
 }
 
 int swirl_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    FiniteResultGuard guard;
     swirl_command_body(argv, ints, doubles, types, argc);
+    guard.keep_if_finite();
     return 1;
 }
 
@@ -171,6 +175,8 @@ void stretch_knot(char argv[][kWordSize], const int* ints, const double* doubles
 }
 
 int stretch_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    FiniteResultGuard guard;
     stretch_knot(argv, ints, doubles, types, argc);
+    guard.keep_if_finite();
     return 1;
 }

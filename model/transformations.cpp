@@ -288,7 +288,9 @@ void translate_knot(char argv[][kWordSize], const int* ints, const double* doubl
 }
 
 static int translate_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     translate_knot(argv, ints, doubles, argc);
+    guard.keep_if_finite();
     return 1;
 }
 
@@ -453,7 +455,9 @@ void scale_components(char argv[][kWordSize], const int* ints, const double* dou
 }
 
 static int scale_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     scale_components(argv, ints, doubles, argc);
+    guard.keep_if_finite();
     return 1;
 }
 

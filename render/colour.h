@@ -15,6 +15,11 @@ extern double anaglyph_saturation_scale;
 
 // h in degrees, s and v nominally 0..1; writes r, g, b through the pointers that are not null and
 // returns the packed colour (alpha 0xFF, channels truncated).
+// A hue in degrees as the converters take it: below zero it is raised by 7200 (twenty turns), as
+// always; what is still negative, beyond the precision of a sector, or not finite is wrapped into
+// [0, 7200) (non-finite hues count as 0), so every hue names a colour.
+double wrap_hue(double h);
+// Channels leave the hue converters clamped to [0, 1] (NaN as 0).
 PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, double v);
 void rgb_to_hsv(double* h, double* s, double* v, double r, double g, double b);
 void unpack_rgb(PackedColour packed, double* r, double* g, double* b);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -94,9 +95,9 @@ bool load_colour_file(const std::string& given) {
                 ok = false;
                 break;
             }
-            R = std::atoi(w[0].c_str());
-            G = std::atoi(w[1].c_str());
-            B = std::atoi(w[2].c_str());
+            read_leading_int(w[0].c_str(), &R); // clamped, as typed integers are
+            read_leading_int(w[1].c_str(), &G);
+            read_leading_int(w[2].c_str(), &B);
             name_from = 3;
         }
         std::string display;

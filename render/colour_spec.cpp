@@ -1,4 +1,5 @@
-// Colour specifications and HSV/RGB conversion. Nothing is clamped: "rgb:2/0/0" is red 510.
+// Colour specifications and HSV/RGB conversion. Specifications are not clamped ("rgb:2/0/0" is
+// red 510); the hue conversion always gives channels in [0, 1].
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -14,21 +15,29 @@
 
 double anaglyph_saturation_scale = 1.0;
 
+double wrap_hue(double h) {
+    if (!std::isfinite(h)) return 0;
+    if (h < 0) h += 7200;
+    if (h < 0) h = std::fmod(h, 7200.0) + 7200;
+    // Past 2^50 a double has no fraction left to pick a point inside a sector.
+    if (h >= 1e15) h = std::fmod(h, 7200.0);
+    return h;
+}
+
+static double unit_channel(double c) { return c > 0 ? (c < 1 ? c : 1) : 0; }
+
 // The six-sector conversion; 0.01666666 (not exactly 1/60) is the sector scale the colours of
 // stored scenes were made with.
 PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, double v) {
-    if (v < 0) v = 0;
-    if (v > 1) v = 1;
+    v = unit_channel(v);
     double sp = s * anaglyph_saturation_scale;
     if (sp > 1) sp = 1;
     double rr, gg, bb;
     if (sp <= 0) {
         rr = gg = bb = v;
     } else {
-        double hp = h < 0 ? h + 7200 : h;
-        double x = hp * 0.01666666;
-        // Beyond any int a hue has no meaningful sector; such input is taken as sector 0.
-        long long i = std::fabs(x) < 9e18 ? static_cast<long long>(x) : 0;
+        double x = wrap_hue(h) * 0.01666666;
+        long long i = static_cast<long long>(x);
         double f = x - static_cast<double>(i);
         double p = v * (1 - sp), q = v * (1 - sp * f), t = v * (1 - sp * (1 - f));
         switch (((i % 6) + 6) % 6) {
@@ -40,6 +49,9 @@ PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, dou
             default: rr = v; gg = p; bb = q; break;
         }
     }
+    rr = unit_channel(rr);
+    gg = unit_channel(gg);
+    bb = unit_channel(bb);
     if (r) *r = rr;
     if (g) *g = gg;
     if (b) *b = bb;

@@ -86,6 +86,7 @@ int write_bead_stick_sdl(const char* bead_name, const char* stick_name) {
         report_message("!Nothing to output.");
         return 0;
     }
+    if (refuse_out_of_range_knot()) return 0;
     std::string beads = std::string(bead_name) + "-b.sdl", sticks = std::string(stick_name) + "-s.sdl";
     FILE* f = nullptr;
     if (!open_file_on_search_path(beads.c_str(), "w", &f) || !f) return 0;

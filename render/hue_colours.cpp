@@ -14,15 +14,15 @@ double wave_phases[3] = {0, 60, 120};
 double wave_frequencies[3] = {1, 1, 1};
 double wave_amplitudes[3] = {1, 1, 1};
 
-// channel k = (s/2 sin(f_k (h + p_k) pi/180) + v/2) A_k, clamped to 0..1; a negative hue is moved
-// up by 7200 degrees (twenty turns) first. Anaglyph viewing takes the mean of the three as grey.
+// channel k = (s/2 sin(f_k (h + p_k) pi/180) + v/2) A_k, clamped to 0..1; the hue is wrapped first
+// (wrap_hue). Anaglyph viewing takes the mean of the three as grey.
 PackedColour RGB_Colour_2(double* r, double* g, double* b, double h, double s, double v) {
     double a = s / 2, c = v / 2;
-    if (h < 0) h += 7200;
+    h = wrap_hue(h);
     double rgb[3];
     for (int k = 0; k < 3; k++) {
         double x = (a * std::sin(wave_frequencies[k] * (h + wave_phases[k]) * M_PI / 180) + c) * wave_amplitudes[k];
-        rgb[k] = x < 0 ? 0 : (x > 1 ? 1 : x);
+        rgb[k] = x > 0 ? (x < 1 ? x : 1) : 0; // NaN (from a non-finite phase or amplitude) as 0
     }
     if (anaglyph_mode) rgb[0] = rgb[1] = rgb[2] = (rgb[0] + rgb[1] + rgb[2]) / 3;
     if (r) *r = rgb[0];

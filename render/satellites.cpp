@@ -280,15 +280,21 @@ void satellite_command(SatelliteKind kind, int argc, double radius) {
 }
 
 static int cable_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     satellite_command(SATELLITE_CABLE, argc, doubles[0]);
+    guard.keep_if_finite();
     return 1;
 }
 static int companion_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     satellite_command(SATELLITE_COMPANION, argc, doubles[0]);
+    guard.keep_if_finite();
     return 1;
 }
 static int double_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     satellite_command(SATELLITE_DOUBLE, argc, doubles[0]);
+    guard.keep_if_finite();
     return 1;
 }
 

@@ -31,6 +31,8 @@ double sticky_seconds = 0;
 static TimerEvent timer_event_table[kTimerSlots];
 static bool table_made = false;
 
+static constexpr double kLongestTimerDelay = 2147483.0; // seconds: INT_MAX milliseconds, about 24.8 days
+
 static void glut_timer(unsigned milliseconds, int slot) {
     if (glutGet(GLUT_INIT_STATE)) glutTimerFunc(milliseconds, timer_function_callback, slot);
 }
@@ -206,6 +208,8 @@ int tfunction_command(const char* first, double delay, const char* command, int 
     e.has_command = true;
     e.priority = (count >= 3 && priority > 0) ? priority : 51;
     double effective = delay < 0 ? 0.01 : delay;
+    // The window timer counts milliseconds in an int: a longer delay would wrap and fire at once.
+    if (!(effective <= kLongestTimerDelay)) effective = kLongestTimerDelay;
     e.skip_once = delay < 0;
     double now = elapsed_seconds();
     e.due = now + effective;

@@ -51,7 +51,12 @@ const ValueCase kValueCases[] = {
     {"-2.5", ARG_REAL, -3, -2.5, ""},
     {"5.", ARG_REAL, 5, 5, ""},
     {".5", ARG_REAL, 1, 0.5, ""},
-    {"1.5e999", ARG_REAL, INT_MAX, HUGE_VAL, ""},
+    // Beyond the largest double: refused, so no command ever sees an infinity typed in.
+    {"1.5e999", ARG_BAD_NUMBER, 0, 0, " *** number out of range: 1.5e999\n"},
+    {"1.e400", ARG_BAD_NUMBER, 0, 0, " *** number out of range: 1.e400\n"},
+    {"-1.0e309", ARG_BAD_NUMBER, 0, 0, " *** number out of range: -1.0e309\n"},
+    {"1.0e308", ARG_REAL, INT_MAX, 1.0e308, ""},
+    {"1.0e-400", ARG_REAL, 0, 0, ""}, // an underflow is a plain zero, not an error
     {"1.2.3", ARG_TEXT, 0, 0, ""},
     {"E", ARG_TEXT, 0, 0, ""},
     {"1E5", ARG_TEXT, 0, 0, ""},

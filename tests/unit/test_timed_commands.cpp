@@ -233,3 +233,36 @@ TEST_F(TimedCommands, WithoutWindowsNothingIsScheduledAndTheUserIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window timer counts milliseconds in an int: past about 24.8 days a delay would wrap round
+// to a short one and fire at once, so every longer delay (repeats too) waits the longest time.
+TEST_F(TimedCommands, LongDelaysClampInsteadOfWrapping) {
+    struct Case {
+        const char* line;
+        unsigned ms;
+    };
+    const Case cases[] = {
+        {"tfunc 20d \"echo a\"", 1728000000u},
+        {"tfunc 50d \"echo b\"", 2147483000u},
+        {"tfunc 99999999999 \"echo c\"", 2147483000u},
+        {"tfunc 1.0e300 \"echo d\"", 2147483000u},
+        {"tfunc 1 \"echo e\" 51 repeat 60d", 1000u},
+    };
+    for (const Case& c : cases) {
+        size_t before = armed.size();
+        run(c.line);
+        ASSERT_EQ(armed.size(), before + 1) << c.line;
+        EXPECT_EQ(armed.back().ms, c.ms) << c.line;
+        EXPECT_LE(armed.back().ms, static_cast<unsigned>(INT_MAX)) << c.line;
+    }
+    // The repetition of the last one is armed with the longest delay too.
+    Armed last = armed.back();
+    armed.pop_back();
+    timer_function_callback(last.slot);
+    EXPECT_EQ(armed.back().ms, 2147483000u);
+    out.take();
+}
+
+} // namespace
