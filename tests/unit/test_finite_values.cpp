@@ -19,7 +19,7 @@
 #include "model/view_matrix.h"
 #include "render/colour.h"
 #include "render/cones.h"
-#include "render/dxf_output.h"
+#include "export/dxf_output.h"
 #include "render/smooth_tubes.h"
 #include "export/export_services.h"
 #include "render/hue_colours.h"
