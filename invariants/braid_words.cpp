@@ -389,7 +389,8 @@ bool braid_strands_to_knot(int strands, int length, const char* expanded_word) {
         std::fflush(stdout);
     }
     if (strands > knot.component_capacity) {
-        report_message("too many strings in braid to make knot");
+        // An error, so that it counts as a complaint and a repeated failure is not silenced.
+        report_message("!too many strings in braid to make knot");
         return false;
     }
     delete_component(0, "all", 1);
