@@ -37,6 +37,8 @@ void register_random_commands();
 void register_construction_commands();
 void register_outside_constructor_commands();
 void register_crossing_commands();
+void register_conway_commands();
+void register_braid_commands();
 void register_alert_commands();
 void register_force_commands();
 void register_anchor_commands();
@@ -99,6 +101,8 @@ void register_all_commands() {
     register_construction_commands();
     register_outside_constructor_commands();
     register_crossing_commands();
+    register_conway_commands();
+    register_braid_commands();
     register_alert_commands();
     register_load_commands();
     register_save_commands();

@@ -1,0 +1,89 @@
+// The braid command: reads its options, joins its words into one braid word and builds the
+// braid's strands. Owns the braid options that persist between commands (quality, closing).
+#include <string>
+
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/reset.h"
+#include "invariants/braid_words.h"
+#include "model/auto_colour.h"
+#include "model/knot_memory.h"
+
+namespace {
+
+struct BraidOptions {
+    char quality = 'l';
+    int closed = 0;
+};
+BraidOptions braid_options;
+
+void reset_braid_options() { braid_options = BraidOptions(); }
+
+const char kUnknownOption[] = "!unknown option `%s', choose from: -luxo, -cheapo, -lattice, -TeX texfile, -strings Nstrings";
+
+int braid_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    save_undo_state();
+    int strings = -1;
+    int tex_index = 0;
+    int k = 1;
+    for (; k <= argc && argv[k][0] == '-'; k++) {
+        const char* w = argv[k];
+        if (params.Debug) print_format("option %s\n", w);
+        if (match_abbrev(w, "-luxo")) {
+            braid_options.quality = 'l';
+        } else if (match_abbrev(w, "-cheapo")) {
+            braid_options.quality = 'c';
+        } else if (match_abbrev(w, "-super")) {
+            braid_options.quality = 's';
+        } else if (match_abbrev(w, "-lattice")) {
+            braid_options.quality = 'r';
+        } else if (match_abbrev(w, "-closed")) {
+            braid_options.closed = 1;
+        } else if (match_abbrev(w, "-open")) {
+            braid_options.closed = 0;
+        } else if (match_abbrev(w, "-strings")) {
+            k++;
+            if (k > argc || !(types[k - 1] & ARG_INT)) {
+                report_message("!expecting an integer for the number of strings");
+                return 1;
+            }
+            strings = ints[k - 1];
+            if (strings < 2 || strings > 26) {
+                report_formatted_int("!bad value of %d for number of strings", strings);
+                return 1;
+            }
+        } else if (match_abbrev(w, "-TeX") || match_abbrev(w, "-tex")) {
+            tex_index = k + 1;
+            k += 2;
+        } else {
+            report_formatted_string(kUnknownOption, w);
+            return 1;
+        }
+    }
+    if (k > argc) {
+        print_text("Example usages:\n");
+        print_text("  braid dBac\n");
+        print_text("  braid c^3aB(cd)^3\n");
+        print_text("  braid -strings 7 (cb^2)^3DcA\n");
+        print_text("  braid Abba rocks\n");
+        return 1;
+    }
+    std::string word = argv[k];
+    for (k++; k <= argc; k++) word += std::string("*") + argv[k];
+    if (params.Debug) print_std_string("braid word " + word + "\n");
+    const char* tex_file = tex_index ? argument_word(argv, tex_index, argc) : "";
+    const char* tex_macro = tex_index ? argument_word(argv, tex_index + 1, argc) : "";
+    if (!build_braid_knot(braid_options.quality, strings, tex_index, tex_file, tex_macro, &word[0])) return 1;
+    if (braid_options.closed) report_message("!closing a braid is not available yet: its strands are left open");
+    if (params.auto_colour) auto_colour_components();
+    params.dirty = 1;
+    return 1;
+}
+
+}  // namespace
+
+void register_braid_commands() {
+    register_command("braid", braid_command);
+    set_reset_step(RESET_BRAID_OPTIONS, reset_braid_options);
+}
