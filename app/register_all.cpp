@@ -19,6 +19,7 @@
 #include "model/warps.h"
 #include "model/hausdorff.h"
 #include "render/satellites.h"
+#include "lattice/lattice_loading.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -119,6 +120,7 @@ void register_all_commands() {
     register_dxf_commands();
     register_cone_commands();
     register_line_drawing_commands();
+    register_lattice_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
