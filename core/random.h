@@ -6,14 +6,15 @@
 
 struct Vec3;
 
-// One step seed -> 16807 seed mod 2^31 - 1 by Schrage's method (m = a q + r with r < q, so
-// a (s mod q) - r (s div q) lies in (-m, m) and no product leaves 32 bits). Hot loops step a copy of
-// the state with it (current_seed, then resume_random_state) and so continue the one sequence.
+// One step seed -> 16807 seed mod 2^31 - 1. The product fits in 64 bits, and since 2^31 = 1 mod m
+// the remainder is (low 31 bits) + (the rest), less m once when it reaches m: exactly Schrage's
+// result, with no division. Hot loops step a copy of the state with it (current_seed, then
+// resume_random_state) and so continue the one sequence.
 inline int park_miller_step(int s) {
-    int hi = s / 127773;
-    int lo = s - hi * 127773;
-    int t = 16807 * lo - 2836 * hi;
-    return t > 0 ? t : t + 2147483647;
+    unsigned long long p = 16807ULL * static_cast<unsigned int>(s);
+    unsigned long long r = (p & 0x7fffffffULL) + (p >> 31);
+    if (r >= 0x7fffffffULL) r -= 0x7fffffffULL;
+    return static_cast<int>(r);
 }
 // rand_integer's arithmetic on a drawn u: the span in 64 bits, truncated toward zero.
 inline int random_integer_from(double u, int lo, int hi) {
