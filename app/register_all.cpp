@@ -25,6 +25,7 @@
 #include "io/meta_section.h"
 #include "model/component_pairs.h"
 #include "ui/graphics_init.h"
+#include "lattice/lattice_loading.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -131,6 +132,7 @@ void register_all_commands() {
     register_dxf_commands();
     register_cone_commands();
     register_line_drawing_commands();
+    register_lattice_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

@@ -4,6 +4,7 @@
 #include "dynamics/bead_deletion.h"
 #include "dynamics/relax.h"
 #include "invariants/crossings.h"
+#include "lattice/lattice_loading.h"
 #include "model/knot_hooks.h"
 #include "render/hue_colours.h"
 #include "ui/picked_bead.h"
@@ -25,6 +26,7 @@ void wire_model_hooks() {
     h.component_hue_colour = component_hue_colour;
     h.held_bead = held_bead_of_ui;
     h.set_held_bead = set_held_bead_of_ui;
+    h.embed_on_lattice = clk_embed_knot;
     // Not served yet, so their hooks stay empty: io has no native reader and writer for knot
     // objects (io/native_knot.h), and the scenery keeps no objects attached to the knot.
     install_knot_hooks(h);

@@ -31,26 +31,13 @@ static int seed_trace = 0;
 
 static constexpr int kModulus = 2147483647;
 
-// One step, seed = a seed mod m. Schrage: with m = a q + r and r < q, a (s mod q) - r (s div q)
-// is congruent to a s and lies in (-m, m), so no product leaves 32 bits.
-static inline int park_miller_step(int s) {
-    int hi = s / 127773;
-    int lo = s - hi * 127773;
-    int t = 16807 * lo - 2836 * hi;
-    return t > 0 ? t : t + kModulus;
-}
-
 static inline int advance() { return park_miller_state.seed = park_miller_step(park_miller_state.seed); }
 
 double rand_uniform() { return advance() / 2147483647.0; }
 int next_random_int() { return advance(); }
 
 // hi - lo is formed in 64 bits: the 32-bit difference overflows for spans above 2^31 - 1.
-int rand_integer(int lo, int hi) {
-    double u = rand_uniform();
-    double span = static_cast<double>(static_cast<long long>(hi) - lo);
-    return static_cast<int>(span * u + lo);
-}
+int rand_integer(int lo, int hi) { return random_integer_from(rand_uniform(), lo, hi); }
 
 double random_between(double a, double b) { return a + (b - a) * rand_uniform(); }
 
@@ -124,6 +111,7 @@ void set_seed_raw(int s) {
 }
 
 int current_seed() { return park_miller_state.seed; }
+void resume_random_state(int seed) { park_miller_state.seed = seed; }
 
 void push_seed() { saved_seed = park_miller_state.seed; }
 void pop_seed() { park_miller_state.seed = saved_seed; }

@@ -6,6 +6,22 @@
 
 struct Vec3;
 
+// One step seed -> 16807 seed mod 2^31 - 1. The product fits in 64 bits, and since 2^31 = 1 mod m
+// the remainder is (low 31 bits) + (the rest), less m once when it reaches m: exactly Schrage's
+// result, with no division. Hot loops step a copy of the state with it (current_seed, then
+// resume_random_state) and so continue the one sequence.
+inline int park_miller_step(int s) {
+    unsigned long long p = 16807ULL * static_cast<unsigned int>(s);
+    unsigned long long r = (p & 0x7fffffffULL) + (p >> 31);
+    if (r >= 0x7fffffffULL) r -= 0x7fffffffULL;
+    return static_cast<int>(r);
+}
+// rand_integer's arithmetic on a drawn u: the span in 64 bits, truncated toward zero.
+inline int random_integer_from(double u, int lo, int hi) {
+    double span = static_cast<double>(static_cast<long long>(hi) - lo);
+    return static_cast<int>(span * u + lo);
+}
+
 double rand_uniform();                 // one draw: seed / 2147483647, strictly inside (0, 1)
 int next_random_int();                 // one draw: the new seed itself
 int rand_integer(int lo, int hi);      // one draw: (hi - lo) u + lo, truncated toward zero
@@ -16,6 +32,7 @@ void sRand(int n);                     // reseed from |n| + 2, stepped 51 times
 void set_sRand(int trace);             // seed from the time and the process id
 void set_seed_raw(int s);              // seed = s (brought into 1 .. 2^31 - 2), no warm-up
 int current_seed();
+void resume_random_state(int seed);  // seed = s as a hot loop left it; the spare deviate stays
 void push_seed();                      // the seed command's one save slot (initially 2)
 void pop_seed();
 

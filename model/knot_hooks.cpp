@@ -1,6 +1,8 @@
 // Owns the table of the knot model's hooks; each request forwards to the installed function, if any.
 #include "model/knot_hooks.h"
 
+#include "core/output.h"
+
 static KnotHooks table = {};
 
 void install_knot_hooks(const KnotHooks& hooks) { table = hooks; }
@@ -31,4 +33,9 @@ void set_held_bead(int bead) {
 }
 void shift_scenery_with_knot(const Vec3& offset) {
     if (table.shift_attached_scenery) table.shift_attached_scenery(offset);
+}
+int embed_knot_on_lattice() {
+    if (table.embed_on_lattice) return table.embed_on_lattice();
+    report_message("!embed clk is not available in this build");
+    return 0;
 }

@@ -28,6 +28,8 @@ struct KnotHooks {
     void (*set_held_bead)(int bead);
     // Scenery that follows the knot moves by minus the offset the centring takes off the beads.
     void (*shift_attached_scenery)(const Vec3& offset);
+    // The lattice embedding of the current knot (1 when done, 0 when nothing was embedded).
+    int (*embed_on_lattice)();
 };
 
 // Replaces the whole table (app's wiring, once at start-up; tests put back what they change).
@@ -47,3 +49,4 @@ void automatic_component_colour(int component, double* r, double* g, double* b);
 int held_bead();                                                  // -1
 void set_held_bead(int bead);                                     // nothing
 void shift_scenery_with_knot(const Vec3& offset);                 // nothing
+int embed_knot_on_lattice();                                      // says it is missing, 0

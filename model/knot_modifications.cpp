@@ -142,8 +142,7 @@ static int embed_command(char argv[][kWordSize], int*, double* doubles, unsigned
             set_vector(&knot.bead_positions[k], radius * std::cos(angle), radius * std::sin(angle), 0.0);
         }
     } else if (std::strcmp(w1, "clk") == 0) {
-        report_message("!embed clk is not available in this build");
-        return 1;
+        embed_knot_on_lattice();
     } else {
         report_message("!unknown option, choose from: circle [radius]    clk");
         return 1;

@@ -1,0 +1,407 @@
+// Owns the BFACF move set: the three elementary moves, the step's case analysis and its order of
+// draws, the probabilities from z and the census. The step allocates nothing and prints nothing.
+#include "lattice/bfacf_moves.h"
+
+#include <cmath>
+
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/random.h"
+
+double clk_z = 0.20815;
+double clk_p_minus2 = 0.0;
+double clk_p_zero = 0.0;
+double clk_p_plus2 = 0.0;
+unsigned char clk_probabilities_quiet = 0;
+
+static double zero_vertex_energy(const IVec3&, const ClkEngine*, const ClkEdge*, const ClkEdge*) { return 0.0; }
+static ClkVertexEnergy vertex_energy = zero_vertex_energy;
+
+void set_clk_vertex_energy(ClkVertexEnergy energy) { vertex_energy = energy ? energy : zero_vertex_energy; }
+ClkVertexEnergy clk_vertex_energy() { return vertex_energy; }
+
+// The program's generator, one draw per call, for moves made outside the step.
+struct SharedRandom {
+    double uniform() { return rand_uniform(); }
+    int integer(int lo, int hi) { return rand_integer(lo, hi); }
+};
+
+// A copy of the generator's state for a batch of steps: the same arithmetic, no call per draw.
+struct LocalRandom {
+    int seed;
+    double uniform() {
+        seed = park_miller_step(seed);
+        return seed / 2147483647.0;
+    }
+    int integer(int lo, int hi) { return random_integer_from(uniform(), lo, hi); }
+};
+
+static inline IVec3 add(const IVec3& a, const IVec3& b) { return IVec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+static inline IVec3 neg(const IVec3& a) { return IVec3{-a.x, -a.y, -a.z}; }
+static inline int site_of(const IVec3& p) { return p.x + clk_lattice.nx * p.y + clk_lattice.nxy * p.z; }
+static inline bool occupied(const ClkEngine* engine, const IVec3& p) { return engine->occupancy[site_of(p)] == 1; }
+
+// ---- Energy filter ----
+
+struct VertexTerm {
+    IVec3 site;
+    const ClkEdge* in;
+    const ClkEdge* out;
+};
+
+static ClkEdge trial_edge(const IVec3& start, const IVec3& increment, const ClkEdge* like) {
+    ClkEdge e = *like;
+    e.start = start;
+    e.increment = increment;
+    e.direction = clk_direction_index(increment);
+    return e;
+}
+
+// Metropolis on the vertex energies that the move removes or displaces (before) and creates or
+// displaces (after): an increase is taken with probability exp(before - after).
+template <class Rng>
+static bool energy_allows(const ClkEngine* engine, Rng& rng, const VertexTerm* before, int nb, const VertexTerm* after,
+                          int na) {
+    double eb = 0.0, ea = 0.0;
+    for (int i = 0; i < nb; i++) eb += vertex_energy(before[i].site, engine, before[i].in, before[i].out);
+    for (int i = 0; i < na; i++) ea += vertex_energy(after[i].site, engine, after[i].in, after[i].out);
+    if (ea <= eb) return true;
+    return !(rng.uniform() > std::exp(eb - ea));
+}
+
+// ---- Wall ----
+
+// The boundary layer on the side the direction points to: beyond n - 2 on the positive sides, below
+// 2 on the negative ones.
+static inline bool in_wall_layer(int direction, const IVec3& s) {
+    switch (direction) {
+    case CLK_NORTH: return s.y > clk_lattice.ny - 2;
+    case CLK_EAST: return s.x > clk_lattice.nx - 2;
+    case CLK_WEST: return s.x < 2;
+    case CLK_SOUTH: return s.y < 2;
+    case CLK_UP: return s.z > clk_lattice.nz - 2;
+    default: return s.z < 2;
+    }
+}
+
+int clk_hits_wall(ClkEngine* engine, int direction, const IVec3& site) {
+    if (!in_wall_layer(direction, site)) return 0;
+    engine->wall_hits[direction]++;
+    return 1;
+}
+
+// ---- Moves ----
+
+// +2: prev -> e -> next becomes prev -> e1 -> e -> e2 -> next with e pushed one step along v.
+template <class Rng>
+static int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
+    if (engine->edge_count > engine->pool_size - 3 || c->edge_count > c->max_edges) return 0;
+    IVec3 p1 = add(e->start, v);
+    if (clk_hits_wall(engine, d, p1)) {
+        if (engine->auto_centre != 1 || clk_recentre(engine) != 0) return 0;
+        p1 = add(e->start, v);
+        // A knot as wide as the lattice allows recentres onto the same place: the new site would
+        // still leave the lattice.
+        if (in_wall_layer(d, p1)) return 0;
+    }
+    ClkEdge* prev = e->prev;
+    ClkEdge* next = e->next;
+    IVec3 p2 = add(next->start, v);
+    if (occupied(engine, p1) || occupied(engine, p2)) return 0;
+    if (engine->energy_filter == 1) {
+        ClkEdge t1 = trial_edge(e->start, v, e), te = trial_edge(p1, e->increment, e), t2 = trial_edge(p2, neg(v), e);
+        VertexTerm before[2] = {{e->start, prev, e}, {next->start, e, next}};
+        VertexTerm after[4] = {{e->start, prev, &t1}, {p1, &t1, &te}, {p2, &te, &t2}, {next->start, &t2, next}};
+        if (!energy_allows(engine, rng, before, 2, after, 4)) return 0;
+    }
+    ClkEdge* e1 = engine->pool[engine->edge_count];
+    ClkEdge* e2 = engine->pool[engine->edge_count + 1];
+    prev->next = e1;
+    e1->prev = prev;
+    e1->next = e;
+    e->prev = e1;
+    e->next = e2;
+    e2->prev = e;
+    e2->next = next;
+    next->prev = e2;
+    e1->increment = v;
+    e1->direction = d;
+    e2->increment = neg(v);
+    e2->direction = clk_directions.opposite[d];
+    e1->component = e2->component = c;
+    e1->flag = e2->flag = 0;
+    c->edge_count += 2;
+    engine->edge_count += 2;
+    e1->start = add(prev->start, prev->increment);
+    e->start = add(e1->start, e1->increment);
+    e2->start = add(e->start, e->increment);
+    engine->occupancy[site_of(p1)] = 1;
+    engine->occupancy[site_of(p2)] = 1;
+    engine->accepted[2]++;
+    return 1;
+}
+
+// The directions excluded are those whose +2 move would meet the neighbouring edges' own sites.
+template <class Rng>
+static int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
+    const int* perp = clk_directions.perpendicular_list[e->direction];
+    int skip_next = e->next->direction;
+    int skip_prev = clk_directions.opposite[e->prev->direction];
+    int k;
+    do {
+        k = perp[rng.integer(0, 4)];
+    } while (k == skip_next || k == skip_prev);
+    return plus_two(engine, c, e, clk_directions.step[k], k, rng);
+}
+
+// 0: the corner e, n = e.next flips across its unit square: the increments swap and n starts at
+// the square's fourth corner.
+template <class Rng>
+static int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
+    ClkEdge* n = e->next;
+    if ((e->flag & 1) || (n->flag & 1)) return 0;
+    IVec3 s = add(e->start, n->increment);
+    if (occupied(engine, s)) return 0;
+    if (engine->energy_filter == 1) {
+        ClkEdge te = trial_edge(e->start, n->increment, e), tn = trial_edge(s, e->increment, n);
+        IVec3 n_end = add(n->start, n->increment);
+        VertexTerm before[3] = {{e->start, e->prev, e}, {n->start, e, n}, {n_end, n, n->next}};
+        VertexTerm after[3] = {{e->start, e->prev, &te}, {s, &te, &tn}, {n_end, &tn, n->next}};
+        if (!energy_allows(engine, rng, before, 3, after, 3)) return 0;
+    }
+    IVec3 inc = e->increment;
+    e->increment = n->increment;
+    n->increment = inc;
+    engine->occupancy[site_of(n->start)] = 0;
+    int d = e->direction;
+    e->direction = n->direction;
+    n->direction = d;
+    n->start = add(e->start, e->increment);
+    engine->occupancy[site_of(s)] = 1;
+    engine->accepted[1]++;
+    return 1;
+}
+
+static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* x) {
+    clk_swap_pool(engine, x->pool_index, engine->edge_count - 1);
+    engine->edge_count--;
+    if (c->first == x) c->first = x->next;
+    else if (c->last == x) c->last = x->prev;
+}
+
+// -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
+template <class Rng>
+static int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
+    ClkEdge* p = e->prev;
+    ClkEdge* n = e->next;
+    if (c->edge_count < 5 || c->edge_count < c->min_edges || (n->flag & 1) || (p->flag & 1)) return 0;
+    if (engine->energy_filter == 1) {
+        ClkEdge te = trial_edge(p->start, e->increment, e);
+        VertexTerm before[4] = {{p->start, p->prev, p}, {e->start, p, e}, {n->start, e, n}, {n->next->start, n, n->next}};
+        VertexTerm after[2] = {{p->start, p->prev, &te}, {n->next->start, &te, n->next}};
+        if (!energy_allows(engine, rng, before, 4, after, 2)) return 0;
+    }
+    engine->occupancy[site_of(e->start)] = 0;
+    engine->occupancy[site_of(n->start)] = 0;
+    p->prev->next = e;
+    e->prev = p->prev;
+    unlink_released(engine, c, p);
+    n->prev->next = n->next;
+    n->next->prev = n->prev;
+    unlink_released(engine, c, n);
+    c->edge_count -= 2;
+    e->start = add(e->prev->start, e->prev->increment);
+    engine->accepted[0]++;
+    return 1;
+}
+
+int bfacf_move_plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& step, int direction) {
+    SharedRandom rng;
+    return plus_two(engine, c, e, step, direction, rng);
+}
+
+int bfacf_plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
+    SharedRandom rng;
+    return plus_two_random_dir(engine, c, e, rng);
+}
+
+int bfacf_move_zero(ClkEngine* engine, ClkEdge* e) {
+    SharedRandom rng;
+    return zero_move(engine, e, rng);
+}
+
+int bfacf_move_minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
+    SharedRandom rng;
+    return minus_two(engine, c, e, rng);
+}
+
+// ---- The step ----
+
+// With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
+// so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
+template <class Rng>
+static inline int step_once(ClkEngine* engine, Rng& rng) {
+    if (engine->frozen_count == engine->edge_count) return 0;
+    ClkEdge* e = engine->pool[rng.integer(engine->frozen_count, engine->edge_count)];
+    ClkComponent* c = e->component;
+    double u = rng.uniform();
+    int d = e->direction;
+    int p = e->prev->direction;
+    int n = e->next->direction;
+    if (d == p && d == n) {
+        if (u < c->thr_straight) {
+            int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
+            return plus_two(engine, c, e, clk_directions.step[k], k, rng);
+        }
+        return 0;
+    }
+    if (clk_directions.perpendicular[n][d] && clk_directions.is_opposite[p][n]) {
+        if (u < c->p_minus2) return minus_two(engine, c, e, rng);
+        if (u < c->thr_uturn) return plus_two_random_dir(engine, c, e, rng);
+        return 0;
+    }
+    if (d == p) {
+        if (u < c->p_zero) return zero_move(engine, e, rng);
+        if (u < c->thr_corner) return plus_two_random_dir(engine, c, e, rng);
+        return 0;
+    }
+    if (d == n) {
+        if (u < c->p_zero) return zero_move(engine, e->prev, rng);
+        if (u < c->thr_corner) return plus_two_random_dir(engine, c, e, rng);
+        return 0;
+    }
+    if (u < c->thr_two_zero) return zero_move(engine, u < c->p_zero ? e->prev : e, rng);
+    if (u < c->thr_generic) return plus_two_random_dir(engine, c, e, rng);
+    return 0;
+}
+
+int bfacf_step(ClkEngine* engine) {
+    LocalRandom rng{current_seed()};
+    int made = step_once(engine, rng);
+    resume_random_state(rng.seed);
+    return made;
+}
+
+long long bfacf_steps(ClkEngine* engine, long long n) {
+    LocalRandom rng{current_seed()};
+    long long made = 0;
+    for (long long i = 0; i < n; i++) made += step_once(engine, rng);
+    resume_random_state(rng.seed);
+    return made;
+}
+
+// ---- Probabilities ----
+
+void clk_set_component_probabilities(ClkComponent* c, double p_minus2, double p_zero, double p_plus2) {
+    c->p_minus2 = p_minus2;
+    c->p_zero = p_zero;
+    c->p_plus2 = p_plus2;
+    c->thr_straight = 4 * p_plus2;
+    c->thr_corner = p_zero + 3 * p_plus2;
+    c->thr_uturn = p_minus2 + 3 * p_plus2;
+    c->thr_two_zero = 2 * p_zero;
+    c->thr_generic = 2 * p_zero + 2 * p_plus2;
+}
+
+// With these values p(-2) + 3 p(+2) = 2 p(0) + 2 p(+2) = 1: a U-turn edge and a generic corner edge
+// always attempt a move.
+void clk_set_move_probabilities(ClkEngine* engine, int from_z, int all_components, int component_index) {
+    if (from_z) {
+        double z2 = clk_z * clk_z;
+        double d = 1 + 3 * z2;
+        clk_p_plus2 = z2 / d;
+        clk_p_zero = (1 + z2) / (2 * d);
+        clk_p_minus2 = 1 / d;
+    }
+    const ClkComponent* set = nullptr;
+    if (engine) {
+        for (ClkComponent* c = engine->first_component; c; c = c->next) {
+            if (!all_components && c->index != component_index) continue;
+            c->z = clk_z;
+            clk_set_component_probabilities(c, clk_p_minus2, clk_p_zero, clk_p_plus2);
+            set = c;
+        }
+    }
+    if (!clk_probabilities_quiet && params.verbose != 0 && set)
+        print_format("z = %f,  p(-2) = %.3f, p(0) = %.3f, p(+2) = %.3f\n", set->z, set->p_minus2, set->p_zero, set->p_plus2);
+}
+
+void clk_apply_probabilities() {
+    if (!clk_engine) return;
+    for (ClkComponent* c = clk_engine->first_component; c; c = c->next) {
+        c->z = clk_z;
+        clk_set_component_probabilities(c, clk_p_minus2, clk_p_zero, clk_p_plus2);
+    }
+}
+
+// ---- Census ----
+
+// Sites outside the lattice count as taken: a knot loaded to the lattice's full width has starts on
+// the outermost layer.
+static bool site_empty(const ClkEngine* engine, const IVec3& p) {
+    return clk_site_in_lattice(p) && engine->occupancy[clk_site_index(p)] == 0;
+}
+
+int clk_count_plus_two_options(const ClkEngine* engine, const ClkEdge* e) {
+    int count = 0;
+    for (int i = 0; i < 4; i++) {
+        int k = clk_directions.perpendicular_list[e->direction][i];
+        if (k == e->next->direction || k == clk_directions.opposite[e->prev->direction]) continue;
+        const IVec3& v = clk_directions.step[k];
+        if (site_empty(engine, add(e->start, v)) && site_empty(engine, add(e->next->start, v))) count++;
+    }
+    return count;
+}
+
+void clk_move_census(const ClkEngine* engine, int* minus2, int* zero, int* plus2) {
+    *minus2 = *zero = *plus2 = 0;
+    if (engine->edge_count == 4) {
+        *plus2 = 12;
+        return;
+    }
+    for (const ClkComponent* c = engine->first_component; c; c = c->next) {
+        const ClkEdge* e = c->first;
+        for (int i = 0; i < c->edge_count; i++, e = e->next) {
+            *plus2 += clk_count_plus_two_options(engine, e);
+            if (!clk_directions.perpendicular[e->direction][e->next->direction]) continue;
+            if (site_empty(engine, add(e->start, e->next->increment))) (*zero)++;
+            if (clk_directions.is_opposite[e->next->next->direction][e->direction]) (*minus2)++;
+        }
+    }
+}
+
+int clk_count_corners(const ClkEngine* engine) {
+    int corners = 0;
+    for (const ClkComponent* c = engine->first_component; c; c = c->next) {
+        const ClkEdge* e = c->first;
+        for (int i = 0; i < c->edge_count; i++, e = e->next)
+            if (e->direction != e->prev->direction) corners++;
+    }
+    return corners;
+}
+
+void clk_classify_edges(const ClkEngine* engine, int* case1, int* case2, int* case3, int* case4) {
+    *case1 = *case2 = *case3 = *case4 = 0;
+    for (const ClkComponent* c = engine->first_component; c; c = c->next) {
+        const ClkEdge* e = c->first;
+        for (int i = 0; i < c->edge_count; i++, e = e->next) {
+            int d = e->direction, p = e->prev->direction, n = e->next->direction;
+            if (d == p && d == n) (*case1)++;
+            else if (clk_directions.perpendicular[n][d] && clk_directions.is_opposite[p][n]) (*case2)++;
+            else if ((d == p) != (d == n)) (*case3)++;
+            else (*case4)++;
+        }
+    }
+}
+
+int clk_news_if_few_corners(int limit, const ClkEngine* engine) {
+    if (!engine) {
+        if (limit >= 0) execute_command_line("bfacf news");
+        return 0;
+    }
+    int corners = clk_count_corners(engine);
+    if (corners > limit) return 0;
+    execute_command_line("bfacf news");
+    return corners;
+}

@@ -1,0 +1,50 @@
+// The BFACF moves on the lattice engine (+2, 0, -2), the step that picks an edge and a move, the
+// move probabilities from the fugacity z, and the census of available moves.
+#pragma once
+
+#include "lattice/clk_engine.h"
+
+// ---- Settings ----
+
+extern double clk_z;                // fugacity, 0.20815 by default
+extern double clk_p_minus2;         // probabilities last computed from z or set by hand
+extern double clk_p_zero;
+extern double clk_p_plus2;
+extern unsigned char clk_probabilities_quiet;  // set around clk_set_move_probabilities to silence it
+
+// The energy filter's vertex energy: a site, the engine and the chain's edges into and out of the
+// vertex (records that exist only for the move's trial configuration may be temporary). The
+// installed function is the zero energy, under which the filter never refuses.
+typedef double (*ClkVertexEnergy)(const IVec3& site, const ClkEngine* engine, const ClkEdge* in, const ClkEdge* out);
+void set_clk_vertex_energy(ClkVertexEnergy energy);  // null restores the zero energy
+ClkVertexEnergy clk_vertex_energy();
+
+// ---- Moves (1 when made, 0 when refused; a refusal changes nothing but the wall-hit count and,
+// when the recentring succeeded, the knot's place) ----
+
+int bfacf_move_plus_two(ClkEngine* engine, ClkComponent* component, ClkEdge* edge, const IVec3& step, int direction);
+int bfacf_plus_two_random_dir(ClkEngine* engine, ClkComponent* component, ClkEdge* edge);
+int bfacf_move_zero(ClkEngine* engine, ClkEdge* edge);
+int bfacf_move_minus_two(ClkEngine* engine, ClkComponent* component, ClkEdge* edge);
+int clk_hits_wall(ClkEngine* engine, int direction, const IVec3& site);
+
+// One attempted move: an edge drawn among the movable ones, u, then perpendicular-list indices.
+int bfacf_step(ClkEngine* engine);
+// n attempted moves with the generator's state held in a register; the draws are exactly those of
+// n calls of bfacf_step. Returns the number of moves made.
+long long bfacf_steps(ClkEngine* engine, long long n);
+
+// ---- Probabilities ----
+
+void clk_set_component_probabilities(ClkComponent* component, double p_minus2, double p_zero, double p_plus2);
+// from_z: p(+2) = z^2 / d, p(0) = (1 + z^2) / 2d, p(-2) = 1 / d with d = 1 + 3 z^2.
+void clk_set_move_probabilities(ClkEngine* engine, int from_z, int all_components, int component_index);
+void clk_apply_probabilities();
+
+// ---- Census ----
+
+int clk_count_plus_two_options(const ClkEngine* engine, const ClkEdge* edge);
+void clk_move_census(const ClkEngine* engine, int* minus2, int* zero, int* plus2);
+int clk_count_corners(const ClkEngine* engine);
+void clk_classify_edges(const ClkEngine* engine, int* case1, int* case2, int* case3, int* case4);
+int clk_news_if_few_corners(int limit, const ClkEngine* engine);
