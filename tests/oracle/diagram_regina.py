@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The diagram constructor against Regina, which serves only as the oracle here.
+
+For every prime knot to 9 crossings of Regina's knot census, the first knots of each census folder
+of 10 to 14 crossings, and the Hopf, Whitehead and Borromean links as PD codes, the knot that the
+program builds must have the HOMFLY-PT polynomial Regina computes for the code (which also fixes
+its chirality), at least as many crossings in the z projection as the code has, and a positive
+minimum distance between its segments.
+
+Run by regina-python:  diagram_regina.py QUIXORAN  (exit 77 = skipped: no Regina)
+"""
+import os, re, subprocess, sys, tempfile
+
+try:
+    import regina
+except ImportError:
+    print("regina-python is not available: skipped")
+    sys.exit(77)
+
+CENSUS = "/usr/share/regina-normal/examples/knot-census.rga"
+KEY = 1733118119
+ARCH = {"x86_64": "x86_64", "aarch64": "arm64", "arm64": "arm64"}.get(os.uname().machine, "unknown")
+
+
+def census_links():
+    """(name, Link) for the census knots: all to 9 crossings, the first two of each folder above."""
+    root = regina.open(CENSUS)
+    out = []
+    folder = root.firstChild()
+    while folder:
+        m = re.match(r"(\d+) crossings", folder.label())
+        if m:
+            crossings = int(m.group(1))
+            kind = folder.firstChild()
+            while kind:
+                knot = kind.firstChild()
+                taken = 0
+                while knot and (crossings <= 9 or taken < 2):
+                    out.append((knot.label(), knot))
+                    taken += 1
+                    knot = knot.nextSibling()
+                kind = kind.nextSibling()
+        folder = folder.nextSibling()
+    return out
+
+
+def parse_polynomial(text):
+    """A HOMFLY-PT polynomial as {(power of L, power of M): coefficient}; Regina writes x for L
+    and y for M."""
+    s = text.replace(" ", "").replace("x", "L").replace("y", "M")
+    if s in ("", "0"):
+        return {}
+    poly = {}
+    for sign, coeff, mono in re.findall(r"([+-]?)(\d*)((?:[LM](?:\^-?\d+)?)*)", s):
+        if not coeff and not mono:
+            continue
+        c = int(coeff) if coeff else 1
+        if sign == "-":
+            c = -c
+        powers = {"L": 0, "M": 0}
+        for var, power in re.findall(r"([LM])(?:\^(-?\d+))?", mono):
+            powers[var] += int(power) if power else 1
+        key = (powers["L"], powers["M"])
+        poly[key] = poly.get(key, 0) + c
+    return {k: v for k, v in poly.items() if v}
+
+
+def main():
+    quixoran = sys.argv[1]
+    cases = []  # (name, command line, expected polynomial, crossing number)
+    for name, link in census_links():
+        code = link.dt(False)
+        cases.append((name, "diagram " + code, parse_polynomial(str(link.homflyLM())), link.size()))
+    for name, link in (("Hopf link", regina.ExampleLink.hopf()), ("Whitehead link", regina.ExampleLink.whitehead()),
+                       ("Borromean rings", regina.ExampleLink.borromean())):
+        labels = " ".join(re.findall(r"-?\d+", str(link.pd())))
+        line = "construct diagram-%s %d 0 2 pd %s" % (ARCH, KEY, labels)
+        cases.append((name, line, parse_polynomial(str(link.homflyLM())), link.size()))
+
+    script = ["verbose = 0"]
+    for i, (name, line, _, crossings) in enumerate(cases):
+        script += ["echo case %d" % i, line, "homfly",
+                   'if xings >= %d then "echo crossings-ok" else "echo crossings-few"' % crossings,
+                   'if mindist > 0 then "echo distance-ok" else "echo distance-zero"']
+    with tempfile.TemporaryDirectory() as work:
+        run = subprocess.run([quixoran, "-nographics"], input="\n".join(script) + "\n", capture_output=True,
+                             text=True, cwd=work, timeout=240, env=dict(os.environ, HOME=work))
+    chunks = re.split(r"case (\d+)\n", run.stdout)
+    results = {int(chunks[k]): chunks[k + 1] for k in range(1, len(chunks) - 1, 2)}
+    failures = 0
+    for i, (name, line, expected, crossings) in enumerate(cases):
+        text = results.get(i, "")
+        lines = [l.replace("Quixoran> ", "").strip() for l in text.split("\n")]
+        lines = [l for l in lines if l]
+        poly_lines = [l for l in lines if "L" in l or "M" in l or re.fullmatch(r"-?\d+", l)]
+        got = parse_polynomial(poly_lines[0]) if poly_lines else None
+        problems = []
+        if got != expected:
+            problems.append("HOMFLY-PT %s, expected %s" % (poly_lines[:1], expected))
+        if "crossings-ok" not in lines:
+            problems.append("fewer than %d crossings" % crossings)
+        if "distance-ok" not in lines:
+            problems.append("segments touch")
+        if problems:
+            failures += 1
+            print("FAIL %s (%s): %s\n  output: %s" % (name, line, "; ".join(problems), lines))
+    print("%d cases, %d failures" % (len(cases), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
