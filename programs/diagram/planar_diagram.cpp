@@ -127,13 +127,15 @@ bool diagram_from_dt(const std::vector<long>& code, PlanarDiagram* d, std::strin
         // Sign of the label: positive when the strand at the even label passes under.
         bool even_under = code[static_cast<size_t>(k)] > 0;
         int even_pos = 2 * k == a ? b : a;
-        int under_in = even_under == (even_pos == a) ? in1 : in2;
-        int start = 0;
-        while (ring[start] != under_in) start++;
+        // Ring indices: 0 out1, 2 in1, and in2 at 3 (left turn) or 1. Edge numbers can repeat in
+        // the ring (a kink), so the slots are found by index.
+        int in2_index = left ? 3 : 1;
+        bool under_first = even_under == (even_pos == a);
+        int start = under_first ? 2 : in2_index;
+        int other_in = under_first ? in2_index : 2;
         Crossing& c = d->crossings[static_cast<size_t>(k)];
         for (int j = 0; j < 4; j++) c.edge[j] = ring[(start + j) % 4];
-        int other_in = under_in == in1 ? in2 : in1;
-        c.over_in = c.edge[1] == other_in ? 1 : 3;
+        c.over_in = (other_in - start + 4) % 4;
     }
     return finish_diagram(d, error);
 }

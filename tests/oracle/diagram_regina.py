@@ -7,9 +7,14 @@ program builds must have the HOMFLY-PT polynomial Regina computes for the code (
 its chirality), at least as many crossings in the z projection as the code has, and a positive
 minimum distance between its segments.
 
-Run by regina-python:  diagram_regina.py QUIXORAN  (exit 77 = skipped: no Regina)
+Also every DT code of 1 to 6 crossings (the even labels in every order) is realised exactly when
+Regina's fromDT accepts it. Regina accepts some codes with a kink (a crossing at two consecutive
+labels) although it refuses the code left when the kink is taken out, which no plane curve can
+have; for those the code without the kink decides.
+
+Run by regina-python:  diagram_regina.py QUIXORAN CONSTRUCTOR  (exit 77 = skipped: no Regina)
 """
-import os, re, subprocess, sys, tempfile
+import itertools, os, re, subprocess, sys, tempfile
 
 try:
     import regina
@@ -42,6 +47,62 @@ def census_links():
                 kind = kind.nextSibling()
         folder = folder.nextSibling()
     return out
+
+
+def regina_realises(code):
+    try:
+        regina.Link.fromDT(list(code))
+        return True
+    except Exception:
+        return False
+
+
+def without_kink(code):
+    """The DT code with its first kink taken out and the labels closed up; None without a kink."""
+    n = len(code)
+    pairs = [(2 * k + 1, abs(a)) for k, a in enumerate(code)]
+    for odd, even in pairs:
+        if abs(odd - even) == 1:
+            low = min(odd, even)
+            relabel = lambda l: l - 2 if l > low + 1 else l
+        elif {odd, even} == {1, 2 * n}:
+            relabel = lambda l: l - 1
+        else:
+            continue
+        rest = {}
+        for x, y in pairs:
+            if (x, y) == (odd, even):
+                continue
+            x, y = relabel(x), relabel(y)
+            if x % 2 == 0:
+                x, y = y, x
+            rest[x] = y
+        return [rest[2 * k + 1] for k in range(n - 1)]
+    return None
+
+
+def realisable(code):
+    while True:
+        reduced = without_kink(code)
+        if reduced is None:
+            return regina_realises(code)
+        if not reduced:
+            return True
+        code = reduced
+
+
+def realisation_failures(constructor):
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        for n in range(1, 7):
+            for code in itertools.permutations(range(2, 2 * n + 1, 2)):
+                out = subprocess.run([constructor, os.path.join(work, "b"), "0", str(KEY), "0", "2"] +
+                                     [str(v) for v in code], capture_output=True, text=True, timeout=30).stdout
+                ours = out.startswith("% Quixoran")
+                if ours != realisable(code):
+                    failures += 1
+                    print("FAIL DT %s: ours %s, expected %s (%s)" % (code, ours, not ours, out.split("\n")[0]))
+    return failures
 
 
 def parse_polynomial(text):
@@ -104,7 +165,8 @@ def main():
         if problems:
             failures += 1
             print("FAIL %s (%s): %s\n  output: %s" % (name, line, "; ".join(problems), lines))
-    print("%d cases, %d failures" % (len(cases), failures))
+    failures += realisation_failures(sys.argv[2])
+    print("%d cases and the DT codes to 6 crossings, %d failures" % (len(cases), failures))
     return 1 if failures else 0
 
 
