@@ -88,12 +88,15 @@ bool diagram_from_dt(const std::vector<long>& code, PlanarDiagram* d, std::strin
     for (int u = 0; u < n; u++)
         for (int p = p1[static_cast<size_t>(u)] + 1; p < p2[static_cast<size_t>(u)]; p++)
             interlaced[static_cast<size_t>(u)].toggle(crossing_at[static_cast<size_t>(p)]);
-    // turn[u]: 0 for s = +1, 1 for s = -1; each class's first crossing turns left. Below, the
-    // turn from the first passage to the second is s, flipped when the even label comes first.
+    // turn[u]: 0 for s = +1, 1 for s = -1. Below, the turn from the first passage to the second
+    // is s, flipped when the even label comes first.
     std::vector<int> turn(static_cast<size_t>(n), -1);
+    // The code does not say how a class sits in the plane against the others (a composite
+    // knot's factors may each be mirrored). As Regina's fromDT does in most cases, the class of
+    // the first crossing turns left at its first crossing, every later class right.
     for (int root = 0; root < n; root++) {
         if (turn[static_cast<size_t>(root)] >= 0) continue;
-        turn[static_cast<size_t>(root)] = 0;
+        turn[static_cast<size_t>(root)] = root == 0 ? 0 : 1;
         std::deque<int> queue{root};
         while (!queue.empty()) {
             int u = queue.front();
