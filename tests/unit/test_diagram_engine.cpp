@@ -98,7 +98,8 @@ TEST(DiagramEngine, DiagramsHaveTheirKnownWritheComponentsAndPieces) {
         {"one kink", false, {2}, 1, 1, 1, 1},
         // A composite code leaves the factors' mirrors open; Regina reads this one as the square knot.
         {"square knot", false, {4, 6, 2, 10, 12, 8}, 6, 1, 1, 0},
-        {"trefoil with a kink", false, {2, 6, 8, 4}, 4, 1, 1, 4},
+        {"trefoil after a kink", false, {2, 6, 8, 4}, 4, 1, 1, -2},  // a later class: mirrored, as Regina
+        {"trefoil before a kink", false, {6, 8, 4, 2}, 4, 1, 1, 2},
         {"Hopf link", true, {1, 4, 2, 3, 4, 1, 3, 2}, 2, 2, 1, 2},  // Regina's positive Hopf link
         {"Borromean rings", true, {1, 10, 2, 11, 3, 9, 4, 12, 5, 2, 6, 3, 7, 1, 8, 4, 9, 6, 10, 7, 11, 5, 12, 8}, 6, 3, 1, 0},
         {"two split Hopf links", true, {1, 4, 2, 3, 4, 1, 3, 2, 5, 8, 6, 7, 8, 5, 7, 6}, 4, 4, 2, 4},
