@@ -2,7 +2,7 @@
 """The diagram constructor against Regina, which serves only as the oracle here.
 
 For every prime knot to 9 crossings of Regina's knot census, the first knots of each census folder
-of 10 to 14 crossings, and the Hopf, Whitehead and Borromean links as PD codes, the knot that the
+of 10 to 14 crossings, three composite codes, and the Hopf, Whitehead and Borromean links as PD codes, the knot that the
 program builds must have the HOMFLY-PT polynomial Regina computes for the code (which also fixes
 its chirality), at least as many crossings in the z projection as the code has, and a positive
 minimum distance between its segments.
@@ -132,6 +132,11 @@ def main():
     for name, link in census_links():
         code = link.dt(False)
         cases.append((name, "diagram " + code, parse_polynomial(str(link.homflyLM())), link.size()))
+    # Composite codes leave each factor's mirror open; these follow Regina's reading.
+    for name, code in (("square knot", [4, 6, 2, 10, 12, 8]), ("granny knot", [4, 6, 2, -10, -12, -8]),
+                       ("kinked trefoil", [2, 6, 8, 4])):
+        link = regina.Link.fromDT(code)
+        cases.append((name, "diagram " + " ".join(map(str, code)), parse_polynomial(str(link.homflyLM())), 3))
     for name, link in (("Hopf link", regina.ExampleLink.hopf()), ("Whitehead link", regina.ExampleLink.whitehead()),
                        ("Borromean rings", regina.ExampleLink.borromean())):
         labels = " ".join(re.findall(r"-?\d+", str(link.pd())))
