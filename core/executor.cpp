@@ -359,6 +359,7 @@ int read_commands_from_stdin() {
     char buffer[kMaxInputLine + 1];
     while (true) {
         print_text(prompt.c_str());
+        flush_standard_output();
         if (std::fgets(buffer, sizeof buffer, stdin)) {
             // A line read here is the user's typed line: it may store one undo snapshot.
             undo_armed = 1;
