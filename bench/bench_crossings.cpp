@@ -108,3 +108,30 @@ void BM_GlobuleCrossings(benchmark::State& state) {
 BENCHMARK(BM_GlobuleCrossings)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The DT code of T(2, 101) at 10^5 and 10^6 beads beside one plain crossing search of the same
+// knot (find and free, the least any crossing command must do), in one run: their ratio shows what
+// the command costs beyond a single search (the input checks, the labelling, the code).
+void BM_DowkerBesideOneSearch(benchmark::State& state) {
+    int beads = static_cast<int>(state.range(0));
+    make_torus(beads);
+    params.mxbx = 2 * beads;
+    std::string code, summary;
+    double dowker_s = 0, search_s = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        dowker_code_to_string(&code, &summary);
+        dowker_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(find_crossings());
+        free_crossing_list();
+        search_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (code.empty()) state.SkipWithError("no code");
+    state.counters["dowker/search"] = dowker_s / search_s;
+}
+BENCHMARK(BM_DowkerBesideOneSearch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <poll.h>
 
 #include "core/clock.h"
 #include "core/command.h"
@@ -364,6 +365,10 @@ int read_commands_from_stdin() {
     char buffer[kMaxInputLine + 1];
     while (true) {
         print_text(prompt.c_str());
+        // Whoever waits for the prompt sees it before we wait for the line; a script whose next
+        // line is already there gets no write per prompt.
+        pollfd input{0, POLLIN, 0};
+        if (poll(&input, 1, 0) != 1) flush_standard_output();
         if (std::fgets(buffer, sizeof buffer, stdin)) {
             // A line read here is the user's typed line: it may store one undo snapshot.
             if (hooks.typed_line_read) hooks.typed_line_read();

@@ -40,6 +40,7 @@ static void run_exit_step(ExitStep step) {
 }
 
 void exit_program(int status) {
+    std::fflush(stdout);  // buffered output stays before what the exit steps write to stderr
     keep_running = 0;
     repeat_enabled = 0;
     run_exit_step(EXIT_STOP_TWIN);

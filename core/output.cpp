@@ -3,6 +3,7 @@
 #include "core/output.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -103,9 +104,18 @@ void print_text(const char* text) {
         console_write(text);
     } else {
         std::fwrite(text, 1, len, stdout);
-        std::fflush(stdout);
+        if (stdout_is_terminal()) std::fflush(stdout);
     }
 }
+
+// A terminal sees every text at once; a pipe or file gets whole buffers (one write per buffer,
+// not one per prompt), flushed before input is read and at exit.
+bool stdout_is_terminal() {
+    static const bool terminal = isatty(fileno(stdout)) != 0;
+    return terminal;
+}
+
+void flush_standard_output() { std::fflush(stdout); }
 
 void print_std_string(const std::string& text) {
     if (text.size() < static_cast<size_t>(kPrintLimit)) {
@@ -205,6 +215,7 @@ void report_format(const char* fmt, ...) {
 void fatal_report_exit(const char* text) {
     params.silent = 0;
     const char* why = text[0] == '!' ? text + 1 : text;
+    flush_standard_output();  // what was printed before stays before the complaint
     std::fprintf(stderr, "\n\n *** Fatal error: %s\n     I'm outa here!!\n\n", why);
     std::snprintf(message_buffer, sizeof message_buffer, "\n\n *** Fatal error: %.300s\n     I'm outa here!!\n\n", why);
     print_text(message_buffer);

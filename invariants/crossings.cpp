@@ -82,6 +82,33 @@ void collect_segments() {
     });
 }
 
+// The pair search of the last check, kept for the find that follows it in the same projection:
+// one search per crossing command instead of two.
+bool kept_search_valid = false;
+int kept_projection = -1;
+
+// The kept pairs still describe the knot: its beads project to the kept points and depths, and
+// its segments are the kept ones (compared exactly, so any change in between is caught).
+bool kept_search_fits() {
+    if (!kept_search_valid || kept_projection != projection_choice || search.points != projected.data()) return false;
+    const int n = knot.bead_count;
+    if (static_cast<size_t>(n) > projected.size() || segments.incoming.size() != static_cast<size_t>(n)) return false;
+    const Vec3* p = knot.bead_positions;
+    for (int b = 0; b < n; b++)
+        if (!(projected[static_cast<size_t>(b)].x == p[b].x && projected[static_cast<size_t>(b)].y == p[b].y &&
+              depths[static_cast<size_t>(b)] == p[b].z))
+            return false;
+    size_t k = 0;
+    bool same = true;
+    for_each_segment([&k, &same](int b, int c) {
+        int e = knot.next_bead[b];
+        if (e == b || !same) return;
+        same = k < segments.start.size() && segments.start[k] == b && segments.end[k] == e && segments.component[k] == c;
+        k++;
+    });
+    return same && k == segments.start.size();
+}
+
 void debug_print_records() {
     for (const CrossingRecord* r = crossing_set.head; r; r = r->next) {
         int i = r->over_segment < r->under_segment ? r->over_segment : r->under_segment;
@@ -120,6 +147,7 @@ void set_xing_projection(const char* word, int count) {
 
 void size_crossing_arrays(int n) {
     if (n < 1) {
+        kept_search_valid = false;
         std::vector<Vec3>().swap(projected);
         std::vector<double>().swap(depths);
         scratch_capacity = 0;
@@ -137,6 +165,25 @@ void size_crossing_arrays(int n) {
 void reset_crossing_finder() {
     size_crossing_arrays(0);
     projection_choice = kXingZ;
+}
+
+// The check counts along z in the projection (y, x) of crossings_in_direction, the mirror image of
+// the z projection (x, y): the exact tests find the same pairs in both, so the full search of the z
+// projection serves as the count and is kept for the find. Where that search had to nudge the
+// points, the two may differ and the count of the mirror image decides, as it always did.
+static int crossings_for_check() {
+    kept_search_valid = false;
+    Vec3 z = {0.0, 0.0, 1.0};
+    if (params.Debug || (projection_choice != kXingZ && projection_choice != kXingTest)) return crossings_in_direction(z);
+    size_crossing_arrays(knot.bead_count);
+    project_beads(projection_choice);
+    collect_segments();
+    CrossingPairRule all;
+    int n = find_crossing_pairs(search, projected.data(), segments, all);
+    if (search.points != projected.data()) return crossings_in_direction(z);
+    kept_search_valid = true;
+    kept_projection = projection_choice;
+    return n;
 }
 
 bool check_knot_for_crossings() {
@@ -160,8 +207,7 @@ bool check_knot_for_crossings() {
             return false;
         }
     }
-    Vec3 z = {0.0, 0.0, 1.0};
-    int along_z = crossings_in_direction(z);
+    int along_z = crossings_for_check();
     if (along_z >= 334) {
         report_formatted_int("!too many crossings (%d)", along_z);
         return false;
@@ -173,9 +219,13 @@ int find_crossings_with(bool intercomponent_only, int* matrix, int n) {
     free_crossing_list();
     size_crossing_arrays(knot.bead_count);
     double started = elapsed_seconds();
-    project_beads(projection_choice);
-    if (params.Debug >= 3) std::printf("\n");
-    collect_segments();
+    bool kept = !intercomponent_only && kept_search_fits();
+    kept_search_valid = false;
+    if (!kept) {
+        project_beads(projection_choice);
+        if (params.Debug >= 3) std::printf("\n");
+        collect_segments();
+    }
 
     CrossingPairRule rule;
     ComponentBoxes boxes;
@@ -185,7 +235,7 @@ int find_crossings_with(bool intercomponent_only, int* matrix, int n) {
         rule.component_lo = boxes.lo.data();
         rule.component_hi = boxes.hi.data();
     }
-    find_crossing_pairs(search, projected.data(), segments, rule);
+    if (!kept) find_crossing_pairs(search, projected.data(), segments, rule);
     build_crossing_records(crossing_set, search, depths.data(), knot.bead_positions, segments,
                            knot.bead_count);
     if (matrix) {
@@ -260,6 +310,7 @@ int crossings_in_direction(const Vec3& d) {
     perpendicular_vector(&u, &d);
     normalize_vector(&u, &u);
     cross_product(&w, &u, &d);
+    kept_search_valid = false;
     size_crossing_arrays(knot.bead_count);
     const Vec3* p = knot.bead_positions;
     for (int b = 0; b < knot.bead_count; b++)

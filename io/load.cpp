@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -47,11 +50,23 @@ static const char kLoadUsage[] =
 
 namespace {
 
-// Everything a read can change, copied before it starts and put back when it fails.
+// A load that replaces a knot of at least this many beads hands its position array over to the
+// undo snapshot instead of copying it. A smaller fresh array comes from the heap, where clearing
+// it costs what the copy costs (measured at 10^5 beads: 1.6 times the plain read copied, 2.0
+// handed over; at 10^6 beads: 1.45 copied, 1.25 handed over).
+constexpr int kHandOverBeads = 500000;
+
+// Everything a read can change, kept before it starts and put back when it fails. The per-bead
+// arrays are not copied where they can be told from less: links that are the ones every
+// component's first and last bead give, masses all 1, cluster ids all 0, and the positions,
+// which a load that replaces the knot hands over whole (the knot reads into fresh positions, the
+// undo snapshot shares the old array) and a load that combines shares with its undo snapshot or
+// copies. The positions are kept before anything changes them.
 struct KnotBackup {
     int bead_count = 0, component_count = 0, cluster_count = 0;
     std::vector<ComponentRecord> records;
-    std::vector<Vec3> positions;
+    std::shared_ptr<const PositionBlock> positions;
+    bool links_from_records = false, masses_all_one = false, clusters_all_zero = false;
     std::vector<int32_t> prev, next;
     std::vector<double> masses;
     std::vector<int8_t> clusters;
@@ -72,11 +87,16 @@ struct KnotBackup {
         component_count = knot.component_count;
         cluster_count = knot.cluster_count;
         records.assign(knot.component_table, knot.component_table + component_count);
-        positions.assign(knot.bead_positions, knot.bead_positions + bead_count);
-        prev.assign(knot.prev_bead, knot.prev_bead + bead_count);
-        next.assign(knot.next_bead, knot.next_bead + bead_count);
-        masses.assign(knot.bead_masses, knot.bead_masses + bead_count);
-        if (knot.cluster_ids) clusters.assign(knot.cluster_ids, knot.cluster_ids + bead_count);
+        links_from_records = bead_links_are_component_rings();
+        if (!links_from_records) {
+            prev.assign(knot.prev_bead, knot.prev_bead + bead_count);
+            next.assign(knot.next_bead, knot.next_bead + bead_count);
+        }
+        masses_all_one = bead_masses_all_one();
+        if (!masses_all_one) masses.assign(knot.bead_masses, knot.bead_masses + bead_count);
+        clusters_all_zero = knot.cluster_ids && std::all_of(knot.cluster_ids, knot.cluster_ids + bead_count,
+                                                             [](int8_t c) { return c == 0; });
+        if (knot.cluster_ids && !clusters_all_zero) clusters.assign(knot.cluster_ids, knot.cluster_ids + bead_count);
         named = knot_name != nullptr;
         name = named ? knot_name : "";
         view = view_matrix;
@@ -96,6 +116,23 @@ struct KnotBackup {
         colours_from_file = ::colours_from_file;
     }
 
+    // Before the first change to the positions: shared with the undo snapshot just stored of this
+    // same knot (stored_undo true), else copied.
+    void keep_positions(bool stored_undo) {
+        if (positions) return;
+        if (stored_undo) positions = stored_bead_positions(last_undo_name().c_str());
+        if (!positions || positions->size() != static_cast<size_t>(bead_count)) positions = copy_bead_positions(bead_count);
+        if (!positions) throw std::bad_alloc();
+    }
+
+    // For a load that replaces every bead: the knot's positions themselves, the knot left with
+    // fresh zeroed ones (copied instead when memory is short).
+    void hand_over_positions() {
+        if (positions) return;
+        if (bead_count == knot.bead_count) positions = give_away_bead_positions();
+        keep_positions(false);
+    }
+
     void restore() const {
         // A command line of the file may have shrunk the arrays meanwhile.
         if (knot.bead_capacity < bead_count + 1) allocate_beads(bead_count + 1, 1);
@@ -104,10 +141,16 @@ struct KnotBackup {
         knot.component_count = component_count;
         knot.cluster_count = cluster_count;
         std::copy(records.begin(), records.end(), knot.component_table);
-        std::copy(positions.begin(), positions.end(), knot.bead_positions);
-        std::copy(prev.begin(), prev.end(), knot.prev_bead);
-        std::copy(next.begin(), next.end(), knot.next_bead);
-        std::copy(masses.begin(), masses.end(), knot.bead_masses);
+        // Positions never kept were never changed.
+        if (positions) std::copy(positions->begin(), positions->end(), knot.bead_positions);
+        if (links_from_records) {
+            for (int c = 0; c < component_count; c++) rebuild_component_links(c);
+        } else {
+            std::copy(prev.begin(), prev.end(), knot.prev_bead);
+            std::copy(next.begin(), next.end(), knot.next_bead);
+        }
+        if (masses_all_one) std::fill(knot.bead_masses, knot.bead_masses + bead_count, 1.0);
+        else std::copy(masses.begin(), masses.end(), knot.bead_masses);
         if (knot.cluster_ids) {
             if (clusters.empty()) std::memset(knot.cluster_ids, 0, static_cast<size_t>(bead_count));
             else std::copy(clusters.begin(), clusters.end(), knot.cluster_ids);
@@ -262,19 +305,27 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         if (!name.empty() && name[0] == '&' && !preferences_file_name(&name)) return 0;
         if (internal_enabled && is_memory_knot_name(name)) {
             // A knot put back from memory replaces this one: keep it for undo first.
+            bool stored = false;
             if (memo_entry_exists(name.c_str() + 1)) {
                 set_knot_name(backup.named ? backup.name.c_str() : nullptr);
-                save_undo_state();
+                stored = save_undo_state();
             }
+            backup.keep_positions(stored);
             if (!load_knot_from_memory(name.c_str() + 1, merge ? 1 : 0, 1, 0)) return 0;
             knot_changed();
             return 1;
         }
     }
 
-    // 5. The undo snapshot, of the knot as it was (its name included).
+    // 5. The undo snapshot, of the knot as it was (its name included). A load that replaces the
+    // knot gives its position array to the snapshot and reads into fresh ones: nothing is copied.
     set_knot_name(backup.named ? backup.name.c_str() : nullptr);
-    save_undo_state();
+    if (merge || knot.bead_count < kHandOverBeads) {
+        backup.keep_positions(save_undo_state());
+    } else {
+        backup.hand_over_positions();
+        save_undo_state_with(backup.positions);
+    }
     set_knot_name(nullptr);
 
     // 6. Names looking back at earlier loads and saves.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/command.h"
 #include "model/knot_memory.h"
@@ -225,16 +226,91 @@ void rebuild_bead_links() {
     params.ncomps = knot.component_count;
 }
 
+// Blocks of 512 doubles compared with memcmp against a block of the wanted value: the library
+// compare runs at memory speed, where a loop over bit patterns does not vectorise.
+namespace {
+constexpr size_t kBlock = 512;
+struct FilledBlock {
+    double v[kBlock];
+    explicit FilledBlock(double x) {
+        for (double& e : v) e = x;
+    }
+};
+const FilledBlock zero_block(0.0), one_block(1.0);
+
+// Sets every double of d[0..n) to the block's value (bit for bit: -0.0 is not 0), writing only the
+// blocks that differ, so a block already right is read and never dirtied (untouched zero pages of
+// fresh arrays stay unmapped).
+void fill_where_different(double* d, size_t n, const FilledBlock& value) {
+    for (size_t at = 0; at < n; at += kBlock) {
+        size_t m = n - at < kBlock ? n - at : kBlock;
+        if (std::memcmp(d + at, value.v, m * sizeof(double)) != 0) std::memcpy(d + at, value.v, m * sizeof(double));
+    }
+}
+
+bool all_equal(const double* d, size_t n, const FilledBlock& value) {
+    for (size_t at = 0; at < n; at += kBlock) {
+        size_t m = n - at < kBlock ? n - at : kBlock;
+        if (std::memcmp(d + at, value.v, m * sizeof(double)) != 0) return false;
+    }
+    return true;
+}
+}  // namespace
+
+PositionBlock::~PositionBlock() { std::free(block); }
+
+std::shared_ptr<const PositionBlock> copy_bead_positions(int n) {
+    auto b = std::make_shared<PositionBlock>();
+    size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+    b->block = static_cast<Vec3*>(std::malloc((count ? count : 1) * sizeof(Vec3)));
+    if (!b->block) return nullptr;
+    if (count) std::memcpy(b->block, knot.bead_positions, count * sizeof(Vec3));
+    b->count = count;
+    return b;
+}
+
+std::shared_ptr<const PositionBlock> give_away_bead_positions() {
+    if (!knot.bead_positions) return nullptr;
+    size_t slots = static_cast<size_t>(knot.bead_capacity) + kSpareBeads;
+    Vec3* fresh = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
+    if (!fresh) return nullptr;
+    auto b = std::make_shared<PositionBlock>();
+    size_t count = knot.bead_count > 0 ? static_cast<size_t>(knot.bead_count) : 0;
+    // Shrinking in place: the tail pages go back without a copy of the beads.
+    Vec3* kept = static_cast<Vec3*>(std::realloc(knot.bead_positions, (count ? count : 1) * sizeof(Vec3)));
+    b->block = kept ? kept : knot.bead_positions;
+    b->count = count;
+    knot.bead_positions = fresh;
+    return b;
+}
+
+bool bead_masses_all_one() { return all_equal(knot.bead_masses, static_cast<size_t>(knot.bead_count), one_block); }
+
+bool bead_links_are_component_rings() {
+    int expected_first = 0;
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        if (r.first_bead != expected_first || r.last_bead < r.first_bead || r.last_bead >= knot.bead_count) return false;
+        if (knot.prev_bead[r.first_bead] != r.last_bead || knot.next_bead[r.last_bead] != r.first_bead) return false;
+        // Without early exits, so the compiler can vectorise the scan.
+        int wrong = 0;
+        for (int b = r.first_bead + 1; b <= r.last_bead; b++)
+            wrong |= (knot.prev_bead[b] != b - 1) | (knot.next_bead[b - 1] != b);
+        if (wrong) return false;
+        expected_first = r.last_bead + 1;
+    }
+    return expected_first == knot.bead_count;
+}
+
 void knot_changed() {
     const KnotChangeHooks& h = knot_change_hooks;
     if (h.clear_four_d_state) h.clear_four_d_state();
     if (h.clear_anchors) h.clear_anchors();
     if (h.clear_knot_fraction) h.clear_knot_fraction();
     if (params.zvareset && knot.bead_count > 0) {
-        for (int i = 0; i < knot.bead_count; i++) {
-            zero_vector(&knot.bead_velocities[i]);
-            zero_vector(&knot.bead_forces[i]);
-        }
+        // Most often zero already, in pages never written since they were allocated.
+        fill_where_different(&knot.bead_velocities[0].x, 3 * static_cast<size_t>(knot.bead_count), zero_block);
+        fill_where_different(&knot.bead_forces[0].x, 3 * static_cast<size_t>(knot.bead_count), zero_block);
     }
     params.locdirty = 1;
     params.dirty = 1;
@@ -253,7 +329,7 @@ void knot_changed() {
             if (h.set_reciprocal_masses) {
                 h.set_reciprocal_masses(0, knot.bead_count - 1, 1.0);
             } else {
-                for (int i = 0; i < knot.bead_count; i++) knot.bead_masses[i] = 1.0;
+                fill_where_different(knot.bead_masses, static_cast<size_t>(knot.bead_count), one_block);
             }
         }
         knot_load_state.masses_are_default = 1;

@@ -1,7 +1,9 @@
 // The current knot: program-wide bead and component arrays. This module owns their layout and
 // allocation; everything that changes beads or components ends in knot_changed().
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,32 @@ bool allocate_components(int n, int argc1);
 int allocate_beads_or_components(const char* word, int first, int second, int argc);
 // Replaces the cluster array by bead_capacity + 5 zeroed bytes.
 bool allocate_cluster_array();
+// Bead positions held outside the knot arrays (by the knot memory and a load's backup): size
+// entries in a malloc block, freed with it.
+struct PositionBlock {
+    Vec3* block = nullptr;
+    size_t count = 0;
+    PositionBlock() = default;
+    PositionBlock(const PositionBlock&) = delete;
+    PositionBlock& operator=(const PositionBlock&) = delete;
+    ~PositionBlock();
+    const Vec3* data() const { return block; }
+    size_t size() const { return count; }
+    const Vec3* begin() const { return block; }
+    const Vec3* end() const { return block + count; }
+    const Vec3& operator[](size_t i) const { return block[i]; }
+};
+// A copy of the first n positions of the knot (null when memory is short).
+std::shared_ptr<const PositionBlock> copy_bead_positions(int n);
+// The knot's own position array handed over whole (shrunk to its bead_count entries, no copy),
+// the knot given fresh zeroed positions of the same capacity in its place: for a reader about to
+// overwrite every position. Null, the knot unchanged, when memory is short.
+std::shared_ptr<const PositionBlock> give_away_bead_positions();
+// Every mass is 1.0, bit for bit.
+bool bead_masses_all_one();
+// The components cover the beads in order and each is linked as the ring rebuild_component_links
+// makes (first to last and round).
+bool bead_links_are_component_rings();
 // Grows the arrays quietly so that they take the given totals (nothing when they already do).
 bool ensure_knot_capacity(int beads, int components);
 // "%.0f kilobytes" up to 999999 bytes, then megabytes with 2, 1 or 0 decimals.

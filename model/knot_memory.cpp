@@ -4,6 +4,8 @@
 #include "model/knot_memory.h"
 
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@ namespace {
 // What Knot::copyFromGlobalKnot would take from the arrays, and each component's whole record,
 // so that loading brings back names, radii and tube settings with the beads.
 struct StoredKnot {
-    std::vector<Vec3> points;
+    // Shared, so that a load can keep the replaced knot's beads for its own failure path in the
+    // undo snapshot it stores anyway, instead of in a second copy.
+    std::shared_ptr<const PositionBlock> points = std::make_shared<const PositionBlock>();
     std::vector<ComponentRecord> records; // first/last index points
     bool named = false;
     std::string name;
@@ -50,9 +54,11 @@ int look_back = 0;
 constexpr double kNoUndoYet = -1e9;
 double last_undo_time = kNoUndoYet;
 
-void store_current_knot(StoredKnot& s) {
-    s.points.assign(knot.bead_positions, knot.bead_positions + knot.bead_count);
-    s.points.shrink_to_fit();
+// positions: the knot's beads held already (a load hands its replaced array over); null copies them.
+void store_current_knot(StoredKnot& s, std::shared_ptr<const PositionBlock> positions = nullptr) {
+    if (!positions) positions = copy_bead_positions(knot.bead_count);
+    if (!positions) throw std::bad_alloc();  // as the copy into a vector did
+    s.points = std::move(positions);
     s.records.assign(knot.component_table, knot.component_table + knot.component_count);
     s.named = knot_name != nullptr;
     s.name = knot_name ? knot_name : "";
@@ -63,20 +69,21 @@ void store_current_knot(StoredKnot& s) {
 // Writes the entry's beads and records after the first `at_bead` beads and `at_component`
 // components of the arrays.
 void write_entry(const StoredKnot& s, int at_bead, int at_component) {
-    for (size_t i = 0; i < s.points.size(); i++) knot.bead_positions[at_bead + i] = s.points[i];
+    const PositionBlock& points = *s.points;
+    for (size_t i = 0; i < points.size(); i++) knot.bead_positions[at_bead + i] = points[i];
     for (size_t c = 0; c < s.records.size(); c++) {
         ComponentRecord r = s.records[c];
         r.first_bead += at_bead;
         r.last_bead += at_bead;
         knot.component_table[at_component + c] = r;
     }
-    knot.bead_count = at_bead + static_cast<int>(s.points.size());
+    knot.bead_count = at_bead + static_cast<int>(points.size());
     knot.component_count = at_component + static_cast<int>(s.records.size());
     rebuild_bead_links();
 }
 
 void entry_to_knot(const StoredKnot& s, Knot& out) {
-    for (const ComponentRecord& r : s.records) out.addFilamentFromRecord(r, s.points.data());
+    for (const ComponentRecord& r : s.records) out.addFilamentFromRecord(r, s.points->data());
     if (s.named) out.name = s.name;
     if (!s.metadata.empty()) out.metadata = s.metadata;
 }
@@ -104,6 +111,21 @@ bool save_undo_state() {
     return true;
 }
 
+bool save_undo_state_with(std::shared_ptr<const PositionBlock> positions) {
+    if (knot.component_count < 1 || !undo_armed) return false;
+    undo_armed = 0;
+    std::string name = "undo" + std::to_string(undo_counter++);
+    store_current_knot(memo_store[name], std::move(positions));
+    return true;
+}
+
+std::shared_ptr<const PositionBlock> stored_bead_positions(const char* name) {
+    auto it = memo_store.find(name);
+    return it == memo_store.end() ? nullptr : it->second.points;
+}
+
+std::string last_undo_name() { return undo_counter ? "undo" + std::to_string(undo_counter - 1) : std::string(); }
+
 int load_knot_from_memory(const char* name, int combine, int report_missing, int save_redo) {
     auto it = memo_store.find(name);
     if (it == memo_store.end()) {
@@ -116,12 +138,12 @@ int load_knot_from_memory(const char* name, int combine, int report_missing, int
     if (it == memo_store.end()) return 0;
     const StoredKnot& s = it->second;
     if (!combine || knot.component_count == 0) {
-        if (!ensure_knot_capacity(static_cast<int>(s.points.size()), static_cast<int>(s.records.size()))) return 0;
+        if (!ensure_knot_capacity(static_cast<int>(s.points->size()), static_cast<int>(s.records.size()))) return 0;
         write_entry(s, 0, 0);
         if (s.named && !s.name.empty()) set_knot_name(s.name.c_str());
         if (!s.metadata.empty()) meta_map = s.metadata;
     } else {
-        long long beads = static_cast<long long>(knot.bead_count) + static_cast<long long>(s.points.size());
+        long long beads = static_cast<long long>(knot.bead_count) + static_cast<long long>(s.points->size());
         long long comps = static_cast<long long>(knot.component_count) + static_cast<long long>(s.records.size());
         if (beads > 2147483000LL || !ensure_knot_capacity(static_cast<int>(beads), static_cast<int>(comps))) return 0;
         if (params.verbose >= 2) {
@@ -191,7 +213,7 @@ bool memo_entry_as_knot(const char* name, Knot& out) {
 size_t memo_store_bytes() {
     size_t bytes = 0;
     for (const auto& kv : memo_store)
-        bytes += kv.second.points.capacity() * sizeof(Vec3) + kv.second.records.capacity() * sizeof(ComponentRecord);
+        bytes += kv.second.points->size() * sizeof(Vec3) + kv.second.records.capacity() * sizeof(ComponentRecord);
     return bytes;
 }
 

@@ -2,6 +2,10 @@
 // snapshots stored in it, and the undo command.
 #pragma once
 #include <cstddef>
+#include <memory>
+#include <string>
+
+#include "model/knot_arrays.h"
 
 class Knot;
 
@@ -14,6 +18,14 @@ extern unsigned char undo_armed;
 int save_knot_to_memory(const char* name);
 // With components and undo_armed set: clears the flag and stores "undo" + counter.
 bool save_undo_state();
+// The name the last undo snapshot was stored under ("" before the first).
+std::string last_undo_name();
+// The bead positions of an entry, shared (they stay valid after the entry is replaced or removed);
+// null when there is no such entry.
+std::shared_ptr<const PositionBlock> stored_bead_positions(const char* name);
+// save_undo_state() for a knot whose positions are held already in the block (of bead_count
+// entries), which the snapshot then shares instead of copying.
+bool save_undo_state_with(std::shared_ptr<const PositionBlock> positions);
 // Puts the entry back (combine: append its components to a non-empty knot); 1 on success, 0 when
 // there is no entry. save_redo stores the current knot as "redo" first. Ends with the automatic
 // colouring; the caller runs knot_changed().

@@ -24,6 +24,7 @@
 #include "render/tube_cache.h"
 #include "render/tube_frames.h"
 #include "render/tube_settings.h"
+#include "render/tube_stream.h"
 
 Vec3* ring_points = nullptr;
 Vec3* ring_prev_points = nullptr;
@@ -350,14 +351,22 @@ void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     const TubeRings* r = component_rings(component, start, end, close, s);
     int n = r->nseg;
     draw_cap(r, r->start_cap_ring, r->start_cap_direction, true);
-    for (int k = 1; k < r->ring_count; k++) {
+    int streamed = tube_stream_usable() ? tube_stream_draw(component, r) : -1;
+    if (streamed >= 0) {
+        params.par_Npoly += streamed;
+        if (r->ring_count > 1) drawing_bead = r->bead[r->ring_count - 1];
+        if (r->has_closing) drawing_bead = r->bead[r->ring_count];
+    }
+    for (int k = 1; k < r->ring_count && streamed < 0; k++) {
         drawing_bead = r->bead[k];
         emit_band(ring_at(r, k - 1), normals_at(r, k - 1), ring_at(r, k), normals_at(r, k), n, 0);
     }
     if (r->has_closing) {
-        drawing_bead = r->bead[r->ring_count];
-        emit_band(ring_at(r, r->ring_count - 1), normals_at(r, r->ring_count - 1), ring_at(r, r->ring_count),
-                  normals_at(r, r->ring_count), n, r->seam);
+        if (streamed < 0) {
+            drawing_bead = r->bead[r->ring_count];
+            emit_band(ring_at(r, r->ring_count - 1), normals_at(r, r->ring_count - 1), ring_at(r, r->ring_count),
+                      normals_at(r, r->ring_count), n, r->seam);
+        }
         if (r->twist_measured) {
             params.best_twist = r->best_twist;
             params.test_twist = r->test_twist;

@@ -13,6 +13,7 @@
 
 #include "core/runtime.h"
 #include "render/draw_hooks.h"
+#include "render/tube_stream.h"
 
 int tube_cache_enabled = 1;
 uint64_t tube_geometry_generation = 0;
@@ -196,6 +197,7 @@ void tube_cache_record_polygon(const double normal[3], const double* points, int
 
 void tube_cache_clear() {
     reset_recorder();
+    tube_stream_clear();
     for (Entry& e : entries)
         if (graphics_enabled) {
             if (e.vertex_buffer) glDeleteBuffers(1, &e.vertex_buffer);

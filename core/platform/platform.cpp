@@ -2,6 +2,7 @@
 // and user names. Owns process spawning for them; nothing here goes through a shell.
 #include "core/platform/platform.h"
 
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,7 @@ int spawn_detached(const std::vector<std::string>& argv_in) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
+    std::fflush(stdout);  // the child writes to our standard output after what we printed
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, v.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {

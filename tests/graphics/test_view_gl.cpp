@@ -20,6 +20,7 @@
 #include "render/frame.h"
 #include "render/gl_state.h"
 #include "render/tube_cache.h"
+#include "render/tube_stream.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "ui/camera.h"
@@ -316,6 +317,70 @@ TEST_F(PixelGl, TubeCacheShowsWhatTheFacesShow) {
     int differ = 0;
     for (size_t i = 0; i < moved.rgb.size(); i++) differ += moved.rgb[i] != moved_direct.rgb[i];
     EXPECT_EQ(differ, 0);
+    tube_cache_clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A knot that moves every frame is streamed into buffer objects; each frame must show exactly
+// what the face-by-face draw of the same beads shows, count the same faces and leave the same
+// measured twists, for closed and open tubes (flat caps), several components, a twisted frame and
+// a seam matched with an offset.
+TEST_F(PixelGl, StreamedMovingTubesShowWhatTheFacesShow) {
+    auto trefoil = [](int n, double scale, double dz) {
+        std::vector<Vec3> pts;
+        for (int i = 0; i < n; i++) {
+            double t = 2 * M_PI * i / n;
+            pts.push_back({scale * (std::sin(t) + 2 * std::sin(2 * t)), scale * (std::cos(t) - 2 * std::cos(2 * t)),
+                           -scale * std::sin(3 * t) + dz});
+        }
+        return pts;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TestComponent> components;
+        double twist;
+        int nsegments;
+    };
+    const Case cases[] = {
+        {"closed trefoil", {{trefoil(40, 3, 0), true}}, 0, 12},
+        {"open arc with caps", {{{{-6, -2, 0}, {-2, 3, 1}, {2, -3, -1}, {6, 2, 0}}, false}}, 0, 12},
+        {"two components", {{trefoil(30, 2, 0), true}, {{{-2, -2, 4}, {0, -3, 4}, {2, -2, 4}}, false}}, 0, 8},
+        {"twisted frame", {{trefoil(24, 3, 0), true}}, 300, 7},
+        {"coarse closed square", {{{{-5, -5, 0}, {5, -5, 1}, {5, 5, 0}, {-5, 5, -1}}, true}}, 0, 5},
+    };
+    knot_drawing_mode = 1;
+    for (const Case& c : cases) {
+        build_test_knot(c.components);
+        params.twist = c.twist;
+        params.nsegments = c.nsegments;
+        tube_cache_clear();
+        for (int frame = 0; frame < 3; frame++) {
+            // A new position every frame: the mesh cache never sees the same knot twice in a row.
+            for (int i = 0; i < knot.bead_count; i++) knot.bead_positions[i].x += 0.05;
+            tube_stream_enabled = 1;
+            FramePixels streamed = draw_frame();
+            int streamed_faces = params.par_Npoly;
+            double streamed_best = params.best_twist, streamed_test = params.test_twist;
+            tube_cache_enabled = 0;  // neither streamed nor recorded: face by face
+            FramePixels faces = draw_frame();
+            tube_cache_enabled = 1;
+            EXPECT_EQ(streamed_faces, params.par_Npoly) << c.name;
+            EXPECT_EQ(streamed_best, params.best_twist) << c.name;
+            EXPECT_EQ(streamed_test, params.test_twist) << c.name;
+            ASSERT_EQ(streamed.rgb.size(), faces.rgb.size());
+            int differ = 0;
+            for (size_t i = 0; i < faces.rgb.size(); i++) differ += streamed.rgb[i] != faces.rgb[i];
+            EXPECT_EQ(differ, 0) << c.name << " frame " << frame;
+            if (differ && frame == 0) {
+                graphics_test::write_ppm(std::string("stream-") + c.name + "-streamed.ppm", streamed.w, streamed.h, streamed.rgb);
+                graphics_test::write_ppm(std::string("stream-") + c.name + "-faces.ppm", faces.w, faces.h, faces.rgb);
+            }
+        }
+    }
+    params.twist = 0;
     tube_cache_clear();
 }
 

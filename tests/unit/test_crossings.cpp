@@ -11,6 +11,7 @@
 // crossing is negative, T(2, 3) is the left-handed trefoil and T(2, 2k) has linking number -k.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -995,6 +996,84 @@ TEST(AlertBox, AnOkButtonMakesAPlainReport) {
         CaptureOutput capture;
         EXPECT_EQ(alert_box("hello", c.first, c.second), c.answer);
         EXPECT_EQ(capture.take(), c.printed);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The input check's search is kept for the find that follows; whatever changed in between (a
+// bead moved, the links or components changed, another projection chosen, beads added) must
+// be searched afresh, and the find must give what a search of the changed knot alone gives.
+TEST_F(CrossingTest, AKnotChangedBetweenTheCheckAndTheFindIsSearchedAfresh) {
+    struct Case {
+        const char* name;
+        void (*change)();
+        int expected;
+    } cases[] = {
+        {"nothing changes", [] {}, 5},
+        {"a bead moves far out", [] { knot.bead_positions[7].x += 100; }, -1},
+        {"a bead moves by one ulp",
+         [] { knot.bead_positions[3].y = std::nextafter(knot.bead_positions[3].y, 1e9); }, 5},
+        {"a bead only changes depth", [] { knot.bead_positions[11].z += 0.25; }, 5},
+        {"the component opens",
+         [] {
+             knot.component_table[0].closed = 0;
+             rebuild_bead_links();
+         },
+         -1},
+        {"the beads run the other way",
+         [] {
+             std::reverse(knot.bead_positions, knot.bead_positions + knot.bead_count);
+         },
+         5},
+        {"beads are added", [] { construct_torus_knot("", 2, 7, 140, 3, 0.0, 0.0, 0.0, 0.0); }, 7},
+        {"the projection is x", [] { set_xing_projection_index(kXingX); }, -1},
+    };
+    for (const Case& c : cases) {
+        params.verbose = 0;
+        torus(2, 5, 100);
+        set_xing_projection_index(kXingZ);
+        ASSERT_TRUE(check_knot_for_crossings()) << c.name;
+        c.change();
+        int found = find_crossings();
+        int writhe_found = crossing_list_writhe();
+        free_crossing_list();
+        // The reference: the same knot searched with nothing kept (the find above used up the check).
+        int fresh = find_crossings();
+        int writhe_fresh = crossing_list_writhe();
+        free_crossing_list();
+        EXPECT_EQ(found, fresh) << c.name;
+        EXPECT_EQ(writhe_found, writhe_fresh) << c.name;
+        if (c.expected >= 0) {
+            EXPECT_EQ(found, c.expected) << c.name;
+        }
+        set_xing_projection_index(kXingZ);
+    }
+}
+
+// The check counts what the direction counter counts along z, also where beads lie exactly on
+// other strands (the search nudges there), and every command gives the code of its own search.
+TEST_F(CrossingTest, TheCheckCountsAsTheDirectionCounterAndCommandsAgreeWithOneSearch) {
+    struct Case {
+        int p, q, beads;
+    } cases[] = {{2, 3, 100}, {2, 3, 12}, {2, 5, 40}, {3, 4, 240}, {2, 333, 1332}, {2, 334, 1336}, {2, 334, 4000}};
+    for (const Case& c : cases) {
+        torus(c.p, c.q, c.beads);
+        int along_z = crossings_in_direction(Vec3{0, 0, 1});
+        bool allowed = along_z < 334;
+        EXPECT_EQ(check_knot_for_crossings(), allowed) << c.p << "," << c.q << " on " << c.beads;
+        if (!allowed) {
+            EXPECT_EQ(run("writhe"), " *** too many crossings (" + std::to_string(along_z) + ")\n");
+            continue;
+        }
+        int searched = crossing_count();
+        std::string dt = code("dowker");
+        ASSERT_TRUE(check_knot_for_crossings());
+        EXPECT_EQ(crossing_count(), searched);
+        EXPECT_EQ(code("dowker"), dt);
+        EXPECT_EQ(writhe(), -searched);
     }
 }
 

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "app/register_all.h"
 #include "core/command.h"
@@ -23,6 +26,7 @@
 #include "io/safe_file.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
+#include "model/knot_memory.h"
 #include "model/tangle_holders.h"
 #include "model/view_matrix.h"
 
@@ -349,4 +353,187 @@ TEST(SaveWorker, RawDumpLayout) {
     EXPECT_EQ(x, 1.0);
     std::string out = quietly([&] { EXPECT_EQ(write_raw_dump(dir.file("a%s").c_str(), 1), 0); });
     EXPECT_NE(out.find("bad file name pattern"), std::string::npos);
+}
+
+namespace {
+
+struct BeadArrays {
+    std::vector<Vec3> positions;
+    std::vector<int32_t> prev, next;
+    std::vector<double> masses;
+    std::vector<int8_t> clusters;
+    int beads = 0, components = 0;
+};
+
+BeadArrays bead_arrays() {
+    BeadArrays a;
+    a.beads = knot.bead_count;
+    a.components = knot.component_count;
+    a.positions.assign(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    a.prev.assign(knot.prev_bead, knot.prev_bead + knot.bead_count);
+    a.next.assign(knot.next_bead, knot.next_bead + knot.bead_count);
+    a.masses.assign(knot.bead_masses, knot.bead_masses + knot.bead_count);
+    if (knot.cluster_ids) a.clusters.assign(knot.cluster_ids, knot.cluster_ids + knot.bead_count);
+    return a;
+}
+
+// Bit for bit: a -0.0 must come back as -0.0.
+void expect_same_arrays(const BeadArrays& a, const BeadArrays& b, const std::string& what) {
+    ASSERT_EQ(a.beads, b.beads) << what;
+    EXPECT_EQ(a.components, b.components) << what;
+    EXPECT_EQ(std::memcmp(a.positions.data(), b.positions.data(), a.positions.size() * sizeof(Vec3)), 0) << what;
+    EXPECT_EQ(a.prev, b.prev) << what;
+    EXPECT_EQ(a.next, b.next) << what;
+    EXPECT_EQ(std::memcmp(a.masses.data(), b.masses.data(), a.masses.size() * sizeof(double)), 0) << what;
+    EXPECT_EQ(a.clusters, b.clusters) << what;
+}
+
+std::string native_header() { return std::string("Quixoran 1.0  \f\n", 16); }
+
+void put_u32(std::string& bytes, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<char>(v >> s));
+}
+
+}  // namespace
+
+// A failed load puts back every per-bead array of the replaced knot exactly, however it was kept
+// (links told from the components or copied, masses all 1 or not, cluster ids or none), whether
+// or not an undo snapshot was stored, also when the file's command line cleared the knot memory
+// before the file broke off; and a load that succeeds leaves an undo step to the old knot.
+TEST(LoadWorker, FailedLoadsPutBackEveryBeadArrayOfTheReplacedKnot) {
+    struct Case {
+        const char* name;
+        void (*prepare)();  // changes the replaced knot's arrays
+        bool armed;         // an undo snapshot is stored
+        const char* command_line;  // a COMM section before the break, or null
+    } cases[] = {
+        {"plain knot, undo stored", [] {}, true, nullptr},
+        {"plain knot, no undo", [] {}, false, nullptr},
+        {"masses not all 1",
+         [] {
+             knot.bead_masses[2] = 0.25;
+             knot.bead_masses[5] = -0.0;
+         },
+         true, nullptr},
+        {"links not the components' rings",
+         [] {
+             // The first component walked the other way round.
+             for (int b = 0; b < 4; b++) {
+                 knot.next_bead[b] = (b + 3) % 4;
+                 knot.prev_bead[b] = (b + 1) % 4;
+             }
+         },
+         true, nullptr},
+        {"cluster ids set",
+         [] {
+             if (!knot.cluster_ids) allocate_cluster_array();
+             knot.cluster_ids[1] = 3;
+         },
+         true, nullptr},
+        {"a -0.0 coordinate", [] { knot.bead_positions[3].y = -0.0; }, true, nullptr},
+        {"the file clears the memory first", [] {}, true, "undo init"},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        clear_memo_store();
+        ScratchFolder dir;
+        build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}, {{{5, 5, 5}, {6, 5, 5}, {7, 6, 5}}, false}});
+        knot_changed();
+        c.prepare();
+        const BeadArrays before = bead_arrays();
+        std::string bytes = native_header();
+        if (c.command_line) {
+            bytes += "COMM";
+            put_u32(bytes, static_cast<uint32_t>(std::strlen(c.command_line)));
+            bytes += c.command_line;
+        }
+        // A whole component over every old bead (new positions and links), masses for it, then a
+        // second component announced with three beads and given one.
+        bytes += "comp";
+        bytes += "LOCF";
+        put_u32(bytes, 7 * 12);
+        for (int k = 0; k < 21; k++) put_u32(bytes, 0x41000000u + static_cast<uint32_t>(k) * 0x100000u);
+        bytes += "MASS";
+        put_u32(bytes, 7 * 4);
+        for (int k = 0; k < 7; k++) put_u32(bytes, 0x40000000);
+        bytes += "comp";
+        bytes += "LOCF";
+        put_u32(bytes, 36);
+        put_u32(bytes, 0x3f800000);
+        put_u32(bytes, 0x40000000);
+        put_u32(bytes, 0x40400000);
+        std::string path = dir.file("broken.k");
+        write_file(path, bytes);
+        undo_armed = c.armed ? 1 : 0;
+        quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0) << c.name; });
+        expect_same_arrays(bead_arrays(), before, c.name);
+        // The same knot loads whole from a file that does not break, and undo brings back the old one.
+        std::string good = native_header() + "comp";
+        good += "LOCF";
+        put_u32(good, 24);
+        for (uint32_t v : {0x3f800000u, 0x40000000u, 0x40400000u, 0x40800000u, 0x40a00000u, 0x40c00000u}) put_u32(good, v);
+        good += "endf";
+        write_file(path, good);
+        undo_armed = 1;
+        quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 1) << c.name; });
+        EXPECT_EQ(knot.bead_count, 2) << c.name;
+        EXPECT_EQ(knot.bead_positions[1].z, 6) << c.name;
+        perform_undo("");
+        BeadArrays undone = bead_arrays();
+        EXPECT_EQ(undone.beads, before.beads) << c.name;
+        EXPECT_EQ(std::memcmp(undone.positions.data(), before.positions.data(), before.positions.size() * sizeof(Vec3)), 0)
+            << c.name;
+        clear_memo_store();
+    }
+}
+
+// A load that replaces a large knot hands the old position array to the undo snapshot instead of
+// copying it: a failed read must still put back every bead, a good one must leave the old knot
+// one undo away, and the fresh positions must hold the file's beads.
+TEST(LoadWorker, ALargeReplacedKnotComesBackAfterAFailedLoadAndByUndo) {
+    fresh();
+    clear_memo_store();
+    ScratchFolder dir;
+    const int n = 600000;
+    if (knot.bead_capacity < n + 10) allocate_beads(n + 10, 1);
+    if (knot.component_capacity < 4) allocate_components(4, 1);
+    knot.bead_count = n;
+    knot.component_count = 1;
+    knot.component_table[0].first_bead = 0;
+    knot.component_table[0].last_bead = n - 1;
+    knot.component_table[0].closed = 1;
+    for (int i = 0; i < n; i++) knot.bead_positions[i] = {std::cos(i * 0.001), std::sin(i * 0.002), i * 1e-6};
+    knot.bead_positions[17].x = -0.0;
+    rebuild_bead_links();
+    knot_changed();
+    const BeadArrays before = bead_arrays();
+    for (bool armed : {true, false}) {
+        std::string bytes = native_header() + "comp";
+        bytes += "LOCF";
+        put_u32(bytes, 36);
+        put_u32(bytes, 0x3f800000);
+        std::string path = dir.file("broken.k");
+        write_file(path, bytes);
+        undo_armed = armed ? 1 : 0;
+        quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0); });
+        expect_same_arrays(bead_arrays(), before, armed ? "failed, undo stored" : "failed, no undo");
+    }
+    std::string good = native_header() + "comp";
+    good += "LOCF";
+    put_u32(good, 24);
+    for (uint32_t v : {0x3f800000u, 0x40000000u, 0x40400000u, 0x40800000u, 0x40a00000u, 0x40c00000u}) put_u32(good, v);
+    good += "endf";
+    std::string path = dir.file("good.k");
+    write_file(path, good);
+    undo_armed = 1;
+    quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 1); });
+    ASSERT_EQ(knot.bead_count, 2);
+    EXPECT_EQ(knot.bead_positions[0].x, 1);
+    EXPECT_EQ(knot.bead_positions[1].z, 6);
+    EXPECT_EQ(knot.bead_positions[2].x, 0);  // the fresh array is zero beyond the beads read
+    perform_undo("");
+    BeadArrays undone = bead_arrays();
+    ASSERT_EQ(undone.beads, n);
+    EXPECT_EQ(std::memcmp(undone.positions.data(), before.positions.data(), before.positions.size() * sizeof(Vec3)), 0);
+    clear_memo_store();
 }
