@@ -381,7 +381,7 @@ int cominf_command(char argv[][kWordSize], int* ints, double*, unsigned char* ty
     for (int i = 0; i < 5; i++)
         if (std::strcmp(key, keys[i]) == 0) which = i;
     if (which < 0) {
-        print_format("!unknown option `%s'\n", argv[1]);
+        report_formatted_string("!unknown option `%s'", argv[1]);
         print_text(kCominfUsage);
         return 1;
     }

@@ -209,3 +209,61 @@ TEST(KnotInfo, NamesSurviveTheNativeFile) {
     unlink(file.c_str());
     rmdir(folder);
 }
+
+TEST(KnotInfo, TableNameLabel) {
+    struct Case {
+        int count;
+        TableNameLabel want;
+        bool message;
+    };
+    const Case cases[] = {
+        {2, {3, 1, 0, true}, false},
+        {3, {3, 5, 1, true}, false},  // a b c: nmnum a, nmsp b, nmsb c
+        {0, {3, 5, 1, false}, false},
+        {4, {3, 5, 1, false}, true},
+    };
+    for (const Case& c : cases) {
+        CaptureOutput out;
+        set_table_name(3, 1, 5, c.count);
+        EXPECT_EQ(table_name_label.nmnum, c.want.nmnum) << c.count;
+        EXPECT_EQ(table_name_label.nmsb, c.want.nmsb) << c.count;
+        EXPECT_EQ(table_name_label.nmsp, c.want.nmsp) << c.count;
+        EXPECT_EQ(table_name_label.shown, c.want.shown) << c.count;
+        EXPECT_EQ(out.take().find("illegal number") != std::string::npos, c.message) << c.count;
+    }
+}
+
+TEST(KnotInfo, ComponentInformationFile) {
+    ensure_commands();
+    build_test_knot({{kSquare, true}, {kLine, false}});
+    knot.component_table[1].cylinder_radius = 0.25;
+    char folder[] = "/tmp/qxcinfo-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string file = std::string(folder) + "/c.txt";
+    {
+        CaptureOutput out;
+        EXPECT_FALSE(write_component_info_file("-c.txt"));
+        EXPECT_FALSE(write_component_info_file(".c.txt"));
+        EXPECT_NE(out.take().find("invalid filename `.c.txt'"), std::string::npos);
+        EXPECT_TRUE(write_component_info_file(file.c_str()));
+        EXPECT_EQ(out.take(), "component info written to `" + file + "'\n");
+    }
+    FILE* f = std::fopen(file.c_str(), "r");
+    ASSERT_TRUE(f);
+    char line[1000];
+    std::vector<std::string> lines;
+    while (std::fgets(line, sizeof line, f)) lines.push_back(line);
+    std::fclose(f);
+    ASSERT_EQ(lines.size(), 3u);
+    // Counts, then the short summary's numbers: box -0..4 x, centre of the nine beads.
+    EXPECT_EQ(lines[0].substr(0, 4), "2 9 ");
+    EXPECT_NE(lines[0].find(" 0 4 0 1 0 0 "), std::string::npos) << lines[0];
+    // Component 1: its box x 0..4, y and z 0, centre (2, 0, 0), radius last.
+    EXPECT_EQ(lines[2].substr(0, 2), "1 ");
+    EXPECT_NE(lines[2].find("0.000000 4.000000 0.000000 0.000000 0.000000 0.000000 2.000000 0.000000 0.000000"),
+              std::string::npos)
+        << lines[2];
+    EXPECT_NE(lines[2].find(" 0.250000\n"), std::string::npos) << lines[2];
+    unlink(file.c_str());
+    rmdir(folder);
+}
