@@ -267,3 +267,16 @@ TEST(KnotInfo, ComponentInformationFile) {
     unlink(file.c_str());
     rmdir(folder);
 }
+
+TEST(KnotInfo, LongNewsudTextsArePrintedWhole) {
+    ensure_commands();
+    // A 2 x 249 lattice rectangle: 500 steps, longer than one print allows.
+    std::vector<Vec3> beads;
+    for (int x = 0; x <= 249; x++) beads.push_back(Vec3{double(x), 0, 0});
+    for (int x = 249; x >= 0; x--) beads.push_back(Vec3{double(x), 1, 0});
+    build_test_knot({{beads, true}});
+    const std::string text = std::string(249, 'E') + "N" + std::string(249, 'W') + "S";
+    EXPECT_EQ(run_captured("getnews"), text + "\n");
+    EXPECT_EQ(run_captured("getnews canon"), std::string(249, 'D') + "E" + std::string(249, 'U') + "W\n");
+    EXPECT_EQ(knot.bead_positions[1].x, 1);  // the knot is where it was
+}
