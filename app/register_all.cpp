@@ -7,6 +7,7 @@
 #include "core/parameters.h"
 #include "core/preferences.h"
 #include "model/knot_memory.h"
+#include "io/knot_info.h"
 #include "io/load_save.h"
 #include "construct/diagram.h"
 #include "dynamics/fitting.h"
@@ -55,7 +56,6 @@ void register_colour_commands();
 void register_render_mode_commands();
 void register_material_commands();
 void register_trough_commands();
-void register_component_naming_commands();
 void register_alias_commands();
 void register_memo_commands();
 void register_meta_commands();
@@ -84,7 +84,6 @@ void register_all_commands() {
     register_pairs_command();
     register_crossing_code_command();
     register_component_property_commands();
-    register_component_naming_commands();
     register_knot_modification_commands();
     register_mangle_commands();
     register_diagram_commands();
@@ -105,8 +104,7 @@ void register_all_commands() {
     register_conway_commands();
     register_braid_commands();
     register_alert_commands();
-    register_load_commands();
-    register_save_commands();
+    register_file_commands();
     register_relax_step_commands();
     register_force_commands();
     register_anchor_commands();

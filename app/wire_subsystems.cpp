@@ -5,6 +5,8 @@
 #include "dynamics/relax_services.h"
 #include "invariants/invariant_services.h"
 #include "io/knot_file_services.h"
+#include "io/knot_info.h"
+#include "render/colour.h"
 #include "links/lua.h"
 #include "render/component_style.h"
 #include "render/hue_colours.h"
@@ -16,6 +18,10 @@
 #include "ui/windows.h"
 
 static void wire_knot_file_services() {
+    // The information commands: window positions and hues; graph mode's listing and the
+    // PostScript writer have no implementation yet, so their slots stay empty.
+    knot_info_services.world_to_window = [](const double world[3], double window[3]) { world_to_screen(world, window); };
+    knot_info_services.rgb_to_hsv = rgb_to_hsv;
     knot_file_services.fix_component_twists = fix_component_twists;
     knot_file_services.set_component_hue_colours = set_component_hue_colours;
     knot_file_services.knot_energy = energy_function;

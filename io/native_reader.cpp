@@ -24,6 +24,7 @@
 #include "model/draw_mode.h"
 #include "io/native_file.h"
 #include "model/knot_arrays.h"
+#include "model/component_naming.h"
 #include "model/view_matrix.h"
 
 KnotFraction knot_fraction;
@@ -280,7 +281,7 @@ int handle_namc(FILE* f) {
     std::string name;
     int status = 0;
     if (!read_text_section(f, "NAMC", &name, &status)) return status;
-    if (name.size() < 21) std::memcpy(c->name, name.c_str(), name.size() + 1);
+    if (name.size() <= static_cast<size_t>(kMaxComponentNameLength)) std::memcpy(c->name, name.c_str(), name.size() + 1);
     return 1;
 }
 

@@ -13,7 +13,7 @@
 #include "model/knot_arrays.h"
 
 static constexpr int kMaxNameLength = 20;     // an explicit name
-static constexpr int kMaxAutoNameLength = 21; // an automatic one is cut to this
+static constexpr int kMaxAutoNameLength = kMaxComponentNameLength; // an automatic one is cut to this
 
 static void refresh_component_panel() {
     if (knot_change_hooks.update_component_panel) knot_change_hooks.update_component_panel();
@@ -61,7 +61,7 @@ static bool is_plain_text(const char* name) {
 static void store_name(int c, const char* name) {
     char* field = knot.component_table[c].name;
     size_t n = std::strlen(name);
-    if (n > sizeof knot.component_table[c].name - 1) n = sizeof knot.component_table[c].name - 1;
+    if (n > static_cast<size_t>(kMaxComponentNameLength)) n = kMaxComponentNameLength;
     std::memcpy(field, name, n);
     field[n] = '\0';
     print_format("component #%d named `%s'\n", c, knot.component_table[c].name);

@@ -400,12 +400,17 @@ TEST(NativeReader, NamesFractionsAndSmallCases) {
     reset_file_state();
     Bytes locf;
     locf.tag("LOCF").u32(36).f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(1).f32(1).f32(0);
-    // A component name of 20 characters is kept, one of 21 dropped.
+    // Component names of 20 and 21 characters (the longest automatic naming makes) are kept,
+    // one of 22 dropped.
     ReadResult r = read_bytes(header() + Bytes().tag("comp").tag("NAMC").u32(20).raw(std::string(20, 'a')).raw(locf.s).s +
                               end_mark());
     ASSERT_EQ(r.status, 1);
     EXPECT_EQ(std::string(knot.component_table[0].name), std::string(20, 'a'));
     r = read_bytes(header() + Bytes().tag("comp").tag("NAMC").u32(21).raw(std::string(21, 'b')).raw(locf.s).s +
+                   end_mark());
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(std::string(knot.component_table[0].name), std::string(21, 'b'));
+    r = read_bytes(header() + Bytes().tag("comp").tag("NAMC").u32(22).raw(std::string(22, 'c')).raw(locf.s).s +
                    end_mark());
     ASSERT_EQ(r.status, 1);
     EXPECT_STREQ(knot.component_table[0].name, "");
