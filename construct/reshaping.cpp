@@ -1,5 +1,5 @@
-// Resampling and deforming. The deformation keeps its two shapes in the velocity and force arrays
-// (so the relaxation state does not survive it); this file owns the stored count and twist fix.
+// Resampling and deforming. This file owns the deformation's two shapes, its stored bead count and
+// its twist-fix flag.
 #include "construct/reshaping.h"
 
 #include <algorithm>
@@ -93,10 +93,13 @@ void nbeads_command(const char* word, int n, double fraction) {
 
 // ---- Deforming ----
 
+// The two shapes of a deformation: the stored one and the one it was started from. They are kept
+// here rather than in the force and velocity arrays, because every constructor clears those for
+// its new beads (which would wipe a stored shape); the exchanges follow the arrays' roles.
+static std::vector<Vec3> velocity_role;  // the shape at t = 0 of the next frames
+static std::vector<Vec3> force_role;     // the shape at t = 1 (the stored shape after a store)
 static int stored_count = 0;
 static int twist_fix = 0;
-
-static void exchange(Vec3*& a, Vec3*& b) { std::swap(a, b); }
 
 static void fix_twists_at(double p) {
     if (!twist_fix) return;
@@ -107,28 +110,29 @@ static void fix_twists_at(double p) {
 }
 
 static void store_shape() {
-    exchange(knot.bead_positions, knot.bead_forces);
-    params.zvareset = 0;
+    force_role.assign(knot.bead_positions, knot.bead_positions + knot.bead_count);
     stored_count = knot.bead_count;
     knot.bead_count = 0;
     knot.component_count = 0;
     params.nbeads = 0;
     params.ncomps = 0;
+    params.dirty = 1;
 }
 
-// Frames i = 0 .. steps at t = i / steps between the velocity-array shape (t = 0) and the
-// force-array shape (t = 1); a count of 0 shows the start shape once, a negative one none.
+static void set_positions_between(double t) {
+    for (int b = 0; b < knot.bead_count; b++) {
+        const Vec3& from = velocity_role[static_cast<size_t>(b)];
+        const Vec3& to = force_role[static_cast<size_t>(b)];
+        knot.bead_positions[b] = {(1 - t) * from.x + t * to.x, (1 - t) * from.y + t * to.y, (1 - t) * from.z + t * to.z};
+    }
+}
+
+// Frames i = 0 .. steps at t = i / steps from the velocity-role shape (t = 0) to the force-role
+// shape (t = 1); a count of 0 shows the start shape once, a negative one no frame.
 static void run_frames(int steps) {
-    const int n = knot.bead_count;
-    int frames = steps < 0 ? -1 : steps;
-    for (int i = 0; i <= frames; i++) {
+    for (int i = 0; i <= steps; i++) {
         double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
-        for (int b = 0; b < n; b++) {
-            const Vec3& from = knot.bead_velocities[b];
-            const Vec3& to = knot.bead_forces[b];
-            knot.bead_positions[b] = {(1 - t) * from.x + t * to.x, (1 - t) * from.y + t * to.y,
-                                      (1 - t) * from.z + t * to.z};
-        }
+        set_positions_between(t);
         fix_twists_at(t);
         params.dirty = 1;
         draw_view_window_now();
@@ -138,24 +142,23 @@ static void run_frames(int steps) {
 
 static void deform_between(const char* how, int steps, int count, double fraction) {
     if (knot.bead_count != stored_count) resample_knot(nullptr, stored_count);
-    exchange(knot.bead_positions, knot.bead_velocities);
+    // Without a stored shape of the knot's size the frames would read past it.
+    if (force_role.size() != static_cast<size_t>(knot.bead_count) || knot.bead_count == 0) {
+        report_message("!no stored shape with that number of beads (use deform store)");
+        return;
+    }
+    velocity_role.assign(knot.bead_positions, knot.bead_positions + knot.bead_count);
     if (!std::strcmp(how, "interp")) {
-        const double f = fraction;
-        for (int b = 0; b < knot.bead_count; b++) {
-            const Vec3& cur = knot.bead_velocities[b];
-            const Vec3& old = knot.bead_forces[b];
-            knot.bead_positions[b] = {f * cur.x + (1 - f) * old.x, f * cur.y + (1 - f) * old.y,
-                                      f * cur.z + (1 - f) * old.z};
-        }
-        fix_twists_at(1 - f);
+        // F of the current shape and 1 - F of the stored one, which is t = 1 - F.
+        set_positions_between(1 - fraction);
+        fix_twists_at(1 - fraction);
         params.dirty = 1;
         return;
     }
     if (count < 2 && steps < 2) steps = 10;
-    bool reversed = !std::strcmp(how, "rgo");
-    if (reversed) exchange(knot.bead_velocities, knot.bead_forces);
+    if (!std::strcmp(how, "rgo")) std::swap(velocity_role, force_role);
     run_frames(steps);
-    exchange(knot.bead_velocities, knot.bead_forces);
+    std::swap(velocity_role, force_role);
 }
 
 void deform_command(const char* w1, const char* w2, int second, int third, int count, double third_real) {
