@@ -330,10 +330,6 @@ static bool join_once(const char* w1, const char* w2, int a, int b) {
     return join_ends(a, b);
 }
 
-static bool any_flagged_end() {
-    std::vector<int> flags = join_end_flags();
-    return std::find(flags.begin(), flags.end(), 1) != flags.end();
-}
 
 void join_command(const char* w1, const char* w2, int a, int b, int count) {
     (void)count;
@@ -348,8 +344,9 @@ void join_command(const char* w1, const char* w2, int a, int b, int count) {
                                      {"cfall", "closest", "first"}};
     for (const Repeat& r : repeats) {
         if (std::strcmp(w1, r.word) != 0) continue;
-        while (knot.component_count > 0 && any_flagged_end())
-            if (!join_once(r.first, r.second, 0, 0)) break;
+        // Each round recomputes the flags; a selection that finds no flagged end ends the loop.
+        while (knot.component_count > 0 && join_once(r.first, r.second, 0, 0)) {
+        }
         colour_after_join();
         return;
     }
