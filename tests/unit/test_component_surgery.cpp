@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "core/random.h"
 #include "model/component_surgery.h"
 #include "model/knot_arrays.h"
 #include "tests/unit/knot_fixture.h"
@@ -240,6 +241,29 @@ TEST_F(SurgeryTest, ShiftRotatesOnlyClosedComponents) {
     EXPECT_EQ(knot.bead_positions[9].x, 0);
     shift_component_beads(0, 0, "maxx", 2);
     EXPECT_EQ(knot.bead_positions[0].x, 9);
+}
+
+// revbeads random: one draw per component, reversed when the draw is at most 0.5.
+TEST_F(SurgeryTest, RandomReversalDrawsOncePerComponentAndRepeatsFromASeed) {
+    std::vector<TestComponent> rows;
+    for (int c = 0; c < 8; c++) rows.push_back(row(10 * c, 10 * c + 3));
+    set_seed_raw(12345);
+    std::vector<bool> expected;
+    for (int c = 0; c < 8; c++) expected.push_back(rand_uniform() <= 0.5);
+    const double next_draw = rand_uniform();
+    build_test_knot(rows);
+    set_seed_raw(12345);
+    reverse_components("random", 0, 1);
+    EXPECT_EQ(rand_uniform(), next_draw);
+    for (int c = 0; c < 8; c++) {
+        int first = static_cast<int>(knot.bead_positions[knot.component_table[c].first_bead].x);
+        EXPECT_EQ(first == 10 * c + 3, expected[static_cast<size_t>(c)]) << "component " << c;
+    }
+    reverse_components("", 0, 0);  // without random every component is reversed
+    for (int c = 0; c < 8; c++) {
+        int first = static_cast<int>(knot.bead_positions[knot.component_table[c].first_bead].x);
+        EXPECT_EQ(first == 10 * c + 3, !expected[static_cast<size_t>(c)]) << "component " << c;
+    }
 }
 
 }  // namespace
