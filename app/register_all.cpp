@@ -10,6 +10,9 @@
 #include "io/knot_info.h"
 #include "io/load_save.h"
 #include "construct/diagram.h"
+#include "construct/knot_cut.h"
+#include "construct/reshaping.h"
+#include "model/component_surgery.h"
 #include "dynamics/fitting.h"
 #include "dynamics/mangling.h"
 #include "dynamics/pairs_command.h"
@@ -99,6 +102,9 @@ void register_all_commands() {
     register_component_pair_commands();
     register_random_commands();
     register_construction_commands();
+    register_component_surgery_commands();
+    register_cut_commands();
+    register_reshaping_commands();
     register_outside_constructor_commands();
     register_crossing_commands();
     register_conway_commands();

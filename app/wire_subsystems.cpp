@@ -8,6 +8,7 @@
 #include "io/knot_info.h"
 #include "render/colour.h"
 #include "links/lua.h"
+#include "model/component_surgery.h"
 #include "render/component_style.h"
 #include "render/hue_colours.h"
 #include "ui/alert.h"
@@ -25,6 +26,7 @@ static void wire_knot_file_services() {
     knot_file_services.fix_component_twists = fix_component_twists;
     knot_file_services.set_component_hue_colours = set_component_hue_colours;
     knot_file_services.knot_energy = energy_function;
+    set_surgery_hue_colour_hook(set_component_hue_colours);
 }
 
 // The code routine's labels are text objects in the scratch group, made with the linking-number

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/component_order.h"
+#include "model/component_surgery.h"
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/dates.h"
@@ -575,7 +575,7 @@ bool prepare_summand(int c, bool right) {
         knot.bead_positions[b] = {dot_product(&q, &u), dot_product(&q, &e), dot_product(&q, &w)};
     }
     int first_after = knot.next_bead[i];
-    shift_component_beads(0, c, "", first_after - r.first_bead);
+    shift_component_beads(r.first_bead - first_after, c, "", 2);
     r.closed = 0;
     return true;
 }

@@ -57,21 +57,3 @@ void duplicate_components(const char* word, int index, int) {
     }
     if (params.auto_colour) auto_colour_components();
 }
-
-void reap_open_components() {
-    if (knot.component_count < 1) {
-        print_text("nothing to reap\n");
-        return;
-    }
-    save_undo_state();
-    std::unique_ptr<bool[]> drop(new bool[knot.component_count]);
-    bool any = false;
-    for (int c = 0; c < knot.component_count; c++) {
-        drop[c] = knot.component_table[c].closed == 0;
-        any = any || drop[c];
-    }
-    if (!any) return;
-    remove_components(drop.get());
-    auto_colour_components();
-    params.dirty = 1;
-}

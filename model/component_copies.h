@@ -1,5 +1,4 @@
-// Component-level construction services: shifted copies of components, and deleting the open
-// ones.
+// Component-level construction services: shifted copies of components.
 #pragma once
 
 // "all" copies every component present at the start (copies are not copied again), "last" the
@@ -8,5 +7,3 @@ void duplicate_components(const char* word, int index, int argc);
 // Appends one copy of component c, shifted by (dofx, dofy, dofz), with its whole record.
 // No undo snapshot and no knot_changed.
 void duplicate_component(int c);
-// Deletes every open component (with the undo snapshot); "nothing to reap" on an empty knot.
-void reap_open_components();

@@ -13,6 +13,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "model/component_copies.h"
+#include "model/component_surgery.h"
 #include "model/auto_colour.h"
 #include "model/component_naming.h"
 #include "model/bead_operations.h"

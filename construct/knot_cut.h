@@ -1,0 +1,8 @@
+// The cut command: removes the edges that a region test under the cut mode selects, so that
+// components fall apart into open pieces.
+#pragma once
+
+int cut_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int count);
+// 0 in, 1 out, 2 span, 3 spin, 4 spout; persistent until changed or reset.
+int current_cut_mode();
+void register_cut_commands();
