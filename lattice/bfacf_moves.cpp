@@ -28,14 +28,32 @@ struct SharedRandom {
 };
 
 // A copy of the generator's state for a batch of steps: the same arithmetic, no call per draw.
+// Integer draws and the step's threshold tests use the raw state, which gives the same results
+// without the division.
 struct LocalRandom {
     int seed;
     double uniform() {
         seed = park_miller_step(seed);
         return seed / 2147483647.0;
     }
-    int integer(int lo, int hi) { return random_integer_from(uniform(), lo, hi); }
+    int raw() {
+        seed = park_miller_step(seed);
+        return seed;
+    }
+    int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
 };
+
+int clk_raw_threshold(double t) {
+    if (t != t) return 0;
+    // The first s with !(s / m < t); "below t" holds for a prefix of 0 .. m - 1.
+    int lo = 0, hi = 2147483647;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (mid / 2147483647.0 < t) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
 
 static inline IVec3 add(const IVec3& a, const IVec3& b) { return IVec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 static inline IVec3 neg(const IVec3& a) { return IVec3{-a.x, -a.y, -a.z}; }
@@ -245,34 +263,34 @@ static inline int step_once(ClkEngine* engine, Rng& rng) {
     if (engine->frozen_count == engine->edge_count) return 0;
     ClkEdge* e = engine->pool[rng.integer(engine->frozen_count, engine->edge_count)];
     ClkComponent* c = e->component;
-    double u = rng.uniform();
+    int u = rng.raw();
     int d = e->direction;
     int p = e->prev->direction;
     int n = e->next->direction;
     if (d == p && d == n) {
-        if (u < c->thr_straight) {
+        if (u < c->raw_straight) {
             int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
             return plus_two(engine, c, e, clk_directions.step[k], k, rng);
         }
         return 0;
     }
     if (clk_directions.perpendicular[n][d] && clk_directions.is_opposite[p][n]) {
-        if (u < c->p_minus2) return minus_two(engine, c, e, rng);
-        if (u < c->thr_uturn) return plus_two_random_dir(engine, c, e, rng);
+        if (u < c->raw_minus2) return minus_two(engine, c, e, rng);
+        if (u < c->raw_uturn) return plus_two_random_dir(engine, c, e, rng);
         return 0;
     }
     if (d == p) {
-        if (u < c->p_zero) return zero_move(engine, e, rng);
-        if (u < c->thr_corner) return plus_two_random_dir(engine, c, e, rng);
+        if (u < c->raw_zero) return zero_move(engine, e, rng);
+        if (u < c->raw_corner) return plus_two_random_dir(engine, c, e, rng);
         return 0;
     }
     if (d == n) {
-        if (u < c->p_zero) return zero_move(engine, e->prev, rng);
-        if (u < c->thr_corner) return plus_two_random_dir(engine, c, e, rng);
+        if (u < c->raw_zero) return zero_move(engine, e->prev, rng);
+        if (u < c->raw_corner) return plus_two_random_dir(engine, c, e, rng);
         return 0;
     }
-    if (u < c->thr_two_zero) return zero_move(engine, u < c->p_zero ? e->prev : e, rng);
-    if (u < c->thr_generic) return plus_two_random_dir(engine, c, e, rng);
+    if (u < c->raw_two_zero) return zero_move(engine, u < c->raw_zero ? e->prev : e, rng);
+    if (u < c->raw_generic) return plus_two_random_dir(engine, c, e, rng);
     return 0;
 }
 
@@ -302,6 +320,13 @@ void clk_set_component_probabilities(ClkComponent* c, double p_minus2, double p_
     c->thr_uturn = p_minus2 + 3 * p_plus2;
     c->thr_two_zero = 2 * p_zero;
     c->thr_generic = 2 * p_zero + 2 * p_plus2;
+    c->raw_minus2 = clk_raw_threshold(c->p_minus2);
+    c->raw_zero = clk_raw_threshold(c->p_zero);
+    c->raw_straight = clk_raw_threshold(c->thr_straight);
+    c->raw_corner = clk_raw_threshold(c->thr_corner);
+    c->raw_uturn = clk_raw_threshold(c->thr_uturn);
+    c->raw_two_zero = clk_raw_threshold(c->thr_two_zero);
+    c->raw_generic = clk_raw_threshold(c->thr_generic);
 }
 
 // With these values p(-2) + 3 p(+2) = 2 p(0) + 2 p(+2) = 1: a U-turn edge and a generic corner edge
