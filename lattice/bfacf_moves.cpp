@@ -60,6 +60,14 @@ static inline IVec3 neg(const IVec3& a) { return IVec3{-a.x, -a.y, -a.z}; }
 static inline int site_of(const IVec3& p) { return p.x + clk_lattice.nx * p.y + clk_lattice.nxy * p.z; }
 static inline bool occupied(const ClkEngine* engine, const IVec3& p) { return engine->occupancy[site_of(p)] == 1; }
 
+// The step and its moves are expanded into the batch loop so the generator's state stays in a
+// register across a whole batch.
+#if defined(__GNUC__)
+#define QX_HOT_INLINE static inline __attribute__((always_inline))
+#else
+#define QX_HOT_INLINE static inline
+#endif
+
 // ---- Energy filter ----
 
 struct VertexTerm {
@@ -113,10 +121,10 @@ int clk_hits_wall(ClkEngine* engine, int direction, const IVec3& site) {
 
 // +2: prev -> e -> next becomes prev -> e1 -> e -> e2 -> next with e pushed one step along v.
 template <class Rng>
-static int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
+QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
     if (engine->edge_count > engine->pool_size - 3 || c->edge_count > c->max_edges) return 0;
     IVec3 p1 = add(e->start, v);
-    if (clk_hits_wall(engine, d, p1)) {
+    if (in_wall_layer(d, p1) && clk_hits_wall(engine, d, p1)) {
         if (engine->auto_centre != 1 || clk_recentre(engine) != 0) return 0;
         p1 = add(e->start, v);
         // A knot as wide as the lattice allows recentres onto the same place: the new site would
@@ -162,7 +170,7 @@ static int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3&
 
 // The directions excluded are those whose +2 move would meet the neighbouring edges' own sites.
 template <class Rng>
-static int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
     const int* perp = clk_directions.perpendicular_list[e->direction];
     int skip_next = e->next->direction;
     int skip_prev = clk_directions.opposite[e->prev->direction];
@@ -176,7 +184,7 @@ static int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e, R
 // 0: the corner e, n = e.next flips across its unit square: the increments swap and n starts at
 // the square's fourth corner.
 template <class Rng>
-static int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
     ClkEdge* n = e->next;
     if ((e->flag & 1) || (n->flag & 1)) return 0;
     IVec3 s = add(e->start, n->increment);
@@ -210,7 +218,7 @@ static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* 
 
 // -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
 template <class Rng>
-static int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
     ClkEdge* p = e->prev;
     ClkEdge* n = e->next;
     if (c->edge_count < 5 || c->edge_count < c->min_edges || (n->flag & 1) || (p->flag & 1)) return 0;
@@ -259,7 +267,7 @@ int bfacf_move_minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
-static inline int step_once(ClkEngine* engine, Rng& rng) {
+QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     if (engine->frozen_count == engine->edge_count) return 0;
     ClkEdge* e = engine->pool[rng.integer(engine->frozen_count, engine->edge_count)];
     ClkComponent* c = e->component;
