@@ -264,6 +264,30 @@ int bfacf_move_minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
 
 // ---- The step ----
 
+// The step's five cases by the directions of the edge, its previous and its next edge, tested in
+// the order straight, U-turn, in line with the previous edge, in line with the next edge, other.
+enum EdgeKind { kStraight = 0, kUTurn = 1, kAfterStraight = 2, kBeforeStraight = 3, kGeneric = 4 };
+struct EdgeKinds {
+    unsigned char kind[6][6][6];
+};
+static constexpr EdgeKinds make_edge_kinds() {
+    EdgeKinds t{};
+    const int opposite[6] = {3, 2, 1, 0, 5, 4};
+    for (int d = 0; d < 6; d++)
+        for (int p = 0; p < 6; p++)
+            for (int n = 0; n < 6; n++) {
+                bool perp_nd = n != d && n != opposite[d];
+                int k = kGeneric;
+                if (d == p && d == n) k = kStraight;
+                else if (perp_nd && p == opposite[n]) k = kUTurn;
+                else if (d == p) k = kAfterStraight;
+                else if (d == n) k = kBeforeStraight;
+                t.kind[d][p][n] = static_cast<unsigned char>(k);
+            }
+    return t;
+}
+static constexpr EdgeKinds edge_kinds = make_edge_kinds();
+
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
@@ -273,33 +297,27 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     ClkComponent* c = e->component;
     int u = rng.raw();
     int d = e->direction;
-    int p = e->prev->direction;
-    int n = e->next->direction;
-    if (d == p && d == n) {
-        if (u < c->raw_straight) {
-            int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
-            return plus_two(engine, c, e, clk_directions.step[k], k, rng);
-        }
-        return 0;
+    int kind = edge_kinds.kind[d][e->prev->direction][e->next->direction];
+    // Below the first threshold the case's first move, below the second its +2 move, else nothing:
+    // one jump on the outcome instead of a chain of guessed branches.
+    const int* t = c->raw_by_kind[kind];
+    int below_first = u < t[0];
+    int outcome = below_first ? 0 : (u < t[1] ? 1 : 2);
+    switch (kind * 3 + outcome) {
+    case kStraight * 3 + 0: {
+        int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
+        return plus_two(engine, c, e, clk_directions.step[k], k, rng);
     }
-    if (clk_directions.perpendicular[n][d] && clk_directions.is_opposite[p][n]) {
-        if (u < c->raw_minus2) return minus_two(engine, c, e, rng);
-        if (u < c->raw_uturn) return plus_two_random_dir(engine, c, e, rng);
-        return 0;
+    case kUTurn * 3 + 0: return minus_two(engine, c, e, rng);
+    case kAfterStraight * 3 + 0: return zero_move(engine, e, rng);
+    case kBeforeStraight * 3 + 0: return zero_move(engine, e->prev, rng);
+    case kGeneric * 3 + 0: return zero_move(engine, u < c->raw_zero ? e->prev : e, rng);
+    case kUTurn * 3 + 1:
+    case kAfterStraight * 3 + 1:
+    case kBeforeStraight * 3 + 1:
+    case kGeneric * 3 + 1: return plus_two_random_dir(engine, c, e, rng);
+    default: return 0;
     }
-    if (d == p) {
-        if (u < c->raw_zero) return zero_move(engine, e, rng);
-        if (u < c->raw_corner) return plus_two_random_dir(engine, c, e, rng);
-        return 0;
-    }
-    if (d == n) {
-        if (u < c->raw_zero) return zero_move(engine, e->prev, rng);
-        if (u < c->raw_corner) return plus_two_random_dir(engine, c, e, rng);
-        return 0;
-    }
-    if (u < c->raw_two_zero) return zero_move(engine, u < c->raw_zero ? e->prev : e, rng);
-    if (u < c->raw_generic) return plus_two_random_dir(engine, c, e, rng);
-    return 0;
 }
 
 int bfacf_step(ClkEngine* engine) {
@@ -335,6 +353,13 @@ void clk_set_component_probabilities(ClkComponent* c, double p_minus2, double p_
     c->raw_uturn = clk_raw_threshold(c->thr_uturn);
     c->raw_two_zero = clk_raw_threshold(c->thr_two_zero);
     c->raw_generic = clk_raw_threshold(c->thr_generic);
+    const int by_kind[5][2] = {{c->raw_straight, c->raw_straight},
+                               {c->raw_minus2, c->raw_uturn},
+                               {c->raw_zero, c->raw_corner},
+                               {c->raw_zero, c->raw_corner},
+                               {c->raw_two_zero, c->raw_generic}};
+    for (int k = 0; k < 5; k++)
+        for (int j = 0; j < 2; j++) c->raw_by_kind[k][j] = by_kind[k][j];
 }
 
 // With these values p(-2) + 3 p(+2) = 2 p(0) + 2 p(+2) = 1: a U-turn edge and a generic corner edge
