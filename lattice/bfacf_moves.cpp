@@ -301,8 +301,7 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     // Below the first threshold the case's first move, below the second its +2 move, else nothing:
     // one jump on the outcome instead of a chain of guessed branches.
     const int* t = c->raw_by_kind[kind];
-    int below_first = u < t[0];
-    int outcome = below_first ? 0 : (u < t[1] ? 1 : 2);
+    int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     switch (kind * 3 + outcome) {
     case kStraight * 3 + 0: {
         int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
