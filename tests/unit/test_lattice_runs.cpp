@@ -4,6 +4,7 @@
 // reproduce the plain arithmetic draw for draw; any drift in one draw changes these fingerprints.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -155,5 +156,65 @@ TEST(BfacfRecordedRuns, FinalChainsMatchTheRecord) {
         }
         clk_destroy_engine(e);
         clk_set_lattice_dimensions(256, 256, 256);
+    }
+}
+
+// The raw-state draws against the double arithmetic they replace, on states chosen where the
+// quotient (hi - lo) s / (2^31 - 1) comes closest to an integer from either side.
+TEST(BfacfRawDraws, IntegerFromRawMatchesTheDoubleArithmetic) {
+    const long long m = 2147483647LL;
+    struct Range {
+        int lo, hi;
+    };
+    const Range ranges[] = {{0, 4}, {0, 1}, {0, 5}, {2, 6}, {0, 130}, {7, 20000}, {0, 107999}, {53999, 108000},
+                            {1000, (1 << 20) - 1}, {0, (1 << 20) - 1}, {5, 5}};
+    auto inverse = [&](long long a) {  // a^(m - 2) mod m, m prime
+        long long r = 1, b = a % m, e = m - 2;
+        while (e) {
+            if (e & 1) r = r * b % m;
+            b = b * b % m;
+            e >>= 1;
+        }
+        return r;
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.hi);
+        long long span = r.hi - r.lo;
+        std::vector<long long> states = {1, 2, m - 2, m - 1, m / 2, m / 2 + 1, m / 4, m / 4 + 1, 3 * (m / 4) + 1};
+        if (span > 0) {
+            long long inv = inverse(span);
+            // span s = k m + 1 and span s = k m - 1: just above and just below an integer.
+            for (long long k = 1; k < span && k < 2000; k += 1 + k / 3) {
+                states.push_back((k * m + 1) % m * inv % m);
+                states.push_back((k * m - 1 + m) % m * inv % m);
+            }
+        }
+        unsigned int x = 12345;
+        for (int i = 0; i < 20000; i++) {
+            x = x * 1664525u + 1013904223u;
+            states.push_back(1 + x % (m - 1));
+        }
+        for (long long s : states) {
+            if (s < 1 || s >= m) continue;
+            int seed = static_cast<int>(s);
+            ASSERT_EQ(clk_integer_from_raw(seed, r.lo, r.hi), random_integer_from(seed / 2147483647.0, r.lo, r.hi))
+                << "state " << seed;
+        }
+    }
+}
+
+TEST(BfacfRawDraws, RawThresholdsSplitTheStatesLikeTheUniform) {
+    const double thresholds[] = {0.0, -0.5, 1e-12, 0.038343, 0.153372, 0.46166, 0.577, 0.88497, 0.92332,
+                                 1.0, 1.5, 0.5, 0.25, 0.75, std::nan(""),
+                                 // exactly the uniform of a state: that state is not below
+                                 12345 / 2147483647.0, 1073741824 / 2147483647.0, 2147483646 / 2147483647.0};
+    for (double t : thresholds) {
+        SCOPED_TRACE(t);
+        int k = clk_raw_threshold(t);
+        // Every state below k has its uniform below t, every state from k on not.
+        for (int s : {k - 2, k - 1, k, k + 1, k + 2, 1, 2147483646}) {
+            if (s < 1 || s > 2147483646) continue;
+            EXPECT_EQ(s < k, s / 2147483647.0 < t) << "state " << s;
+        }
     }
 }
