@@ -210,9 +210,9 @@ TEST(BfacfRawDraws, RawThresholdsSplitTheStatesLikeTheUniform) {
                                  12345 / 2147483647.0, 1073741824 / 2147483647.0, 2147483646 / 2147483647.0};
     for (double t : thresholds) {
         SCOPED_TRACE(t);
-        int k = clk_raw_threshold(t);
-        // Every state below k has its uniform below t, every state from k on not.
-        for (int s : {k - 2, k - 1, k, k + 1, k + 2, 1, 2147483646}) {
+        long long k = clk_raw_threshold(t);
+        // Every state below k has its uniform below t, every state from k on not (k may be 2^31 - 1).
+        for (long long s : {k - 2, k - 1, k, k + 1, k + 2, 1LL, 2147483646LL}) {
             if (s < 1 || s > 2147483646) continue;
             EXPECT_EQ(s < k, s / 2147483647.0 < t) << "state " << s;
         }
