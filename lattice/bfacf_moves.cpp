@@ -28,19 +28,45 @@ struct SharedRandom {
 };
 
 // A copy of the generator's state for a batch of steps: the same arithmetic, no call per draw.
+// Integer draws and the step's threshold tests use the raw state, which gives the same results
+// without the division.
 struct LocalRandom {
     int seed;
     double uniform() {
         seed = park_miller_step(seed);
         return seed / 2147483647.0;
     }
-    int integer(int lo, int hi) { return random_integer_from(uniform(), lo, hi); }
+    int raw() {
+        seed = park_miller_step(seed);
+        return seed;
+    }
+    int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
 };
+
+int clk_raw_threshold(double t) {
+    if (t != t) return 0;
+    // The first s with !(s / m < t); "below t" holds for a prefix of 0 .. m - 1.
+    int lo = 0, hi = 2147483647;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (mid / 2147483647.0 < t) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
 
 static inline IVec3 add(const IVec3& a, const IVec3& b) { return IVec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 static inline IVec3 neg(const IVec3& a) { return IVec3{-a.x, -a.y, -a.z}; }
 static inline int site_of(const IVec3& p) { return p.x + clk_lattice.nx * p.y + clk_lattice.nxy * p.z; }
 static inline bool occupied(const ClkEngine* engine, const IVec3& p) { return engine->occupancy[site_of(p)] == 1; }
+
+// The step and its moves are expanded into the batch loop so the generator's state stays in a
+// register across a whole batch.
+#if defined(__GNUC__)
+#define QX_HOT_INLINE static inline __attribute__((always_inline))
+#else
+#define QX_HOT_INLINE static inline
+#endif
 
 // ---- Energy filter ----
 
@@ -95,10 +121,10 @@ int clk_hits_wall(ClkEngine* engine, int direction, const IVec3& site) {
 
 // +2: prev -> e -> next becomes prev -> e1 -> e -> e2 -> next with e pushed one step along v.
 template <class Rng>
-static int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
+QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
     if (engine->edge_count > engine->pool_size - 3 || c->edge_count > c->max_edges) return 0;
     IVec3 p1 = add(e->start, v);
-    if (clk_hits_wall(engine, d, p1)) {
+    if (in_wall_layer(d, p1) && clk_hits_wall(engine, d, p1)) {
         if (engine->auto_centre != 1 || clk_recentre(engine) != 0) return 0;
         p1 = add(e->start, v);
         // A knot as wide as the lattice allows recentres onto the same place: the new site would
@@ -144,7 +170,7 @@ static int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3&
 
 // The directions excluded are those whose +2 move would meet the neighbouring edges' own sites.
 template <class Rng>
-static int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
     const int* perp = clk_directions.perpendicular_list[e->direction];
     int skip_next = e->next->direction;
     int skip_prev = clk_directions.opposite[e->prev->direction];
@@ -158,7 +184,7 @@ static int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e, R
 // 0: the corner e, n = e.next flips across its unit square: the increments swap and n starts at
 // the square's fourth corner.
 template <class Rng>
-static int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
     ClkEdge* n = e->next;
     if ((e->flag & 1) || (n->flag & 1)) return 0;
     IVec3 s = add(e->start, n->increment);
@@ -192,7 +218,7 @@ static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* 
 
 // -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
 template <class Rng>
-static int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
     ClkEdge* p = e->prev;
     ClkEdge* n = e->next;
     if (c->edge_count < 5 || c->edge_count < c->min_edges || (n->flag & 1) || (p->flag & 1)) return 0;
@@ -238,42 +264,59 @@ int bfacf_move_minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
 
 // ---- The step ----
 
+// The step's five cases by the directions of the edge, its previous and its next edge, tested in
+// the order straight, U-turn, in line with the previous edge, in line with the next edge, other.
+enum EdgeKind { kStraight = 0, kUTurn = 1, kAfterStraight = 2, kBeforeStraight = 3, kGeneric = 4 };
+struct EdgeKinds {
+    unsigned char kind[6][6][6];
+};
+static constexpr EdgeKinds make_edge_kinds() {
+    EdgeKinds t{};
+    const int opposite[6] = {3, 2, 1, 0, 5, 4};
+    for (int d = 0; d < 6; d++)
+        for (int p = 0; p < 6; p++)
+            for (int n = 0; n < 6; n++) {
+                bool perp_nd = n != d && n != opposite[d];
+                int k = kGeneric;
+                if (d == p && d == n) k = kStraight;
+                else if (perp_nd && p == opposite[n]) k = kUTurn;
+                else if (d == p) k = kAfterStraight;
+                else if (d == n) k = kBeforeStraight;
+                t.kind[d][p][n] = static_cast<unsigned char>(k);
+            }
+    return t;
+}
+static constexpr EdgeKinds edge_kinds = make_edge_kinds();
+
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
-static inline int step_once(ClkEngine* engine, Rng& rng) {
+QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     if (engine->frozen_count == engine->edge_count) return 0;
     ClkEdge* e = engine->pool[rng.integer(engine->frozen_count, engine->edge_count)];
     ClkComponent* c = e->component;
-    double u = rng.uniform();
+    int u = rng.raw();
     int d = e->direction;
-    int p = e->prev->direction;
-    int n = e->next->direction;
-    if (d == p && d == n) {
-        if (u < c->thr_straight) {
-            int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
-            return plus_two(engine, c, e, clk_directions.step[k], k, rng);
-        }
-        return 0;
+    int kind = edge_kinds.kind[d][e->prev->direction][e->next->direction];
+    // Below the first threshold the case's first move, below the second its +2 move, else nothing:
+    // one jump on the outcome instead of a chain of guessed branches.
+    const int* t = c->raw_by_kind[kind];
+    int outcome = (u >= t[0]) * (1 + (u >= t[1]));
+    switch (kind * 3 + outcome) {
+    case kStraight * 3 + 0: {
+        int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
+        return plus_two(engine, c, e, clk_directions.step[k], k, rng);
     }
-    if (clk_directions.perpendicular[n][d] && clk_directions.is_opposite[p][n]) {
-        if (u < c->p_minus2) return minus_two(engine, c, e, rng);
-        if (u < c->thr_uturn) return plus_two_random_dir(engine, c, e, rng);
-        return 0;
+    case kUTurn * 3 + 0: return minus_two(engine, c, e, rng);
+    case kAfterStraight * 3 + 0: return zero_move(engine, e, rng);
+    case kBeforeStraight * 3 + 0: return zero_move(engine, e->prev, rng);
+    case kGeneric * 3 + 0: return zero_move(engine, u < c->raw_zero ? e->prev : e, rng);
+    case kUTurn * 3 + 1:
+    case kAfterStraight * 3 + 1:
+    case kBeforeStraight * 3 + 1:
+    case kGeneric * 3 + 1: return plus_two_random_dir(engine, c, e, rng);
+    default: return 0;
     }
-    if (d == p) {
-        if (u < c->p_zero) return zero_move(engine, e, rng);
-        if (u < c->thr_corner) return plus_two_random_dir(engine, c, e, rng);
-        return 0;
-    }
-    if (d == n) {
-        if (u < c->p_zero) return zero_move(engine, e->prev, rng);
-        if (u < c->thr_corner) return plus_two_random_dir(engine, c, e, rng);
-        return 0;
-    }
-    if (u < c->thr_two_zero) return zero_move(engine, u < c->p_zero ? e->prev : e, rng);
-    if (u < c->thr_generic) return plus_two_random_dir(engine, c, e, rng);
-    return 0;
 }
 
 int bfacf_step(ClkEngine* engine) {
@@ -302,6 +345,20 @@ void clk_set_component_probabilities(ClkComponent* c, double p_minus2, double p_
     c->thr_uturn = p_minus2 + 3 * p_plus2;
     c->thr_two_zero = 2 * p_zero;
     c->thr_generic = 2 * p_zero + 2 * p_plus2;
+    c->raw_minus2 = clk_raw_threshold(c->p_minus2);
+    c->raw_zero = clk_raw_threshold(c->p_zero);
+    c->raw_straight = clk_raw_threshold(c->thr_straight);
+    c->raw_corner = clk_raw_threshold(c->thr_corner);
+    c->raw_uturn = clk_raw_threshold(c->thr_uturn);
+    c->raw_two_zero = clk_raw_threshold(c->thr_two_zero);
+    c->raw_generic = clk_raw_threshold(c->thr_generic);
+    const int by_kind[5][2] = {{c->raw_straight, c->raw_straight},
+                               {c->raw_minus2, c->raw_uturn},
+                               {c->raw_zero, c->raw_corner},
+                               {c->raw_zero, c->raw_corner},
+                               {c->raw_two_zero, c->raw_generic}};
+    for (int k = 0; k < 5; k++)
+        for (int j = 0; j < 2; j++) c->raw_by_kind[k][j] = by_kind[k][j];
 }
 
 // With these values p(-2) + 3 p(+2) = 2 p(0) + 2 p(+2) = 1: a U-turn edge and a generic corner edge

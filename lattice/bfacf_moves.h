@@ -2,6 +2,7 @@
 // move probabilities from the fugacity z, and the census of available moves.
 #pragma once
 
+#include "core/random.h"
 #include "lattice/clk_engine.h"
 
 // ---- Settings ----
@@ -33,6 +34,23 @@ int bfacf_step(ClkEngine* engine);
 // n attempted moves with the generator's state held in a register; the draws are exactly those of
 // n calls of bfacf_step. Returns the number of moves made.
 long long bfacf_steps(ClkEngine* engine, long long n);
+
+// ---- Draws on the raw generator state ----
+
+// The smallest state s in 0 .. 2^31 - 1 whose uniform s / (2^31 - 1) is not below t (0 for a NaN t):
+// the uniform of s is below t exactly when s is below this.
+int clk_raw_threshold(double t);
+// rand_integer (lo, hi) from the state s that its uniform came from, for 0 <= lo <= hi < 2^20: then
+// lo + floor((hi - lo) s / (2^31 - 1)) equals the double arithmetic's truncation, because the
+// quotient is never an integer (2^31 - 1 is prime) and lies at least 1 / (2^31 - 1) from one while the
+// double rounding errors stay below 3 (hi - lo + lo) 2^-53. Other ranges take the double arithmetic.
+inline int clk_integer_from_raw(int s, int lo, int hi) {
+    if (lo >= 0 && hi >= lo && hi < (1 << 20)) {
+        unsigned long long q = static_cast<unsigned long long>(hi - lo) * static_cast<unsigned int>(s) / 2147483647ULL;
+        return lo + static_cast<int>(q);
+    }
+    return random_integer_from(s / 2147483647.0, lo, hi);
+}
 
 // ---- Probabilities ----
 

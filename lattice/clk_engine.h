@@ -86,6 +86,12 @@ struct ClkComponent {
     double thr_uturn;          // p(-2) + 3 p(+2)
     double thr_two_zero;       // 2 p(0)
     double thr_generic;        // 2 p(0) + 2 p(+2)
+    // The same seven thresholds on the generator's raw state s: u < t exactly when s < raw (the
+    // uniform s / (2^31 - 1) is nondecreasing in s), so the step compares integers.
+    int raw_minus2, raw_zero, raw_straight, raw_corner, raw_uturn, raw_two_zero, raw_generic;
+    // Per case of the step (straight, U-turn, straight before, straight after, other): the raw
+    // threshold of its first move and of its +2 move.
+    int raw_by_kind[5][2];
 };
 
 struct ClkEngine {
