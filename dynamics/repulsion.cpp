@@ -16,7 +16,8 @@
 // AVX-512, chosen at start-up by the processor.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O3", "no-math-errno", "no-trapping-math", "fp-contract=off")
-#if defined(__x86_64__)
+// (Not in sanitizer builds: three instrumented clones take minutes to compile and test nothing more.)
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 #define QX_PAIR_LOOP_CLONES __attribute__((target_clones("default", "avx2", "avx512f")))
 #endif
 #endif
