@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
+#include "dynamics/forces.h"
+#include "dynamics/relax.h"
 #include "model/knot_arrays.h"
 
 namespace relax_test {
@@ -75,5 +80,22 @@ inline std::string run_and_capture(const std::string& line) {
     capture_output = 0;
     return captured_output;
 }
+
+// The relaxation tests run headless (no window to draw in, every run loop a batch) from the
+// default parameters, with masses, a running relaxation and clusters off.
+class HeadlessRelaxation : public ::testing::Test {
+  protected:
+    int saved_graphics = 0;
+    void SetUp() override {
+        saved_graphics = graphics_enabled;
+        graphics_enabled = 0;
+        set_default_parameters();
+        reset_dynamics_parameters();
+        masses_enabled = 0;
+        relaxation_running = 0;
+        knot.cluster_count = 0;
+    }
+    void TearDown() override { graphics_enabled = saved_graphics; }
+};
 
 } // namespace relax_test

@@ -22,21 +22,7 @@
 namespace {
 using namespace relax_test;
 
-class Dynamics : public ::testing::Test {
-  protected:
-    int saved_graphics = 0;
-    // The tests run headless: no window to draw in, every run loop a batch.
-    void SetUp() override {
-        saved_graphics = graphics_enabled;
-        graphics_enabled = 0;
-        set_default_parameters();
-        reset_dynamics_parameters();
-        masses_enabled = 0;
-        relaxation_running = 0;
-        knot.cluster_count = 0;
-    }
-    void TearDown() override { graphics_enabled = saved_graphics; }
-};
+class Dynamics : public HeadlessRelaxation {};
 
 double length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 

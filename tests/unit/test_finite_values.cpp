@@ -30,16 +30,10 @@ using namespace relax_test;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class FiniteValues : public ::testing::Test {
+class FiniteValues : public HeadlessRelaxation {
   protected:
-    int saved_graphics = 0;
     void SetUp() override {
-        saved_graphics = graphics_enabled;
-        graphics_enabled = 0;
-        set_default_parameters();
-        reset_dynamics_parameters();
-        masses_enabled = 0;
-        relaxation_running = 0;
+        HeadlessRelaxation::SetUp();
         view_matrix = kIdentityMatrix4;
         build_test_knot({ring(12, 3.0)});
         reset_records();
@@ -53,7 +47,7 @@ class FiniteValues : public ::testing::Test {
     }
     void TearDown() override {
         view_matrix = kIdentityMatrix4;
-        graphics_enabled = saved_graphics;
+        HeadlessRelaxation::TearDown();
     }
 };
 

@@ -22,21 +22,11 @@
 namespace {
 using namespace relax_test;
 
-class ParallelRelaxation : public ::testing::Test {
+class ParallelRelaxation : public HeadlessRelaxation {
   protected:
-    int saved_graphics = 0;
-    void SetUp() override {
-        saved_graphics = graphics_enabled;
-        graphics_enabled = 0;
-        set_default_parameters();
-        reset_dynamics_parameters();
-        masses_enabled = 0;
-        relaxation_running = 0;
-        knot.cluster_count = 0;
-    }
     void TearDown() override {
         set_parallel_threads(0);
-        graphics_enabled = saved_graphics;
+        HeadlessRelaxation::TearDown();
     }
 };
 
