@@ -67,6 +67,9 @@ void register_condition_commands();
 void register_history_command();
 void register_camera_commands();
 void register_cone_commands();
+void register_display_commands();
+void register_light_commands();
+void register_fog_commands();
 void register_line_drawing_commands();
 void register_dxf_commands();
 void register_draw_method_commands();
@@ -121,6 +124,7 @@ void register_all_commands() {
     register_keyboard_commands();
     register_view_rotation_commands();
     register_colour_commands();
+    register_display_commands();
     register_render_mode_commands();
     register_material_commands();
     register_trough_commands();
@@ -135,6 +139,8 @@ void register_all_commands() {
     register_draw_method_commands();
     register_dxf_commands();
     register_cone_commands();
+    register_fog_commands();
+    register_light_commands();
     register_line_drawing_commands();
     register_lattice_commands();
     // Last, the dispatcher's own statistics commands.

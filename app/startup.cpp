@@ -32,6 +32,8 @@
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
 #include "render/gl_state.h"
+#include "render/display_commands.h"
+#include "render/lights.h"
 #include "model/tangle_holders.h"
 #include "ui/graphics_startup.h"
 #include "ui/windows.h"
@@ -84,6 +86,8 @@ int start_program(int argc, char** argv) {
     init_arrow_heads();
     install_view_reset_steps();
     install_material_reset_steps();
+    install_light_reset_steps();
+    install_display_reset();
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
 
     read_startup_options(argc, argv);

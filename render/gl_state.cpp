@@ -2,31 +2,24 @@
 #include "render/gl_state.h"
 
 #include <GL/gl.h>
+#include <cstdio>
 #include <cstring>
 
+#include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "render/materials.h"
 
 int double_buffered = 1;
-static unsigned int clear_mask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-
 void set_double_buffering(int on) {
     double_buffered = on;
-    if (graphics_enabled) glDrawBuffer(on ? GL_BACK : GL_FRONT);
+    if (!graphics_enabled) return;
+    make_view_window_current();
+    glDrawBuffer(on ? GL_BACK : GL_FRONT);
+    if (params.Debug) std::fputs(on ? "Set to doublebuffering.\n" : "Set to singlebuffering.\n", stderr);
 }
 
-void set_clear_buffers(const char* letters) {
-    unsigned int mask = 0;
-    for (const char* p = letters; *p; p++) {
-        if (*p == 'z') mask |= GL_DEPTH_BUFFER_BIT;
-        else if (*p == 'f') mask |= GL_COLOR_BUFFER_BIT;
-        else if (*p == 's') mask |= GL_STENCIL_BUFFER_BIT;
-        else if (*p == 'a') mask |= GL_ACCUM_BUFFER_BIT;
-    }
-    clear_mask = mask;
-}
-
-unsigned int clear_buffer_mask() { return clear_mask; }
+// The clear letters and their mask belong to the drawing group's commands (display_commands.cpp).
 
 void reset_line_style() {
     if (!graphics_enabled) return;
@@ -36,18 +29,7 @@ void reset_line_style() {
 
 void build_material_lists() { initialize_surfaces(); }
 
-void init_lights() {
-    if (!graphics_enabled) return;
-    GLfloat position[] = {1.0f, 1.0f, 1.0f, 0.0f};
-    GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
-    GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-}
+// init_lights and the light table: lights.cpp.
 
 // Chosen so that the first frame sets the GL clear colour unless the background is this colour.
 unsigned int clear_colour_cached = 0x25F037;

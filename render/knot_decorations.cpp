@@ -3,7 +3,9 @@
 // direct GL and drawn only with graphics.
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <array>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 #include "core/geometry.h"
@@ -151,11 +153,12 @@ void drawKnotShadow(int comp) {
 // ---- Filled regions ----
 
 static GLUtesselator* tessellator = nullptr;
-static double (*combine_pool)[3] = nullptr;
-static int combine_count = 0;
+// New vertices where contours cross: GLU keeps their addresses until the polygon ends, so the pool
+// only grows (a deque never moves its elements) and is reused from the start by the next polygon.
+static std::deque<std::array<double, 3>> combine_pool;
+static size_t combine_count = 0;
 static Vec3* filled_scratch = nullptr;
 static int filled_scratch_size = 0;
-constexpr int kCombinePool = 1024;
 
 #ifndef CALLBACK
 #define CALLBACK
@@ -165,16 +168,16 @@ typedef void(CALLBACK* TessCallback)();
 static void CALLBACK tess_vertex(void* data) { glVertex3dv(static_cast<const GLdouble*>(data)); }
 static void CALLBACK tess_begin(GLenum mode) { glBegin(mode); }
 static void CALLBACK tess_end() { glEnd(); }
-// New vertices where contours cross come from a fixed pool; past its end the last entries are
-// reused, so a crowded figure loses precision, not memory.
 static void CALLBACK combineCallback(GLdouble coords[3], void**, GLfloat*, void** out) {
-    double* v = combine_pool[combine_count];
+    if (combine_count == combine_pool.size()) combine_pool.emplace_back();
+    double* v = combine_pool[combine_count++].data();
     v[0] = coords[0];
     v[1] = coords[1];
     v[2] = coords[2];
-    if (combine_count <= 1021) combine_count++;
     *out = v;
 }
+
+size_t filled_region_combined_vertices() { return combine_count; }
 
 static const GLenum kWindingRules[5] = {GLU_TESS_WINDING_ODD, GLU_TESS_WINDING_NONZERO, GLU_TESS_WINDING_POSITIVE,
                                         GLU_TESS_WINDING_NEGATIVE, GLU_TESS_WINDING_ABS_GEQ_TWO};
@@ -196,13 +199,12 @@ void draw_eofill_polygon() {
         int rule = tess_winding_rule >= 0 && tess_winding_rule < 5 ? tess_winding_rule : 0;
         gluTessProperty(tessellator, GLU_TESS_WINDING_RULE, kWindingRules[rule]);
     }
-    if (!combine_pool) combine_pool = static_cast<double(*)[3]>(std::calloc(kCombinePool, sizeof(double[3])));
     if (filled_scratch_size < knot.bead_count) {
         std::free(filled_scratch);
         filled_scratch = static_cast<Vec3*>(std::calloc(static_cast<size_t>(knot.bead_count), sizeof(Vec3)));
         filled_scratch_size = filled_scratch ? knot.bead_count : 0;
     }
-    if (!combine_pool || !filled_scratch) return;
+    if (!filled_scratch) return;
     combine_count = 0;
     glPushMatrix();
     glTranslated(tess_offset.x, tess_offset.y, tess_offset.z);

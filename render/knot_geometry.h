@@ -3,6 +3,7 @@
 // it, points and lines, anchors, cluster and end markers, the shadow, filled regions and arrow
 // heads. Hooked geometry goes through draw_hooks; the direct-GL routines draw only with graphics.
 #pragma once
+#include <cstddef>
 #include "core/vec.h"
 
 // glColor4f of the four bytes / 255 (byte 0 red).
@@ -40,6 +41,8 @@ void draw_clusters();
 void draw_knobs();
 void drawKnotShadow(int component);
 void draw_eofill_polygon();
+// Vertices the tessellator made where contours cross, in the last filled region drawn.
+size_t filled_region_combined_vertices();
 
 // Arrow heads along the smooth tubes.
 struct ArrowHeads {

@@ -1,4 +1,3 @@
-// The check of the drawing parameters (see render_services.h); without a snapshot it finds nothing.
+// What other modules ask of the scene rendering before it draws: the dirt check lives in
+// dirt_check.cpp.
 #include "render/render_services.h"
-
-void check_for_dirt() {}

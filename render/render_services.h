@@ -7,3 +7,5 @@
 
 // Compares the drawing-relevant parameters with their last snapshot and raises `dirty` on a change.
 void check_for_dirt();
+// check_for_dirt, then the `dirty` flag: what the redraw decisions read.
+int drawing_is_dirty();
