@@ -32,10 +32,17 @@ static void unit_midpoint(double* out, const double* a, const double* b) {
 
 // Splits the spherical triangle at its edges' midpoints (pushed back onto the sphere) into four,
 // corners first and the middle one last, until level 0.
+// The clock is read at the first call and then at every 64th: a reading costs more than a small
+// triangle, and 64 calls take microseconds.
+static unsigned clock_countdown = 0;
+
 static int icosahedron_aux(int level, const double* p1, const double* p2, const double* p3) {
-    if (elapsed_seconds() - subdivision_start > subdivision_time_limit) {
-        report_message("icosahedron subdivision timeout");
-        return 0;
+    if (clock_countdown-- == 0) {
+        clock_countdown = 63;
+        if (elapsed_seconds() - subdivision_start > subdivision_time_limit) {
+            report_message("icosahedron subdivision timeout");
+            return 0;
+        }
     }
     if (level <= 0) {
         subdivision_callback(p1, p2, p3);
@@ -45,6 +52,14 @@ static int icosahedron_aux(int level, const double* p1, const double* p2, const 
     unit_midpoint(m12, p1, p2);
     unit_midpoint(m23, p2, p3);
     unit_midpoint(m31, p3, p1);
+    if (level == 1) {
+        // The last split hands its four triangles over at once (the clock was read for them above).
+        subdivision_callback(p1, m12, m31);
+        subdivision_callback(m12, p2, m23);
+        subdivision_callback(m31, m23, p3);
+        subdivision_callback(m31, m12, m23);
+        return 1;
+    }
     return icosahedron_aux(level - 1, p1, m12, m31) && icosahedron_aux(level - 1, m12, p2, m23) &&
            icosahedron_aux(level - 1, m31, m23, p3) && icosahedron_aux(level - 1, m31, m12, m23);
 }
@@ -54,6 +69,7 @@ int subdivide_icosahedron(int level, IcosTriangleCallback callback) {
     if (!callback) return 1;
     subdivision_start = elapsed_seconds();
     subdivision_callback = callback;
+    clock_countdown = 0;
     for (int f = 19; f >= 0; f--) {
         const int* t = icosahedron_faces[f];
         if (!icosahedron_aux(level, icosahedron_vertices[t[0]], icosahedron_vertices[t[2]], icosahedron_vertices[t[1]]))
