@@ -237,7 +237,8 @@ TEST_F(DisplayGl, PolygonModesFillOutlineAndDot) {
                 {"glop polygonmode fill", true}, {"glop polygonmode l", false}, {"glop poly x", false}};
     for (const auto& r : rows) {
         run(r.line);
-        const unsigned char* p = draw_frame().centre();
+        Frame f = draw_frame();
+        const unsigned char* p = f.centre();
         if (r.centre_white) {
             EXPECT_GT(p[1], 240) << r.line;
         } else {
@@ -271,12 +272,14 @@ TEST_F(DisplayGl, FogTakesItsDefaultsThenColoursTheScene) {
     run("fog range 0 1");
     run("fog c 1 0 0 1");
     run("fog on");
-    const unsigned char* p = draw_frame().centre();
+    Frame fogged = draw_frame();
+    const unsigned char* p = fogged.centre();
     EXPECT_GT(p[0], 240);
     EXPECT_LT(p[1], 15);
     run("fog mode exp2");
     run("fog d 50");
-    p = draw_frame().centre();
+    Frame dense = draw_frame();
+    p = dense.centre();
     EXPECT_GT(p[0], 240);
     EXPECT_LT(p[1], 15);
     EXPECT_EQ(run("fog mode cubic"), " *** unknown option `cubic', choose from (linear, exp, exp2)\n");

@@ -199,7 +199,9 @@ TEST_F(PixelGl, BeadsShowTheBeadMaterial) {
     knot_drawing_mode = 0x10;
     params.bradius = 2;
     FramePixels f = draw_frame();
-    const unsigned char* p = f.centre();
+    // Off the centre: the default light shines along the view axis, so the bead's specular
+    // highlight sits at the centre itself.
+    const unsigned char* p = pixel_at(f.rgb, f.w, f.w / 2 + f.h / 30, f.h / 2 + f.h / 30);
     // The orange bead material: red over green over blue.
     EXPECT_GT(p[0], 150);
     EXPECT_GT(p[0], p[1] + 40);
