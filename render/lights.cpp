@@ -64,15 +64,21 @@ void turn_on_light(int i, int on) {
     params.dirty = 1;
 }
 
+// The start's debugging lines go to the standard output, not the command window.
+static void debug_line(const char* text) {
+    std::puts(text);
+    std::fflush(stdout);
+}
+
 // The file holds one integer ("%d"): non-zero turns two-sided lighting on. Read with bounds: an
 // absent, empty, overlong or non-numeric file leaves it off.
 int read_twosided_preference(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
-        if (params.Debug) print_text("File not found, using default.");
+        if (params.Debug) debug_line("File not found, using default.");
         return 0;
     }
-    if (params.Debug) print_text("Reading lighting preferences.");
+    if (params.Debug) debug_line("Reading lighting preferences.");
     char text[64] = {0};
     size_t n = std::fread(text, 1, sizeof text - 1, f);
     std::fclose(f);
@@ -105,12 +111,12 @@ void init_lights() {
     if (first) {
         preferences_read = true;
         std::string path = twosided_preference_path();
-        if (params.Debug) print_formatted_string("Looking for lighting preferences in file `%s'.\n", path.c_str());
+        if (params.Debug) std::printf("Looking for lighting preferences in file `%s'.\n", path.c_str());
         twosided_lighting = read_twosided_preference(path);
     }
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, twosided_lighting ? GL_TRUE : GL_FALSE);
     if (first && params.Debug)
-        print_text(twosided_lighting ? " *** Enabling twosided lighting to get around rendering bug!"
+        debug_line(twosided_lighting ? " *** Enabling twosided lighting to get around rendering bug!"
                                      : " *** Not using twosided lighting.");
     turn_on_light(0, 1);
     params.dirty = 1;
