@@ -24,6 +24,8 @@
 #include "render/fog.h"
 #include "render/frame.h"
 #include "render/icosahedron.h"
+#include "render/knot_geometry.h"
+#include "model/view_matrix.h"
 #include "render/lights.h"
 #include "render/render_services.h"
 #include "render/scene_extras.h"
@@ -320,6 +322,57 @@ TEST_F(FlaggedGraphics, DisplayFunctionsKeepTheirLimits) {
     }
     EXPECT_EQ(symmetry_mirror, 2);
     EXPECT_EQ(scene_function, draw_knot);
+}
+
+// ---- Arrow heads and the parameter slot ----
+
+TEST(ArrowHeadSettings, EveryKeywordButTheSpacingRebuildsTheArrowList) {
+    ensure_commands();
+    struct {
+        const char* line;
+        bool rebuild;
+    } rows[] = {{"arrow base 1 2", true}, {"arrow height 1 2", true}, {"arrow offset 0 1", true},
+                {"arrow slices 8", true},  {"arrow stacks 3", true},    {"arrow cap 1", true},
+                {"arrow N 5", false},      {"arrow reset", true},       {"arrow nonsense", false}};
+    for (const auto& r : rows) {
+        arrow_heads.rebuild = 0;
+        params.dirty = 0;
+        run_captured(r.line);
+        EXPECT_EQ(arrow_heads.rebuild != 0, r.rebuild) << r.line;
+        EXPECT_EQ(params.dirty, 1) << r.line;
+    }
+    init_arrow_heads();
+}
+
+TEST(DrawingParameterSlot, RestoresTheViewAndRadiiButNotTheZoom) {
+    ensure_commands();
+    Parameters saved = params;
+    Matrix4 saved_view = view_matrix;
+    Matrix4 turned = view_matrix;
+    turned.m[0] = 0;
+    turned.m[1] = 1;
+    turned.m[4] = -1;
+    turned.m[5] = 0;
+    set_view_matrix(&turned);
+    params.sradius = 0.7;
+    params.trz = -3;
+    knot_drawing_mode = DRAW_BEADS;
+    run_captured("parsave");
+    Matrix4 identity = saved_view;
+    for (int i = 0; i < 16; i++) identity.m[i] = i % 5 == 0 ? 1 : 0;
+    set_view_matrix(&identity);
+    params.sradius = 2;
+    params.trz = -9;
+    knot_drawing_mode = DRAW_SMOOTH_TUBES;
+    run_captured("parrestore");
+    EXPECT_EQ(view_matrix.m[1], 1);
+    EXPECT_EQ(view_matrix.m[4], -1);
+    EXPECT_DOUBLE_EQ(params.sradius, 0.7);
+    EXPECT_EQ(knot_drawing_mode, DRAW_BEADS);
+    EXPECT_DOUBLE_EQ(params.trz, -9);
+    set_view_matrix(&saved_view);
+    params = saved;
+    knot_drawing_mode = DRAW_SMOOTH_TUBES;
 }
 
 // ---- Lighting preferences and the web page ----
