@@ -145,7 +145,10 @@ void twist_spin_segment(const Vec3& a, const Vec3& b) {
 int arc_edge_count() {
     int n = knot.bead_count, i = spin_state.start_bead;
     if (i < 0 || i >= n || spin_state.end_bead < 0 || spin_state.end_bead >= n) return -1;
+    // An open component has no edge from its last bead back to its first.
+    const ComponentRecord& c = knot.component_table[0];
     for (int edges = 1; edges <= n; edges++) {
+        if (!c.closed && i == c.last_bead) return -1;
         int j = knot.next_bead[i];
         if (j < 0 || j >= n || j == i) return -1;
         if (j == spin_state.end_bead) return edges;
