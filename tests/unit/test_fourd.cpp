@@ -11,6 +11,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "fourd/fourd.h"
+#include "fourd/fourd_hooks.h"
 #include "fourd/spin_surface.h"
 #include "fourd/view_4d.h"
 #include "model/draw_mode.h"
@@ -308,6 +309,56 @@ TEST_F(FourD, DepthColouringFadesAndHidesFarRecords) {
     params.p4dvalue = 0;
     reproject_spun_surface();
     for (int i = 0; i < spin_surface.count; i++) ASSERT_EQ(spin_surface.records[i].active, 1) << i;
+}
+
+// The panel's actions: the movie toggle installs the timed spin as the idle command (after the
+// clock restart) and clears it again; the angle sliders turn the surface unless "Noupdate" is on.
+std::string idle_text;
+int idle_flag = -1;
+void record_idle(const char* text, int flag) {
+    idle_text = text;
+    idle_flag = flag;
+}
+
+TEST_F(FourD, PanelActionsDriveTheAnimationAndTheAngles) {
+    FourDServices saved = fourd_services;
+    fourd_services.set_idle_function = record_idle;
+    fourd_services.refresh_panel_sliders = nullptr;
+    fourd_services.redisplay_view_window = nullptr;
+    build_test_knot({{torus_knot_beads(30), true}});
+    CaptureOutput out;
+    set_spin_plane(0, 15, 2, 0);
+    ASSERT_TRUE(spin_knot());
+    out.take();
+
+    spin_movie_on = 1;
+    spin_increments[0] = 1.5, spin_increments[1] = 0, spin_increments[2] = -3;
+    toggle_spin_animation();
+    EXPECT_EQ(idle_text, "spin tincr 1.500000 0.000000 -3.000000");
+    EXPECT_EQ(idle_flag, 1);
+    EXPECT_EQ(out.take(), "");
+    spin_increments[0] = spin_increments[2] = 0;
+    toggle_spin_animation();
+    EXPECT_NE(out.take().find("Adjust the three `inc' sliders to non-zero values."), std::string::npos);
+    spin_movie_on = 0;
+    toggle_spin_animation();
+    EXPECT_EQ(idle_text, "");
+    EXPECT_EQ(idle_flag, 0);
+
+    double before = spin_surface.records[5].projected[2][0];
+    spin_theta_degrees[0] = 90;
+    spin_update_suspended = 1;
+    apply_spin_increments();
+    EXPECT_NEAR(spin_theta[0], M_PI / 2, 1e-12);
+    EXPECT_EQ(spin_surface.records[5].projected[2][0], before);
+    spin_update_suspended = 2;
+    apply_spin_increments();
+    double img[3];
+    const double* c = spin_surface.records[5].corners[2];
+    project_4d_point(img, c[0], c[1], c[2], c[3]);
+    EXPECT_NEAR(spin_surface.records[5].projected[2][0], img[0], 1e-12);
+    EXPECT_NE(spin_surface.records[5].projected[2][0], before);
+    fourd_services = saved;
 }
 
 }  // namespace
