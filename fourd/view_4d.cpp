@@ -80,57 +80,57 @@ void build_view_matrix_4d() {
 }
 
 // (a, b, c, d) = V (x, y, z, w).
-#define ROTATE_4D(x, y, z, w)                                                   \
-    const double* V = view_matrix_4d.m;                                         \
-    double a = V[0] * (x) + V[4] * (y) + V[8] * (z) + V[12] * (w);              \
-    double b = V[1] * (x) + V[5] * (y) + V[9] * (z) + V[13] * (w);              \
-    double c = V[2] * (x) + V[6] * (y) + V[10] * (z) + V[14] * (w);             \
-    double d = V[3] * (x) + V[7] * (y) + V[11] * (z) + V[15] * (w)
+struct Rotated4 {
+    double a, b, c, d;
+};
+static inline Rotated4 rotate_4d(double x, double y, double z, double w) {
+    const double* V = view_matrix_4d.m;
+    return {V[0] * x + V[4] * y + V[8] * z + V[12] * w, V[1] * x + V[5] * y + V[9] * z + V[13] * w,
+            V[2] * x + V[6] * y + V[10] * z + V[14] * w, V[3] * x + V[7] * y + V[11] * z + V[15] * w};
+}
 
 static void project_orthographic(double out[3], double x, double y, double z, double w) {
-    ROTATE_4D(x, y, z, w);
-    (void)d;
-    out[0] = a, out[1] = b, out[2] = c;
+    Rotated4 r = rotate_4d(x, y, z, w);
+    out[0] = r.a, out[1] = r.b, out[2] = r.c;
 }
 static void project_orthographic_w(double out[3], double* depth, double x, double y, double z, double w) {
-    ROTATE_4D(x, y, z, w);
-    out[0] = a, out[1] = b, out[2] = c;
-    *depth = d;
+    Rotated4 r = rotate_4d(x, y, z, w);
+    out[0] = r.a, out[1] = r.b, out[2] = r.c;
+    *depth = r.d;
 }
 // Perspective from the eye at w = 4deye: (a, b, c) e / (e - d).
 static void project_perspective(double out[3], double x, double y, double z, double w) {
-    ROTATE_4D(x, y, z, w);
-    double e = params.p4deye, k = e / (e - d);
-    out[0] = a * k, out[1] = b * k, out[2] = c * k;
+    Rotated4 r = rotate_4d(x, y, z, w);
+    double e = params.p4deye, k = e / (e - r.d);
+    out[0] = r.a * k, out[1] = r.b * k, out[2] = r.c * k;
 }
 static void project_perspective_w(double out[3], double* depth, double x, double y, double z, double w) {
-    ROTATE_4D(x, y, z, w);
-    double e = params.p4deye, k = e / (e - d);
-    out[0] = a * k, out[1] = b * k, out[2] = c * k;
-    *depth = d;
+    Rotated4 r = rotate_4d(x, y, z, w);
+    double e = params.p4deye, k = e / (e - r.d);
+    out[0] = r.a * k, out[1] = r.b * k, out[2] = r.c * k;
+    *depth = r.d;
 }
 // The Hopf map applied to the rotated point as it stands (not scaled onto the unit sphere):
 // (2(ab + cd), 2(ad - bc), a^2 + c^2 - b^2 - d^2).
-static void project_hopf(double out[3], double x, double y, double z, double w) {
-    ROTATE_4D(x, y, z, w);
-    out[0] = 2 * (a * b + c * d);
-    out[1] = 2 * (a * d - b * c);
-    out[2] = a * a + c * c - b * b - d * d;
-}
 static void project_hopf_w(double out[3], double* depth, double x, double y, double z, double w) {
-    project_hopf(out, x, y, z, w);
-    const double* V = view_matrix_4d.m;
-    *depth = V[3] * x + V[7] * y + V[11] * z + V[15] * w;
+    Rotated4 r = rotate_4d(x, y, z, w);
+    out[0] = 2 * (r.a * r.b + r.c * r.d);
+    out[1] = 2 * (r.a * r.d - r.b * r.c);
+    out[2] = r.a * r.a + r.c * r.c - r.b * r.b - r.d * r.d;
+    *depth = r.d;
+}
+static void project_hopf(double out[3], double x, double y, double z, double w) {
+    double depth;
+    project_hopf_w(out, &depth, x, y, z, w);
 }
 // As perspective, with the unscaled coordinate number 4dsl (clamped to 0..2) as the depth.
 static void project_test_w(double out[3], double* depth, double x, double y, double z, double w) {
-    ROTATE_4D(x, y, z, w);
-    double e = params.p4deye, k = e / (e - d);
-    out[0] = a * k, out[1] = b * k, out[2] = c * k;
+    Rotated4 r = rotate_4d(x, y, z, w);
+    double e = params.p4deye, k = e / (e - r.d);
+    out[0] = r.a * k, out[1] = r.b * k, out[2] = r.c * k;
     int sl = params.p4dsl < 0 ? 0 : (params.p4dsl > 2 ? 2 : params.p4dsl);
-    *depth = sl == 0 ? a : (sl == 1 ? b : c);
+    *depth = sl == 0 ? r.a : (sl == 1 ? r.b : r.c);
 }
-#undef ROTATE_4D
 
 Project4D project_4d_point = project_orthographic;
 Project4DWithDepth project_4d_point_w = project_orthographic_w;
