@@ -156,20 +156,21 @@ with tempfile.TemporaryDirectory() as folder:
           "a spin of the loaded surface on an empty knot changes its corners")
 
     # Malformed .4ds files: refused with a message, and the surface loaded before stays.
+    # The record count is checked against the file's size before anything is allocated.
     malformed = {
-        "huge.4ds": b"QX4D" + struct.pack(">I", 0xFFFFFFFF),
-        "short.4ds": b"QX4D" + struct.pack(">I", 3) + b"\0" * (64 * 2 + 10),
-        "magic.4ds": b"QXKD" + struct.pack(">I", 0),
-        "stub.4ds": b"QX4",
+        "huge.4ds": (b"QX4D" + struct.pack(">I", 0xFFFFFFFF), "is too short for its 4294967295 records"),
+        "short.4ds": (b"QX4D" + struct.pack(">I", 3) + b"\0" * (64 * 2 + 10), "is too short for its 3 records"),
+        "nocount.4ds": (b"QX4D\0\0", "ends before its record count"),
+        "magic.4ds": (b"QXKD" + struct.pack(">I", 0), "bad magic number"),
+        "stub.4ds": (b"QX4", "bad magic number"),
     }
-    for fname, data in malformed.items():
+    for fname, (data, message) in malformed.items():
         open(os.path.join(folder, fname), "wb").write(data)
         out = run(folder, ["sload s1.4ds", f"sload {fname}", "ssave kept"])
-        check(" *** " in out and f"data loaded from file `{fname}'" not in out, f"{fname}: {out!r}")
+        check(message in out and f"data loaded from file `{fname}'" not in out and out.count("getting memory") == 1,
+              f"{fname}: {out!r}")
         check(open(os.path.join(folder, "kept.4ds"), "rb").read() == open(os.path.join(folder, "s1.4ds"), "rb").read(),
               f"{fname}: the surface loaded before is lost")
-    out = run(folder, ["sload magic.4ds"])
-    check("*** bad magic number" in out, f"magic: {out!r}")
 
     # Marker records: x = y = 12345 make the rounded z the record's byte (seen through ssave: the
     # corners themselves are kept as they are).
