@@ -1,6 +1,6 @@
-// Owns the 4-D display options: the axis labels and their font, the drawing flags (surface,
-// tesseract, axes, polytope), the sine-curve settings and the `4doptions` body, and the 4-D scene
-// drawing that the knot drawing calls in its 4-D style.
+// Owns the services table of the 4-D views (filled by app/), the display options (the axis labels
+// and their font, the drawing flags, the sine-curve settings, the `4doptions` body) and the 4-D
+// scene drawing that the knot drawing calls in its 4-D style.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,11 +8,13 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "fourd/display_options.h"
 #include "fourd/fourd.h"
 #include "fourd/fourd_hooks.h"
 #include "fourd/spin_surface.h"
 
-// 1 surface (s), 2 tesseract (c), 4 axes (a), 8 polytope (p).
+FourDServices fourd_services;
+
 int drawing_flags_4d = 1;
 int polytope_index_4d = 4;
 int axis_label_font_4d = 4;

@@ -18,8 +18,6 @@
 #include "fourd/spin_surface.h"
 #include "model/knot_arrays.h"
 
-FourDServices fourd_services;
-
 RotationPlane rotation_plane_table[3] = {{8, 1}, {4, 2}, {2, 1}};
 double spin_theta[3] = {0, 0, 0};
 double spin_theta_degrees[3] = {0, 0, 0};

@@ -10,6 +10,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "fourd/display_options.h"
 #include "fourd/fourd.h"
 #include "fourd/fourd_hooks.h"
 #include "fourd/spin_surface.h"
@@ -359,6 +360,29 @@ TEST_F(FourD, PanelActionsDriveTheAnimationAndTheAngles) {
     EXPECT_NEAR(spin_surface.records[5].projected[2][0], img[0], 1e-12);
     EXPECT_NE(spin_surface.records[5].projected[2][0], before);
     fourd_services = saved;
+}
+
+// The drawing letters: plain letters replace the flags, "+" adds, "~" clears the named bits when
+// any is set and sets them all otherwise; p with a number chooses the polytope.
+TEST_F(FourD, DrawingLettersReplaceAddAndToggle) {
+    struct Row {
+        int before;
+        const char* letters;
+        const char* number;
+        int count, after, polytope;
+    } rows[] = {
+        {1, "+a", "", 1, 5, 4},  {1, "~sa", "", 1, 0, 4}, {0, "~sa", "", 1, 5, 4},
+        {7, "c", "", 1, 2, 4},   {1, "p", "0", 2, 8, 0},  {1, "sq", "", 1, 1, 4},
+    };
+    for (const Row& r : rows) {
+        CaptureOutput out;
+        drawing_flags_4d = r.before;
+        polytope_index_4d = 4;
+        set_4d_drawing_mode(r.letters, r.number, r.count);
+        EXPECT_EQ(drawing_flags_4d, r.after) << r.letters << " on " << r.before;
+        EXPECT_EQ(polytope_index_4d, r.polytope) << r.letters;
+    }
+    drawing_flags_4d = 1;
 }
 
 }  // namespace
