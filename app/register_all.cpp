@@ -30,6 +30,7 @@
 #include "model/component_pairs.h"
 #include "ui/graphics_init.h"
 #include "lattice/lattice_loading.h"
+#include "fourd/fourd.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -137,6 +138,7 @@ void register_all_commands() {
     register_history_command();
     register_camera_commands();
     register_draw_method_commands();
+    register_4d_commands();
     register_dxf_commands();
     register_cone_commands();
     register_fog_commands();

@@ -1,37 +1,99 @@
-// The 4-D view settings other subsystems set: axis labels and the projection. The 4-D drawing
-// reads them once it exists.
-#include "fourd/fourd.h"
-
+// Owns the services table of the 4-D views (filled by app/), the display options (the axis labels
+// and their font, the drawing flags, the sine-curve settings, the `4doptions` body) and the 4-D
+// scene drawing that the knot drawing calls in its 4-D style.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/parameters.h"
+#include "fourd/display_options.h"
+#include "fourd/fourd.h"
+#include "fourd/fourd_hooks.h"
+#include "fourd/spin_surface.h"
+
+FourDServices fourd_services;
+
+int drawing_flags_4d = 1;
+int polytope_index_4d = 4;
+int axis_label_font_4d = 4;
+int sine_curve_segments = 0;
+double sine_curve_phase_step = 0.1;
 
 static std::string axis_labels[4] = {"x", "y", "z", "w"};
-static int perspective_projection = 1;
-
-void set_4d_axes_option(const char* option, const char* x, const char* y, const char* z, const char* w, int count) {
-    if (!option || std::strcmp(option, "axes") != 0) return;
-    const char* words[4] = {x, y, z, w};
-    for (int i = 0; i < 4 && i + 1 < count; i++)
-        if (words[i]) axis_labels[i] = words[i];
-}
-
-void set_4d_projection_mode(int verbose_flag, const char* name, int) {
-    if (match_abbrev(name, "persp")) perspective_projection = 1;
-    else if (match_abbrev(name, "ortho")) perspective_projection = 0;
-    else {
-        report_formatted_string("!unknown 4-D projection `%s'", name);
-        return;
-    }
-    if (verbose_flag) print_text(perspective_projection ? "4-D projection: perspective\n" : "4-D projection: orthographic\n");
-}
 
 const char* four_d_axis_label(int axis) { return axis >= 0 && axis < 4 ? axis_labels[axis].c_str() : ""; }
 
-int four_d_perspective() { return perspective_projection; }
+void set_4d_drawing_mode(const char* letters, const char* text, int count) {
+    const char* p = letters ? letters : "";
+    bool toggle = *p == '~', add = *p == '+';
+    int mask = add ? drawing_flags_4d : 0;
+    if (toggle || add) p++;
+    for (; *p; p++) {
+        switch (*p) {
+        case 's': mask |= 1; break;
+        case 'c': mask |= 2; break;
+        case 'a': mask |= 4; break;
+        case 'p':
+            mask |= 8;
+            if (count >= 2 && text) {
+                int iv = 0;
+                double dv = 0;
+                parse_argument_value(text, &iv, &dv);
+                polytope_index_4d = iv;
+            }
+            break;
+        default:
+            std::snprintf(message_buffer, sizeof message_buffer,
+                          "!Unknown drawing mode `%c', choose from (c a s p).", *p);
+            report_message(message_buffer);
+            break;
+        }
+    }
+    if (!toggle) drawing_flags_4d = mask;
+    else if (drawing_flags_4d & mask) drawing_flags_4d &= ~mask;
+    else drawing_flags_4d |= mask;
+}
 
-// No four-dimensional object can be loaded yet, so there is nothing to draw.
-int fourd_object_loaded = 0;
-void draw_4dknot() {}
+void set_4d_axes_option(const char* option, const char* x, const char* y, const char* z, const char* w, int count) {
+    const char* o = option ? option : "";
+    if (match_abbrev(o, "axes") || match_abbrev(o, "axis")) {
+        if (count != 5) {
+            report_message("Needs four labels.");
+            return;
+        }
+        const char* words[4] = {x, y, z, w};
+        for (int i = 0; i < 4; i++) axis_labels[i] = words[i] ? words[i] : "";
+    } else if (match_abbrev(o, "font")) {
+        int iv = 0;
+        double dv = 0;
+        parse_argument_value(x ? x : "", &iv, &dv);
+        axis_label_font_4d = iv;
+    } else if (match_abbrev(o, "display")) {
+        set_4d_drawing_mode(x, y, count - 1);
+    } else if (match_abbrev(o, "mrg")) {
+        int iv = 0;
+        double dv = 0;
+        parse_argument_value(x ? x : "", &iv, &dv);
+        sine_curve_segments = iv;
+        parse_argument_value(y ? y : "", &iv, &dv);
+        sine_curve_phase_step = dv;
+        std::snprintf(text_buffer, sizeof text_buffer, "# segments in sine curve = %d, phase incr = %f\n",
+                      sine_curve_segments, sine_curve_phase_step);
+        print_text(text_buffer);
+    } else {
+        report_message("!Unknown option.");
+        return;
+    }
+    params.dirty = 1;
+}
+
+// The suspension is drawn here; the spun surface's drawing styles, the tesseract, the polytopes and
+// the labelled axes come with the 4-D scene drawing.
+void draw_4d() {
+    if (params.p4dscm == 1) surface_colour_mode = params.p4dsm % 10 + 10;
+    else if (params.p4dscm == 2) surface_colour_mode = params.p4dsm;
+    if (fourd_services.use_material) fourd_services.use_material(5);
+    if ((drawing_flags_4d & 1) && spin_state.spin_mode == 1) draw_suspension();
+}

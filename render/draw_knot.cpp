@@ -248,7 +248,7 @@ void draw_knot() {
     if (has(mode, 0x1)) draw_smooth_tubes(mode);
     else if (has(mode, 0x800000)) draw_tube_mesh(mode);
     else if (has(mode, 0x200)) draw_curvature_frame_tubes();
-    else if (has(mode, 0x800)) draw_4dknot();
+    else if (has(mode, 0x800)) draw_4d();
 
     if (has(mode, 0x2 | 0x4)) draw_cylinders(mode);
     else if (has(mode, 0x100)) draw_glyph_test_row();

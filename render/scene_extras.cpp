@@ -1,6 +1,9 @@
 // The frame's extra elements before their commands exist: all off, nothing drawn.
 #include "render/scene_extras.h"
 
+#include "core/runtime.h"
+#include "fourd/fourd.h"
+
 unsigned int show_flags = 0;
 int energy_stale = 0;
 int clip_enabled = 0;
@@ -8,7 +11,10 @@ int frames_since_input = 0;
 int accumulation_on = 0;
 unsigned char bgimage_as_background = 0;
 
-void draw_specials() {}
+// The "spin" special (bit 0x20000) places and shows the spin plane of the 4-D views.
+void draw_specials() {
+    if ((show_flags & 0x20000) && graphics_enabled) position_spin_plane();
+}
 void draw_info_overlay() {}
 void apply_clip_plane() {}
 void accumulate_frame() {}

@@ -14,6 +14,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/switches.h"
+#include "fourd/fourd.h"
 #include "model/knot_arrays.h"
 #include "render/display_settings.h"
 #include "render/frame.h"
@@ -265,6 +266,8 @@ void trackball_mouse_up_down(int button, int state, int x, int y) {
         return;
     }
     frames_since_input = 0;
+    // A press while the spin plane is shown starts its drag: the 4-D views rebuild from the plane.
+    if (show_flags & 0x20000) begin_spin_plane_drag(x, y);
     if (b == 2) {
         if (mouse_tracking_flags[TRACK_ZOOM]) track_mouse_for_scale_down(x, y);
     } else if (b == 1) {

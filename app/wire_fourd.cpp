@@ -1,0 +1,62 @@
+// The wiring of the 4-D views' hooks: drawing through the active draw hooks, materials, arrows,
+// culling, the colour converter, the idle loop, the panel and the "spin" special of the scene.
+#include "app/wiring.h"
+
+#include <cstring>
+
+#include "fourd/fourd_hooks.h"
+#include "render/cones.h"
+#include "render/draw_hooks.h"
+#include "render/hue_colours.h"
+#include "render/materials.h"
+#include "render/render_modes.h"
+#include "render/scene_extras.h"
+#include "ui/console.h"
+#include "ui/modes.h"
+#include "ui/panel.h"
+
+namespace {
+
+constexpr unsigned int kSpinSpecial = 0x20000;
+
+// The hooks are read at each call, so a drawing method selected later is followed.
+void begin_polygon() {
+    if (draw_hooks.begin_polygon) draw_hooks.begin_polygon();
+}
+void end_polygon() {
+    if (draw_hooks.end_polygon) draw_hooks.end_polygon();
+}
+void normal(const double n[3]) {
+    if (draw_hooks.normal) draw_hooks.normal(n);
+}
+void vertex(const double p[3]) {
+    if (draw_hooks.vertex) draw_hooks.vertex(p);
+}
+
+// Of the specials the 4-D views switch, only "spin" exists in the scene so far.
+void set_special_display(const char* name) {
+    if (!name || !name[0] || std::strcmp(name + 1, "spin") != 0) return;
+    if (name[0] == '+') show_flags |= kSpinSpecial;
+    else if (name[0] == '-') show_flags &= ~kSpinSpecial;
+}
+
+uint32_t converted_colour(double h, double s, double v) { return colour_converter(nullptr, nullptr, nullptr, h, s, v); }
+
+}  // namespace
+
+void wire_fourd_hooks() {
+    FourDServices& s = fourd_services;
+    s.begin_polygon = begin_polygon;
+    s.end_polygon = end_polygon;
+    s.normal = normal;
+    s.vertex = vertex;
+    s.use_material = use_material;
+    s.draw_cone_segment = draw_cone_segment;
+    s.set_backface_culling = set_backface_culling;
+    s.set_special_display = set_special_display;
+    s.hsv_to_rgb = converted_colour;
+    s.set_idle_function = set_idle_function;
+    s.set_idle_callback = idleFunc;
+    s.refresh_panel_sliders = refresh_panel_sliders;
+    s.redisplay_view_window = redisplay_view_window;
+}
