@@ -42,6 +42,8 @@ void register_random_commands();
 void register_construction_commands();
 void register_outside_constructor_commands();
 void register_crossing_commands();
+void register_measure_commands();
+void register_stats_command();
 void register_conway_commands();
 void register_braid_commands();
 void register_alert_commands();
@@ -107,6 +109,8 @@ void register_all_commands() {
     register_reshaping_commands();
     register_outside_constructor_commands();
     register_crossing_commands();
+    register_measure_commands();
+    register_stats_command();
     register_conway_commands();
     register_braid_commands();
     register_alert_commands();
