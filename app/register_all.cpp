@@ -3,6 +3,8 @@
 
 #include "app/reset.h"
 #include "core/command.h"
+#include "dynamics/masses.h"
+#include "dynamics/rotors.h"
 #include "core/files.h"
 #include "core/parameters.h"
 #include "core/preferences.h"
@@ -87,6 +89,8 @@ void register_all_commands() {
     register_knot_memory_commands();
     register_component_commands();
     register_pairs_command();
+    register_mass_commands();
+    register_rotor_commands();
     register_crossing_code_command();
     register_component_property_commands();
     register_knot_modification_commands();

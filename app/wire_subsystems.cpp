@@ -75,6 +75,7 @@ static bool exhibit_stop() { return exhibit_stop_requested != 0; }
 
 static void wire_relax_services() {
     relax_services.camera_step = flight_step;
+    relax_services.colour_spec_to_rgb = colour_spec_to_rgb_array;
     relax_services.enable_magnet = enable_magnet;
     relax_services.dragged_bead = dragged_bead_now;
     relax_services.magnet_push = magnet_push_along_ray;

@@ -12,6 +12,8 @@ int delete_bead(int bead); // delete_bead_checked(bead, 0)
 // Slides the bead towards the midpoint of its neighbours in steps of max-dr, testing each step;
 // 1 when the whole slide keeps clear, else 0 with the bead back where it was.
 int move_bead_to_base(int bead, int component);
+// The control panel's delete-downto button: 'del downto 0' with its notes.
+void gui_delete_beads();
 
 // The pairs command: list, nonadj K, dhist [N [SIZE]].
 void pairs_command_body(const char* word, int k, int argc, double size);
