@@ -17,6 +17,7 @@
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
 #include "model/knot_arrays.h"
+#include "model/segment_pair_rows.h"
 #include "model/tangle_holders.h"
 
 int component_of_bead(int bead) { return component_holding_bead(bead); }
@@ -120,6 +121,41 @@ void gui_delete_beads() {
 
 int delete_bead(int b) { return delete_bead_checked(b, 0); }
 
+std::vector<int> segment_distance_counts(int n, double s) {
+    // Each block of rows counts into its own bins; the bins are then added, so the counts do not
+    // depend on how many threads ran.
+    static std::vector<PairRow> rows;
+    const int nrows = build_pair_rows(rows);
+    const Vec3* pos = knot.bead_positions;
+    const int* next = knot.next_bead;
+    const double inverse = 1.0 / s;
+    auto count_row = [&](int r, std::vector<int>& counts) {
+        auto visit = [&](int i, int j) {
+            Vec3 a, b;
+            double d = closest_points_on_segments(&pos[i], &pos[next[i]], &pos[j], &pos[next[j]], &a, &b);
+            double bin = d * inverse;
+            counts[bin >= n ? n : static_cast<int>(bin)]++;
+        };
+        for_each_pair_of_row(rows[r], visit);
+    };
+    std::vector<int> total(static_cast<size_t>(n) + 1, 0);
+    // Bins for every block would take too much room for many bins on a long knot: one pass then.
+    if (static_cast<double>(block_count(nrows)) * (n + 1) > (1 << 22)) {
+        for (int r = 0; r < nrows; r++) count_row(r, total);
+        return total;
+    }
+    std::vector<std::vector<int>> partial(block_count(nrows));
+    auto block = [&](int blk, int first, int end) {
+        std::vector<int> counts(static_cast<size_t>(n) + 1, 0);
+        for (int r = first; r < end; r++) count_row(r, counts);
+        partial[blk] = std::move(counts);
+    };
+    for_each_row_block(nrows, block);
+    for (const std::vector<int>& c : partial)
+        for (size_t k = 0; k < c.size(); k++) total[k] += c[k];
+    return total;
+}
+
 // Distances of every non-adjacent segment pair counted in bins of the given size; the last bin
 // takes everything from n * size on.
 static void distance_histogram(int k, int argc, double size) {
@@ -134,15 +170,7 @@ static void distance_histogram(int k, int argc, double size) {
         return;
     }
     print_format("Using %d + 1 bins of size %f.\n", n, s);
-    std::vector<int> counts(static_cast<size_t>(n) + 1, 0);
-    const Vec3* pos = knot.bead_positions;
-    const double inverse = 1.0 / s;
-    for_each_segment_pair([&](int i, int, int j, int) {
-        Vec3 a, b;
-        double d = closest_points_on_segments(&pos[i], &pos[knot.next_bead[i]], &pos[j], &pos[knot.next_bead[j]], &a, &b);
-        double bin = d * inverse;
-        counts[bin >= n ? n : static_cast<int>(bin)]++;
-    });
+    const std::vector<int> counts = segment_distance_counts(n, s);
     for (int c : counts) print_format("%d ", c);
     print_text("\n");
 }
