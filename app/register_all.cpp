@@ -3,6 +3,8 @@
 
 #include "app/reset.h"
 #include "core/command.h"
+#include "dynamics/masses.h"
+#include "dynamics/rotors.h"
 #include "core/files.h"
 #include "core/parameters.h"
 #include "core/preferences.h"
@@ -43,6 +45,8 @@ void register_random_commands();
 void register_construction_commands();
 void register_outside_constructor_commands();
 void register_crossing_commands();
+void register_measure_commands();
+void register_stats_command();
 void register_conway_commands();
 void register_braid_commands();
 void register_alert_commands();
@@ -89,6 +93,8 @@ void register_all_commands() {
     register_knot_memory_commands();
     register_component_commands();
     register_pairs_command();
+    register_mass_commands();
+    register_rotor_commands();
     register_crossing_code_command();
     register_component_property_commands();
     register_knot_modification_commands();
@@ -111,6 +117,8 @@ void register_all_commands() {
     register_reshaping_commands();
     register_outside_constructor_commands();
     register_crossing_commands();
+    register_measure_commands();
+    register_stats_command();
     register_conway_commands();
     register_braid_commands();
     register_alert_commands();

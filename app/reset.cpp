@@ -136,6 +136,9 @@ void reset_command(const char* word_in) {
         else if (knot.bead_masses)
             for (int b = 0; b < knot.bead_count; b++) knot.bead_masses[b] = 1.0;
     }
+    masses_enabled = 0;
+    rmass_jitter = 0;
+    save_rmasses = 0;
     step(RESET_DISPLAY_DEFAULTS);
     select_torus_functions(0);
 

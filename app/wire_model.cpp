@@ -10,7 +10,6 @@
 #include "ui/picked_bead.h"
 
 static int rejected_moves() { return rejected_move_count; }
-static bool masses_take_part() { return masses_enabled != 0; }
 static int quiet_writhe() { return linking_numbers_and_writhe(0, 1, 0, 0, "", "", 0); }
 static bool crossing_point(int id, double* x, double* y) { return crossing_info(0, id, x, y, nullptr); }
 static int held_bead_of_ui() { return picked_bead; }
@@ -20,7 +19,6 @@ void wire_model_hooks() {
     KnotHooks h = {};
     h.delete_bead_checked = delete_bead_checked;
     h.rejected_moves = rejected_moves;
-    h.masses_take_part = masses_take_part;
     h.writhe = quiet_writhe;
     h.crossing_point = crossing_point;
     h.component_hue_colour = component_hue_colour;

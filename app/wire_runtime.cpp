@@ -48,8 +48,8 @@ static void wire_executor_hooks() {
     install_executor_hooks(hooks);
 }
 
-// The measures this build has no owner for (athickness, the midpoint crossing number, the knot
-// tables' determinant, the knot sequence reader) stay empty: their conditions say so.
+// The measures this build has no owner for (the knot tables' determinant, the knot sequence
+// reader) stay empty: their conditions say so.
 static void wire_condition_readers() {
     ConditionReaders r = {};
     r.bead_count = [] { return knot.bead_count; };
@@ -59,6 +59,8 @@ static void wire_condition_readers() {
     r.diameter = knot_diameter;
     r.same_component_boxes = same_component_boxes;
     r.thickness = knot_thickness;
+    r.athickness = athickness_value;
+    r.midpoint_gauss_acn = midpoint_gauss_acn;
     r.minimum_segment_distance = minimum_segment_distance;
     r.energy = energy_function;
     r.crossing_count = crossing_count;

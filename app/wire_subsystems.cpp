@@ -2,6 +2,7 @@
 #include "app/wiring.h"
 
 #include "dynamics/energy.h"
+#include "dynamics/relax.h"
 #include "dynamics/relax_services.h"
 #include "invariants/invariant_services.h"
 #include "io/knot_file_services.h"
@@ -50,6 +51,8 @@ static void wire_invariant_services() {
     invariant_services.linking_number_label = txt_linking_number_label;
     invariant_services.end_crossing_labels = end_crossing_text;
     invariant_services.ask = alert_box;
+    invariant_services.position_is_safe = position_is_safe;
+    invariant_services.minimum_segment_distance = minimum_segment_distance;
     invariant_services.scripts_available = lua_interpreter_available;
     invariant_services.run_script = run_in_named_lua_vm;
 }
@@ -72,6 +75,7 @@ static bool exhibit_stop() { return exhibit_stop_requested != 0; }
 
 static void wire_relax_services() {
     relax_services.camera_step = flight_step;
+    relax_services.colour_spec_to_rgb = colour_spec_to_rgb_array;
     relax_services.enable_magnet = enable_magnet;
     relax_services.dragged_bead = dragged_bead_now;
     relax_services.magnet_push = magnet_push_along_ray;

@@ -2,6 +2,7 @@
 // histogram of the pairs command. Never calls knot_changed: the callers do.
 #include "dynamics/bead_deletion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +13,12 @@
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/view_requests.h"
+#include "dynamics/forces.h"
 #include "dynamics/relax.h"
 #include "model/knot_arrays.h"
+#include "model/segment_pair_rows.h"
+#include "model/tangle_holders.h"
 
 int component_of_bead(int bead) { return component_holding_bead(bead); }
 
@@ -38,11 +43,26 @@ int move_bead_to_base(int b, int c) {
                 pos[b] = old;
                 return 0;
             }
+            if (params.animal) draw_view_window_now();
         }
     }
     if (move_keeps_clearance(m, b, nb, c) && move_keeps_clearance(m, b, pb, c)) return 1;
     pos[b] = old;
     return 0;
+}
+
+static bool held_by_tangle_holder(int b) {
+    for (int h = 0; h < tangle_holder_count; h++)
+        for (int v : tangle_holders[h].beads)
+            if (v == b) return true;
+    return false;
+}
+
+// Moves entries b+1 .. bead_count-1 of a per-bead array down by one.
+template <class T>
+static void close_gap(T* array, int b) {
+    if (!array) return;
+    std::memmove(&array[b], &array[b + 1], static_cast<size_t>(knot.bead_count - 1 - b) * sizeof(T));
 }
 
 int delete_bead_checked(int b, int unchecked) {
@@ -52,16 +72,26 @@ int delete_bead_checked(int b, int unchecked) {
     if (params.Debug) std::fprintf(stderr, "Trying to delete bead #%d.\n", b);
     ComponentRecord& r = knot.component_table[c];
     if (r.last_bead - r.first_bead < params.dbmin) return 0;
+    // A bead a tangle holder names stays; asked before the slide so a refusal leaves it in place.
+    if (held_by_tangle_holder(b)) return 0;
     bool open_end = !r.closed && (b == r.first_bead || b == r.last_bead);
     if (!unchecked && !open_end && !move_bead_to_base(b, c)) return 0;
-    // Every per-bead array moves down with the positions, so velocities, masses and cluster marks
-    // stay with their beads.
-    size_t later = static_cast<size_t>(knot.bead_count - 1 - b);
-    std::memmove(&knot.bead_positions[b], &knot.bead_positions[b + 1], later * sizeof(Vec3));
-    std::memmove(&knot.bead_velocities[b], &knot.bead_velocities[b + 1], later * sizeof(Vec3));
-    std::memmove(&knot.bead_forces[b], &knot.bead_forces[b + 1], later * sizeof(Vec3));
-    std::memmove(&knot.bead_masses[b], &knot.bead_masses[b + 1], later * sizeof(double));
-    if (knot.cluster_ids) std::memmove(&knot.cluster_ids[b], &knot.cluster_ids[b + 1], later);
+    // Every per-bead array moves down with the positions, so velocities, masses, cluster marks,
+    // the saved positions (the reference of rmsgo and of drags) and the anchors stay with their
+    // beads.
+    close_gap(knot.bead_positions, b);
+    close_gap(knot.bead_velocities, b);
+    close_gap(knot.bead_forces, b);
+    close_gap(knot.bead_masses, b);
+    close_gap(knot.saved_bead_positions, b);
+    close_gap(knot.cluster_ids, b);
+    if (anchor_points && anchor_points != knot.saved_bead_positions && b < anchor_capacity) {
+        int n = std::min(anchor_capacity, knot.bead_count);
+        std::memmove(&anchor_points[b], &anchor_points[b + 1], static_cast<size_t>(n - 1 - b) * sizeof(Vec3));
+    }
+    for (int h = 0; h < tangle_holder_count; h++)
+        for (int& v : tangle_holders[h].beads)
+            if (v > b) v--;
     for (int k = c + 1; k < knot.component_count; k++) {
         knot.component_table[k].first_bead--;
         knot.component_table[k].last_bead--;
@@ -74,7 +104,57 @@ int delete_bead_checked(int b, int unchecked) {
     return 1;
 }
 
+// The delete-downto button of the control panel.
+void gui_delete_beads() {
+    static int presses = 0;
+    if (presses++ < 5) {
+        print_text("\n\n**** This button is equivalent to `delete downto 0'.\n");
+        print_text("     Minimum number of beads in any component is controlled by the `dbmin' slider (below the "
+                   "button).\n");
+    } else {
+        print_text("\n\n");
+    }
+    execute_command_line("del downto 0");
+    if (params.stusplit == 0)
+        print_text("**** If knot seems stuck, try changing `stusplit' to a non-zero value (slider to the right).\n\n");
+}
+
 int delete_bead(int b) { return delete_bead_checked(b, 0); }
+
+std::vector<int> segment_distance_counts(int n, double s) {
+    // Each block of rows counts into its own bins; the bins are then added, so the counts do not
+    // depend on how many threads ran.
+    static std::vector<PairRow> rows;
+    const int nrows = build_pair_rows(rows);
+    const Vec3* pos = knot.bead_positions;
+    const int* next = knot.next_bead;
+    const double inverse = 1.0 / s;
+    auto count_row = [&](int r, std::vector<int>& counts) {
+        auto visit = [&](int i, int j) {
+            Vec3 a, b;
+            double d = closest_points_on_segments(&pos[i], &pos[next[i]], &pos[j], &pos[next[j]], &a, &b);
+            double bin = d * inverse;
+            counts[bin >= n ? n : static_cast<int>(bin)]++;
+        };
+        for_each_pair_of_row(rows[r], visit);
+    };
+    std::vector<int> total(static_cast<size_t>(n) + 1, 0);
+    // Bins for every block would take too much room for many bins on a long knot: one pass then.
+    if (static_cast<double>(block_count(nrows)) * (n + 1) > (1 << 22)) {
+        for (int r = 0; r < nrows; r++) count_row(r, total);
+        return total;
+    }
+    std::vector<std::vector<int>> partial(block_count(nrows));
+    auto block = [&](int blk, int first, int end) {
+        std::vector<int> counts(static_cast<size_t>(n) + 1, 0);
+        for (int r = first; r < end; r++) count_row(r, counts);
+        partial[blk] = std::move(counts);
+    };
+    for_each_row_block(nrows, block);
+    for (const std::vector<int>& c : partial)
+        for (size_t k = 0; k < c.size(); k++) total[k] += c[k];
+    return total;
+}
 
 // Distances of every non-adjacent segment pair counted in bins of the given size; the last bin
 // takes everything from n * size on.
@@ -90,15 +170,7 @@ static void distance_histogram(int k, int argc, double size) {
         return;
     }
     print_format("Using %d + 1 bins of size %f.\n", n, s);
-    std::vector<int> counts(static_cast<size_t>(n) + 1, 0);
-    const Vec3* pos = knot.bead_positions;
-    const double inverse = 1.0 / s;
-    for_each_segment_pair([&](int i, int, int j, int) {
-        Vec3 a, b;
-        double d = closest_points_on_segments(&pos[i], &pos[knot.next_bead[i]], &pos[j], &pos[knot.next_bead[j]], &a, &b);
-        double bin = d * inverse;
-        counts[bin >= n ? n : static_cast<int>(bin)]++;
-    });
+    const std::vector<int> counts = segment_distance_counts(n, s);
     for (int c : counts) print_format("%d ", c);
     print_text("\n");
 }

@@ -21,6 +21,7 @@
 #include "invariants/measures.h"
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
+#include "model/segment_pair_rows.h"
 
 EnergyFunction energy_model = md_energy;
 EnergyFunction& current_energy_function = energy_model;
@@ -50,73 +51,11 @@ static inline double segments_distance_squared(int i, int j) {
 
 static inline double md_pair_term(int i, int j) { return edge_length(i) * edge_length(j) / segments_distance_squared(i, j); }
 
-// ---- The segment pairs in fixed blocks of rows, for the all-pairs energies on many threads.
-// Row r is one segment i with its partners j, in for_each_segment_pair's order; a block is
-// kRowsPerBlock consecutive rows. A sum is taken block by block in that order and the block
-// results are added in block order, so it is the same on any number of threads.
-
-namespace {
-struct PairRow {
-    int i, c;
-};
-std::vector<PairRow> pair_rows;
-constexpr int kRowsPerBlock = 16;
-constexpr int kSerialBelow = 256; // fewer rows than this are not worth waking the threads
-
-int build_pair_rows() {
-    pair_rows.clear();
-    for_each_segment([&](int i, int c) { pair_rows.push_back(PairRow{i, c}); });
-    return static_cast<int>(pair_rows.size());
-}
-
-// fn(i, j) for row r's pairs, in the iterator's order.
-template <class Fn>
-void for_each_pair_of_row(const PairRow& row, Fn& fn) {
-    const int i = row.i, c = row.c;
-    const ComponentRecord& r = knot.component_table[c];
-    const int e = segment_end(c);
-    if (r.last_bead - r.first_bead >= 3) {
-        int j0 = knot.next_bead[knot.next_bead[i]];
-        int e2 = knot.prev_bead[i] == e ? knot.prev_bead[e] : e;
-        if (j0 > i)
-            for (int j = j0; j <= e2; j++) fn(i, j);
-    }
-    for (int c2 = c + 1; c2 < knot.component_count; c2++) {
-        int e3 = segment_end(c2);
-        for (int j = knot.component_table[c2].first_bead; j <= e3; j++) fn(i, j);
-    }
-}
-
-// body(block, first row, end row) for every block, on the threads when there are enough rows.
-template <class Body>
-void for_each_row_block(int rows, Body& body) {
-    const int blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
-    auto run = [&](int b) { body(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock)); };
-    if (rows < kSerialBelow) {
-        for (int b = 0; b < blocks; b++) run(b);
-        return;
-    }
-    parallel_blocks(blocks, run);
-}
-// The sum over rows 0 .. rows-1 of add_row(r, sum), which adds row r's terms to sum in order, taken
-// block by block as above.
-template <class AddRow>
-double blocked_row_sum(int rows, AddRow& add_row) {
-    std::vector<double> partial((rows + kRowsPerBlock - 1) / kRowsPerBlock, 0.0);
-    auto block = [&](int b, int first, int end) {
-        double sum = 0;
-        for (int r = first; r < end; r++) add_row(r, sum);
-        partial[b] = sum;
-    };
-    for_each_row_block(rows, block);
-    double sum = 0;
-    for (double p : partial) sum += p;
-    return sum;
-}
-} // namespace
+// The segment pairs in fixed blocks of rows (model/segment_pair_rows.h), rebuilt by each sum.
+static std::vector<PairRow> pair_rows;
 
 double md_energy() {
-    const int rows = build_pair_rows();
+    const int rows = build_pair_rows(pair_rows);
     std::vector<double> partial((rows + kRowsPerBlock - 1) / kRowsPerBlock, 0.0);
     auto block = [&](int b, int first, int end) {
         double sum = 0;
@@ -193,7 +132,7 @@ double minimum_segment_distance() {
         double d2 = -1;
         int i = -1, j = -1;
     };
-    const int rows = build_pair_rows();
+    const int rows = build_pair_rows(pair_rows);
     double bound = std::numeric_limits<double>::infinity();
     for (int r = 0; r < rows; r++) {
         bool first = true;

@@ -2,12 +2,12 @@
 // loops that drive steps from commands and from the idle callback.
 #pragma once
 #include "core/vec.h"
+#include "model/knot_flags.h"  // masses_enabled: reciprocal masses take part
 
 // Step state.
 extern int relaxation_running;  // steps run only while set
 extern int force_type;          // 2 first order, 1 second order, 64 z only
 extern int collision_mode;      // 1 allow, 2 none, 4 fast
-extern int masses_enabled;      // reciprocal masses take part
 extern int rejection_count;     // moves refused by the collision test in the current step
 extern int& rejected_move_count; // the same counter, as the knot model names it
 extern int self_avoid_flags[6]; // component c tests its own segments when flag c mod 6 is set
@@ -21,6 +21,8 @@ constexpr int kCollisionNone = 2;
 constexpr int kCollisionFast = 4;
 
 void relax_knot_one_step();
+// Picks the step's integrator from the force type and masses_enabled (each step does it too).
+void choose_step_function();
 
 // Each computes the bead's next position into out (clamped to max-dr) without moving it.
 void get_test_location(int bead, Vec3& out);

@@ -31,5 +31,9 @@ struct RelaxServices {
     bool (*panel_drawn_when_idle)() = nullptr;      // a batch run draws the panel first
     bool (*exhibit_stop_requested)() = nullptr;
     int (*user_interrupt)() = nullptr;              // non-zero when the user asks a long run to stop
+
+    // ---- Commands.
+    // A colour specification into three channels in [0, 1]; 0 after its own report when it is bad.
+    int (*colour_spec_to_rgb)(char* spec, double out[3]) = nullptr;
 };
 extern RelaxServices relax_services;

@@ -21,7 +21,6 @@
 int relaxation_running = 0;
 int force_type = 2;
 int collision_mode = kCollisionFast;
-int masses_enabled = 0;
 int rejection_count = 0;
 int& rejected_move_count = rejection_count;
 StepFunction step_function = get_test_location;
@@ -171,7 +170,7 @@ static void move_cluster_beads() {
     }
 }
 
-static void choose_step_function() {
+void choose_step_function() {
     switch (force_type) {
         case 1:
             if (params.velforce) do_velocity_dependant_forces();

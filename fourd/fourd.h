@@ -19,6 +19,10 @@ const char* four_d_axis_label(int axis);
 // The reset's own steps of the 4-D views (drawing mode "s", the three planes, the movie flag off).
 void reset_4d_views();
 
+// What the view's dirt check compares between frames: the projection mode and the drawing flags.
+int fourd_projection_mode();
+int fourd_display_setting();
+
 // Set while the spun surface was loaded from a file; the knot draw then runs even with no beads.
 extern int fourd_object_loaded;
 // Draws the 4-D scene (the knot drawing mode 2048) through the draw hooks.

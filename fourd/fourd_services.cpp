@@ -12,10 +12,14 @@
 #include "fourd/fourd.h"
 #include "fourd/fourd_hooks.h"
 #include "fourd/spin_surface.h"
+#include "fourd/view_4d.h"
 
 FourDServices fourd_services;
 
 int drawing_flags_4d = 1;
+
+int fourd_projection_mode() { return projection_mode_4d; }
+int fourd_display_setting() { return drawing_flags_4d; }
 int polytope_index_4d = 4;
 int axis_label_font_4d = 4;
 int sine_curve_segments = 0;

@@ -24,6 +24,11 @@ struct InvariantServices {
     // false after its own message when it cannot. Empty: no scripts, so the outside program computes.
     bool (*scripts_available)() = nullptr;
     bool (*run_script)(const char* file, const char* machine) = nullptr;
+
+    // The relaxation's collision test and the least distance of non-adjacent segments, for the
+    // measures. Empty: every position counts as safe; the distance is missing (reported).
+    int (*position_is_safe)() = nullptr;
+    double (*minimum_segment_distance)() = nullptr;
 };
 extern InvariantServices invariant_services;
 

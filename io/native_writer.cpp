@@ -302,7 +302,7 @@ int write_native_knot_file(FILE* f) {
         write_owned_component(f, "ATGC", k);
     }
     write_owned(f, "CELT");
-    if (masses_in_use) {
+    if (save_rmasses) {
         s.tag("MASS");
         s.u32(static_cast<uint32_t>(4 * knot.bead_count));
         for (int b = 0; b < knot.bead_count; b++) s.f32(knot.bead_masses[b]);

@@ -19,7 +19,9 @@
 #include "model/view_matrix.h"
 
 KnotArrays knot;
-int masses_in_use = 0;
+int masses_enabled = 0;
+int rmass_jitter = 0;
+unsigned char save_rmasses = 0;
 int multi_valued_cylinders = 0;
 char* knot_name = nullptr;
 KnotLoadState knot_load_state;

@@ -2,8 +2,11 @@
 // know which sections to carry.
 #pragma once
 
-// Whether the beads carry masses of their own: set by the mass command when non-uniform masses are
-// in use; the native file then carries them in its MASS section.
-extern int masses_in_use;
+// The reciprocal masses: whether they take part in the relaxation step, whether the jitter scales
+// its moves by them, and whether saved native files carry them (the MASS section). All three are
+// off at start and after a reset.
+extern int masses_enabled;
+extern int rmass_jitter;
+extern unsigned char save_rmasses;
 // Set when per-component cylinder radii are in use (native files then carry Mcyl sections).
 extern int multi_valued_cylinders;

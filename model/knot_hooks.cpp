@@ -13,7 +13,6 @@ int delete_bead_checked_by_relaxation(int bead, int unchecked) {
 }
 int delete_bead_by_relaxation(int bead) { return delete_bead_checked_by_relaxation(bead, 0); }
 int relaxation_rejected_moves() { return table.rejected_moves ? table.rejected_moves() : 0; }
-bool relaxation_masses_take_part() { return table.masses_take_part && table.masses_take_part(); }
 int knot_writhe_quietly() { return table.writhe ? table.writhe() : 0; }
 bool crossing_point_in_projection(int id, double* x, double* y) {
     return table.crossing_point && table.crossing_point(id, x, y);

@@ -10,10 +10,9 @@ class Knot;
 
 struct KnotHooks {
     // The relaxation: the bead deletion that keeps the knot type (1 when the bead went), the moves
-    // its collision test refused in the last step, and whether reciprocal masses take part.
+    // its collision test refused in the last step.
     int (*delete_bead_checked)(int bead, int unchecked);
     int (*rejected_moves)();
-    bool (*masses_take_part)();
     // The crossing finder, quietly: the writhe of the knot, and the projection-plane point of the
     // crossing with that number (false when there is none).
     int (*writhe)();
@@ -40,7 +39,6 @@ const KnotHooks& knot_hooks();
 int delete_bead_checked_by_relaxation(int bead, int unchecked);  // 0: nothing deleted
 int delete_bead_by_relaxation(int bead);                          // (bead, 0)
 int relaxation_rejected_moves();                                  // 0
-bool relaxation_masses_take_part();                               // false
 int knot_writhe_quietly();                                        // 0
 bool crossing_point_in_projection(int id, double* x, double* y);  // false, x and y unchanged
 int read_knot_object_file(FILE* file, Knot& knot);                // 0

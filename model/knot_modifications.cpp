@@ -15,6 +15,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "model/knot_arrays.h"
+#include "model/knot_flags.h"
 #include "model/knot_hooks.h"
 #include "model/world.h"
 
@@ -322,7 +323,7 @@ void jitter_beads(double amount) {
         Vec3 v;
         random_unit_vector(&v);
         double step = amount * rand_uniform();
-        if (relaxation_masses_take_part()) step *= knot.bead_masses[i];
+        if (rmass_jitter) step *= knot.bead_masses[i];
         add_to_vector(&knot.bead_positions[i], step * v.x, step * v.y, step * v.z);
     }
     beads_moved();

@@ -37,8 +37,8 @@ DirtSnapshot take_snapshot() {
     s.twist = p.twist;
     s.hstart = p.hstart;
     s.hincr = p.hincr;
-    s.fourd_projection = four_d_perspective();
-    s.fourd_display = p.p4dvalue;
+    s.fourd_projection = fourd_projection_mode();
+    s.fourd_display = fourd_display_setting();
     s.p4dsm = p.p4dsm;
     s.saturation = p.saturation;
     s.value = p.value;

@@ -231,10 +231,10 @@ TEST_F(ModifyTest, JitterScalesByMassesAndMovesOneBeadOnRequest) {
     build_test_knot({ring(10, 3.0)});
     const std::vector<Vec3> start = all_beads();
     for (int b = 0; b < knot.bead_count; b++) knot.bead_masses[b] = b < 5 ? 0.0 : 1.0;
-    masses_enabled = 1;
+    rmass_jitter = 1;
     jitter_beads(1.0);
     for (int b = 0; b < 5; b++) EXPECT_EQ(vector_distance(&start[b], &knot.bead_positions[b]), 0.0);
-    masses_enabled = 0;
+    rmass_jitter = 0;
 
     build_test_knot({ring(10, 3.0)});
     run_and_capture("jitter 4 0.5");

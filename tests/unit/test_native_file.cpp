@@ -478,10 +478,10 @@ TEST(NativeReader, CombineShiftsBeadNumbers) {
     build_test_knot({{kSquare, true}});
     tangle_holder_count = 1;
     for (int i = 0; i < 4; i++) tangle_holders[0].beads[i] = i;
-    masses_in_use = 1;
+    save_rmasses = 1;
     for (int b = 0; b < 4; b++) knot.bead_masses[b] = 2.0 + b;
     std::string bytes = write_current(0);
-    masses_in_use = 0;
+    save_rmasses = 0;
     tangle_holder_count = 0;
     build_test_knot({{kSquare, true}, {kSquare, true}, {kSquare, true}});
     bead_index_offset = knot.bead_count;

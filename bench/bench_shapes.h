@@ -1,0 +1,51 @@
+// The knots the benchmarks measure on: the torus knot T(2,101) at any number of beads, and a
+// compact random globule.
+#pragma once
+#include <cmath>
+
+#include "construct/torus.h"
+#include "core/parameters.h"
+#include "core/random.h"
+#include "model/knot_arrays.h"
+
+inline void make_torus(int beads) {
+    set_default_parameters();
+    params.silent = 1;
+    params.verbose = 0;
+    params.mxbx = 200000;
+    if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
+    if (knot.component_capacity < 10) allocate_components(10, 1);
+    select_torus_functions(0);
+    construct_torus_knot("", 2, 101, beads, 3, 0.0, 0.0, 0.0, 0.0);
+}
+
+// A closed random walk of unit steps kept inside a ball of radius 0.7 n^(1/3): dense, with a
+// crossing for most pairs of nearby segments in any projection.
+inline void make_globule(int n) {
+    set_default_parameters();
+    params.silent = 1;
+    params.mxbx = 200000;
+    if (knot.bead_capacity < n) allocate_beads(n, 1);
+    if (knot.component_capacity < 4) allocate_components(4, 1);
+    sRand(12345);
+    const double R = 0.7 * std::cbrt(static_cast<double>(n));
+    Vec3 p = {0, 0, 0};
+    for (int i = 0; i < n; i++) {
+        knot.bead_positions[i] = p;
+        while (true) {
+            Vec3 d;
+            random_unit_vector(&d);
+            Vec3 q = {p.x + d.x, p.y + d.y, p.z + d.z};
+            if (vector_length(&q) <= R) {
+                p = q;
+                break;
+            }
+        }
+    }
+    knot.bead_count = n;
+    knot.component_count = 1;
+    knot.component_table[0].first_bead = 0;
+    knot.component_table[0].last_bead = n - 1;
+    knot.component_table[0].closed = 1;
+    rebuild_bead_links();
+}

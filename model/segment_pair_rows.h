@@ -1,0 +1,73 @@
+// The segment pairs of the current knot cut into fixed blocks of rows, for the all-pairs sums that
+// run on many threads (energies, Gauss integrals). Row r is one segment i with its partners j, in
+// for_each_segment_pair's order; a block is kRowsPerBlock consecutive rows. A sum taken block by
+// block in that order, with the block results added in block order, is the same on any number of
+// threads.
+#pragma once
+#include <algorithm>
+#include <vector>
+
+#include "core/parallel.h"
+#include "model/knot_arrays.h"
+
+struct PairRow {
+    int i, c;
+};
+constexpr int kRowsPerBlock = 16;
+constexpr int kSerialBelow = 256; // fewer rows than this are not worth waking the threads
+
+inline int block_count(int rows) { return (rows + kRowsPerBlock - 1) / kRowsPerBlock; }
+
+// One row per segment, in for_each_segment's order; returns the number of rows.
+inline int build_pair_rows(std::vector<PairRow>& rows) {
+    rows.clear();
+    for_each_segment([&](int i, int c) { rows.push_back(PairRow{i, c}); });
+    return static_cast<int>(rows.size());
+}
+
+// fn(i, j) for the row's pairs, in the iterator's order; with intercomponent_only, only the
+// partners in later components.
+template <class Fn>
+void for_each_pair_of_row(const PairRow& row, Fn& fn, bool intercomponent_only = false) {
+    const int i = row.i, c = row.c;
+    const ComponentRecord& r = knot.component_table[c];
+    const int e = segment_end(c);
+    if (!intercomponent_only && r.last_bead - r.first_bead >= 3) {
+        int j0 = knot.next_bead[knot.next_bead[i]];
+        int e2 = knot.prev_bead[i] == e ? knot.prev_bead[e] : e;
+        if (j0 > i)
+            for (int j = j0; j <= e2; j++) fn(i, j);
+    }
+    for (int c2 = c + 1; c2 < knot.component_count; c2++) {
+        int e3 = segment_end(c2);
+        for (int j = knot.component_table[c2].first_bead; j <= e3; j++) fn(i, j);
+    }
+}
+
+// body(block, first row, end row) for every block, on the threads when there are enough rows.
+template <class Body>
+void for_each_row_block(int rows, Body& body) {
+    const int blocks = block_count(rows);
+    auto run = [&](int b) { body(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock)); };
+    if (rows < kSerialBelow) {
+        for (int b = 0; b < blocks; b++) run(b);
+        return;
+    }
+    parallel_blocks(blocks, run);
+}
+
+// The sum over rows 0 .. rows-1 of add_row(r, sum), which adds row r's terms to sum in order, taken
+// block by block as above.
+template <class AddRow>
+double blocked_row_sum(int rows, AddRow& add_row) {
+    std::vector<double> partial(block_count(rows), 0.0);
+    auto block = [&](int b, int first, int end) {
+        double sum = 0;
+        for (int r = first; r < end; r++) add_row(r, sum);
+        partial[b] = sum;
+    };
+    for_each_row_block(rows, block);
+    double sum = 0;
+    for (double p : partial) sum += p;
+    return sum;
+}

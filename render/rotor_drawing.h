@@ -1,0 +1,4 @@
+// The rotors drawn in the scene (called with the scene's special elements).
+#pragma once
+
+void draw_rotors();

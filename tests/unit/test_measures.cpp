@@ -1,0 +1,345 @@
+// The spatial measures against the mathematics: the exact Gauss linking integral is the linking
+// number, a planar curve has writhe 0, the average crossing number bounds the crossing number from
+// above and is what random views see on average, the measures are invariant under rigid motions and
+// scale as lengths; the thickness searches on configurations whose answer is known by hand; and
+// the sphere piercings of chords and circles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "construct/torus.h"
+#include "core/command.h"
+#include "core/files.h"
+#include "core/output.h"
+#include "core/parallel.h"
+#include "core/parameters.h"
+#include "core/random.h"
+#include "core/runtime.h"
+#include "invariants/crossings.h"
+#include "invariants/measures.h"
+#include "knot_test_support.h"
+#include "model/knot_measures.h"
+#include "output_capture.h"
+
+void register_measure_commands();
+void register_stats_command();
+void register_crossing_commands();
+
+namespace {
+
+class MeasureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            register_crossing_commands();
+            register_measure_commands();
+            register_stats_command();
+            registered = true;
+        }
+        set_default_parameters();
+        params.verbose = 0;
+        graphics_enabled = 0;
+        secure_mode = 0;
+        set_xing_projection_index(kXingZ);
+        build_test_knot({});
+    }
+    void TearDown() override { capture_output = 0; }
+
+    void torus(int p, int q, int beads) {
+        select_torus_functions(0);
+        construct_torus_knot("", p, q, beads, 3, 0.0, 0.0, 0.0, 0.0);
+    }
+};
+
+std::vector<Vec3> circle(Vec3 centre, double r, int axis, int n) {
+    std::vector<Vec3> pts;
+    for (int k = 0; k < n; k++) {
+        double t = 2 * M_PI * k / n, a = r * std::cos(t), b = r * std::sin(t);
+        Vec3 p = centre;
+        if (axis == 2) p.x += a, p.y += b;  // in the xy plane
+        if (axis == 1) p.x += a, p.z += b;  // in the xz plane
+        pts.push_back(p);
+    }
+    return pts;
+}
+
+// The linking values print_pairwise_gauss_linking prints, by pair.
+std::vector<double> pairwise_linking() {
+    std::string out;
+    {
+        CaptureOutput capture;
+        print_pairwise_gauss_linking();
+        out = capture.take();
+    }
+    std::vector<double> values;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int a, b;
+        double v;
+        if (std::sscanf(line.c_str(), "%d, %d: %lf", &a, &b, &v) == 3) values.push_back(v);
+    }
+    return values;
+}
+
+TEST_F(MeasureTest, ExactGaussLinkingIsTheLinkingNumber) {
+    // Hopf link: each circle passes through the other's disc once.
+    build_test_knot({{circle({0, 0, 0}, 1, 2, 40), true}, {circle({1, 0, 0}, 1, 1, 40), true}});
+    std::vector<double> lk = pairwise_linking();
+    ASSERT_EQ(lk.size(), 1u);
+    EXPECT_NEAR(std::fabs(lk[0]), 1.0, 1e-6);
+
+    // The Solomon link T(2, 4) has linking number -2 (see the torus constructor's conventions).
+    torus(2, 4, 200);
+    ASSERT_EQ(knot.component_count, 2);
+    lk = pairwise_linking();
+    ASSERT_EQ(lk.size(), 1u);
+    EXPECT_NEAR(lk[0], -2.0, 1e-6);
+
+    // Far-apart circles, and three circles of which only the first two link.
+    build_test_knot({{circle({0, 0, 0}, 1, 2, 30), true},
+                     {circle({1, 0, 0}, 1, 1, 30), true},
+                     {circle({20, 0, 0}, 1, 2, 30), true}});
+    lk = pairwise_linking();
+    ASSERT_EQ(lk.size(), 3u);
+    EXPECT_NEAR(std::fabs(lk[0]), 1.0, 1e-6);
+    EXPECT_NEAR(lk[1], 0.0, 1e-6);
+    EXPECT_NEAR(lk[2], 0.0, 1e-6);
+}
+
+TEST_F(MeasureTest, InterComponentFormsAreTwiceTheLinkingNumber) {
+    torus(2, 4, 400);
+    // The inter-component sum runs over unordered pairs, so it is 4 pi Lk / 2 pi = 2 Lk.
+    split_gauss_linking(8);
+    EXPECT_NEAR(gauss_writhe_sum, -4.0, 0.02);
+}
+
+TEST_F(MeasureTest, PlanarCurveHasExactWritheZero) {
+    torus(2, 5, 150);
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b].z = 0;
+    double acn = exact_acn_and_writhe();
+    EXPECT_EQ(gauss_writhe_sum, 0.0);
+    EXPECT_GE(acn, 0.0);
+}
+
+TEST_F(MeasureTest, ExactAcnBoundsTheCrossingNumber) {
+    struct Case {
+        int p, q, crossings;
+    } cases[] = {{2, 3, 3}, {2, 5, 5}, {2, 7, 7}, {3, 4, 8}};
+    for (const Case& c : cases) {
+        torus(c.p, c.q, 300);
+        double acn = exact_acn_and_writhe();
+        EXPECT_GE(acn, c.crossings) << c.p << "," << c.q;
+        // The writhe of these torus curves is negative and bounded by the ACN.
+        EXPECT_LE(std::fabs(gauss_writhe_sum), acn);
+    }
+}
+
+TEST_F(MeasureTest, QuadraturesAgree) {
+    torus(2, 3, 120);
+    double mid = midpoint_gauss_acn();
+    double mid_w = gauss_writhe_sum;
+    EXPECT_EQ(split_gauss_acn(1), mid);
+    EXPECT_EQ(gauss_writhe_sum, mid_w);
+    double exact = exact_acn_and_writhe();
+    double exact_w = gauss_writhe_sum;
+    EXPECT_NEAR(split_gauss_acn(8), exact, 0.01 * exact);
+    EXPECT_NEAR(gauss_writhe_sum, exact_w, 0.01 * std::fabs(exact_w));
+    double a = 0, w = 0;
+    exact_acn_writhe_pair(&a, &w);
+    EXPECT_EQ(a, exact);
+    EXPECT_EQ(w, exact_w);
+    EXPECT_EQ(exact_writhe(), exact_w);
+    // Refused split counts give 0 and say so.
+    for (int s : {0, 17, -3}) {
+        CaptureOutput capture;
+        EXPECT_EQ(split_gauss_acn(s), 0.0);
+        EXPECT_NE(capture.take().find("Bad value for number of splits."), std::string::npos);
+    }
+}
+
+TEST_F(MeasureTest, ThreadCountDoesNotChangeTheSums) {
+    torus(3, 5, 2000);
+    set_parallel_threads(1);
+    double acn1 = exact_acn_and_writhe(), w1 = gauss_writhe_sum, t1 = knot_thickness();
+    ThicknessBest b1 = thickness_best;
+    set_parallel_threads(0);
+    double acn2 = exact_acn_and_writhe(), w2 = gauss_writhe_sum, t2 = knot_thickness();
+    EXPECT_EQ(acn1, acn2);
+    EXPECT_EQ(w1, w2);
+    EXPECT_EQ(t1, t2);
+    EXPECT_EQ(b1.first, thickness_best.first);
+    EXPECT_EQ(b1.second, thickness_best.second);
+}
+
+TEST_F(MeasureTest, RandomViewsSeeTheAverageCrossingNumber) {
+    torus(2, 3, 120);
+    double exact = exact_acn_and_writhe();
+    sRand(7);
+    std::string out;
+    double bf;
+    {
+        CaptureOutput capture;
+        bf = average_crossings_bf(500, 1);
+        out = capture.take();
+    }
+    double mean = 0, err = 0;
+    int views = 0, least = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "Average xing # (bf: %d views) = %lf +- %lf   (min = %d", &views, &mean, &err,
+                          &least),
+              4)
+        << out;
+    EXPECT_EQ(views, 500);
+    EXPECT_NEAR(mean, bf, 1e-6);
+    EXPECT_NEAR(bf, exact, err);
+    EXPECT_EQ(least, 3);  // no view shows fewer crossings than the crossing number
+    EXPECT_EQ(average_crossings_bf(0, 0) > 0, true);  // 0 views means 500
+}
+
+TEST_F(MeasureTest, BridgeNumberLeavesTheKnotAsItWas) {
+    torus(2, 3, 90);
+    std::vector<Vec3> before(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    set_xing_projection_index(kXingY);
+    params.silent = 0;
+    sRand(3);
+    double bridges = average_bridge_number(20, 5);  // more views than shown: silent meanwhile
+    EXPECT_GE(bridges, 2.0);
+    EXPECT_EQ(xing_projection_index(), kXingY);
+    EXPECT_EQ(params.silent, 0);
+    for (int b = 0; b < knot.bead_count; b++) {
+        EXPECT_EQ(knot.bead_positions[b].x, before[b].x);
+        EXPECT_EQ(knot.bead_positions[b].y, before[b].y);
+        EXPECT_EQ(knot.bead_positions[b].z, before[b].z);
+    }
+    EXPECT_EQ(average_bridge_number(0, 10), 0.0);
+}
+
+// A rotation (about a skew axis), a translation and a scale by 2.5.
+void move_and_scale(double scale) {
+    double ax = 0.3, ay = -0.5, az = 0.81, n = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= n, ay /= n, az /= n;
+    double c = std::cos(1.1), s = std::sin(1.1), t = 1 - c;
+    double m[9] = {t * ax * ax + c,      t * ax * ay - s * az, t * ax * az + s * ay,
+                   t * ax * ay + s * az, t * ay * ay + c,      t * ay * az - s * ax,
+                   t * ax * az - s * ay, t * ay * az + s * ax, t * az * az + c};
+    for (int b = 0; b < knot.bead_count; b++) {
+        Vec3 p = knot.bead_positions[b];
+        knot.bead_positions[b] = {scale * (m[0] * p.x + m[1] * p.y + m[2] * p.z) + 3,
+                                  scale * (m[3] * p.x + m[4] * p.y + m[5] * p.z) - 7,
+                                  scale * (m[6] * p.x + m[7] * p.y + m[8] * p.z) + 1};
+    }
+}
+
+TEST_F(MeasureTest, MeasuresAreInvariantUnderRigidMotionsAndScaleAsLengths) {
+    torus(2, 5, 160);
+    double acn = exact_acn_and_writhe(), w = gauss_writhe_sum;
+    double thick = knot_thickness();
+    double length = total_knot_length();
+    move_and_scale(2.5);
+    EXPECT_NEAR(exact_acn_and_writhe(), acn, 1e-9 * acn);
+    EXPECT_NEAR(gauss_writhe_sum, w, 1e-9 * std::fabs(w));
+    EXPECT_NEAR(knot_thickness(), 2.5 * thick, 1e-9 * thick);
+    EXPECT_NEAR(total_knot_length(), 2.5 * length, 1e-9 * length);
+}
+
+TEST_F(MeasureTest, ThicknessOfKnownConfigurations) {
+    // A triangle has only adjacent segments.
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true}});
+    EXPECT_EQ(knot_thickness(), 1e18);
+    EXPECT_EQ(thickness_best.first, -1);
+    EXPECT_EQ(thickness_best.second, -1);
+    EXPECT_EQ(inverse_thickness(), 1e-18);
+
+    // Two parallel unit-spaced segments overlapping along their length.
+    build_test_knot({{{{0, 0, 0}, {4, 0, 0}}, false}, {{{1, 1, 0}, {3, 1, 0}}, false}});
+    EXPECT_DOUBLE_EQ(knot_thickness(), 1.0);
+    EXPECT_DOUBLE_EQ(athickness_value(), 1.0);
+
+    // b wholly past a's far end along a counts only in the other order.
+    ThicknessBest best;
+    thickness_pair_test({0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {2, -1, 0}, &best, 0, 1);
+    EXPECT_EQ(best.separation, 1e18);
+    thickness_pair_test({2, 1, 0}, {2, -1, 0}, {0, 0, 0}, {1, 0, 0}, &best, 1, 0);
+    EXPECT_DOUBLE_EQ(best.separation, 1.0);
+    EXPECT_EQ(best.first, 1);
+    EXPECT_EQ(best.second, 0);
+
+    // With one component the two searches agree.
+    torus(2, 3, 100);
+    EXPECT_EQ(athickness_value(), knot_thickness());
+}
+
+TEST_F(MeasureTest, ThicknessAgreesWithBruteForce) {
+    torus(3, 4, 240);
+    double t = knot_thickness();
+    double brute = 1e18;
+    for_each_segment_pair([&](int i, int, int j, int) {
+        ThicknessBest b;
+        const Vec3* p = knot.bead_positions;
+        thickness_pair_test(p[i], p[knot.next_bead[i]], p[j], p[knot.next_bead[j]], &b, i, j);
+        thickness_pair_test(p[j], p[knot.next_bead[j]], p[i], p[knot.next_bead[i]], &b, j, i);
+        if (b.separation < brute) brute = b.separation;
+    });
+    EXPECT_EQ(t, brute);
+}
+
+TEST_F(MeasureTest, SetcylMakesTheTubesTouch) {
+    torus(2, 3, 100);
+    run_captured("thickness setcyl");
+    EXPECT_DOUBLE_EQ(params.cyl_rad, knot_thickness() / 2);
+}
+
+TEST_F(MeasureTest, SpherePiercings) {
+    // Circles about the origin of radius 2 and 0.5 never meet the unit sphere.
+    for (double r : {2.0, 0.5}) {
+        build_test_knot({{circle({0, 0, 0}, r, 2, 50), true}});
+        EXPECT_NE(run_captured("stats pierce").find("pierces a sphere of radius 1.000000 0 times"), std::string::npos);
+    }
+    // A chord from outside to outside through the sphere: two piercings, both points on it.
+    std::string dir = ::testing::TempDir() + "pierce";
+    std::string cmd = "mkdir -p " + dir;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string path = dir + "/points.txt";
+    std::remove(path.c_str());
+    build_test_knot({{{{-3, 0.2, 0.1}, {3, 0.2, 0.1}}, false}});
+    std::string out = run_captured(("stats pierce 1 " + path).c_str());
+    EXPECT_NE(out.find("pierces a sphere of radius 1.000000 2 times"), std::string::npos) << out;
+    std::ifstream in(path);
+    std::vector<Vec3> pts;
+    Vec3 p;
+    while (in >> p.x >> p.y >> p.z) pts.push_back(p);
+    ASSERT_EQ(pts.size(), 2u);
+    for (const Vec3& q : pts) EXPECT_NEAR(vector_length(&q), 1.0, 1e-3);
+    EXPECT_LT(pts[0].x * pts[1].x, 0);  // one on each side
+    // One end inside: one piercing, written without the plural.
+    build_test_knot({{{{0, 0, 0}, {3, 0, 0}}, false}});
+    EXPECT_NE(run_captured("stats pierce").find("1 time\n"), std::string::npos);
+    // A segment that only grazes the sphere ends (the halving is bounded).
+    build_test_knot({{{{-3, 1 - 1e-12, 0}, {3, 1 - 1e-12, 0}}, false}});
+    run_captured(("stats pierce 1 " + path).c_str());
+}
+
+TEST_F(MeasureTest, OctantPercentagesAddUp) {
+    torus(2, 3, 80);
+    std::string out = run_captured("stats octant");
+    double total = 0;
+    for (int k = 0; k < 8; k++) {
+        std::string key = std::to_string(k) + ": ";
+        size_t at = out.find(key);
+        ASSERT_NE(at, std::string::npos) << out;
+        int count;
+        double pct;
+        ASSERT_EQ(std::sscanf(out.c_str() + at + key.size(), "%d (%lf%%)", &count, &pct), 2);
+        total += pct;
+    }
+    EXPECT_NEAR(total, 100.0, 0.05);
+    EXPECT_NE(run_captured("stats octant 100").find("no points outside radius 100.000000"), std::string::npos);
+}
+
+}  // namespace
