@@ -2,6 +2,7 @@
 #include "app/register_all.h"
 
 #include "app/reset.h"
+#include "construct/lsystem.h"
 #include "core/command.h"
 #include "dynamics/masses.h"
 #include "dynamics/rotors.h"
@@ -93,6 +94,7 @@ void register_all_commands() {
     register_knot_memory_commands();
     register_component_commands();
     register_pairs_command();
+    register_lsystem_commands();
     register_mass_commands();
     register_rotor_commands();
     register_crossing_code_command();

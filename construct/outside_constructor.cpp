@@ -157,6 +157,15 @@ int construct_command(char argv[][kWordSize], int argc) {
     // The printed command lines reuse the argument record, so the words are copied first.
     std::vector<std::string> words;
     for (int k = 1; k <= argc; k++) words.emplace_back(argv[k]);
+    return construct_with_words(words);
+}
+
+int construct_with_words(const std::vector<std::string>& words) {
+    const size_t argc = words.size();
+    if (argc < 1) {
+        report_message("!needs some parameters");
+        return 1;
+    }
     if (argc == 2 && match_abbrev(words[0].c_str(), "-whereis")) {
         std::string file = "QX-cons-" + words[1], path;
         if (!find_constructor_program(file, &path)) {
