@@ -69,6 +69,9 @@ void set_table_name(int a, int b, int c, int count) {
             t.shown = false;
             report_formatted_int("!illegal number (%d) of parameters", count);
     }
+    params.nmnum = t.nmnum;
+    params.nmsb = t.nmsb;
+    params.nmsp = t.nmsp;
 }
 
 // ---- the knot summary ----
