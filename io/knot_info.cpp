@@ -74,6 +74,11 @@ void set_table_name(int a, int b, int c, int count) {
     params.nmsp = t.nmsp;
 }
 
+void clear_table_name() {
+    table_name_label = TableNameLabel();
+    params.nmnum = params.nmsb = params.nmsp = 0;
+}
+
 // ---- the knot summary ----
 
 // The box, centre and R of all beads as the measures give them; V is the box's volume.

@@ -451,7 +451,7 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         if (reflected) line += " (actually, `" + name + "' reflected in z-direction)";
         print_std_string(line + "\n");
     }
-    set_table_name(0, 0, 0, 0);  // a table knot's name belongs to that knot only
+    clear_table_name();  // a table knot's name belongs to that knot only
     if (reflected) reflect_knot("z");
     if (data_recording_on) data_set_string_field('f', last_loaded_file.c_str());
     if (params.afflag) scale_to_fit(1, params.afsize);
