@@ -16,6 +16,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "io/knot_tables.h"
+#include "knot_test_support.h"
 #include "output_capture.h"
 
 namespace {
@@ -213,6 +214,7 @@ TEST(KnotTables, SpecialCollectionWaitsThreeQuartersOfItsSize) {
     WorkingFolder dir;
     dir.write("SpecialCollection.txt", "a.txt\nb.txt\n\nx\nc.txt\nd.txt\n");
     for (const char* f : {"a.txt", "b.txt", "c.txt", "d.txt"}) dir.write(f, kSquareKnot);
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}});  // room for the loads
     forget_knot_collections();
     params.memolast = 1;
     set_seed_raw(31337);
@@ -222,9 +224,10 @@ TEST(KnotTables, SpecialCollectionWaitsThreeQuartersOfItsSize) {
         special_collection_pick();
         picks.push_back(last_loaded_file);
     }
-    EXPECT_NE(out.take().find("4 knots & links loaded from the special collection\n"), std::string::npos);
+    const std::string text = out.take();
+    EXPECT_NE(text.find("4 knots & links loaded from the special collection\n"), std::string::npos) << text;
     std::set<std::string> seen(picks.begin(), picks.end());
-    EXPECT_EQ(seen, (std::set<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
+    EXPECT_EQ(seen, (std::set<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"})) << text;
     // Threshold 3 of 4: a file just shown is not shown again by the next three picks.
     for (size_t i = 0; i < picks.size(); i++)
         for (size_t j = i + 1; j < picks.size() && j <= i + 3; j++) EXPECT_NE(picks[i], picks[j]) << i << " " << j;
