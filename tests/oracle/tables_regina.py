@@ -4,14 +4,16 @@
 For each of the 384 table entries (and each of its three variant copies), the knot file that the
 `knot number` command loads must have the HOMFLY-PT polynomial that Regina's homflyLM() gives for
 the entry's code (the closed braid for a knot, the PD code for a link: no mirror for either) and the
-number of components of its name. Where two knots of different crossing numbers share a HOMFLY-PT
-(5_1/10_132, 8_8/10_129, 8_16/10_156), the smaller one's file must show fewer crossings than the
-other's crossing number. (The determinant follows from the HOMFLY-PT, so it cannot tell such a pair
-apart; 10_25/10_56 and 10_40/10_103 rest on their braid words alone.)
+number of components of its name. Where two knots share a HOMFLY-PT (5_1/10_132, 8_8/10_129,
+8_16/10_156, 10_25/10_56, 10_40/10_103; the determinant follows from the HOMFLY-PT, so it cannot part
+them), the file's own diagram (its extended Gauss code from the `gauss` command) must have the hyperbolic volume
+of its entry and not that of the other (torus knots: no hyperbolic structure), and where the
+crossing numbers differ, the smaller one's file must show fewer crossings than the other's.
 
 The two-bridge fractions that name table knots (the rational table's classical part) must give
 those entries: the four-plat of each fraction has determinant p and the entry's HOMFLY-PT up to
-mirror image.
+mirror image, and so has the knot the program builds with `tangle (p/q)` (checked once the program
+has a tangle calculator; without one that half is reported as not run).
 
 Run by regina-python:  tables_regina.py QUIXORAN TABLES   (exit 77 = skipped: no Regina)
 """
@@ -149,6 +151,27 @@ def determinant(link):
     return round(abs(value))
 
 
+def volume(link):
+    """Hyperbolic volume of the complement; 0 without a geometric solution (torus knots)."""
+    t = regina.SnapPeaTriangulation(link)
+    for _ in range(8):  # SnapPea may miss the structure of one triangulation: try a few others
+        if t.solutionType() == regina.SnapPeaTriangulation.SolutionType.geometric_solution:
+            return t.volume()
+        t.randomize()
+    return 0.0
+
+
+def link_of_gauss(code):
+    """The knot of an extended Gauss code (a over, b under, the crossing's sign after the number)
+    in Regina's oriented Gauss form: at a positive crossing the other strand passes from right to
+    left of the over strand and from left to right of the under strand."""
+    tokens = []
+    for letter, n, sign in re.findall(r"([ab])(\d+)([+-])", code):
+        over = letter == "a"
+        tokens.append(("+" if over else "-") + ("<" if over == (sign == "+") else ">") + n)
+    return regina.Link.fromOrientedGauss(" ".join(tokens))
+
+
 def mirror_poly(poly):
     return {(-l, m): c for (l, m), c in poly.items()}
 
@@ -200,6 +223,14 @@ def main():
     crossing_number = {name: int(name.split("_")[0].split("^")[0]) for name, _, _ in entries}
     index_of = {name: i + 1 for i, (name, _, _) in enumerate(entries)}
     smaller = {index_of[a]: crossing_number[b] for a, b in COINCIDENCES if crossing_number[a] < crossing_number[b]}
+    partner = {}
+    for a, b in COINCIDENCES:
+        partner[index_of[a]], partner[index_of[b]] = index_of[b], index_of[a]
+    volumes = {i: volume(entries[i - 1][2]) for i in partner}
+    for i, j in partner.items():
+        if abs(volumes[i] - volumes[j]) < 1e-3:
+            failures += 1
+            print("FAIL: the volumes of %s and %s do not part them" % (entries[i - 1][0], entries[j - 1][0]))
 
     script = ["verbose = 0"]
     cases = []
@@ -210,6 +241,8 @@ def main():
             script += ["echo case %d" % (len(cases) - 1), load, "info s", "homfly"]
             if i in smaller:
                 script.append('if xings < %d then "echo fewer-ok" else "echo fewer-not"' % smaller[i])
+            if i in partner:
+                script += ["echo gauss", "gauss"]
     results = run_program(quixoran, tables, script)
     for n, (folder, i) in enumerate(cases):
         name, comps, _ = entries[i - 1]
@@ -226,12 +259,38 @@ def main():
             problems.append("%d components, expected %d" % (got_comps, comps))
         if i in smaller and "fewer-ok" not in lines:
             problems.append("not fewer than %d crossings" % smaller[i])
+        if i in partner:
+            code = lines[lines.index("gauss") + 1] if "gauss" in lines and lines.index("gauss") + 1 < len(lines) else ""
+            try:
+                diagram = link_of_gauss(code)
+                v = volume(diagram)
+                same = parse_polynomial(str(diagram.homflyLM())) == expected[i - 1]
+            except Exception:
+                v, same = None, False
+            if not same or v is None or abs(v - volumes[i]) > 1e-4:
+                problems.append("diagram %s: volume %s, entry %.6f (other %.6f), same HOMFLY-PT %s" %
+                                (code, v, volumes[i], volumes[partner[i]], same))
         if problems:
             failures += 1
             print("FAIL %s%s (%s): %s" % (folder, table_name(i), name, "; ".join(problems)))
 
     words = RATIONAL.split()
-    for name, fraction in zip(words[::2], words[1::2]):
+    script = ["verbose = 0"]
+    for n, fraction in enumerate(words[1::2]):
+        script += ["echo case %d" % n, "unknot", "tangle (%s)" % fraction, "homfly"]
+    built = run_program(quixoran, tables, script)
+    calculator = not any("unknown command" in text for text in built.values())
+    if not calculator:
+        print("no tangle calculator in the program: the fractions are checked on Regina's four-plats only")
+    for n, (name, fraction) in enumerate(zip(words[::2], words[1::2])):
+        if calculator:
+            lines = [l.replace("Quixoran> ", "").strip() for l in built.get(n, "").split("\n")]
+            polys = [l for l in lines if "L" in l or "M" in l or re.fullmatch(r"-?\d+", l)]
+            got = parse_polynomial(polys[-1]) if polys else None
+            want = expected[index_of[name] - 1]
+            if got not in (want, mirror_poly(want)):
+                failures += 1
+                print("FAIL tangle (%s) for %s: HOMFLY-PT %s, table %s" % (fraction, name, polys[-1:], want))
         p, q = map(int, fraction.split("/"))
         link = four_plat(p, q)
         poly = parse_polynomial(str(link.homflyLM()))
