@@ -4,7 +4,7 @@
 For each of the 384 table entries (and each of its three variant copies), the knot file that the
 `knot number` command loads must have the HOMFLY-PT polynomial that Regina's homflyLM() gives for
 the entry's code (the closed braid for a knot, the PD code for a link: no mirror for either) and the
-number of components of its name. Where two knots share a HOMFLY-PT (5_1/10_132, 8_8/10_129,
+number of components of its name, at most 600 beads and no two segments touching. Where two knots share a HOMFLY-PT (5_1/10_132, 8_8/10_129,
 8_16/10_156, 10_25/10_56, 10_40/10_103; the determinant follows from the HOMFLY-PT, so it cannot part
 them), the file's own diagram (its extended Gauss code from the `gauss` command) must have the hyperbolic volume
 of its entry and not that of the other (torus knots: no hyperbolic structure), and where the
@@ -238,7 +238,8 @@ def main():
         for i in range(1, 385):
             cases.append((folder, i))
             load = "knot number %d" % i if not folder else "load %s%s" % (folder, table_name(i))
-            script += ["echo case %d" % (len(cases) - 1), load, "info s", "homfly"]
+            script += ["echo case %d" % (len(cases) - 1), load, "info s", "homfly",
+                       'if mindist > 0 then "echo distance-ok" else "echo distance-zero"']
             if i in smaller:
                 script.append('if xings < %d then "echo fewer-ok" else "echo fewer-not"' % smaller[i])
             if i in partner:
@@ -255,6 +256,11 @@ def main():
         problems = []
         if got != expected[i - 1]:
             problems.append("HOMFLY-PT %s, expected %s" % (poly_lines[:1], expected[i - 1]))
+        beads = int(info[0].split()[1]) if info else 0
+        if beads > 600:
+            problems.append("%d beads: the files are kept small" % beads)
+        if "distance-ok" not in lines:
+            problems.append("segments touch")
         if got_comps != comps:
             problems.append("%d components, expected %d" % (got_comps, comps))
         if i in smaller and "fewer-ok" not in lines:
