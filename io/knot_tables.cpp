@@ -50,6 +50,7 @@ const int catalogue_file_counts[2][6] = {
 
 std::vector<int> used_indices;
 size_t used_capacity = 0;
+bool index_taken[kTableSize + 1] = {};  // the members of used_indices
 
 constexpr int kGiveUpAfter = 1000;
 
@@ -285,13 +286,10 @@ void reset_used_table_indices(int n) {
     used_indices.clear();
     used_indices.reserve(capacity);
     used_capacity = capacity;
+    for (bool& t : index_taken) t = false;
 }
 
-static bool index_used(int index) {
-    for (int u : used_indices)
-        if (u == index) return true;
-    return false;
-}
+static bool index_used(int index) { return index_taken[index]; }
 
 // Draws 1..383 until one is new to the batch and (unless ncomp is 0) has ncomp components. Only
 // wrong-component draws are counted towards giving up; a batch that has taken every index it
@@ -320,7 +318,10 @@ int random_table_knot(int ncomp) {
         }
         if (!any_left) continue;  // only wrong-component draws remain: they end the loop above
         if (index_used(index)) continue;
-        if (used_indices.size() < used_capacity) used_indices.push_back(index);
+        if (used_indices.size() < used_capacity) {
+            used_indices.push_back(index);
+            index_taken[index] = true;
+        }
         return index;
     }
 }

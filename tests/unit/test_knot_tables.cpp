@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,8 +45,7 @@ struct WorkingFolder {
     }
     ~WorkingFolder() {
         EXPECT_EQ(chdir(previous.c_str()), 0);
-        std::string rm = "rm -rf " + path;
-        EXPECT_EQ(std::system(rm.c_str()), 0);
+        std::filesystem::remove_all(path);
     }
     void write(const std::string& name, const std::string& text) {
         FILE* f = std::fopen(name.c_str(), "w");
