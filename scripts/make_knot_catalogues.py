@@ -5,15 +5,15 @@ once; the files are committed): the numbered catalogues c3..c8 and d3..d8, the s
 
   cN/K.k   torus knots and links T(N, q) with q = 2 + K mod 9, the tube's core radius and
            thickness stepping with K / 9;
-  dN/K.k   Lissajous knots with frequencies (N - 1 + K mod 3, N + 1 + (K / 3) mod 5, 2N + 1) and
-           phases stepping with K;
+  dN/K.k   Lissajous knots: frequencies (a, b, 2N + 1), pairwise coprime, 2 <= a < b <= N + 6,
+           taken in turn (K mod their number), with phases stepping with K;
   sc/      a dozen torus and Lissajous knots, one file each, listed in SpecialCollection.txt;
   newcd/   ten Lissajous knots, listed in newcd/Manifest.txt.
 The counts of files are fixed by the program (knot cd picks among them).
 
 Usage: make_knot_catalogues.py QUIXORAN
 """
-import os, subprocess, sys, tempfile
+import math, os, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -28,9 +28,16 @@ def torus_line(n, k):
     return "torus %d %d %d %.2f %.2f" % (n, q, BEADS, 6.0 + (step % 6), 1.5 + 0.2 * (step // 6))
 
 
+def coprime_triples(n):
+    c = 2 * n + 1
+    return [(a, b, c) for a in range(2, n + 6) for b in range(a + 1, n + 7)
+            if math.gcd(a, b) == 1 and math.gcd(a, c) == 1 and math.gcd(b, c) == 1]
+
+
 def lissajous_line(n, k):
-    nx, ny, nz = n - 1 + k % 3, n + 1 + (k // 3) % 5, 2 * n + 1
-    return "lissa %d %d %d %.3f %.3f %d" % (nx, ny, nz, 0.1 + 0.013 * k, 0.7 + 0.007 * k, BEADS + 12 * n)
+    triples = coprime_triples(n)
+    nx, ny, nz = triples[k % len(triples)]
+    return "lissa %d %d %d %.3f %.3f %d" % (nx, ny, nz, 0.1 + 0.013 * k, 0.7 + 0.007 * k, BEADS + 8 * (nx + ny + nz))
 
 
 def run(quixoran, lines):
