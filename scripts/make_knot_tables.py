@@ -13,7 +13,8 @@ Table entries (the 250 knots as braid words, the 134 links as PD codes):
 Chirality rule: every file is exactly the closure of its braid word (generator = positive crossing)
 or the link of its PD code as written (Regina's reading); nothing is mirrored afterwards.
 
-Each entry is relaxed briefly by the program and saved as a native knot file; then three variants
+Each entry is relaxed briefly by the program, scaled so that its closest non-adjacent segments are 2
+apart (clear of the default tube radius 0.9), and saved as a native knot file; then three variants
 are written from the saved beads:
   ms/    fewer beads (two thirds, at least 24 a component) at equal arc length, relaxed briefly;
   mseq/  the same number of beads at equal arc length, relaxed briefly;
@@ -31,6 +32,9 @@ KEY = "1733118119"
 ARCH = {"x86_64": "x86_64", "aarch64": "arm64", "arm64": "arm64"}.get(os.uname().machine, "unknown")
 BEADS_PER_STEP = 5
 RELAX_STEPS = 60
+# Every file is scaled so that its closest non-adjacent segments are this far apart: the default
+# tube (radius 0.9) then never runs into itself.
+FIT = "fitto mindist 2"
 
 
 def read_knots():
@@ -180,16 +184,16 @@ def make_entry(quixoran, entry):
             build = ["load " + start]
         relaxed = bool(code[1]) if kind == "knot" else bool(code)
         basic = os.path.join(TABLES, file)
-        out = run_program(quixoran, build + ["save " + basic, "coords"], work)
+        out = run_program(quixoran, build + [FIT, "save " + basic, "coords"], work)
         comps = parse_coords(out)
         lines = []
         for folder, shrink in (("ms", 2.0 / 3.0), ("mseq", 1.0)):
             variant = os.path.join(work, folder + ".txt")
             write_text_knot(variant, [resample(c, max(24, int(len(c) * shrink))) for c in comps])
             relax = ["go %d" % (RELAX_STEPS // 2)] if relaxed else []
-            lines += ["load " + variant] + relax + ["save " + os.path.join(TABLES, folder, file)]
+            lines += ["load " + variant] + relax + [FIT, "save " + os.path.join(TABLES, folder, file)]
         relax = ["go %d" % (4 * RELAX_STEPS)] if relaxed else []
-        lines += ["load " + basic] + relax + ["save " + os.path.join(TABLES, "mscl", file)]
+        lines += ["load " + basic] + relax + [FIT, "save " + os.path.join(TABLES, "mscl", file)]
         run_program(quixoran, lines, work)
     return file
 
