@@ -20,6 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLES = os.path.join(ROOT, "home", "tables")
 COUNTS = {"c": [160, 162, 160, 134, 160, 63], "d": [160, 160, 160, 160, 160, 64]}
 BEADS = 120
+FIT = "fitto mindist 2"  # as the table files: clear of the default tube radius
 
 
 def torus_line(n, k):
@@ -51,7 +52,7 @@ def catalogue(quixoran, letter, n):
     os.makedirs(folder, exist_ok=True)
     lines = []
     for k in range(COUNTS[letter][n - 3]):
-        lines += [torus_line(n, k) if letter == "c" else lissajous_line(n, k),
+        lines += [torus_line(n, k) if letter == "c" else lissajous_line(n, k), FIT,
                   "save " + os.path.join(folder, "%d.k" % k)]
     run(quixoran, lines)
 
@@ -69,7 +70,7 @@ def main():
     os.makedirs(os.path.join(TABLES, "sc"), exist_ok=True)
     lines = []
     for name, line in special:
-        lines += [line, "save " + os.path.join(TABLES, "sc", name + ".k")]
+        lines += [line, FIT, "save " + os.path.join(TABLES, "sc", name + ".k")]
     with open(os.path.join(TABLES, "SpecialCollection.txt"), "w") as f:
         f.writelines("sc/%s.k\n" % name for name, _ in special)
     os.makedirs(os.path.join(TABLES, "newcd"), exist_ok=True)
@@ -77,7 +78,7 @@ def main():
     for k in range(10):
         name = "lissa-%02d.k" % k
         names.append(name)
-        lines += [lissajous_line(3 + k % 4, 7 * k + 1), "save " + os.path.join(TABLES, "newcd", name)]
+        lines += [lissajous_line(3 + k % 4, 7 * k + 1), FIT, "save " + os.path.join(TABLES, "newcd", name)]
     with open(os.path.join(TABLES, "newcd", "Manifest.txt"), "w") as f:
         f.writelines(n + "\n" for n in names)
     run(quixoran, lines)
