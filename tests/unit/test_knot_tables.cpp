@@ -245,3 +245,17 @@ TEST(KnotTables, CollectionNamesThatLeaveTheirFolderAreRefused) {
     };
     for (const Case& c : cases) EXPECT_EQ(safe_collection_name(c.name), c.safe) << c.name;
 }
+
+TEST(KnotTables, BatchScriptKeepsATwist) {
+    set_default_parameters();
+    params.twist = 1.5;
+    set_seed_raw(5);
+    CaptureOutput out;
+    random_table_knots_script(1, "", 0, 1);
+    const std::string text = out.take();
+    char name[64];
+    ASSERT_EQ(std::sscanf(text.c_str(), "\nload %63s\n", name), 1) << text;
+    EXPECT_NE(text.find(std::string(name) + "\ntwist = 1.500000\ntwfix\nname "), std::string::npos) << text;
+    EXPECT_NE(text.find("psout  a\nrot unit\n\n"), std::string::npos) << text;
+    set_default_parameters();
+}
