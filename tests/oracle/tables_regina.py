@@ -210,6 +210,11 @@ def main():
     if len(entries) != 384:
         print("FAIL: %d table entries, expected 384" % len(entries))
         return 1
+    # The codes come in the program's table order: entry i carries the name of index i.
+    for i, (name, _, _) in enumerate(entries):
+        if name.replace("^", ".").replace("_", ".") != table_name(i + 1):
+            failures += 1
+            print("FAIL entry %d is %s, the table names it %s" % (i + 1, name, table_name(i + 1)))
     # The braid reading is Regina's: a positive letter must be a positive crossing.
     for line in open(os.path.join(tables, "knots-braids.txt")):
         f = line.split()
