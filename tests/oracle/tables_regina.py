@@ -94,7 +94,6 @@ def levels_to_pd(strands, word, closure):
             # Start by leaving crossing c at port k.
             start = (c, k)
             cur = start
-            first = next_label
             while True:
                 label[cur] = next_label
                 ends = at_edge[find(ports[cur[0]][cur[1]])]
@@ -110,7 +109,6 @@ def levels_to_pd(strands, word, closure):
                 next_label += 1
                 cur = out
             next_label += 1
-            del first
     pd = []
     for c, letter in enumerate(word):
         under = 1 if letter > 0 else 0  # strand BL-TR (0) is over for a positive letter
