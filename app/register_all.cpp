@@ -48,6 +48,8 @@ void register_crossing_commands();
 void register_measure_commands();
 void register_stats_command();
 void register_conway_commands();
+void register_knot_table_commands();
+void register_cat_command();
 void register_braid_commands();
 void register_alert_commands();
 void register_force_commands();
@@ -123,6 +125,8 @@ void register_all_commands() {
     register_braid_commands();
     register_alert_commands();
     register_file_commands();
+    register_knot_table_commands();
+    register_cat_command();
     register_relax_step_commands();
     register_force_commands();
     register_anchor_commands();
