@@ -44,7 +44,7 @@ void register_outside_constructor_commands();
 void register_crossing_commands();
 void register_conway_commands();
 void register_braid_commands();
-void register_alert_commands();
+void register_panel_commands();
 void register_force_commands();
 void register_anchor_commands();
 void register_relax_step_commands();
@@ -109,7 +109,7 @@ void register_all_commands() {
     register_crossing_commands();
     register_conway_commands();
     register_braid_commands();
-    register_alert_commands();
+    register_panel_commands();
     register_file_commands();
     register_relax_step_commands();
     register_force_commands();
