@@ -357,3 +357,20 @@ void set_button_label(PanelObject* o, const char* text) {
     o->needs_layout = 1;
     set_button_record_size(b);
 }
+
+void discard_all_panel_objects() {
+    PanelObject* o = panel_object_list.first;
+    while (o) {
+        PanelObject* next = o->next;
+        switch (o->type) {
+            case PANEL_SLIDER: delete o->slider(); break;
+            case PANEL_BUTTON: delete o->button(); break;
+            case PANEL_RADIO: delete o->radio(); break;
+            default: break;
+        }
+        delete o;
+        o = next;
+    }
+    panel_object_list = {nullptr, nullptr};
+    visible_panel_objects = {nullptr, nullptr};
+}

@@ -155,3 +155,5 @@ void refresh_panel_sliders();
 void mark_panel_buttons_for_relayout();
 // Prints " *** Control Panel: %s\n" on the standard error stream.
 void panel_error_message(const char* text);
+// Deletes every object and empties both chains (tests that need a fresh panel).
+void discard_all_panel_objects();

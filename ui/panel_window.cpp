@@ -5,8 +5,10 @@
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/command.h"
+#include "core/files.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/vec.h"
@@ -300,7 +302,9 @@ std::string panel_memo_text() {
 void write_panel_memo(const char* folder) {
     if (!graphics_enabled || !control_panel_exists || !folder || !*folder || !panel_memo_enabled) return;
     std::string path = std::string(folder) + "/cpanelMemo.qxs";
-    FILE* f = std::fopen(path.c_str(), "w");
+    // Replaced, never written through a link planted in its place; the next start runs it.
+    unlink(path.c_str());
+    FILE* f = create_file_exclusively(path);
     if (!f) return;
     std::string text = panel_memo_text();
     std::fputs(text.c_str(), f);
