@@ -18,6 +18,7 @@
 #include "ui/panel_colours.h"
 #include "ui/panel_hooks.h"
 #include "ui/panel_window.h"
+#include "ui/trackball.h"
 #include "ui/windows.h"
 
 int panel_drag_state = PANEL_IDLE;
@@ -245,7 +246,7 @@ void panel_release_at(double x, double y) {
 
 void control_panel_mouse(int button, int state, int px, int py) {
     if (!panel_mouse_enabled || button == GLUT_RIGHT_BUTTON) return;
-    bool shifted = graphics_enabled && (glutGetModifiers() & GLUT_ACTIVE_SHIFT);
+    bool shifted = (current_modifiers() & GLUT_ACTIVE_SHIFT) != 0;
     if (button == GLUT_MIDDLE_BUTTON || (button == GLUT_LEFT_BUTTON && shifted)) {
         // The layout measuring tool.
         if (state == GLUT_UP) {
