@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "core/parameters.h"
 
 #include "core/runtime.h"
 #include "gl_display.h"
@@ -24,6 +28,9 @@ using gl_test::pump;
 
 double slider_value = 5;
 PanelObject* slider = nullptr;
+int radio_value = 1, toggle_state = 0;
+PanelObject* radio = nullptr;
+PanelObject* toggle = nullptr;
 
 // The panel opened once for the whole program, with one linear slider (0..10) on the main page.
 bool panel_ready() {
@@ -32,6 +39,8 @@ bool panel_ready() {
         open_control_panel(panel_offset);
         pump();
         slider = create_slider(130, &slider_value, nullptr, "len", nullptr, 1, 0, 100, 10, 160, 0, 10);
+        radio = create_radio_button(0, &radio_value, " a| b| c", 1, 10, 150, 40, 30);
+        toggle = create_button(&toggle_state, nullptr, 0, "On", "Off", 0xff0000ff, 0xffff0000, 1, 80, 150, 30, 10);
         show_panel_page(1);
         pump();
     }
@@ -146,6 +155,90 @@ TEST(GraphicsPanel, TypedValueThroughTheWindowKeyboard) {
     EXPECT_EQ(slider_value, 3.25);
     EXPECT_EQ(panel_drag_state, PANEL_IDLE);
     set_modifier_override(-1);
+}
+
+// The panel's own X window, for xdotool.
+std::string panel_x_window() {
+    char command[160];
+    std::snprintf(command, sizeof command,
+                  "xdotool search --pid %d --name 'Quixoran Control Panel' 2>/dev/null", static_cast<int>(getpid()));
+    std::string id;
+    if (FILE* p = popen(command, "r")) {
+        char line[64];
+        if (std::fgets(line, sizeof line, p)) id = line;
+        pclose(p);
+    }
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+}
+
+// Runs xdotool on the panel window and lets GLUT deliver the events.
+void xdo(const std::string& window, const std::string& actions) {
+    std::string line = "xdotool " + actions;
+    for (size_t at; (at = line.find("W ")) != std::string::npos;) line.replace(at, 2, window + " ");
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    for (int i = 0; i < 40; i++) {
+        glutMainLoopEvent();
+        usleep(5000);
+    }
+}
+
+std::string at(double x, double y) {
+    int px, py;
+    units_to_pixels(x, y, &px, &py);
+    return "mousemove --window W " + std::to_string(px) + " " + std::to_string(py) + " ";
+}
+
+TEST(GraphicsPanel, DrivenFromOutsideWithXdotool) {
+    if (!panel_ready()) GTEST_SKIP() << "no display";
+    if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "no xdotool";
+    std::string w = panel_x_window();
+    ASSERT_FALSE(w.empty());
+    reset_panel_interaction();
+    slider_value = 5;
+    refresh_panel_sliders();
+    const PanelSlider* s = slider->slider();
+    double kx = s->knob_x + s->knob_width / 2, ky = s->knob_y + s->knob_height / 2;
+    double step = 0.2 * (s->travel[1] - s->travel[0]);
+    // A drag of the knob by a fifth of its travel.
+    xdo(w, at(kx, ky) + "mousedown 1 " + at(kx + step, ky) + "mouseup 1");
+    EXPECT_NEAR(slider_value, 7, 0.1);
+    // A press on the track beside the knob does not move it.
+    usleep(300000);
+    xdo(w, at(10, ky) + "click 1");
+    EXPECT_NEAR(slider_value, 7, 0.1);
+    // A double-click on the value box opens the entry; typed keys replace the value.
+    usleep(300000);
+    const PanelRect& v = s->value_box;
+    xdo(w, at(v.x + v.width / 2, v.y + v.height / 2) + "click --repeat 2 --delay 60 1");
+    ASSERT_EQ(panel_drag_state, PANEL_VALUE_ENTRY);
+    xdo(w, "key --window W BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
+    xdo(w, "type --window W -- -1.5");
+    EXPECT_STREQ(value_entry.text, "-1.5");
+    xdo(w, "key --window W Return");
+    EXPECT_EQ(slider_value, -1.5);
+    // Radio item c (the bottom row) and the toggle button.
+    xdo(w, at(15, 155) + "click 1");
+    EXPECT_EQ(radio_value, 4);
+    xdo(w, at(95, 155) + "click 1");
+    EXPECT_EQ(toggle_state, 1);
+    xdo(w, at(95, 155) + "mousedown 1 " + at(95, 120) + "mouseup 1");
+    EXPECT_EQ(toggle_state, 1);
+}
+
+TEST(GraphicsPanel, ControlVInTheEntryRunsThePasteboard) {
+    if (!panel_ready()) GTEST_SKIP() << "no display";
+    if (std::system("command -v xdotool > /dev/null && command -v xclip > /dev/null") != 0)
+        GTEST_SKIP() << "no xdotool or xclip";
+    std::string w = panel_x_window();
+    ASSERT_FALSE(w.empty());
+    ASSERT_EQ(std::system("printf 'cfat = 0.625' | xclip -selection clipboard -loops 1 > /dev/null 2>&1"), 0);
+    reset_panel_interaction();
+    start_value_entry(slider);
+    xdo(w, "key --window W ctrl+v");
+    EXPECT_EQ(params.cfat, 0.625);
+    xdo(w, "key --window W Escape");
+    EXPECT_EQ(panel_drag_state, PANEL_IDLE);
 }
 
 }  // namespace
