@@ -100,6 +100,18 @@ def main():
         x, y, w, h = xwininfo(run.wid)
         ex = expected_geometry(sw, sh)
         check((x, y, w, h) == ex, f"geometry on {sw}x{sh}: {(x, y, w, h)} expected {ex}")
+        # Entering and leaving pages names the view window.
+        view = subprocess.run(["xdotool", "search", "--pid", str(run.p.pid), "--name", "^Quixoran Arena$"],
+                              capture_output=True, text=True).stdout.split()
+        check(len(view) == 1, "the view window is found by its title")
+        titles = []
+        for page in ["edit", "main", "tc", "4d", "sketch", "celtic", "main"]:
+            run.send("panel set " + page, wait=0.3)
+            if view:
+                titles.append(subprocess.run(["xdotool", "getwindowname", view[0]], capture_output=True,
+                                             text=True).stdout.strip())
+        check(titles == ["Quixoran Edit", "Quixoran Arena", "Tangle Calculator Stack", "Quixoran 4D Arena",
+                         "Quixoran Sketch", "Quixoran Celtic", "Quixoran Arena"], f"view titles by page: {titles}")
         scale = 160.0 / (w if w < 428 else (sw - 1) * 429 // 1280 if sw - 1 <= 1282 else 429)
         run.extent = (scale * w, scale * h)
         # The Dyna tab: second of the front row of group A on the main page.
