@@ -8,6 +8,7 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/parameters.h"
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "model/history.h"
@@ -228,11 +229,18 @@ static void history_show_panel(int set, int tab) {
     if (control_panel_exists && set) set_current_panel(set, tab);
 }
 
+// The reset's step for the tangle calculator's page: off its first sub-panel the first tangle sits
+// further out.
+static void reset_panel_tangle_offset() {
+    if (current_panel_page == 0x4000 && current_subpanel != 1) params.tg1offset = 6.0;
+}
+
 void register_panel_commands() {
     register_alert_commands();
     register_command("panel", panel_command);
     register_command("ppp", ppp_command);
     set_reset_step(RESET_PANEL_SLIDERS, refresh_panel_sliders);
+    set_reset_step(RESET_PANEL_OFFSET, reset_panel_tangle_offset);
     history_panel_hooks.current_set = history_current_set;
     history_panel_hooks.current_tab = history_current_tab;
     history_panel_hooks.set_current_panel = history_show_panel;

@@ -218,6 +218,7 @@ void enter_panel_page(int page, int sub) {
             set_view_title("Tangle Calculator Stack");
             run_panel_page_slot(PANEL_BUILD_TANGLE_CALCULATOR_PAGE);
             run_panel_page_slot(PANEL_ENTER_TCALC_MODE);
+            select_view_window();  // the clear colour belongs to the view's context
             set_clear_colour(pack_colour(26, 77, 77, 255));  // red 0.1, green 0.3, blue 0.3
             break;
         case 0x8000:
@@ -272,6 +273,7 @@ void leave_panel_page(int page, int sub) {
             if (sub == 1) run_panel_page_slot(PANEL_LEAVE_TCALC_MODE);
             else execute_command_line("string");
             set_view_title("Quixoran Arena");
+            select_view_window();
             set_clear_colour(params.background);
             break;
         case 0x800000:

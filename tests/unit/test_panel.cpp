@@ -750,3 +750,16 @@ TEST_F(Panel, ColourMenuEntriesRefusedFromAKnotFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Panel, ResetMovesTheFirstTangleOffTheCalculatorsFirstSubpanel) {
+    set_current_panel(0x4000, 2);
+    execute_command_line("reset");
+    EXPECT_EQ(params.tg1offset, 6.0);
+    set_current_panel(0x4000, 1);
+    execute_command_line("reset");
+    EXPECT_EQ(params.tg1offset, 2.0);
+}
+
+}  // namespace
