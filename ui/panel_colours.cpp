@@ -93,7 +93,12 @@ void set_panel_colour(const char* name, const char* spec) {
     else if (is("lowlab")) panel_colours.lowlab = c;
     else if (is("blab")) panel_colours.lowlab = panel_colours.highlab = c;
     else if (is("button")) button_colour = panel_colours.low = panel_colours.high = c;
-    else report_formatted_string("!Unrecognized option `%s'.", name);
+    else {
+        // Shown, not swallowed by the silence meant for the colour parser: a mistyped name
+        // would otherwise change nothing without a word.
+        params.silent = saved_silent;
+        report_formatted_string("!Unrecognized option `%s'.", name);
+    }
     apply_panel_colours();
     redisplay_window(PANEL_WINDOW);
     params.silent = saved_silent;

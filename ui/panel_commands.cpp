@@ -109,9 +109,13 @@ static void panel_set(const char* page_word, int value, int int3, int count) {
     }
     int page;
     if (!page_from_word(page_word, value, &page)) return;
-    // Pages are bits of a 32-bit mask; no other number names one.
-    if (page < 0 || page > 31 || int3 < 0 || int3 > 30) {
+    // Pages and sub-panels are bits of 32-bit masks; no other number names one.
+    if (page < 0 || page > 31) {
         report_formatted_string("!Unknown control panel `%s'", page_word);
+        return;
+    }
+    if (int3 < 0 || int3 > 30) {
+        report_formatted_int("!panel: no sub-panel %d", int3);
         return;
     }
     set_current_panel(1 << page, count == 3 ? 1 << int3 : 1);

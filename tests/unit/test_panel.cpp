@@ -612,6 +612,11 @@ TEST_F(Panel, ColoursSetByNamePrefix) {
     set_panel_colour("set", "#ffffff");
     EXPECT_EQ(std::memcmp(&before, &panel_colours, sizeof before), 0);
     EXPECT_EQ(params.silent, 0);
+    // A name that matches none is reported where it can be seen.
+    CaptureOutput out;
+    set_panel_colour("nosuch", "#ffffff");
+    EXPECT_EQ(out.take(), " *** Unrecognized option `nosuch'.\n");
+    EXPECT_EQ(params.silent, 0);
 }
 
 TEST_F(Panel, ColoursPushedIntoButtonsAndInvertedTwice) {
@@ -670,6 +675,8 @@ TEST_F(Panel, CommandOptions) {
         {"panel frob", " *** panel: unknown option `frob'\n"},
         {"panel set", " *** panel: unknown option `set'\n"},
         {"panel set 1 2 3", " *** panel: unknown option `set'\n"},
+        {"panel set 40", " *** Unknown control panel `40'\n"},
+        {"panel set 4 -1", " *** panel: no sub-panel -1\n"},
         {"panel set dyna 31", " *** Ignoring subpanel of 31.\n"},
         {"panel set nosuch", " *** Unknown control panel `nosuch'\n"},
         {"panel lastsubpanel 4 31", " *** Ignoring lastsubpanel of 31.\n"},
