@@ -1,5 +1,7 @@
 // The control panel as the window code and the exit routine see it.
 #pragma once
+// refresh_panel_sliders, which moves every knob to its variable's value, lives with the objects.
+#include "ui/panel_objects.h"
 
 // Opens the control panel window; offset is the view window's side plus a margin.
 void open_control_panel(int offset);
@@ -12,5 +14,3 @@ void write_panel_memo_at_exit();
 // take returns 1; a drag that began on one continues through view_panel_motion.
 int txt_button_click(int button, int state, int x, int y);
 void view_panel_motion(int x, int y);
-// Moves every slider's knob to its variable's value (after a typed line or a view drag).
-#include "ui/panel_objects.h"
