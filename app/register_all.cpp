@@ -51,7 +51,7 @@ void register_conway_commands();
 void register_knot_table_commands();
 void register_cat_command();
 void register_braid_commands();
-void register_alert_commands();
+void register_panel_commands();
 void register_force_commands();
 void register_anchor_commands();
 void register_relax_step_commands();
@@ -123,7 +123,7 @@ void register_all_commands() {
     register_stats_command();
     register_conway_commands();
     register_braid_commands();
-    register_alert_commands();
+    register_panel_commands();
     register_file_commands();
     register_knot_table_commands();
     register_cat_command();
