@@ -269,6 +269,7 @@ TEST_F(CelticTest, CopyWritesTwoBeadsPerPointLiftedAtCrossings) {
     for (CelticCell* c = celtic_cells; c; c = c->next) c->pbreak[0] = c->pbreak[1] = c->pbreak[2] = c->pbreak[3] = 1;
     celtic_cells[0].mark[1] = 1;  // a secondary breakline against a primary one traps the tracer
     out = run("celtic copy");
+    EXPECT_NE(out.find("Bad path found."), std::string::npos) << out;
     EXPECT_EQ(knot.bead_count, 96);
 }
 
