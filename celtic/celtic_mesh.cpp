@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
-#include <unordered_map>
 
 #include "celtic/celtic_grid.h"
 #include "celtic/celtic_paths.h"
@@ -35,11 +34,17 @@ struct EdgeKey {
     }
 };
 struct EdgeKeyHash {
+    // splitmix64's finaliser after each coordinate, so that nearby corners spread over the buckets.
+    static uint64_t mix(uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
     size_t operator()(const EdgeKey& k) const {
-        size_t h = 1469598103934665603ULL;
-        for (long long v : k.a) h = (h ^ static_cast<size_t>(v)) * 1099511628211ULL;
-        for (long long v : k.b) h = (h ^ static_cast<size_t>(v)) * 1099511628211ULL;
-        return h;
+        uint64_t h = 0x9e3779b97f4a7c15ULL;
+        for (long long v : k.a) h = mix(h ^ static_cast<uint64_t>(v));
+        for (long long v : k.b) h = mix(h ^ static_cast<uint64_t>(v));
+        return static_cast<size_t>(h);
     }
 };
 EdgeKey edge_key(const Vec3& from, const Vec3& to) {
@@ -119,20 +124,34 @@ void link_matching_edges(MeshCell* a, MeshCell* b) {
 // applying the matches of cell i sorted by (j, k, e) repeats the pairwise order exactly, so a later
 // match still replaces an earlier one. Linear in the number of cells.
 void link_all_matching_edges(std::vector<MeshCell>& cells) {
-    std::unordered_map<EdgeKey, std::vector<std::pair<int, int>>, EdgeKeyHash> edges;
+    // Open addressing over the 4N directed edges: a power-of-two table at most a quarter full,
+    // probed linearly; equal keys (the same edge twice) simply occupy further slots.
     const int n = static_cast<int>(cells.size());
-    edges.reserve(static_cast<size_t>(n) * 4);
-    for (int i = 0; i < n; i++)
-        for (int e = 0; e < 4; e++) edges[edge_key(cells[i].corner[e], cells[i].corner[(e + 1) % 4])].push_back({i, e});
+    const size_t entries = static_cast<size_t>(n) * 4;
+    std::vector<EdgeKey> keys(entries);
+    size_t size = 16;
+    while (size < entries * 4) size <<= 1;
+    std::vector<int> table(size, -1);
+    EdgeKeyHash hash;
+    for (int i = 0; i < n; i++) {
+        for (int e = 0; e < 4; e++) {
+            const int entry = 4 * i + e;
+            keys[entry] = edge_key(cells[i].corner[e], cells[i].corner[(e + 1) % 4]);
+            size_t slot = hash(keys[entry]) & (size - 1);
+            while (table[slot] >= 0) slot = (slot + 1) & (size - 1);
+            table[slot] = entry;
+        }
+    }
     std::vector<std::tuple<int, int, int>> matches;
     for (int i = 0; i < n; i++) {
         matches.clear();
         MeshCell& a = cells[i];
         for (int k = 0; k < 4; k++) {
-            auto it = edges.find(edge_key(a.corner[(k + 1) % 4], a.corner[k]));
-            if (it == edges.end()) continue;
-            for (const auto& je : it->second)
-                if (je.first > i) matches.emplace_back(je.first, k, je.second);
+            const EdgeKey reverse = edge_key(a.corner[(k + 1) % 4], a.corner[k]);
+            for (size_t slot = hash(reverse) & (size - 1); table[slot] >= 0; slot = (slot + 1) & (size - 1)) {
+                const int entry = table[slot];
+                if (entry / 4 > i && keys[entry] == reverse) matches.emplace_back(entry / 4, k, entry % 4);
+            }
         }
         std::sort(matches.begin(), matches.end());
         for (const auto& m : matches) {

@@ -78,11 +78,14 @@ void forget_traced_cells() {
 
 void reset_point_serial() { celtic_trace.point_serial = 0; }
 
-bool start_new_path(bool verbose) {
+// From *from on (the rebuild passes its cursor: visits only grow while it runs, so the cells it
+// has passed offer nothing later and the search stays linear over the whole rebuild).
+static bool start_path_from(CelticCell** from, bool verbose) {
     static const int order[4] = {3, 2, 1, 0};
     CelticCell* found = nullptr;
     int corner = -1;
-    for (CelticCell* c = celtic_cells; c && !found; c = c->next) {
+    for (CelticCell* c = *from; c && !found; c = c->next) {
+        *from = c;
         if (!c->active) continue;
         for (int k : order) {
             if (c->visits[k] == 0) {
@@ -114,6 +117,11 @@ bool start_new_path(bool verbose) {
     append_point(path, new_point(found, corner));
     if (verbose) print_format("New path started at (%f, %f).\n", found->tert[corner].x, found->tert[corner].y);
     return true;
+}
+
+bool start_new_path(bool verbose) {
+    CelticCell* from = celtic_cells;
+    return start_path_from(&from, verbose);
 }
 
 // Rows: the move chosen; columns: the back move (the move that would lead back to where the tracer
@@ -345,7 +353,8 @@ int build_knot_paths(int* steps_out, int* paths_out) {
     const long long limit = 5LL * celtic_cell_count();
     long long steps = 0;
     int paths = 0;
-    while (start_new_path(false)) {
+    CelticCell* cursor = celtic_cells;
+    while (start_path_from(&cursor, false)) {
         if (paths_started > kPathLimit) {
             report_message("!String limit exceeded, aborting!  Probably due to bad breakline pattern.");
             return 0;
