@@ -21,6 +21,7 @@
 #include "core/parameters.h"
 #include "curve_topology.h"
 #include "knot_test_support.h"
+#include "output_capture.h"
 #include "model/knot_arrays.h"
 
 namespace {
@@ -43,13 +44,7 @@ class CelticTest : public ::testing::Test {
     }
     void TearDown() override { capture_output = 0; }
 
-    std::string run(const std::string& line) {
-        captured_output.clear();
-        capture_output = 1;
-        execute_command_line(line.c_str());
-        capture_output = 0;
-        return captured_output;
-    }
+    std::string run(const std::string& line) { return run_captured(line.c_str()); }
     // Traces quietly; the summary numbers are read from the tracer's state.
     void trace(int* steps, int* paths) {
         capture_output = 1;
@@ -492,6 +487,49 @@ TEST_F(CelticTest, MovingTheGridMakesAMesh) {
     run("celtic sproject 5");
     for (CelticCell* c = celtic_cells; c; c = c->next)
         for (const Vec3& p : c->corner) EXPECT_NEAR(vector_length(&p), 5, 1e-12);
+}
+
+// Step-by-step tracing as the view drives it: the start, each step's line, the closure, and what
+// happens after it.
+TEST_F(CelticTest, ManualTracingOfOneCell) {
+    ASSERT_EQ(create_grid(1, 1, kTagRect, 3, 0, 0), 1);
+    discard_paths();
+    celtic_trace.trace_verbose = 1;
+    CaptureOutput out;
+    ASSERT_TRUE(start_new_path(true));
+    EXPECT_EQ(out.take(), "New path started at (-0.500000, 0.500000).\n");
+    ASSERT_TRUE(trace_step());
+    EXPECT_EQ(out.take(), "new point (0.500000, 0.500000) in cell 0/2, just moved N from 0/3 (turned 0/0), possible moves: N E \n");
+    ASSERT_TRUE(trace_step());
+    ASSERT_TRUE(trace_step());
+    out.take();
+    ASSERT_TRUE(trace_step());
+    EXPECT_NE(out.take().find("Path completed!\n"), std::string::npos);
+    EXPECT_EQ(celtic_paths->point_count, 4);
+    EXPECT_TRUE(celtic_paths->closed);
+    EXPECT_FALSE(trace_step());
+    EXPECT_EQ(out.take(), "Current path is complete.\n");
+    EXPECT_FALSE(start_new_path(true));
+    EXPECT_EQ(out.take(), "Can't find any new paths.\n");
+    // A new grid takes the tracer's footing away with the old cells.
+    ASSERT_EQ(create_grid(2, 1, kTagRect, 3, 0, 0), 1);
+    EXPECT_FALSE(trace_step());
+    EXPECT_NE(out.take().find("no current_cell"), std::string::npos);
+}
+
+TEST_F(CelticTest, ListingAPathNamesTheOtherStrandAtEachCrossing) {
+    ASSERT_EQ(create_grid(2, 1, kTagRect, 3, 0, 0), 1);
+    int steps = 0, paths = 0;
+    trace(&steps, &paths);
+    CaptureOutput out;
+    list_path(celtic_paths);
+    std::string text = out.take();
+    int lines = 0, crossing_lines = 0;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at++) lines++;
+    for (size_t at = 0; (at = text.find("crosses edge", at)) != std::string::npos; at++) crossing_lines++;
+    EXPECT_EQ(lines, 8);
+    EXPECT_EQ(crossing_lines, 2);  // the one crossing, passed twice
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "0: (-1.500000, 0.500000), turning angle = -2 \n");
 }
 
 }  // namespace
