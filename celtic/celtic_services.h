@@ -20,6 +20,7 @@ struct CelticOptions {
     int panel_cols = 4;          // the panel's sliders; panel_cols sizes a bare "celtic grid"
     int panel_rows = 2;
     int celtic_debug = 0;        // print the world position of every mouse press
+    int symmetry_choice = 0;     // the panel's "Apply symmetry:" choice; by choice it changes nothing
 };
 extern CelticOptions celtic_options;
 
