@@ -16,9 +16,11 @@
 #include "celtic/celtic_mesh.h"
 #include "celtic/celtic_paths.h"
 #include "celtic/celtic_services.h"
+#include "celtic/celtic_view_settings.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/random.h"
 #include "curve_topology.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
@@ -530,6 +532,51 @@ TEST_F(CelticTest, ListingAPathNamesTheOtherStrandAtEachCrossing) {
     EXPECT_EQ(lines, 8);
     EXPECT_EQ(crossing_lines, 2);  // the one crossing, passed twice
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "0: (-1.500000, 0.500000), turning angle = -2 \n");
+}
+
+TEST_F(CelticTest, ColourShowAndAutoSettings) {
+    run("celtic colour ph rgb:0.1/0.2/0.3");
+    EXPECT_DOUBLE_EQ(celtic_view.colour[CELTIC_PRIMARY_HOVER][0], 0.1);
+    EXPECT_DOUBLE_EQ(celtic_view.colour[CELTIC_PRIMARY_HOVER][2], 0.3);
+    run("celtic colour zz rgb:0.9/0.9/0.9");
+    for (int slot = 0; slot < CELTIC_COLOUR_SLOTS; slot++)
+        if (slot != CELTIC_PRIMARY_HOVER) { EXPECT_NE(celtic_view.colour[slot][0] + celtic_view.colour[slot][1], 1.8); }
+    struct Case {
+        const char* line;
+        int flags;
+    } cases[] = {{"celtic show pkn", 97}, {"celtic show 3", 3}, {"celtic show px", 3}, {"celtic show", 3},
+                 {"celtic show pstbikn", 127}, {"celtic show \"\"", 127}, {"celtic show \"\" 5", 0}};
+    for (const Case& c : cases) {
+        run(c.line);
+        EXPECT_EQ(celtic_view.show_flags, c.flags) << c.line;
+    }
+    celtic_view.show_flags = 43;
+    ASSERT_EQ(create_grid(2, 2, kTagRect, 3, 0, 0), 1);
+    run("celtic auto 0");
+    EXPECT_EQ(run("celtic clear"), "");
+    run("celtic auto 1");
+    EXPECT_NE(run("celtic clear").find("knot path segments"), std::string::npos);
+}
+
+TEST_F(CelticTest, RandomCellRenumberingIsSeededAndKeepsTheConventions) {
+    ASSERT_EQ(create_grid(5, 4, kTagRect, 3, 0, 0), 1);
+    std::vector<std::string> first, second;
+    for (auto* out : {&first, &second}) {
+        sRand(3);
+        for (int i = 0; i < 6; i++) {
+            CaptureOutput capture;
+            rotate_random_cell();
+            out->push_back(capture.take());
+        }
+        expect_consistent_edges();
+    }
+    EXPECT_EQ(first, second);
+    for (const std::string& line : first) {
+        int cell = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "rotating cell #%d\n", &cell), 1) << line;
+        EXPECT_GE(cell, 0);
+        EXPECT_LT(cell, 20);
+    }
 }
 
 }  // namespace
