@@ -1,5 +1,5 @@
 // Owns the celtic command (celt, kelt, keltic, keltik): the dispatch of its sub-commands in their
-// fixed order, the special grids, the colour and show settings of the view.
+// fixed order, the special grids, and the sub-commands that set the view's colours and layers.
 #include "celtic/celtic_command.h"
 
 #include <algorithm>
@@ -23,17 +23,8 @@
 #include "core/parameters.h"
 #include "core/view_requests.h"
 
-CelticViewSettings celtic_view;
-
 // The number by which the CelticGrid constructor recognises this caller.
 static constexpr int kCelticGridCaller = 1701143412;
-
-int celtic_colour_slot(const char* key) {
-    static const char* const keys[CELTIC_COLOUR_SLOTS] = {"p", "ph", "pb", "s", "sh", "sb", "t", "qx", "bg"};
-    for (int i = 0; i < CELTIC_COLOUR_SLOTS; i++)
-        if (std::strcmp(key, keys[i]) == 0) return i;
-    return -1;
-}
 
 static void celtic_colour(const char* key, const char* text, int n) {
     if (n <= 2) {

@@ -419,10 +419,16 @@ TEST_F(CelticTest, MeshChunkLayoutAndBreaklineCodes) {
     // Cell 0's code byte: primary breakline on edge 1 and secondary on edge 3 give 32 + 8 = 40.
     bytes[12 + 68] = 40;
     FILE* r = stream_over(bytes);
+    params.verbose = 7;  // the cell reader's diagnostics
+    captured_output.clear();
     capture_output = 1;
     ASSERT_EQ(celtic_load_mesh(r), 1);
     capture_output = 0;
+    params.verbose = 1;
     std::fclose(r);
+    EXPECT_EQ(captured_output.substr(0, 30), "using new method\nNcells = 6\nce");
+    EXPECT_NE(captured_output.find("cell 0: \n"), std::string::npos);
+    EXPECT_NE(captured_output.find("breaklines 40\n"), std::string::npos);
     const CelticCell& c0 = celtic_cells[0];
     EXPECT_EQ(c0.pbreak[1], 1);
     EXPECT_EQ(c0.mark[3], 1);
