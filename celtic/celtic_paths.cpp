@@ -158,6 +158,15 @@ bool celtic_xing(CelticCell* c, int e, CelticCell* n, int e2) {
     return true;
 }
 
+// A step that finds the grid inconsistent ends the path as a failed one, so that a rebuild reports
+// it instead of going on with a path that never closed.
+static bool fail_step(CelticPath* path, const char* message) {
+    report_message(message);
+    celtic_trace.bad_path = 1;
+    path->closed = 1;
+    return false;
+}
+
 bool trace_step() {
     CelticTraceState& t = celtic_trace;
     if (!t.current_cell) {
@@ -179,12 +188,8 @@ bool trace_step() {
     CelticCell* Nb = C->neighbour[b];
     const int ia = C->iden[a], ib = C->iden[b];
     // Neighbour numbering outside 0..3 would index past a cell's arrays.
-    if ((Na && (ia < 0 || ia > 3)) || (Nb && (ib < 0 || ib > 3))) {
-        report_message("!Error, inconsistent neighbour information!!");
-        t.bad_path = 1;
-        path->closed = 1;
-        return false;
-    }
+    if ((Na && (ia < 0 || ia > 3)) || (Nb && (ib < 0 || ib > 3)))
+        return fail_step(path, "!Error, inconsistent neighbour information!!");
     CelticCell* P = t.previous_cell;
     const int j = t.previous_corner;
 
@@ -193,24 +198,17 @@ bool trace_step() {
         if (Na && Na == P) {
             if (j == (ia + 1) % 4) back = MOVE_NW;
             else if (j == ia) back = MOVE_W;
-            else {
-                report_message("!Impossible situation A.");
-                return false;
-            }
+            else return fail_step(path, "!Impossible situation A.");
         } else if (Nb && Nb == P) {
             if (j == ib) back = MOVE_SE;
             else if (j == (ib + 1) % 4) back = MOVE_S;
-            else {
-                report_message("!Impossible situation B.");
-                return false;
-            }
+            else return fail_step(path, "!Impossible situation B.");
         } else if (P == C && j == a) {
             back = MOVE_N;
         } else if (P == C && j == k1) {
             back = MOVE_E;
         } else {
-            report_message("!Impossible situation C.");
-            return false;
+            return fail_step(path, "!Impossible situation C.");
         }
     }
 
@@ -247,8 +245,11 @@ bool trace_step() {
         path->closed = 1;
         return false;
     }
-    if (move == MOVE_NW && !celtic_xing(C, a, Na, ia)) return false;
-    if (move == MOVE_SE && !celtic_xing(C, b, Nb, ib)) return false;
+    if ((move == MOVE_NW && !celtic_xing(C, a, Na, ia)) || (move == MOVE_SE && !celtic_xing(C, b, Nb, ib))) {
+        t.bad_path = 1;
+        path->closed = 1;
+        return false;
+    }
 
     CelticCell* dest = nullptr;
     int dest_corner = -1;
@@ -264,6 +265,7 @@ bool trace_step() {
         report_format("!current_cell is void!  previous_tert is %d/%d, tried to move %s/%d/%d.  %d %d %d %d",
                       C->index, k, kCelticMoveNames[move], move, dest_corner, ok[0], ok[1], ok[2], ok[3]);
         t.bad_path = 1;
+        path->closed = 1;
         return false;
     }
     if (dest == C && dest_corner == k) {
@@ -281,10 +283,7 @@ bool trace_step() {
     t.current_corner = dest_corner;
 
     int turn = 0;
-    if (!turning_angle(move, back, &turn)) {
-        report_message("!Impossible turning angle.");
-        return false;
-    }
+    if (!turning_angle(move, back, &turn)) return fail_step(path, "!Impossible turning angle.");
     // A diagonal uses the start point up; moves 2 and 5 leave 3 and 4 free, moves 3 and 4 leave 2 and 5.
     uint8_t* used = C->used[k];
     used[MOVE_NW] = used[MOVE_SE] = 1;

@@ -585,4 +585,44 @@ TEST_F(CelticTest, RandomCellRenumberingIsSeededAndKeepsTheConventions) {
     }
 }
 
+// A one-sided link (cell 0 sees cell 1 across an edge, cell 1 sees nothing there) traps the tracer:
+// the rebuild must fail, not go on with a path that never closed, and the copy must not happen.
+TEST_F(CelticTest, InconsistentMeshFailsTheRebuildAndTheCopy) {
+    ASSERT_TRUE(generate_box_mesh(2, 1, 1, 16));
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* w = open_memstream(&buffer, &size);
+    CaptureOutput out;
+    write_mesh_chunk(w);
+    std::fclose(w);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    const size_t cell1 = 12 + 69;
+    bool cut = false;
+    for (int k = 0; k < 4; k++) {
+        const size_t at = cell1 + 16 * k + 12;
+        if (bytes.substr(at, 4) == std::string("\0\0\0\0", 4)) {
+            bytes.replace(at, 4, "\xff\xff\xff\xff");
+            cut = true;
+        }
+    }
+    ASSERT_TRUE(cut);
+    FILE* r = stream_over(bytes);
+    ASSERT_EQ(celtic_load_mesh(r), 1);
+    std::fclose(r);
+    out.take();
+    build_test_knot({});
+    EXPECT_EQ(build_knot_paths(nullptr, nullptr), 0);
+    std::string said = out.take();
+    EXPECT_NE(said.find("Impossible situation"), std::string::npos) << said;
+    EXPECT_NE(said.find("Bad path found."), std::string::npos) << said;
+    // The rebuild stops at the path that failed.
+    int paths = 0;
+    for (CelticPath* p = celtic_paths; p; p = p->next) paths++;
+    EXPECT_EQ(paths, 1);
+    EXPECT_EQ(said.find("Couldn't find a valid move"), std::string::npos) << said;
+    celtic_copy_to_arena();
+    EXPECT_EQ(knot.component_count, 0);
+}
+
 }  // namespace
