@@ -625,4 +625,18 @@ TEST_F(CelticTest, InconsistentMeshFailsTheRebuildAndTheCopy) {
     EXPECT_EQ(knot.component_count, 0);
 }
 
+// The copy asks for its room before it empties the knot: a design too large for the arrays is
+// refused with the knot untouched.
+TEST_F(CelticTest, CopyTooLargeForTheArraysKeepsTheKnot) {
+    ASSERT_EQ(create_grid(2, 2, kTagRect, 3, 0, 0), 1);
+    run("celtic copy");
+    ASSERT_EQ(knot.component_count, 2);
+    const int side = static_cast<int>(std::sqrt(knot.bead_capacity / 4.0)) + 2;
+    ASSERT_EQ(create_grid(side, side, kTagRect, 3, 0, 0), 1);
+    std::string out = run("celtic copy");
+    EXPECT_NE(out.find("too many beads"), std::string::npos) << out;
+    EXPECT_EQ(knot.component_count, 2);
+    EXPECT_EQ(knot.bead_count, 32);
+}
+
 }  // namespace
