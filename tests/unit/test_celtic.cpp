@@ -437,20 +437,26 @@ TEST_F(CelticTest, MeshChunkLayoutAndBreaklineCodes) {
     c0.neighbour[1]->active = 0;
     EXPECT_EQ(breakline_code(c0.neighbour[1]), 255);
 
-    // An empty chunk and an unknown tag are refused; the grid stays.
+    // An empty chunk, an unknown tag and more cells than a grid holds are refused; the grid stays.
     CelticCell* before = celtic_cells;
-    const std::string empty = std::string("\0\0\0\x08Mesh\0\0\0\0", 12);
-    const std::string other = std::string("\0\0\0\x08MESH\0\0\0\x01", 12);
-    for (const std::string& chunk : {empty, other}) {
-        FILE* f = stream_over(chunk);
+    struct Refusal {
+        std::string chunk;
+        const char* message;
+    } refusals[] = {
+        {std::string("\0\0\0\x08Mesh\0\0\0\0", 12), "bad value of 0 for number of cells"},
+        {std::string("\0\0\0\x08MESH\0\0\0\x01", 12), "unknown mesh type"},
+        {std::string("\0\0\0\x08Mesh\0\x80\0\0", 12), "Can't get memory!"},
+    };
+    for (const Refusal& r : refusals) {
+        FILE* f = stream_over(r.chunk);
         captured_output.clear();
         capture_output = 1;
         EXPECT_EQ(celtic_load_mesh(f), 0);
         capture_output = 0;
         std::fclose(f);
+        EXPECT_NE(captured_output.find(r.message), std::string::npos) << captured_output;
         EXPECT_EQ(celtic_cells, before);
     }
-    EXPECT_NE(captured_output.find("unknown mesh type"), std::string::npos);
 }
 
 TEST_F(CelticTest, BorderFramesAndActivePatterns) {
