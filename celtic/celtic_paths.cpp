@@ -167,6 +167,10 @@ static bool fail_step(CelticPath* path, const char* message) {
     return false;
 }
 
+// One move from the current tertiary point: of the six moves, those that the breaklines, missing
+// or inactive neighbours, the way back and the moves already used here leave, the lowest-numbered
+// wins. A diagonal move records its crossing in the middle of the edge it crosses; the turn is
+// read from the table of turning_angle against the move that would lead back.
 bool trace_step() {
     CelticTraceState& t = celtic_trace;
     if (!t.current_cell) {
