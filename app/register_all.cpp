@@ -33,6 +33,7 @@
 #include "ui/graphics_init.h"
 #include "lattice/lattice_loading.h"
 #include "fourd/fourd.h"
+#include "celtic/celtic_command.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -157,6 +158,7 @@ void register_all_commands() {
     register_light_commands();
     register_line_drawing_commands();
     register_lattice_commands();
+    register_celtic_command();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
