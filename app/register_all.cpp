@@ -43,6 +43,7 @@ void register_construction_commands();
 void register_outside_constructor_commands();
 void register_crossing_commands();
 void register_conway_commands();
+void register_tangle_commands();
 void register_braid_commands();
 void register_alert_commands();
 void register_force_commands();
@@ -108,6 +109,7 @@ void register_all_commands() {
     register_outside_constructor_commands();
     register_crossing_commands();
     register_conway_commands();
+    register_tangle_commands();
     register_braid_commands();
     register_alert_commands();
     register_file_commands();
