@@ -49,6 +49,7 @@ TangleTemplateHooks template_hooks;
 void install_tangle_template_hooks(const TangleTemplateHooks& hooks) { template_hooks = hooks; }
 const TangleTemplateHooks& tangle_template_hooks() { return template_hooks; }
 bool tangle_template_copy() { return calc.template_copy; }
+bool tangle_fraction_open() { return calc.fraction.in_parentheses; }
 
 void copy_tangle_parameters() {
     tangle_layout.spacing = params.tgspace;

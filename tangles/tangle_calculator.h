@@ -18,6 +18,9 @@ int combine_all_tangles();
 // Takes the working copies of tgspace, tgzlow, tg1offset and tgzhigh without an operation.
 void copy_tangle_parameters();
 
+// True while a fraction in parentheses is being read (a string may end inside one).
+bool tangle_fraction_open();
+
 extern int tcalc_mode_active; // 1 while the calculator window mode is shown
 // 1 while a template placement copies its tangles into the knot (the copy then does not centre).
 bool tangle_template_copy();
