@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/register_all.h"
+#include "construct/tangle_calculator_link.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "knot_test_support.h"
@@ -645,6 +646,12 @@ TEST_F(TangleTest, RunStringClosesUnlessACommaOrCopyCame) {
     tcalc_mode_active = 1;
     run_tangle_calc_string("3");
     EXPECT_EQ(tangle_stack.count, 1);  // the window mode closes nothing by itself
+}
+
+TEST_F(TangleTest, ConstructorsReachTheCalculatorThroughTheirLink) {
+    run_tangle_calculator_string("3");
+    EXPECT_EQ(knot.component_count, 1);
+    EXPECT_EQ(knot.bead_count, 24);
 }
 
 TEST_F(TangleTest, EmptyStackClosureReportsTwiceAndStillCounts) {
