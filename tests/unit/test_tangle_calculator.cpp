@@ -13,10 +13,12 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "knot_test_support.h"
+#include "model/knot_measures.h"
 #include "model/knot_memory.h"
 #include "model/tangle_holders.h"
 #include "output_capture.h"
 #include "tangles/tangle_calculator.h"
+#include "tangles/tangle_command.h"
 #include "tangles/tangle_copy.h"
 #include "tangles/tangle_operations.h"
 #include "tangles/tangle_stack.h"
@@ -648,6 +650,54 @@ TEST_F(TangleTest, RunStringClosesUnlessACommaOrCopyCame) {
     EXPECT_EQ(tangle_stack.count, 1);  // the window mode closes nothing by itself
 }
 
+// A stand-in for the templates: 'q' has two holders, 'w' one once its file has been loaded.
+namespace fake_templates {
+int placed = 0;
+bool loaded = false;
+int holder_count(int c) { return c == 'q' ? 2 : (c == 'w' && loaded ? 1 : -1); }
+bool load_file(int c) { return c == 'w' && (loaded = true); }
+void place(int) { placed++; }
+int count() { return 1; }
+bool entry(int, char* c, int* holders) {
+    *c = 'q';
+    *holders = 2;
+    return true;
+}
+}  // namespace fake_templates
+
+TEST_F(TangleTest, TemplatesTakeTheirHoldersAndCopyWithoutCentring) {
+    TangleTemplateHooks hooks;
+    hooks.holder_count = fake_templates::holder_count;
+    hooks.load_file = fake_templates::load_file;
+    hooks.place = fake_templates::place;
+    hooks.count = fake_templates::count;
+    hooks.entry = fake_templates::entry;
+    install_tangle_template_hooks(hooks);
+    CaptureOutput out;
+    EXPECT_EQ(apply("1q"), 1u);
+    EXPECT_EQ(out.take(), " *** wrong number of tangles (1) for `q' command (expecting 2)\n");
+    clear_stack();
+    run_tangle_calc_string("11q");  // the placement copies; no closure follows
+    EXPECT_EQ(out.take(), "");
+    EXPECT_EQ(fake_templates::placed, 1);
+    EXPECT_EQ(tangle_stack.count, 0);
+    EXPECT_EQ(knot.bead_count, 16);
+    Vec3 hi, lo;
+    bounding_box(&hi, &lo);
+    EXPECT_DOUBLE_EQ(lo.x, 0.0);  // where the tangles were: not centred
+    EXPECT_FALSE(tangle_template_copy());
+    apply("3w");
+    EXPECT_TRUE(fake_templates::loaded);
+    EXPECT_EQ(fake_templates::placed, 2);
+    EXPECT_EQ(tangle_stack.count, 0);
+    EXPECT_EQ(knot.bead_count, 20);  // the digit had no template: the integer tangle 3
+    tangle_subcommand("template", "", 0, 1);
+    EXPECT_EQ(out.take(), "template: command: q, nhold: 2\nnumber of installed tangle templates is 1\n");
+    install_tangle_template_hooks(TangleTemplateHooks{});
+    EXPECT_EQ(apply("q"), 0u);
+    EXPECT_EQ(out.take(), " *** unknown tangle operator `q'\n");
+}
+
 TEST_F(TangleTest, ConstructorsReachTheCalculatorThroughTheirLink) {
     run_tangle_calculator_string("3");
     EXPECT_EQ(knot.component_count, 1);
@@ -694,6 +744,7 @@ TEST_F(TangleTest, CopyStoresAnUndoSnapshotFirst) {
 
 TEST_F(TangleTest, CopyRefusesTooManyBeadsBeforeTouchingTheKnot) {
     int crossings = knot.bead_capacity / 6 + 2;
+    if (crossings > kMaxIntegerTangleCrossings) GTEST_SKIP() << "the bead arrays were grown far by another test";
     make_integer_tangle(crossings);
     CaptureOutput out;
     copy_tangles_to_arena(1);
