@@ -698,6 +698,60 @@ TEST_F(TangleTest, TemplatesTakeTheirHoldersAndCopyWithoutCentring) {
     EXPECT_EQ(out.take(), " *** unknown tangle operator `q'\n");
 }
 
+// What every operation must keep: links symmetric, no bead without a neighbour, four distinct
+// ends with one neighbour each, strands pairing the ends, and every other bead on a strand or loop.
+void expect_well_formed(const Tangle* t, const std::string& ops) {
+    std::vector<const TangleBead*> all = beads(t);
+    for (const TangleBead* b : all) {
+        ASSERT_TRUE(b->a || b->b) << ops;
+        for (const TangleBead* n : {b->a, b->b}) {
+            if (n) {
+                ASSERT_TRUE(n->a == b || n->b == b) << ops;
+            }
+        }
+    }
+    for (int k = 0; k < 4; k++) {
+        ASSERT_NE(t->ends[k], nullptr) << ops;
+        EXPECT_TRUE(!t->ends[k]->a != !t->ends[k]->b) << ops << " end " << k;
+        for (int j = 0; j < k; j++) EXPECT_NE(t->ends[k], t->ends[j]) << ops;
+    }
+    int nw = strand_end(t, kNW);
+    ASSERT_GT(nw, 0) << ops;
+    int other = nw == kNE ? kSE : kNE;
+    int partner = strand_end(t, other);
+    EXPECT_NE(partner, -1) << ops;
+    EXPECT_NE(partner, kNW) << ops;
+    EXPECT_NE(partner, nw) << ops;
+}
+
+TEST_F(TangleTest, RandomOperationStringsKeepEveryTangleWellFormed) {
+    const std::string alphabet = "0i123_?!#*&+-@rxyZz~<>eo`";
+    set_seed_raw(2718);
+    params.silent = 1;
+    for (int run = 0; run < 150; run++) {
+        clear_stack();
+        std::string ops;
+        for (int k = 0; k < 14; k++) ops += alphabet[rand_integer(0, static_cast<int>(alphabet.size()))];
+        tangle_link_error = 0;
+        for (char c : ops) {
+            tangle_calc_apply(static_cast<unsigned char>(c));
+            for (const Tangle* t = tangle_stack.top; t; t = t->below) expect_well_formed(t, ops);
+        }
+        EXPECT_EQ(tangle_link_error, 0) << ops;
+        if (tangle_stack.count) {
+            apply(".");
+            int beads = 0;
+            for (int c = 0; c < knot.component_count; c++) {
+                const ComponentRecord& r = knot.component_table[c];
+                EXPECT_GE(r.last_bead, r.first_bead) << ops;
+                beads += r.last_bead - r.first_bead + 1;
+            }
+            EXPECT_EQ(beads, knot.bead_count) << ops;
+        }
+    }
+    params.silent = 0;
+}
+
 TEST_F(TangleTest, ConstructorsReachTheCalculatorThroughTheirLink) {
     run_tangle_calculator_string("3");
     EXPECT_EQ(knot.component_count, 1);
