@@ -100,7 +100,11 @@ void check_tangle_count(int c, int at_least, int n) {
     if (duplicate_missing(n)) tangle_calc_apply(c);
 }
 
-// Pushes the calculator string of p/q (q >= 0 after the sign change) with `silent` set.
+static void leave_parentheses() { calc.fraction.in_parentheses = false; }
+
+// Pushes the calculator string of p/q (q >= 0 after the sign change) with `silent` set. A string
+// that cannot be built whole (a term too large for an integer tangle) pushes nothing: what it had
+// pushed is popped and the failure reported, so no partial tangle stands for the fraction.
 static void push_fraction(int p, int q) {
     if (q < 0) {
         p = -p;
@@ -108,7 +112,22 @@ static void push_fraction(int p, int q) {
     }
     std::optional<std::string> ops = rational_to_tcalc_string(p, q, FractionMode::Calculator);
     if (!ops) return;
-    apply_tangle_macro(ops->c_str());
+    const int before = tangle_stack.count;
+    const int saved_silent = params.silent;
+    params.silent = 1;
+    bool whole = true;
+    for (char ch : *ops)
+        if (!tangle_calc_apply(static_cast<unsigned char>(ch))) {
+            whole = false;
+            break;
+        }
+    params.silent = saved_silent;
+    if (!whole) {
+        while (tangle_stack.count > before) pop_tangle();
+        if (calc.fraction.in_parentheses) leave_parentheses();
+        report_format("!the tangle of %d/%d is too large to build", p, q);
+        return;
+    }
     if (params.verbose >= 2) print_format("(%d/%d) --> %s\n", p, q, ops->c_str());
 }
 
@@ -122,8 +141,6 @@ void tangle_calc_fraction(int p, int q) {
 }
 
 // ---- Parentheses ----
-
-static void leave_parentheses() { calc.fraction.in_parentheses = false; }
 
 static void start_fraction() {
     FractionReader& f = calc.fraction;
@@ -155,7 +172,7 @@ static int finish_fraction() {
     if (f.slash_seen) {
         push_fraction(f.numerator, f.sign * f.current);
     } else if (!f.comma_seen) {
-        make_integer_tangle(f.sign * f.current);
+        if (!make_integer_tangle(f.sign * f.current)) return 0;
     } else {
         if (f.term_count >= kMaxFractionTerms) {
             report_format("!too many terms (%d) in continued fraction!", kMaxFractionTerms - 1);

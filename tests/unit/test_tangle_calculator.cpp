@@ -523,7 +523,7 @@ TEST_F(TangleTest, RefusalsStopTheStringAndChangeNothing) {
         {"(2/3,", 4, 0, " *** can't have both `/' and `,' inside parentheses\n"},
         {"(1,2/", 4, 0, " *** can't have both `,' and `/' inside parentheses\n"},
         {"(12a", 3, 0, " *** bad symbol `a' found inside parentheses.\n"},
-        {"(2147483647)", 12, 0, " *** too many crossings (2147483647) for an integer tangle (at most 100000)\n"},
+        {"(2147483647)", 11, 0, " *** too many crossings (2147483647) for an integer tangle (at most 100000)\n"},
         {"(2147483648)", 10, 0, " *** number too large inside parentheses\n"},
         {"(1000,1000,1000,1000)", 20, 0, " *** continued fraction too large inside parentheses\n"},
     };
@@ -571,6 +571,14 @@ TEST_F(TangleTest, FractionsPushTheirRationalTangles) {
     EXPECT_EQ(tangle_stack.count, 1);
     tangle_calc_fraction(0, 0);
     EXPECT_EQ(out.take(), " *** rational_to_tcalc_string () called with arguments (0,0)\n");
+    EXPECT_EQ(tangle_stack.count, 1);
+    // 1/2147483647 = 0 + 1/(2147483646 + 1/1): a term no integer tangle can have. Nothing of it stays.
+    tangle_calc_fraction(1, 2147483647);
+    EXPECT_EQ(out.take(), " *** the tangle of 1/2147483647 is too large to build\n");
+    EXPECT_EQ(tangle_stack.count, 1);
+    EXPECT_FALSE(tangle_fraction_open());
+    EXPECT_EQ(apply("(1/200001)"), 10u);  // the same inside parentheses, which still count as done
+    EXPECT_EQ(out.take(), " *** the tangle of 1/200001 is too large to build\n");
     EXPECT_EQ(tangle_stack.count, 1);
 }
 
