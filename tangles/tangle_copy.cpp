@@ -58,6 +58,7 @@ void copy_tangles_to_arena(int n) {
         report_message("!no tangles on tangle stack");
         return;
     }
+    if (n < 1) return;  // nothing to copy: the knot stays
     if (tangle_stack.count < n) {
         report_message("!too few tangles to perform operation");
         return;
