@@ -1,5 +1,5 @@
 // Owns the tangle stack and every tangle record and bead node on it: allocation, links, walks,
-// marks, centring and the stack's reorderings. It never changes the shape of a tangle.
+// marks, plane maps, centring, the stack's reorderings and duplication. Only the stack frees them.
 #include "tangles/tangle_stack.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
-// Tangle records of the calculator, their bead nodes and the one tangle stack. Nothing here
-// changes a tangle's shape: making and linking beads, walking strands, marks, centring, popping,
-// reordering and duplicating.
+// Tangle records of the calculator, their bead nodes and the one tangle stack: making and linking
+// beads, walking strands, marks, moving beads in the plane, centring, popping, reordering and
+// duplicating. The tangle algebra itself is in tangle_operations.h.
 #pragma once
 #include "core/vec.h"
 
