@@ -19,6 +19,7 @@
 #include "output_capture.h"
 #include "tangles/tangle_calculator.h"
 #include "tangles/tangle_command.h"
+#include "tangles/placed_tangles.h"
 #include "tangles/tangle_copy.h"
 #include "tangles/tangle_operations.h"
 #include "tangles/tangle_stack.h"
@@ -830,6 +831,38 @@ TEST_F(TangleTest, CopyGrowsTheComponentTable) {
     for (int c = 0; c < knot.component_count; c++) closed += knot.component_table[c].closed;
     EXPECT_EQ(closed, loops);
     EXPECT_EQ(knot.bead_count, 8 * (loops + 1));
+}
+
+// Each placement record ends with its bead count and the mean of its beads where the knot has them
+// (after the centring).
+TEST_F(TangleTest, CopyCompletesThePlacementRecords) {
+    apply("0");
+    for (TangleBead* b = tangle_stack.top->first_bead; b; b = b->next) b->placed_index = 1;
+    apply("3");
+    translate_tangle(tangle_stack.top, 10, 4);
+    for (TangleBead* b = tangle_stack.top->first_bead; b; b = b->next) b->placed_index = 2;
+    placed_tangles.assign(3, PlacedTangle{});
+    placed_tangles[2].bead_count = 7;  // stale values are cleared first
+    copy_tangles_to_arena(2);
+    ASSERT_EQ(knot.bead_count, 28);
+    auto mean = [](int first, int n) {
+        Vec3 sum{0, 0, 0};
+        for (int k = first; k < first + n; k++) add_vector(&sum, &sum, &knot.bead_positions[k]);
+        mult_vector(&sum, &sum, 1.0 / n);
+        return sum;
+    };
+    // The top tangle (3) is walked first: knot beads 0..19, then the zero tangle's 20..27.
+    const Vec3 expected[2] = {mean(20, 8), mean(0, 20)};
+    const int counts[2] = {8, 20};
+    for (int k = 0; k < 2; k++) {
+        EXPECT_EQ(placed_tangles[k].bead_count, counts[k]);
+        EXPECT_NEAR(placed_tangles[k].centre.x, expected[k].x, 1e-9);
+        EXPECT_NEAR(placed_tangles[k].centre.y, expected[k].y, 1e-9);
+        EXPECT_NEAR(placed_tangles[k].centre.z, expected[k].z, 1e-9);
+    }
+    EXPECT_EQ(placed_tangles[2].bead_count, 0);
+    EXPECT_EQ(placed_tangles[2].centre.x, 0.0);
+    placed_tangles.clear();
 }
 
 TEST_F(TangleTest, CubeJoinsSixTanglesIntoClosedComponents) {
