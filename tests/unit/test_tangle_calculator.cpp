@@ -399,6 +399,12 @@ TEST_F(TangleTest, SumOfInfinitiesMakesALoopThatDuplicatesAndCopies) {
     }
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(knot.bead_count, 16);
+    // auto-colour (on by default) spreads the hues over the new components.
+    for (int c = 1; c < 3; c++) {
+        const ComponentRecord& a = knot.component_table[c - 1];
+        const ComponentRecord& b = knot.component_table[c];
+        EXPECT_FALSE(a.red == b.red && a.green == b.green && a.blue == b.blue) << c;
+    }
 }
 
 TEST_F(TangleTest, DuplicatingEndsJoinedDirectly) {
