@@ -51,6 +51,7 @@ void register_stats_command();
 void register_conway_commands();
 void register_knot_table_commands();
 void register_cat_command();
+void register_tangle_commands();
 void register_braid_commands();
 void register_panel_commands();
 void register_force_commands();
@@ -123,6 +124,7 @@ void register_all_commands() {
     register_measure_commands();
     register_stats_command();
     register_conway_commands();
+    register_tangle_commands();
     register_braid_commands();
     register_panel_commands();
     register_file_commands();

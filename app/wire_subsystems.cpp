@@ -1,6 +1,7 @@
 // The wiring of the subsystem hooks (io/, invariants/, dynamics/, construct/ and the tools): each hook gets the function of the layer that serves it.
 #include "app/wiring.h"
 
+#include "construct/tangle_calculator_link.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
 #include "dynamics/relax_services.h"
@@ -8,6 +9,7 @@
 #include "io/knot_file_services.h"
 #include "io/knot_info.h"
 #include "render/colour.h"
+#include "tangles/tangle_calculator.h"
 #include "links/lua.h"
 #include "model/component_surgery.h"
 #include "render/component_style.h"
@@ -91,4 +93,5 @@ void wire_subsystem_hooks() {
     wire_knot_file_services();
     wire_invariant_services();
     wire_relax_services();
+    tangle_calculator_link.run_string = run_tangle_calc_string;
 }
