@@ -69,6 +69,7 @@ void register_camera_commands();
 void register_cone_commands();
 void register_line_drawing_commands();
 void register_dxf_commands();
+void register_postscript_commands();
 void register_draw_method_commands();
 
 void register_all_commands() {
@@ -134,6 +135,7 @@ void register_all_commands() {
     register_camera_commands();
     register_draw_method_commands();
     register_dxf_commands();
+    register_postscript_commands();
     register_cone_commands();
     register_line_drawing_commands();
     register_lattice_commands();
