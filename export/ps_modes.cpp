@@ -195,7 +195,7 @@ int image_bytes_per_patch(int mode) {
     return 0;
 }
 
-// Bytes are scaled by 253, not 255, so a value just below 1 stays below the top byte.
+// Bytes are value x 253 truncated.
 std::string shaded_image_hex(int mode, double a, double b, double c, int component, double angle) {
     const int rows = params.psN, columns = params.psM;
     const PsShadePattern& pattern = ps_options.pattern;
@@ -205,21 +205,22 @@ std::string shaded_image_hex(int mode, double a, double b, double c, int compone
     for (int r = 1; r <= rows; r++) {
         for (int col = 1; col <= columns; col++) {
             const double u = (2.0 * col - 1) / (2.0 * columns), v = (2.0 * r - 1) / (2.0 * rows);
-            const double value = a + (b - a) * u + (c - a) * v;
+            // Past the far corner the plane leaves 0..1; a byte must stay two hex digits.
+            const double value = std::min(std::max(a + (b - a) * u + (c - a) * v, 0.0), 1.0);
             if (mode == 0) {
-                std::snprintf(hex, sizeof hex, "%02x", static_cast<int>(value * 253) & 0xff);
+                std::snprintf(hex, sizeof hex, "%02x", static_cast<int>(value * 253));
             } else if (mode == 5) {
                 const size_t cell = static_cast<size_t>(r - 1) * columns + (col - 1);
                 const int p = pattern.rows == rows && pattern.columns == columns && cell < pattern.cells.size()
                                   ? pattern.cells[cell]
                                   : 0;
-                std::snprintf(hex, sizeof hex, "%02x", static_cast<int>((value + 0.01 * p) * 0.5 * 253) & 0xff);
+                std::snprintf(hex, sizeof hex, "%02x", std::min(std::max(static_cast<int>((value + 0.01 * p) * 0.5 * 253), 0), 255));
             } else {
                 const double hue = mode == 10 ? params.hstart + component * params.hincr : angle;
                 double red = 0, green = 0, blue = 0;
                 hsv_to_rgb(&red, &green, &blue, hue, params.saturation, value);
-                std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(red * 253) & 0xff,
-                              static_cast<int>(green * 253) & 0xff, static_cast<int>(blue * 253) & 0xff);
+                std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(red * 253),
+                              static_cast<int>(green * 253), static_cast<int>(blue * 253));
             }
             out += hex;
         }
