@@ -259,7 +259,10 @@ void write_name_label(FILE* f, double llx, double lly, double urx) {
 void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption) {
     PsProjection& q = ps_projection;
     ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
-    const int box[4] = {round_to_int(q.llx), round_to_int(q.lly), round_to_int(q.urx), round_to_int(q.ury)};
+    int box[4] = {round_to_int(q.llx), round_to_int(q.lly), round_to_int(q.urx), round_to_int(q.ury)};
+    // The name label sits one font size under the picture; the header's box takes it in (with its
+    // descenders), or a page that embeds the file would cut it off.
+    if (ps_options.name_flag && knot_name && knot_name[0]) box[1] = round_to_int(q.lly - 1.5 * params.psfscale);
     const int given_mode = params.psmode;
     write_ps_prologue(name, method, caption, f, box);
     std::fprintf(f, "\n%% High resolution bounding box:\n/bbox_llx %f def /bbox_lly %f def /bbox_urx %f def /bbox_ury %f def\n\n",

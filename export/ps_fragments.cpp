@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "core/files.h"
-#include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/strings.h"
@@ -17,6 +16,7 @@
 #include "export/ps_document.h"
 #include "export/ps_options.h"
 #include "export/psout.h"
+#include "invariants/crossing_engine.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
@@ -172,20 +172,15 @@ int add_depth_markers(bool store) {
     return 21;
 }
 
-// Whether bead b starts a segment (the last bead of an open component does not).
-static bool starts_segment(int b, const std::vector<int>& open_last) { return !open_last[static_cast<size_t>(b)]; }
-
-// Each pair of non-adjacent segments whose projections on X, Y cross. The strand nearer the
-// viewer (larger depth D.P at the crossing) is the upper one. The sign is the usual one: +1 when
+// The crossings of the projection onto X, Y, decided by the crossing finder's exact search (a
+// bead lying on another strand is one crossing, never two). The strand nearer the viewer (larger
+// depth D.P, interpolated at the crossing) is the upper one. The sign is the usual one: +1 when
 // the upper strand's direction turned anticlockwise by less than half a turn meets the lower
-// strand's direction, sin(lower - upper) > 0 with the angles measured on the page, so a
-// right-handed crossing counts +1 and the signs add up to the writhe of the view.
+// strand's, sin(lower - upper) > 0 with the angles on the page, so a right-handed crossing counts
+// +1 and the signs add up to the writhe of the view.
 int add_crossing_markers(bool store) {
     PsProjection& q = ps_projection;
     const int n = knot.bead_count;
-    std::vector<int> open_last(static_cast<size_t>(n), 0);
-    for (int k = 0; k < knot.component_count; k++)
-        if (!knot.component_table[k].closed) open_last[static_cast<size_t>(knot.component_table[k].last_bead)] = 1;
     std::vector<Vec3> flat(static_cast<size_t>(n));
     std::vector<double> depth(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) {
@@ -193,39 +188,35 @@ int add_crossing_markers(bool store) {
         flat[static_cast<size_t>(i)] = Vec3{dot_product(&q.X, &p), dot_product(&q.Y, &p), 0};
         depth[static_cast<size_t>(i)] = dot_product(&q.D, &p);
     }
+    CrossingSegments segments;
+    segments.begin(n);
+    for (int k = 0; k < knot.component_count; k++) {
+        const ComponentRecord& c = knot.component_table[k];
+        const int last = c.closed ? c.last_bead : c.last_bead - 1;
+        for (int b = c.first_bead; b <= last; b++) segments.add(b, knot.next_bead[b], k);
+    }
+    CrossingSearch search;
+    const int found = find_crossing_pairs(search, flat.data(), segments, CrossingPairRule{});
+    if (!store) return found;
+    const Vec3* pts = search.points ? search.points : flat.data();
     const double degrees = 180.0 / M_PI;
-    int found = 0;
-    for (int i = 0; i < n; i++) {
-        if (!starts_segment(i, open_last)) continue;
-        const int i1 = knot.next_bead[i];
-        for (int j = i + 1; j < n; j++) {
-            if (j == i1 || j == knot.prev_bead[i] || !starts_segment(j, open_last)) continue;
-            const int j1 = knot.next_bead[j];
-            if (j1 == i) continue;
-            Vec3 at;
-            double s = 0, t = 0;
-            const Vec3 *a0 = &flat[static_cast<size_t>(i)], *a1 = &flat[static_cast<size_t>(i1)];
-            const Vec3 *b0 = &flat[static_cast<size_t>(j)], *b1 = &flat[static_cast<size_t>(j1)];
-            if (!segments_intersect_2d(a0, a1, b0, b1, &at, &s, &t)) continue;
-            const double la = std::hypot(a1->x - a0->x, a1->y - a0->y), lb = std::hypot(b1->x - b0->x, b1->y - b0->y);
-            const double da = depth[static_cast<size_t>(i)] + (depth[static_cast<size_t>(i1)] - depth[static_cast<size_t>(i)]) * s / la;
-            const double db = depth[static_cast<size_t>(j)] + (depth[static_cast<size_t>(j1)] - depth[static_cast<size_t>(j)]) * t / lb;
-            const double angle_a = std::atan2(a1->y - a0->y, a1->x - a0->x) * degrees;
-            const double angle_b = std::atan2(b1->y - b0->y, b1->x - b0->x) * degrees;
-            const double lower = da < db ? angle_a : angle_b;
-            const double upper = da < db ? angle_b : angle_a;
-            const double sign = std::sin((lower - upper) / degrees) > 0 ? 1.0 : -1.0;
-            if (store) {
-                PsFragment* f = next_fragment();
-                if (f) {
-                    f->key = 400.0 * params.psxpos + 400.0;
-                    const double data[6] = {at.x, at.y, lower, upper, sign, static_cast<double>(found)};
-                    std::copy(data, data + 6, f->points);
-                    f->component = kPsCrossingMarker;
-                }
-            }
-            found++;
-        }
+    for (int h = 0; h < found; h++) {
+        const CrossingHit& hit = search.hits[static_cast<size_t>(h)];
+        const int a0 = segments.start[static_cast<size_t>(hit.i)], a1 = segments.end[static_cast<size_t>(hit.i)];
+        const int b0 = segments.start[static_cast<size_t>(hit.j)], b1 = segments.end[static_cast<size_t>(hit.j)];
+        const double da = depth[static_cast<size_t>(a0)] + (depth[static_cast<size_t>(a1)] - depth[static_cast<size_t>(a0)]) * hit.s;
+        const double db = depth[static_cast<size_t>(b0)] + (depth[static_cast<size_t>(b1)] - depth[static_cast<size_t>(b0)]) * hit.t;
+        const double angle_a = std::atan2(pts[a1].y - pts[a0].y, pts[a1].x - pts[a0].x) * degrees;
+        const double angle_b = std::atan2(pts[b1].y - pts[b0].y, pts[b1].x - pts[b0].x) * degrees;
+        const double lower = da <= db ? angle_a : angle_b;  // equal depths: segment j is over
+        const double upper = da <= db ? angle_b : angle_a;
+        const double sign = std::sin((lower - upper) / degrees) > 0 ? 1.0 : -1.0;
+        PsFragment* f = next_fragment();
+        if (!f) continue;
+        f->key = 400.0 * params.psxpos + 400.0;
+        const double data[6] = {hit.x, hit.y, lower, upper, sign, static_cast<double>(h)};
+        std::copy(data, data + 6, f->points);
+        f->component = kPsCrossingMarker;
     }
     return found;
 }
