@@ -339,12 +339,15 @@ static void holder_option(char argv[][kWordSize], double* doubles, int argc) {
 
 // ---- phantom extent ----
 
-static bool is_number_word(unsigned char type) { return (type & (ARG_INT | ARG_REAL)) != 0; }
+// A word the executor took as a truth value ("no", "yes") is still a word here.
+static bool is_number_word(const char* word, unsigned char type) {
+    return (type & (ARG_INT | ARG_REAL)) != 0 && !std::isalpha(static_cast<unsigned char>(word[0]));
+}
 
 static void phantom_option(char argv[][kWordSize], double* doubles, unsigned char* types, int argc) {
     PsOptions& o = ps_options;
     const int numbers = argc - 1;
-    if (argc >= 2 && !is_number_word(types[1])) {
+    if (argc >= 2 && !is_number_word(argv[2], types[1])) {
         set_string_unless_none(&o.phantom, argv[2]);
     } else if (numbers >= 4) {
         set_string(&o.phantom,
