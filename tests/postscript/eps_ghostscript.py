@@ -122,7 +122,7 @@ CASES = [
     (43, "fullpage", 0, 1, []),
     (44, "square", 1, 1, ["psxing=1"]),
     (45, "square", 1, 1, ["psxing=2"]),
-    (0, "square", 1, 1, ["psxing=2", 'psout cap 0 "Trefoil (3_1)"']),
+    (0, "square", 1, 1, ["psxing=2", 'psout cap 0 "a) show (b"']),
     (100, "square", 1, 1, []),
     (101, "smallest", 1, 1, []),
     (102, "square", 0, 1, []),
@@ -154,7 +154,12 @@ def picture_cases():
             if "PostScript written to file" not in out:
                 failures.append(f"{label}: not written: {out[-300:]}")
                 continue
-            check_eps(label, os.path.join(work, name + ".eps"))
+            path = os.path.join(work, name + ".eps")
+            check_eps(label, path)
+            # Names reach the file escaped: one live showpage, and none made by a name.
+            lines = open(path, encoding="latin-1").read().split("\n") if os.path.exists(path) else []
+            if sum(1 for l in lines if l.startswith("showpage")) != 1:
+                failures.append(f"{label}: not exactly one showpage line")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -206,6 +211,11 @@ def count_cases():
             if not m or signs != int(m.group(1)):
                 failures.append(f"{knot}: crossing signs add up to {signs}, writhe {m.group(1) if m else '?'}")
             check_eps(f"{knot} crossings", os.path.join(work, "x.eps"))
+        # The number format shapes every coordinate pair.
+        run(["torus 2 3 40", "psmode=1", 'psop format "%.3f"', "psout f3"], work)
+        pairs = [l for l in data_lines(os.path.join(work, "f3.eps")) if l.endswith("Patch0")]
+        if not pairs or any(not re.fullmatch(r"(-?\d+\.\d{3} ){8}Patch0", l) for l in pairs):
+            failures.append(f"format %.3f: patch lines {pairs[:1]}")
         # Depth markers: 21 of them, in ascending order once sorted, all patches after the
         # markers when not sorted.
         run(["torus 2 3 40", "psmode=1", "pssort=0", "psout u"], work)

@@ -15,6 +15,8 @@
 #include "knot_fixture.h"
 #include "invariants/crossings.h"
 #include "model/view_matrix.h"
+#include "render/draw_knot.h"
+#include "render/smooth_tubes.h"
 
 namespace {
 
@@ -199,6 +201,86 @@ TEST_F(PostScriptPieces, CrossingMarkersOfTorusKnots) {
             mirrored_writhe = writhe;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One patch through the end-of-patch hook, with every corner at depth z and all normals n.
+void emit_patch(double z, const Vec3& n) {
+    for (int c = 0; c < 4; c++) {
+        face_vertices[c] = Vec3{static_cast<double>(c & 1), static_cast<double>(c >> 1), z};
+        face_normals[c] = n;
+    }
+    ps_emit_patch_fragment();
+    params.par_Npoly++;
+}
+
+TEST_F(PostScriptPieces, PatchFragmentsKeysShadesAnglesAndBackFaces) {
+    relax_test::build_test_knot({relax_test::ring(10, 5)});
+    params.nsegments = 4;
+    params.ncurve = 3;
+    params.psmode = 11;
+    params.psbackface = 1;
+    PsProjection& q = ps_projection;
+    q.X = Vec3{1, 0, 0};
+    q.Y = Vec3{0, 1, 0};
+    q.D = Vec3{0, 0, 1};
+    q.s = 2;
+    q.xs = q.ys = 0;
+    q.xt = 100;
+    q.yt = 200;
+    q.store.assign(16, PsFragment{});
+    q.capacity = 16;
+    q.count = 0;
+    q.patch_counter = 0;
+    q.current_angle = 0;
+    q.collecting = true;
+    drawing_component = 0;
+    params.par_Npoly = 0;
+    const Vec3 towards{0, 0, 1}, away{0, 0, -1}, slanted{0.6, 0, 0.8};
+    emit_patch(0.5, towards);  // ring 0
+    emit_patch(-1, away);      // a back face: dropped, not counted
+    emit_patch(0.25, slanted);
+    emit_patch(0, towards);
+    emit_patch(2, towards);    // par-Npoly 4: ring 1
+    emit_patch(2, towards);
+    q.collecting = false;
+    ASSERT_EQ(q.count, 5u);
+    EXPECT_EQ(q.patch_counter, 5);
+    const PsFragment* f = q.store.data();
+    EXPECT_DOUBLE_EQ(f[0].key, 100 * 4 * 0.5 + 400);  // 400 x mean depth + 400
+    EXPECT_DOUBLE_EQ(f[1].key, 100 * 4 * 0.25 + 400);
+    EXPECT_DOUBLE_EQ(f[0].shades[0], 0.99999);        // N.D = 1 clamped below 1
+    EXPECT_DOUBLE_EQ(f[1].shades[2], 0.8);
+    EXPECT_DOUBLE_EQ(f[0].points[0], 100);            // corner 0 at (0, 0): the target centre
+    EXPECT_DOUBLE_EQ(f[0].points[7], 202);            // corner 3 at y 1: 2 x 1 + 200
+    EXPECT_EQ(f[2].patch_index, 3);
+    // Ring 0 is at angle 0; ring 1 at 360 / (ncurve x beads) = 12 degrees.
+    EXPECT_FLOAT_EQ(f[0].angle, 0);
+    EXPECT_FLOAT_EQ(f[2].angle, 0);
+    EXPECT_FLOAT_EQ(f[3].angle, 12);
+    EXPECT_FLOAT_EQ(f[4].angle, 12);
+    // psshade raises the shades; psbackface 0 keeps back faces.
+    params.psshade = 2;
+    params.psbackface = 0;
+    q.collecting = true;
+    emit_patch(1, slanted);
+    emit_patch(1, away);
+    q.collecting = false;
+    EXPECT_EQ(q.count, 7u);
+    EXPECT_NEAR(q.store[5].shades[0], 0.64, 1e-12);
+    EXPECT_DOUBLE_EQ(q.store[6].shades[0], std::pow(0.000001, 2));
+    // Beyond the store nothing is written, but the count goes on (the writer then abandons).
+    q.capacity = 7;
+    q.collecting = true;
+    captured_output.clear();
+    emit_patch(1, towards);
+    q.collecting = false;
+    EXPECT_EQ(q.count, 8u);
+    q.store.clear();
+    q.capacity = q.count = 0;
 }
 
 }  // namespace
