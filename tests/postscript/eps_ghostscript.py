@@ -31,6 +31,8 @@ def run(lines, work):
                        text=True, cwd=work, env=env, timeout=120)
     if p.returncode != 0:
         failures.append(f"exit status {p.returncode} for {lines}: {p.stderr[-300:]}")
+    if "runtime error" in p.stderr or "Sanitizer" in p.stderr:
+        failures.append(f"sanitizer report for {lines}: {p.stderr[-500:]}")
     return p.stdout
 
 
