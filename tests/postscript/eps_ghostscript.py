@@ -218,6 +218,17 @@ def count_cases():
         pairs = [l for l in data_lines(os.path.join(work, "f3.eps")) if l.endswith("Patch0")]
         if not pairs or any(not re.fullmatch(r"(-?\d+\.\d{3} ){8}Patch0", l) for l in pairs):
             failures.append(f"format %.3f: patch lines {pairs[:1]}")
+        # Background and knot lines by the fancy draw flags; a commented showpage with badEPSF.
+        for flags, background, knot_lines in ((1, False, True), (0, True, False), (3, True, True)):
+            run(["torus 2 3 40", f"psop fancy draw {flags}", "badEPSF=1", "psout bg"], work)
+            text = open(os.path.join(work, "bg.eps"), encoding="latin-1").read()
+            lines = text.split("\n")
+            if ("% Begin background" in text) != background or ("% End background" in text) != background:
+                failures.append(f"fancy draw {flags}: background section {'missing' if background else 'written'}")
+            if any(l.endswith(" P0") for l in lines) != knot_lines:
+                failures.append(f"fancy draw {flags}: knot lines {'missing' if knot_lines else 'written'}")
+            if "showpage" in lines or "% showpage" not in lines:
+                failures.append(f"badEPSF 1: showpage not commented out")
         # Depth markers: 21 of them, in ascending order once sorted, all patches after the
         # markers when not sorted.
         run(["torus 2 3 40", "psmode=1", "pssort=0", "psout u"], work)

@@ -284,3 +284,46 @@ TEST_F(PostScriptPieces, PatchFragmentsKeysShadesAnglesAndBackFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<PsHolderDisc> three_holders() { return {{1, 0, 0}, {2, 5, 0}, {0.5, -5, 1}}; }
+
+std::string written_by(void (*writer)(FILE*)) {
+    FILE* f = std::tmpfile();
+    writer(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, f)) text += buffer;
+    std::fclose(f);
+    return text;
+}
+
+// Holder j takes entry j modulo each list's length; a fill whose red is above 1.1 is no fill.
+TEST_F(PostScriptPieces, HolderListsAreUsedCyclically) {
+
+    relax_test::run_and_capture("psop tholders init");
+    relax_test::run_and_capture("psop tholders colour rgb:1/0/0 rgb:0/0/1");
+    relax_test::run_and_capture("psop tholders scale 2");
+    relax_test::run_and_capture("psop tholders fillcolour rgb:0/1/0 nosuchcolour");
+    ps_holder_discs_hook = three_holders;
+    const std::string outlines = written_by(write_holder_outlines);
+    const std::string fills = written_by(write_holder_fills);
+    ps_holder_discs_hook = nullptr;
+    EXPECT_NE(outlines.find("2.000000  0.000000 0.000000  1.000000 0.000000 0.000000  0.220000 0.000000 tholder\n"),
+              std::string::npos) << outlines;
+    EXPECT_NE(outlines.find("4.000000  5.000000 0.000000  0.000000 0.000000 1.000000  0.220000 0.000000 tholder\n"),
+              std::string::npos) << outlines;
+    EXPECT_NE(outlines.find("1.000000  -5.000000 1.000000  1.000000 0.000000 0.000000  0.220000 0.000000 tholder\n"),
+              std::string::npos) << outlines;
+    // The green fills holders 0 and 2; holder 1's colour did not parse and has no fill.
+    EXPECT_NE(fills.find("2.000000  0.000000 0.000000  0.000000 1.000000 0.000000 tholderFill\n"), std::string::npos) << fills;
+    EXPECT_NE(fills.find("1.000000  -5.000000 1.000000  0.000000 1.000000 0.000000 tholderFill\n"), std::string::npos) << fills;
+    EXPECT_EQ(fills.find("5.000000 0.000000  "), std::string::npos) << fills;
+    // Without holders nothing is written.
+    EXPECT_EQ(written_by(write_holder_outlines), "");
+    relax_test::run_and_capture("psop tholders init");
+}
+
+}  // namespace
