@@ -394,7 +394,7 @@ bool is_single_number_format(const char* format) {
 }
 
 std::string format_ps_pair(double x, double y) {
-    char buffer[160];
+    char buffer[512];  // two numbers of the widest format of 8 characters (%.99f) fit
     const std::string& f = ps_options.number_format;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
