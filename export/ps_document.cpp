@@ -1,6 +1,8 @@
 // Writes the EPS document in its fixed section order once the fragments are sorted. Every text
 // that comes from outside (file name, knot name, caption) is escaped before it reaches the file,
-// so no name can end a comment line or a string and add operators.
+// so no name can end a comment line or a string and add operators. Knot points (outlines,
+// background paths, the centre of mass) are written in view units, so they lie under the picture
+// however the view is turned.
 #include "export/ps_document.h"
 
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "io/knot_info.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
+#include "model/knot_measures.h"
 
 std::string ps_string_escape(const std::string& text) {
     std::string out;
@@ -95,6 +98,10 @@ void write_ps_prologue(const std::string& name, const std::string& method, const
     if (knot_drawing_mode & 2) std::fprintf(f, "%% cradius = %f\n\n", params.cradius);
     if (knot_drawing_mode & 16) std::fprintf(f, "%% bradius = %f\n\n", params.bradius);
     knot_summary("long", f, "%", &link_centre_x, &link_centre_y, &link_radius);
+    // The centre disc is drawn about the centre of mass as the view shows it.
+    Vec3 centre{0, 0, 0};
+    knot_extents(nullptr, nullptr, &centre, nullptr);
+    ps_view_point(centre, &link_centre_x, &link_centre_y);
     if (params.itw) {
         if (knot.component_count < 20) {
             for (int k = 0; k < knot.component_count; k++)
@@ -152,11 +159,16 @@ void write_outline(FILE* f, int index) {
             std::fprintf(f, "%f psScale mul setlinewidth %f %f %f setrgbcolor\n\nnewpath\n", width, c.x, c.y, c.z);
         }
         if (r.type == 3) {
-            std::fprintf(f, "%f %f toPS %f psScale mul 0 360 arc\n", r.centre.x, r.centre.y, r.radius);
+            double cx, cy;
+            ps_view_point(r.centre, &cx, &cy);
+            std::fprintf(f, "%f %f toPS %f psScale mul 0 360 arc\n", cx, cy, r.radius);
         } else {
             const int n = r.path_points[static_cast<size_t>(p)];
-            for (int k = 0; k < n && point < r.points.size(); k++, point++)
-                std::fprintf(f, "%f %f toPS %s", r.points[point].x, r.points[point].y, k == 0 ? "moveto\n" : "lineto\n");
+            for (int k = 0; k < n && point < r.points.size(); k++, point++) {
+                double x, y;
+                ps_view_point(r.points[point], &x, &y);
+                std::fprintf(f, "%f %f toPS %s", x, y, k == 0 ? "moveto\n" : "lineto\n");
+            }
             std::fprintf(f, "closepath\n");
         }
         if (index == kPsFrame) std::fprintf(f, "\nstroke\n\n");
@@ -194,8 +206,9 @@ void write_background(FILE* f) {
         for (int k = 0; k < knot.component_count; k++) {
             const ComponentRecord& c = knot.component_table[k];
             for (int i = c.first_bead; i <= c.last_bead; i++) {
-                const Vec3& p = knot.bead_positions[i];
-                std::fprintf(f, "%f %f toPS %s", p.x, p.y, i == c.first_bead ? "moveto\n" : "lineto\n");
+                double x, y;
+                ps_view_point(knot.bead_positions[i], &x, &y);
+                std::fprintf(f, "%f %f toPS %s", x, y, i == c.first_bead ? "moveto\n" : "lineto\n");
             }
             if (c.closed) std::fprintf(f, "closepath\n\n");
         }

@@ -38,6 +38,11 @@ void ps_page_point(const Vec3& p, double* x, double* y) {
     *y = q.s * (dot_product(&q.Y, &p) - q.ys) + q.yt;
 }
 
+void ps_view_point(const Vec3& p, double* x, double* y) {
+    *x = dot_product(&ps_projection.X, &p);
+    *y = dot_product(&ps_projection.Y, &p);
+}
+
 static void widen_extent(double x, double y) {
     PsProjection& q = ps_projection;
     q.xmin = std::min(q.xmin, x);

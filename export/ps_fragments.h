@@ -42,6 +42,8 @@ extern PsProjection ps_projection;
 
 // Page x and y of a point: s (X.P - xs) + xt, s (Y.P - ys) + yt.
 void ps_page_point(const Vec3& p, double* x, double* y);
+// A point of the knot in view units (X.P, Y.P), as toPS takes it.
+void ps_view_point(const Vec3& p, double* x, double* y);
 
 // The whole output: the file name (default "psout", the extension added), the method word (a
 // prefix of "broken" takes the old method), the caption of the shaded modes, the number of the

@@ -229,6 +229,21 @@ def count_cases():
                 failures.append(f"fancy draw {flags}: knot lines {'missing' if knot_lines else 'written'}")
             if "showpage" in lines or "% showpage" not in lines:
                 failures.append(f"badEPSF 1: showpage not commented out")
+        # Outline paths lie under the picture however the view is turned: with the smallest box
+        # (the knot's extent widened by sradius / 2), the frame's points reach each side of it.
+        for turn in ([], ["rot x 50", "rot y 20"]):
+            run(["torus 2 3 40"] + turn + ["psop frame path", "psop bbox smallest", "psout fr"], work)
+            text = open(os.path.join(work, "fr.eps"), encoding="latin-1").read()
+            val = {k: float(v) for k, v in re.findall(r"/(psScale|psXoff|psYoff|bbox_\w+) (-?[\d.]+) def", text)}
+            frame = text[text.find("% frame begin"):text.find("% frame end")]
+            pts = [(float(x) * val["psScale"] + val["psXoff"], float(y) * val["psScale"] + val["psYoff"])
+                   for x, y in re.findall(r"^(-?[\d.]+) (-?[\d.]+) toPS (?:moveto|lineto)$", frame, re.M)]
+            edge = 0.45 * val["psScale"] + 0.5
+            xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+            if (len(pts) != 40 or abs(min(xs) - val["bbox_llx"]) > edge or abs(max(xs) - val["bbox_urx"]) > edge
+                    or abs(min(ys) - val["bbox_lly"]) > edge or abs(max(ys) - val["bbox_ury"]) > edge):
+                failures.append(f"frame path {turn}: points span x {min(xs):.1f}..{max(xs):.1f}, "
+                                f"y {min(ys):.1f}..{max(ys):.1f}; box {val}")
         # Depth markers: 21 of them, in ascending order once sorted, all patches after the
         # markers when not sorted.
         run(["torus 2 3 40", "psmode=1", "pssort=0", "psout u"], work)
