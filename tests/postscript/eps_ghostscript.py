@@ -197,6 +197,12 @@ def count_cases():
             lines = data_lines(os.path.join(work, "s2.eps"))
             if sum(1 for l in lines if re.search(r" P\d+$", l) and len(l.split()) == 7) != sum(beads):
                 failures.append(f"{knot}: psmode 42 lines are not three pairs per bead")
+        # An open component: its first bead to the bead two before its last.
+        run(["torus 2 3 40", "open 0", "psmode=40", "psout open"], work)
+        got = sum(1 for l in data_lines(os.path.join(work, "open.eps")) if l.endswith(" P0"))
+        if got != 38:
+            failures.append(f"open component of 40 beads: {got} string lines, not 38")
+        check_eps("open component", os.path.join(work, "open.eps"))
         # Crossing markers: as many as the crossing finder finds in the same view (the view along
         # z, which the finder uses), numbered from 0, their signs adding up to the writhe.
         for knot in ("torus 2 3 40", "torus 2 5 80", "torus 3 4 90"):
@@ -282,6 +288,16 @@ def texture_cases():
         shutil.rmtree(work, ignore_errors=True)
 
 
+def resource_cases():
+    """The procedure files run on their own under ghostscript (they only define)."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "home", "resource", "ps")
+    for name in sorted(os.listdir(folder)):
+        p = gs(["-sDEVICE=nullpage"], os.path.join(folder, name))
+        if p.returncode != 0 or "Error" in p.stdout + p.stderr:
+            failures.append(f"resource ps/{name}: {(p.stdout + p.stderr)[:200]}")
+
+
+resource_cases()
 picture_cases()
 count_cases()
 texture_cases()
