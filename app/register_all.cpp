@@ -81,6 +81,7 @@ void register_light_commands();
 void register_fog_commands();
 void register_line_drawing_commands();
 void register_dxf_commands();
+void register_postscript_commands();
 void register_draw_method_commands();
 
 void register_all_commands() {
@@ -155,6 +156,7 @@ void register_all_commands() {
     register_draw_method_commands();
     register_4d_commands();
     register_dxf_commands();
+    register_postscript_commands();
     register_cone_commands();
     register_fog_commands();
     register_light_commands();

@@ -5,6 +5,7 @@
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
 #include "dynamics/relax_services.h"
+#include "export/psout.h"
 #include "invariants/invariant_services.h"
 #include "io/knot_file_services.h"
 #include "io/knot_info.h"
@@ -22,10 +23,11 @@
 #include "ui/windows.h"
 
 static void wire_knot_file_services() {
-    // The information commands: window positions and hues; graph mode's listing and the
-    // PostScript writer have no implementation yet, so their slots stay empty.
+    // The information commands: window positions and hues; graph mode's listing has no
+    // implementation yet, so its slot stays empty.
     knot_info_services.world_to_window = [](const double world[3], double window[3]) { world_to_screen(world, window); };
     knot_info_services.rgb_to_hsv = rgb_to_hsv;
+    knot_info_services.write_postscript = write_postscript_named;
     knot_file_services.fix_component_twists = fix_component_twists;
     knot_file_services.set_component_hue_colours = set_component_hue_colours;
     knot_file_services.knot_energy = energy_function;
