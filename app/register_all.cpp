@@ -34,6 +34,7 @@
 #include "ui/graphics_init.h"
 #include "lattice/lattice_loading.h"
 #include "fourd/fourd.h"
+#include "celtic/celtic_command.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -49,8 +50,11 @@ void register_crossing_commands();
 void register_measure_commands();
 void register_stats_command();
 void register_conway_commands();
+void register_knot_table_commands();
+void register_cat_command();
+void register_tangle_commands();
 void register_braid_commands();
-void register_alert_commands();
+void register_panel_commands();
 void register_force_commands();
 void register_anchor_commands();
 void register_relax_step_commands();
@@ -78,6 +82,7 @@ void register_light_commands();
 void register_fog_commands();
 void register_line_drawing_commands();
 void register_dxf_commands();
+void register_postscript_commands();
 void register_draw_method_commands();
 
 void register_all_commands() {
@@ -122,9 +127,12 @@ void register_all_commands() {
     register_measure_commands();
     register_stats_command();
     register_conway_commands();
+    register_tangle_commands();
     register_braid_commands();
-    register_alert_commands();
+    register_panel_commands();
     register_file_commands();
+    register_knot_table_commands();
+    register_cat_command();
     register_relax_step_commands();
     register_force_commands();
     register_anchor_commands();
@@ -150,11 +158,13 @@ void register_all_commands() {
     register_draw_method_commands();
     register_4d_commands();
     register_dxf_commands();
+    register_postscript_commands();
     register_cone_commands();
     register_fog_commands();
     register_light_commands();
     register_line_drawing_commands();
     register_lattice_commands();
+    register_celtic_command();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

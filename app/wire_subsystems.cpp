@@ -1,13 +1,16 @@
 // The wiring of the subsystem hooks (io/, invariants/, dynamics/, construct/ and the tools): each hook gets the function of the layer that serves it.
 #include "app/wiring.h"
 
+#include "construct/tangle_calculator_link.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
 #include "dynamics/relax_services.h"
+#include "export/psout.h"
 #include "invariants/invariant_services.h"
 #include "io/knot_file_services.h"
 #include "io/knot_info.h"
 #include "render/colour.h"
+#include "tangles/tangle_calculator.h"
 #include "links/lua.h"
 #include "model/component_surgery.h"
 #include "render/component_style.h"
@@ -20,10 +23,11 @@
 #include "ui/windows.h"
 
 static void wire_knot_file_services() {
-    // The information commands: window positions and hues; graph mode's listing and the
-    // PostScript writer have no implementation yet, so their slots stay empty.
+    // The information commands: window positions and hues; graph mode's listing has no
+    // implementation yet, so its slot stays empty.
     knot_info_services.world_to_window = [](const double world[3], double window[3]) { world_to_screen(world, window); };
     knot_info_services.rgb_to_hsv = rgb_to_hsv;
+    knot_info_services.write_postscript = write_postscript_named;
     knot_file_services.fix_component_twists = fix_component_twists;
     knot_file_services.set_component_hue_colours = set_component_hue_colours;
     knot_file_services.knot_energy = energy_function;
@@ -91,4 +95,5 @@ void wire_subsystem_hooks() {
     wire_knot_file_services();
     wire_invariant_services();
     wire_relax_services();
+    tangle_calculator_link.run_string = run_tangle_calc_string;
 }

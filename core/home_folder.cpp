@@ -97,7 +97,7 @@ static void build_search_lists() {
         p = env_path;
     } else {
         const std::string& h = home_dir;
-        p = h + "/basic|" + h + "/special|" + h + "/demos|" + h + "/utilities";
+        p = h + "/basic|" + h + "/special|" + h + "/demos|" + h + "/utilities|" + h + "/tables";
     }
     if (params.Debug) std::printf("Found path: >.|%s<\n", p.c_str());
     find_scratch_directory();

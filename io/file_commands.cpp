@@ -27,8 +27,10 @@ static int nload_command(char argv[][kWordSize], int* ints, double*, unsigned ch
     }
     report_message("!command has been removed");
     if (!knot_info_services.write_postscript) return 1;
+    // The numbers first: running twfix refills the argument record the handler was given.
+    const int a = ints[0], b = ints[1], c = ints[2];
     execute_command_line("twfix");
-    set_table_name(ints[0], ints[1], ints[2], argc);
+    set_table_name(a, b, c, argc);
     const std::string name(1, picture_letter);
     if (knot_info_services.write_postscript(name.c_str())) picture_letter++;
     return 1;

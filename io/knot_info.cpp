@@ -69,6 +69,14 @@ void set_table_name(int a, int b, int c, int count) {
             t.shown = false;
             report_formatted_int("!illegal number (%d) of parameters", count);
     }
+    params.nmnum = t.nmnum;
+    params.nmsb = t.nmsb;
+    params.nmsp = t.nmsp;
+}
+
+void clear_table_name() {
+    table_name_label = TableNameLabel();
+    params.nmnum = params.nmsb = params.nmsp = 0;
 }
 
 // ---- the knot summary ----

@@ -30,6 +30,8 @@ extern TableNameLabel table_name_label;
 // count 0 hides the label; 2: nmnum a, nmsb b, nmsp 0; 3: nmnum a, nmsp b, nmsb c; else hidden
 // with a message.
 void set_table_name(int a, int b, int c, int count);
+// Forgets the table identity of the knot: numbers 0, label hidden (every load does this).
+void clear_table_name();
 // The file name letter of the next nload picture ('a' at start).
 extern char picture_letter;
 

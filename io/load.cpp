@@ -24,6 +24,7 @@
 #include "core/strings.h"
 #include "io/file_utils.h"
 #include "io/knot_file_hooks.h"
+#include "io/knot_info.h"
 #include "io/load_save.h"
 #include "model/knot_memory.h"
 #include "core/meta.h"
@@ -450,6 +451,7 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         if (reflected) line += " (actually, `" + name + "' reflected in z-direction)";
         print_std_string(line + "\n");
     }
+    clear_table_name();  // a table knot's name belongs to that knot only
     if (reflected) reflect_knot("z");
     if (data_recording_on) data_set_string_field('f', last_loaded_file.c_str());
     if (params.afflag) scale_to_fit(1, params.afsize);

@@ -164,6 +164,7 @@ void open_graphics_windows() {
 void run_graphics_main_loop(const char* start_script, int read_stdin) {
     print_text(prompt.c_str());
     command_line_key(1, 0, 0);
+    main_loop_entered = 1;
     if (read_stdin) pump_stdin_between_events();
     params.dirty = 0;
     if (params.Debug) std::printf(" glutMainLoop ");

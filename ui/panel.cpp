@@ -1,13 +1,22 @@
-// The control panel. Its pages and objects arrive later; no panel window is opened yet.
+// The control panel as the window code and the exit routine see it: opening it once, whether it
+// existed, and the memo step of the exit.
 #include "ui/panel.h"
 
-static bool panel_opened = false;
+#include "core/preferences.h"
+#include "core/runtime.h"
+#include "ui/panel_pages.h"
+#include "ui/panel_window.h"
 
-void open_control_panel(int) {}
+void open_control_panel(int offset) {
+    install_panel_hooks();
+    create_control_panel_window(offset);
+    show_panel_page(page_mask(PAGE_MAIN));
+}
 
-bool control_panel_existed() { return panel_opened; }
+bool control_panel_existed() { return control_panel_exists != 0; }
+
+void write_panel_memo_at_exit() { write_panel_memo(preferences_dir.c_str()); }
 
 // No text objects or in-view panel objects exist yet, so the view keeps every click.
 int txt_button_click(int, int, int, int) { return 0; }
 void view_panel_motion(int, int) {}
-void refresh_panel_sliders() {}

@@ -13,7 +13,6 @@ int push_along_ray = 0;
 int push_sign = 1;
 Vec3 pick_ray_direction = {0, 0, -1};
 
-void draw_control_panel() {}
 void fly_step() { camera_flying = 0; }
 void check_for_exhibit_interrupt() {}
 int check_user_interrupt() { return 0; }

@@ -3,7 +3,7 @@
 #pragma once
 #include "core/vec.h"
 
-// The control panel's display callback.
+// The control panel's display callback (ui/panel_window.cpp).
 void draw_control_panel();
 
 // Camera flights.

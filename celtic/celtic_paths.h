@@ -1,0 +1,69 @@
+// The traced Celtic knot: closed paths through the tertiary points of the cells, crossing in the
+// middle of the cell edges and bouncing off the breaklines, with over and under alternating.
+#pragma once
+#include <cstdint>
+
+#include "core/vec.h"
+
+struct CelticCell;
+
+struct PathPoint {
+    PathPoint* next;     // along the path; none after the last (the path is cyclic)
+    PathPoint* partner;  // the other strand through the crossing on the segment to the next point
+    int32_t crossing;    // 0 none; +1 this strand goes over; -1 under
+    Vec3 position;       // a tertiary point
+    int32_t cell_index;
+    int32_t corner;
+    Vec3 normal;         // the cell's
+    int32_t turn;        // turning angle here, in units of 45 degrees, counter-clockwise positive
+    int32_t serial;
+};
+
+struct CelticPath {
+    PathPoint* first;
+    PathPoint* last;
+    CelticPath* next;
+    int32_t point_count;
+    int32_t closed;      // returned to its first point (also set when tracing failed)
+    double colour[3];
+};
+
+// The moves from tertiary point k of a cell, a = k-1 and b = k the edges that meet at corner k:
+// 0 NW and 1 SE diagonally across a and b, 2 N and 3 E along a and b inside the cell, 4 W and 5 S
+// across a and b near the corner.
+enum CelticMove { MOVE_NW, MOVE_SE, MOVE_N, MOVE_E, MOVE_W, MOVE_S };
+
+// Results of the last rebuild and the tracer's state, for the view and the copy.
+struct CelticTraceState {
+    CelticCell* current_cell = nullptr;
+    int current_corner = -1;
+    CelticCell* previous_cell = nullptr;
+    int previous_corner = -1;
+    int turn_sum = 0;
+    int trace_verbose = 1;
+    int bad_path = 0;
+    double path_hue = 33.0;
+    int point_serial = 0;
+    int celtic_crossing_count = 0;
+    int nugatory_count = 0;
+    int smallest_component = 0;
+};
+extern CelticTraceState celtic_trace;
+extern CelticPath* celtic_paths;  // the list head, in the order the paths were started
+
+void discard_paths();
+// The cells are going away: the tracer stands nowhere and no crossing record survives; the paths
+// themselves (positions only) stay until they are discarded.
+void forget_traced_cells();
+void reset_point_serial();
+
+bool start_new_path(bool verbose);
+bool trace_step();
+bool celtic_xing(CelticCell* c, int edge, CelticCell* other, int other_edge);
+// The turn of a move after the back move (-1 at a path's first step), in units of 45 degrees.
+bool turning_angle(int move, int back_move, int* turn);
+int build_knot_paths(int* steps, int* paths);
+int count_path_nugatories(CelticPath* path, bool mark);
+void list_path(const CelticPath* path);
+
+extern const char* const kCelticMoveNames[6];

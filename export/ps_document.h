@@ -1,0 +1,25 @@
+// The EPS document around the sorted fragments: header, comment block, definitions, transform,
+// outlines, background, tangle holders, name label and the data section, in that order.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Text made safe for a PostScript string "( )": backslash and both parentheses escaped, bytes
+// outside printable ASCII written as octal escapes.
+std::string ps_string_escape(const std::string& text);
+// Text made safe for one "%" comment line: carriage returns and line feeds become blanks.
+std::string ps_comment_text(const std::string& text);
+
+void write_eps_header(FILE* stream, const std::string& title, int llx, int lly, int urx, int ury);
+// The page bounding box of the bbox mode (square, full page, smallest) from the projection.
+void ps_page_bounding_box(double* llx, double* lly, double* urx, double* ury);
+void write_ps_prologue(const std::string& name, const std::string& method, const std::string& caption, FILE* stream,
+                       const int box[4]);
+void write_ps_transform(FILE* stream);
+void write_outline(FILE* stream, int index);
+void write_background(FILE* stream);
+void write_holder_fills(FILE* stream);
+void write_holder_outlines(FILE* stream);
+void write_name_label(FILE* stream, double llx, double lly, double urx);
+// The whole document for the sorted store of the projection.
+void write_ps_document(FILE* stream, const std::string& name, const std::string& method, const std::string& caption);

@@ -1,0 +1,8 @@
+// The tangle command's worker and the template name suffix the conway command sets.
+#pragma once
+#include <string>
+
+// Selects among template files; empty until `conway template SUFFIX`.
+extern std::string template_name_suffix;
+
+void tangle_subcommand(const char* word1, const char* word2, int value2, int argc);

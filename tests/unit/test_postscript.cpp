@@ -1,0 +1,329 @@
+// The PostScript writer's pieces that have exact answers: dimensions with units, the square box,
+// the bytes of the shaded images, the number-format check, string escaping, the sort's order and
+// the crossing markers of a knot whose crossings are known.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/parameters.h"
+#include "export/ps_document.h"
+#include "export/ps_fragments.h"
+#include "export/ps_modes.h"
+#include "export/ps_options.h"
+#include "knot_fixture.h"
+#include "invariants/crossings.h"
+#include "model/view_matrix.h"
+#include "render/draw_knot.h"
+#include "render/smooth_tubes.h"
+
+namespace {
+
+class PostScriptPieces : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_default_parameters();
+        capture_output = 1;  // the reports of the bad cases stay off the test's output
+    }
+    void TearDown() override {
+        capture_output = 0;
+        captured_output.clear();
+    }
+};
+
+TEST_F(PostScriptPieces, DimensionsWithUnitsInPoints) {
+    struct Case {
+        const char* text;
+        double points;
+        const char* report;  // part of the message for a refused text, or null
+    } cases[] = {
+        {"612", 612, nullptr},
+        {"8.5in", 612, nullptr},
+        {"21cm", 595.2755905511812, nullptr},
+        {"29.7CM", 841.8897637795276, nullptr},
+        {"210mm", 595.2755905511812, nullptr},
+        {"1ft", 864, nullptr},
+        {"", 0, nullptr},
+        {"5m", 0, "Error in parsing dimension"},
+        {"5pt", 0, "Unrecognized unit"},
+    };
+    for (const Case& c : cases) {
+        captured_output.clear();
+        EXPECT_NEAR(parse_ps_dimension(c.text), c.points, 1e-9) << c.text;
+        if (c.report) EXPECT_NE(captured_output.find(c.report), std::string::npos) << c.text << ": " << captured_output;
+        else EXPECT_EQ(captured_output, "") << c.text;
+    }
+}
+
+// half = (min(W, H) - 72) / 2 about the centre, each corner rounded half away from zero.
+TEST_F(PostScriptPieces, SquareBoxRounding) {
+    struct Case {
+        double w, h;
+        int box[4];
+    } cases[] = {
+        {612, 792, {36, 126, 576, 666}},
+        {595.2755905511812, 841.8897637795276, {36, 159, 559, 683}},  // a4: 35.99.., 159.3, 559.27, 682.58
+        {792, 612, {126, 36, 666, 576}},
+        {101, 201, {36, 86, 65, 115}},    // half 14.5: 50.5 - 14.5 = 36, 100.5 - 14.5 = 86
+        {73, 73, {36, 36, 37, 37}},       // half 0.5: 36.5 -/+ 0.5
+    };
+    for (const Case& c : cases) {
+        set_ps_page_size(c.w, c.h);
+        const int* b = ps_options.square_bbox;
+        EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3]}), (std::vector<int>{c.box[0], c.box[1], c.box[2], c.box[3]}))
+            << c.w << " x " << c.h;
+    }
+    // A zero side changes nothing.
+    set_ps_page_size(612, 792);
+    set_ps_page_size(0, 500);
+    EXPECT_EQ(ps_options.page_width, 612);
+    EXPECT_EQ(ps_options.square_bbox[3], 666);
+    EXPECT_NE(captured_output.find("neither width nor height may be zero"), std::string::npos);
+}
+
+static std::vector<int> hex_bytes(const std::string& image) {
+    const size_t open = image.find('<'), close = image.find('>');
+    std::vector<int> bytes;
+    for (size_t i = open + 1; i + 1 < close; i += 2) bytes.push_back(std::stoi(image.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+TEST_F(PostScriptPieces, ShadedImageBytesPerMode) {
+    params.psM = 4;
+    params.psN = 3;
+    struct Case {
+        int mode, bytes;
+    } cases[] = {{0, 12}, {5, 12}, {10, 36}, {11, 36}, {30, 12}, {1, 0}, {40, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(image_bytes_per_patch(c.mode), c.bytes) << c.mode;
+        if (c.mode == 0 || c.mode == 5 || c.mode == 10 || c.mode == 11) {
+            EXPECT_EQ(static_cast<int>(hex_bytes(shaded_image_hex(c.mode, 0.5, 0.5, 0.5, 0, 0)).size()), c.bytes)
+                << c.mode;
+        }
+    }
+    // Mode 0 samples the plane a + (b - a) u + (c - a) v at the pixel centres, truncated x 253.
+    const std::vector<int> plane = hex_bytes(shaded_image_hex(0, 0.1, 0.5, 0.6, 0, 0));
+    for (int r = 1; r <= 3; r++)
+        for (int col = 1; col <= 4; col++) {
+            const double u = (2.0 * col - 1) / 8, v = (2.0 * r - 1) / 6;
+            const double value = 0.1 + 0.4 * u + 0.5 * v;
+            EXPECT_EQ(plane[static_cast<size_t>((r - 1) * 4 + col - 1)], static_cast<int>(value * 253)) << r << "," << col;
+        }
+    // Mode 5 halves the grey (the pattern is all zeros); mode 10 with saturation 0 is grey in all
+    // three channels.
+    EXPECT_EQ(hex_bytes(shaded_image_hex(5, 0.8, 0.8, 0.8, 0, 0))[0], static_cast<int>(0.8 * 0.5 * 253));
+    params.saturation = 0;
+    const std::vector<int> grey = hex_bytes(shaded_image_hex(10, 0.5, 0.5, 0.5, 2, 0));
+    EXPECT_EQ(grey[0], grey[1]);
+    EXPECT_EQ(grey[1], grey[2]);
+    EXPECT_EQ(grey[0], static_cast<int>(0.5 * 253));
+    // Near the far corner the plane passes 1 (b + c - a); the byte stays a byte.
+    const std::vector<int> bright = hex_bytes(shaded_image_hex(0, 0.1, 0.99, 0.99, 0, 0));
+    EXPECT_EQ(static_cast<int>(bright.size()), 12);
+    EXPECT_EQ(bright.back(), 253);
+}
+
+TEST_F(PostScriptPieces, NumberFormatsMustReadOneDouble) {
+    struct Case {
+        const char* format;
+        bool ok;
+    } cases[] = {{"%.2f", true}, {"%8.3e", true}, {"%g", true}, {"%%%f", true}, {"%-+.1f", true},
+                 {"%s", false},  {"%d", false},   {"%n", false}, {"%f%f", false}, {"abc", false},
+                 {"%", false},   {"%.2", false},  {"%*f", false}};
+    for (const Case& c : cases) EXPECT_EQ(is_single_number_format(c.format), c.ok) << c.format;
+}
+
+TEST_F(PostScriptPieces, TextsFromOutsideAreEscaped) {
+    EXPECT_EQ(ps_string_escape("a) show (b"), "a\\) show \\(b");
+    EXPECT_EQ(ps_string_escape("back\\slash"), "back\\\\slash");
+    EXPECT_EQ(ps_string_escape("line\nend"), "line\\012end");
+    EXPECT_EQ(ps_comment_text("name\r\nshowpage"), "name  showpage");
+}
+
+// Equal keys keep their drawing order; the order is ascending (farthest first).
+TEST_F(PostScriptPieces, SortIsAscendingAndStable) {
+    std::vector<PsFragment> store(6, PsFragment{});
+    const double keys[6] = {3, 1, 2, 1, 3, 0};
+    for (int i = 0; i < 6; i++) {
+        store[static_cast<size_t>(i)].key = keys[i];
+        store[static_cast<size_t>(i)].patch_index = i;
+    }
+    std::stable_sort(store.begin(), store.end(), fragment_key_less);
+    std::vector<int> order;
+    for (const PsFragment& f : store) order.push_back(f.patch_index);
+    EXPECT_EQ(order, (std::vector<int>{5, 1, 3, 2, 0, 4}));
+    EXPECT_FALSE(fragment_key_less(store[1], store[2]));  // a strict order: equal keys are not less
+}
+
+// The crossings of a (2, q) torus knot seen from above: q crossings of one sign whose sum is the
+// writhe the crossing finder gives for the same projection; the mirror image turns every sign.
+TEST_F(PostScriptPieces, CrossingMarkersOfTorusKnots) {
+    for (int q : {3, 5}) {
+        int mirrored_writhe = 0;
+        for (double mirror : {1.0, -1.0}) {
+            relax_test::TestComponent c;
+            const int n = 60 * q;
+            for (int k = 0; k < n; k++) {
+                const double t = 2 * M_PI * (k + 0.3) / n;  // no crossing falls on a bead
+                const double r = 6 + 2 * std::cos(q * t);
+                c.beads.push_back(Vec3{r * std::cos(2 * t), r * std::sin(2 * t), mirror * 2 * std::sin(q * t)});
+            }
+            relax_test::build_test_knot({c});
+            Matrix4 identity = kIdentityMatrix4;
+            set_view_matrix(&identity);
+            ps_projection.X = Vec3{1, 0, 0};
+            ps_projection.Y = Vec3{0, 1, 0};
+            ps_projection.D = Vec3{0, 0, 1};
+            ps_projection.capacity = 0;
+            ps_projection.count = 0;
+            ASSERT_EQ(add_crossing_markers(false), q);
+            ps_projection.store.assign(static_cast<size_t>(q), PsFragment{});
+            ps_projection.capacity = static_cast<size_t>(q);
+            ps_projection.collecting = true;
+            EXPECT_EQ(add_crossing_markers(true), q);
+            ps_projection.collecting = false;
+            int writhe = 0;
+            for (int i = 0; i < q; i++) {
+                const PsFragment& f = ps_projection.store[static_cast<size_t>(i)];
+                EXPECT_EQ(f.component, kPsCrossingMarker);
+                EXPECT_EQ(f.points[5], i);  // numbered in finding order
+                writhe += static_cast<int>(f.points[4]);
+            }
+            EXPECT_EQ(std::abs(writhe), q);
+            set_xing_projection_index(kXingZ);
+            ASSERT_EQ(find_crossings(), q);
+            EXPECT_EQ(writhe, crossing_list_writhe()) << "q " << q << " mirror " << mirror;
+            free_crossing_list();
+            if (mirror < 0) {
+                EXPECT_EQ(writhe, -mirrored_writhe) << q;
+            }
+            mirrored_writhe = writhe;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One patch through the end-of-patch hook, with every corner at depth z and all normals n.
+void emit_patch(double z, const Vec3& n) {
+    for (int c = 0; c < 4; c++) {
+        face_vertices[c] = Vec3{static_cast<double>(c & 1), static_cast<double>(c >> 1), z};
+        face_normals[c] = n;
+    }
+    ps_emit_patch_fragment();
+    params.par_Npoly++;
+}
+
+TEST_F(PostScriptPieces, PatchFragmentsKeysShadesAnglesAndBackFaces) {
+    relax_test::build_test_knot({relax_test::ring(10, 5)});
+    params.nsegments = 4;
+    params.ncurve = 3;
+    params.psmode = 11;
+    params.psbackface = 1;
+    PsProjection& q = ps_projection;
+    q.X = Vec3{1, 0, 0};
+    q.Y = Vec3{0, 1, 0};
+    q.D = Vec3{0, 0, 1};
+    q.s = 2;
+    q.xs = q.ys = 0;
+    q.xt = 100;
+    q.yt = 200;
+    q.store.assign(16, PsFragment{});
+    q.capacity = 16;
+    q.count = 0;
+    q.patch_counter = 0;
+    q.current_angle = 0;
+    q.collecting = true;
+    drawing_component = 0;
+    params.par_Npoly = 0;
+    const Vec3 towards{0, 0, 1}, away{0, 0, -1}, slanted{0.6, 0, 0.8};
+    emit_patch(0.5, towards);  // ring 0
+    emit_patch(-1, away);      // a back face: dropped, not counted
+    emit_patch(0.25, slanted);
+    emit_patch(0, towards);
+    emit_patch(2, towards);    // par-Npoly 4: ring 1
+    emit_patch(2, towards);
+    q.collecting = false;
+    ASSERT_EQ(q.count, 5u);
+    EXPECT_EQ(q.patch_counter, 5);
+    const PsFragment* f = q.store.data();
+    EXPECT_DOUBLE_EQ(f[0].key, 100 * 4 * 0.5 + 400);  // 400 x mean depth + 400
+    EXPECT_DOUBLE_EQ(f[1].key, 100 * 4 * 0.25 + 400);
+    EXPECT_DOUBLE_EQ(f[0].shades[0], 0.99999);        // N.D = 1 clamped below 1
+    EXPECT_DOUBLE_EQ(f[1].shades[2], 0.8);
+    EXPECT_DOUBLE_EQ(f[0].points[0], 100);            // corner 0 at (0, 0): the target centre
+    EXPECT_DOUBLE_EQ(f[0].points[7], 202);            // corner 3 at y 1: 2 x 1 + 200
+    EXPECT_EQ(f[2].patch_index, 3);
+    // Ring 0 is at angle 0; ring 1 at 360 / (ncurve x beads) = 12 degrees.
+    EXPECT_FLOAT_EQ(f[0].angle, 0);
+    EXPECT_FLOAT_EQ(f[2].angle, 0);
+    EXPECT_FLOAT_EQ(f[3].angle, 12);
+    EXPECT_FLOAT_EQ(f[4].angle, 12);
+    // psshade raises the shades; psbackface 0 keeps back faces.
+    params.psshade = 2;
+    params.psbackface = 0;
+    q.collecting = true;
+    emit_patch(1, slanted);
+    emit_patch(1, away);
+    q.collecting = false;
+    EXPECT_EQ(q.count, 7u);
+    EXPECT_NEAR(q.store[5].shades[0], 0.64, 1e-12);
+    EXPECT_DOUBLE_EQ(q.store[6].shades[0], std::pow(0.000001, 2));
+    // Beyond the store nothing is written, but the count goes on (the writer then abandons).
+    q.capacity = 7;
+    q.collecting = true;
+    captured_output.clear();
+    emit_patch(1, towards);
+    q.collecting = false;
+    EXPECT_EQ(q.count, 8u);
+    q.store.clear();
+    q.capacity = q.count = 0;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<PsHolderDisc> three_holders() { return {{1, 0, 0}, {2, 5, 0}, {0.5, -5, 1}}; }
+
+std::string written_by(void (*writer)(FILE*)) {
+    FILE* f = std::tmpfile();
+    writer(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, f)) text += buffer;
+    std::fclose(f);
+    return text;
+}
+
+// Holder j takes entry j modulo each list's length; a fill whose red is above 1.1 is no fill.
+TEST_F(PostScriptPieces, HolderListsAreUsedCyclically) {
+
+    relax_test::run_and_capture("psop tholders init");
+    relax_test::run_and_capture("psop tholders colour rgb:1/0/0 rgb:0/0/1");
+    relax_test::run_and_capture("psop tholders scale 2");
+    relax_test::run_and_capture("psop tholders fillcolour rgb:0/1/0 nosuchcolour");
+    ps_holder_discs_hook = three_holders;
+    const std::string outlines = written_by(write_holder_outlines);
+    const std::string fills = written_by(write_holder_fills);
+    ps_holder_discs_hook = nullptr;
+    EXPECT_NE(outlines.find("2.000000  0.000000 0.000000  1.000000 0.000000 0.000000  0.220000 0.000000 tholder\n"),
+              std::string::npos) << outlines;
+    EXPECT_NE(outlines.find("4.000000  5.000000 0.000000  0.000000 0.000000 1.000000  0.220000 0.000000 tholder\n"),
+              std::string::npos) << outlines;
+    EXPECT_NE(outlines.find("1.000000  -5.000000 1.000000  1.000000 0.000000 0.000000  0.220000 0.000000 tholder\n"),
+              std::string::npos) << outlines;
+    // The green fills holders 0 and 2; holder 1's colour did not parse and has no fill.
+    EXPECT_NE(fills.find("2.000000  0.000000 0.000000  0.000000 1.000000 0.000000 tholderFill\n"), std::string::npos) << fills;
+    EXPECT_NE(fills.find("1.000000  -5.000000 1.000000  0.000000 1.000000 0.000000 tholderFill\n"), std::string::npos) << fills;
+    EXPECT_EQ(fills.find("5.000000 0.000000  "), std::string::npos) << fills;
+    // Without holders nothing is written.
+    EXPECT_EQ(written_by(write_holder_outlines), "");
+    relax_test::run_and_capture("psop tholders init");
+}
+
+}  // namespace
