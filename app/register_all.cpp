@@ -30,6 +30,7 @@
 #include "model/component_pairs.h"
 #include "ui/graphics_init.h"
 #include "lattice/lattice_loading.h"
+#include "links/lua.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -137,6 +138,7 @@ void register_all_commands() {
     register_cone_commands();
     register_line_drawing_commands();
     register_lattice_commands();
+    register_lua_command();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

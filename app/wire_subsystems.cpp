@@ -7,7 +7,6 @@
 #include "io/knot_file_services.h"
 #include "io/knot_info.h"
 #include "render/colour.h"
-#include "links/lua.h"
 #include "model/component_surgery.h"
 #include "render/component_style.h"
 #include "render/hue_colours.h"
@@ -50,8 +49,6 @@ static void wire_invariant_services() {
     invariant_services.linking_number_label = txt_linking_number_label;
     invariant_services.end_crossing_labels = end_crossing_text;
     invariant_services.ask = alert_box;
-    invariant_services.scripts_available = lua_interpreter_available;
-    invariant_services.run_script = run_in_named_lua_vm;
 }
 
 // The relaxation's edit-mode magnet, camera flight, panel and exhibit state belong to the window

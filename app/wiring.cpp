@@ -9,4 +9,5 @@ void wire_all_hooks() {
     wire_model_hooks();
     wire_subsystem_hooks();
     wire_view_hooks();
+    wire_link_hooks();
 }

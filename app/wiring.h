@@ -9,3 +9,4 @@ void wire_runtime_hooks();     // the hooks of core/
 void wire_model_hooks();       // the hooks of model/
 void wire_subsystem_hooks();   // the hooks of io/, invariants/, dynamics/, construct/ and the tools
 void wire_view_hooks();        // the hooks of render/ and ui/
+void wire_link_hooks();        // the scripting link's callbacks in the hooks of the layers below

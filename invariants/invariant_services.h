@@ -24,6 +24,8 @@ struct InvariantServices {
     // false after its own message when it cannot. Empty: no scripts, so the outside program computes.
     bool (*scripts_available)() = nullptr;
     bool (*run_script)(const char* file, const char* machine) = nullptr;
+    // Hands a command's words to the named interpreter state's scripts (its table `arg`).
+    void (*set_script_words)(const char* machine, const char* const* words, int count) = nullptr;
 };
 extern InvariantServices invariant_services;
 
@@ -36,3 +38,4 @@ void end_crossing_labels();
 int ask_user(const char* message, const char* first, const char* second);
 bool invariant_scripts_available();
 bool run_invariant_script(const char* file, const char* machine);
+void set_invariant_script_words(const char* machine, const char* const* words, int count);

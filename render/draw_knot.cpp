@@ -113,7 +113,7 @@ static void draw_smooth_tubes(unsigned mode) {
         ComponentRecord& c = knot.component_table[i];
         if (c.attributes & kComponentHidden) continue;
         drawing_component = i;
-        if (scene_hooks.component_draw) scene_hooks.component_draw(0, i);
+        if (scene_hooks.component_draw) scene_hooks.component_draw(1, i);
         glsl_set(1);
         set_glsl_component_colours(c.red, c.green, c.blue);
         if (per_component_tube_resolution) {
