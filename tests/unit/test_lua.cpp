@@ -20,7 +20,11 @@
 #include "links/lua_callbacks.h"
 #include "links/lua_compat.h"
 #include "links/lua_functions.h"
+#include "model/draw_mode.h"
 #include "model/knot_arrays.h"
+#include "render/draw_hooks.h"
+#include "render/draw_knot.h"
+#include "ui/keyboard.h"
 #include "tests/unit/output_capture.h"
 
 namespace {
@@ -447,6 +451,36 @@ TEST_F(LuaTest, SecureModeReachesNoLuaAndMakesNoMachine) {
 TEST_F(LuaTest, FilePatternsBecomeWholeNameExpressions) {
     EXPECT_EQ(file_pattern_to_regex("*.lua"), "[A-Za-z0-9_\\-\\ \\\\.]*\\.lua");
     EXPECT_EQ(file_pattern_to_regex("a?"), "a[A-Za-z0-9_\\-\\ \\\\.]");
+}
+
+}  // namespace
+
+namespace {
+
+// The wiring carries the view's events and the knot drawing to the Lua callbacks.
+TEST_F(LuaTest, TheViewsKeysAndTheKnotDrawingReachLua) {
+    const int saved_graphics = graphics_enabled, saved_mode = knot_drawing_mode;
+    graphics_enabled = 0;
+    run("log = '' "
+        "function __keyboardFunc(x, y, k, p) log = log .. 'k' .. k .. ',' .. tostring(p) .. ' ' return true end "
+        "function drawn(phase, c) log = log .. 'd' .. phase .. ',' .. c .. ' ' end");
+    run("keyboardQX('keyboard')");
+    view_window_keyboard_down_function('q', 3, 4);
+    view_window_keyboard_up_function('q', 3, 4);
+    view_window_keyboard_up_function(27, 3, 4);  // escape never reaches Lua
+    special_key_handler(100, 3, 4);
+    EXPECT_EQ(value("log"), "string:kq,true kq,false kleft,0 ");
+    run("keyboardQX() log = ''");
+    run("addComponentQX({{x=0,y=0},{x=2,y=0},{x=2,y=2},{x=0,y=2}}) addComponentQX({{x=5,y=0},{x=7,y=0},{x=7,y=2}})");
+    init_default_draw_hooks();
+    set_draw_method("nothing");
+    knot_drawing_mode = 1;
+    execute_command_line("lua draw drawn");
+    draw_knot();
+    EXPECT_EQ(value("log"), "string:d0,-1 d1,0 d1,1 ");
+    EXPECT_EQ(run_captured("lua draw nosuch"), " *** function `nosuch' does not exist\n");
+    knot_drawing_mode = saved_mode;
+    graphics_enabled = saved_graphics;
 }
 
 }  // namespace
