@@ -37,7 +37,10 @@ bool lua_argument_count_ok(lua_State* L, int low, int high, const char* name) {
 }
 
 LineModeSuspended::LineModeSuspended() : saved(lua_line_mode) { lua_line_mode = 0; }
-LineModeSuspended::~LineModeSuspended() { lua_line_mode = saved; }
+// A command run meanwhile may have switched line mode on ("lua begin"): that stays, with its prompt.
+LineModeSuspended::~LineModeSuspended() {
+    if (saved) lua_line_mode = saved;
+}
 
 void run_lua_command_text(const char* text) {
     if (!std::strchr(text, '\n')) {

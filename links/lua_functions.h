@@ -32,7 +32,8 @@ extern Stopwatch lua_stopwatch;  // restarted by "lua run"; timeQX reads it
 // Reports "!wrong number of arguments (%d) for %s command" unless low <= count <= high.
 bool lua_argument_count_ok(lua_State* L, int low, int high, const char* name);
 
-// Command lines run from Lua reach the command language, not the line-mode hook.
+// Command lines run from Lua reach the command language, not the line-mode hook; line mode that
+// was on comes back afterwards, and line mode a command switched on stays.
 struct LineModeSuspended {
     unsigned char saved;
     LineModeSuspended();

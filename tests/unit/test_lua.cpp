@@ -306,6 +306,12 @@ TEST_F(LuaTest, LineModeTakesWholeLinesAndEndsWithLuaAnyWordsEnd) {
     execute_command_line("lua begin;echoQX('rest')");
     EXPECT_EQ(out.take(), "rest\n");
     execute_command_line("lua end");
+    // A script may switch line mode on for the lines that follow it.
+    execute_command_line("lua . executeQX('lua begin')");
+    EXPECT_EQ(lua_line_mode, 1);
+    EXPECT_EQ(prompt, "Lua> ");
+    execute_command_line("lua end");
+    EXPECT_EQ(prompt, "Quixoran-shm> ");
     prompt = "Quixoran> ";
 }
 
