@@ -98,9 +98,7 @@ int lua_executeQX(lua_State* L) {
 int lua_echoQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 1, 1, "echoQX")) return 0;
     LineModeSuspended suspended;
-    size_t len = 0;
-    const char* s = lua_isstring(L, 1) ? lua_tolstring(L, 1, &len) : "";
-    std::string text(s, std::strlen(s) < len ? std::strlen(s) : len);
+    std::string text = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
     lua_pop(L, 1);
     while (!text.empty() && text.back() == '\n') text.pop_back();
     for (const std::string& part : split_string("\n", text, false)) print_std_string(part + "\n");

@@ -25,6 +25,8 @@
 #include "render/draw_hooks.h"
 #include "render/draw_knot.h"
 #include "ui/keyboard.h"
+#include "ui/windows.h"
+#include "dynamics/relax_services.h"
 #include "tests/unit/output_capture.h"
 
 namespace {
@@ -485,6 +487,16 @@ TEST_F(LuaTest, TheViewsKeysAndTheKnotDrawingReachLua) {
     draw_knot();
     EXPECT_EQ(value("log"), "string:d0,-1 d1,0 d1,1 ");
     EXPECT_EQ(run_captured("lua draw nosuch"), " *** function `nosuch' does not exist\n");
+    // The windows' resize hook and the relaxation's phase slot lead to the set functions too.
+    run("log = '' function sized(w, h) log = log .. 's' .. w .. 'x' .. h .. ' ' end "
+        "function stepped(phase) log = log .. 'r' .. phase .. ' ' end");
+    execute_command_line("lua resize sized");
+    execute_command_line("lua relax stepped");
+    ASSERT_NE(resize_hook, nullptr);
+    resize_hook(640, 480);
+    ASSERT_NE(relax_services.script_phase, nullptr);
+    relax_services.script_phase(1);
+    EXPECT_EQ(value("log"), "string:s640x480 r1 ");
     knot_drawing_mode = saved_mode;
     graphics_enabled = saved_graphics;
 }
