@@ -63,9 +63,24 @@ int call_lua_protected(LuaMachine* machine, int nargs, int nresults) {
     return status;
 }
 
+static std::string resource_lua_file(const std::string& name) {
+    if (name.find('/') != std::string::npos) return "";
+    std::string path = resource_dir + "/Lua/" + name;
+    FILE* g = std::fopen(path.c_str(), "r");
+    if (!g) return "";
+    std::fclose(g);
+    return path;
+}
+
 // A file name as run: the search path (working folder first) quietly, then the resource folder's
 // Lua folder, which is also on package.path; "" after the opener's complaint when neither has it.
-static std::string find_lua_file(const std::string& name) {
+// The program's own scripts (resource_first) come from the resource folder before the search
+// path, so a file of that name in the working folder cannot stand in for them.
+static std::string find_lua_file(const std::string& name, bool resource_first) {
+    if (resource_first) {
+        std::string path = resource_lua_file(name);
+        if (!path.empty()) return path;
+    }
     FILE* f = nullptr;
     report_found_path = 1;
     complain_on_open_failure = 0;
@@ -75,25 +90,24 @@ static std::string find_lua_file(const std::string& name) {
         return path;
     }
     report_found_path = 0;
-    if (name.find('/') == std::string::npos) {
-        std::string path = resource_dir + "/Lua/" + name;
-        if (FILE* g = std::fopen(path.c_str(), "r")) {
-            std::fclose(g);
-            return path;
-        }
-    }
+    std::string path = resource_first ? "" : resource_lua_file(name);
+    if (!path.empty()) return path;
     report_formatted_string("!can't open file `%s'", name.c_str());
     return "";
 }
 
-void run_lua_file(LuaMachine* machine, const char* file) {
+static void run_lua_file_from(LuaMachine* machine, const char* file, bool resource_first);
+
+void run_lua_file(LuaMachine* machine, const char* file) { run_lua_file_from(machine, file, false); }
+
+static void run_lua_file_from(LuaMachine* machine, const char* file, bool resource_first) {
     if (!machine || !machine->state) {
         report_message("!no Lua VM");
         return;
     }
     std::string name = file ? file : "";
     if (!ends_with(name, ".lua")) name += ".lua";
-    std::string path = find_lua_file(name);
+    std::string path = find_lua_file(name, resource_first);
     if (path.empty()) return;
     lua_State* L = machine->state;
     if (string_contains(path, lua_debug_source)) {
@@ -150,7 +164,7 @@ bool init_lua_machine(LuaMachine* machine, const char* name) {
     lua_pop(L, 1);
     lua_pushstring(L, home_dir.c_str());
     lua_setglobal(L, "qxhome_path");
-    run_lua_file(machine, "Quixoran-init.lua");
+    run_lua_file_from(machine, "Quixoran-init.lua", true);
     if (params.verbose >= 2) print_format("created Lua VM `%s'\n", machine->name.c_str());
     return true;
 }
@@ -185,7 +199,7 @@ LuaMachine* find_named_lua_machine(const char* name) {
 bool run_in_named_lua_vm(const char* file, const char* name) {
     LuaMachine* machine = named_lua_machine(name);
     if (!machine) return false;
-    run_lua_file(machine, file);
+    run_lua_file_from(machine, file, true);
     return true;
 }
 

@@ -30,6 +30,8 @@ void run_lua_text(LuaMachine* machine, const char* text);
 LuaMachine* named_lua_machine(const char* name);
 // The named machine, or null when there is none of that name.
 LuaMachine* find_named_lua_machine(const char* name);
+// Runs one of the program's own scripts (the resource folder's Lua folder first) in the named
+// machine; false when the machine cannot be had.
 bool run_in_named_lua_vm(const char* file, const char* machine);
 // Sets the global table `arg` of the named machine to the words (keys from 1).
 void set_named_lua_vm_arguments(const char* machine, const char* const* words, int count);
