@@ -49,13 +49,6 @@ void report_lua_status(lua_State* L) {
     lua_pop(L, 1);
 }
 
-LuaMachine* lua_machine_of(lua_State* L) {
-    if (default_lua_machine && default_lua_machine->state == L) return default_lua_machine;
-    for (auto& entry : named_lua_machines)
-        if (entry.second->state == L) return entry.second;
-    return nullptr;
-}
-
 int call_lua_protected(LuaMachine* machine, int nargs, int nresults) {
     machine->running++;
     int status = lua_pcall(machine->state, nargs, nresults, 0);

@@ -56,8 +56,6 @@ void report_lua_status(lua_State* L);
 // Calls the function below nargs arguments on the stack with protection, counting the machine
 // as running; the error (if any) is left on the stack. Returns the Lua status.
 int call_lua_protected(LuaMachine* machine, int nargs, int nresults);
-// The machine whose state this is (the default or a named one), or null.
-LuaMachine* lua_machine_of(lua_State* L);
 
 // The program functions (lua_functions.cpp, lua_capture.cpp) and the command (lua_command.cpp).
 void register_lua_program_functions(lua_State* L);
