@@ -486,6 +486,17 @@ TEST_F(LuaTest, TheViewsKeysAndTheKnotDrawingReachLua) {
     execute_command_line("lua draw drawn");
     draw_knot();
     EXPECT_EQ(value("log"), "string:d0,-1 d1,0 d1,1 ");
+    // A drawing callback that changes the knot under the drawing: the drawing stops in time.
+    run("function wrecking(phase, c) if c == 0 then executeQX('delete all') end end");
+    execute_command_line("lua draw wrecking");
+    draw_knot();
+    EXPECT_EQ(knot.component_count, 0);
+    run("function growing(phase, c) if c == -1 then "
+        "addComponentQX({{x=9,y=0},{x=9,y=1},{x=8,y=1}}) addComponentQX({{x=9,y=3},{x=9,y=4},{x=8,y=4}}) end end");
+    run("addComponentQX({{x=0,y=0},{x=2,y=0},{x=2,y=2}})");
+    execute_command_line("lua draw growing");
+    draw_knot();
+    EXPECT_EQ(knot.component_count, 3);
     EXPECT_EQ(run_captured("lua draw nosuch"), " *** function `nosuch' does not exist\n");
     // The windows' resize hook and the relaxation's phase slot lead to the set functions too.
     run("log = '' function sized(w, h) log = log .. 's' .. w .. 'x' .. h .. ' ' end "
