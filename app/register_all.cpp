@@ -35,6 +35,7 @@
 #include "lattice/lattice_loading.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
+#include "links/lua.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -165,6 +166,7 @@ void register_all_commands() {
     register_line_drawing_commands();
     register_lattice_commands();
     register_celtic_command();
+    register_lua_command();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

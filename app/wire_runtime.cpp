@@ -26,20 +26,18 @@
 #include "ui/timed_commands.h"
 #include "ui/windows.h"
 
-// Printed text reaches the command window's console; the Lua link captures it while it asks to.
+// Printed text reaches the command window's console (unless the capture stack takes it).
 static void wire_output_sink() {
     OutputSink sink = {};
     sink.console_write = console_text_write;
     sink.set_column_mode = [](int on) { console_column_mode = on; };
-    sink.capture_active = [] { return lua_capture_active != 0; };
-    sink.capture_text = lua_capture_text;
     install_output_sink(sink);
 }
 
 static void wire_executor_hooks() {
     ExecutorHooks hooks = {};
     hooks.line_mode_on = [] { return lua_line_mode != 0; };
-    hooks.run_line = run_lua_line;
+    hooks.run_line = lua_executor_hook;
     hooks.parse_colour = [](char* spec, unsigned int* packed) {
         return parse_colour_spec(spec, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  packed) != 0;

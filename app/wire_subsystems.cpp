@@ -11,7 +11,6 @@
 #include "io/knot_info.h"
 #include "render/colour.h"
 #include "tangles/tangle_calculator.h"
-#include "links/lua.h"
 #include "model/component_surgery.h"
 #include "render/component_style.h"
 #include "render/hue_colours.h"
@@ -57,8 +56,6 @@ static void wire_invariant_services() {
     invariant_services.ask = alert_box;
     invariant_services.position_is_safe = position_is_safe;
     invariant_services.minimum_segment_distance = minimum_segment_distance;
-    invariant_services.scripts_available = lua_interpreter_available;
-    invariant_services.run_script = run_in_named_lua_vm;
 }
 
 // The relaxation's edit-mode magnet, camera flight, panel and exhibit state belong to the window

@@ -11,4 +11,5 @@ void wire_all_hooks() {
     wire_view_hooks();
     wire_fourd_hooks();
     wire_celtic_hooks();
+    wire_link_hooks();
 }

@@ -9,3 +9,8 @@ find_package(OpenGL REQUIRED)
 find_package(GLUT REQUIRED)
 find_package(X11 REQUIRED)
 list(APPEND QX_EXTERNAL_LIBS OpenGL::GL OpenGL::GLU GLUT::GLUT X11::X11)
+
+# The embedded Lua interpreter: Debian's Lua 5.4 (liblua5.4-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
+list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_LUA)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "core/capture_stack.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
@@ -96,10 +97,10 @@ void print_text(const char* text) {
     if (params.silent || supersilent) return;
     if (echo_stream) std::fputs(text, echo_stream);
     if (log_stream) std::fputs(text, log_stream);
-    if (capture_output) {
+    if (capture_active) {
+        capture_output_text(text);
+    } else if (capture_output) {
         captured_output += text;
-    } else if (sink.capture_active && sink.capture_active()) {
-        if (sink.capture_text) sink.capture_text(text);
     } else if (graphics_enabled) {
         console_write(text);
     } else {

@@ -33,14 +33,12 @@ void print_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format_to_string(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vformat_to_string(const char* fmt, va_list ap);
 
-// Where printed text goes beyond the files: the command window's console and a script link's
-// capture. The layers above install them at start-up; until they do, text goes to standard output
-// and nothing captures it.
+// Where printed text goes beyond the files and the capture stack (core/capture_stack.h): the
+// command window's console. The layers above install it at start-up; until they do, text goes to
+// standard output.
 struct OutputSink {
     void (*console_write)(const char* text);  // the command window's console (standard output while it is shut)
     void (*set_column_mode)(int on);          // the console lists in columns (par without arguments)
-    bool (*capture_active)();                 // a script link captures what is printed
-    void (*capture_text)(const char* text);
 };
 // Replaces the whole table (once at start-up; tests put back what they change).
 void install_output_sink(const OutputSink& sink);
@@ -68,6 +66,7 @@ extern int supersilent;
 extern int exhibit_mode;
 extern int message_count;
 extern std::string panic_exit_file;
-// While set, printed text goes to the capture buffer instead of the screen (Lua capture, tests).
+// While set (and no capture stack is active), printed text goes to captured_output instead of the
+// screen (tests).
 extern int capture_output;
 extern std::string captured_output;

@@ -248,8 +248,11 @@ void homfly_command(const char* word1, const char* word2, const char* word3, int
         return;
     }
     if (!check_knot_for_crossings()) return;
-    // The scripts need the Lua interpreter; until it is linked the outside program computes.
+    // The scripts read the command's words from their table `arg`; where Lua may not run (secure
+    // mode) the outside program's path gives its own refusal.
     if (!legacy && invariant_scripts_available()) {
+        const char* words[3] = {word1, word2 ? word2 : "", word3 ? word3 : ""};
+        set_invariant_script_words("zovaru", words, count < 0 ? 0 : count > 3 ? 3 : count);
         if (!run_invariant_script("zovaruSettings", "zovaru")) return;
         const char* script = "QX-flypmoth";
         if (std::strcmp(word1, "az") == 0) script = "QX-flypmoth-az";

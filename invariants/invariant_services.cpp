@@ -41,6 +41,10 @@ int ask_user(const char* message, const char* first, const char* second) {
 
 bool invariant_scripts_available() { return invariant_services.scripts_available && invariant_services.scripts_available(); }
 
+void set_invariant_script_words(const char* machine, const char* const* words, int count) {
+    if (invariant_services.set_script_words) invariant_services.set_script_words(machine, words, count);
+}
+
 bool run_invariant_script(const char* file, const char* machine) {
     return invariant_services.run_script && invariant_services.run_script(file, machine);
 }

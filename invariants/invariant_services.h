@@ -29,6 +29,8 @@ struct InvariantServices {
     // measures. Empty: every position counts as safe; the distance is missing (reported).
     int (*position_is_safe)() = nullptr;
     double (*minimum_segment_distance)() = nullptr;
+    // Hands a command's words to the named interpreter state's scripts (its table `arg`).
+    void (*set_script_words)(const char* machine, const char* const* words, int count) = nullptr;
 };
 extern InvariantServices invariant_services;
 
@@ -41,3 +43,4 @@ void end_crossing_labels();
 int ask_user(const char* message, const char* first, const char* second);
 bool invariant_scripts_available();
 bool run_invariant_script(const char* file, const char* machine);
+void set_invariant_script_words(const char* machine, const char* const* words, int count);

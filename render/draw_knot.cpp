@@ -105,15 +105,20 @@ static void draw_smooth_tube_component(int i, unsigned mode, bool screen_cache) 
 
 static void draw_smooth_tubes(unsigned mode) {
     if (params.scmode == 2 && (params.ccmode == 2 || !has(mode, 0x2 | 0x8))) set_component_hue_colours(1);
+    // The per-component callback may run command lines that change the knot, so the range and
+    // each record are read after it.
+    if (scene_hooks.component_draw) scene_hooks.component_draw(0, -1);
     int first = first_tube_component < 0 ? 0 : first_tube_component;
     int last = knot.component_count - 1 < last_tube_component ? knot.component_count - 1 : last_tube_component;
-    if (scene_hooks.component_draw) scene_hooks.component_draw(0, -1);
     bool screen_cache = last >= first && tube_cache_usable();
     for (int i = first; i <= last; i++) {
-        ComponentRecord& c = knot.component_table[i];
-        if (c.attributes & kComponentHidden) continue;
+        if (knot.component_table[i].attributes & kComponentHidden) continue;
         drawing_component = i;
-        if (scene_hooks.component_draw) scene_hooks.component_draw(0, i);
+        if (scene_hooks.component_draw) {
+            scene_hooks.component_draw(1, i);
+            if (i >= knot.component_count) break;
+        }
+        ComponentRecord& c = knot.component_table[i];
         glsl_set(1);
         set_glsl_component_colours(c.red, c.green, c.blue);
         if (per_component_tube_resolution) {

@@ -24,7 +24,7 @@ struct SceneHooks {
     void (*qmap_segment_angle_pass)();
     // The device and scripting links: the ProComp channel mapping before each frame (only while
     // a device is active), and the per-component draw callback, called with (0, -1) before the
-    // smooth tubes and (0, component) before each component's tube.
+    // smooth tubes and (1, component) before each component's tube.
     void (*procomp_map_channels)();
     void (*component_draw)(int phase, int component);
 };

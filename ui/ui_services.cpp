@@ -26,7 +26,7 @@ int sketch_point_spacing = 42;
 
 void viewport_keyboard_function(unsigned char key, int down, int x, int y) {
     char name[2] = {static_cast<char>(key), 0};
-    if (link_hooks.keyboard && link_hooks.keyboard(name, current_modifiers(), x, y)) return;
+    if (link_hooks.key && link_hooks.key(name, down, x, y)) return;
     view_key_held = down;
     if (left_button_state == 0) return;  // a tool key pressed during a drag waits for the release
     if (!down) {

@@ -360,8 +360,8 @@ TEST_F(Interaction, LinkHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
         link_log += "v" + std::to_string(x) + "," + std::to_string(y) + " ";
         return link_answer;
     };
-    logging.keyboard = [](const char* name, int, int, int) {
-        link_log += std::string("k") + name + " ";
+    logging.key = [](const char* name, int pressed, int, int) {
+        link_log += std::string("k") + name + (pressed ? "" : "^") + " ";
         return link_answer;
     };
     struct Row {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/register_all.h"
+#include "core/capture_stack.h"
 #include "core/command.h"
 #include "core/condition_readers.h"
 #include "core/conditions.h"
@@ -74,29 +75,32 @@ TEST_F(RuntimeHooks, InstalledConditionReadersAreAsked) {
 TEST_F(RuntimeHooks, OutputGoesToTheSinkOrToStandardOutput) {
     struct Row {
         bool console;   // a console writer is installed
-        bool capture;   // a capture is installed and active
+        bool capture;   // a capture buffer is on the capture stack
         const char* to_sink;
         const char* to_stdout;
+        const char* to_capture;
     };
     const Row rows[] = {
-        {false, false, "", "text"},
-        {true, false, "text", ""},
-        {true, true, "text", ""},
+        {false, false, "", "text", ""},
+        {true, false, "text", "", ""},
+        {true, true, "", "", "text"},
+        {false, true, "", "", "text"},
     };
     graphics_enabled = 1;
     for (const Row& r : rows) {
         OutputSink sink = {};
         if (r.console) sink.console_write = note_text;
-        if (r.capture) {
-            sink.capture_active = [] { return true; };
-            sink.capture_text = note_text;
-        }
         install_output_sink(sink);
+        CaptureBuffer buffer;
+        if (r.capture) push_capture_buffer(&buffer);
         seen.clear();
         testing::internal::CaptureStdout();
         print_text("text");
+        if (r.capture) pop_capture_buffer();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), r.to_stdout);
         EXPECT_EQ(seen, r.to_sink);
+        EXPECT_EQ(buffer.pending, r.to_capture);
+        EXPECT_EQ(capture_active, 0);
     }
 }
 

@@ -385,7 +385,7 @@ TEST_F(ViewDrawTest, SceneHooksRunInTheirPlacesAndEmptyOnesDrawNothing) {
         const char* log;  // of a headless frame: the channel mapping, then the knot draw's hooks
     } rows[] = {
         {0x2, "procomp particles "},
-        {0x1, "procomp c0,-1 c0,0 c0,1 particles "},
+        {0x1, "procomp c0,-1 c1,0 c1,1 particles "},
         {0x20000000, "procomp delaunay particles "},
         {0x10000 | 0x4000000, "procomp brushes angles particles "},
         {0x80000 | 0x100000, "procomp field wave particles "},

@@ -1,0 +1,52 @@
+// What the program-function files of the Lua link share: the functions registered as Lua globals,
+// the line-mode guard they run commands under, and the slots filled by layers still to come.
+#pragma once
+#include "core/clock.h"
+
+struct lua_State;
+
+// ---- lua_functions.cpp
+int lua_executeQX_orig(lua_State* L);
+int lua_executeQX(lua_State* L);
+int lua_echoQX(lua_State* L);
+int lua_timeQX(lua_State* L);
+int lua_sprintfQX(lua_State* L);
+int lua_fprintfQX(lua_State* L);
+int lua_sceneryQX(lua_State* L);
+int lua_addComponentQX(lua_State* L);
+int lua_getComponentQX(lua_State* L);
+int lua_chooseQX(lua_State* L);
+int lua_dirQX(lua_State* L);
+int lua_fingerTipsQX(lua_State* L);
+// ---- lua_capture.cpp
+int lua_captureQX(lua_State* L);
+int lua_tcaptureQX(lua_State* L);
+int lua_lcaptureQX(lua_State* L);
+int lua_mlcaptureQX(lua_State* L);
+int lua_paramQX(lua_State* L);
+int lua_mouseQX(lua_State* L);
+int lua_keyboardQX(lua_State* L);
+
+extern Stopwatch lua_stopwatch;  // restarted by "lua run"; timeQX reads it
+
+// Reports "!wrong number of arguments (%d) for %s command" unless low <= count <= high.
+bool lua_argument_count_ok(lua_State* L, int low, int high, const char* name);
+
+// Command lines run from Lua reach the command language, not the line-mode hook; line mode that
+// was on comes back afterwards, and line mode a command switched on stays.
+struct LineModeSuspended {
+    unsigned char saved;
+    LineModeSuspended();
+    ~LineModeSuspended();
+};
+
+// Runs a command text: one line as it is, or each line of a text with line feeds, trimmed.
+void run_lua_command_text(const char* text);
+
+// The scenery layer's reader of entity text (second argument 0); null until that layer exists.
+extern int (*lua_scenery_adder)(const char* text, int flag);
+
+// A file pattern ("*" and "?" over letters, digits, underscore, minus, blank and dot) as an
+// ECMAScript expression for whole names.
+#include <string>
+std::string file_pattern_to_regex(const std::string& pattern);
