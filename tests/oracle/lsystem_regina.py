@@ -16,7 +16,7 @@ except ImportError:
     print("regina-python is not available: skipped")
     sys.exit(77)
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[0])))
 from diagram_regina import parse_polynomial  # noqa: E402
 
 
