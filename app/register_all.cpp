@@ -4,6 +4,7 @@
 #include "app/reset.h"
 #include "construct/lsystem.h"
 #include "core/command.h"
+#include "invariants/alexander.h"
 #include "dynamics/masses.h"
 #include "dynamics/rotors.h"
 #include "core/files.h"
@@ -126,6 +127,7 @@ void register_all_commands() {
     register_outside_constructor_commands();
     register_crossing_commands();
     register_measure_commands();
+    register_alexander_commands();
     register_stats_command();
     register_conway_commands();
     register_tangle_commands();

@@ -9,6 +9,7 @@
 #include "core/vec.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
+#include "invariants/alexander.h"
 #include "invariants/crossings.h"
 #include "invariants/measures.h"
 #include "lattice/lattice_services.h"
@@ -46,8 +47,8 @@ static void wire_executor_hooks() {
     install_executor_hooks(hooks);
 }
 
-// The measures this build has no owner for (the knot tables' determinant, the knot sequence
-// reader) stay empty: their conditions say so.
+// The measures this build has no owner for (the knot sequence reader) stay empty: their
+// conditions say so.
 static void wire_condition_readers() {
     ConditionReaders r = {};
     r.bead_count = [] { return knot.bead_count; };
@@ -59,6 +60,7 @@ static void wire_condition_readers() {
     r.thickness = knot_thickness;
     r.athickness = athickness_value;
     r.midpoint_gauss_acn = midpoint_gauss_acn;
+    r.determinant_at_minus_one = determinant_at_minus_one;
     r.minimum_segment_distance = minimum_segment_distance;
     r.energy = energy_function;
     r.crossing_count = crossing_count;

@@ -1,0 +1,45 @@
+-- The id command's script: names the current knot from the knot table by its HOMFLY-PT
+-- polynomial. poly.txt (in the resource folder, made from the table files by
+-- scripts/make_knot_polynomials.py) keys each polynomial, as the homfly command prints it with
+-- single blanks, to the table names that have it; a name with '*' is a mirror image.
+local function polynomial_now()
+  captureQX("homfly legacy")
+  local lines = mlcaptureQX("homfly")
+  captureQX("homfly legacy")
+  local words = {}
+  for _, line in ipairs(lines or {}) do
+    for _, w in ipairs(line) do words[#words + 1] = w end
+  end
+  return table.concat(words, " ")
+end
+
+local function names_of(key)
+  local f = io.open(qxhome_path .. "/resource/poly.txt", "r")
+  if not f then
+    echoQX("!couldn't open polynomial file `" .. qxhome_path .. "/resource/poly.txt'")
+    return nil
+  end
+  local found
+  for line in f:lines() do
+    local fields = {}
+    for field in line:gmatch("[^|,]+") do fields[#fields + 1] = field end
+    if fields[1] == key then
+      found = {}
+      for i = 2, #fields do found[#found + 1] = fields[i] end
+    end
+  end
+  f:close()
+  return found
+end
+
+local key = polynomial_now()
+if key == "" then
+  echoQX("!no HOMFLY-PT polynomial to identify the knot by")
+else
+  local names = names_of(key)
+  if names and #names > 0 then
+    echoQX("knot is " .. table.concat(names, " or "))
+  else
+    echoQX("knot is not in the table (HOMFLY-PT " .. key .. ")")
+  end
+end
