@@ -26,6 +26,7 @@
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"
 #include "render/materials.h"
+#include "render/radius_machine.h"
 #include "render/scene_hooks.h"
 #include "render/scene_extras.h"
 #include "render/smooth_tubes.h"
@@ -108,7 +109,7 @@ static void draw_smooth_tubes(unsigned mode) {
     int first = first_tube_component < 0 ? 0 : first_tube_component;
     int last = knot.component_count - 1 < last_tube_component ? knot.component_count - 1 : last_tube_component;
     if (scene_hooks.component_draw) scene_hooks.component_draw(0, -1);
-    bool screen_cache = last >= first && tube_cache_usable();
+    bool screen_cache = last >= first && tube_cache_usable() && !radius_machine_in_use();
     for (int i = first; i <= last; i++) {
         ComponentRecord& c = knot.component_table[i];
         if (c.attributes & kComponentHidden) continue;
