@@ -19,6 +19,7 @@
 #include "render/colour.h"
 #include "render/draw_knot.h"
 #include "render/materials.h"
+#include "render/smooth_tubes.h"
 
 int radius_program_active = 0;
 
@@ -167,9 +168,11 @@ int last_bead_seen = -1;
 
 }  // namespace
 
+// Rings built by another program (or none) must not be replayed.
 void clear_radius_program() {
     reset_program();
     radius_program_active = 0;
+    forget_tube_rings();
 }
 
 int compile_radius_program(int count, const char* const* words) {
@@ -185,6 +188,7 @@ int compile_radius_program(int count, const char* const* words) {
         compiled++;
     }
     // A program that leaves nothing on the stack has no result to give.
+    forget_tube_rings();
     radius_program_active = compiled > 0 && compile_depth >= 0 && !radius_program.empty() ? 1 : 0;
     if (!radius_program_active) reset_program();
     // Constants point at their own stored values, fixed now that the records no longer move.
