@@ -113,12 +113,12 @@ void animate_tween(int a, int b, double seconds) {
     Matrix4 ra = key_rotation(A), rb = key_rotation(B);
     // A stepped tween without a step would never end: it takes one step of the whole span.
     double step = animation_time_step > 0 ? animation_time_step : S;
-    double t0 = animation_real_time ? elapsed_seconds() : 0, t = t0, angle = 0;
+    Matrix4 r;
+    double angle = interpolate_rotation(&r, &ra, &rb, 1.0);
+    double t0 = animation_real_time ? elapsed_seconds() : 0, t = t0;
     while (t <= t0 + S) {
         double u = (t - t0) / S;
-        Matrix4 r;
-        double theta = interpolate_rotation(&r, &ra, &rb, u);
-        if (theta != 0) angle = theta;
+        interpolate_rotation(&r, &ra, &rb, u);
         execute_formatted_command("viewmatrix %.17g %.17g %.17g %.17g %.17g %.17g", r.m[0], r.m[4], r.m[8], r.m[1],
                                   r.m[5], r.m[9]);
         params.trx = (1 - u) * A.trx + u * B.trx;
