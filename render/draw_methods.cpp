@@ -25,6 +25,7 @@ int writer_method_active = 0;
 WriterMethodHooks writer_method_hooks = {};
 
 static std::string method_name = "none";
+static bool self_emission_selected = false;
 static std::string saved_method_name = "normal";
 
 void do_nothing_with_vect(const double*) {}
@@ -148,6 +149,7 @@ const DrawMethod kMethods[] = {
     {"SE", 0,
      [] {
          whole_face(SE_end_polygon);
+         self_emission_selected = true;
          params.background = 0;
          if (graphics_enabled) apply_clear_colour(0);
      }},
@@ -219,8 +221,15 @@ int set_draw_method(const char* name) {
     for (const DrawMethod& m : kMethods) {
         if ((m.flags & WRITER) && !writer_methods_enabled) continue;
         if (!match_abbrev(name, m.name)) continue;
+        if (m.flags & NO_NAME) {
+            m.install();
+            return 1;
+        }
+        bool leaving_self_emission = self_emission_selected;
+        self_emission_selected = false;
         m.install();
-        if (m.flags & NO_NAME) return 1;
+        // Self-emission switches the lighting off for its own faces; leaving it gives it back.
+        if (graphics_enabled && leaving_self_emission && !self_emission_selected) glEnable(GL_LIGHTING);
         if (m.flags & BROKEN) broken_method_active = 1;
         if (m.flags & CM_ON) set_colour_material(true);
         if (m.flags & CM_OFF) set_colour_material(false);

@@ -110,7 +110,6 @@ struct DrawingMethodGl : ::testing::Test {
     void TearDown() override {
         if (!display_ready()) return;
         set_draw_method("normal");
-        glEnable(GL_LIGHTING);
         params = saved;
         knot_drawing_mode = saved_mode;
         for (int i = 0; i < kMaterialSlots; i++) material_table[i] = default_material_table[i];
@@ -166,6 +165,9 @@ TEST_F(DrawingMethodGl, SelfEmissionClearsToBlackAndLightsTheTube) {
     const unsigned char* corner = pixel_at(f.rgb, f.w, 2, 2);
     EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
     EXPECT_EQ(main_classes(hue_classes(f)), std::set<int>{0});  // lit in the component's red
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    set_draw_method("normal");
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));  // the next method is lit again
 }
 
 // The force colouring glows in proportion to the force over fmax; without a scale it gives no
