@@ -440,6 +440,16 @@ TEST_F(DrawingMethodsTest, VertexMethodWritesOnlyIntoAnOpenFile) {
     writer_method_hooks = saved;
 }
 
+// The DXF writers draw into the export file only: with none open they write nothing anywhere.
+TEST_F(DrawingMethodsTest, DxfWritersNeedAnOpenFile) {
+    for (const char* method : {"3dface-dxf", "polygon-dxf", "broken-polygon-dxf"}) {
+        ASSERT_EQ(set_draw_method(method), 1) << method;
+        params.npoly = 0;
+        draw_knot();
+        EXPECT_EQ(params.npoly, 0) << method;  // no face was counted as written
+    }
+}
+
 TEST_F(DrawingMethodsTest, StashBringsBackTheMethod) {
     set_draw_method("cnormal");
     stash_draw_method(0);
@@ -475,8 +485,14 @@ TEST_F(DrawingMethodsTest, RadiusProgramsComputeTheirFormula) {
         {{"piby4", "ssquare"}, 1},
         {{"cyl", "arc", "4", "mul", "sin", "0.3", "mul", "1", "add", "mul"}, 0.5 * (1 + 0.3 * std::sin(1.0))},
         {{"7", "init", "2", "dup", "mul"}, 4},
+        {{"1e308", "dup", "mul"}, -999},  // an infinite radius gives the fixed rule's instead
+        {{"1", "init"}, NAN},             // nothing left to give: the fixed rule stays in force
     };
-    for (const auto& c : cases) EXPECT_NEAR(program_radius(c.words), c.radius, 1e-12) << c.words[0];
+    for (const auto& c : cases) {
+        double r = program_radius(c.words);
+        if (std::isnan(c.radius)) EXPECT_TRUE(std::isnan(r) && !radius_program_active) << c.words[0];
+        else EXPECT_NEAR(r, c.radius, 1e-12) << c.words[0];
+    }
 }
 
 TEST_F(DrawingMethodsTest, RadiusCompilerRefusesBadDepths) {
