@@ -59,10 +59,11 @@ void gl_colour_hsv(double h, double s, double v) {
     if (graphics_enabled) glColor3d(r, g, b);
 }
 
-// Material "knot" only when the hue changes: rebuilding a material per face is costly.
+// Material "knot" only when the hue changes within a component: rebuilding a material per face is
+// costly. Each component starts afresh, since anything may have changed the material between draws.
 double knot_hue_shown = -1e300;
 void knot_hue(double h) {
-    if (h == knot_hue_shown) return;
+    if (h == knot_hue_shown && params.par_Npoly != 0) return;
     knot_hue_shown = h;
     set_material_hsv("knot", 2, h, 1, 1);
 }
