@@ -86,6 +86,9 @@ void register_line_drawing_commands();
 void register_dxf_commands();
 void register_postscript_commands();
 void register_draw_method_commands();
+void register_face_hook_commands();
+void register_radius_machine_commands();
+void register_view_animation_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -159,6 +162,9 @@ void register_all_commands() {
     register_history_command();
     register_camera_commands();
     register_draw_method_commands();
+    register_face_hook_commands();
+    register_radius_machine_commands();
+    register_view_animation_commands();
     register_4d_commands();
     register_dxf_commands();
     register_postscript_commands();

@@ -5,11 +5,14 @@
 
 #include "core/view_requests.h"
 #include "export/dxf_output.h"
+#include "export/export_services.h"
 #include "export/ps_fragments.h"
+#include "export/surface_writers.h"
 #include "render/draw_hooks.h"
 #include "render/frame.h"
 #include "render/render_services.h"
 #include "render/scene_hooks.h"
+#include "render/writer_methods.h"
 #include "ui/camera.h"
 #include "ui/console.h"
 #include "ui/modes.h"
@@ -43,12 +46,48 @@ static void wire_scene_hooks() {
     scene_hooks.draw_txt_overlay = draw_txt_overlay;
 }
 
-// The DXF writers as drawing methods, in the order the selector has always tried them.
+static FILE* open_export_file() { return ps_file; }
+
+static bool ps_face_broken = false;
+static void ps_begin_plain_face() { ps_face_broken = false; }
+static void ps_begin_broken_face() { ps_face_broken = true; }
+static void ps_patch_writer() {
+    if (ps_face_broken)
+        broken_ps_emit_patch_fragment();
+    else
+        ps_emit_patch_fragment();
+}
+
+// The exporters' face functions for the file-writer drawing methods. The PostScript entries stay
+// empty until the PostScript writer fills them.
 static void wire_face_writers() {
-    register_face_writer_method("3dface-dxf", write_dxf_3dface, 0);
-    register_face_writer_method("broken-3dface-dxf", broken_polygon_3dface_dxf_end_polygon, 1);
-    register_face_writer_method("postscript", ps_emit_patch_fragment, 0);
-    register_face_writer_method("broken-postscript", broken_ps_emit_patch_fragment, 1);
+    WriterMethodHooks& w = writer_method_hooks;
+    w.optik_begin = optik_begin_polygon;
+    w.optik_end = optik_end_polygon;
+    w.optik_vertex = optik_vertex;
+    w.optik_normal = optik_normal;
+    w.nurbs_store = store_nurbs_control_vertex;
+    w.obj_vertices = wavefront_pass1_end_polygon;
+    w.obj_vertices_broken = wavefront_pass1_end_polygon_broken;
+    w.sdl_face = alias_end_polygon;
+    w.obj_faces = wavefront_pass2_end_polygon;
+    w.obj_faces_broken = wavefront_pass2_end_polygon_broken;
+    w.stl_facet = StL_end_polygon;
+    w.raw_face = raw_polygon_format_end_polygon;
+    w.dxf_tube_vertex = write_dxf_tube_vertex;
+    w.raw_tube_vertex = write_raw_tube_vertex;
+    w.polygon_dxf = polygon_dxf_end_polygon;
+    w.polygon_dxf_broken = broken_polygon_dxf_end_polygon;
+    w.dxf_3dface = write_dxf_3dface;
+    w.dxf_3dface_broken = broken_polygon_3dface_dxf_end_polygon;
+    w.export_file = open_export_file;
+    // PostScript: one patch writer for both methods; the broken one's begin-quads hook asks for the
+    // face transform first.
+    w.ps_pre_draw = ps_begin_plain_face;
+    w.ps_pre_draw_persp = ps_begin_plain_face;
+    w.broken_ps_pre_draw = ps_begin_broken_face;
+    w.broken_ps_pre_draw_persp = ps_begin_broken_face;
+    w.ps_patch = ps_patch_writer;
 }
 
 void wire_view_hooks() {

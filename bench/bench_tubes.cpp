@@ -43,7 +43,7 @@ void BM_TubeRings(benchmark::State& state) {
         c[i] = std::cos(2 * M_PI * i / nseg);
         s[i] = std::sin(2 * M_PI * i / nseg);
     }
-    TubeSettings settings{nseg, ncurve, 0.9, 0.66666666, 0, 0, 0, 0.5, 0, 0, 0, c.data(), s.data()};
+    TubeSettings settings{nseg, ncurve, 0.9, 0.66666666, 0, 0, 0, 0.5, 0, 0, 0, c.data(), s.data(), 0};
     TubeRings rings;
     for (auto _ : state) {
         build_tube_rings(0, 0, n - 1, true, &settings, 0, &rings);

@@ -26,6 +26,7 @@
 #include "render/glyphs.h"
 #include "render/knot_geometry.h"
 #include "render/materials.h"
+#include "render/radius_machine.h"
 #include "render/scene_hooks.h"
 #include "render/scene_extras.h"
 #include "render/smooth_tubes.h"
@@ -110,7 +111,7 @@ static void draw_smooth_tubes(unsigned mode) {
     if (scene_hooks.component_draw) scene_hooks.component_draw(0, -1);
     int first = first_tube_component < 0 ? 0 : first_tube_component;
     int last = knot.component_count - 1 < last_tube_component ? knot.component_count - 1 : last_tube_component;
-    bool screen_cache = last >= first && tube_cache_usable();
+    bool screen_cache = last >= first && tube_cache_usable() && !radius_machine_in_use();
     for (int i = first; i <= last; i++) {
         if (knot.component_table[i].attributes & kComponentHidden) continue;
         drawing_component = i;

@@ -21,6 +21,7 @@
 #include "render/draw_knot.h"
 #include "render/knot_geometry.h"
 #include "render/materials.h"
+#include "render/radius_machine.h"
 #include "render/tube_cache.h"
 #include "render/tube_frames.h"
 #include "render/tube_settings.h"
@@ -37,6 +38,7 @@ double* ring_sin = nullptr;
 Vec3 face_vertices[4];
 Vec3 face_normals[4];
 double tube_radius = 0.9;
+Vec3 tube_path_point{0, 0, 0};
 double cached_nsegments = -1, cached_ncurve = -1;
 
 static int cached_nseg = -1, cached_ncur = -1;
@@ -134,6 +136,10 @@ void set_path_start(int flag) { path.start_pending = flag; }
 bool path_has_ring() { return !path.start_pending && !path.first_segment; }
 
 void set_local_par_radius_cylinder() {
+    if (radius_program_active) {
+        tube_radius = run_radius_program(params.sradius);
+        return;
+    }
     tube_radius = params.vcn == 0 ? params.sradius
                                   : params.sradius * (1.0 + params.vcA * std::cos(params.vcphi + params.vcn * params.HVB));
 }
@@ -191,6 +197,8 @@ void drawStripLegacy(const Vec3* p) {
         return;
     }
     set_local_par_radius_cylinder();
+    tube_path_point = *p;
+    colour_tube_from_bead(drawing_bead);
     PathStepResult r =
         path_frame_step(&path, p, tube_radius, params.twist, params.nsegments, ring_cos, ring_sin, ring_points, ring_normals);
     if (r == PATH_POINT_DROPPED) {
@@ -255,6 +263,7 @@ void begin_smooth_tube_component(int component) {
     texture_step_along = points > 0 ? c.v_repeat / points : 0;
     if (params.itw) params.twist = c.twist;
     set_path_start(1);
+    bead_colour_tube_start();
     params.par_Npoly = 0;
     if (params.scmode == 1) use_material(0);
     else if (params.scmode == 2 || params.scmode == 4)
@@ -296,7 +305,7 @@ const TubeRings* component_rings(int component, int start, int end, bool close, 
     const ComponentRecord& c = knot.component_table[component];
     const Vec3* p = &knot.bead_positions[c.first_bead];
     size_t beads = static_cast<size_t>(c.last_bead - c.first_bead + 1);
-    bool same = tube_ring_cache_enabled && t.valid && same_settings(t.settings, s) && t.start == start && t.end == end &&
+    bool same = tube_ring_cache_enabled && !radius_program_active && t.valid && same_settings(t.settings, s) && t.start == start && t.end == end &&
                 t.close == close && t.first == c.first_bead && t.last == c.last_bead && t.closed == c.closed &&
                 t.hvc == params.HVC && t.generation == tube_geometry_generation && t.positions.size() == beads &&
                 std::memcmp(t.positions.data(), p, beads * sizeof(Vec3)) == 0;
@@ -351,7 +360,7 @@ void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     const TubeRings* r = component_rings(component, start, end, close, s);
     int n = r->nseg;
     draw_cap(r, r->start_cap_ring, r->start_cap_direction, true);
-    int streamed = tube_stream_usable() ? tube_stream_draw(component, r) : -1;
+    int streamed = tube_stream_usable() && !bead_colours_present() ? tube_stream_draw(component, r) : -1;
     if (streamed >= 0) {
         params.par_Npoly += streamed;
         if (r->ring_count > 1) drawing_bead = r->bead[r->ring_count - 1];
@@ -359,11 +368,15 @@ void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     }
     for (int k = 1; k < r->ring_count && streamed < 0; k++) {
         drawing_bead = r->bead[k];
+        tube_path_point = r->centres[k];
+        colour_tube_from_bead(drawing_bead);
         emit_band(ring_at(r, k - 1), normals_at(r, k - 1), ring_at(r, k), normals_at(r, k), n, 0);
     }
     if (r->has_closing) {
         if (streamed < 0) {
             drawing_bead = r->bead[r->ring_count];
+            tube_path_point = r->centres[r->ring_count];
+            colour_tube_from_bead(drawing_bead);
             emit_band(ring_at(r, r->ring_count - 1), normals_at(r, r->ring_count - 1), ring_at(r, r->ring_count),
                       normals_at(r, r->ring_count), n, r->seam);
         }

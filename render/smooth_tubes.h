@@ -22,6 +22,8 @@ extern Vec3 face_vertices[4];
 extern Vec3 face_normals[4];
 
 extern double tube_radius;  // radius of the ring being built
+// The path point of the ring last built or emitted (its centre), for the face hooks.
+extern Vec3 tube_path_point;
 
 void initialize_cos_sin_cyl();
 // n < 3 is refused. Reallocates the rings and tables for n segments and clamps nsegments.

@@ -9,6 +9,7 @@
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
+#include "render/radius_machine.h"
 
 void path_frame_begin(PathFrame* f) { f->start_pending = 1; }
 
@@ -187,6 +188,7 @@ void tube_settings_from_parameters(TubeSettings* s, const double* cos_table, con
     s->match = params.match;
     s->atw = params.atw;
     s->twalign = params.twalign;
+    s->radius_program = radius_program_active;
     s->cos_table = cos_table;
     s->sin_table = sin_table;
 }
@@ -228,6 +230,10 @@ struct RingBuilder {
     double hvb, hvc;
 
     double radius() const {
+        if (s->radius_program) {
+            params.HVB = hvb;  // the program's arc operand
+            return run_radius_program(s->radius);
+        }
         if (s->vcn == 0) return s->radius;
         return s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
     }

@@ -41,6 +41,7 @@ int emit_component_tube_rings(int component, int nseg, int ncurve, double radius
     s.ncurve = ncurve;
     s.radius = radius;
     s.vcn = 0;  // the strands keep one distance from the core
+    s.radius_program = 0;
     s.atw = 1;
     s.twalign = closing_turn;
 

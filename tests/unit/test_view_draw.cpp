@@ -18,6 +18,7 @@
 #include "render/cones.h"
 #include "render/display_settings.h"
 #include "render/draw_hooks.h"
+#include "render/writer_methods.h"
 #include "render/draw_knot.h"
 #include "model/draw_mode.h"
 #include "render/frame.h"
@@ -409,33 +410,29 @@ TEST_F(ViewDrawTest, SceneHooksRunInTheirPlacesAndEmptyOnesDrawNothing) {
     scene_hooks = saved;
 }
 
-// The exporters' face writers join the method table by registration (the DXF pair at start-up).
+// The exporters' face writers reach the method table through the writers' table (the DXF pair
+// wired at start-up); an empty entry is a method that writes nothing.
 static int written_faces = 0;
 
-TEST_F(ViewDrawTest, RegisteredFaceWritersAreWriterMethods) {
-    const struct {
-        const char* name;
-        void (*end_quads)();
-        int added;
-    } registrations[] = {
-        {"3dface-dxf", [] {}, 0},               // already there: the first stays
-        {"unit-face-writer", nullptr, 0},       // a writer needs its end-quads
-        {nullptr, [] { written_faces++; }, 0},  // and a name
-        {"unit-face-writer", [] { written_faces++; }, 1},
-    };
-    for (const auto& r : registrations)
-        EXPECT_EQ(register_face_writer_method(r.name, r.end_quads, 1), r.added) << (r.name ? r.name : "null");
+TEST_F(ViewDrawTest, ExportersFaceWritersAreWriterMethods) {
+    WriterMethodHooks saved = writer_method_hooks;
+    writer_method_hooks.obj_faces_broken = [] { written_faces++; };
     writer_methods_enabled = 0;
-    EXPECT_EQ(set_draw_method("unit-face"), 0);
+    EXPECT_EQ(set_draw_method("bwavefront-2"), 0);
     writer_methods_enabled = 1;
-    ASSERT_EQ(set_draw_method("unit-face"), 1);
+    ASSERT_EQ(set_draw_method("bwavefront-2"), 1);
     EXPECT_EQ(writer_method_active, 1);
     EXPECT_EQ(broken_method_active, 1);
     written_faces = 0;
     knot_drawing_mode = 2;
     draw_knot();
     EXPECT_EQ(written_faces, 72);  // one per cylinder face, as the screen draws them
-    // The DXF writer registered at start-up is still the one "3dface" selects.
+    writer_method_hooks.obj_faces_broken = nullptr;
+    ASSERT_EQ(set_draw_method("bwavefront-2"), 1);
+    draw_knot();
+    EXPECT_EQ(written_faces, 72);
+    writer_method_hooks = saved;
+    // The DXF writer wired at start-up is the one "3dface" selects.
     ASSERT_EQ(set_draw_method("3dface"), 1);
     EXPECT_EQ(broken_method_active, 0);
     EXPECT_EQ(draw_hooks.end_quads, &write_dxf_3dface);
