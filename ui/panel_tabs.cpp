@@ -62,22 +62,23 @@ void lua_slider_changed() { execute_command_line("lua . interfaceCallback ()"); 
 void build_lua_page() {
     if (lua_page_built) return;
     lua_page_built = true;
-    create_label("Lua", PAGE_LUA, 4, 275, 40, 10);
+    create_label("Lua", page_mask(PAGE_LUA), 4, 275, 40, 10);
     for (int i = 0; i < 10; i++) {
         std::string label = " par" + std::to_string(i);
         PanelObject* s = create_slider(SLIDER_HORIZONTAL | SLIDER_LINEAR, lua_parameter(i), nullptr, label.c_str(),
-                                       lua_slider_changed, PAGE_LUA, 4, 263 - 12 * i, 10, 152, 0, 1);
+                                       lua_slider_changed, page_mask(PAGE_LUA), 4, 263 - 12 * i, 10, 152, 0, 1);
         if (!s) continue;
         lua_sliders["par" + std::to_string(i)] = s;
         lua_slider_list.push_back(s);
     }
 }
 
-void forget_lua_page() {
+void forget_tab_state() {
     lua_sliders.clear();
     lua_slider_list.clear();
     lua_page_built = false;
     tab_label_room.clear();
+    tab_names_extended = tab_map_dumped = false;
 }
 
 const std::vector<PanelObject*>& lua_page_sliders() { return lua_slider_list; }

@@ -10,6 +10,6 @@ void build_lua_page();
 void lua_slider_changed();
 // The Lua sliders in creation order (empty before the page was first entered).
 const std::vector<PanelObject*>& lua_page_sliders();
-// Forgets the Lua page and the tabs' label rooms (tests of a fresh panel).
-void forget_lua_page();
+// Forgets the Lua page, the tabs' label rooms and the one-time map dump (tests of a fresh panel).
+void forget_tab_state();
 void register_tab_commands();
