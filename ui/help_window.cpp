@@ -208,8 +208,10 @@ void help_special_key(int key, int x, int y) {
 // put back once the event is handled.
 void restore_close_action(int) { glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS); }
 
+// freeglut makes the closing window current; a window we destroyed ourselves (closed, or replaced
+// by a new load) is no longer win.id when its late notice arrives.
 void help_window_destroyed() {
-    if (!win.id) return;  // our own close_help_window
+    if (!win.id || glutGetWindow() != win.id) return;
     win.open = false;
     win.id = 0;
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
