@@ -280,7 +280,6 @@ void close_help_window() {
 }
 
 bool help_window_open() { return win.open; }
-const std::vector<std::string>& help_window_lines() { return help_lines; }
 
 std::vector<std::string> read_help_lines(FILE* f, bool lua) {
     std::vector<std::string> lines;

@@ -28,7 +28,6 @@ HelpWindowSize help_window_size(int lines, int max_width, int close_width, int s
 void open_help_window(int lines, int max_width);
 void close_help_window();
 bool help_window_open();
-const std::vector<std::string>& help_window_lines();
 // F1's file: "whatsnew.dat" in the folder holding the What's New edition; false when not written.
 bool write_whats_new_marker(const char* folder);
 

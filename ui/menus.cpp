@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
