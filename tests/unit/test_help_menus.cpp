@@ -442,3 +442,31 @@ TEST(Menus, EveryLinkHasAnAddressSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Link entries end in the www command (refused here by secure mode, so no browser starts).
+TEST(Menus, LinkEntriesGoThroughWww) {
+    if (!command_exists("www")) register_all_commands();
+    resource_dir = QX_SOURCE_HOME "/resource";
+    secure_mode = 1;
+    struct Case {
+        void (*chosen)(int);
+        int value;
+        bool opens;
+    } cases[] = {{web_menu_selected, 1, true},    {web_menu_selected, 20, true}, {web_menu_selected, 3, false},
+                 {web_menu_selected, 22, false},  {video_menu_selected, 2, true}, {video_menu_selected, 3, false},
+                 {lua_menu_selected, 4, true},    {lua_menu_selected, 5, false}};
+    for (const Case& c : cases) {
+        CaptureOutput out;
+        c.chosen(c.value);
+        std::string got = out.take();
+        EXPECT_EQ(got.find("secure mode: not opening web pages") != std::string::npos, c.opens) << c.value << ": " << got;
+    }
+    CaptureOutput out;
+    web_menu_selected(11);
+    EXPECT_NE(out.take().find("Warning: Super out of date and sometimes incorrect!"), std::string::npos);
+    secure_mode = 0;
+}
+
+}  // namespace
