@@ -23,6 +23,7 @@
 #include "ui/console.h"
 #include "ui/graphics_init.h"
 #include "ui/keyboard.h"
+#include "ui/menus.h"
 #include "ui/modes.h"
 #include "ui/windows.h"
 
@@ -114,6 +115,7 @@ void start_graphics(int* argc, char** argv) {
 void open_graphics_windows() {
     if (!graphics_enabled || exhibit_mode) return;
     open_other_windows();
+    init_menus();
 }
 
 // Under -stdin the windows stay live: window events are handled between the lines read from
