@@ -34,6 +34,7 @@
 #include "lattice/lattice_loading.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
+#include "celtic/celtic_file.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -163,6 +164,7 @@ void register_all_commands() {
     register_line_drawing_commands();
     register_lattice_commands();
     register_celtic_command();
+    register_celtic_file_section();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
