@@ -13,6 +13,7 @@
 #include "celtic/celtic_view_hooks.h"
 #include "celtic/celtic_view_settings.h"
 #include "core/parameters.h"
+#include "core/view_requests.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ void celtic_reshape_function(int w, int h) {
 }
 
 void celtic_display_function() {
+    make_view_window_current();  // also when the display command draws a frame
     const double* bg = celtic_view.colour[CELTIC_BACKGROUND];
     glClearColor(static_cast<float>(bg[0]), static_cast<float>(bg[1]), static_cast<float>(bg[2]), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -145,7 +145,7 @@ void enter_celtic_mode() {
         glPushMatrix();
         glMatrixMode(GL_MODELVIEW);
         st.matrices_pushed = 1;
-        celtic_reshape_function(window_table[VIEW_WINDOW].width, window_table[VIEW_WINDOW].height);
+        celtic_reshape_function(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
         glDisable(GL_LIGHTING);
         redisplay_window(VIEW_WINDOW);
     }
