@@ -19,6 +19,8 @@
 #include "graphics_support.h"
 #include "ui/celtic_page.h"
 #include "ui/modes.h"
+#include "ui/panel_hooks.h"
+#include "ui/panel_objects.h"
 #include "ui/windows.h"
 
 namespace {
@@ -249,6 +251,82 @@ TEST_F(CelticGl, TracedDesignScreenshot) {
     for (size_t i = 0; i < rgb.size(); i += 3)
         if (rgb[i] != rgb[i + 1] || rgb[i] != rgb[i + 2]) coloured++;
     EXPECT_GT(coloured, 1000);  // the interlace in the paths' hues
+}
+
+}  // namespace
+
+namespace {
+
+// The page's object with this label (a button's or slider's label, a choice's first item).
+PanelObject* page_object(const std::string& label, int nth = 0) {
+    for (PanelObject* o = panel_object_list.first; o; o = o->next) {
+        if (o->page_mask != 0x800000) continue;
+        std::string text = o->type == PANEL_BUTTON   ? o->button()->label
+                           : o->type == PANEL_SLIDER ? std::string(o->slider()->label)
+                                                     : o->radio()->items.front();
+        if (text == label && nth-- == 0) return o;
+    }
+    return nullptr;
+}
+
+TEST_F(CelticGl, ThePageObjectsAndTheirCallbacks) {
+    run_panel_page_slot(PANEL_ENTER_CELTIC_MODE);  // what showing the page runs
+    EXPECT_EQ(celtic_page.celtic_mode_on, 1);
+    int objects = 0;
+    for (PanelObject* o = panel_object_list.first; o; o = o->next) objects += o->page_mask == 0x800000;
+    EXPECT_EQ(objects, 26);  // the rows of the page table
+    PanelObject* show = page_object(" primary grid");
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->radio()->variable, &celtic_view.show_flags);
+    EXPECT_EQ(show->radio()->items.size(), 7u);
+    EXPECT_EQ(show->radio()->style, 1);
+    PanelObject* symmetry = page_object(" left/right");
+    ASSERT_NE(symmetry, nullptr);
+    EXPECT_EQ(symmetry->radio()->style, 0);
+    PanelObject* actions = page_object(" sradius = 0.3");
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->radio()->variable, &celtic_options.after_copy_actions);
+
+    // "all" clears both kinds of breaklines and leaves an inactive cell inactive.
+    ASSERT_EQ(create_grid(3, 1, kTagRect, 3, 0, 0), 1);
+    celtic_cells[0].pbreak[1] = celtic_cells[1].pbreak[3] = 1;
+    celtic_cells[1].mark[1] = celtic_cells[2].mark[3] = 1;
+    celtic_cells[2].active = 0;
+    PanelObject* all = page_object("all");
+    ASSERT_NE(all, nullptr);
+    capture_output = 1;
+    all->button()->callback(all->button()->id);
+    for (int i = 0; i < 3; i++)
+        for (int k = 0; k < 4; k++) EXPECT_EQ(celtic_cells[i].pbreak[k] + celtic_cells[i].mark[k], 0);
+    EXPECT_EQ(celtic_cells[2].active, 0);
+
+    // The regular grid's sliders build only with auto create on; the create button always.
+    PanelObject* ncols = page_object(" ncols");
+    ASSERT_NE(ncols, nullptr);
+    EXPECT_EQ(ncols->slider()->int_value, &celtic_options.panel_cols);
+    celtic_settings.rect_auto_create = 0;
+    celtic_options.panel_cols = 5;
+    ncols->slider()->callback();
+    EXPECT_EQ(celtic_grid.grid_cols, 3);
+    page_object("create")->button()->callback(page_object("create")->button()->id);
+    EXPECT_EQ(celtic_grid.grid_cols, 5);
+    EXPECT_EQ(celtic_grid.grid_rows, 2);
+    celtic_settings.rect_auto_create = 1;
+    celtic_options.panel_cols = 0;  // raised to 1
+    ncols->slider()->callback();
+    EXPECT_EQ(celtic_options.panel_cols, 1);
+    EXPECT_EQ(celtic_grid.grid_cols, 1);
+    // The circular grid's: at least 3 cells round, the second create button.
+    celtic_page.panel_ncircum = 2;
+    page_object(" ncircum")->slider()->callback();
+    EXPECT_EQ(celtic_page.panel_ncircum, 3);
+    EXPECT_EQ(celtic_grid.grid_type, kTagCircGrid);
+    EXPECT_EQ(celtic_grid.grid_cols, 3);
+    celtic_options.panel_cols = 4;
+    capture_output = 0;
+    run_panel_page_slot(PANEL_LEAVE_CELTIC_MODE);
+    EXPECT_EQ(celtic_page.celtic_mode_on, 0);
+    EXPECT_EQ(interaction_mode, 0);
 }
 
 }  // namespace
