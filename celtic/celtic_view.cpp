@@ -231,6 +231,9 @@ void celtic_emit_gl_point(const Vec3& p) { vertex(p); }
 
 void celtic_reshape_function(int w, int h) {
     if (h < 1) h = 1;
+    view_width = w;
+    view_height = h;
+    if (!view_window_is_live()) return;  // the size alone serves the click sub-command
     double half[3];
     celtic_view_box(w, h, half);
     glMatrixMode(GL_PROJECTION);
@@ -239,12 +242,11 @@ void celtic_reshape_function(int w, int h) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glViewport(0, 0, w, h);
-    view_width = w;
-    view_height = h;
     if (celtic_view_hooks().view_resized) celtic_view_hooks().view_resized(w, h);
 }
 
 void celtic_display_function() {
+    if (!view_window_is_live()) return;
     make_view_window_current();  // also when the display command draws a frame
     const double* bg = celtic_view.colour[CELTIC_BACKGROUND];
     glClearColor(static_cast<float>(bg[0]), static_cast<float>(bg[1]), static_cast<float>(bg[2]), 1.0f);
