@@ -105,8 +105,7 @@ TEST_F(CelticGl, EnteringAndLeavingKeepScalesAndStacks) {
     EXPECT_EQ(stack_depth(GL_MODELVIEW_STACK_DEPTH), mv);
     params.vscale = 0.7;
     discard_paths();
-    std::free(celtic_cells);
-    celtic_cells = celtic_last_cell = nullptr;
+    install_celtic_cells(nullptr, 0);  // no grid: entering builds the first one
     celtic_page.celtic_view_scale = -102.2;
     enter_celtic_mode();
     EXPECT_EQ(interaction_mode, 17);
