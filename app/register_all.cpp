@@ -37,6 +37,7 @@
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
+#include "celtic/celtic_file.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -183,6 +184,7 @@ void register_all_commands() {
     register_lattice_commands();
     register_celtic_command();
     register_lua_command();
+    register_celtic_file_section();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

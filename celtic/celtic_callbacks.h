@@ -1,5 +1,5 @@
-// The Celtic design view's window callbacks, installed by the Celtic interaction mode. Until the
-// designer exists they draw nothing and ignore input.
+// The Celtic design view's window callbacks, installed by the Celtic interaction mode; the
+// drawing is celtic_view.cpp's, the pointer and keys celtic_interaction.cpp's.
 #pragma once
 
 void celtic_display_function();

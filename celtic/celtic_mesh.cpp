@@ -15,7 +15,10 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
+#include "celtic/celtic_bytes.h"
 #include "io/byte_order.h"
+
+using namespace celtic_bytes;
 
 namespace {
 
@@ -55,27 +58,6 @@ EdgeKey edge_key(const Vec3& from, const Vec3& to) {
         k.b[i] = std::llround(to[i] * 100.0);
     }
     return k;
-}
-
-void put_u32(FILE* f, uint32_t v) { write_be_u32(&v, f); }
-void put_i32(FILE* f, int32_t v) { put_u32(f, static_cast<uint32_t>(v)); }
-void put_f32(FILE* f, double v) {
-    float x = static_cast<float>(v);
-    write_be_f32(&x, f);
-}
-uint32_t get_u32(FILE* f) {
-    uint32_t v = 0;
-    read_be_u32(&v, f);
-    return v;
-}
-double get_f32(FILE* f) {
-    float x = 0;
-    if (!read_be_f32(&x, f)) return 0.0;
-    return x;
-}
-int get_byte(FILE* f) {
-    int c = std::fgetc(f);
-    return c == EOF ? 0 : c;
 }
 
 }  // namespace
@@ -277,15 +259,20 @@ int read_mesh_cells(FILE* f, int n) {
             for (int k = 0; k < 4; k++) line += format_to_string("%d ", c->iden[k]);
             print_std_string(line);
         }
+        // A neighbour whose number for the shared edge is not an edge would send the tracer and
+        // the drawing outside the cell's arrays: such a mesh is refused whole and the grid kept.
+        for (int k = 0; k < 4; k++) {
+            if (c->neighbour[k] && (c->iden[k] < 0 || c->iden[k] > 3)) {
+                report_format("!bad value p->iden [%d] = %d in cell %d", k, c->iden[k], i);
+                cell_diagnostics = false;
+                std::free(cells);
+                return 0;
+            }
+        }
         update_cell_geometry(c);
         c->active = 1;
         read_breakline_code(c, f);
     }
-    // A neighbour whose number for the shared edge is not an edge would send the tracer and the
-    // drawing outside the cell's arrays: such a link is dropped.
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < 4; k++)
-            if (cells[i].neighbour[k] && (cells[i].iden[k] < 0 || cells[i].iden[k] > 3)) cells[i].neighbour[k] = nullptr;
     cell_diagnostics = false;
     install_celtic_cells(cells, n);
     celtic_grid.grid_type = kTagMesh;

@@ -36,7 +36,8 @@ void write_mesh_chunk(FILE* stream);
 int celtic_load_mesh(FILE* stream);
 
 // The body of a mesh grid after its cell count: n cell entries of 69 bytes. Replaces the grid only
-// once the new cells exist; 0 after "!Can't get memory!" (the old grid then stays).
+// once the new cells exist; 0 after "!Can't get memory!" or a neighbour link whose edge number is
+// outside 0..3 (the old grid then stays).
 int read_mesh_cells(FILE* stream, int n);
 // Reads one cell's breakline code (255 inactive, bits 0-3 secondary, 4-7 primary on both sides).
 void read_breakline_code(CelticCell* cell, FILE* stream);

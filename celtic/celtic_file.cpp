@@ -1,0 +1,162 @@
+// Owns the Celtic grid's section of the native knot file; never trusts a length or a count of the
+// file beyond what the section's own length allows.
+#include "celtic/celtic_file.h"
+
+#include "celtic/celtic_bytes.h"
+#include "celtic/celtic_grid.h"
+#include "celtic/celtic_mesh.h"
+#include "celtic/celtic_paths.h"
+#include "celtic/celtic_services.h"
+#include "core/output.h"
+#include "core/runtime.h"
+#include "core/view_requests.h"
+#include "io/knot_file_hooks.h"
+
+using namespace celtic_bytes;
+
+namespace {
+
+constexpr uint32_t kGridTypeOne = 1;  // an old writer's "grid"
+constexpr int kMeshEntryBytes = 69;
+
+// The section length after the length word for the parametric types: the type tag, rows and
+// columns, the type's own values, one code per cell.
+long long grid_section_length(uint32_t type, long long cells) {
+    if (type == kTagCircGrid) return 20 + cells;
+    if (type == kTagAffineGrid) return 44 + cells;
+    return 12 + cells;
+}
+
+bool parametric(uint32_t type) {
+    return type == kTagRectGrid || type == kTagCircGrid || type == kTagAffineGrid;
+}
+
+bool celt_active() { return celtic_settings.grid_in_use && celtic_cells; }
+
+int celt_write(FILE* f) { return write_celt_section(f); }
+
+}  // namespace
+
+void write_grid_cells(FILE* f, uint32_t type) {
+    put_i32(f, celtic_grid.grid_rows);
+    put_i32(f, celtic_grid.grid_cols);
+    if (type == kTagAffineGrid)
+        for (double a : celtic_grid.affine) put_f32(f, a);
+    if (type != kTagRectGrid) {
+        put_u32(f, celtic_grid.grid_shape);
+        put_f32(f, celtic_grid.inner_radius);
+    }
+    for (CelticCell* c = celtic_cells; c; c = c->next) std::fputc(breakline_code(c), f);
+}
+
+// Cell entry: per corner x, y, z (singles) and the index of the neighbour across edge k (-1 none),
+// then the four iden bytes and the breakline code.
+void write_mesh_cells(FILE* f) {
+    for (CelticCell* c = celtic_cells; c; c = c->next) {
+        for (int k = 0; k < 4; k++) {
+            for (int d = 0; d < 3; d++) put_f32(f, c->corner[k][d]);
+            put_i32(f, c->neighbour[k] ? c->neighbour[k]->index : -1);
+        }
+        for (int k = 0; k < 4; k++) std::fputc(static_cast<unsigned char>(c->iden[k]), f);
+        std::fputc(breakline_code(c), f);
+    }
+}
+
+int write_celt_section(FILE* f) {
+    if (!celtic_cells) return 1;
+    const uint32_t type = celtic_grid.grid_type;
+    if (type != kTagMesh && !parametric(type)) {
+        report_message("!unknown grid type");
+        return 1;
+    }
+    long long n = 0;
+    for (CelticCell* c = celtic_cells; c; c = c->next) n++;
+    // A parametric grid whose cells are not its rows x columns any more can only be kept cell by cell.
+    const bool as_mesh = type == kTagMesh || n != static_cast<long long>(celtic_grid.grid_rows) * celtic_grid.grid_cols;
+    put_u32(f, celtic_tag("CELT"));
+    if (as_mesh) {
+        int i = 0;
+        for (CelticCell* c = celtic_cells; c; c = c->next) c->index = i++;
+        put_u32(f, static_cast<uint32_t>(8 + kMeshEntryBytes * n));
+        put_u32(f, kTagMesh);
+        put_i32(f, static_cast<int32_t>(n));
+        write_mesh_cells(f);
+    } else {
+        put_u32(f, static_cast<uint32_t>(grid_section_length(type, n)));
+        put_u32(f, type);
+        write_grid_cells(f, type);
+    }
+    return 1;
+}
+
+// Rows, columns and the type's values are checked against the section's length before anything
+// changes: the cells must be 1 to kMaxCelticCells and the length exactly theirs.
+int read_grid_cells(FILE* f, uint32_t type, uint32_t length) {
+    const int32_t rows = static_cast<int32_t>(get_u32(f));
+    const int32_t cols = static_cast<int32_t>(get_u32(f));
+    double affine[6] = {1, 0, 0, 0, 1, 0};
+    uint32_t shape = kTagRect;
+    double inner = 0.0;
+    if (type == kTagAffineGrid)
+        for (double& a : affine) a = get_f32(f);
+    if (type == kTagCircGrid || type == kTagAffineGrid) {
+        shape = get_u32(f);
+        inner = get_f32(f);
+    }
+    const long long cells = static_cast<long long>(rows) * cols;
+    if (rows < 1 || cols < 1 || cells > kMaxCelticCells || grid_section_length(type, cells) != length) {
+        report_format("!bad CELT section: %d x %d cells in %u bytes", rows, cols, length);
+        return 0;
+    }
+    if (shape != kTagRect && shape != kTagCirc) {
+        report_message("!bad CELT section: unknown grid shape");
+        return 0;
+    }
+    discard_paths();
+    if (!create_grid(cols, rows, shape, 4, inner, 0.0)) return 0;
+    for (int i = 0; i < 6; i++) celtic_grid.affine[i] = affine[i];
+    for (CelticCell* c = celtic_cells; c; c = c->next) read_breakline_code(c, f);
+    return 1;
+}
+
+int read_celt_section(FILE* f) {
+    const uint32_t length = get_u32(f);
+    if (length < 4) {
+        report_format("!bad CELT section length %u", length);
+        return 0;
+    }
+    uint32_t type = get_u32(f);
+    if (type == kGridTypeOne || parametric(type)) {
+        if (type == kGridTypeOne) type = kTagRectGrid;
+        if (!read_grid_cells(f, type, length)) return 0;
+    } else if (type == kTagMesh) {
+        const int32_t n = static_cast<int32_t>(get_u32(f));
+        if (n < 1) {
+            report_format("!bad value of %d for number of cells\n", n);
+            return 0;
+        }
+        if (n > kMaxCelticCells || 8 + static_cast<long long>(kMeshEntryBytes) * n != length) {
+            report_format("!bad CELT section: %d cells in %u bytes", n, length);
+            return 0;
+        }
+        discard_paths();
+        if (!read_mesh_cells(f, n)) return 0;
+    } else {
+        report_format("!Unknown file format in CELT section, skipping %d bytes.\n", static_cast<int>(length - 4));
+        skip_bytes(f, static_cast<long>(length - 4));
+        return 1;
+    }
+    celtic_grid.grid_type = type;
+    celtic_settings.grid_in_use = 1;
+    if (graphics_enabled) request_window_redisplay(0);
+    return 1;
+}
+
+void register_celtic_file_section() {
+    OwnedSection section;
+    section.tag = "CELT";
+    section.read = read_celt_section;
+    section.write = celt_write;
+    section.active = celt_active;
+    register_owned_section(section);
+}
