@@ -31,6 +31,7 @@
 #include "io/meta_section.h"
 #include "model/component_pairs.h"
 #include "ui/graphics_init.h"
+#include "ui/txt_command.h"
 #include "lattice/lattice_loading.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
@@ -128,6 +129,7 @@ void register_all_commands() {
     register_tangle_commands();
     register_braid_commands();
     register_panel_commands();
+    register_txt_commands();
     register_file_commands();
     register_knot_table_commands();
     register_cat_command();

@@ -7,7 +7,7 @@ extern bool accum_buffer_usable;  // the accumulation buffer is real (hardware s
 extern int triptych_mode;
 
 void set_dowker_text_buffer(char* buffer);
-void set_xinginfo_text_buffer(char* buffer);
+void set_xinginfo_text_buffer(char* buffer);  // the live crossing summary (300 bytes)
 // With graphics: reports a pending GL error with the place it was found.
 void check_gl_error(const char* place);
 void gl_info(int count, const char* word);
