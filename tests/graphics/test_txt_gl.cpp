@@ -100,6 +100,20 @@ TEST_F(TxtGraphics, LabelAndFillBoxPixels) {
     EXPECT_TRUE(f.white_in(f.w - 100, f.h - 30, f.w - 100 + 44, f.h - 30 + 10));
 }
 
+// The glowing display path ends with the overlay too.
+TEST_F(TxtGraphics, GlowingFrameDrawsTheLabels) {
+    run("txt 40 40 MMMM");
+    knot.bead_count = 0;
+    knot.component_count = 0;
+    params.background = 0;
+    set_double_buffering(0);
+    draw_everything_glowing();
+    Frame f;
+    f.rgb = read_view_pixels(&f.w, &f.h);
+    set_double_buffering(1);
+    EXPECT_TRUE(f.white_in(40, 40, 40 + 44, 40 + 10));
+}
+
 TEST_F(TxtGraphics, ExpiredObjectsGoBeforeTheyAreDrawn) {
     run("txt expire 0");
     run("txt 200 40 Gone");
