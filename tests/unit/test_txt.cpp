@@ -338,6 +338,28 @@ TEST_F(TxtTest, LiveSummaryOfATrefoil) {
     EXPECT_EQ(code.substr(0, 5), "4 6 2");
 }
 
+// The Hopf link: linking number of size 1; a round planar component has writhe 0.
+TEST_F(TxtTest, HackLabelOfTwoComponents) {
+    set_default_parameters();
+    std::vector<Vec3> a, b;
+    for (int k = 0; k < 40; k++) {
+        double t = 2 * M_PI * k / 40;
+        a.push_back({2 * std::cos(t), 2 * std::sin(t), 0.01 * std::sin(3 * t)});
+        b.push_back({2 + 2 * std::cos(t), 0.013, 2 * std::sin(t)});
+    }
+    build_test_knot({{a, true}, {b, true}});
+    run("txt hack");
+    ASSERT_NE(txt_current, nullptr);
+    std::string label = txt_current->text();
+    EXPECT_TRUE(label == "Lk = 1, Tw = ?, Wr = 0" || label == "Lk = -1, Tw = ?, Wr = 0") << label;
+    EXPECT_DOUBLE_EQ(txt_current->x_fraction, 0.5);
+    EXPECT_DOUBLE_EQ(txt_current->position.y, 60);
+    EXPECT_EQ(knot.component_count, 2);  // the link is back
+    build_test_knot({{a, true}});
+    run("txt hack");
+    EXPECT_STREQ(txt_current->text(), "must have two components");
+}
+
 TEST_F(TxtTest, ListLinesLongerThanTheOutputLimitArePrintedWhole) {
     std::string text(1000, 'q');
     txt_create(static_cast<int>(kTxtScreen), 0, text.c_str(), nullptr, nullptr, nullptr, 0, 1, 2, 0.05);
