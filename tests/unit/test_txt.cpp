@@ -135,9 +135,10 @@ TEST_F(TxtTest, AnchorsAreCheckedAgainstTheCapacities) {
     EXPECT_EQ(txt_current->flags & kTxtKindBits, kTxtBead);
     int before = txt_object_count();
     EXPECT_EQ(run("txt bead -0.5 L"), " *** illegal value for bead number\n");
-    EXPECT_EQ(run("txt bead 100000 L"), " *** illegal value for bead number\n");
+    EXPECT_EQ(run("txt bead " + std::to_string(knot.bead_capacity + 1) + " L"), " *** illegal value for bead number\n");
     EXPECT_EQ(run("txt bcomp -1 L"), " *** illegal value for component number\n");
-    EXPECT_EQ(run("txt ecomp 99999 L"), " *** illegal value for component number\n");
+    EXPECT_EQ(run("txt ecomp " + std::to_string(knot.component_capacity + 1) + " L"),
+              " *** illegal value for component number\n");
     EXPECT_EQ(txt_object_count(), before);
     run("txt ecomp 0 End");
     EXPECT_EQ(txt_current->flags & kTxtKindBits, kTxtComponentEnd);
