@@ -91,7 +91,8 @@ def main():
         run.click(500, 100)             # deletes itself
         run.send("txt list", wait=0.5)
         out = run.finish()
-        print(out) if os.environ.get("QX_TXT_DEBUG") else None
+        if os.environ.get("QX_TXT_DEBUG"):  # the whole transcript, for a failing run
+            print(out)
         labels = re.findall(r"\d+/[^:\n]*: >([^<]*)<", out)
         check(labels.count("ranA") == 1, f"a click runs the action once: {labels}")
         check("ranB" not in labels, f"press on A and release on B runs nothing: {labels}")
