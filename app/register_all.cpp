@@ -33,6 +33,7 @@
 #include "io/meta_section.h"
 #include "model/component_pairs.h"
 #include "ui/graphics_init.h"
+#include "ui/txt_command.h"
 #include "lattice/lattice_loading.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
@@ -145,6 +146,7 @@ void register_all_commands() {
     register_menu_commands();
     register_tab_commands();
     install_panel_eps();
+    register_txt_commands();
     register_file_commands();
     register_knot_table_commands();
     register_cat_command();

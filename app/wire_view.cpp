@@ -4,6 +4,7 @@
 #include "app/wiring.h"
 
 #include "core/view_requests.h"
+#include "model/knot_arrays.h"
 #include "export/dxf_output.h"
 #include "export/export_services.h"
 #include "export/ps_fragments.h"
@@ -17,6 +18,8 @@
 #include "ui/console.h"
 #include "ui/modes.h"
 #include "ui/overlays.h"
+#include "ui/txt.h"
+#include "ui/txt_overlay.h"
 #include "ui/ui_services.h"
 #include "ui/windows.h"
 
@@ -44,6 +47,9 @@ static void wire_scene_hooks() {
     scene_hooks.draw_viewport_overlays = draw_viewport_overlays;
     scene_hooks.draw_selection_overlay = draw_selection_overlay;
     scene_hooks.draw_txt_overlay = draw_txt_overlay;
+    // Text objects tied to the knot go when it changes. The value-plot strip and the tiled image
+    // writer fill txt_overlay_hooks when they exist.
+    knot_change_hooks.delete_knot_labels = txt_delete_knot_labels;
 }
 
 static FILE* open_export_file() { return ps_file; }

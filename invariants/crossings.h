@@ -80,6 +80,7 @@ int linking_numbers_and_writhe(int print_writhe, int writhe_only, int component_
                                const char* word1, const char* word2, int count);
 extern int last_writhe;
 extern int last_linking_total;  // the unsigned total of the last linking table
+extern int last_linking_signed_total;  // ... and its signed total (the linking number of two components)
 
 // Writes the crossing information (header "%d %d\n", one line per crossing) to the stream (none
 // when null), prints the lines when asked, and gives the point of the crossing with the id

@@ -16,6 +16,7 @@
 
 int last_writhe = 0;
 int last_linking_total = 0;
+int last_linking_signed_total = 0;
 
 namespace {
 
@@ -81,6 +82,7 @@ bool print_linking_table(const std::vector<int>& m, int n, FILE* out) {
     }
     print_format("total linking numbers are %d (signed) and %d (unsigned)\n", signed_total, unsigned_total);
     last_linking_total = unsigned_total;
+    last_linking_signed_total = signed_total;
     if (data_recording_on) {
         data_set_int_field('L', signed_total);
         data_set_int_field('U', unsigned_total);

@@ -116,6 +116,7 @@ void draw_everything_glowing() {
         }
     }
     glPopMatrix();
+    call_scene_hook(scene_hooks.draw_txt_overlay);
     present_frame();
     params.cyl_rad = r0;
 }

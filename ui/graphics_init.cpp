@@ -27,6 +27,8 @@ static char* xinginfo_text_buffer = nullptr;
 
 void set_dowker_text_buffer(char* buffer) { dowker_text_buffer = buffer; }
 void set_xinginfo_text_buffer(char* buffer) { xinginfo_text_buffer = buffer; }
+char* registered_dowker_text_buffer() { return dowker_text_buffer; }
+char* registered_xinginfo_text_buffer() { return xinginfo_text_buffer; }
 
 void check_gl_error(const char* place) {
     if (!graphics_enabled) return;

@@ -1,4 +1,5 @@
-// The interaction overlays before their tools exist: nothing selected, no overlay objects, no text.
+// The interaction overlays before their tools exist: nothing selected, no overlay objects (the
+// text overlay is txt_overlay's).
 #include "ui/overlays.h"
 
 int viewport_overlay_mode = 0;
@@ -6,4 +7,3 @@ void draw_viewport_overlays() {
     if (!viewport_overlay_mode) return;
 }
 void draw_selection_overlay() {}
-void draw_txt_overlay() {}

@@ -16,7 +16,3 @@ void open_control_panel(int offset) {
 bool control_panel_existed() { return control_panel_exists != 0; }
 
 void write_panel_memo_at_exit() { write_panel_memo(preferences_dir.c_str()); }
-
-// No text objects or in-view panel objects exist yet, so the view keeps every click.
-int txt_button_click(int, int, int, int) { return 0; }
-void view_panel_motion(int, int) {}

@@ -807,16 +807,15 @@ TEST_F(CrossingTest, CrossingLabelsInTheView) {
     txt_xing_labels = true;
     run("dowker");
     // Two labels per end of each crossing (number and sign), in the scratch group.
-    const std::vector<TxtObject>& objects = txt_objects();
-    ASSERT_EQ(objects.size(), 20u);
+    ASSERT_EQ(txt_object_count(), 20);
     int plus = 0;
-    for (const TxtObject& o : objects) {
-        EXPECT_EQ(o.group_name, "1849920988");
-        if (o.s == "+") plus++;
+    for (const TxtObject* o = txt_head; o; o = o->next) {
+        EXPECT_EQ(o->group_name, "1849920988");
+        if (o->s == "+") plus++;
     }
     EXPECT_EQ(plus, 10);
     run("dowker");
-    EXPECT_EQ(txt_objects().size(), 20u);  // the scratch group is emptied first
+    EXPECT_EQ(txt_object_count(), 20);  // the scratch group is emptied first
 }
 
 TEST_F(CrossingTest, EmptyServicesGiveTheHeadlessAnswers) {
@@ -848,7 +847,7 @@ TEST_F(CrossingTest, EmptyServicesGiveTheHeadlessAnswers) {
     run("dowker");
     invariant_services = saved;
     txt_xing_labels = false;
-    EXPECT_TRUE(txt_objects().empty());
+    EXPECT_EQ(txt_head, nullptr);
 }
 
 // ---- The crossing-code builder and liz ----

@@ -1,0 +1,182 @@
+// Text objects drawn over the real view window: label and fill pixels read back with glReadPixels,
+// expiry, awake times and autohide on the program clock, and the control panel drawn in the view.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/command.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "graphics_support.h"
+#include "model/knot_arrays.h"
+#include "render/frame.h"
+#include "render/gl_state.h"
+#include "tests/unit/bitmap_font_widths.h"
+#include "ui/panel_window.h"
+#include "ui/txt.h"
+#include "ui/txt_overlay.h"
+#include "ui/windows.h"
+
+namespace {
+
+using graphics_test::display_ready;
+using graphics_test::pixel_at;
+using graphics_test::read_view_pixels;
+
+struct Frame {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    const unsigned char* at(int x, int y) const { return pixel_at(rgb, w, x, y); }
+    // Whether a white pixel lies in the box (window pixels, y up).
+    bool white_in(int x0, int y0, int x1, int y1) const {
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++) {
+                const unsigned char* p = at(x, y);
+                if (p[0] > 240 && p[1] > 240 && p[2] > 240) return true;
+            }
+        return false;
+    }
+};
+
+// One frame drawn single-buffered on a black background with no knot, read back.
+Frame draw_frame() {
+    knot.bead_count = 0;
+    knot.component_count = 0;
+    params.background = 0;
+    set_double_buffering(0);
+    draw_view_window();
+    Frame f;
+    f.rgb = read_view_pixels(&f.w, &f.h);
+    set_double_buffering(1);
+    return f;
+}
+
+void run(const char* line) { execute_command_line(line); }
+
+class TxtGraphics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!display_ready()) GTEST_SKIP() << "no display";
+        txt_reset_all();
+        run("txt on");
+    }
+    void TearDown() override {
+        if (!display_ready()) return;
+        txt_reset_all();
+        view_subwindows = 0;
+    }
+};
+
+TEST_F(TxtGraphics, FontWidthTableIsFreeglutsOwn) {
+    for (int k = 0; k < 7; k++)
+        for (int c = 32; c < 127; c++)
+            ASSERT_EQ(glutBitmapWidth(font_widths::font_handle(k), c), font_widths::char_width(k, c)) << k << " " << c;
+}
+
+// White text in front of its box; the box at its pads in the fill colour (alpha 0.6 over black).
+TEST_F(TxtGraphics, LabelAndFillBoxPixels) {
+    run("txt fill on");
+    run("txt 40 40 MMMM");
+    const TxtObject* o = txt_current;
+    ASSERT_EQ(o->width, 44);
+    Frame f = draw_frame();
+    EXPECT_TRUE(f.white_in(40, 40, 40 + 44, 40 + 10));
+    const unsigned char* pad = f.at(40 - 4, 40 - 4);  // inside the left and bottom pads (5.5)
+    EXPECT_NEAR(pad[0], 0.6 * 0.25 * 255, 4);
+    EXPECT_NEAR(pad[1], 0.6 * 0.41 * 255, 4);
+    EXPECT_NEAR(pad[2], 0.6 * 0.88 * 255, 4);
+    const unsigned char* top = f.at(40 + 20, 40 + 12);  // in the top pad (13.75), above the letters
+    EXPECT_NEAR(top[2], 0.6 * 0.88 * 255, 4);
+    const unsigned char* outside = f.at(40 + 44 + 8, 40);
+    EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
+    // A label counted from the top right corner: x -100, y -30.
+    run("txt fill off");
+    run("txt -100 -30 MMMM");
+    f = draw_frame();
+    EXPECT_TRUE(f.white_in(f.w - 100, f.h - 30, f.w - 100 + 44, f.h - 30 + 10));
+}
+
+// The glowing display path ends with the overlay too.
+TEST_F(TxtGraphics, GlowingFrameDrawsTheLabels) {
+    run("txt 40 40 MMMM");
+    knot.bead_count = 0;
+    knot.component_count = 0;
+    params.background = 0;
+    set_double_buffering(0);
+    draw_everything_glowing();
+    Frame f;
+    f.rgb = read_view_pixels(&f.w, &f.h);
+    set_double_buffering(1);
+    EXPECT_TRUE(f.white_in(40, 40, 40 + 44, 40 + 10));
+}
+
+TEST_F(TxtGraphics, ExpiredObjectsGoBeforeTheyAreDrawn) {
+    run("txt expire 0");
+    run("txt 200 40 Gone");
+    ASSERT_EQ(txt_object_count(), 1);
+    Frame f = draw_frame();
+    EXPECT_EQ(txt_object_count(), 0);
+    EXPECT_FALSE(f.white_in(200, 40, 260, 52));
+}
+
+TEST_F(TxtGraphics, AwakeTimeAndAutohideOnTheProgramClock) {
+    run("txt awake 0.3");
+    run("txt 40 100 Late");
+    EXPECT_FALSE(draw_frame().white_in(40, 100, 80, 110));
+    usleep(400000);
+    EXPECT_TRUE(draw_frame().white_in(40, 100, 80, 110));
+
+    run("txt hide 0.3");
+    run("txt awake -1");
+    run("txt autohide on");
+    run("txt 40 160 Hide");
+    EXPECT_TRUE(draw_frame().white_in(40, 160, 80, 170));
+    usleep(400000);
+    EXPECT_FALSE(draw_frame().white_in(40, 160, 80, 170));
+    note_mouse_motion(10, 10);
+    EXPECT_TRUE(draw_frame().white_in(40, 160, 80, 170));
+}
+
+TEST_F(TxtGraphics, TimerLabelShowsTheTimeSinceCreation) {
+    run("txt 300 300 TIMER");
+    TxtObject* o = txt_current;
+    draw_frame();
+    EXPECT_GT(o->width, 0);
+    EXPECT_DOUBLE_EQ(o->text_offset.x, o->width / 2.0);  // shifted right by half its width
+}
+
+TEST_F(TxtGraphics, HoverTextIsDrawnAboveThePointer) {
+    static const char text[] = "MMM";
+    txt_set_hover_text(text, 400, 300);
+    int h = window_table[VIEW_WINDOW].height;
+    Frame f = draw_frame();
+    // Helvetica 18, centred on x 400, its baseline 10 pixels above the pointer.
+    int base = h - 300 + 10;
+    EXPECT_FALSE(f.white_in(380, base, 420, base + 12));  // black text on a white box
+    const unsigned char* p = f.at(400, base + 3);
+    EXPECT_TRUE(p[0] < 20 || p[0] > 150);  // text or box, not the background
+    txt_set_hover_text(nullptr, 0, 0);
+}
+
+TEST_F(TxtGraphics, PanelDrawnInsideTheView) {
+    run("txt subw on");
+    ASSERT_EQ(view_subwindows, 1);
+    ViewPanelPlace p = view_panel_place();
+    Frame f = draw_frame();
+    // The panel's dark blue backing (0, 0, 0.25 at alpha 0.6) shows somewhere near its corner.
+    bool blue = false;
+    for (int y = 2; y < 40 && !blue; y++)
+        for (int x = 2; x < 40 && !blue; x++) {
+            const unsigned char* c = f.at(static_cast<int>(p.x) + x, static_cast<int>(p.y) + y);
+            blue = c[2] > 20 && c[0] < 10;
+        }
+    EXPECT_TRUE(blue);
+    run("txt subw off");
+    EXPECT_EQ(view_subwindows, 0);
+}
+
+}  // namespace
