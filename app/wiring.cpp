@@ -10,4 +10,5 @@ void wire_all_hooks() {
     wire_subsystem_hooks();
     wire_view_hooks();
     wire_fourd_hooks();
+    wire_graph_hooks();
 }

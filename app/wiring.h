@@ -10,3 +10,4 @@ void wire_model_hooks();       // the hooks of model/
 void wire_subsystem_hooks();   // the hooks of io/, invariants/, dynamics/, construct/ and the tools
 void wire_view_hooks();        // the hooks of render/ and ui/
 void wire_fourd_hooks();       // the hooks of fourd/
+void wire_graph_hooks();       // graph mode's versions behind the hooks of model/, dynamics/, io/, render/ and core/
