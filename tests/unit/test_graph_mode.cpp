@@ -450,7 +450,8 @@ TEST_F(GraphMode, GraphFilesHaveTheirSizesAndRoundTripBitForBit) {
     out.take();
     ASSERT_EQ(write_graph_file(path("t.txt").c_str()), 1);
     EXPECT_EQ(out.take(), "");
-    EXPECT_EQ(std::count(file_bytes(path("t.txt")).begin(), file_bytes(path("t.txt")).end(), '\n'), knot.bead_count);
+    const std::string text = file_bytes(path("t.txt"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), knot.bead_count);
 }
 
 std::string le16(int v) { return std::string{static_cast<char>(v & 255), static_cast<char>((v >> 8) & 255)}; }
@@ -477,7 +478,7 @@ TEST_F(GraphMode, MalformedGraphFilesLoadNothing) {
         {"no bead count", kAdjacencyMatrix, "ab", "too short"},
         {"negative bead count", kAdjacencyMatrix, le32(-3), "bad bead count (-3)"},
         {"matrix cut short", kAdjacencyMatrix, le32(3) + std::string(18, '\0') + positions(3).substr(0, 70), "too short"},
-        {"matrix with extra bytes", kAdjacencyMatrix, le32(3) + std::string(18, '\0') + positions(3) + "x", "not the 94"},
+        {"matrix with extra bytes", kAdjacencyMatrix, le32(3) + std::string(18, '\0') + positions(3) + "x", "95 bytes, more than a graph of 3 beads"},
         {"a huge bead count", kAdjacencyMatrix, le32(2000000000) + positions(2), "too short"},
         {"list of more than 4096 beads", kAdjacencyLists, le32(4097) + std::string(2 * 4097, '\0') + positions(4097),
          "more than the 4096"},
