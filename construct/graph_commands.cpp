@@ -103,23 +103,10 @@ void construct_random_tree(int roots, int limit, int count, double con, double b
             break;
         }
     }
+    // Each edge joins a bead to one of higher index, so it is pair (parent, bead) of the triangle.
     const int n = next;
-    // The square of stride n holds both (p, k) and (k, p); its upper triangle is the pair table.
-    std::vector<uint16_t> square;
-    try {
-        square.assign(static_cast<size_t>(n) * n, 0);
-    } catch (const std::bad_alloc&) {
-        report_format("!can't get memory for a graph of %d beads", n);
-        return;
-    }
-    for (const auto& e : edges) {
-        square[static_cast<size_t>(e.first) * n + e.second] = 1;
-        square[static_cast<size_t>(e.second) * n + e.first] = 1;
-    }
-    repack_square_to_triangle(square.data(), n, n);
-    square.resize(packed_pair_count(n));
-    graph.pair_table.swap(square);
-    graph.pair_beads = n;
+    if (!reset_pair_table(n)) return;
+    for (const auto& e : edges) set_pair_edge(e.first, e.second, 1);
 
     set_graph_bead_count(n);
     print_format("Number of binary branches is %d.\n", branchings);

@@ -117,10 +117,3 @@ bool add_graph_edge(int a, int b) {
     if (a <= b) return true;
     return enter_neighbour(b, a);
 }
-
-void repack_square_to_triangle(uint16_t* table, int stride, int n) {
-    size_t next = 0;
-    for (int i = 0; i + 1 < n; i++)
-        for (int j = i + 1; j < n; j++)
-            table[next++] = table[static_cast<size_t>(i) * stride + j];
-}

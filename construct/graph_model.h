@@ -67,6 +67,3 @@ int list_length(int b);
 // Enters the edge (a, b) with the current class in a's list and, when a > b, in b's list too.
 // Refuses (false, with a message) a bead index of 4096 or more and a tenth neighbour.
 bool add_graph_edge(int a, int b);
-// The square of the given stride (entry (i, j) at i * stride + j) packed into the strict upper
-// triangle of n beads, in place: the packed position never passes the one being read.
-void repack_square_to_triangle(uint16_t* table, int stride, int n);

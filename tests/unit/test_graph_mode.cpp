@@ -147,19 +147,28 @@ TEST_F(GraphMode, NewListRecordsHaveNoNeighbours) {
     EXPECT_TRUE(graph.matrix_allocated);
 }
 
-TEST_F(GraphMode, RepackingKeepsTheUpperTriangleInPairOrder) {
-    const int stride = 9, n = 6;
-    std::vector<uint16_t> square(stride * stride);
-    for (size_t k = 0; k < square.size(); k++) square[k] = static_cast<uint16_t>(k);
-    std::vector<uint16_t> table = square;
-    repack_square_to_triangle(table.data(), stride, n);
-    size_t k = 0;
+// The tree's table is the square of its edges (both (p, k) and (k, p)) repacked row by row into
+// the strict upper triangle: pair (i, j) of n beads is entry i n - i (i + 1) / 2 + j - i - 1.
+TEST_F(GraphMode, TreeTablesAreTheirSquaresRepackedInPairOrder) {
+    CaptureOutput out;
+    sRand(11);
+    construct_random_tree(3, 60, 4, 0.4, 0.4);
+    const int n = knot.bead_count;
+    ASSERT_GE(n, 4);
+    std::vector<uint16_t> square(static_cast<size_t>(n) * n);
     for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++, k++) {
-            EXPECT_EQ(table[k], square[i * stride + j]) << i << "," << j;
-            EXPECT_EQ(packed_pair_index(i, j, n), k);
+        for (int j = 0; j < n; j++) square[i * n + j] = pair_is_edge(i, j);
+    std::vector<uint16_t> repacked;
+    for (int i = 0; i + 1 < n; i++)
+        for (int j = i + 1; j < n; j++) {
+            EXPECT_EQ(packed_pair_index(i, j, n), repacked.size());
+            repacked.push_back(square[i * n + j]);
         }
-    EXPECT_EQ(k, packed_pair_count(n));
+    EXPECT_EQ(graph.pair_table, repacked);
+    EXPECT_EQ(packed_pair_count(n), repacked.size());
+    EXPECT_EQ(packed_pair_index(0, 1, 5), 0u);
+    EXPECT_EQ(packed_pair_index(1, 2, 5), 4u);
+    EXPECT_EQ(packed_pair_index(3, 4, 5), 9u);
 }
 
 TEST_F(GraphMode, PentaGraphsAreTheirDefinitionInBothRepresentations) {
