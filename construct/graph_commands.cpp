@@ -32,6 +32,7 @@ int graph_command(char argv[][kWordSize], int*, double*, unsigned char*, int arg
 int cgraph_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     if (argc == 1 || argc == 2) set_parameter("hstart", 0, doubles[0]);
     if (argc == 2) set_parameter("hincr", 0, doubles[1]);
+    if (!knot.bead_velocities) return 1;
     knot.bead_velocities[0].x = params.hstart;
     for (int i = 1; i < knot.bead_count; i++) knot.bead_velocities[i].x = kNoHue;
     graph.colouring = true;
@@ -67,7 +68,8 @@ void construct_random_tree(int roots, int limit, int count, double con, double b
         report_message("This command only works for MATRIX repr.");
         return;
     }
-    if (!graph.matrix_allocated) {
+    // N is at least 3 whatever the capacity, so arrays too small for that count as none.
+    if (!graph.matrix_allocated || !knot.bead_positions || knot.bead_capacity < 3) {
         report_message("Memory not allocated.");
         return;
     }

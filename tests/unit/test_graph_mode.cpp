@@ -291,6 +291,14 @@ TEST_F(GraphMode, RandomTreesAreTreesWithTheirParentsBelowThem) {
     graph.matrix_allocated = false;
     construct_random_tree(1, 0, 3, 1, 0);
     EXPECT_NE(out.take().find("Memory not allocated."), std::string::npos);
+    // Arrays too small for the least tree of three count as none, whatever the allocation made.
+    graph.matrix_allocated = true;
+    KnotArrays kept = knot;
+    knot = KnotArrays();
+    construct_random_tree(1, 0, 3, 1, 0);
+    const int after = knot.bead_count;
+    knot = kept;
+    EXPECT_EQ(after, 0) << "refused (the reporter drops the repeated plain message)";
 }
 
 // The plain reference: every pair by its index, each force function called directly.
