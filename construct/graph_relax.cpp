@@ -14,7 +14,7 @@
 // Matrix representation: every pair (i, j), i < j, is either an edge, pulled together by the
 // linear spring d (r^2 kspring), or not, pushed apart by the electric repulsion kelec d / r2^epow.
 // The packed triangle is walked in its own order, so pair k is entry k and no index is computed.
-static void matrix_pair_forces(int n) {
+static void matrix_pair_forces_by_calls(int n) {
     const uint16_t* pair = graph.pair_table.data();
     Vec3* force = knot.bead_forces;
     size_t k = 0;
@@ -30,6 +30,58 @@ static void matrix_pair_forces(int n) {
         }
         force[i] = fi;
     }
+}
+
+// The same sums with the two force laws written out for a whole-number epow K: the products are
+// those of linear_spring_force and electric_pair_force (integer_power_of<K> multiplies as
+// integer_power does), so the result is the same to the bit, without two calls per pair.
+template <int K>
+static void matrix_pair_forces_inline(int n) {
+    const uint16_t* pair = graph.pair_table.data();
+    const Vec3* pos = knot.bead_positions;
+    Vec3* force = knot.bead_forces;
+    const double ks = kspring, ke = kelec;
+    size_t k = 0;
+    for (int i = 0; i + 1 < n; i++) {
+        const Vec3 p = pos[i];
+        Vec3 fi = force[i];
+        for (int j = i + 1; j < n; j++, k++) {
+            const Vec3& q = pos[j];
+            double vx, vy, vz;
+            if (pair[k]) {
+                double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+                double r2 = dx * dx + dy * dy + dz * dz;
+                double s = r2 < kSpringThreshold ? 0.0 : r2 * ks;
+                vx = r2 < kSpringThreshold ? 0.0 : dx * s;
+                vy = r2 < kSpringThreshold ? 0.0 : dy * s;
+                vz = r2 < kSpringThreshold ? 0.0 : dz * s;
+            } else {
+                double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                double r2 = dx * dx + dy * dy + dz * dz;
+                if (r2 < kMinimumSquaredDistance) r2 = kMinimumSquaredDistance;
+                double s = ke * (1.0 / integer_power_of<K>(r2));
+                vx = dx * s, vy = dy * s, vz = dz * s;
+            }
+            fi.x += vx, fi.y += vy, fi.z += vz;
+            Vec3& fj = force[j];
+            fj.x -= vx, fj.y -= vy, fj.z -= vz;
+        }
+        force[i] = fi;
+    }
+}
+
+static void matrix_pair_forces(int n) {
+    int whole = 0;
+    if (epow_form(&whole) == kEpowWhole) {
+        switch (whole) {
+            case 1: return matrix_pair_forces_inline<1>(n);
+            case 2: return matrix_pair_forces_inline<2>(n);
+            case 3: return matrix_pair_forces_inline<3>(n);
+            case 4: return matrix_pair_forces_inline<4>(n);
+            default: break;
+        }
+    }
+    matrix_pair_forces_by_calls(n);
 }
 
 // List representation: power-law springs along the edges only (weighted by spstr for classes

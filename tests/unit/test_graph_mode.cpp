@@ -352,13 +352,16 @@ TEST_F(GraphMode, OneIterationIsThePlainComputationOfTheSameForces) {
         const char* what;
         int rep;
         const char* word;
-        double cent, zforce, max_dr;
+        double cent, zforce, max_dr, power;
     } cases[] = {
-        {"matrix, springs and repulsion", kAdjacencyMatrix, "", 0, 0, 0.1},
-        {"matrix, central pull, lift, wide clamp", kAdjacencyMatrix, "", -0.05, 0.5, 5},
-        {"matrix, flattened outer layer", kAdjacencyMatrix, "constrain", 0, 0, 0.1},
-        {"lists with class-1 joins", kAdjacencyLists, "join", 0.01, 0, 0.1},
-        {"lists, no clamp in reach", kAdjacencyLists, "join", 0, 0.2, 100},
+        {"matrix, springs and repulsion", kAdjacencyMatrix, "", 0, 0, 0.1, 5},
+        {"matrix, central pull, lift, wide clamp", kAdjacencyMatrix, "", -0.05, 0.5, 5, 5},
+        {"matrix, repulsion with a half-integer exponent", kAdjacencyMatrix, "", 0, 0, 5, 2},
+        {"matrix, repulsion with a general exponent", kAdjacencyMatrix, "", 0, 0, 5, 2.3},
+        {"matrix, repulsion 1 / r2^2", kAdjacencyMatrix, "", 0, 0, 5, 3},
+        {"matrix, flattened outer layer", kAdjacencyMatrix, "constrain", 0, 0, 0.1, 5},
+        {"lists with class-1 joins", kAdjacencyLists, "join", 0.01, 0, 0.1, 5},
+        {"lists, no clamp in reach", kAdjacencyLists, "join", 0, 0.2, 100, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,6 +370,7 @@ TEST_F(GraphMode, OneIterationIsThePlainComputationOfTheSameForces) {
         params.cent_potential = c.cent;
         params.zforce = c.zforce;
         params.max_dr = c.max_dr;
+        params.power = c.power;
         params.iteration = 4;
         graph.colouring = true;
         compute_force_coefficients();
