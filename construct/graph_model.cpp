@@ -13,8 +13,7 @@ static void report_short_memory(int n) { report_format("!can't get memory for a 
 
 void graph_beads_allocated(int capacity) {
     (void)capacity;  // both structures follow the graph's own size, not the capacity
-    if (graph.representation == kAdjacencyMatrix) graph.matrix_allocated = true;
-    else graph.lists_allocated = true;
+    graph.matrix_allocated = graph.representation == kAdjacencyMatrix;
 }
 
 bool reset_pair_table(int n) {

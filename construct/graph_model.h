@@ -35,9 +35,9 @@ struct GraphModel {
     int edge_class = 0;                  // class of the edges add_graph_edge enters
     int flattening_limit = kNoFlattening;  // beads above this index keep z = 0 while relaxing
     bool colouring = false;              // the x velocity of each bead holds its hue
-    // Which structure the last bead allocation in graph mode made (the tree needs the matrix).
+    // The last bead allocation in graph mode was made for the matrix (the tree needs it; the
+    // other commands make their structure on demand).
     bool matrix_allocated = false;
-    bool lists_allocated = false;
 };
 extern GraphModel graph;
 

@@ -17,6 +17,7 @@
 #include "render/frame.h"
 #include "render/materials.h"
 #include "tests/graphics/graphics_support.h"
+#include "tests/unit/graph_test_support.h"
 #include "tests/unit/output_capture.h"
 #include "ui/windows.h"
 
@@ -62,17 +63,6 @@ std::vector<unsigned char> draw_frame(int* w, int* h) {
     return rgb;
 }
 
-// Depth from bead 0 along the pair table.
-std::vector<int> tree_depths() {
-    const int n = knot.bead_count;
-    std::vector<int> depth(n, -1), queue{0};
-    depth[0] = 0;
-    for (size_t q = 0; q < queue.size(); q++)
-        for (int j = 0; j < n; j++)
-            if (depth[j] < 0 && pair_is_edge(queue[q], j)) depth[j] = depth[queue[q]] + 1, queue.push_back(j);
-    return depth;
-}
-
 TEST_F(GraphGl, ColouredTreeTakesItsHuesInTheFirstFrame) {
     CaptureOutput out;
     sRand(5);
@@ -82,7 +72,7 @@ TEST_F(GraphGl, ColouredTreeTakesItsHuesInTheFirstFrame) {
     ASSERT_TRUE(graph.colouring);
     int w = 0, h = 0;
     draw_frame(&w, &h);
-    std::vector<int> depth = tree_depths();
+    std::vector<int> depth = graph_depths();
     for (int b = 0; b < knot.bead_count; b++)
         EXPECT_DOUBLE_EQ(knot.bead_velocities[b].x, 10 + depth[b] * 25.0) << "bead " << b << " depth " << depth[b];
 }

@@ -22,6 +22,7 @@
 #include "core/runtime.h"
 #include "dynamics/forces.h"
 #include "model/knot_arrays.h"
+#include "tests/unit/graph_test_support.h"
 #include "tests/unit/output_capture.h"
 
 namespace {
@@ -145,6 +146,15 @@ TEST_F(GraphMode, NewListRecordsHaveNoNeighbours) {
     allocate_beads(knot.bead_capacity + 100, 1);
     EXPECT_TRUE(graph.pair_table.empty());
     EXPECT_TRUE(graph.matrix_allocated);
+    // An allocation made for the lists leaves the tree without its matrix until the next one.
+    CaptureOutput out;
+    graph.representation = kAdjacencyLists;
+    allocate_beads(knot.bead_capacity + 10, 1);
+    graph.representation = kAdjacencyMatrix;
+    out.take();
+    construct_random_tree(1, 0, 3, 1, 0);
+    EXPECT_NE(out.take().find("Memory not allocated."), std::string::npos);
+    EXPECT_EQ(knot.bead_count, 0);
 }
 
 // The tree's table is the square of its edges (both (p, k) and (k, p)) repacked row by row into
@@ -238,18 +248,6 @@ TEST_F(GraphMode, PentaJoinConstrainAndLimits) {
     EXPECT_NE(out.take().find("Must be in graph mode."), std::string::npos);
 }
 
-// Depth of every bead from bead 0 through the matrix edges, -1 when unreachable.
-std::vector<int> depths() {
-    const int n = knot.bead_count;
-    std::vector<int> d(n, -1);
-    std::vector<int> queue{0};
-    d[0] = 0;
-    for (size_t q = 0; q < queue.size(); q++)
-        for (int j = 0; j < n; j++)
-            if (d[j] < 0 && pair_is_edge(queue[q], j)) d[j] = d[queue[q]] + 1, queue.push_back(j);
-    return d;
-}
-
 TEST_F(GraphMode, RandomTreesAreTreesWithTheirParentsBelowThem) {
     CaptureOutput out;
     construct_random_tree(3, 0, 3, 0, 0);
@@ -273,7 +271,7 @@ TEST_F(GraphMode, RandomTreesAreTreesWithTheirParentsBelowThem) {
         EXPECT_LE(n, 399);
         std::set<Edge> e = matrix_edges();
         EXPECT_EQ(static_cast<int>(e.size()), n - 1);
-        for (int d : depths()) EXPECT_GE(d, 0) << "connected";
+        for (int d : graph_depths()) EXPECT_GE(d, 0) << "connected";
         std::vector<int> parents(n, 0);
         for (const Edge& x : e) parents[x.second]++;
         for (int b = 1; b < n; b++) EXPECT_EQ(parents[b], 1) << "one lower neighbour, the parent";
