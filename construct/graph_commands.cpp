@@ -82,7 +82,9 @@ void construct_random_tree(int roots, int limit, int count, double con, double b
     print_format("Number of branches at root is %d.  Bead limit set to %d.\n", roots, N);
 
     std::vector<std::pair<int, int>> edges;
-    std::vector<int> pending(static_cast<size_t>(std::max(roots, 0)), 0);
+    // A root call makes a bead or nothing, so calls beyond the bead limit are left out (a huge
+    // count would otherwise be a huge stack).
+    std::vector<int> pending(static_cast<size_t>(std::max(std::min(roots, bead_limit), 0)), 0);
     int next = 1, branchings = 0;
     while (!pending.empty()) {
         int p = pending.back();
