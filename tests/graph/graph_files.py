@@ -156,7 +156,9 @@ with tempfile.TemporaryDirectory() as d:
             size_kb = int(line.split()[1])
     p.stdin.write("exit\n")
     p.communicate(timeout=60)
-    check(0 < size_kb < 200 * 1024, "graph mode starts small: %d kB" % size_kb)
+    # A sanitizer reserves terabytes of shadow address space; there the size says nothing.
+    if size_kb < 1 << 30:
+        check(0 < size_kb < 200 * 1024, "graph mode starts small: %d kB" % size_kb)
 
 for f in failures:
     print("FAIL:", f)
