@@ -50,6 +50,7 @@ void register_timer_commands();
 void register_random_commands();
 void register_construction_commands();
 void register_outside_constructor_commands();
+void register_graph_commands();
 void register_crossing_commands();
 void register_measure_commands();
 void register_stats_command();
@@ -134,6 +135,7 @@ void register_all_commands() {
     register_cut_commands();
     register_reshaping_commands();
     register_outside_constructor_commands();
+    register_graph_commands();
     register_crossing_commands();
     register_measure_commands();
     register_alexander_commands();

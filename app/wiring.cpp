@@ -12,4 +12,5 @@ void wire_all_hooks() {
     wire_fourd_hooks();
     wire_celtic_hooks();
     wire_link_hooks();
+    wire_graph_hooks();
 }

@@ -10,6 +10,8 @@ struct KnotFileServices {
     void (*set_component_hue_colours)(int force) = nullptr;
     // The relaxation's energy of the current knot.
     double (*knot_energy)() = nullptr;
+    // Graph mode's save (HVA): writes the graph file of that name, 1 when written.
+    int (*save_graph)(const char* name) = nullptr;
 };
 extern KnotFileServices knot_file_services;
 

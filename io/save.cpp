@@ -230,6 +230,7 @@ int write_raw_dump(const char* name_in, int count) {
         name = apply_integer_pattern(name, params.iteration);
     }
     if (params.HVA) {
+        if (knot_file_services.save_graph) return knot_file_services.save_graph(name.c_str());
         report_message("!no writer for graph mode files");
         return 0;
     }

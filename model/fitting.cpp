@@ -9,7 +9,8 @@
 #include "model/transformations.h"
 
 void fit_to_half_extent(int proportional, int a1, int a2, int a3, double size) {
-    if (knot.component_count < 1) return;
+    // A graph (HVA) has beads and no components.
+    if (knot.component_count < 1 && !(params.HVA && knot.bead_count > 0)) return;
     if (size == 0) {
         report_message("value should be non-zero");
         return;

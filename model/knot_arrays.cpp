@@ -135,6 +135,7 @@ bool allocate_beads(int n, int argc1) {
         return false;
     }
     params.dirty = 1;
+    if (params.HVA && knot_change_hooks.graph_beads_allocated) knot_change_hooks.graph_beads_allocated(n);
     if (!first_bead_allocation) {
         char size[64];
         double bytes = static_cast<double>(n) * 112;

@@ -83,6 +83,9 @@ struct KnotChangeHooks {
     // Resets the reciprocal masses of first..last; without a hook the model writes 1.0 itself.
     void (*set_reciprocal_masses)(int first, int last, double value) = nullptr;
     void (*update_component_panel)() = nullptr; // control panel's component page
+    // Not a knot_changed step: allocate_beads in graph mode (HVA), so that the graph structure of
+    // the current representation exists.
+    void (*graph_beads_allocated)(int capacity) = nullptr;
 };
 extern KnotChangeHooks knot_change_hooks;
 
