@@ -11,8 +11,8 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/geometry.h"
 #include "core/random.h"
-#include "core/random_directions.h"
 #include "model/bead_operations.h"
 #include "model/knot_memory.h"
 
@@ -110,7 +110,7 @@ static int random_command(char argv[][kWordSize], int* ints, double* doubles, un
     } else if (match_abbrev(w, "gaussian")) {
         random_gaussian_walk(ints[1], ints[4], k, doubles[2], doubles[3]);
     } else if (match_abbrev(w, "test")) {
-        random_direction_test(ints[1], k);
+        test_random_directions(ints[1], k);
     } else if (match_abbrev(w, "uniform") || match_abbrev(w, "euniform")) {
         random_uniform_knot(w[0], ints[1], doubles, k);
     } else if (match_abbrev(w, "chain")) {

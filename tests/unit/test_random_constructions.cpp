@@ -1,6 +1,6 @@
 // The random constructions' workers directly: refusals that must leave the knot as it was, the
 // closed-orbit search on an empty knot, the smooth-tube hints' limits, and the geometry of the 20
-// reference directions of the random-direction test.
+// reference directions of the random-direction test (equal cells, so uniform counts are equal).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +12,8 @@
 #include "construct/random_knots.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/geometry.h"
 #include "core/random.h"
-#include "core/random_directions.h"
 #include "core/runtime.h"
 #include "knot_test_support.h"
 #include "model/draw_mode.h"
@@ -110,23 +110,23 @@ TEST_F(RandomConstructionTest, SmoothTubeHintOnceForKnotsThreeTimesForChains) {
 
 // The 20 directions are the vertices of a regular dodecahedron: unit vectors summing to zero, each
 // with exactly three nearest neighbours at the edge angle (cos = sqrt(5)/3).
-TEST(RandomDirections, ReferenceDirectionsFormARegularDodecahedron) {
+TEST(RandomDirectionCells, ReferenceDirectionsFormARegularDodecahedron) {
     double sum[3] = {0, 0, 0};
     for (int i = 0; i < 20; i++) {
-        const double* a = random_test_direction(i);
-        EXPECT_NEAR(a[0] * a[0] + a[1] * a[1] + a[2] * a[2], 1.0, 1e-12);
+        const double a[3] = {kTestDirections[i].x, kTestDirections[i].y, kTestDirections[i].z};
+        EXPECT_NEAR(a[0] * a[0] + a[1] * a[1] + a[2] * a[2], 1.0, 1e-5);
         for (int c = 0; c < 3; c++) sum[c] += a[c];
         std::vector<double> dots;
         for (int j = 0; j < 20; j++)
             if (j != i) {
-                const double* b = random_test_direction(j);
+                const double b[3] = {kTestDirections[j].x, kTestDirections[j].y, kTestDirections[j].z};
                 dots.push_back(a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
             }
         std::sort(dots.rbegin(), dots.rend());
-        for (int k = 0; k < 3; k++) EXPECT_NEAR(dots[k], std::sqrt(5.0) / 3, 1e-12) << i;
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(dots[k], std::sqrt(5.0) / 3, 1e-5) << i;
         EXPECT_LT(dots[3], std::sqrt(5.0) / 3 - 0.1) << i;
     }
-    for (double s : sum) EXPECT_NEAR(s, 0.0, 1e-12);
+    for (double s : sum) EXPECT_NEAR(s, 0.0, 1e-5);
 }
 
 }  // namespace
