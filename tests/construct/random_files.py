@@ -105,7 +105,13 @@ with tempfile.TemporaryDirectory() as work:
                "nlorenz offset 0 0 27", "nlorenz buffer 1000", "nlorenz 200", "save lor3.vect",
                "nlorenz setback 1", "nlorenz 5", "save lor4.vect", "nlorenz offset 0 0 0",
                "seed 11", "random uniform 50 2.5", "save again.vect"]
+    script += ["seed 9", "random tangle", "save tangle.vect"]
     out = run(work, script)
+    # The tangle's cylinders are split by 2.0: every segment is shorter than 2.
+    tangle = read_vect(os.path.join(work, "tangle.vect"))
+    longest = max(norm(sub(pts[(i + 1) % len(pts)], pts[i])) for pts, closed in tangle
+                  for i in range(len(pts) if closed else len(pts) - 1))
+    check(tangle and longest < 2.0, "random tangle leaves a cylinder of length %g" % longest)
     for k, (cmd, n, bounds, ell) in enumerate(BOXES):
         comps = read_vect(os.path.join(work, "box%d.vect" % k))
         check(len(comps) == 1 and comps[0][1] and len(comps[0][0]) == n, "%s: one closed component of %d" % (cmd, n))

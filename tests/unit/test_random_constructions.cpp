@@ -12,11 +12,15 @@
 #include "construct/random_knots.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/command.h"
 #include "core/geometry.h"
 #include "core/random.h"
 #include "core/runtime.h"
 #include "knot_test_support.h"
 #include "model/draw_mode.h"
+#include "model/knot_memory.h"
+
+void register_random_construction_commands();
 
 namespace {
 
@@ -40,6 +44,20 @@ class RandomConstructionTest : public ::testing::Test {
         return captured_output;
     }
 };
+
+// Whatever the keyword, the command stores the undo snapshot first: also when it then refuses.
+TEST_F(RandomConstructionTest, EveryRandomCommandStoresTheUndoSnapshotFirst) {
+    static bool registered = false;
+    if (!registered) register_random_construction_commands(), registered = true;
+    for (const char* line : {"random sideways", "random chain 1 1 1 1", "random braid 1 1"}) {
+        undo_armed = 1;
+        const std::string before = last_undo_name();
+        captured([&] { execute_command_line(line); });
+        EXPECT_EQ(undo_armed, 0) << line;
+        EXPECT_NE(last_undo_name(), before) << line;
+        EXPECT_TRUE(memo_entry_exists(last_undo_name().c_str())) << line;
+    }
+}
 
 TEST_F(RandomConstructionTest, UniformWorkerRefusesKindsOtherThanBoxAndEllipsoid) {
     const double reals[8] = {0, 10, 0, 0, 0, 0, 0, 0};
