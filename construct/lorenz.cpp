@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -24,9 +25,11 @@ struct LorenzState {
     double dt = 0.001;
     int skip = 20;
     Vec3 offset{0, 0, 0};
-    std::vector<Vec3> ring;  // empty: no buffer
+    // Left uninitialised on allocation, so a large buffer costs memory only as points arrive.
+    std::unique_ptr<Vec3[]> ring;  // null: no buffer
+    std::size_t ring_size = 0;
     std::size_t write_index = 0;
-    std::size_t recorded = 0;  // points stored so far, at most the ring's size
+    std::size_t recorded = 0;  // points stored so far, at most ring_size
     int trials = 0;
 };
 LorenzState lorenz;
@@ -44,17 +47,14 @@ inline void euler_step(Vec3& p, double sigma, double r, double b, double dt) {
     p.z += dz;
 }
 
-void walk_into(Vec3* out, int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
-    for (int i = 0; i < n; i++) {
-        out[i] = Vec3{point.x - lorenz.offset.x, point.y - lorenz.offset.y, point.z - lorenz.offset.z};
-        if (!lorenz.ring.empty()) {
-            lorenz.ring[lorenz.write_index] = point;
-            lorenz.write_index = (lorenz.write_index + 1) % lorenz.ring.size();
-            if (lorenz.recorded < lorenz.ring.size()) lorenz.recorded++;
-        }
-        for (int s = 0; s < skip; s++) euler_step(point, sigma, r, b, dt);
-    }
+void record_point(const Vec3& p) {
+    if (!lorenz.ring) return;
+    lorenz.ring[lorenz.write_index] = p;
+    lorenz.write_index = (lorenz.write_index + 1) % lorenz.ring_size;
+    if (lorenz.recorded < lorenz.ring_size) lorenz.recorded++;
 }
+
+Vec3 bead_of(const Vec3& p) { return Vec3{p.x - lorenz.offset.x, p.y - lorenz.offset.y, p.z - lorenz.offset.z}; }
 
 void print_state() {
     const LorenzState& L = lorenz;
@@ -64,31 +64,36 @@ void print_state() {
                  L.offset.z);
 }
 
-// A stretch of n beads from the current point as one open component. The stretch is walked on a
-// copy of the state first, so a trajectory that leaves the finite numbers (a large dt) changes
-// neither the knot nor the state.
+// A stretch of n beads from the current point as one open component. The trajectory is computed
+// first, so one that leaves the finite numbers (a large dt) changes neither the knot nor the state.
 void build_stretch(int n) {
     if (!reserve_for_construction(n, 1, params.new_)) return;
-    LorenzState trial = lorenz;
-    std::vector<Vec3> beads;
+    std::vector<Vec3> points;
     try {
-        beads.resize(static_cast<std::size_t>(n));
+        points.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         report_message("!not enough memory for the stretch");
         return;
     }
-    std::swap(trial, lorenz);
-    walk_into(beads.data(), n, lorenz.skip, lorenz.point, lorenz.sigma, lorenz.r, lorenz.b, lorenz.dt);
-    std::swap(trial, lorenz);
-    for (const Vec3& v : beads)
-        if (!finite_vector(v)) {
-            report_message("!the trajectory leaves the finite numbers: choose a smaller dt");
-            return;
-        }
-    lorenz = std::move(trial);
+    Vec3 end = lorenz.point;
+    bool finite = true;
+    for (int i = 0; i < n; i++) {
+        points[i] = end;
+        for (int s = 0; s < lorenz.skip; s++) euler_step(end, lorenz.sigma, lorenz.r, lorenz.b, lorenz.dt);
+        finite = finite && finite_vector(end);
+    }
+    if (!finite) {
+        report_message("!the trajectory leaves the finite numbers: choose a smaller dt");
+        return;
+    }
     save_undo_state();
     if (params.new_) delete_component(0, "all", 1);
-    std::memcpy(knot.bead_positions + knot.bead_count, beads.data(), beads.size() * sizeof(Vec3));
+    Vec3* beads = knot.bead_positions + knot.bead_count;
+    for (int i = 0; i < n; i++) {
+        beads[i] = bead_of(points[i]);
+        record_point(points[i]);
+    }
+    lorenz.point = end;
     append_component(n, 0);
 }
 
@@ -97,21 +102,20 @@ void set_buffer(int n) {
         report_message("buffer size too small");
         return;
     }
-    std::vector<Vec3> ring;
-    try {
-        ring.assign(static_cast<std::size_t>(n), Vec3{0, 0, 0});
-    } catch (const std::bad_alloc&) {
+    std::unique_ptr<Vec3[]> ring(new (std::nothrow) Vec3[static_cast<std::size_t>(n)]);
+    if (!ring) {
         report_message("couldn't get memory for buffer");
         return;
     }
-    lorenz.ring.swap(ring);
+    lorenz.ring = std::move(ring);
+    lorenz.ring_size = static_cast<std::size_t>(n);
     lorenz.write_index = 0;
     lorenz.recorded = 0;
 }
 
 // The K-th most recent recorded point (K = 1 the last) sits K slots behind the write index.
 void set_back(int k) {
-    if (lorenz.ring.empty()) {
+    if (!lorenz.ring) {
         report_message("!no buffer allocated");
         return;
     }
@@ -119,7 +123,7 @@ void set_back(int k) {
         report_message("!parameter too small");
         return;
     }
-    const std::size_t size = lorenz.ring.size();
+    const std::size_t size = lorenz.ring_size;
     if (static_cast<std::size_t>(k) >= size || static_cast<std::size_t>(k) > lorenz.recorded) {
         report_message("!parameter too large");
         return;
@@ -132,7 +136,12 @@ void set_back(int k) {
 Vec3 lorenz_current_point() { return lorenz.point; }
 
 void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
-    walk_into(knot.bead_positions + knot.bead_count, n, skip, point, sigma, r, b, dt);
+    Vec3* beads = knot.bead_positions + knot.bead_count;
+    for (int i = 0; i < n; i++) {
+        beads[i] = bead_of(point);
+        record_point(point);
+        for (int s = 0; s < skip; s++) euler_step(point, sigma, r, b, dt);
+    }
 }
 
 // The gap of a trial is |bead 0 - bead n-1|; trials run on along the one trajectory.
