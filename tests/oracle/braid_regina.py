@@ -63,11 +63,14 @@ def main():
         ("abAB", 1, str(regina.ExampleLink.unknot().homflyLM()), 1),
         ("aa", 2, None, 2),
         ("ababab", 3, None, 4),
+        # The closing turn is a quarter turn whatever the angle unit of the rotation commands.
+        ("about inunits 1r;braid -closed aBaB;about inunits 1d", 1,
+         str(regina.ExampleLink.figureEight().homflyLM()), 5),
     ]
     seeds = list(range(1, 13))
     script = ["verbose = 0", "sformat = 19", "braid -closed"]
     for k, (word, _, _, _) in enumerate(known):
-        script += ["braid -closed " + word, "about x 0.37", "about y 0.23", "save known%d.vect" % k]
+        script += [word if ";" in word else "braid -closed " + word, "about x 0.37", "about y 0.23", "save known%d.vect" % k]
     for s in seeds:
         script += ["seed %d" % s, "echo \" *** word %d\"" % s, "random braid", "about x 0.37", "about y 0.23",
                    "save random%d.vect" % s]
