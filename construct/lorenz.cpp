@@ -133,8 +133,6 @@ void set_back(int k) {
 
 }  // namespace
 
-Vec3 lorenz_current_point() { return lorenz.point; }
-
 void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
     Vec3* beads = knot.bead_positions + knot.bead_count;
     for (int i = 0; i < n; i++) {

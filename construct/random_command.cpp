@@ -35,9 +35,6 @@ char elementary_tangle(int k) {
 
 }  // namespace
 
-const char* last_random_braid_line() { return braid_line; }
-const char* last_random_tangle_string() { return tangle_ops; }
-
 // Letter 'a' + j is the generator sigma_{j+1}, its upper case the inverse; S strings have the S - 1
 // generators a .. and redrawing a letter that would cancel its predecessor keeps the word reduced.
 // (The letter draw is rand_integer(0, S - 1), whose values are 0 .. S - 2.)

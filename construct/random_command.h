@@ -7,7 +7,4 @@
 void random_braid_word(int strings, int length, int mode);
 // Composes six random tangles and 'c' for the tangle calculator, runs it and splits long cylinders.
 void random_tangle_string();
-// The texts the two builders composed last (for tests).
-const char* last_random_braid_line();
-const char* last_random_tangle_string();
 void register_random_construction_commands();
