@@ -49,6 +49,8 @@ void register_timed_command_commands();
 void register_timer_commands();
 void register_random_commands();
 void register_construction_commands();
+void register_random_construction_commands();
+void register_lorenz_commands();
 void register_outside_constructor_commands();
 void register_graph_commands();
 void register_crossing_commands();
@@ -130,7 +132,9 @@ void register_all_commands() {
     register_shell_commands();
     register_component_pair_commands();
     register_random_commands();
+    register_random_construction_commands();
     register_construction_commands();
+    register_lorenz_commands();
     register_component_surgery_commands();
     register_cut_commands();
     register_reshaping_commands();

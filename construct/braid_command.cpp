@@ -7,7 +7,12 @@
 #include "core/parameters.h"
 #include "core/reset.h"
 #include "invariants/braid_words.h"
+#include "io/knot_file_services.h"
 #include "model/auto_colour.h"
+#include "model/component_surgery.h"
+#include "model/knot_arrays.h"
+#include "model/transformations.h"
+#include "model/warps.h"
 #include "model/knot_memory.h"
 
 namespace {
@@ -19,6 +24,17 @@ struct BraidOptions {
 BraidOptions braid_options;
 
 void reset_braid_options() { braid_options = BraidOptions(); }
+
+// The strands run up the y axis side by side in x. Turned a quarter about z they lie along x, and
+// wrapping x around the y axis (gap 5) brings each strand's ends together, so joining every open
+// end to its closest partner closes the braid: one component per cycle of the braid's permutation.
+// The turn goes through the rotation worker itself so that a changed angle unit does not alter it.
+void close_braid() {
+    for (int c = 0; c < knot.component_count; c++) rotate_component(c, 'z', 90);
+    params.dirty = 1;
+    wrap_knot_around_y_axis("y", 2, 5);
+    join_command("all", "", 0, 0, 1);
+}
 
 const char kUnknownOption[] = "!unknown option `%s', choose from: -luxo, -cheapo, -lattice, -TeX texfile, -strings Nstrings";
 
@@ -75,8 +91,11 @@ int braid_command(char argv[][kWordSize], int* ints, double* doubles, unsigned c
     const char* tex_file = tex_index ? argument_word(argv, tex_index, argc) : "";
     const char* tex_macro = tex_index ? argument_word(argv, tex_index + 1, argc) : "";
     if (!build_braid_knot(braid_options.quality, strings, tex_index, tex_file, tex_macro, &word[0])) return 1;
-    if (braid_options.closed) report_message("!closing a braid is not available yet: its strands are left open");
-    if (params.auto_colour) auto_colour_components();
+    if (braid_options.closed) close_braid();
+    if (params.auto_colour)
+        auto_colour_components();
+    else
+        set_loaded_component_hue_colours(0);
     params.dirty = 1;
     return 1;
 }
