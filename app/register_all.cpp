@@ -32,6 +32,8 @@
 #include "model/component_pairs.h"
 #include "ui/graphics_init.h"
 #include "lattice/lattice_loading.h"
+#include "lattice/clk_command.h"
+#include "lattice/clk_value_plot.h"
 #include "fourd/fourd.h"
 
 void register_registry_commands();
@@ -157,6 +159,8 @@ void register_all_commands() {
     register_light_commands();
     register_line_drawing_commands();
     register_lattice_commands();
+    register_bfacf_commands();
+    register_plot_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
