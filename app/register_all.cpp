@@ -34,6 +34,7 @@
 #include "lattice/lattice_loading.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
+#include "ui/clk_panel.h"
 #include "fourd/fourd.h"
 
 void register_registry_commands();
@@ -161,6 +162,7 @@ void register_all_commands() {
     register_lattice_commands();
     register_bfacf_commands();
     register_plot_commands();
+    register_clk_panel();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
