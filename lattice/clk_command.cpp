@@ -401,7 +401,7 @@ static int sub_astep(const ClkArgs& a) {
 
 // A length the chain cannot reach (below its minimal lattice length, outside its edge limits,
 // or with every edge frozen) would loop for ever: the calls are bounded and the shortfall reported.
-constexpr long long kRunToLengthCalls = 200000000;
+constexpr long long kRunToLengthCalls = 20000000;
 
 static int sub_runtolength(const ClkArgs& a) {
     if (clk_engine_guard()) return 1;
