@@ -153,6 +153,11 @@ static void step_batch(ClkStepFunction step, int n) {
     }
 }
 
+// Plain BFACF moves (astep, runtolength) do not keep the projected-edge map of xBFACF.
+static void rebuild_stale_edge_map() {
+    if (clk_settings.method == CLK_METHOD_XBFACF && clk_engine) clk_build_edge_map(clk_engine);
+}
+
 static void print_move_count(int n) {
     if (params.verbose > 1) print_format("performing %d move%s", n, n == 1 ? "\n" : "s\n");
 }
@@ -391,6 +396,7 @@ static int sub_astep(const ClkArgs& a) {
     int n = a.has_number(2) ? a.n(2) : 1;
     print_move_count(n);
     step_batch(bfacf_step, n);
+    rebuild_stale_edge_map();
     record_length();
     clk_engine_to_knot(clk_engine);
     min_stick_search();
@@ -415,6 +421,7 @@ static int sub_runtolength(const ClkArgs& a) {
         bfacf_step(clk_engine);
         calls++;
     }
+    rebuild_stale_edge_map();
     clk_engine_to_knot(clk_engine);
     centre_if_auto();
     if (clk_engine->edge_count != target)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/random.h"
 #include "lattice/bfacf_moves.h"
@@ -240,11 +241,17 @@ static int slot_of(const IVec3& site, int direction) {
     return layer * clk_lattice.nxy + x + clk_lattice.nx * y;
 }
 
-// Only the first three layers of nx ny slots are ever addressed, so only they are allocated.
+// Only the first three layers of nx ny slots are ever addressed, so only they are allocated. A slot
+// holds the number of edges projecting onto it: a knot loaded with overlapping projections keeps
+// them counted, and the moves can only remove such overlaps, never add one.
 void clk_build_edge_map(ClkEngine* engine) {
     std::free(engine->edge_map);
     engine->edge_map = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(clk_lattice.nxy) * 3, 1));
-    for (int i = 0; i < engine->edge_count; i++) clk_mark_edge_slot(engine, engine->pool[i], 1);
+    if (!engine->edge_map) return;
+    for (int i = 0; i < engine->edge_count; i++) {
+        int s = slot_of(engine->pool[i]->start, engine->pool[i]->direction);
+        if (s >= 0 && engine->edge_map[s] < 255) engine->edge_map[s]++;
+    }
 }
 
 void clk_mark_edge_slot(ClkEngine* engine, const ClkEdge* edge, int value) {
@@ -254,22 +261,26 @@ void clk_mark_edge_slot(ClkEngine* engine, const ClkEdge* edge, int value) {
 
 int clk_edge_slot_taken(const ClkEngine* engine, const IVec3& site, int direction) {
     int s = slot_of(site, direction);
-    return engine->edge_map && s >= 0 && engine->edge_map[s] == 1;
+    return engine->edge_map && s >= 0 && engine->edge_map[s] >= 1;
 }
 
 int clk_edge_map_consistent(const ClkEngine* engine) {
     if (!engine->edge_map) return 0;
-    int set = 0;
-    for (int i = 0; i < clk_lattice.nxy * 3; i++) set += engine->edge_map[i] != 0;
-    for (int i = 0; i < engine->edge_count; i++)
-        if (!clk_edge_slot_taken(engine, engine->pool[i]->start, engine->pool[i]->direction)) return 0;
-    return set == engine->edge_count;
+    std::vector<int> count(static_cast<size_t>(clk_lattice.nxy) * 3, 0);
+    for (int i = 0; i < engine->edge_count; i++) {
+        int s = slot_of(engine->pool[i]->start, engine->pool[i]->direction);
+        if (s < 0) return 0;
+        count[s]++;
+    }
+    for (size_t i = 0; i < count.size(); i++)
+        if (count[i] != engine->edge_map[i]) return 0;
+    return 1;
 }
 
 // ---- xBFACF ----
 
-// The projection onto the xy-plane keeps every slot for at most one edge: a move is allowed when
-// each slot its new edges take is free or freed by the move itself, and no two new edges share one.
+// The projection onto the xy-plane gains no overlap: a move is allowed when each slot its new edges
+// take is free or freed by the move itself, and no two new edges share one.
 // The elementary move then runs its own tests; a recentring inside it moves the whole knot, so the
 // map is rebuilt then.
 struct SlotChange {
@@ -285,17 +296,17 @@ static bool slots_allow(const ClkEngine* engine, const SlotChange& ch) {
         if (s < 0) return false;
         for (int j = 0; j < i; j++)
             if (ch.added[j] == s) return false;
-        bool freed = false;
-        for (int j = 0; j < ch.nr; j++) freed = freed || ch.removed[j] == s;
-        if (!freed && engine->edge_map[s] == 1) return false;
+        int left = engine->edge_map[s];
+        for (int j = 0; j < ch.nr; j++) left -= ch.removed[j] == s;
+        if (left > 0) return false;
     }
     return true;
 }
 
 static void apply_slots(ClkEngine* engine, const SlotChange& ch) {
     for (int j = 0; j < ch.nr; j++)
-        if (ch.removed[j] >= 0) engine->edge_map[ch.removed[j]] = 0;
-    for (int i = 0; i < ch.na; i++) engine->edge_map[ch.added[i]] = 1;
+        if (ch.removed[j] >= 0 && engine->edge_map[ch.removed[j]] > 0) engine->edge_map[ch.removed[j]]--;
+    for (int i = 0; i < ch.na; i++) engine->edge_map[ch.added[i]]++;
 }
 
 template <class Move>

@@ -56,9 +56,11 @@ static void energy_box_callback(int, int* variable) { clk_panel_energy_box(*vari
 
 void clk_panel_show_boxes() {
     int bits = clk_settings.show_bits;
-    execute_command_line(bits & 8 ? "special +energy" : "special -energy");
-    execute_command_line(bits & 16 ? "special +rog" : "special -rog");
-    execute_command_line(bits & 32 ? "special +swrithe" : "special -swrithe");
+    if (command_exists("special")) {
+        execute_command_line(bits & 8 ? "special +energy" : "special -energy");
+        execute_command_line(bits & 16 ? "special +rog" : "special -rog");
+        execute_command_line(bits & 32 ? "special +swrithe" : "special -swrithe");
+    }
     if (bits & 1) {
         if (knot_drawing_mode == 0 || (knot_drawing_mode & 1)) knot_drawing_mode = 18;
     } else {

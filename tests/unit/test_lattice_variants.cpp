@@ -197,6 +197,32 @@ TEST(LatticeVariants, XbfacfMapStaysExactThroughRecentring) {
     clk_set_lattice_dimensions(saved.nx, saved.ny, saved.nz);
 }
 
+// A knot loaded with overlapping projections (the lattice trefoil's crossings stack edges over one
+// another) keeps them counted; xBFACF moves never add an overlap.
+TEST(LatticeVariants, XbfacfNeverAddsAProjectedOverlap) {
+    ClkEngine* e = build_engine({lattice_test::lattice_trefoil(3.0)});
+    clk_build_edge_map(e);
+    auto overlaps = [&]() {
+        int extra = 0;
+        for (int i = 0; i < clk_lattice.nxy * 3; i++) extra += e->edge_map[i] > 1 ? e->edge_map[i] - 1 : 0;
+        return extra;
+    };
+    int before = overlaps();
+    EXPECT_GT(before, 0);
+    sRand(1234);
+    long long made = 0;
+    for (int check = 0; check < 20; check++) {
+        for (int s = 0; s < kSteps / 100; s++) made += xbfacf_step(e);
+        int now = overlaps();
+        ASSERT_LE(now, before) << "check " << check;
+        before = now;
+        ASSERT_EQ(clk_edge_map_consistent(e), 1);
+        ASSERT_EQ(lattice_test::knot_determinant(lattice_test::component_points(e->first_component)), 3);
+    }
+    EXPECT_GT(made, 0);
+    clk_destroy_engine(e);
+}
+
 TEST(LatticeDisplay, EquilateralAndCornerModes) {
     ensure_knot_capacity(100, 4);
     CaptureOutput out;
