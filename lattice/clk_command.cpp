@@ -204,10 +204,21 @@ static void init_knotmode() {
     params.dirty = 1;
 }
 
-static void show_specials(int bits) {
+// Show bits 8, 16 and 32 are the energy, rog and swrithe specials; bit 1 draws the knot as
+// cylinders and beads (kept when another non-smooth mode is on), without it the knot is hidden.
+void clk_apply_show_bits() {
+    int bits = clk_settings.show_bits;
     run_if_known("special", bits & 8 ? "special +energy" : "special -energy");
     run_if_known("special", bits & 16 ? "special +rog" : "special -rog");
     run_if_known("special", bits & 32 ? "special +swrithe" : "special -swrithe");
+    if (bits & 1) {
+        if (knot_drawing_mode == 0 || (knot_drawing_mode & 1)) knot_drawing_mode = 18;
+    } else {
+        knot_drawing_mode = 0;
+    }
+    params.locdirty = 1;
+    params.dirty = 1;
+    request_view_redisplay();
 }
 
 static int sub_init(const ClkArgs& a) {
@@ -229,15 +240,7 @@ static int sub_init(const ClkArgs& a) {
     s.nap = -0.1;
     if (graphics_enabled) {
         run_line("idle");
-        show_specials(s.show_bits);
-        if (s.show_bits & 1) {
-            if (knot_drawing_mode == 0 || (knot_drawing_mode & 1)) knot_drawing_mode = 18;
-        } else {
-            knot_drawing_mode = 0;
-        }
-        params.locdirty = 1;
-        params.dirty = 1;
-        request_view_redisplay();
+        clk_apply_show_bits();
     }
     s.method = CLK_METHOD_BFACF;
     s.step_function = bfacf_step;

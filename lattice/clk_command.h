@@ -64,6 +64,8 @@ void report_simulation_method();
 void init_q_probs();
 void set_lattice_size(int x, int y, int z, int count);
 void clk_refresh_if_pending();
+// The show bits applied: the specials, the knot drawing mode, the redraw.
+void clk_apply_show_bits();
 ClkStepFunction clk_current_step_function();
 
 // The engine shown as the current knot, the guard of the sub-commands, the NEWS string of a

@@ -3,12 +3,11 @@
 #include "ui/clk_panel.h"
 
 #include "core/command.h"
+#include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
-#include "model/draw_mode.h"
-#include "core/parameters.h"
 #include "ui/panel_hooks.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_window.h"
@@ -54,22 +53,7 @@ void clk_panel_energy_box(int value) {
 }
 static void energy_box_callback(int, int* variable) { clk_panel_energy_box(*variable); }
 
-void clk_panel_show_boxes() {
-    int bits = clk_settings.show_bits;
-    if (command_exists("special")) {
-        execute_command_line(bits & 8 ? "special +energy" : "special -energy");
-        execute_command_line(bits & 16 ? "special +rog" : "special -rog");
-        execute_command_line(bits & 32 ? "special +swrithe" : "special -swrithe");
-    }
-    if (bits & 1) {
-        if (knot_drawing_mode == 0 || (knot_drawing_mode & 1)) knot_drawing_mode = 18;
-    } else {
-        knot_drawing_mode = 0;
-    }
-    params.dirty = 1;
-    params.locdirty = 1;
-    request_view_redisplay();
-}
+void clk_panel_show_boxes() { clk_apply_show_bits(); }
 static void show_boxes_callback(int, int*) { clk_panel_show_boxes(); }
 
 void clk_panel_page_button(int value) { set_current_panel(kClkPage, value); }
