@@ -14,6 +14,8 @@
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
+#include "core/random.h"
+#include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_news.h"
 #include "model/knot_arrays.h"
@@ -82,7 +84,9 @@ TEST(NewsCanonicalForm, ChiralityPartsTheMirrorTrefoilOnlyWithoutMirror) {
 // The 22 polygons of 6 edges (up to translation) fall into three rotation classes: the flat 2 x 1
 // rectangle (6 = 24 rotations / a stabiliser of 4), the folded domino (12) and the skew hexagon
 // round a body diagonal of the cube (4).
-TEST(NewsCanonicalForm, SixEdgePolygonClasses) {
+// Walks of 6 steps from the origin that close, counted by their canonical string (each polygon
+// is met 12 times: 6 starting edges, 2 directions).
+static std::map<std::string, int> six_edge_walks_per_class() {
     std::map<std::string, int> walks_per_class;
     std::vector<IVec3> path = {{0, 0, 0}};
     std::string letters;
@@ -108,6 +112,11 @@ TEST(NewsCanonicalForm, SixEdgePolygonClasses) {
         }
     };
     grow();
+    return walks_per_class;
+}
+
+TEST(NewsCanonicalForm, SixEdgePolygonClasses) {
+    std::map<std::string, int> walks_per_class = six_edge_walks_per_class();
     std::multiset<int> polygons;
     int total = 0;
     for (const auto& kv : walks_per_class) {
@@ -176,6 +185,70 @@ TEST(NewsStrings, LongWalksAreNotCut) {
     execute_command_line("bfacf news");
     std::string printed = out.take();
     EXPECT_EQ(printed, clk_news_string(clk_engine) + "\n");
+    execute_command_line("bfacf init");
+    out.take();
+}
+
+// Detailed balance at the default z through the command's engine: visits to lengths 4, 6 and 8
+// stand in the ratios of P(n) ∝ n p_n z^n (11 z^2 and 138 z^4 against length 4), and the 6-edge
+// shapes, told apart by their canonical strings, in proportion to their polygon counts.
+TEST(NewsStrings, DetailedBalanceAtTheDefaultFugacity) {
+    ensure_commands();
+    CaptureOutput out;
+    execute_command_line("bfacf init");
+    execute_command_line("bfacf news NESW");
+    out.take();
+    ASSERT_NE(clk_engine, nullptr);
+    std::map<std::string, int> walks = six_edge_walks_per_class();
+    sRand(27122026);
+#if defined(__SANITIZE_ADDRESS__)
+    const long long steps = 4000000;
+#else
+    const long long steps = 16000000;
+#endif
+    const int batches = 60;
+    std::vector<double> r6(batches), r8(batches);
+    std::map<std::string, std::vector<double>> share;
+    for (const auto& kv : walks) share[kv.first] = std::vector<double>(batches, 0);
+    long long total[3] = {0, 0, 0}, sixes_total = 0;
+    std::map<std::string, long long> class_total;
+    for (int b = 0; b < batches; b++) {
+        long long v[3] = {0, 0, 0}, sixes = 0;
+        std::map<std::string, long long> seen;
+        for (long long i = 0; i < steps / batches; i++) {
+            bfacf_step(clk_engine);
+            int n = clk_engine->edge_count;
+            if (n == 4) v[0]++;
+            else if (n == 6) v[1]++;
+            else if (n == 8) v[2]++;
+            if (n == 6 && i % 16 == 0) {
+                std::string c;
+                clk_engine_news_canonical(c, 0);
+                seen[c]++;
+                sixes++;
+            }
+        }
+        r6[b] = double(v[1]) / v[0];
+        r8[b] = double(v[2]) / v[0];
+        for (auto& kv : share) kv.second[b] = sixes ? double(seen[kv.first]) / sixes : 0;
+        for (int k = 0; k < 3; k++) total[k] += v[k];
+        for (const auto& kv : seen) class_total[kv.first] += kv.second;
+        sixes_total += sixes;
+    }
+    auto error = [&](const std::vector<double>& x) {
+        double m = 0, var = 0;
+        for (double y : x) m += y / x.size();
+        for (double y : x) var += (y - m) * (y - m);
+        return std::sqrt(var / (x.size() - 1) / x.size());
+    };
+    const double z = 0.20815;
+    EXPECT_NEAR(double(total[1]) / total[0], 11 * z * z, 5 * error(r6) + 1e-3);
+    EXPECT_NEAR(double(total[2]) / total[0], 138 * std::pow(z, 4), 5 * error(r8) + 1e-3);
+    EXPECT_EQ(class_total.size(), walks.size()) << "only the three 6-edge classes occur";
+    for (const auto& kv : walks) {
+        double exact = kv.second / 12 / 22.0;
+        EXPECT_NEAR(double(class_total[kv.first]) / sixes_total, exact, 5 * error(share[kv.first]) + 5e-3) << kv.first;
+    }
     execute_command_line("bfacf init");
     out.take();
 }
