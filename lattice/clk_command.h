@@ -45,7 +45,6 @@ struct ClkHooks {
     void (*refresh_sliders)() = nullptr;
     bool (*panel_enabled)() = nullptr;
     int (*view_width)() = nullptr;                        // the view window's width in pixels
-    void (*set_current_panel)(int page, int sub) = nullptr;
     // The minimum search and the length window: inert while empty.
     bool (*minimum_search_on)() = nullptr;
     void (*min_step_search)() = nullptr;

@@ -69,6 +69,7 @@ static int corner_flip(ClkEngine* engine, ClkEdge* e) {
 // A kink jump is a -2 move followed at once by a +2 move of the same edge, so the length never
 // changes: when the -2 is refused nothing happens, and when the drawn +2 is refused the kink goes
 // back where it was (with the energy filter off for that move, which only restores the old state).
+// A kink whose return would enter the wall layer is not jumped: there the return could be refused.
 int kjc_step(ClkEngine* engine) {
     if (engine->frozen_count == engine->edge_count) return 0;
     ClkEdge* e = draw_movable_edge(engine);
@@ -76,7 +77,7 @@ int kjc_step(ClkEngine* engine) {
     rand_uniform();
     int d = e->direction, p = e->prev->direction, n = e->next->direction;
     if (clk_directions.perpendicular[n][d] && clk_directions.is_opposite[p][n]) {
-        if (c->edge_count < 5) return 0;
+        if (c->edge_count < 5 || clk_site_in_wall_layer(p, e->start)) return 0;
         if (!bfacf_move_minus_two(engine, c, e)) return 0;
         int k = clk_directions.perpendicular_list[e->direction][rand_integer(0, 4)];
         if (bfacf_move_plus_two(engine, c, e, clk_directions.step[k], k)) return 1;

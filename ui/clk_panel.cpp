@@ -121,5 +121,4 @@ void register_clk_panel() {
     clk_hooks.refresh_sliders = refresh_panel_sliders;
     clk_hooks.panel_enabled = panel_on;
     clk_hooks.view_width = view_width;
-    clk_hooks.set_current_panel = set_current_panel;
 }

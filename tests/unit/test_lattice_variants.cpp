@@ -87,6 +87,28 @@ TEST(LatticeVariants, KinkJumpDoesNothingWhenItsMinusTwoIsRefused) {
     clk_destroy_engine(e);
 }
 
+// A 1 x 10 rectangle as wide as a 12-site lattice allows has its end kinks on the outermost layer:
+// a kink jump there must neither lose its two edges nor end the program when its return is barred.
+TEST(LatticeVariants, KinkJumpAtTheWallKeepsTheLength) {
+    ClkLattice saved = clk_lattice;
+    clk_set_lattice_dimensions(12, 12, 12);
+    Chain strip;
+    for (int x = 0; x <= 10; x++) strip.push_back({x, 0, 0});
+    for (int x = 10; x >= 1; x--) strip.push_back({x, 1, 0});
+    strip.push_back({0, 1, 0});
+    ClkEngine* e = build_engine({strip}, 0);
+    e->auto_centre = 0;  // the wall refuses instead of recentring
+    int length = e->edge_count;
+    sRand(8);
+    for (int i = 0; i < 100000; i++) {
+        kjc_step(e);
+        ASSERT_EQ(e->edge_count, length) << "step " << i;
+    }
+    EXPECT_EQ(clk_check_integrity(e), 0);
+    clk_destroy_engine(e);
+    clk_set_lattice_dimensions(saved.nx, saved.ny, saved.nz);
+}
+
 TEST(LatticeVariants, PivotEndsWithoutAPairAndRefusalsChangeNothing) {
     ClkEngine* square = build_engine({lattice_test::unit_square()});
     sRand(3);
