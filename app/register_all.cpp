@@ -35,6 +35,9 @@
 #include "ui/graphics_init.h"
 #include "ui/txt_command.h"
 #include "lattice/lattice_loading.h"
+#include "lattice/clk_command.h"
+#include "lattice/clk_value_plot.h"
+#include "ui/clk_panel.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
@@ -193,6 +196,9 @@ void register_all_commands() {
     register_celtic_command();
     register_lua_command();
     register_celtic_file_section();
+    register_bfacf_commands();
+    register_plot_commands();
+    register_clk_panel();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

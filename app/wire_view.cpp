@@ -9,7 +9,9 @@
 #include "export/export_services.h"
 #include "export/ps_fragments.h"
 #include "export/surface_writers.h"
+#include "lattice/clk_value_plot.h"
 #include "render/draw_hooks.h"
+#include "ui/value_plot_view.h"
 #include "render/frame.h"
 #include "render/render_services.h"
 #include "render/scene_hooks.h"
@@ -47,9 +49,11 @@ static void wire_scene_hooks() {
     scene_hooks.draw_viewport_overlays = draw_viewport_overlays;
     scene_hooks.draw_selection_overlay = draw_selection_overlay;
     scene_hooks.draw_txt_overlay = draw_txt_overlay;
-    // Text objects tied to the knot go when it changes. The value-plot strip and the tiled image
-    // writer fill txt_overlay_hooks when they exist.
+    // Text objects tied to the knot go when it changes; the lattice's value plot rides on the text
+    // overlay's pass. The tiled image writer fills its slot when it exists.
     knot_change_hooks.delete_knot_labels = txt_delete_knot_labels;
+    txt_overlay_hooks.value_plot_on = [] { return value_plot().on != 0; };
+    txt_overlay_hooks.draw_value_plot = draw_value_plot;
 }
 
 static FILE* open_export_file() { return ps_file; }

@@ -111,6 +111,8 @@ static inline bool in_wall_layer(int direction, const IVec3& s) {
     }
 }
 
+int clk_site_in_wall_layer(int direction, const IVec3& site) { return in_wall_layer(direction, site) ? 1 : 0; }
+
 int clk_hits_wall(ClkEngine* engine, int direction, const IVec3& site) {
     if (!in_wall_layer(direction, site)) return 0;
     engine->wall_hits[direction]++;

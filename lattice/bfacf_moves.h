@@ -28,6 +28,8 @@ int bfacf_plus_two_random_dir(ClkEngine* engine, ClkComponent* component, ClkEdg
 int bfacf_move_zero(ClkEngine* engine, ClkEdge* edge);
 int bfacf_move_minus_two(ClkEngine* engine, ClkComponent* component, ClkEdge* edge);
 int clk_hits_wall(ClkEngine* engine, int direction, const IVec3& site);
+// 1 when a +2 move in the direction would put a new site into the wall layer on that side.
+int clk_site_in_wall_layer(int direction, const IVec3& site);
 
 // One attempted move: an edge drawn among the movable ones, u, then perpendicular-list indices.
 int bfacf_step(ClkEngine* engine);

@@ -14,13 +14,16 @@
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
 #include "ui/graphics_init.h"
+#include "ui/timed_commands.h"
 #include "ui/windows.h"
 
 namespace gl_test {
 
 // Windows are closed before the process ends, so the GL driver never writes to a window the X
-// server has already dropped.
+// server has already dropped. Timed commands still pending (the scripts a panel page queues) are
+// cancelled first: the last events would run them while the program's statics are destroyed.
 inline void close_windows() {
+    reset_tfuncs(0, false);
     for (int i = kWindowSlots - 1; i >= 0; i--)
         if (window_table[i].open) {
             glutDestroyWindow(window_table[i].id);

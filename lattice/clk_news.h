@@ -1,0 +1,25 @@
+// NEWS strings: a closed lattice walk as one letter per edge (N E W S U D), its canonical form under
+// the cube's rotations (and reflections), shifts and reversal, and the knot built from one.
+#pragma once
+#include <string>
+
+// The 32 quarter turns that pass through all 24 rotations and end where they began.
+extern const char kNewsTurnSequence[];
+
+// Keeps only the six letters, then replaces s by the smallest string (strcmp order) over the 24
+// rotations (48 symmetries with mirror), every starting edge and both directions of travel.
+void canonical_news_string(std::string& s, int mirror);
+void canonical_news_string(char* s, int mirror);  // in place; the result is never longer
+// One orientation's share of the canonical form: best = min(best, every shift of working and of
+// its reversed walk); working is left as it came.
+void news_minimum_over_shifts();
+// The reversed walk (read backwards, every letter inverted) and the point inversion.
+std::string reversed_news_walk(const std::string& s);
+std::string inverted_news_string(const std::string& s);
+
+// Builds the current knot from the string and loads it into the engine; 1 when done, 0 after a
+// reported failure that changed nothing.
+int load_news_string(const char* s);
+// The engine's NEWS string, made canonical; 0 with an empty text when nothing is loaded.
+int clk_engine_news_canonical(std::string& buffer, int mirror);
+void news_command(const char* word2, const char* word3);
