@@ -83,6 +83,10 @@ void register_line_drawing_commands();
 void register_dxf_commands();
 void register_postscript_commands();
 void register_draw_method_commands();
+void register_obj_export_commands();
+void register_stl_jvx_commands();
+void register_nurbs_commands();
+void register_wavefront_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -156,6 +160,10 @@ void register_all_commands() {
     register_draw_method_commands();
     register_4d_commands();
     register_dxf_commands();
+    register_obj_export_commands();
+    register_stl_jvx_commands();
+    register_nurbs_commands();
+    register_wavefront_commands();
     register_postscript_commands();
     register_cone_commands();
     register_fog_commands();

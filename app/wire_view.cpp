@@ -6,6 +6,7 @@
 #include "core/view_requests.h"
 #include "export/dxf_output.h"
 #include "export/ps_fragments.h"
+#include "export/wavefront_export.h"
 #include "render/draw_hooks.h"
 #include "render/frame.h"
 #include "render/render_services.h"
@@ -49,6 +50,7 @@ static void wire_face_writers() {
     register_face_writer_method("broken-3dface-dxf", broken_polygon_3dface_dxf_end_polygon, 1);
     register_face_writer_method("postscript", ps_emit_patch_fragment, 0);
     register_face_writer_method("broken-postscript", broken_ps_emit_patch_fragment, 1);
+    register_mesh_draw_methods();
 }
 
 void wire_view_hooks() {

@@ -27,6 +27,9 @@ int read_le_f32(float* value, FILE* stream);
 int write_be_u32(const uint32_t* value, FILE* stream);
 int write_be_f32(const float* value, FILE* stream);
 int write_le_i32(const int32_t* value, FILE* stream);
+// IEEE singles, low byte first (binary STL).
+int write_le_f32(const float* value, FILE* stream);
+int write_le_float3(const float* three, FILE* stream);
 
 // Triples of 32-bit values (floats or ints, 12 bytes).
 int write_be_f32x3(const void* three_values, FILE* stream);

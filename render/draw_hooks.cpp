@@ -108,7 +108,7 @@ struct FaceWriterMethod {
     void (*end_quads)();
     int broken;
 };
-constexpr int kMaxFaceWriters = 8;
+constexpr int kMaxFaceWriters = 32;
 FaceWriterMethod face_writers[kMaxFaceWriters] = {};
 int face_writer_count = 0;
 

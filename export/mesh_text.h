@@ -1,0 +1,57 @@
+// Text of the mesh files: coordinates in "%f" form without a negative zero, gathered in a buffer
+// that goes to a C file or a stream in large pieces.
+#pragma once
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+// Writes v as "%f" would (six decimals) into out (room for 64 bytes) and returns the length; a
+// value that prints as zero is written "0.000000", never "-0.000000", so tools that match
+// coordinates exactly see both sides of a seam as the same point.
+int format_mesh_number(char* out, double v);
+
+// Appends text and numbers; writes to the file or stream when the buffer is full and at flush().
+class MeshText {
+public:
+    explicit MeshText(FILE* file) : file_(file) { buffer_.reserve(kChunk + 256); }
+    explicit MeshText(std::ostream* stream) : stream_(stream) { buffer_.reserve(kChunk + 256); }
+    MeshText(const MeshText&) = delete;
+    MeshText& operator=(const MeshText&) = delete;
+    ~MeshText() { flush(); }
+    void text(const char* s) {
+        buffer_ += s;
+        spill();
+    }
+    void chr(char c) { buffer_ += c; }
+    void number(double v) {
+        char b[64];
+        buffer_.append(b, static_cast<size_t>(format_mesh_number(b, v)));
+        spill();
+    }
+    void integer(long v) {
+        char b[24];
+        int n = std::snprintf(b, sizeof b, "%ld", v);
+        buffer_.append(b, static_cast<size_t>(n));
+        spill();
+    }
+    // Blank-separated numbers: prefix, then x y z, then suffix.
+    void point(const char* prefix, const double* p, const char* suffix) {
+        text(prefix);
+        number(p[0]);
+        chr(' ');
+        number(p[1]);
+        chr(' ');
+        number(p[2]);
+        text(suffix);
+    }
+    void flush();
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+    void spill() {
+        if (buffer_.size() >= kChunk) flush();
+    }
+    FILE* file_ = nullptr;
+    std::ostream* stream_ = nullptr;
+    std::string buffer_;
+};
