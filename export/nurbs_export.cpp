@@ -351,7 +351,7 @@ static int sdl_command(char argv[][kWordSize], int*, double*, unsigned char*, in
 static int povray_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
     if (argc >= 1 && match_abbrev(argv[1], "skip")) {
         if (argc >= 2)
-            for (int k = 0; k < 4 && k + 2 <= argc; k++) skip_sizes[k] = ints[k + 2];
+            for (int k = 0; k < 4 && k + 2 <= argc; k++) skip_sizes[k] = ints[k + 1];
         print_format("Bezier patch hsize = %d, vsize = %d, hskip = %d, vskip = %d.\n", skip_sizes[0], skip_sizes[1],
                      skip_sizes[2], skip_sizes[3]);
         return 1;
@@ -411,7 +411,7 @@ static int dxf_mesh(char argv[][kWordSize], int argc, int ufudge, int vfudge) {
 }
 
 static int sdxf_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
-    return dxf_mesh(argv, argc, argc >= 3 ? ints[2] : 0, argc >= 3 ? ints[3] : 0);
+    return dxf_mesh(argv, argc, argc >= 3 ? ints[1] : 0, argc >= 3 ? ints[2] : 0);
 }
 static int dxf_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     return dxf_mesh(argv, argc, 0, 0);
@@ -443,8 +443,8 @@ void write_raw_tube_vertex() {
 static int tube_path(char argv[][kWordSize], int* ints, int argc, bool dxf) {
     int start = 0, skip = 1;
     if (!(argc == 2 && std::strcmp(argv[2], "frame") == 0)) {
-        if (argc >= 2) start = ints[2];
-        if (argc >= 3) skip = match_abbrev(argv[3], "ncur") ? params.ncurve : ints[3];
+        if (argc >= 2) start = ints[1];
+        if (argc >= 3) skip = match_abbrev(argv[3], "ncur") ? params.ncurve : ints[2];
         if (skip < 1) {
             report_message("!Skip value must be positive.");
             return 1;

@@ -144,9 +144,11 @@ void write_vertex(MeshText& out, const Vec3& v, double s, bool entity) {
     out.point(entity ? "" : "v ", q, "\n");
 }
 
+// The mesher's corners run clockwise as seen from outside: every face is written backwards, so
+// readers that take counter-clockwise faces as front faces see the tube's outside.
 void write_face(MeshText& out, const long* index, int n) {
     out.chr('f');
-    for (int k = 0; k < n; k++) {
+    for (int k = n - 1; k >= 0; k--) {
         out.chr(' ');
         out.integer(index[k]);
     }

@@ -178,7 +178,7 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
             report_message("!open ended components not supported yet");
             return 1;
         }
-    if (argc >= 2 && !(doubles[2] > 0)) {
+    if (argc >= 2 && !(doubles[1] > 0)) {
         report_message("!Scale must be positive.");
         return 1;
     }
@@ -187,8 +187,8 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     add_suffix_if_missing(".stl", name);
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, stl.flavour == kAscii ? "w" : "wb", &f) || !f) return 1;
-    if (argc >= 2) stl.scale = doubles[2];
-    if (argc == 3) stl.margin = doubles[3];
+    if (argc >= 2) stl.scale = doubles[1];
+    if (argc == 3) stl.margin = doubles[2];
     Vec3 hi, lo;
     bounding_box(&hi, &lo);
     double pad = params.cyl_rad + stl.margin;
@@ -409,8 +409,10 @@ void stl_polygon_hook() {
         const Vec3& p = face_vertices[k];
         c[k] = Vec3{stl.scale * (p.x - run.origin.x), stl.scale * (p.y - run.origin.y), stl.scale * (p.z - run.origin.z)};
     }
-    write_stl_facet(c[0], c[1], c[2]);
-    write_stl_facet(c[2], c[3], c[0]);
+    // The renderer's corners run clockwise as seen from outside; taken backwards, the triangles
+    // are counter-clockwise, which the ordering setting then keeps or turns.
+    write_stl_facet(c[0], c[3], c[2]);
+    write_stl_facet(c[2], c[1], c[0]);
 }
 
 void jvx_capture_generator() {

@@ -278,7 +278,7 @@ static int objout_command(char argv[][kWordSize], int* ints, double*, unsigned c
     w.face_prefix = "f ";
     w.face_suffix.clear();
     if (argc == 2 && std::strcmp(argv[1], "maxcomps") == 0) {
-        objout_max_components = ints[2];
+        objout_max_components = ints[1];
         print_formatted_int("Maximum number of components allowed set to %d.\n", objout_max_components);
         return 1;
     }
@@ -330,7 +330,7 @@ static int objout_command(char argv[][kWordSize], int* ints, double*, unsigned c
 
 static int vertex_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     std::string name = argc >= 1 ? std::string(argv[1]) + ".vert" : "knot.vert";
-    vertex_fraction = argc >= 2 ? doubles[2] : 1.02;
+    vertex_fraction = argc >= 2 ? doubles[1] : 1.02;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 1;
     vertex_count = 0;
@@ -423,7 +423,7 @@ static int cmask_command(char[][kWordSize], int* ints, double*, unsigned char*, 
     if (argc > 0)
         for (int k = 0; k < 4; k++) {
             if (argc == 3 && k == 3) break;
-            if (k < argc) m[k] = (ints[k + 1] & 0xff) ? GL_TRUE : GL_FALSE;
+            if (k < argc) m[k] = (ints[k] & 0xff) ? GL_TRUE : GL_FALSE;
         }
     make_view_window_current();
     glColorMask(m[0], m[1], m[2], m[3]);
@@ -435,7 +435,7 @@ static int breakup_command(char argv[][kWordSize], int* ints, double* doubles, u
         report_message("!breakup: the renderer's broken-surface plane is not available in this build");
         return 1;
     }
-    return surface_forwards.breakup_plane(argv[1], ints[2], argc, &doubles[2]);
+    return surface_forwards.breakup_plane(argv[1], ints[1], argc, &doubles[1]);
 }
 
 static int surface_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
