@@ -32,7 +32,7 @@ int format_mesh_number(char* out, double v) {
             return k;
         }
     }
-    int n = std::snprintf(out, 64, "%f", v);
+    int n = std::snprintf(out, kMeshNumberRoom, "%f", v);
     if (n > 0 && out[0] == '-' && std::strspn(out + 1, "0.") == static_cast<size_t>(n - 1)) {
         std::memmove(out, out + 1, static_cast<size_t>(n));
         n--;

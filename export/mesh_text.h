@@ -5,7 +5,9 @@
 #include <ostream>
 #include <string>
 
-// Writes v as "%f" would (six decimals) into out (room for 64 bytes) and returns the length; a
+// Room for any double in "%f" form (309 digits, sign, point, six decimals, the end).
+constexpr int kMeshNumberRoom = 328;
+// Writes v as "%f" would (six decimals) into out (kMeshNumberRoom bytes) and returns the length; a
 // value that prints as zero is written "0.000000", never "-0.000000", so tools that match
 // coordinates exactly see both sides of a seam as the same point.
 int format_mesh_number(char* out, double v);
@@ -24,7 +26,7 @@ public:
     }
     void chr(char c) { buffer_ += c; }
     void number(double v) {
-        char b[64];
+        char b[kMeshNumberRoom];
         buffer_.append(b, static_cast<size_t>(format_mesh_number(b, v)));
         spill();
     }

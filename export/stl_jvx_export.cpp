@@ -65,7 +65,7 @@ void take_extent(const Vec3& p) {
 }
 
 void put_ascii_vector(FILE* f, const char* prefix, const Vec3& v) {
-    char a[64], b[64], c[64];
+    char a[kMeshNumberRoom], b[kMeshNumberRoom], c[kMeshNumberRoom];
     format_mesh_number(a, v.x);
     format_mesh_number(b, v.y);
     format_mesh_number(c, v.z);

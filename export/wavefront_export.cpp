@@ -48,7 +48,7 @@ double vertex_fraction = 1.02;
 int vertex_count = 0;
 
 void put_numbers(FILE* f, const Vec3& p) {
-    char a[64], b[64], c[64];
+    char a[kMeshNumberRoom], b[kMeshNumberRoom], c[kMeshNumberRoom];
     format_mesh_number(a, p.x);
     format_mesh_number(b, p.y);
     format_mesh_number(c, p.z);
