@@ -32,8 +32,14 @@ public:
     }
     void integer(long v) {
         char b[24];
-        int n = std::snprintf(b, sizeof b, "%ld", v);
-        buffer_.append(b, static_cast<size_t>(n));
+        int n = 24;
+        unsigned long a = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+        do {
+            b[--n] = static_cast<char>('0' + a % 10);
+            a /= 10;
+        } while (a > 0);
+        if (v < 0) b[--n] = '-';
+        buffer_.append(b + n, static_cast<size_t>(24 - n));
         spill();
     }
     // Blank-separated numbers: prefix, then x y z, then suffix.

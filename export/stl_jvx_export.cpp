@@ -105,9 +105,11 @@ void write_stl_facet(const Vec3& a, const Vec3& b, const Vec3& c) {
             values[4 + 3 * k] = static_cast<float>(order[k]->y);
             values[5 + 3 * k] = static_cast<float>(order[k]->z);
         }
-        for (int k = 0; k < 4; k++) write_le_float3(&values[3 * k], f);
-        uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
-        write_le_u16(&attribute, f);
+        // One 50-byte record per fwrite: the facet loop runs millions of times.
+        unsigned char record[50], *q = record;
+        for (float v : values) q = pack_le_f32(q, v);
+        pack_le_u16(q, stl.flavour == kColour ? colour_attribute(drawing_component) : 0);
+        std::fwrite(record, 1, sizeof record, f);
     }
     take_extent(a);
     take_extent(b);

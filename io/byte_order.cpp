@@ -100,19 +100,6 @@ int write_le_i32(const int32_t* value, FILE* stream) {
     return put_byte(static_cast<int>(u >> 24), stream);
 }
 
-int write_le_f32(const float* value, FILE* stream) {
-    uint32_t u;
-    std::memcpy(&u, value, sizeof u);
-    int32_t i = static_cast<int32_t>(u);
-    return write_le_i32(&i, stream);
-}
-
-int write_le_float3(const float* three, FILE* stream) {
-    write_le_f32(&three[0], stream);
-    write_le_f32(&three[1], stream);
-    return write_le_f32(&three[2], stream);
-}
-
 int write_be_f32x3(const void* three_values, FILE* stream) {
     uint32_t u[3];
     std::memcpy(u, three_values, sizeof u);
