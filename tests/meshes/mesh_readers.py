@@ -35,6 +35,7 @@ def run(lines):
     env = dict(os.environ, HOME=d, TZ="UTC", LC_ALL="C")
     p = subprocess.run([BINARY, "-nographics"], input="\n".join(lines + ["quit"]) + "\n", cwd=d, env=env,
                        capture_output=True, text=True, timeout=240)
+    check(p.returncode == 0, "exit status %d after %s: %s" % (p.returncode, lines, p.stderr[-500:]))
     return d, p.stdout
 
 

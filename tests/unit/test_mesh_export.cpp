@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "export/export_services.h"
 #include "export/mesh_text.h"
+#include "export/nurbs_export.h"
 #include "export/obj_export.h"
 #include "export/stl_jvx_export.h"
 #include "model/knot_arrays.h"
@@ -191,6 +193,48 @@ TEST(MeshText, SuffixesAndXmlEscapes) {
     char out[64];
     append_xml_escaped(out, sizeof out, "a&b<c>\"d");
     EXPECT_STREQ(out, "a&amp;b&lt;c&gt;&quot;d");
+}
+
+}  // namespace
+
+namespace {
+
+// The spun-surface exports hand in a net they filled themselves: an open surface (no closed flags,
+// clamped u knots) whose writers free the buffer when done.
+TEST(ControlNet, SurfaceNetWritesClampedKnotsAndIsFreed) {
+    Vec3* points = nullptr;
+    params.weight = 1.0;
+    std::string text = capture_stream([&](FILE* f) {
+        ASSERT_EQ(alloc_control_vertices(5, 4, &points, f), 1);
+        for (int i = 0; i < 20; i++) points[i] = Vec3{static_cast<double>(i), 0, 0};
+        write_sdl_patch_header("P", "S");
+        write_sdl_patch_cvs("P");
+        ps_file = nullptr;
+    });
+    EXPECT_EQ(control_net.points, nullptr);
+    EXPECT_EQ(text.find("uclosed"), std::string::npos);
+    EXPECT_NE(text.find("uknots = ( 2.0, 2.0, 2.0, 3.0, 4.0, 4.0, 4.0 ),"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("vknots = ( 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0,\n                7.0, 8.0 ),"), std::string::npos);
+    size_t rows = 0, entries = 0;
+    for (size_t at = 0; (at = text.find("          (cv", at)) != std::string::npos; at++) rows++;
+    for (size_t at = 0; (at = text.find("cv((", at)) != std::string::npos; at++) entries++;
+    EXPECT_EQ(rows, 5u);
+    EXPECT_EQ(entries, 5u * 7u);
+    // Row 1's entries run along v at u = 1: points 1, 6, 11, 16, then 1, 6, 11 again.
+    EXPECT_NE(text.find("cv(( 1.000000, 0.000000, 0.000000), 1.000000),\n           cv(( 6.000000,"),
+              std::string::npos);
+
+    text = capture_stream([&](FILE* f) {
+        ASSERT_EQ(alloc_control_vertices(3, 2, &points, f), 1);
+        write_dxf_polymesh();
+        ps_file = nullptr;
+    });
+    EXPECT_EQ(control_net.points, nullptr);
+    EXPECT_EQ(text.rfind("2\n 72\n3\n 73\n2\n 74\n3\n  0\n", 0), 0u);
+    size_t vertices = 0;
+    for (size_t at = 0; (at = text.find("VERTEX\n", at)) != std::string::npos; at++) vertices++;
+    EXPECT_EQ(vertices, 6u);
+    EXPECT_NE(text.find("SEQEND\n  8\n0\n  0\nENDSEC\n  0\nEOF\n"), std::string::npos);
 }
 
 }  // namespace
