@@ -19,7 +19,6 @@
 #include "core/strings.h"
 #include "export/dxf_output.h"
 #include "export/export_services.h"
-#include "export/mesh_settings.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"

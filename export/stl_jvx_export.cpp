@@ -136,7 +136,7 @@ void write_stl_header(FILE* f) {
 
 const char* const kFlavourNames[] = {"ascii", "binary", "colour", "color"};
 
-int stl_settings_command(char argv[][kWordSize], int argc) {
+int stl_settings_command(char argv[][kWordSize]) {
     if (match_abbrev(argv[1], "ordering")) {
         if (match_abbrev_nocase(argv[2], "cw")) stl.ordering = kClockwise;
         else if (match_abbrev_nocase(argv[2], "ccw")) stl.ordering = kCounterClockwise;
@@ -149,7 +149,6 @@ int stl_settings_command(char argv[][kWordSize], int argc) {
         print_text("CW as seen from outside.\n");
         return 1;
     }
-    (void)argc;
     int which = -1;
     for (int k = 0; k < 4 && which < 0; k++)
         if (match_abbrev_nocase(argv[2], kFlavourNames[k])) which = k;
@@ -166,7 +165,7 @@ int stl_settings_command(char argv[][kWordSize], int argc) {
 int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     if (argc == 2 && (match_abbrev(argv[1], "ordering") || match_abbrev(argv[1], "flavour") ||
                       match_abbrev(argv[1], "flavor")))
-        return stl_settings_command(argv, argc);
+        return stl_settings_command(argv);
     if (knot.component_count == 0) {
         report_message("!nothing to output");
         return 1;
@@ -283,7 +282,6 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
 }
 
 void jvx_cylinders(FILE* f) {
-    int n = params.nsegments;
     unsigned mode = static_cast<unsigned>(knot_drawing_mode);
     set_draw_method("jvx-generators");
     ps_file = f;
@@ -323,7 +321,6 @@ void jvx_cylinders(FILE* f) {
         write_jvx_colour_block(f, r.red, r.green, r.blue, mn, mx);
         std::fputs("    </geometry>\n", f);
     });
-    (void)n;
 }
 
 void jvx_beads(FILE* f, const Vec3& hi, const Vec3& lo) {
