@@ -129,6 +129,12 @@ check("<title>a&amp;b&lt;c.jvx</title>" in open(os.path.join(d, "a&b<c.jvx"), en
 cb = open(os.path.join(d, "cb.jvx"), encoding="latin-1").read()
 check(cb.count('name="Cylinder #') == 20 and cb.count('name="Bead #') == 20, "JVX cylinders and beads")
 
+# A cylinder shorter than 0.45 is one step long: 2 x nseg points, nseg faces; 2.7 long is three.
+d, out = run(["addbead 0 0 0", "addbead 0.3 0 0", "addbead 0.3 2.7 0", "mode c", "jvxout short"])
+body = open(os.path.join(d, "short.jvx"), encoding="latin-1").read()
+found = re.findall(r'<geometry name="Cylinder #(\d+)">.*?<points num="(\d+)">.*?<faces num="(\d+)">', body, re.S)
+check(found == [("0", "24", "12"), ("1", "48", "36")], "JVX short cylinders %s" % found)
+
 # ---- Control nets: SDL, POV-Ray, DXF; tube paths ----
 d, out = run(["torus 3 2 20", "nsegments = 8", "ncurve = 4", "sdl", "povray", "dxf", "pdxf", "kpath kp 3 2",
               "sdxf f 1 2"])
