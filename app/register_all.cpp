@@ -101,6 +101,10 @@ void register_draw_method_commands();
 void register_face_hook_commands();
 void register_radius_machine_commands();
 void register_view_animation_commands();
+void register_obj_export_commands();
+void register_stl_jvx_commands();
+void register_nurbs_commands();
+void register_wavefront_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -187,6 +191,10 @@ void register_all_commands() {
     register_view_animation_commands();
     register_4d_commands();
     register_dxf_commands();
+    register_obj_export_commands();
+    register_stl_jvx_commands();
+    register_nurbs_commands();
+    register_wavefront_commands();
     register_postscript_commands();
     register_cone_commands();
     register_fog_commands();

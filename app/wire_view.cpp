@@ -8,7 +8,9 @@
 #include "export/dxf_output.h"
 #include "export/export_services.h"
 #include "export/ps_fragments.h"
-#include "export/surface_writers.h"
+#include "export/nurbs_export.h"
+#include "export/stl_jvx_export.h"
+#include "export/wavefront_export.h"
 #include "lattice/clk_value_plot.h"
 #include "render/draw_hooks.h"
 #include "ui/value_plot_view.h"
@@ -72,18 +74,17 @@ static void ps_patch_writer() {
 // empty until the PostScript writer fills them.
 static void wire_face_writers() {
     WriterMethodHooks& w = writer_method_hooks;
-    w.optik_begin = optik_begin_polygon;
-    w.optik_end = optik_end_polygon;
-    w.optik_vertex = optik_vertex;
-    w.optik_normal = optik_normal;
+    // The surface writers take each face from the face buffer at its end (optik too).
+    w.optik_end = optik_patch_hook;
     w.nurbs_store = store_nurbs_control_vertex;
-    w.obj_vertices = wavefront_pass1_end_polygon;
-    w.obj_vertices_broken = wavefront_pass1_end_polygon_broken;
-    w.sdl_face = alias_end_polygon;
-    w.obj_faces = wavefront_pass2_end_polygon;
-    w.obj_faces_broken = wavefront_pass2_end_polygon_broken;
-    w.stl_facet = StL_end_polygon;
-    w.raw_face = raw_polygon_format_end_polygon;
+    w.obj_vertices = wavefront_point_hook;
+    w.obj_vertices_broken = broken_point_hook;
+    w.sdl_face = sdl_face_hook;
+    w.obj_faces = wavefront_face_hook;
+    w.obj_faces_broken = broken_face_hook;
+    w.stl_facet = stl_polygon_hook;
+    w.raw_face = raw_polygon_hook;
+    w.jvx_generators = jvx_capture_generator;
     w.dxf_tube_vertex = write_dxf_tube_vertex;
     w.raw_tube_vertex = write_raw_tube_vertex;
     w.polygon_dxf = polygon_dxf_end_polygon;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/vec.h"
 
@@ -27,6 +28,20 @@ int read_le_f32(float* value, FILE* stream);
 int write_be_u32(const uint32_t* value, FILE* stream);
 int write_be_f32(const float* value, FILE* stream);
 int write_le_i32(const int32_t* value, FILE* stream);
+// Little-endian values packed into memory, for writers that gather a record before one fwrite.
+inline unsigned char* pack_le_u16(unsigned char* out, uint16_t v) {
+    out[0] = static_cast<unsigned char>(v);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    return out + 2;
+}
+inline unsigned char* pack_le_f32(unsigned char* out, float v) {
+    uint32_t u;
+    static_assert(sizeof u == sizeof v, "IEEE singles are four bytes");
+    std::memcpy(&u, &v, sizeof u);
+    for (int k = 0; k < 4; k++) out[k] = static_cast<unsigned char>(u >> (8 * k));
+    return out + 4;
+}
+
 
 // Triples of 32-bit values (floats or ints, 12 bytes).
 int write_be_f32x3(const void* three_values, FILE* stream);

@@ -202,6 +202,7 @@ const DrawMethod kMethods[] = {
     {"broken-polygon-dxf", WRITER | BROKEN, [] { whole_face(writer_method_hooks.polygon_dxf_broken); }},
     {"3dface-dxf", WRITER, [] { whole_face(writer_method_hooks.dxf_3dface); }},
     {"broken-3dface-dxf", WRITER | BROKEN, [] { whole_face(writer_method_hooks.dxf_3dface_broken); }},
+    {"jvx-generators", WRITER, [] { whole_face(writer_method_hooks.jvx_generators); }},
     {"skipping", 0,
      [] {
          if (params.i + params.j + params.k <= 0) {

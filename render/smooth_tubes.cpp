@@ -175,9 +175,10 @@ static void emit_band(const Vec3* cur, const Vec3* cur_n, int offset) {
     emit_band(ring_prev_points, ring_prev_normals, cur, cur_n, params.nsegments, offset);
 }
 
+// A ring is nseg points: the rings of a cached tube hold no repeated point after them.
 static void copy_ring(Vec3* to, Vec3* to_n, const Vec3* from, const Vec3* from_n) {
     int n = params.nsegments;
-    for (int i = 0; i <= n && i <= tube_limits.around; i++) {
+    for (int i = 0; i < n && i <= tube_limits.around; i++) {
         to[i] = from[i];
         to_n[i] = from_n[i];
     }

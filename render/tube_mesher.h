@@ -1,9 +1,11 @@
-// The tube mesher as the knot draw drives it: the callbacks through which it emits geometry, and
-// the meshing of one component (hidden components are skipped by the mesher).
+// The tube mesher: one component's smooth tube as rings of quads handed to a set of callbacks (the
+// screen functions, or an exporter's capturing functions), without the draw hooks.
 #pragma once
+#include "core/vec.h"
 
 struct TubeCallbacks {
-    void (*component_start)(int component);
+    // Before the first quad: the ring size, the sections per bead and the twist the mesh uses.
+    void (*component_start)(int component, int nseg, int ncur, double twist);
     void (*begin_quads)();
     void (*begin_polygon)();
     void (*begin_triangles)();
@@ -12,5 +14,20 @@ struct TubeCallbacks {
     void (*normal)(const double n[3]);
 };
 
+// Called once per meshed component, after the start callback and before the first quad, with the
+// ring that precedes the first quad (nseg points) and the cap triangulation of the start cap as ring
+// positions, three per triangle (count entries; none for the plain polygon caps the mesher makes
+// and for closed components, which have no cap).
+typedef void (*TubeCapCallback)(const int* triangles, int count, const Vec3* first_ring, int nseg);
+
 extern TubeCallbacks tube_callbacks;
+void set_tube_callbacks(const TubeCallbacks& callbacks);
+void set_tube_cap_callback(TubeCapCallback callback);  // null removes it
+
+// Meshes component c: nothing at all (no callback) for a hidden component or one that gives no
+// ring. The ring size is the component's nseg (nsegments when below 3) and the sections per bead
+// its ncur (ncurve when below 1), rounded up to even. Each quad is begin_quads, then normal and
+// vertex of previous ring j, previous ring j + 1, current ring j + 1, current ring j, then end. A
+// closed component's last ring repeats the first ring's exact points (turned by the seam offset),
+// so the mesh closes without a gap; an open one gets flat polygon caps through begin_polygon.
 void mesh_component(int component);

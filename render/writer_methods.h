@@ -33,6 +33,7 @@ struct WriterMethodHooks {
     void (*polygon_dxf_broken)(); // "broken-polygon-dxf"
     void (*dxf_3dface)();         // "3dface-dxf"
     void (*dxf_3dface_broken)();  // "broken-3dface-dxf"
+    void (*jvx_generators)();     // "jvx-generators": the JVX writer's cylinder generators
     // The export file being written, null while none is open (the vertex method writes to it).
     FILE* (*export_file)();
 };

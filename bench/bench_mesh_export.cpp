@@ -1,0 +1,114 @@
+// export and binary stlout of the torus knot (3, 2) of 20000 beads at 12 sections per bead (about
+// 2.9 M quads), each beside a plain fwrite loop writing the same number of bytes in the same run;
+// and the tube mesher's time per bead from 2000 to 20000 beads, which should stay flat.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/register_all.h"
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "model/knot_arrays.h"
+#include "render/tube_mesher.h"
+
+namespace {
+
+bool make_torus(int beads, int ncur) {
+    static bool registered = (register_all_commands(), true);
+    (void)registered;
+    set_default_parameters();
+    graphics_enabled = 0;
+    if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
+    if (knot.component_capacity < 4) allocate_components(4, 1);
+    capture_output = 1;
+    execute_command_line(("torus 3 2 " + std::to_string(beads)).c_str());
+    capture_output = 0;
+    captured_output.clear();
+    if (knot.bead_count != beads) return false;
+    knot.component_table[0].ncur = ncur;
+    params.ncurve = ncur;
+    params.smart = 0;
+    return true;
+}
+
+double file_size(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0;
+}
+
+// The same number of bytes through fwrite in 64 KB pieces: what the disk and the C library allow.
+double plain_fwrite_seconds(const std::string& path, double bytes) {
+    std::vector<char> chunk(1 << 16, 'x');
+    auto t0 = std::chrono::steady_clock::now();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (double left = bytes; f && left > 0; left -= static_cast<double>(chunk.size()))
+        std::fwrite(chunk.data(), 1, left < chunk.size() ? static_cast<size_t>(left) : chunk.size(), f);
+    if (f) std::fclose(f);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::remove(path.c_str());
+    return s;
+}
+
+double timed(const std::string& line) {
+    capture_output = 1;
+    auto t0 = std::chrono::steady_clock::now();
+    execute_command_line(line.c_str());
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    capture_output = 0;
+    captured_output.clear();
+    return s;
+}
+
+void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
+    char folder[] = "/tmp/qx-bench-mesh-XXXXXX";
+    if (!mkdtemp(folder) || !make_torus(20000, 12)) {
+        state.SkipWithError("no scratch folder or no torus knot");
+        return;
+    }
+    const std::string dir = folder;
+    double obj_rate = 0, stl_rate = 0, obj_plain = 0, stl_plain = 0;
+    for (auto _ : state) {
+        double s = timed("export " + dir + "/b");
+        double bytes = file_size(dir + "/b.obj");
+        std::remove((dir + "/b.obj").c_str());
+        obj_rate += bytes / s;
+        obj_plain += bytes / plain_fwrite_seconds(dir + "/plain", bytes);
+        timed("stlout flavour binary");
+        s = timed("stlout " + dir + "/s");
+        bytes = file_size(dir + "/s.stl");
+        std::remove((dir + "/s.stl").c_str());
+        stl_rate += bytes / s;
+        stl_plain += bytes / plain_fwrite_seconds(dir + "/plain", bytes);
+    }
+    rmdir(folder);
+    state.counters["export_MB_per_s"] = obj_rate / state.iterations() / 1e6;
+    state.counters["export_over_fwrite"] = obj_plain > 0 ? obj_rate / obj_plain : 0;
+    state.counters["stl_MB_per_s"] = stl_rate / state.iterations() / 1e6;
+    state.counters["stl_over_fwrite"] = stl_plain > 0 ? stl_rate / stl_plain : 0;
+}
+BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void count_quad() {}
+
+void BM_TubeMesherPerBead(benchmark::State& state) {
+    int beads = static_cast<int>(state.range(0));
+    if (!make_torus(beads, 4)) {
+        state.SkipWithError("no torus knot");
+        return;
+    }
+    set_tube_callbacks(TubeCallbacks{nullptr, nullptr, nullptr, nullptr, count_quad, nullptr, nullptr});
+    for (auto _ : state) mesh_component(0);
+    set_tube_callbacks(TubeCallbacks{});
+    state.counters["ns_per_bead"] = benchmark::Counter(static_cast<double>(beads) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TubeMesherPerBead)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,377 @@
+// The export command and its OBJ/MTL writer: the tube mesher is run per component with capturing
+// callbacks, then vertices and faces are written by index arithmetic over the captured rings. Owns
+// the export settings (size and unit, up axis, materials), which last for the run.
+#include "export/obj_export.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "export/mesh_text.h"
+#include "model/knot_arrays.h"
+#include "model/knot_measures.h"
+#include "render/tube_mesher.h"
+
+namespace {
+
+struct UnitName {
+    const char* text;
+    int code;
+};
+const UnitName kUnits[] = {{"none", 0}, {"m", 1}, {"cm", 2}, {"mm", 3}, {"ft", 4}, {"in", 5}};
+const char* const kAxisLetters[] = {"x", "y", "z"};
+
+int size_unit = 0;  // 0: no sizing
+double target_size = 0;
+std::string size_unit_text;
+int up_axis = 2;
+bool materials = false;
+std::string mtl_name;
+FILE* mtl_file = nullptr;
+
+struct ObjGroupRecord {
+    std::string name;
+    bool closed = false;
+    int beads = 0, nseg = 0, ncur = 0;
+    double twist = 0;
+};
+
+struct CapturedComponent {
+    int quads = 0;
+    long offset = 0;
+    std::vector<int> cap;
+    ObjGroupRecord group;
+};
+
+// Capture of the component being meshed.
+struct Capture {
+    int quads = 0, nseg = 0, ncur = 0;
+    double twist = 0;
+    bool in_quad = false;
+    int corner = 0;
+    bool started = false;
+    std::vector<Vec3> first_ring, points;
+    std::vector<int> cap;
+} capture;
+
+std::vector<Vec3> vertices;
+std::vector<CapturedComponent> components;
+
+void obj_component_start(int component, int nseg, int ncur, double twist) {
+    if (params.verbose >= 2) {
+        const ComponentRecord& c = knot.component_table[component];
+        if (c.name[0]) print_format("component `%s' (%d)\n", c.name, nseg);
+        else print_format("component %d (%d)\n", component, nseg);
+    }
+    capture.nseg = nseg;
+    capture.ncur = ncur;
+    capture.twist = twist;
+    capture.quads = 0;
+    capture.started = true;
+}
+void obj_quad_begin() {
+    capture.in_quad = true;
+    capture.corner = 0;
+}
+// Of each quad's corners (previous j, previous j+1, current j+1, current j) the fourth is kept: one
+// ring step of nseg quads appends its ring in ring order.
+void obj_quad_vertex(const double p[3]) {
+    if (!capture.in_quad) return;
+    if (++capture.corner == 4) capture.points.push_back(Vec3{p[0], p[1], p[2]});
+}
+void obj_quad_end() {
+    if (!capture.in_quad) return;
+    capture.quads++;
+    capture.in_quad = false;
+}
+void obj_normal(const double*) {}
+void obj_first_ring(const int* triangles, int count, const Vec3* ring, int nseg) {
+    capture.first_ring.assign(ring, ring + nseg);
+    capture.cap.assign(triangles, triangles + (triangles ? count : 0));
+}
+
+void mesh_knot() {
+    set_tube_callbacks(TubeCallbacks{obj_component_start, obj_quad_begin, nullptr, nullptr, obj_quad_end,
+                                     obj_quad_vertex, obj_normal});
+    set_tube_cap_callback(obj_first_ring);
+    vertices.clear();
+    components.clear();
+    long offset = 0;
+    for (int i = 0; i < knot.component_count; i++) {
+        capture = Capture();
+        mesh_component(i);
+        const ComponentRecord& c = knot.component_table[i];
+        CapturedComponent out;
+        if (!capture.started) capture.nseg = 0;
+        out.quads = capture.quads;
+        out.offset = offset;
+        out.cap = capture.cap;
+        out.group.name = c.name[0] ? std::string(c.name) : "QXcomp" + std::to_string(i);
+        out.group.closed = c.closed != 0;
+        out.group.beads = c.last_bead - c.first_bead + 1;
+        out.group.nseg = capture.nseg;
+        out.group.ncur = capture.ncur;
+        out.group.twist = capture.twist;
+        if (capture.started) {
+            vertices.insert(vertices.end(), capture.first_ring.begin(), capture.first_ring.end());
+            vertices.insert(vertices.end(), capture.points.begin(), capture.points.end());
+            if (capture.nseg > 0 && capture.quads % capture.nseg == 0) {
+                if (params.verbose >= 2)
+                    print_format("quadKount (%d) is a multiple of nseg (%d)\n", capture.quads, capture.nseg);
+            } else {
+                report_format("!quadKount of %d is not a multiple of nseg (%d)", capture.quads, capture.nseg);
+            }
+        }
+        offset += capture.quads + capture.nseg;
+        components.push_back(std::move(out));
+    }
+    set_tube_cap_callback(nullptr);
+    set_tube_callbacks(TubeCallbacks{});
+}
+
+// The coordinate order for the up axis: z up writes x y z, y up y z x, x up z x y.
+void write_vertex(MeshText& out, const Vec3& v, double s, bool entity) {
+    double p[3] = {v.x * s, v.y * s, v.z * s};
+    double q[3];
+    if (up_axis == 1) q[0] = p[1], q[1] = p[2], q[2] = p[0];
+    else if (up_axis == 0) q[0] = p[2], q[1] = p[0], q[2] = p[1];
+    else q[0] = p[0], q[1] = p[1], q[2] = p[2];
+    out.point(entity ? "" : "v ", q, "\n");
+}
+
+// The mesher's corners run clockwise as seen from outside: every face is written backwards, so
+// readers that take counter-clockwise faces as front faces see the tube's outside.
+void write_face(MeshText& out, const long* index, int n) {
+    out.chr('f');
+    for (int k = n - 1; k >= 0; k--) {
+        out.chr(' ');
+        out.integer(index[k]);
+    }
+    out.chr('\n');
+}
+
+void write_component(MeshText& out, int i, int base) {
+    const CapturedComponent& cc = components[static_cast<size_t>(i)];
+    const ObjGroupRecord& g = cc.group;
+    const ComponentRecord& c = knot.component_table[i];
+    char line[200];
+    std::snprintf(line, sizeof line, "# component nseg = %d, ncur = %d, twist = %f, nbeads = %d, closed = %d\n", g.nseg,
+                  g.ncur, g.twist, g.beads, g.closed ? 1 : 0);
+    out.text(line);
+    if (base == 1) {
+        out.text("g ");
+        out.text(g.name.c_str());
+        out.chr('\n');
+        if (materials) {
+            out.text("usemtl mat");
+            out.integer(i);
+            out.chr('\n');
+            if (mtl_file)
+                std::fprintf(mtl_file, "newmtl mat%d\nKd %f %f %f\nKs 0.3 0.3 0.3\nNs 11.0\n\n", i, c.red, c.green,
+                             c.blue);
+        }
+    }
+    int n = g.nseg;
+    if (n <= 0) return;
+    long total = static_cast<long>(vertices.size());
+    auto V = [&](long r, long col) { return cc.offset + base + r * n + col; };
+    auto inside = [&](long v) { return v - base >= 0 && v - base < total; };
+    if (!g.closed) {
+        long R = cc.quads / n;
+        std::vector<long> f(static_cast<size_t>(n));
+        if (cc.cap.empty()) {
+            for (int col = n - 1, k = 0; col >= 0; col--, k++) f[static_cast<size_t>(k)] = V(0, col);
+            write_face(out, f.data(), n);
+            for (int col = 0; col < n; col++) f[static_cast<size_t>(col)] = V(R, col);
+            write_face(out, f.data(), n);
+        } else {
+            for (size_t t = 0; t + 2 < cc.cap.size(); t += 3) {
+                long tri[3] = {V(R, cc.cap[t]), V(R, cc.cap[t + 1]), V(R, cc.cap[t + 2])};
+                write_face(out, tri, 3);
+            }
+            for (size_t t = cc.cap.size(); t >= 3; t -= 3) {
+                long tri[3] = {V(0, cc.cap[t - 1]), V(0, cc.cap[t - 2]), V(0, cc.cap[t - 3])};
+                write_face(out, tri, 3);
+            }
+        }
+    }
+    for (long k = 0; k < cc.quads; k++) {
+        long r = k / n, col = k % n, next = (col + 1) % n;
+        long q[4] = {V(r, col), V(r, next), V(r + 1, next), V(r + 1, col)};
+        if (inside(q[0]) && inside(q[1]) && inside(q[2]) && inside(q[3])) write_face(out, q, 4);
+    }
+}
+
+
+}  // namespace
+
+bool ends_with_nocase(const char* text, const char* suffix) {
+    size_t a = std::strlen(text), b = std::strlen(suffix);
+    if (a <= b) return false;
+    for (size_t i = 0; i < b; i++) {
+        char x = text[a - b + i], y = suffix[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+void write_obj_mesh(std::ostream& stream, int flavour) {
+    if (knot.component_count == 0) {
+        print_text("nothing to export\n");
+        return;
+    }
+    int base = flavour == kEntityFlavour ? 0 : 1;
+    mesh_knot();
+    double s = 1;
+    if (size_unit != 0) {
+        double d = 2 * knot_radius_about_centre();
+        if (!(d > 0)) {
+            report_format("!bad size of %f, aborting export", d);
+            return;
+        }
+        s = target_size / d;
+    }
+    MeshText out(&stream);
+    if (knot_name && knot_name[0]) {
+        out.text("# ");
+        out.text(knot_name);
+        out.chr('\n');
+    } else {
+        out.text("# knot\n");
+    }
+    out.text("# up direction is ");
+    out.text(kAxisLetters[up_axis]);
+    out.chr('\n');
+    if (materials && base == 1) {
+        out.text("mtllib ");
+        out.text(mtl_name.c_str());
+        out.chr('\n');
+    }
+    if (base == 0) {
+        out.integer(static_cast<long>(vertices.size()));
+        out.chr('\n');
+    }
+    for (const Vec3& v : vertices) write_vertex(out, v, s, base == 0);
+    for (int i = 0; i < static_cast<int>(components.size()); i++) write_component(out, i, base);
+    out.flush();
+}
+
+int parse_export_size(const char* spec) {
+    if (std::strcmp(spec, "none") == 0) {
+        size_unit = 0;
+        print_text("not sizing at export\n");
+        return 1;
+    }
+    size_t digits = std::strspn(spec, "0123456789.");
+    if (spec[0] == 0 || spec[digits] == 0) {
+        report_message("!need to specify length unit: m cm mm ft in");
+        return 0;
+    }
+    const char* unit = spec + digits;
+    int code = -1;
+    for (const UnitName& u : kUnits)
+        if (u.code != 0 && std::strcmp(unit, u.text) == 0) code = u.code;
+    if (code < 0) {
+        report_formatted_string("!invalid unit `%s', use one of: m cm mm ft in", unit);
+        return 0;
+    }
+    // The number must be one plain decimal ("10", "2.5"): a unit alone, "." or "1.2.3" is refused.
+    std::string number(spec, digits);
+    char* end = nullptr;
+    double size = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+    if (number.empty() || !end || *end != 0 || number.find('.') != number.rfind('.')) {
+        report_formatted_string("!invalid size `%s', give a number before the unit", spec);
+        return 0;
+    }
+    if (!(size > 0)) {
+        report_formatted_string("!invalid size `%s', the size must be positive", spec);
+        return 0;
+    }
+    size_unit = code;
+    target_size = size;
+    size_unit_text = unit;
+    print_format("exporting at size %f %s (%d)\n", size, unit, code);
+    return 1;
+}
+
+static void write_obj_export(const char* name) {
+    int saved_silent = params.silent;
+    params.silent = 0;
+    std::string obj = name;
+    if (!ends_with_nocase(name, ".obj")) obj += ".obj";
+    if (materials) {
+        mtl_name = name;
+        if (!ends_with_nocase(name, ".mtl")) mtl_name += ".mtl";
+        mtl_file = std::fopen(mtl_name.c_str(), "w");
+        if (!mtl_file) {
+            report_formatted_string("!can't open file `%s' for write\n", mtl_name.c_str());
+            params.silent = saved_silent;
+            return;
+        }
+    }
+    std::ofstream file(obj, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file) {
+        report_formatted_string("!can't open file `%s' for write\n", obj.c_str());
+        if (mtl_file) std::fclose(mtl_file);
+        mtl_file = nullptr;
+        params.silent = saved_silent;
+        return;
+    }
+    write_obj_mesh(file, kObjFlavour);
+    file.close();
+    bool failed = file.fail();
+    if (mtl_file && std::fclose(mtl_file) != 0) failed = true;
+    mtl_file = nullptr;
+    params.silent = saved_silent;
+    // A full disk must not pass for an export.
+    if (failed) {
+        report_formatted_string("!can't write file `%s'", obj.c_str());
+        return;
+    }
+    print_formatted_string("OBJ exported to file `%s'\n", obj.c_str());
+    execute_command_line("echo -f");
+}
+
+static int export_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    int k = 1;
+    for (; k <= argc && argv[k][0] == '-'; k++) {
+        const char* w = argv[k];
+        if (std::strcmp(w, "-size") == 0) {
+            if (k == argc) {
+                report_message("!expecting a size value");
+                return 1;
+            }
+            parse_export_size(argv[++k]);
+        } else if (std::strcmp(w, "-xup") == 0) {
+            up_axis = 0;
+        } else if (std::strcmp(w, "-yup") == 0) {
+            up_axis = 1;
+        } else if (std::strcmp(w, "-zup") == 0) {
+            up_axis = 2;
+        } else if (std::strcmp(w, "-mat") == 0) {
+            materials = true;
+        } else if (std::strcmp(w, "-nomat") == 0) {
+            materials = false;
+        }
+    }
+    if (k != argc) {
+        print_text("Usage: export [options] FILENAME\n");
+        return 1;
+    }
+    write_obj_export(argv[k]);
+    return 1;
+}
+
+static int slout_command(char[][kWordSize], int*, double*, unsigned char*, int) { return 1; }
+
+void register_obj_export_commands() {
+    register_command("export", export_command);
+    register_command("slout", slout_command);
+}

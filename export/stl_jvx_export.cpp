@@ -1,0 +1,442 @@
+// The stlout and jvxout exporters. Both draw the view once with a writer method installed, so the
+// file holds exactly the tube the screen shows. Owns the STL settings (flavour, ordering, scale,
+// margin), which the reset puts back.
+#include "export/stl_jvx_export.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/command.h"
+#include "core/dates.h"
+#include "core/files.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/reset.h"
+#include "core/runtime.h"
+#include "core/strings.h"
+#include "export/export_services.h"
+#include "export/mesh_settings.h"
+#include "export/mesh_text.h"
+#include "export/wavefront_export.h"
+#include "io/byte_order.h"
+#include "model/draw_mode.h"
+#include "model/knot_arrays.h"
+#include "model/knot_measures.h"
+#include "model/segment_iterators.h"
+#include "render/draw_hooks.h"
+#include "render/draw_knot.h"
+#include "render/face_hooks.h"
+#include "render/frame.h"
+#include "render/knot_geometry.h"
+#include "render/smooth_tubes.h"
+
+namespace {
+
+enum { kAscii = 1, kBinary = 2, kColour = 4 };
+enum { kClockwise = 1, kCounterClockwise = 2 };
+
+struct StlSettings {
+    int flavour = kAscii;
+    int ordering = kCounterClockwise;
+    double scale = 1.0;
+    double margin = 0.5;
+} stl;
+
+struct StlRun {
+    Vec3 origin{0, 0, 0};
+    int expected = 0, written = 0;
+    Vec3 lo{1e8, 1e8, 1e8}, hi{-1e8, -1e8, -1e8};
+} run;
+
+// The generator lines of one cylinder for JVX: pairs (bead i's end, bead j's end).
+std::vector<Vec3> generators;
+
+void take_extent(const Vec3& p) {
+    run.lo.x = std::fmin(run.lo.x, p.x);
+    run.lo.y = std::fmin(run.lo.y, p.y);
+    run.lo.z = std::fmin(run.lo.z, p.z);
+    run.hi.x = std::fmax(run.hi.x, p.x);
+    run.hi.y = std::fmax(run.hi.y, p.y);
+    run.hi.z = std::fmax(run.hi.z, p.z);
+}
+
+void put_ascii_vector(FILE* f, const char* prefix, const Vec3& v) {
+    char a[kMeshNumberRoom], b[kMeshNumberRoom], c[kMeshNumberRoom];
+    format_mesh_number(a, v.x);
+    format_mesh_number(b, v.y);
+    format_mesh_number(c, v.z);
+    std::fprintf(f, "%s%s %s %s\n", prefix, a, b, c);
+}
+
+// Colour attribute: bit 15 set, then 5 bits each of red, green, blue (times 31, rounded).
+uint16_t colour_attribute(int component) {
+    if (component < 0 || component >= knot.component_count) return 0x8000;
+    const ComponentRecord& c = knot.component_table[component];
+    auto five = [](double v) {
+        long k = std::lround(v * 31);
+        return static_cast<unsigned>(k < 0 ? 0 : k > 31 ? 31 : k);
+    };
+    return static_cast<uint16_t>(0x8000u | five(c.red) << 10 | five(c.green) << 5 | five(c.blue));
+}
+
+// Normal unit((b - a) x (c - a)); ccw writes a b c, cw a c b, with the same normal.
+void write_stl_facet(const Vec3& a, const Vec3& b, const Vec3& c) {
+    FILE* f = ps_file;
+    Vec3 u, v, n;
+    subtract_vectors(&u, &b, &a);
+    subtract_vectors(&v, &c, &a);
+    cross_product(&n, &u, &v);
+    normalize_vector(&n, &n);
+    const Vec3* order[3] = {&a, &b, &c};
+    if (stl.ordering == kClockwise) order[1] = &c, order[2] = &b;
+    if (stl.flavour == kAscii) {
+        put_ascii_vector(f, "facet normal ", n);
+        std::fputs("outer loop\n", f);
+        for (const Vec3* p : order) put_ascii_vector(f, "vertex ", *p);
+        std::fputs("endloop\nendfacet\n", f);
+    } else {
+        float values[12] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+        for (int k = 0; k < 3; k++) {
+            values[3 + 3 * k] = static_cast<float>(order[k]->x);
+            values[4 + 3 * k] = static_cast<float>(order[k]->y);
+            values[5 + 3 * k] = static_cast<float>(order[k]->z);
+        }
+        // One 50-byte record per fwrite: the facet loop runs millions of times.
+        unsigned char record[50], *q = record;
+        for (float v : values) q = pack_le_f32(q, v);
+        pack_le_u16(q, stl.flavour == kColour ? colour_attribute(drawing_component) : 0);
+        std::fwrite(record, 1, sizeof record, f);
+    }
+    take_extent(a);
+    take_extent(b);
+    take_extent(c);
+    run.written++;
+}
+
+// The 80-byte header: the program, its address and the time, then newlines, byte 79 a form feed;
+// no byte 0 or 13 (some readers stop at them).
+void write_stl_header(FILE* f) {
+    char when[64];
+    format_utc_time(when);
+    std::string text = std::string("Created by Quixoran (") + kProductWebAddress + ") " + when + "\n";
+    unsigned char header[80];
+    std::memset(header, '\n', sizeof header);
+    std::memcpy(header, text.data(), text.size() < 80 ? text.size() : 80);
+    header[79] = 12;
+    for (unsigned char& b : header)
+        if (b == 0 || b == 13) b = 10;
+    std::fwrite(header, 1, sizeof header, f);
+    int32_t count = run.expected;
+    write_le_i32(&count, f);
+}
+
+const char* const kFlavourNames[] = {"ascii", "binary", "colour", "color"};
+
+int stl_settings_command(char argv[][kWordSize]) {
+    if (match_abbrev(argv[1], "ordering")) {
+        if (match_abbrev_nocase(argv[2], "cw")) stl.ordering = kClockwise;
+        else if (match_abbrev_nocase(argv[2], "ccw")) stl.ordering = kCounterClockwise;
+        else {
+            report_message("!Unknown option, choose from CW or CCW.");
+            return 1;
+        }
+        print_text("Vertex ordering set to ");
+        if (stl.ordering == kCounterClockwise) print_text("C");
+        print_text("CW as seen from outside.\n");
+        return 1;
+    }
+    int which = -1;
+    for (int k = 0; k < 4 && which < 0; k++)
+        if (match_abbrev_nocase(argv[2], kFlavourNames[k])) which = k;
+    if (which < 0) {
+        report_message("!unknown option, choose from ascii, binary, or colour");
+        return 1;
+    }
+    stl.flavour = which == 0 ? kAscii : which == 1 ? kBinary : kColour;
+    print_text("StL flavour set to ");
+    print_text(which == 0 ? "ASCII.\n" : which == 1 ? "binary.\n" : "colour.\n");
+    return 1;
+}
+
+int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    if (argc == 2 && (match_abbrev(argv[1], "ordering") || match_abbrev(argv[1], "flavour") ||
+                      match_abbrev(argv[1], "flavor")))
+        return stl_settings_command(argv);
+    if (knot.component_count == 0) {
+        report_message("!nothing to output");
+        return 1;
+    }
+    if (knot_drawing_mode != 1) {
+        report_message("!only works for smooth tubes drawing mode");
+        return 1;
+    }
+    for (int c = 0; c < knot.component_count; c++)
+        if (!knot.component_table[c].closed) {
+            report_message("!open ended components not supported yet");
+            return 1;
+        }
+    if (argc >= 2 && !(doubles[1] > 0)) {
+        report_message("!Scale must be positive.");
+        return 1;
+    }
+    char name[kWordSize + 8];
+    std::snprintf(name, sizeof name, "%s", argc >= 1 ? argv[1] : "knot");
+    add_suffix_if_missing(".stl", name);
+    FILE* f = nullptr;
+    if (!open_file_on_search_path(name, stl.flavour == kAscii ? "w" : "wb", &f) || !f) return 1;
+    if (argc >= 2) stl.scale = doubles[1];
+    if (argc == 3) stl.margin = doubles[2];
+    Vec3 hi, lo;
+    bounding_box(&hi, &lo);
+    double pad = params.cyl_rad + stl.margin;
+    run = StlRun();
+    run.origin = Vec3{lo.x - pad, lo.y - pad, lo.z - pad};
+    print_format("Vertex_StL = %f * [Vertex_QX - (%f, %f, %f)], using margin of %f QX units.\n", stl.scale,
+                 run.origin.x, run.origin.y, run.origin.z, stl.margin);
+    fix_twist_for_export(1);
+    stash_draw_method(0);
+    set_draw_method("StL");
+    long long expected = 2LL * params.nsegments * params.ncurve * knot.bead_count;
+    run.expected = expected > INT32_MAX ? INT32_MAX : static_cast<int>(expected);
+    if (stl.flavour == kAscii) std::fprintf(f, "solid %s\n", name);
+    else write_stl_header(f);
+    ps_file = f;
+    draw_view_window();
+    ps_file = nullptr;
+    if (stl.flavour == kAscii) std::fputs("endsolid\n", f);
+    if (run.written != run.expected)
+        report_format("!Warning: error in number of facets (expected %d, output %d).", run.expected, run.written);
+    bool failed = std::ferror(f) != 0;
+    if (std::fclose(f) != 0) failed = true;
+    stash_draw_method(1);
+    if (failed) {
+        report_formatted_string("!can't write file `%s'", name);
+        return 1;
+    }
+    print_format("Model extent: %f < x < %f, %f < y < %f, %f < z < %f.\nVertices ordered ", run.lo.x, run.hi.x,
+                 run.lo.y, run.hi.y, run.lo.z, run.hi.z);
+    if (stl.ordering == kCounterClockwise) print_text("C");
+    print_text("CW as seen from outside. ");
+    print_text(stl.flavour == kAscii ? "ASCII" : stl.flavour == kBinary ? "Binary" : "Colour");
+    print_format(" StL data (%d facets) written to file `%s'.\n", run.written, name);
+    if (run.lo.x <= 0 || run.lo.y <= 0 || run.lo.z <= 0)
+        print_text("Non-positive vertex coordinates, you should increase the value of the margin.\n");
+    return 1;
+}
+
+// ---- JVX ----
+
+const double kIcosahedron[12][3] = {
+    {-0.975677, 0.177816, 0.128204},  {-0.623196, -0.436643, -0.648822}, {-0.550563, -0.758025, 0.349683},
+    {-0.437594, 0.598061, -0.671442}, {-0.320072, 0.078054, 0.944172},   {-0.250253, 0.916162, 0.313083},
+    {0.250254, -0.916162, -0.313082}, {0.320073, -0.078055, -0.944172},  {0.437594, -0.598061, 0.671442},
+    {0.550564, 0.758025, -0.349683},  {0.623196, 0.436643, 0.648822},    {0.975677, -0.177816, -0.128204}};
+const int kIcosahedronFaces[20][3] = {{9, 10, 11}, {10, 4, 8}, {9, 11, 7}, {11, 8, 6}, {9, 7, 3},
+                                      {7, 6, 1},   {9, 3, 5},  {3, 1, 0},  {9, 5, 10}, {5, 0, 4},
+                                      {8, 11, 10}, {2, 8, 4},  {6, 7, 11}, {2, 6, 8},  {1, 3, 7},
+                                      {2, 1, 6},   {0, 5, 3},  {2, 0, 1},  {4, 10, 5}, {2, 4, 0}};
+
+void point_trailer(FILE* f) {
+    std::fputs("          <thickness>2.0</thickness>\n          <color type=\"rgb\">255 0 0</color>\n"
+               "          <colorTag type=\"rgb\">255 0 255</colorTag>\n        </points>\n      </pointSet>\n",
+               f);
+}
+
+long channel(double v) { return std::lround(255 * v); }
+
+void write_jvx_colour_block(FILE* f, double r, double g, double b, const Vec3& c1, const Vec3& c2) {
+    std::fprintf(f, "          <color type=\"rgb\">%ld %ld %ld</color>\n", channel(r), channel(g), channel(b));
+    long e = std::lround(255 * (1 - std::fmax(r, std::fmax(g, b))));
+    std::fputs("          <colorTag type=\"rgb\">255 0 255</colorTag>\n        </faces>\n        <edges>\n"
+               "          <thickness>1.0</thickness>\n",
+               f);
+    std::fprintf(f, "          <color type=\"rgb\">%ld %ld %ld</color>\n", e, e, e);
+    std::fputs("          <colorTag type=\"rgb\">255 0 0</colorTag>\n        </edges>\n      </faceSet>\n"
+               "      <bndbox visible=\"hide\">\n",
+               f);
+    std::fprintf(f, "        <p>%f %f %f</p>\n        <p>%f %f %f</p>\n", c1.x, c1.y, c1.z, c2.x, c2.y, c2.z);
+    std::fputs("      </bndbox>\n      <center visible=\"hide\">\n        <p>0.0 0.0 0.0</p>\n      </center>\n", f);
+}
+
+void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
+    prepare_wavefront_component(c);
+    const WavefrontLines& w = wavefront_lines;
+    int points = w.polygons + (w.open ? w.nseg : 0);
+    first_tube_component = last_tube_component = c;
+    std::fprintf(f, "    <geometry name=\"Component #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", c);
+    std::fprintf(f, "        <points num=\"%d\">\n          <p>0.0 0.0 0.0</p>\n", points + 1);
+    set_draw_method("wavefront-1");
+    params.npoly = 0;
+    draw_view_window();
+    point_trailer(f);
+    std::fprintf(f, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n", w.polygons);
+    set_draw_method("wavefront-2");
+    draw_view_window();
+    const ComponentRecord& r = knot.component_table[c];
+    write_jvx_colour_block(f, r.red, r.green, r.blue, hi, lo);
+    std::fputs("    </geometry>\n", f);
+}
+
+void jvx_cylinders(FILE* f) {
+    unsigned mode = static_cast<unsigned>(knot_drawing_mode);
+    set_draw_method("jvx-generators");
+    ps_file = f;
+    for_each_segment([&](int i, int comp) {
+        int j = knot.next_bead[i];
+        const Vec3* p = knot.bead_positions;
+        double len = std::sqrt(distance_squared(&p[i], &p[j]));
+        long steps = std::lround(len / 0.9);
+        if (steps < 1) steps = 1;
+        generators.clear();
+        drawing_component = comp;
+        if (mode & 2) draw_cylinder_segment(params.cradius, &p[j], &p[i]);
+        else draw_bevelled_cylinder(&p[knot.next_bead[j]], &p[j], &p[i], &p[knot.prev_bead[i]], params.cradius);
+        int g_count = static_cast<int>(generators.size() / 2);
+        if (g_count == 0) return;
+        long P = static_cast<long>(g_count) * (steps + 1);
+        std::fprintf(f, "    <geometry name=\"Cylinder #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", i);
+        std::fprintf(f, "        <points num=\"%ld\">\n", P);
+        for (int g = 0; g < g_count; g++) {
+            const Vec3 &A = generators[2 * g], &B = generators[2 * g + 1];
+            for (long s = 0; s <= steps; s++) {
+                double t = static_cast<double>(s) / steps;
+                std::fprintf(f, "          <p>%.3f %.3f %.3f</p>\n", (1 - t) * A.x + t * B.x, (1 - t) * A.y + t * B.y,
+                             (1 - t) * A.z + t * B.z);
+            }
+        }
+        point_trailer(f);
+        std::fprintf(f, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%ld\">\n", g_count * steps);
+        for (int g = 0; g < g_count; g++)
+            for (long s = 0; s < steps; s++) {
+                long a = g * (steps + 1) + s;
+                std::fprintf(f, "          <f>%ld %ld %ld %ld</f>\n", a, a + 1, (a + steps + 2) % P, (a + steps + 1) % P);
+            }
+        const ComponentRecord& r = knot.component_table[comp];
+        Vec3 mn{std::fmin(p[i].x, p[j].x), std::fmin(p[i].y, p[j].y), std::fmin(p[i].z, p[j].z)};
+        Vec3 mx{std::fmax(p[i].x, p[j].x), std::fmax(p[i].y, p[j].y), std::fmax(p[i].z, p[j].z)};
+        write_jvx_colour_block(f, r.red, r.green, r.blue, mn, mx);
+        std::fputs("    </geometry>\n", f);
+    });
+}
+
+void jvx_beads(FILE* f, const Vec3& hi, const Vec3& lo) {
+    for (int k = 0; k < knot.bead_count; k++) {
+        const Vec3& b = knot.bead_positions[k];
+        std::fprintf(f, "    <geometry name=\"Bead #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", k);
+        std::fputs("        <points num=\"12\">\n", f);
+        for (const auto& v : kIcosahedron)
+            std::fprintf(f, "          <p>%f %f %f</p>\n", b.x + params.bradius * v[0], b.y + params.bradius * v[1],
+                         b.z + params.bradius * v[2]);
+        point_trailer(f);
+        std::fputs("      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"20\">\n", f);
+        for (const auto& t : kIcosahedronFaces) std::fprintf(f, "          <f>%d %d %d</f>\n", t[0], t[1], t[2]);
+        write_jvx_colour_block(f, 1, 1, 0, hi, lo);
+        std::fputs("    </geometry>\n", f);
+    }
+}
+
+int jvxout_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    if (knot.component_count == 0) {
+        report_message("!Nothing to output!");
+        return 1;
+    }
+    char name[kWordSize + 8];
+    std::snprintf(name, sizeof name, "%s", argc >= 1 ? argv[1] : "knot");
+    add_suffix_if_missing(".jvx", name);
+    FILE* f = nullptr;
+    if (!open_file_on_search_path(name, "w", &f) || !f) return 1;
+    fix_twist_for_export(1);
+    stash_draw_method(0);
+    WavefrontLines saved_lines = wavefront_lines;
+    WavefrontLines& w = wavefront_lines;
+    w.point_prefix = "<p>";
+    w.point_suffix = "</p>";
+    w.face_prefix = "<f>";
+    w.face_suffix = "</f>";
+    w.normals = 0;
+    Vec3 hi, lo;
+    bounding_box(&hi, &lo);
+    int saved_silent = params.silent;
+    params.silent = 1;
+    char when[64], title[4 * kWordSize + 16];
+    format_utc_time(when);
+    append_xml_escaped(title, sizeof title, name);
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"no\"?>\n"
+                    "<!DOCTYPE jvx-model SYSTEM \"%s\">\n<jvx-model>\n", kJvxDtdLocation);
+    std::fprintf(f, "  <meta generator=\"Quixoran %.4f (build %d%s)\"/>\n", static_cast<double>(version_number),
+                 build_number, build_suffix.c_str());
+    std::fprintf(f, "  <meta date=\"%s\"/>\n  <version type=\"dump\">0.10</version>\n", when);
+    std::fprintf(f, "  <title>%s</title>\n  <geometries>\n", title);
+    ps_file = f;
+    unsigned mode = static_cast<unsigned>(knot_drawing_mode);
+    if (mode & 1) {
+        int saved_mode = knot_drawing_mode;
+        knot_drawing_mode = 1;
+        for (int c = 0; c < knot.component_count; c++) jvx_tube_component(f, c, hi, lo);
+        knot_drawing_mode = saved_mode;
+        first_tube_component = 0;
+        last_tube_component = 1000000000;
+    }
+    if (mode & (2 | 4)) jvx_cylinders(f);
+    if (mode & 16) jvx_beads(f, hi, lo);
+    ps_file = nullptr;
+    params.silent = saved_silent;
+    stash_draw_method(1);
+    wavefront_lines = saved_lines;
+    wavefront_lines.polygons = 0;
+    std::fputs("  </geometries>\n</jvx-model>\n", f);
+    std::fclose(f);
+    print_formatted_string("Data written to file `%s'.\n", name);
+    return 1;
+}
+
+uint64_t stl_reset_hook(uint64_t value) {
+    stl_reset_defaults();
+    return value;
+}
+
+}  // namespace
+
+void stl_polygon_hook() {
+    if (!ps_file) return;
+    Vec3 c[4];
+    for (int k = 0; k < 4; k++) {
+        const Vec3& p = face_vertices[k];
+        c[k] = Vec3{stl.scale * (p.x - run.origin.x), stl.scale * (p.y - run.origin.y), stl.scale * (p.z - run.origin.z)};
+    }
+    // The renderer's corners run clockwise as seen from outside; taken backwards, the triangles
+    // are counter-clockwise, which the ordering setting then keeps or turns.
+    write_stl_facet(c[0], c[3], c[2]);
+    write_stl_facet(c[2], c[1], c[0]);
+}
+
+void jvx_capture_generator() {
+    generators.push_back(face_vertices[3]);
+    generators.push_back(face_vertices[0]);
+}
+
+void stl_reset_defaults() { stl = StlSettings(); }
+
+void append_xml_escaped(char* out, int room, const char* text) {
+    int k = 0;
+    for (const char* s = text; *s && k < room - 7; s++) {
+        const char* e = *s == '&' ? "&amp;" : *s == '<' ? "&lt;" : *s == '>' ? "&gt;" : *s == '"' ? "&quot;" : nullptr;
+        if (e) {
+            std::strcpy(out + k, e);
+            k += static_cast<int>(std::strlen(e));
+        } else {
+            out[k++] = *s;
+        }
+    }
+    out[k] = 0;
+}
+
+void register_stl_jvx_commands() {
+    register_command("stlout", stlout_command);
+    register_command("jvxout", jvxout_command);
+    register_reset_hook(stl_reset_hook, "stlout");
+}

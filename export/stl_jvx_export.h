@@ -1,0 +1,12 @@
+// The STL (ASCII, binary, colour) and JVX exporters: the tube surface as the view draws it.
+#pragma once
+
+// End-of-polygon hooks of the methods "StL" and "jvx-generators".
+void stl_polygon_hook();
+void jvx_capture_generator();
+// The STL settings back to their defaults (a reset hook).
+void stl_reset_defaults();
+// XML text for an element body or an attribute: & < > " written as entities.
+void append_xml_escaped(char* out, int room, const char* text);
+
+void register_stl_jvx_commands();

@@ -1,0 +1,35 @@
+// The older surface writers driven through drawing methods: Wavefront OBJ vertex and face lines
+// (also the JVX point and face lines), vertex samples, SDL faces, raw and optik polygons, the line
+// OBJ of the bead chain, and the commands objout, vertex, psdl, lobjout and cmask.
+#pragma once
+#include <string>
+
+// The line framing of the wavefront hooks: "v "/"f " for OBJ, XML tags for JVX.
+struct WavefrontLines {
+    std::string point_prefix = "v ", point_suffix;
+    std::string face_prefix = "f ", face_suffix;
+    int normals = 0;
+    // Polygons of the component being written and whether it is open: an open tube's last ring
+    // belongs to no polygon's first corner, so its points are written after the last polygon's.
+    int polygons = 0;
+    int nseg = 12;
+    bool open = false;
+};
+extern WavefrontLines wavefront_lines;
+
+// The smooth-tube polygons of one component as the view draws them (nothing is written).
+int count_component_polygons(int component);
+// Sets polygons, nseg and open for the component before its point and face passes.
+void prepare_wavefront_component(int component);
+
+// End-of-polygon hooks.
+void wavefront_point_hook();
+void wavefront_face_hook();
+void broken_point_hook();
+void broken_face_hook();
+void sdl_face_hook();
+void raw_polygon_hook();
+void optik_patch_hook();
+
+
+void register_wavefront_commands();

@@ -1,0 +1,240 @@
+// The tube-surface exports below their commands: the "%f" number writer, the tube mesher's counts
+// and seam, the entity flavour of the OBJ writer, and the small text helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/parameters.h"
+#include "export/export_services.h"
+#include "export/mesh_text.h"
+#include "export/nurbs_export.h"
+#include "export/obj_export.h"
+#include "export/stl_jvx_export.h"
+#include "model/knot_arrays.h"
+#include "render/tube_mesher.h"
+#include "tests/unit/knot_test_support.h"
+
+namespace {
+
+std::string printf_f(double v) {
+    char b[400];
+    std::snprintf(b, sizeof b, "%f", v);
+    return b;
+}
+
+std::string mesh_f(double v) {
+    char b[kMeshNumberRoom];
+    int n = format_mesh_number(b, v);
+    return std::string(b, static_cast<size_t>(n));
+}
+
+TEST(MeshNumbers, AgreeWithPrintfAndNeverWriteNegativeZero) {
+    const struct {
+        double v;
+        const char* text;
+    } table[] = {{0.0, "0.000000"},          {-0.0, "0.000000"},          {-1e-9, "0.000000"},
+                 {-4.9e-7, "0.000000"},      {-5.1e-7, "-0.000001"},      {1.5e-6, nullptr},
+                 {0.1234565, nullptr},       {-2.5e-6, nullptr},          {999999.9999995, nullptr},
+                 {1e6, "1000000.000000"},    {-123456.789, "-123456.789000"}, {1e300, nullptr},
+                 {-1e-300, "0.000000"}};
+    for (const auto& row : table) {
+        std::string expect = row.text ? row.text : printf_f(row.v);
+        EXPECT_EQ(mesh_f(row.v), expect) << row.v;
+    }
+    std::mt19937_64 gen(12345);
+    std::uniform_real_distribution<double> scale(-7, 6);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 200000; i++) {
+        double v = unit(gen) * std::pow(10.0, scale(gen));
+        std::string expect = printf_f(v);
+        if (expect == "-0.000000") expect = "0.000000";
+        ASSERT_EQ(mesh_f(v), expect) << v;
+    }
+}
+
+// What the mesher hands its callbacks.
+struct MeshCapture {
+    int starts = 0, nseg = 0, ncur = 0, quads = 0, corner = 0, first_rings = 0;
+    std::vector<Vec3> corners;  // every quad corner in order
+    std::vector<Vec3> first_ring;
+};
+MeshCapture mesh_seen;
+
+void start_cb(int, int nseg, int ncur, double) {
+    mesh_seen.starts++;
+    mesh_seen.nseg = nseg;
+    mesh_seen.ncur = ncur;
+}
+void begin_cb() { mesh_seen.corner = 0; }
+void end_cb() { mesh_seen.quads++; }
+void vertex_cb(const double p[3]) { mesh_seen.corners.push_back(Vec3{p[0], p[1], p[2]}); }
+void first_ring_cb(const int*, int, const Vec3* ring, int nseg) {
+    mesh_seen.first_rings++;
+    mesh_seen.first_ring.assign(ring, ring + nseg);
+}
+
+class TubeMesherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mesh_seen = MeshCapture();
+        set_tube_callbacks(TubeCallbacks{start_cb, begin_cb, nullptr, nullptr, end_cb, vertex_cb, nullptr});
+        set_tube_cap_callback(first_ring_cb);
+    }
+    void TearDown() override {
+        set_tube_callbacks(TubeCallbacks{});
+        set_tube_cap_callback(nullptr);
+    }
+    // A (3, 2) torus knot of n beads: not planar, so the seam is turned.
+    static TestComponent trefoil(int n, bool closed) {
+        TestComponent c{{}, closed};
+        for (int k = 0; k < n; k++) {
+            double t = 2 * M_PI * k / n;
+            double r = 6 + 2 * std::cos(3 * t);
+            c.points.push_back(Vec3{r * std::cos(2 * t), r * std::sin(2 * t), 2 * std::sin(3 * t)});
+        }
+        return c;
+    }
+    static void resolution(int component, int nseg, int ncur) {
+        knot.component_table[component].nseg = nseg;
+        knot.component_table[component].ncur = ncur;
+    }
+};
+
+std::tuple<double, double, double> key(const Vec3& v) { return std::make_tuple(v.x, v.y, v.z); }
+
+// A closed tube of 20 beads: ncur 3 goes up to 4, 80 ring steps of 12 quads, and the last ring's
+// points are exactly the first ring's, so the seam closes without a gap.
+TEST_F(TubeMesherTest, ClosedTubeClosesOntoItsFirstRingExactly) {
+    build_test_knot({trefoil(20, true)});
+    resolution(0, 12, 3);
+    mesh_component(0);
+    EXPECT_EQ(mesh_seen.starts, 1);
+    EXPECT_EQ(mesh_seen.nseg, 12);
+    EXPECT_EQ(mesh_seen.ncur, 4);
+    EXPECT_EQ(mesh_seen.quads, 960);
+    ASSERT_EQ(mesh_seen.corners.size(), 4u * 960);
+    ASSERT_EQ(mesh_seen.first_ring.size(), 12u);
+    std::set<std::tuple<double, double, double>> first, last;
+    for (const Vec3& v : mesh_seen.first_ring) first.insert(key(v));
+    for (size_t q = 960 - 12; q < 960; q++) last.insert(key(mesh_seen.corners[4 * q + 3]));
+    EXPECT_EQ(first, last);
+    // Consecutive quads of a ring share an edge: corner 1 of one is corner 0 of the next.
+    for (size_t q = 0; q + 1 < 960; q++)
+        if ((q + 1) % 12 != 0) {
+            EXPECT_EQ(key(mesh_seen.corners[4 * q + 1]), key(mesh_seen.corners[4 * (q + 1)]));
+        }
+}
+
+TEST_F(TubeMesherTest, ComponentsWithoutATubeCallNothing) {
+    build_test_knot({trefoil(12, true), {{{1, 1, 1}}, true}, trefoil(12, false)});
+    knot.component_table[0].attributes = kComponentHidden;
+    for (int c = 0; c < 3; c++) resolution(c, 8, 2);
+    mesh_component(0);
+    mesh_component(1);
+    mesh_component(7);
+    EXPECT_EQ(mesh_seen.starts, 0);
+    EXPECT_EQ(mesh_seen.quads, 0);
+    mesh_component(2);
+    EXPECT_EQ(mesh_seen.starts, 1);
+    EXPECT_EQ(mesh_seen.first_rings, 1);
+    EXPECT_EQ(mesh_seen.quads % 8, 0);
+}
+
+// Entity text: a header, the vertex count, then the points and faces indexed from 0.
+TEST_F(TubeMesherTest, EntityFlavourIndexesFromZeroWithinItsVertexCount) {
+    TearDown();
+    build_test_knot({trefoil(10, false)});
+    resolution(0, 6, 2);
+    std::ostringstream text;
+    write_obj_mesh(text, kEntityFlavour);
+    std::istringstream in(text.str());
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "# knot");
+    std::getline(in, line);
+    EXPECT_EQ(line, "# up direction is z");
+    std::getline(in, line);
+    long count = std::stol(line);
+    ASSERT_GT(count, 0);
+    ASSERT_EQ(count % 6, 0);
+    for (long i = 0; i < count; i++) std::getline(in, line);
+    int quads = 0, caps = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] != 'f') continue;
+        std::istringstream f(line.substr(1));
+        long v, n = 0;
+        while (f >> v) {
+            EXPECT_GE(v, 0);
+            EXPECT_LT(v, count);
+            n++;
+        }
+        if (n == 4) quads++;
+        if (n == 6) caps++;
+    }
+    EXPECT_EQ(caps, 2);
+    EXPECT_EQ(quads, static_cast<int>(count) - 6);
+}
+
+TEST(MeshText, SuffixesAndXmlEscapes) {
+    const struct {
+        const char* text;
+        const char* suffix;
+        bool ends;
+    } suffixes[] = {{"knot.obj", ".obj", true}, {"knot.OBJ", ".obj", true}, {".obj", ".obj", false},
+                    {"knot", ".obj", false},    {"knot.objx", ".obj", false}};
+    for (const auto& s : suffixes) EXPECT_EQ(ends_with_nocase(s.text, s.suffix), s.ends) << s.text;
+    char out[64];
+    append_xml_escaped(out, sizeof out, "a&b<c>\"d");
+    EXPECT_STREQ(out, "a&amp;b&lt;c&gt;&quot;d");
+}
+
+}  // namespace
+
+namespace {
+
+// The spun-surface exports hand in a net they filled themselves: an open surface (no closed flags,
+// clamped u knots) whose writers free the buffer when done.
+TEST(ControlNet, SurfaceNetWritesClampedKnotsAndIsFreed) {
+    Vec3* points = nullptr;
+    params.weight = 1.0;
+    std::string text = capture_stream([&](FILE* f) {
+        ASSERT_EQ(alloc_control_vertices(5, 4, &points, f), 1);
+        for (int i = 0; i < 20; i++) points[i] = Vec3{static_cast<double>(i), 0, 0};
+        write_sdl_patch_header("P", "S");
+        write_sdl_patch_cvs("P");
+        ps_file = nullptr;
+    });
+    EXPECT_EQ(control_net.points, nullptr);
+    EXPECT_EQ(text.find("uclosed"), std::string::npos);
+    EXPECT_NE(text.find("uknots = ( 2.0, 2.0, 2.0, 3.0, 4.0, 4.0, 4.0 ),"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("vknots = ( 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0,\n                7.0, 8.0 ),"), std::string::npos);
+    size_t rows = 0, entries = 0;
+    for (size_t at = 0; (at = text.find("          (cv", at)) != std::string::npos; at++) rows++;
+    for (size_t at = 0; (at = text.find("cv((", at)) != std::string::npos; at++) entries++;
+    EXPECT_EQ(rows, 5u);
+    EXPECT_EQ(entries, 5u * 7u);
+    // Row 1's entries run along v at u = 1: points 1, 6, 11, 16, then 1, 6, 11 again.
+    EXPECT_NE(text.find("cv(( 1.000000, 0.000000, 0.000000), 1.000000),\n           cv(( 6.000000,"),
+              std::string::npos);
+
+    text = capture_stream([&](FILE* f) {
+        ASSERT_EQ(alloc_control_vertices(3, 2, &points, f), 1);
+        write_dxf_polymesh();
+        ps_file = nullptr;
+    });
+    EXPECT_EQ(control_net.points, nullptr);
+    EXPECT_EQ(text.rfind("2\n 72\n3\n 73\n2\n 74\n3\n  0\n", 0), 0u);
+    size_t vertices = 0;
+    for (size_t at = 0; (at = text.find("VERTEX\n", at)) != std::string::npos; at++) vertices++;
+    EXPECT_EQ(vertices, 6u);
+    EXPECT_NE(text.find("SEQEND\n  8\n0\n  0\nENDSEC\n  0\nEOF\n"), std::string::npos);
+}
+
+}  // namespace
