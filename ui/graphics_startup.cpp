@@ -167,14 +167,16 @@ void run_graphics_main_loop(const char* start_script, int read_stdin) {
     print_text(prompt.c_str());
     command_line_key(1, 0, 0);
     main_loop_entered = 1;
-    if (read_stdin) pump_stdin_between_events();
-    params.dirty = 0;
-    if (params.Debug) std::printf(" glutMainLoop ");
+    // The upgrade script and the -start line are timed commands: scheduled before standard input
+    // is read, they run under -stdin too (the input loop serves the timers between its lines).
     execute_command_line("tfunc 1 <QXupgrade.qxs 99999");
     if (start_script) {
         std::string line = std::string("tfunc .123 \"") + start_script + "\"";
         execute_command_line(line.c_str());
     }
+    if (read_stdin) pump_stdin_between_events();
+    params.dirty = 0;
+    if (params.Debug) std::printf(" glutMainLoop ");
     glutMainLoop();
     exit_program(0);
 }
