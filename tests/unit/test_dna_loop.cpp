@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "core/parameters.h"
 #include "core/random.h"
@@ -219,5 +221,35 @@ TEST_F(DnaLoopTest, DnalReaderRefusesBadLengths) {
     EXPECT_EQ(std::fgetc(f), 'Z');
     EXPECT_EQ(dna_loop_configuration, 0);
     std::fclose(f);
+}
+}  // namespace
+
+namespace {
+// A 3 x 2 grid sits at x = -0.15, -0.05, 0.05 and y = -0.1, 0.0 with the heights as z; absurd sizes
+// are refused and leave the knot as it was.
+TEST(DnaAfmFile, GridPositionsAndAbsurdSizes) {
+    char name[] = "/tmp/qx_afm_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    FILE* f = fdopen(fd, "w");
+    std::fputs("1 2 3\n4 5 6\n", f);
+    std::fclose(f);
+    std::string afm = std::string(name) + ".afm";
+    ASSERT_EQ(std::rename(name, afm.c_str()), 0);
+    ASSERT_EQ(read_afm_data(afm.c_str(), 3, 2, 3), 1);
+    ASSERT_EQ(knot.bead_count, 6);
+    ASSERT_EQ(knot.component_count, 1);
+    const double xs[3] = {-0.15, -0.05, 0.05}, ys[2] = {-0.1, 0.0};
+    for (int j = 0; j < 2; j++)
+        for (int i = 0; i < 3; i++) {
+            const Vec3& p = knot.bead_positions[3 * j + i];
+            EXPECT_NEAR(p.x, xs[i], 1e-12);
+            EXPECT_NEAR(p.y, ys[j], 1e-12);
+            EXPECT_EQ(p.z, 3 * j + i + 1);
+        }
+    EXPECT_EQ(read_afm_data(afm.c_str(), 2000000000, 2000000000, 3), 0);
+    EXPECT_EQ(read_afm_data(afm.c_str(), -3, 2, 3), 0);
+    EXPECT_EQ(knot.bead_count, 6);
+    std::remove(afm.c_str());
 }
 }  // namespace
