@@ -184,13 +184,15 @@ int read_afm_data(const char* given, int nx, int ny, int word_count) {
 
 namespace {
 int afm_reader(const char* file_name) { return read_afm_data(file_name, 0, 0, 1); }
+// The native writer calls every owner; the section belongs in the file only with a solution.
+int write_dnal_if_solution(FILE* f) { return dnal_active() ? write_dnal_section(f) : 1; }
 }  // namespace
 
 void register_dna_loop_files() {
     OwnedSection section;
     section.tag = "DNAL";
     section.read = read_dnal_section;
-    section.write = write_dnal_section;
+    section.write = write_dnal_if_solution;
     section.active = dnal_active;
     register_owned_section(section);
     register_file_reader(FileKind::AfmHeights, afm_reader);
