@@ -171,10 +171,13 @@ int read_afm_data(const char* given, int nx, int ny, int word_count) {
             set_vector(&knot.bead_positions[knot.bead_count++], -0.05 * nx + 0.1 * i, y, h);
         }
     }
-    ComponentRecord& rec = knot.component_table[0];
-    rec.first_bead = 0;
-    rec.last_bead = knot.bead_count - 1;
-    knot.component_count = 1;
+    // a file without a single height gives no component rather than one of no beads
+    if (knot.bead_count > 0) {
+        ComponentRecord& rec = knot.component_table[0];
+        rec.first_bead = 0;
+        rec.last_bead = knot.bead_count - 1;
+        knot.component_count = 1;
+    }
     params.dirty = 1;
     rebuild_bead_links();
     print_format("Read %d points from file `%s'.\n", knot.bead_count, name);
