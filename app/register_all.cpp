@@ -42,6 +42,7 @@
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
 #include "celtic/celtic_file.h"
+#include "dna/dna_loop.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -204,6 +205,8 @@ void register_all_commands() {
     register_celtic_command();
     register_lua_command();
     register_celtic_file_section();
+    register_dna_looping_command();
+    register_dna_loop_files();
     register_bfacf_commands();
     register_plot_commands();
     register_clk_panel();

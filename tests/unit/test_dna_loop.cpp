@@ -1,0 +1,255 @@
+// The DNA looping model against its geometry: Bezier arcs of a given polygon length, the edge-count
+// rule, loops that stay outside the sphere, the bounded draw of the second site, the linking ACN of
+// far-apart loops, and the DNAL section's bytes read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/parameters.h"
+#include "core/random.h"
+#include "dna/dna_loop.h"
+#include "dna/dna_services.h"
+#include "model/knot_arrays.h"
+#include "model/knot_measures.h"
+#include "model/world.h"
+
+namespace {
+class DnaLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_params = dna_params;
+        saved_radius = utility_sphere_radius;
+        saved_centre = utility_sphere_centre;
+        utility_sphere_radius = 6.0;
+        utility_sphere_centre = Vec3{0, 0, 0};
+        knot.bead_count = 0;
+        knot.component_count = 0;
+        if (knot.bead_capacity < 1000) { ASSERT_TRUE(allocate_beads(1000, 1)); }
+        if (knot.component_capacity < 20) { ASSERT_TRUE(allocate_components(20, 1)); }
+        ASSERT_TRUE(dna_reserve_loop_room());
+    }
+    void TearDown() override {
+        dna_params = saved_params;
+        utility_sphere_radius = saved_radius;
+        utility_sphere_centre = saved_centre;
+        clear_dna_loop_state();
+        knot.bead_count = 0;
+        knot.component_count = 0;
+    }
+    DnaLoopParameters saved_params;
+    double saved_radius = 6;
+    Vec3 saved_centre{0, 0, 0};
+};
+
+double polygon_length(int c) {
+    const ComponentRecord& r = knot.component_table[c];
+    double total = 0;
+    for (int i = r.first_bead; i < r.last_bead; i++)
+        total += vector_distance(&knot.bead_positions[i], &knot.bead_positions[i + 1]);
+    return total;
+}
+
+TEST_F(DnaLoopTest, BezierArcsMatchTheirTargetLength) {
+    struct Case { Vec3 a, da, b, db; int n; double length; };
+    const Case cases[] = {
+        {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, 10, 3.0},
+        {{0, 0, 1}, {0, 0, 1}, {0, 0, -1}, {0, 0, -1}, 20, 7.2},
+        {{1, 0, 0}, {0.6, 0.8, 0}, {-1, 0, 0}, {0, 0.6, 0.8}, 5, 2.5},
+        {{0, 1, 0}, {0, 1, 0}, {0, 0.8, 0.6}, {0, 0.8, 0.6}, 40, 14.4},
+    };
+    for (const Case& c : cases) {
+        knot.bead_count = knot.component_count = 0;
+        ASSERT_EQ(bezier_arc_of_length(&c.a, &c.da, &c.b, &c.db, c.n, c.length), 1) << c.length;
+        ASSERT_EQ(knot.component_count, 1);
+        EXPECT_EQ(knot.component_table[0].last_bead - knot.component_table[0].first_bead, c.n);
+        EXPECT_EQ(knot.component_table[0].closed, 0);
+        const double target = c.length * utility_sphere_radius;
+        EXPECT_NEAR(polygon_length(0), target, 0.002 * target) << c.length;
+        // the ends are the sphere points
+        EXPECT_NEAR(vector_distance(&knot.bead_positions[0], &c.a) , 5.0 * vector_length(&c.a), 1e-9);
+    }
+    // a chord longer than the target is impossible, and adds nothing
+    const Vec3 a{1, 0, 0}, b{-1, 0, 0}, d{0, 0, 1};
+    knot.bead_count = knot.component_count = 0;
+    EXPECT_EQ(bezier_arc_of_length(&a, &d, &b, &d, 10, 1.9), 0);
+    EXPECT_EQ(knot.component_count, 0);
+}
+
+TEST_F(DnaLoopTest, EdgeCountsFollowTheLengthRatio) {
+    struct Case { int nedges; double l0, l1; int e0, e1; };
+    const Case cases[] = {{10, 7.2, 14.4, 10, 20}, {10, 14.4, 7.2, 20, 10}, {10, 5, 5, 10, 10},
+                          {7, 3, 4, 7, 9}, {4, 1, 2.3, 4, 9}};
+    for (const Case& c : cases) {
+        int e0 = 0, e1 = 0;
+        dna_loop_edge_counts(c.nedges, c.l0, c.l1, &e0, &e1);
+        EXPECT_EQ(e0, c.e0);
+        EXPECT_EQ(e1, c.e1);
+    }
+}
+
+TEST_F(DnaLoopTest, AcceptedLoopsStayOutsideTheSphereAndMatchTheirLengths) {
+    sRand(17);
+    dna_params.acni_min = 0;
+    dna_params.acni_max = 100;
+    dna_params.acnd_min = 0;
+    dna_params.acnd_max = 100;
+    int successes = 0;
+    for (int t = 0; t < 200 && successes < 5; t++) {
+        if (!dna_random_trial()) continue;
+        successes++;
+        ASSERT_EQ(knot.component_count, 2);
+        EXPECT_EQ(dna_loop_configuration & 3, kLoopDirect);
+        const double R2 = utility_sphere_radius * utility_sphere_radius;
+        for (int c = 0; c < 2; c++) {
+            const ComponentRecord& r = knot.component_table[c];
+            for (int i = r.first_bead + 1; i < r.last_bead; i++)
+                EXPECT_GE(distance_squared(&knot.bead_positions[i], &utility_sphere_centre), R2);
+            const double target = (c == 0 ? dna_params.length0 : dna_params.length1) * utility_sphere_radius;
+            EXPECT_NEAR(polygon_length(c), target, 0.002 * target);
+        }
+        EXPECT_EQ(knot.component_table[0].last_bead - knot.component_table[0].first_bead, 10);
+        EXPECT_EQ(knot.component_table[1].last_bead - knot.component_table[1].first_bead, 20);
+        // direct: loop 0 runs u0 to v0, loop 1 w0 to t0
+        Vec3 u = dna_loop.u0, tp = dna_loop.t0;
+        EXPECT_NEAR(vector_distance(&knot.bead_positions[0], mult_vector(&u, &u, 6.0)), 0, 1e-9);
+        EXPECT_NEAR(vector_distance(&knot.bead_positions[knot.component_table[1].last_bead], mult_vector(&tp, &tp, 6.0)), 0, 1e-9);
+    }
+    EXPECT_EQ(successes, 5);
+}
+
+TEST_F(DnaLoopTest, AcnWindowIsInclusive) {
+    sRand(5);
+    dna_params.acni_min = 0;
+    dna_params.acni_max = 100;
+    dna_params.acnd_min = 0;
+    dna_params.acnd_max = 100;
+    int found = 0;
+    for (int t = 0; t < 200 && !found; t++) found = dna_random_trial();
+    ASSERT_TRUE(found);
+    const double acnd = dna_loop.acnd;
+    dna_params.acnd_min = acnd;
+    dna_params.acnd_max = acnd;
+    EXPECT_EQ(make_loop(kLoopDirect, 1, 36.0), 1);
+    dna_params.acnd_max = acnd - 1e-9;
+    EXPECT_EQ(make_loop(kLoopDirect, 1, 36.0), 0);
+}
+
+// With an interior-angle range nothing can meet, the default method gives up on the 22nd draw: one
+// arc draw, then 22 pairs of (unit vector, azimuth); the seeded generator must stand exactly there.
+TEST_F(DnaLoopTest, ImpossibleInteriorAngleEndsAfterTwentyTwoDraws) {
+    dna_params.cos_intangle_min = -2;
+    dna_params.cos_intangle_max = 2;
+    sRand(99);
+    EXPECT_EQ(dna_random_trial(), 0);
+    const int after_trial = current_seed();
+    sRand(99);
+    random_between(0, 1);
+    Vec3 v;
+    for (int i = 0; i < 22; i++) {
+        random_unit_vector(&v);
+        random_between(0, 1);
+    }
+    EXPECT_EQ(current_seed(), after_trial);
+}
+
+TEST_F(DnaLoopTest, LinkingAcnOfFarApartLoopsIsNearZero) {
+    dna_params.exclude = 1;
+    const Vec3 a{1, 0, 0}, da{1, 0, 0}, b{0.8, 0.6, 0}, db{0.8, 0.6, 0};
+    const Vec3 c{-1, 0, 0}, dc{-1, 0, 0}, d{-0.8, -0.6, 0}, dd{-0.8, -0.6, 0};
+    ASSERT_EQ(bezier_arc_of_length(&a, &da, &b, &db, 10, 1.0), 1);
+    ASSERT_EQ(bezier_arc_of_length(&c, &dc, &d, &dd, 10, 1.0), 1);
+    rebuild_bead_links();
+    double writhe = 1;
+    EXPECT_NEAR(dna_loop_acn(3, &writhe), 0, 0.01);
+    EXPECT_NEAR(writhe, 0, 0.01);
+}
+
+TEST_F(DnaLoopTest, DnalSectionHasItsLengthsAndReadsBack) {
+    dna_loop.t0 = Vec3{0, 0, 1};
+    dna_loop.u0 = Vec3{1, 0, 0};
+    dna_loop.dir_w = Vec3{0, 0.6, 0.8};
+    dna_loop.acni = 0.25;
+    dna_loop_configuration = kLoopInverse;
+    dna_params.length0 = 3.5;
+    dna_params.length1 = 7.0;
+    struct Case { int level; long bytes; };
+    const Case cases[] = {{0, 116}, {1, 136}, {2, 136}, {3, 116}};
+    for (const Case& c : cases) {
+        dna_search_settings.save_level = c.level;
+        FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        write_dnal_section(f);
+        EXPECT_EQ(std::ftell(f), c.bytes) << c.level;
+        dna_loop.t0 = Vec3{9, 9, 9};
+        dna_loop.dir_w = Vec3{9, 9, 9};
+        dna_loop.acni = 0;
+        dna_loop_configuration = 0;
+        dna_params.length0 = dna_params.length1 = 0;
+        std::fseek(f, 4, SEEK_SET);
+        EXPECT_EQ(read_dnal_section(f), 1);
+        EXPECT_EQ(dna_loop_configuration, kLoopInverse);
+        EXPECT_DOUBLE_EQ(dna_loop.t0.z, 1.0);
+        EXPECT_NEAR(dna_loop.dir_w.y, 0.6, 1e-7);
+        EXPECT_DOUBLE_EQ(dna_params.length0, 3.5);
+        EXPECT_DOUBLE_EQ(dna_params.length1, 7.0);
+        EXPECT_NEAR(dna_loop.acni, c.bytes == 136 ? 0.25 : 0.0, 1e-7);
+        dna_loop.acni = 0.25;
+        std::fclose(f);
+    }
+    dna_search_settings.save_level = 0;
+}
+
+// A length that runs past the end is refused before anything is read; an unknown one is skipped.
+TEST_F(DnaLoopTest, DnalReaderRefusesBadLengths) {
+    FILE* f = std::tmpfile();
+    const unsigned char huge[] = {0x7f, 0xff, 0xff, 0xff, 0, 0, 0, 0};
+    std::fwrite(huge, 1, sizeof huge, f);
+    std::rewind(f);
+    EXPECT_EQ(read_dnal_section(f), 0);
+    std::fclose(f);
+    f = std::tmpfile();
+    const unsigned char odd[] = {0, 0, 0, 116};
+    std::fwrite(odd, 1, 4, f);
+    for (int i = 0; i < 116; i++) std::fputc(1, f);
+    std::fputc('Z', f);
+    std::rewind(f);
+    dna_loop_configuration = 7;
+    EXPECT_EQ(read_dnal_section(f), 1);
+    EXPECT_EQ(std::fgetc(f), 'Z');
+    EXPECT_EQ(dna_loop_configuration, 0);
+    std::fclose(f);
+}
+}  // namespace
+
+namespace {
+// A 3 x 2 grid sits at x = -0.15, -0.05, 0.05 and y = -0.1, 0.0 with the heights as z; absurd sizes
+// are refused and leave the knot as it was.
+TEST(DnaAfmFile, GridPositionsAndAbsurdSizes) {
+    char name[] = "/tmp/qx_afm_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    FILE* f = fdopen(fd, "w");
+    std::fputs("1 2 3\n4 5 6\n", f);
+    std::fclose(f);
+    std::string afm = std::string(name) + ".afm";
+    ASSERT_EQ(std::rename(name, afm.c_str()), 0);
+    ASSERT_EQ(read_afm_data(afm.c_str(), 3, 2, 3), 1);
+    ASSERT_EQ(knot.bead_count, 6);
+    ASSERT_EQ(knot.component_count, 1);
+    const double xs[3] = {-0.15, -0.05, 0.05}, ys[2] = {-0.1, 0.0};
+    for (int j = 0; j < 2; j++)
+        for (int i = 0; i < 3; i++) {
+            const Vec3& p = knot.bead_positions[3 * j + i];
+            EXPECT_NEAR(p.x, xs[i], 1e-12);
+            EXPECT_NEAR(p.y, ys[j], 1e-12);
+            EXPECT_EQ(p.z, 3 * j + i + 1);
+        }
+    EXPECT_EQ(read_afm_data(afm.c_str(), 2000000000, 2000000000, 3), 0);
+    EXPECT_EQ(read_afm_data(afm.c_str(), -3, 2, 3), 0);
+    EXPECT_EQ(knot.bead_count, 6);
+    std::remove(afm.c_str());
+}
+}  // namespace
