@@ -240,6 +240,7 @@ void drawTube(int component) {
     const ComponentRecord& c = knot.component_table[component];
     if (c.attributes & kComponentHidden) return;
     if (params.Debug > 3) print_text("\ndraw\n");
+    if (!ring_points) set_max_par_nseg(tube_limits.around);  // the first tube of a run allocates the rings
     st.component = component;
     st.R = c.cylinder_radius != 0 ? c.cylinder_radius : params.sradius;
     std::string name(c.cross_section, strnlen(c.cross_section, sizeof c.cross_section));
