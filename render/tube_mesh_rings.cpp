@@ -28,6 +28,9 @@ TubeCapCallback first_ring_callback = nullptr;
 struct MesherState {
     std::vector<Vec3> section;  // copied once per component; only x and y are read
     std::vector<int> triangles;
+    // 1 / |0.1 (x, y)| of each section point: a and b are orthonormal, so this unit-normalises the
+    // ring normals without a square root per point (0 for a point at the origin).
+    std::vector<double> inverse_length;
     int n = 0;
     double R = 0, theta = 0, twist = 0, phase = 0, phase_step = 0;
     int ncur = 0, component = -1;
@@ -146,7 +149,8 @@ void tube_add_point(const Vec3& p) {
     for (int i = 0; i < st.n; i++, made++) {
         const Vec3& q = st.section[static_cast<size_t>(i)];
         Vec3 v{0.1 * (q.x * a.x + q.y * b.x), 0.1 * (q.x * a.y + q.y * b.y), 0.1 * (q.x * a.z + q.y * b.z)};
-        unit_vector(&ring_normals[i], &v);
+        double inv = st.inverse_length[static_cast<size_t>(i)];
+        ring_normals[i] = Vec3{inv * v.x, inv * v.y, inv * v.z};
         ring_points[i] = Vec3{p.x + r * v.x, p.y + r * v.y, p.z + r * v.z};
     }
     if (made != st.n) print_format("BAD: %d %d !!!", made, st.n);
@@ -158,12 +162,14 @@ void tube_add_point(const Vec3& p) {
         for (int i = 0; i < st.n; i++) {
             int j = (i + 1) % st.n;
             if (tube_callbacks.begin_quads) tube_callbacks.begin_quads();
-            Vec3 e1, e2, nn, fn;
-            subtract_vectors(&e1, &ring_points[i], &ring_points[j]);
-            subtract_vectors(&e2, &ring_prev_points[j], &ring_points[j]);
-            cross_product(&nn, &e1, &e2);
-            unit_vector(&fn, &nn);
-            emit_normal(fn);
+            if (tube_callbacks.normal) {  // one flat normal per face
+                Vec3 e1, e2, nn, fn;
+                subtract_vectors(&e1, &ring_points[i], &ring_points[j]);
+                subtract_vectors(&e2, &ring_prev_points[j], &ring_points[j]);
+                cross_product(&nn, &e1, &e2);
+                unit_vector(&fn, &nn);
+                tube_callbacks.normal(&fn.x);
+            }
             emit_vertex(ring_prev_points[i]);
             emit_vertex(ring_prev_points[j]);
             emit_vertex(ring_points[j]);
@@ -265,6 +271,12 @@ void drawTube(int component) {
             }
     }
     if (st.n < 1) return;
+    st.inverse_length.resize(static_cast<size_t>(st.n));
+    for (int i = 0; i < st.n; i++) {
+        const Vec3& q = st.section[static_cast<size_t>(i)];
+        double l = 0.1 * std::sqrt(q.x * q.x + q.y * q.y);
+        st.inverse_length[static_cast<size_t>(i)] = l > 0 ? 1 / l : 0;
+    }
     st.twist = c.twist;
     st.ncur = c.ncur < 1 ? params.ncurve : c.ncur;
     if (st.ncur < 1) st.ncur = 1;
