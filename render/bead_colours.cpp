@@ -189,7 +189,8 @@ bool emission_set = false;
 bool radius_option(const char* w, char argv[][kWordSize], int* ints, double* doubles, unsigned char* types,
                    int argc) {
     if (!(types[1] & (ARG_INT | ARG_REAL))) return report_format("!`%s' is not a number!\n", argv[2]), false;
-    int k = round_to_int(doubles[1] * 255 / maxRadius);
+    double value = (types[1] & ARG_INT) ? ints[1] : doubles[1];
+    int k = round_to_int(value * 255 / maxRadius);
     if (k < 0) k = 0;
     if (k > 255) k = 255;
     int first, last;

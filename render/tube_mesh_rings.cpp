@@ -104,6 +104,7 @@ void tube_add_point(const Vec3& p) {
         st.first_point = false;
         st.prev = p;
         st.first = p;
+        st.second = p;  // until a ring is built, so a component without one closes onto itself
         st.first_ring = st.save_first_ring = true;
         st.theta = 0;
         tube_mesh_stats.min_step = 1e9;
