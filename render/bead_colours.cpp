@@ -190,7 +190,8 @@ bool radius_option(const char* w, char argv[][kWordSize], int* ints, double* dou
                    int argc) {
     if (!(types[1] & (ARG_INT | ARG_REAL))) return report_format("!`%s' is not a number!\n", argv[2]), false;
     double value = (types[1] & ARG_INT) ? ints[1] : doubles[1];
-    int k = round_to_int(value * 255 / maxRadius);
+    // A file may set maxRadius 0: every radius is then 0, whatever byte is stored.
+    int k = maxRadius > 0 ? round_to_int(value * 255 / maxRadius) : (value > 0 ? 255 : 0);
     if (k < 0) k = 0;
     if (k > 255) k = 255;
     int first, last;
