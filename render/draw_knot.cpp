@@ -33,6 +33,7 @@
 #include "render/surface_effects.h"
 #include "render/three_d_options.h"
 #include "render/tube_cache.h"
+#include "render/tube_mesh_rings.h"
 #include "render/tube_mesher.h"
 #include "render/tube_settings.h"
 
@@ -142,7 +143,7 @@ static void draw_tube_mesh(unsigned mode) {
         if (params.scmode == 1) use_material(0);
         else if (params.scmode == 2 || params.scmode == 4)
             set_material_colour("smoothtubes", nullptr, 3, c.red, c.green, c.blue);
-        mesh_component(i);
+        drawTube(i);
     }
     if (graphics_enabled) {
         GLenum e = glGetError();
