@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -33,8 +34,18 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
+// A scratch folder removed with its files when the test ends.
+struct TempDir {
+    std::string path = temp_dir();
+    ~TempDir() {
+        std::error_code ec;
+        if (path != "/tmp") std::filesystem::remove_all(path, ec);
+    }
+};
+
 struct RecorderFixture : ::testing::Test {
-    std::string dir = temp_dir();
+    TempDir scratch;
+    std::string dir = scratch.path;
     std::string path = dir + "/rec.txt";
     CaptureOutput out;
     void SetUp() override {
@@ -220,7 +231,8 @@ TEST(EqClasses, SixEdgePolygonsFormTheirFlipClasses) {
     }
 
     // Saved and loaded back, a class keeps its members in order.
-    std::string dir = temp_dir();
+    TempDir scratch;
+    const std::string& dir = scratch.path;
     execute_command_line(("eqclass save " + dir).c_str());
     EXPECT_EQ(slurp(dir + "/1.news"), cls[1].members[0] + "\n" + cls[1].members[1] + "\n");
     std::vector<EqClass> before = cls;
@@ -234,7 +246,8 @@ TEST(EqClasses, SixEdgePolygonsFormTheirFlipClasses) {
 TEST(EqClasses, LongLinesAndBadLengths) {
     ensure_commands();
     CaptureOutput out;
-    std::string dir = temp_dir();
+    TempDir scratch;
+    const std::string& dir = scratch.path;
     std::string a(700, 'N'), b(700, 'E'), shorter(650, 'S');
     {
         std::ofstream f(dir + "/0.news");
