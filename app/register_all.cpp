@@ -37,6 +37,8 @@
 #include "lattice/lattice_loading.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
+#include "lattice/data_recorder.h"
+#include "lattice/eqclass.h"
 #include "ui/clk_panel.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
@@ -212,6 +214,8 @@ void register_all_commands() {
     register_dna_looping_command();
     register_dna_loop_files();
     register_bfacf_commands();
+    register_data_commands();
+    register_eqclass_commands();
     register_plot_commands();
     register_clk_panel();
     // Last, the dispatcher's own statistics commands.
