@@ -280,10 +280,16 @@ bool distance_graph_script(int a, int b, const int* slot_p, const int* slot_q, i
             Ap = -Ap;
             Aq = -Aq;
         }
-        A = find_rational_knot(slot_p, slot_q, &Ap, &Aq, &ok);
-        if (!ok) return false;
-        B = find_rational_knot(slot_p, slot_q, &Bp, &Bq, &ok);
-        if (!ok) return false;
+        // Slots given as slots are used as they are; the search refuses those without a knot.
+        if (flags & 0x40) {
+            A = a;
+            B = b;
+        } else {
+            A = find_rational_knot(slot_p, slot_q, &Ap, &Aq, &ok);
+            if (!ok) return false;
+            B = find_rational_knot(slot_p, slot_q, &Bp, &Bq, &ok);
+            if (!ok) return false;
+        }
         if (A == B) return fail(format_to_string("Knot %d/%d is the same as knot %d/%d\n", Ap, Aq, Bp, Bq));
         rational_knot_name_paren(&nameA, Ap, Aq);
         rational_knot_name_paren(&nameB, Bp, Bq);
