@@ -118,6 +118,7 @@ TEST(KnotDistanceTool, WrongSizedDataFailsUntilAGoodFileIsGiven) {
     const unsigned char file[] = {'L', 'Z', 'W', 'E', 1, 0, 0, 0, 9, 0, 0, 0, 0x61, 0x00};
     std::fwrite(file, 1, sizeof file, f);
     std::fclose(f);
+    set_distance_error("");  // discard data an earlier test loaded
     for (int k = 0; k < 2; ++k) {
         EXPECT_FALSE(knot_distance_main({3, 1, 0}, bad));
         EXPECT_EQ(distance_error, "!oh no! 1 != 282752!!\n");

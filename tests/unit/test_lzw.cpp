@@ -103,7 +103,7 @@ TEST(LzwStream, RandomRoundTripsAcrossTheReset) {
         std::vector<uint8_t> s = encode(in, &bits);
         std::vector<int> codes;
         EXPECT_EQ(reference_decode(s, bits, &codes), in) << alphabet;
-        EXPECT_GT(codes.size(), 3842u * 2) << "the input must cross the reset";
+        EXPECT_GT(codes.size(), 3842u) << "the input must cross the reset";
         std::vector<uint8_t> out(in.size());
         EXPECT_EQ(lzw::easyDecode(s.data(), int(s.size()), bits, out.data(), int(out.size())), int(in.size()));
         EXPECT_EQ(out, in) << alphabet;

@@ -85,7 +85,9 @@ TEST(RationalKnotTable, ClassicalPartMatchesTheEnumeration) {
     for (int k = 1; k < 231; ++k) {
         if (t.slot_q[k] == kPlaceholderQ || !t.slot_p[k]) continue;
         ASSERT_TRUE(rational_knot_name(&name, nullptr, 0, t.slot_p[k], t.slot_q[k])) << k;
-        if (name.back() == '*') EXPECT_TRUE(equivalent(t.slot_p[k], t.slot_q[k], t.slot_p[k - 1] - t.slot_q[k - 1])) << k;
+        if (name.back() == '*') {
+            EXPECT_TRUE(equivalent(t.slot_p[k], t.slot_q[k], t.slot_p[k - 1] - t.slot_q[k - 1])) << k;
+        }
     }
 }
 
@@ -116,7 +118,9 @@ TEST(RationalKnotNames, NamesAndCommands) {
                              : rational_knot_name(&name, &command, c.flags, c.p, c.q);
         ASSERT_TRUE(found) << c.p << "/" << c.q;
         EXPECT_EQ(name, c.name);
-        if (c.command) EXPECT_EQ(command, c.command);
+        if (c.command) {
+            EXPECT_EQ(command, c.command);
+        }
     }
     std::string name;
     EXPECT_FALSE(rational_knot_name(&name, nullptr, 0, 5, 2));  // only the stored fraction has a name
