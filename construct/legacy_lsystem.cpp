@@ -238,14 +238,9 @@ int legacy_lsys_command(char argv[][kWordSize], int* ints, double* doubles, unsi
 
 int legacy_lsys_load_news(const char* name) {
     switch_smooth_tubes_to_beads();
-    FILE* f = nullptr;
-    report_found_path = 1;
-    if (!open_file_on_search_path(name, "r", &f)) {
-        report_found_path = 0;
-        return 0;
-    }
-    std::fclose(f);
-    std::string found = text_buffer;
+    int ok = 0;
+    std::string found = find_path_on_search_path(name, "r", true, &ok);
+    if (!ok) return 0;
     construct_with_words({"lsys", "4", std::to_string(kLegacyLsysCaller), found});
     execute_command_line("centre");
     execute_command_line("translate to lattice");

@@ -126,14 +126,9 @@ void lsystem_draw(int n) {
 int load_news_walk(const char* name) {
     if (legacy_lsystem_active) return legacy_lsys_load_news(name);
     switch_smooth_tubes_to_beads();
-    FILE* f = nullptr;
-    report_found_path = 1;
-    if (!open_file_on_search_path(name, "r", &f)) {
-        report_found_path = 0;
-        return 0;
-    }
-    std::fclose(f);
-    std::string found = text_buffer;
+    int ok = 0;
+    std::string found = find_path_on_search_path(name, "r", true, &ok);
+    if (!ok) return 0;
     std::ifstream in(found);
     if (!in) return 0;
     std::string line, walk;

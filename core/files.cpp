@@ -163,11 +163,14 @@ int file_exists_on_search_path(const char* name) {
     return 1;
 }
 
-std::string find_file_path(const char* name, int* found) {
+std::string find_file_path(const char* name, int* found) { return find_path_on_search_path(name, "r", false, found); }
+
+std::string find_path_on_search_path(const char* name, const char* mode, bool complain, int* found) {
     FILE* f = nullptr;
     report_found_path = 1;
-    complain_on_open_failure = 0;
-    int ok = open_file_on_search_path(name, "r", &f);
+    if (!complain) complain_on_open_failure = 0;
+    int ok = open_file_on_search_path(name, mode, &f);
+    report_found_path = 0;
     if (found) *found = ok;
     if (!ok) return "";
     std::fclose(f);

@@ -51,6 +51,9 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream);
 int open_file_on_search_path_quietly(const char* name, const char* mode, FILE** stream);
 int file_exists_on_search_path(const char* name);
 std::string find_file_path(const char* name, int* found);
+// Where the name is found on the search list of the mode ("r" reading, "x" executing), or ""
+// (after the opener's complaint when complain is set).
+std::string find_path_on_search_path(const char* name, const char* mode, bool complain, int* found);
 int close_file(FILE* stream);
 int copy_file_to_stream(const char* folder, const char* name, FILE* stream);
 // Writes a byte count as "%.0fk", "%.2fM", "%.1fM", "%.0fM" or "%.3fG".

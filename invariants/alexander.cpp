@@ -136,16 +136,7 @@ WorkingFiles working_files() {
 }
 
 // The converter found on the execution path; empty after the search's report.
-std::string find_converter() {
-    FILE* f = nullptr;
-    report_found_path = 1;
-    if (!open_file_on_search_path("QX-alex", "x", &f)) {
-        report_found_path = 0;
-        return "";
-    }
-    std::fclose(f);
-    return text_buffer;
-}
+std::string find_converter() { return find_path_on_search_path("QX-alex", "x", true, nullptr); }
 
 int compute(bool numeric, int value) {
     if (knot.component_count != 1) {

@@ -26,7 +26,6 @@ namespace {
 
 // The pairwise linking matrix exists only during print_pairwise_gauss_linking.
 std::vector<double> linking_matrix;
-int linking_matrix_size = 0;
 
 inline Vec3 diff(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -168,7 +167,6 @@ void print_pairwise_gauss_linking() {
     const int n = knot.component_count;
     if (n < 2) return;
     linking_matrix.assign(static_cast<size_t>(n) * n, 0.0);
-    linking_matrix_size = n;
     gauss_acn_sum = gauss_writhe_sum = 0;
     const Vec3* p = knot.bead_positions;
     const int* next = knot.next_bead;
@@ -185,7 +183,6 @@ void print_pairwise_gauss_linking() {
             print_format("%d, %d: %f\n", i, j, linking_matrix[static_cast<size_t>(i) * n + j] / (4 * M_PI));
     linking_matrix.clear();
     linking_matrix.shrink_to_fit();
-    linking_matrix_size = 0;
 }
 
 // ---- Random views ----
