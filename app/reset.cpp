@@ -22,6 +22,7 @@
 #include "core/startup.h"
 #include "dna/dna_services.h"
 #include "dynamics/forces.h"
+#include "dynamics/masses.h"
 #include "dynamics/relax.h"
 #include "export/psout.h"
 #include "fourd/fourd.h"
@@ -130,12 +131,7 @@ void reset_command(const char* word_in) {
     step(RESET_RELAXATION_COUNTERS);
 
     // 13.
-    if (knot.bead_count >= 2) {
-        if (knot_change_hooks.set_reciprocal_masses)
-            knot_change_hooks.set_reciprocal_masses(0, knot.bead_count - 1, 1.0);
-        else if (knot.bead_masses)
-            for (int b = 0; b < knot.bead_count; b++) knot.bead_masses[b] = 1.0;
-    }
+    if (knot.bead_count >= 2) set_reciprocal_masses(0, knot.bead_count - 1, 1.0);
     masses_enabled = 0;
     rmass_jitter = 0;
     save_rmasses = 0;

@@ -255,6 +255,5 @@ void set_rmasses_inout_sphere(int inside, double value) {
 }
 
 void register_mass_commands() {
-    knot_change_hooks.set_reciprocal_masses = set_reciprocal_masses;
     register_command("rmass,mass,r-mass", rmass_command);
 }

@@ -325,19 +325,11 @@ void knot_changed() {
     if (h.delete_knot_labels) h.delete_knot_labels();
     if (h.apply_pending_draw_buffer) h.apply_pending_draw_buffer();
     if (h.reset_rejected_moves) h.reset_rejected_moves();
-    {
-        int saved_silent = params.silent;
-        params.silent = 1;
-        if (knot_load_state.masses_are_default && knot.bead_count >= 2) {
-            if (h.set_reciprocal_masses) {
-                h.set_reciprocal_masses(0, knot.bead_count - 1, 1.0);
-            } else {
-                fill_where_different(knot.bead_masses, static_cast<size_t>(knot.bead_count), one_block);
-            }
-        }
-        knot_load_state.masses_are_default = 1;
-        params.silent = saved_silent;
-    }
+    // Reciprocal masses back to 1 (silently, as the mass setter would), written only where they
+    // differ so that a large load does not rewrite them all.
+    if (knot_load_state.masses_are_default && knot.bead_count >= 2)
+        fill_where_different(knot.bead_masses, static_cast<size_t>(knot.bead_count), one_block);
+    knot_load_state.masses_are_default = 1;
     if (h.update_component_panel) h.update_component_panel();
 }
 

@@ -80,8 +80,6 @@ struct KnotChangeHooks {
     void (*delete_knot_labels)() = nullptr;     // text objects tied to the knot
     void (*apply_pending_draw_buffer)() = nullptr; // renderer: a pending buffer change
     void (*reset_rejected_moves)() = nullptr;   // relaxation's count of refused moves
-    // Resets the reciprocal masses of first..last; without a hook the model writes 1.0 itself.
-    void (*set_reciprocal_masses)(int first, int last, double value) = nullptr;
     void (*update_component_panel)() = nullptr; // control panel's component page
     // Not a knot_changed step: allocate_beads in graph mode (HVA), so that the graph structure of
     // the current representation exists.
