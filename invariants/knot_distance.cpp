@@ -3,6 +3,7 @@
 // distance_script_stream; messages for the caller go to distance_error and distance_output_lines.
 #include "invariants/knot_distance.h"
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -99,8 +100,16 @@ bool load_distance_data(const std::string& path) {
         report_format("!oh no! %d != %d!!", bytes ? count : 0, kDistanceDataBytes);
         return fail(m);
     }
-    distance_data.assign(size_t(N) * N, 0);
-    for (size_t k = 0; k < size_t(N) * N; ++k) distance_data[k] = (bytes[k / 8] >> (k % 8)) & 1;
+    // Each packed byte (bit k = entry k) becomes eight entries of 0 or 1 in one store.
+    static const std::array<std::array<unsigned char, 8>, 256> spread = [] {
+        std::array<std::array<unsigned char, 8>, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            for (int bit = 0; bit < 8; ++bit) t[v][bit] = (v >> bit) & 1;
+        return t;
+    }();
+    distance_data.resize(size_t(N) * N);
+    unsigned char* to = distance_data.data();
+    for (size_t b = 0; b < size_t(N) * N / 8; ++b, to += 8) std::memcpy(to, spread[bytes[b]].data(), 8);
     delete[] bytes;
     distance_output_lines.push_back(format_to_string("echo data unpacked (bindex = %d)\n", kDistanceDataBytes));
     return true;

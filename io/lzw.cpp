@@ -237,8 +237,8 @@ int easyDecode(const uint8_t* input, int inputBytes, int inputBits, uint8_t* out
         if (inputBytes < 1 || inputBits < 1 || outputCapacity < 1) fail("lzw::easyDecode(): Bad in/out sizes!");
         if (inputBits > inputBytes * 8 || inputBits / 8 > inputBytes) fail("lzw::easyDecode(): Bad in/out sizes!");
         DictEntry dict[MaxDictEntries];
-        uint8_t seq[MaxDictEntries];
-        for (int i = 0; i < 256; ++i) dict[i] = {-1, i};
+        int length[MaxDictEntries];  // bytes a code stands for: its string is written back to front
+        for (int i = 0; i < 256; ++i) dict[i] = {-1, i}, length[i] = 1;
         int size = 256, width = StartBits, prev = -1, written = 0, bitPos = 0;
         auto put = [&](int byte) {
             if (written >= outputCapacity) fail("Decoder output buffer too small!");
@@ -246,20 +246,25 @@ int easyDecode(const uint8_t* input, int inputBytes, int inputBits, uint8_t* out
         };
         // Writes the bytes of a code (following prefix links) and returns the first of them.
         auto outputSequence = [&](int code) {
-            int n = 0;
-            while (code >= 0) {
-                if (!(n < MaxDictEntries - 1 && code < size)) failCheck("i < MaxDictEntries - 1 && code >= 0", "outputSequence");
-                seq[n++] = static_cast<uint8_t>(dict[code].value);
-                code = dict[code].prefix;
-            }
-            for (int i = n - 1; i >= 0; --i) put(seq[i]);
-            return static_cast<int>(seq[n - 1]);
+            if (!(code >= 0 && code < size && length[code] < MaxDictEntries - 1))
+                failCheck("i < MaxDictEntries - 1 && code >= 0", "outputSequence");
+            const int n = length[code];
+            if (n > outputCapacity - written) fail("Decoder output buffer too small!");
+            uint8_t* at = output + written + n;
+            for (int c = code; c >= 0; c = dict[c].prefix) *--at = static_cast<uint8_t>(dict[c].value);
+            written += n;
+            return static_cast<int>(*at);
         };
         while (true) {
             if (inputBits - bitPos < width) fail("Failed to read bits from stream! Unexpected end.");
-            int code = 0;
-            for (int i = 0; i < width; ++i, ++bitPos)
-                if ((input[bitPos >> 3] >> (bitPos & 7)) & 1) code |= 1 << i;
+            // A code spans at most three bytes (12 bits from any bit offset); the bit count is
+            // already checked against the byte count, so only bytes inside the input are read.
+            const int at = bitPos >> 3;
+            uint32_t window = input[at];
+            if (at + 1 < inputBytes) window |= uint32_t(input[at + 1]) << 8;
+            if (at + 2 < inputBytes) window |= uint32_t(input[at + 2]) << 16;
+            int code = static_cast<int>((window >> (bitPos & 7)) & ((1u << width) - 1));
+            bitPos += width;
             if (prev < 0) {
                 if (!(code >= 0 && code < 256)) failCheck("code >= 0 && code < 256", "outputByte");
                 put(code);
@@ -277,6 +282,7 @@ int easyDecode(const uint8_t* input, int inputBytes, int inputBits, uint8_t* out
                 fail("Bad code in stream: above the dictionary size!");
             }
             if (size >= MaxDictEntries) fail("Dictionary overflowed!");
+            length[size] = length[prev] + 1;
             dict[size++] = {prev, first};
             bool reset = false;
             if (size == (1 << width)) {
