@@ -85,12 +85,16 @@ inline void split_term(int i, int j, int s, double h, double* unsigned_out, doub
 // Sums term(i, j, &unsigned, &signed) over the segment pairs (all non-adjacent ones, or those of
 // different components), block by block (model/segment_pair_rows.h), into the two Gauss sums; then
 // the writhe sum is divided by 2 pi in place and the ACN returned.
+// The rows and block sums keep their room between calls: searches that evaluate the forms once per
+// trial (the DNA loops) then allocate nothing.
 std::vector<PairRow> rows;
+std::vector<double> acn, writhe;
 
 template <class Term>
 double gauss_form(bool intercomponent_only, Term term) {
     const int n = build_pair_rows(rows);
-    std::vector<double> acn(block_count(n), 0.0), writhe(block_count(n), 0.0);
+    acn.assign(size_t(block_count(n)), 0.0);
+    writhe.assign(size_t(block_count(n)), 0.0);
     auto block = [&](int b, int first, int end) {
         double a = 0, w = 0;
         auto visit = [&](int i, int j) {

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/register_all.h"
+#include "core/command.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "dna/dna_loop.h"
@@ -15,6 +18,11 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/world.h"
+
+// The ldna command's workers (the display and panel pages call them).
+void dna_figure_vectors(int nc, int nf, double hc, double hf);
+void dna_browse_step(int delta);
+void dna_browse_load();
 
 namespace {
 class DnaLoopTest : public ::testing::Test {
@@ -153,6 +161,116 @@ TEST_F(DnaLoopTest, ImpossibleInteriorAngleEndsAfterTwentyTwoDraws) {
         random_between(0, 1);
     }
     EXPECT_EQ(current_seed(), after_trial);
+}
+
+// Remaking builds the loops of the stored sites again without the ACN window: the direct loops of
+// a found solution come back bead for bead even when the window now refuses them.
+TEST_F(DnaLoopTest, RemakeRebuildsTheFoundLoopsOutsideTheWindow) {
+    sRand(11);
+    dna_params.acni_min = dna_params.acnd_min = 0;
+    dna_params.acni_max = dna_params.acnd_max = 100;
+    int found = 0;
+    for (int t = 0; t < 200 && !found; t++) found = dna_random_trial();
+    ASSERT_TRUE(found);
+    ASSERT_EQ(dna_loop_configuration & 3, kLoopDirect);
+    std::vector<Vec3> before(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    knot.bead_count = knot.component_count = 0;
+    dna_params.acnd_min = 50;
+    dna_params.acnd_max = 60;
+    dna_remake_loops();
+    ASSERT_EQ(knot.bead_count, int(before.size()));
+    for (int i = 0; i < knot.bead_count; i++) EXPECT_EQ(vector_distance(&knot.bead_positions[i], &before[i]), 0) << i;
+}
+
+// Figure vectors: cone segments stand on the sites t0 and v0 (alternately) with the cone's slant
+// length and within half its angle of the site's radius; fan segments on u0 and w0 with the fan
+// height.
+TEST_F(DnaLoopTest, FigureVectorsStandOnTheSites) {
+    sRand(12);
+    dna_params.acni_min = dna_params.acnd_min = 0;
+    dna_params.acni_max = dna_params.acnd_max = 100;
+    int found = 0;
+    for (int t = 0; t < 200 && !found; t++) found = dna_random_trial();
+    ASSERT_TRUE(found);
+    knot.bead_count = knot.component_count = 0;
+    dna_figure_vectors(4, 2, 0, 0);
+    ASSERT_EQ(knot.component_count, 6);
+    const double R = utility_sphere_radius;
+    const double cone_len = dna_params.cone_height * R / std::cos(dna_params.cone * M_PI / 360);
+    for (int c = 0; c < 6; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        ASSERT_EQ(r.last_bead - r.first_bead, 1);
+        const Vec3 tip = knot.bead_positions[r.first_bead], base = knot.bead_positions[r.last_bead];
+        const bool cone = c < 4;
+        const Vec3& site = cone ? ((c & 1) ? dna_loop.t0 : dna_loop.v0) : ((c & 1) ? dna_loop.w0 : dna_loop.u0);
+        Vec3 on_sphere;
+        mult_vector(&on_sphere, &site, R);
+        EXPECT_NEAR(vector_distance(&base, &on_sphere), 0, 1e-9) << c;
+        EXPECT_NEAR(vector_distance(&tip, &base), cone ? cone_len : dna_params.fan_height * R, 1e-9) << c;
+        if (cone) {
+            Vec3 d;
+            subtract_vectors(&d, &tip, &base);
+            const double cosine = dot_product(&d, &site) / vector_length(&d) / vector_length(&site);
+            EXPECT_GE(cosine, std::cos(dna_params.cone * M_PI / 360) - 1e-9) << c;
+        }
+    }
+}
+
+// The Holliday-junction look: the fetched loops and four three-bead chords t0-u0, v0-w0, u0-v0,
+// t0-w0 between the sites on the sphere; undoing it restores the tube radius.
+TEST_F(DnaLoopTest, HollidayJunctionAddsFourChordsAndIsUndone) {
+    if (!command_exists("ldna")) register_all_commands();
+    sRand(13);
+    dna_params.acni_min = dna_params.acnd_min = 0;
+    dna_params.acni_max = dna_params.acnd_max = 100;
+    int found = 0;
+    for (int t = 0; t < 200 && !found; t++) {
+        found = dna_random_trial();
+        if (found) dna_loop_solution_found = 1;
+    }
+    ASSERT_TRUE(found);
+    const double radius = params.cyl_rad;
+    dna_make_holliday_junction();
+    ASSERT_EQ(knot.component_count, 6);
+    EXPECT_EQ(dna_loop.hj_look, 1);
+    const Vec3* ends[4][2] = {{&dna_loop.t0, &dna_loop.u0}, {&dna_loop.v0, &dna_loop.w0},
+                              {&dna_loop.u0, &dna_loop.v0}, {&dna_loop.t0, &dna_loop.w0}};
+    const double R = utility_sphere_radius;
+    for (int k = 0; k < 4; k++) {
+        const ComponentRecord& r = knot.component_table[2 + k];
+        ASSERT_EQ(r.last_bead - r.first_bead, 2);
+        Vec3 a, b;
+        mult_vector(&a, ends[k][0], R);
+        mult_vector(&b, ends[k][1], R);
+        EXPECT_NEAR(vector_distance(&knot.bead_positions[r.first_bead], &a), 0, 1e-9) << k;
+        EXPECT_NEAR(vector_distance(&knot.bead_positions[r.last_bead], &b), 0, 1e-9) << k;
+    }
+    params.cyl_rad = radius * 3;
+    dna_undo_holliday_look();
+    EXPECT_EQ(dna_loop.hj_look, 0);
+    EXPECT_EQ(params.cyl_rad, radius);
+}
+
+// Browsing steps round the numbered solutions in both directions; the loader only wraps a number
+// that has left the range.
+TEST_F(DnaLoopTest, BrowsingWrapsRoundTheSolutionNumbers) {
+    if (!command_exists("ldna")) register_all_commands();
+    DnaSearchSettings saved = dna_search_settings;
+    dna_search_settings.browse_count = 3;
+    dna_search_settings.browse_number = 2;
+    dna_browse_step(1);
+    EXPECT_EQ(dna_search_settings.browse_number, 0);
+    dna_browse_step(-1);
+    EXPECT_EQ(dna_search_settings.browse_number, 2);
+    dna_browse_step(-7);
+    EXPECT_EQ(dna_search_settings.browse_number, 1);
+    dna_search_settings.browse_number = -1;
+    dna_browse_load();
+    EXPECT_EQ(dna_search_settings.browse_number, 2);
+    dna_search_settings.browse_number = 3;
+    dna_browse_load();
+    EXPECT_EQ(dna_search_settings.browse_number, 0);
+    dna_search_settings = saved;
 }
 
 TEST_F(DnaLoopTest, LinkingAcnOfFarApartLoopsIsNearZero) {
