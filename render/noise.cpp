@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/output.h"
 
@@ -198,11 +199,40 @@ double PerlinNoise3D(int n, double x, double y, double z, double alpha, double b
     return sum;
 }
 
+// One column of voxels (fixed x and y, l = 0 .. S-1) of noise3_at. A corner's value
+// rx g.x + ry g.y + rz g.z is summed left to right, so its first two terms, which depend only on
+// the corner and the z lattice index, are made once per column for every index: the same sums.
+static void fill_column(const PlaneCorners& c, const Axis* z_axes, int S, double scale, unsigned char* out) {
+    const int B = noise_table_size;
+    double xy[4][kMaxTable], gz[4][kMaxTable];
+    const int rows[4] = {c.b00, c.b10, c.b01, c.b11};
+    const double rx[4] = {c.x.r0, c.x.r1, c.x.r0, c.x.r1}, ry[4] = {c.y.r0, c.y.r0, c.y.r1, c.y.r1};
+    for (int corner = 0; corner < 4; corner++)
+        for (int bz = 0; bz < B; bz++) {
+            const double* q = noise_gradients_3d[rows[corner] + bz];
+            xy[corner][bz] = rx[corner] * q[0] + ry[corner] * q[1];
+            gz[corner][bz] = q[2];
+        }
+    const double sx = c.x.s, sy = c.y.s;
+    for (int l = 0; l < S; l++, out += 4) {
+        const Axis& z = z_axes[l];
+        const int z0 = z.b0, z1 = z.b1;
+        double a = lerp(sx, xy[0][z0] + z.r0 * gz[0][z0], xy[1][z0] + z.r0 * gz[1][z0]);
+        double b = lerp(sx, xy[2][z0] + z.r0 * gz[2][z0], xy[3][z0] + z.r0 * gz[3][z0]);
+        double lo = lerp(sy, a, b);
+        a = lerp(sx, xy[0][z1] + z.r1 * gz[0][z1], xy[1][z1] + z.r1 * gz[1][z1]);
+        b = lerp(sx, xy[2][z1] + z.r1 * gz[2][z1], xy[3][z1] + z.r1 * gz[3][z1]);
+        double hi = lerp(sy, a, b);
+        *out = static_cast<unsigned char>(static_cast<int>((lerp(z.s, lo, hi) + 1.0) * scale));
+    }
+}
+
 // Octave k (frequency f = 4, 8, 16, 32; amplitude a = 1/2, 1/4, 1/8, 1/16) fills channel k with
 // int((noise3(p) + 1) a 128). p advances by step = 1 / (S / f) after each voxel of its loop and
-// p.y, p.z are never reset; the steps are powers of two, so the sums are exact and, f dividing
-// S step, the texture tiles. The x and y parts of a lookup are made once per row and per column:
-// the same arithmetic as noise3(p) for every voxel, in a quarter of the work.
+// p.y, p.z are never reset; f dividing S step, the texture tiles. The x and y parts of a lookup
+// are made once per row and per column. When S is a power of two the steps are powers of two, so
+// every p.z is exact and differs from l step by a multiple of f: its axis set-up is the one of
+// l step, made once per octave. Either way each voxel gets exactly noise3(p).
 unsigned char* make3DNoiseTexture() {
     const int S = noise_texture_size;
     if (S < 1) {
@@ -215,6 +245,8 @@ unsigned char* make3DNoiseTexture() {
         report_message("!can't get memory for the noise texture");
         return nullptr;
     }
+    const bool exact_steps = (S & (S - 1)) == 0;
+    std::vector<Axis> z_axes(static_cast<size_t>(S));
     int frequency = 4;
     double amplitude = 0.5;
     for (int k = 0; k < 4; k++, frequency *= 2, amplitude *= 0.5) {
@@ -223,14 +255,21 @@ unsigned char* make3DNoiseTexture() {
         const int cells = S / frequency;
         const double step = cells > 0 ? 1.0 / cells : static_cast<double>(frequency) / S;
         const double scale = amplitude * 128.0;
+        double pz_first = 0;
+        for (int l = 0; l < S; l++, pz_first += step) z_axes[static_cast<size_t>(l)] = axis_of(pz_first);
         double px = 0, py = 0, pz = 0;
         unsigned char* out = data + k;
         for (int i = 0; i < S; i++, px += step) {
             const Axis x = axis_of(px);
             for (int j = 0; j < S; j++, py += step) {
                 const PlaneCorners c = plane_corners(x, axis_of(py));
-                for (int l = 0; l < S; l++, pz += step, out += 4)
-                    *out = static_cast<unsigned char>(static_cast<int>((noise3_at(c, axis_of(pz)) + 1.0) * scale));
+                if (exact_steps) {
+                    fill_column(c, z_axes.data(), S, scale, out);
+                    out += 4 * S;
+                } else {
+                    for (int l = 0; l < S; l++, pz += step, out += 4)
+                        *out = static_cast<unsigned char>(static_cast<int>((noise3_at(c, axis_of(pz)) + 1.0) * scale));
+                }
             }
         }
     }
