@@ -88,6 +88,8 @@ void register_material_commands();
 void register_trough_commands();
 void register_cross_section_commands();
 void register_bead_colour_commands();
+void register_texture_commands();
+void register_shader_commands();
 void register_alias_commands();
 void register_memo_commands();
 void register_meta_commands();
@@ -184,6 +186,8 @@ void register_all_commands() {
     register_trough_commands();
     register_cross_section_commands();
     register_bead_colour_commands();
+    register_texture_commands();
+    register_shader_commands();
     register_alias_commands();
     register_memo_commands();
     register_meta_commands();

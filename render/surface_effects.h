@@ -1,5 +1,6 @@
 // Surface effects the knot draw switches around its passes: the GLSL program, 2-D texturing and
-// the per-bead colour drawing that replaces the whole knot draw while it is on.
+// the per-bead colour drawing that replaces the whole knot draw while it is on (shaders.cpp,
+// textures.cpp and bead_colours.cpp own them).
 #pragma once
 
 // Phase 0 selects the fixed-function pipeline, 1 and 2 the loaded shader program.

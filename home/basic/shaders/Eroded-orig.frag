@@ -1,0 +1,13 @@
+// Eroded: the surface is eaten away where the noise falls below a threshold.
+#version 120
+uniform sampler3D sampler3d;
+uniform vec3 Offset;
+varying float LightIntensity;
+varying vec3 MCposition;
+
+void main() {
+    vec4 n = texture3D(sampler3d, MCposition + Offset);
+    float sum = (n.r + n.g + n.b + n.a) * 0.5;
+    if (sum < 0.4) discard;
+    gl_FragColor = vec4(vec3(0.9, 0.75, 0.5) * sum * LightIntensity, 1.0);
+}

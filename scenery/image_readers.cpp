@@ -1,0 +1,103 @@
+// Raw PPM and PGM images into RGB buffers, with the header checked against the bytes the file
+// really holds; the PAM and PIX readers answer with a message until they are written.
+#include "scenery/image_readers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/files.h"
+#include "core/output.h"
+
+// Netpbm header words are separated by white space; '#' starts a comment to the end of its line.
+static bool header_number(const unsigned char* b, size_t n, size_t* at, long* out) {
+    size_t i = *at;
+    for (;;) {
+        while (i < n && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) i++;
+        if (i < n && b[i] == '#') {
+            while (i < n && b[i] != '\n') i++;
+            continue;
+        }
+        break;
+    }
+    if (i >= n || b[i] < '0' || b[i] > '9') return false;
+    long v = 0;
+    while (i < n && b[i] >= '0' && b[i] <= '9') {
+        v = v * 10 + (b[i] - '0');
+        if (v > 1000000000L) return false;
+        i++;
+    }
+    *at = i;
+    *out = v;
+    return true;
+}
+
+// Samples above 255 (maxval up to 65535) take two bytes, most significant first; every sample is
+// scaled to 0..255 as v * 255 / maxval, rounded.
+unsigned char* parse_ppm_pgm(const unsigned char* bytes, size_t size, const char* label, int* width, int* height) {
+    if (size < 2 || bytes[0] != 'P' || (bytes[1] != '6' && bytes[1] != '5')) {
+        report_message("!Can handle only raw (binary) PPM or PGM files.");
+        return nullptr;
+    }
+    const int channels = bytes[1] == '6' ? 3 : 1;
+    size_t at = 2;
+    long w = 0, h = 0, maxval = 0;
+    if (!header_number(bytes, size, &at, &w) || !header_number(bytes, size, &at, &h) ||
+        !header_number(bytes, size, &at, &maxval) || at >= size) {
+        report_formatted_string("!bad header in image file `%s'", label);
+        return nullptr;
+    }
+    at++;  // the single white-space byte that ends the header
+    if (w < 1 || h < 1 || w > kMaxImageEdge || h > kMaxImageEdge || maxval < 1 || maxval > 65535) {
+        report_format("!image `%s' has absurd dimensions (%ld x %ld, maximum value %ld)", label, w, h, maxval);
+        return nullptr;
+    }
+    const size_t sample_bytes = maxval > 255 ? 2 : 1;
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    const size_t need = pixels * static_cast<size_t>(channels) * sample_bytes;
+    if (size - at < need) {
+        report_format("!image file `%s' is too short: %zu bytes of pixels for %ld x %ld", label, size - at, w, h);
+        return nullptr;
+    }
+    unsigned char* rgb = static_cast<unsigned char*>(std::malloc(pixels * 3));
+    if (!rgb) {
+        report_message("!can't get memory for the image");
+        return nullptr;
+    }
+    const unsigned char* p = bytes + at;
+    for (size_t i = 0; i < pixels; i++)
+        for (int c = 0; c < 3; c++) {
+            const unsigned char* s = p + (i * channels + (channels == 3 ? c : 0)) * sample_bytes;
+            long v = sample_bytes == 2 ? (s[0] << 8 | s[1]) : s[0];
+            if (v > maxval) v = maxval;
+            rgb[i * 3 + c] = static_cast<unsigned char>(maxval == 255 ? v : (v * 255 + maxval / 2) / maxval);
+        }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return rgb;
+}
+
+// The file is read whole, but never more than the largest image it may hold plus its header.
+unsigned char* load_ppm_pgm(const char* name, int* width, int* height) {
+    FILE* f = nullptr;
+    if (!open_file_on_search_path(name, "r", &f)) return nullptr;
+    const size_t limit = static_cast<size_t>(kMaxImageEdge) * kMaxImageEdge * 6 + 4096;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= limit)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(f);
+    return parse_ppm_pgm(bytes.data(), bytes.size(), name, width, height);
+}
+
+unsigned char* load_pam_with_opacity(const char* name, int*, int*, double) {
+    report_formatted_string("!can't read PAM images yet (`%s')", name);
+    return nullptr;
+}
+
+unsigned char* load_pix_image(const char* name, int*, int*) {
+    report_formatted_string("!can't read PIX images yet (`%s')", name);
+    return nullptr;
+}
