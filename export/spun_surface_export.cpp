@@ -356,8 +356,11 @@ int render_spun_movie_frame() {
     std::fflush(stdout);
     int status = 0;
     BoundedRunResult r = run_with_time_bound({program, start, stop, spliced}, spun_movie.renderer_seconds, &status);
-    if (r == kRunNotStarted) report_formatted_string("!can't start `%s'", program);
-    else if (r == kRunStopped)
+    if (r == kRunNotStarted) {
+        report_formatted_string("!can't start `%s'", program);
+        return 0;
+    }
+    if (r == kRunStopped)
         report_format("!`%s' still running after %.0f seconds: stopped.", program, spun_movie.renderer_seconds);
     return 1;
 }
