@@ -16,6 +16,8 @@
 #include "core/files.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "export/ps_fragments.h"
+#include "export/spun_surface_export.h"
 #include "fourd/display_options.h"
 #include "fourd/fourd.h"
 #include "fourd/fourd_hooks.h"
@@ -23,6 +25,7 @@
 #include "fourd/scene_hooks.h"
 #include "fourd/spin_surface.h"
 #include "fourd/view_4d.h"
+#include "render/smooth_tubes.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 
@@ -82,6 +85,7 @@ protected:
     void SetUp() override {
         if (!command_exists("spslice")) register_all_commands();
         set_default_parameters();
+        graphics_enabled = 0;
         saved = fourd_services;
         saved_scene = fourd_scene_services;
         saved_resource = resource_dir;
@@ -461,6 +465,28 @@ TEST_F(FourDScene, CurveColourMapIsLinearBetweenItsEnds) {
     EXPECT_DOUBLE_EQ(curve_hue(0), 120);
     EXPECT_EQ(run_captured("4dcurve"), "curve colour mode set to default.\n");
     EXPECT_FALSE(curve_colour_map.on);
+}
+
+// The older PostScript method's patches: one per active record, corners P0, P3, P2, P1, the normal
+// unit((P3 - P0) x (P1 - P0)) turned towards the viewer.
+TEST_F(FourDScene, PostScriptPatchesFaceTheViewer) {
+    spin_circle();
+    for (int i = 0; i < 450; i += 3) spin_surface.records[i].active = 0;
+    PsProjection saved_projection = ps_projection;
+    ps_projection.collecting = false;
+    for (double dz : {1.0, -1.0}) {
+        ps_projection.D = Vec3{0.3, 0.2, dz};
+        ps_projection.patch_counter = 0;
+        emit_spun_surface_postscript();
+        EXPECT_EQ(ps_projection.patch_counter, 300);
+        const SpinSegment4ds& last = spin_surface.records[449];
+        EXPECT_EQ(face_vertices[1].x, last.projected[3][0]);
+        EXPECT_EQ(face_vertices[3].z, last.projected[1][2]);
+        const Vec3& n = face_normals[0];
+        EXPECT_GE(n.x * 0.3 + n.y * 0.2 + n.z * dz, 0.0);
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0, 1e-9);
+    }
+    ps_projection = saved_projection;
 }
 
 // sort -n by the leading number, ties in file order, then awk's print $2, $3, $4, $5, "  P".
