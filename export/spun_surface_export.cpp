@@ -67,6 +67,10 @@ bool copy_stream(FILE* from, FILE* to) {
 
 // A copy done by the program: no shell sees either name.
 bool copy_file(const std::string& from, const std::string& to) {
+    if (secure_mode) {
+        report_formatted_string("!secure mode: not writing to `%s'", to.c_str());
+        return false;
+    }
     FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) {
         report_formatted_string("!can't open file `%s'", from.c_str());

@@ -10,6 +10,7 @@
 
 #include "core/files.h"
 #include "core/output.h"
+#include "core/runtime.h"
 #include "fourd/scene_4d.h"
 
 namespace {
@@ -100,9 +101,10 @@ void finish_spun_postscript() {
     sort_wire_frame_lines(in, sorted);
     std::fclose(in);
     std::fclose(sorted);
-    FILE* out = std::fopen("spun-knot.ps", "w");
+    FILE* out = secure_mode ? nullptr : std::fopen("spun-knot.ps", "w");
+    if (secure_mode) report_message("!secure mode: not writing to `spun-knot.ps'");
+    else if (!out) report_message("!can't open file `spun-knot.ps'");
     if (!out) {
-        report_message("!can't open file `spun-knot.ps'");
         remove_temporaries();
         return;
     }

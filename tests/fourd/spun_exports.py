@@ -171,13 +171,8 @@ def test_movie(folder):
     check(leftovers(folder) == [], "scene files left after a stopped renderer")
 
 
-def test_wire_frame(folder):
-    if not os.environ.get("DISPLAY"):
-        print("no display: wire frame skipped")
-        return
-    scratch = os.path.join(folder, "t;touch PWNED;$(touch PWNED2)`touch PWNED3`")
-    os.makedirs(scratch)
-    p = subprocess.Popen([BIN, "-stdin", "-nomonitor"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+def windowed_wire_frame(folder, scratch, args=()):
+    p = subprocess.Popen([BIN, "-stdin", "-nomonitor", *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, text=True, cwd=folder,
                          env=env_for(folder, TMPDIR=scratch, HOSTNAME="h;touch PWNED4"))
     for line in SPIN + ["4dsm=102", "spin"]:
@@ -189,6 +184,19 @@ def test_wire_frame(folder):
     p.stdin.flush()
     time.sleep(0.5)
     out, _ = p.communicate("quit\n", timeout=60)
+    return out
+
+
+def test_wire_frame(folder):
+    if not os.environ.get("DISPLAY"):
+        print("no display: wire frame skipped")
+        return
+    scratch = os.path.join(folder, "t;touch PWNED;$(touch PWNED2)`touch PWNED3`")
+    os.makedirs(scratch)
+    out = windowed_wire_frame(folder, scratch, ("-securely",))
+    check("secure mode: not writing to `spun-knot.ps'" in out, "secure mode wire frame message")
+    check(not os.path.exists(os.path.join(folder, "spun-knot.ps")), "wire frame written in secure mode")
+    out = windowed_wire_frame(folder, scratch)
     ps = os.path.join(folder, "spun-knot.ps")
     check(os.path.exists(ps), "spun-knot.ps missing: %s" % out[-400:])
     for name in ("PWNED", "PWNED2", "PWNED3", "PWNED4"):
