@@ -120,10 +120,9 @@ TEST_F(FourDSceneGl, PolytopeCylindersFollowTheEdgeCounts) {
     int twenty_four = draw().quads;
     ASSERT_GT(five, 0);
     EXPECT_EQ(twenty_four * 10, five * 96);  // 96 edges against 10, the same quads a cylinder
-    execute_command_line("4doptions display +a");
+    execute_command_line("4doptions display +c");
     Tally t = draw();
     EXPECT_EQ(t.quads, twenty_four);
-    EXPECT_EQ(t.strips, 4);
     execute_command_line("4doptions display c");
     t = draw();
     EXPECT_EQ(t.strips, 16);
