@@ -111,6 +111,7 @@ void register_view_animation_commands();
 void register_obj_export_commands();
 void register_stl_jvx_commands();
 void register_nurbs_commands();
+void register_spun_export_commands();
 void register_wavefront_commands();
 
 void register_all_commands() {
@@ -205,6 +206,7 @@ void register_all_commands() {
     register_obj_export_commands();
     register_stl_jvx_commands();
     register_nurbs_commands();
+    register_spun_export_commands();
     register_wavefront_commands();
     register_postscript_commands();
     register_cone_commands();

@@ -59,4 +59,5 @@ void wire_fourd_hooks() {
     s.set_idle_callback = idleFunc;
     s.refresh_panel_sliders = refresh_panel_sliders;
     s.redisplay_view_window = redisplay_view_window;
+    wire_fourd_scene_hooks();
 }

@@ -11,6 +11,7 @@ void wire_subsystem_hooks();   // the hooks of io/, invariants/, dynamics/, cons
 void wire_view_hooks();        // the hooks of render/ and ui/
 void wire_image_hooks();       // the image readers and the frame-buffer read behind render/'s image hooks
 void wire_fourd_hooks();       // the hooks of fourd/
+void wire_fourd_scene_hooks(); // the 4-D scene's drawing hooks (called by wire_fourd_hooks)
 void wire_celtic_hooks();
 void wire_dna_hooks();         // the looping model's timer and view hooks      // the hooks of celtic/
 void wire_link_hooks();        // the scripting link's callbacks in the hooks of the layers below

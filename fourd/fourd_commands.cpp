@@ -4,6 +4,7 @@
 #include "core/output.h"
 #include "core/reset.h"
 #include "fourd/fourd.h"
+#include "fourd/scene_4d.h"
 #include "fourd/spin_surface.h"
 #include "fourd/view_4d.h"
 #include "model/knot_arrays.h"
@@ -67,16 +68,11 @@ int options_handler(char argv[][kWordSize], int*, double*, unsigned char*, int a
 
 int smovie_handler(char[][kWordSize], int*, double*, unsigned char*, int) { return 1; }
 
-// The exports, frame sequences, latitude bands and curve colours of spun surfaces.
-int not_available_handler(char argv[][kWordSize], int*, double*, unsigned char*, int) {
-    report_formatted_string("!`%s' is not available in this build", argv[0]);
-    return 1;
-}
-
 }  // namespace
 
 void reset_4d_views() {
     set_4d_drawing_mode("s", "", 1);
+    set_4d_axes_option("axes", "x", "y", "z", "w", 5);
     set_rotation_plane(0, 0, 3, 3);
     set_rotation_plane(1, 1, 2, 3);
     set_rotation_plane(2, 2, 3, 3);
@@ -94,14 +90,7 @@ void register_4d_commands() {
     register_command("ssave", ssave_handler);
     register_command("sload", sload_handler);
     register_command("smovie", smovie_handler);
-    register_command("spactivate", not_available_handler);
-    register_command("spslice", not_available_handler);
-    register_command("4dcurve", not_available_handler);
-    register_command("spsdl", not_available_handler);
-    register_command("spdxf", not_available_handler);
-    register_command("spface", not_available_handler);
-    register_command("asmsetup", not_available_handler);
-    register_command("asmovie", not_available_handler);
+    register_4d_scene_commands();
     knot_change_hooks.clear_four_d_state = clear_spin_plane_positioned;
     set_reset_step(RESET_FOUR_D, reset_4d_views);
 }

@@ -92,12 +92,3 @@ void set_4d_axes_option(const char* option, const char* x, const char* y, const 
     }
     params.dirty = 1;
 }
-
-// The suspension is drawn here; the spun surface's drawing styles, the tesseract, the polytopes and
-// the labelled axes come with the 4-D scene drawing.
-void draw_4d() {
-    if (params.p4dscm == 1) surface_colour_mode = params.p4dsm % 10 + 10;
-    else if (params.p4dscm == 2) surface_colour_mode = params.p4dsm;
-    if (fourd_services.use_material) fourd_services.use_material(5);
-    if ((drawing_flags_4d & 1) && spin_state.spin_mode == 1) draw_suspension();
-}

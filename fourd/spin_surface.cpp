@@ -198,6 +198,8 @@ double curve_hue(double x) {
     return m.hue_a + m.slope * (x - m.a);
 }
 
+int spin_records_bead_count() { return last_inputs.beads; }
+
 void clear_spin_plane_positioned() { spin_state.plane_positioned = 0; }
 
 int reserve_spin_records(long long n) {

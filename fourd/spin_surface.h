@@ -78,6 +78,8 @@ int reserve_spin_records(long long n);
 // After a load from a file: the surface is shown and reprojected, independent of the knot.
 void finish_spun_surface_load(const char* name);
 void clear_spin_plane_positioned();
+// The bead count the records were last allocated for (-1 before any).
+int spin_records_bead_count();
 
 void save_spun_surface(const char* name, int count);
 void load_spun_surface(const char* name, int count);
