@@ -231,6 +231,8 @@ static int sound_command(char argv[][kWordSize], int* ints, double* doubles, uns
         }
     } else if (std::strncmp(word, "maxmegs", 4) == 0) {
         st.max_megabytes = doubles[1];
+    } else if (types[1] == ARG_TEXT) {
+        report_message("!the sound's length must be a number of seconds, 0 or more");
     } else {
         write_knot_sound(word, doubles[1]);
     }

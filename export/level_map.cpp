@@ -97,14 +97,17 @@ static int map_coordinate(double x) {
 
 // The plane through base = point + offset n with the points base, base + 30 b, base + 30 a (the
 // first two exchanged by flip): its outward normal is a x b (b x a with flip). The texture: the
-// current one when fixed, else floor above (n . up > 0.8), ceiling below (< -0.8), wall between.
+// current one when fixed, else by the outward normal's facing: floor above (. up > 0.8), ceiling
+// below (< -0.8), wall between. (The outward normal, not n: the back ends of a brush are written
+// with n along the brush, and would otherwise take the texture of the opposite facing.)
 static void write_brush_plane(const Vec3& point, const Vec3& a, const Vec3& b, const Vec3& n, bool flip,
                               double offset) {
     const Vec3 base = plus(point, times(n, offset));
     Vec3 pts[3] = {base, plus(base, times(b, 30)), plus(base, times(a, 30))};
     if (flip) std::swap(pts[0], pts[1]);
     if (!work.fixed_texture) {
-        const double t = dot_product(&n, &qmap_settings.up);
+        const Vec3 outward = unit(flip ? cross(b, a) : cross(a, b));
+        const double t = dot_product(&outward, &qmap_settings.up);
         const QmapSettings& q = qmap_settings;
         copy_texture(work.current_texture, t > 0.8 ? q.floor_texture : t < -0.8 ? q.ceiling_texture : q.wall_texture);
     }
