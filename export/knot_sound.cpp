@@ -139,32 +139,38 @@ int write_knot_sound(const char* given, double seconds) {
     std::vector<unsigned char> cycle_bytes(static_cast<size_t>(samples_per_cycle) * 8);
     sound_writing = true;
     bool knot_lost = false;
+    // Between commands nothing can change the knot or the view (one thread, no events during the
+    // loop), so a cycle's bytes are computed once and written again until the command runs.
+    size_t cycle_length = 0;
     for (long long c = 0; c < cycles && ok; c++) {
-        unsigned char* p = cycle_bytes.data();
-        knot_lost = knot_lost || knot.component_count != 1 || knot.bead_count < 1;
-        const int first = knot_lost ? 0 : knot.component_table[0].first_bead;
-        const int beads = knot_lost ? 0 : knot.component_table[0].last_bead - first + 1;
-        const double step = static_cast<double>(beads) / samples_per_cycle;
-        double t = 0;
-        for (int s = 0; s < samples_per_cycle; s++, t += step) {
-            float left = 0, right = 0;
-            if (!knot_lost) sample_knot(t, first, beads, on_screen, &left, &right);
-            if (format == 6) {
-                p = encode_be_f32(p, left);
-                p = encode_be_f32(p, right);
-            } else if (format == 8) {
-                p = pack_le_u16(p, sample_short(right));
-            } else {
-                p = encode_be_u16(p, sample_short(left));
-                p = encode_be_u16(p, sample_short(right));
+        if (cycle_length == 0) {
+            unsigned char* p = cycle_bytes.data();
+            knot_lost = knot_lost || knot.component_count != 1 || knot.bead_count < 1;
+            const int first = knot_lost ? 0 : knot.component_table[0].first_bead;
+            const int beads = knot_lost ? 0 : knot.component_table[0].last_bead - first + 1;
+            const double step = static_cast<double>(beads) / samples_per_cycle;
+            double t = 0;
+            for (int s = 0; s < samples_per_cycle; s++, t += step) {
+                float left = 0, right = 0;
+                if (!knot_lost) sample_knot(t, first, beads, on_screen, &left, &right);
+                if (format == 6) {
+                    p = encode_be_f32(p, left);
+                    p = encode_be_f32(p, right);
+                } else if (format == 8) {
+                    p = pack_le_u16(p, sample_short(right));
+                } else {
+                    p = encode_be_u16(p, sample_short(left));
+                    p = encode_be_u16(p, sample_short(right));
+                }
             }
+            cycle_length = static_cast<size_t>(p - cycle_bytes.data());
         }
-        const size_t n = static_cast<size_t>(p - cycle_bytes.data());
-        ok = std::fwrite(cycle_bytes.data(), 1, n, f) == n;
+        ok = std::fwrite(cycle_bytes.data(), 1, cycle_length, f) == cycle_length;
         if (st.has_command && c % st.command_period == st.command_period - 1) {
             std::vector<char> line(st.command.begin(), st.command.end());
             line.push_back('\0');
             execute_command_line(line.data());
+            cycle_length = 0;
             if (!knot_lost && (knot.component_count != 1 || knot.bead_count < 1)) {
                 report_message("!the sound command left no single-component knot: the rest is silence");
                 knot_lost = true;
