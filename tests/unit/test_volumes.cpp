@@ -15,7 +15,10 @@
 
 #include "export/mrc_volume.h"
 #include "knot_fixture.h"
+#include "model/draw_mode.h"
 #include "model/voxel_raster.h"
+#include "render/draw_hooks.h"
+#include "render/draw_knot.h"
 #include "output_capture.h"
 
 namespace {
@@ -240,3 +243,62 @@ TEST(VoxelRaster, ProjectionIsTheScaledColumnMean) {
 }
 
 }  // namespace
+
+// ---- The slab preview of the knot draw (drawing-mode letter q) ----
+
+namespace preview_spy {
+struct Face {
+    Vec3 normal;
+    std::vector<Vec3> corners;
+};
+std::vector<Face> faces;
+void begin() { faces.push_back(Face{}); }
+void normal(const double n[3]) { faces.back().normal = Vec3{n[0], n[1], n[2]}; }
+void vertex(const double p[3]) { faces.back().corners.push_back(Vec3{p[0], p[1], p[2]}); }
+void end() {}
+}  // namespace preview_spy
+
+// A closed square of side 2 in the plane z = 0 with up = z: every segment shows four long faces,
+// two facing up and down at the slab's half-thickness w = s h, two facing sideways at its
+// half-width h (h^2 + w^2 = cradius^2), each spanning the segment and wound about its normal.
+TEST(QmapPreview, SlabFacesDrawnThroughTheHooks) {
+    if (!command_exists("qmop")) register_all_commands();
+    build_test_knot({TestComponent{{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, true}});
+    execute_command_line("qmop reset");
+    params.cradius = 0.1;
+    const DrawHooks saved = draw_hooks;
+    const int saved_mode = knot_drawing_mode;
+    draw_hooks = DrawHooks{preview_spy::normal, preview_spy::vertex, preview_spy::begin, preview_spy::end,
+                           preview_spy::begin, preview_spy::end, preview_spy::begin, preview_spy::end,
+                           preview_spy::begin, preview_spy::end};
+    knot_drawing_mode = 0x10000;
+    preview_spy::faces.clear();
+    draw_knot();
+    draw_hooks = saved;
+    knot_drawing_mode = saved_mode;
+    ASSERT_EQ(preview_spy::faces.size(), 16u);
+    const double h = 0.1 / std::sqrt(1 + 0.125 * 0.125), w = 0.125 * h;
+    int vertical = 0;
+    for (const auto& f : preview_spy::faces) {
+        ASSERT_EQ(f.corners.size(), 4u);
+        const Vec3& n = f.normal;
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0, 1e-12);
+        const bool up_down = std::fabs(std::fabs(n.z) - 1) < 1e-12;
+        vertical += up_down;
+        Vec3 centre{0, 0, 0};
+        for (const Vec3& c : f.corners) centre = Vec3{centre.x + c.x / 4, centre.y + c.y / 4, centre.z + c.z / 4};
+        // The face's centre lies off a segment's midpoint (the middle of a side) by its offset.
+        const double offset = up_down ? w : h;
+        const Vec3 m{centre.x - offset * n.x, centre.y - offset * n.y, centre.z - offset * n.z};
+        EXPECT_NEAR(std::fabs(m.x) + std::fabs(m.y), 1.0, 1e-12);
+        EXPECT_NEAR(std::fabs(m.x * m.y) + std::fabs(m.z), 0.0, 1e-12);
+        const Vec3 e{f.corners[1].x - f.corners[0].x, f.corners[1].y - f.corners[0].y, f.corners[1].z - f.corners[0].z};
+        const Vec3 g{f.corners[2].x - f.corners[1].x, f.corners[2].y - f.corners[1].y, f.corners[2].z - f.corners[1].z};
+        const Vec3 turn{e.y * g.z - e.z * g.y, e.z * g.x - e.x * g.z, e.x * g.y - e.y * g.x};
+        EXPECT_GT(turn.x * n.x + turn.y * n.y + turn.z * n.z, 0) << "wound about its normal";
+        double longest = 0;
+        for (const Vec3* d : {&e, &g}) longest = std::max(longest, std::sqrt(d->x * d->x + d->y * d->y + d->z * d->z));
+        EXPECT_NEAR(longest, 2.0, 1e-12);  // the segment's length
+    }
+    EXPECT_EQ(vertical, 8);
+}
