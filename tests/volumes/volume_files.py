@@ -354,8 +354,29 @@ def voxel_files(folder):
     check(mism == 0, "ovoxel potential bytes: %d differ" % mism)
 
 
+def with_windows(folder):
+    """With a display: the sound samples are window positions (the window spans -1 .. 1), and the
+    q and u previews and `profile draw` run in the real view."""
+    r = subprocess.run([BIN, "-stdin", "-nomonitor"], input="\n".join([
+        "torus 3 2 40", "sound g 0.1", "mode q", "profile draw 3", "mode u", "profile draw 2", "exit"]) + "\n",
+        capture_output=True, text=True, cwd=folder, env=dict(os.environ, HOME=folder, LC_ALL="C", TZ="UTC"), timeout=120)
+    check(re.search(r"for 3 trials: .* seconds per trial", r.stdout) and re.search(r"for 2 trials", r.stdout),
+          "profile draw with windows: " + r.stdout[-300:])
+    path = os.path.join(folder, "g.au")
+    frames = np.frombuffer(open(path, "rb").read()[24:], dtype=">i2").reshape(-1, 2) if os.path.exists(path) else None
+    check(frames is not None and len(frames) == 26 * 169, "window sound length")
+    if frames is not None:
+        # The torus (radius 11, which wraps without windows) fills most of the window, inside it.
+        lo, hi = frames.min(axis=0), frames.max(axis=0)
+        check(np.all(hi < 32766) and np.all(lo > -32766) and np.all(hi > 16000) and np.all(lo < -16000),
+              "window sound range %s %s" % (lo, hi))
+
+
 def main():
-    for part in (mrc_files, sound_files, map_files, voxel_files):
+    parts = [mrc_files, sound_files, map_files, voxel_files]
+    if os.environ.get("DISPLAY"):
+        parts.append(with_windows)
+    for part in parts:
         with tempfile.TemporaryDirectory() as folder:
             part(folder)
     for f in failures:
