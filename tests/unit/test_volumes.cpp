@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/mrc_reader_hook.h"
 #include "export/mrc_volume.h"
 #include "knot_fixture.h"
 #include "model/draw_mode.h"
@@ -99,6 +100,20 @@ TEST_F(VolumeFolder, CraftedFilesAreReadOrRefused) {
         EXPECT_NE(text.find(c.printed), std::string::npos) << c.what << ":\n" << text;
         EXPECT_EQ(nx, c.header.b[0] | c.header.b[1] << 8 | c.header.b[2] << 16 | c.header.b[3] << 24) << c.what;
     }
+}
+
+// The runtime reaches the reader through its hook (the test command's way in).
+TEST_F(VolumeFolder, RuntimeReachesTheReaderThroughItsHook) {
+    HeaderBytes().grid(1, 2, 1, 0).write("hook.mrc", {1, 2});
+    CaptureOutput out;
+    int nx = 0, ny = 0, nz = 0;
+    EXPECT_EQ(read_mrc_volume("hook.mrc", &nx, &ny, &nz), 1);
+    EXPECT_EQ(ny, 2);
+    const MrcReaderHook saved = mrc_reader_hook;
+    mrc_reader_hook.read = nullptr;
+    EXPECT_EQ(read_mrc_volume("hook.mrc", &nx, &ny, &nz), 0);
+    mrc_reader_hook = saved;
+    EXPECT_NE(out.take().find("reading MRC volumes is not available"), std::string::npos);
 }
 
 TEST_F(VolumeFolder, ShortHeaderIsReported) {
