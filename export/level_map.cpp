@@ -482,6 +482,9 @@ static int qmop_command(char argv[][kWordSize], int*, double* doubles, unsigned 
             print_format("%s %s\n", t.keyword, t.name);
         } else if (std::strlen(argv[2]) > 30) {
             report_message("Texture name too long.");
+        } else if (argv[2][0] == '\0' || std::strpbrk(argv[2], " \t\"(){}/")) {
+            // A plane line ends in the name: a blank, quote, bracket or slash would break the file.
+            report_formatted_string("!texture name `%s' must be one word without quotes, brackets or slashes", argv[2]);
         } else {
             copy_texture(t.name, argv[2]);
         }
