@@ -350,7 +350,8 @@ int read_mrc_file(const char* name, int* nx, int* ny, int* nz) {
     const size_t plane_bytes = h.nz > 0 ? static_cast<size_t>(plane) : 0;
     std::vector<unsigned char> buffer(plane_bytes * static_cast<size_t>(value_bytes));
     std::vector<unsigned char> section_bytes(plane_bytes);
-    for (long long z = 0; z < h.nz; z++) {
+    // An empty plane has no data to read (and its buffers no storage to hand to the stream).
+    for (long long z = 0; plane > 0 && z < h.nz; z++) {
         if (std::fread(buffer.data(), 1, buffer.size(), files.volume) != buffer.size()) {
             report_message("!unexpected end of file before end of data");
             return 0;
