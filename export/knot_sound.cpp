@@ -60,20 +60,21 @@ static bool write_sound_header(FILE* f, int format, uint32_t data_size) {
     unsigned char h[44];
     unsigned char* p = h;
     if (format == 8) {
+        auto le32 = [&p](uint32_t v) {
+            for (int k = 0; k < 4; k++) *p++ = static_cast<unsigned char>(v >> (8 * k));
+        };
         std::memcpy(p, "RIFF", 4), p += 4;
-        uint32_t chunk = 36 + data_size;
-        for (int k = 0; k < 4; k++) *p++ = static_cast<unsigned char>(chunk >> (8 * k));
+        le32(36 + data_size);
         std::memcpy(p, "WAVEfmt ", 8), p += 8;
-        const uint32_t fields32[] = {16};
-        for (int k = 0; k < 4; k++) *p++ = static_cast<unsigned char>(fields32[0] >> (8 * k));
+        le32(16);                   // format chunk size
         p = pack_le_u16(p, 1);      // PCM
         p = pack_le_u16(p, 1);      // one channel
-        for (uint32_t v : {44100u, 88200u})
-            for (int k = 0; k < 4; k++) *p++ = static_cast<unsigned char>(v >> (8 * k));
+        le32(44100);                // samples per second
+        le32(88200);                // bytes per second
         p = pack_le_u16(p, 2);      // block align
         p = pack_le_u16(p, 16);     // bits per sample
         std::memcpy(p, "data", 4), p += 4;
-        for (int k = 0; k < 4; k++) *p++ = static_cast<unsigned char>(data_size >> (8 * k));
+        le32(data_size);
     } else {
         std::memcpy(p, ".snd", 4), p += 4;
         p = encode_be_u32(p, 24);

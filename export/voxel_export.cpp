@@ -120,12 +120,11 @@ double write_potential_slices(int dim, double scale, bool check) {
     return 255 / vmax;
 }
 
-static int voxel_command(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
+static int voxel_command(char[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
     if (argc < 3 || types[0] != ARG_INT || types[1] != ARG_INT || types[2] != ARG_INT) {
         report_message("!usage: voxel DIM STEPS R (three whole numbers)");
         return 1;
     }
-    (void)argv;
     write_voxel_slices(ints[0], ints[1], ints[2]);
     return 1;
 }
