@@ -113,6 +113,10 @@ void register_stl_jvx_commands();
 void register_nurbs_commands();
 void register_spun_export_commands();
 void register_wavefront_commands();
+void register_mrc_commands();
+void register_voxel_commands();
+void register_sound_commands();
+void register_qmap_commands();
 
 void register_all_commands() {
     register_registry_commands();
@@ -208,6 +212,10 @@ void register_all_commands() {
     register_nurbs_commands();
     register_spun_export_commands();
     register_wavefront_commands();
+    register_mrc_commands();
+    register_voxel_commands();
+    register_sound_commands();
+    register_qmap_commands();
     register_postscript_commands();
     register_cone_commands();
     register_fog_commands();

@@ -13,6 +13,7 @@ void wire_all_hooks() {
     wire_fourd_hooks();
     wire_celtic_hooks();
     wire_dna_hooks();
+    wire_export_hooks();
     wire_link_hooks();
     wire_graph_hooks();
 }

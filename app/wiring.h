@@ -14,5 +14,6 @@ void wire_fourd_hooks();       // the hooks of fourd/
 void wire_fourd_scene_hooks(); // the 4-D scene's drawing hooks (called by wire_fourd_hooks)
 void wire_celtic_hooks();
 void wire_dna_hooks();         // the looping model's timer and view hooks      // the hooks of celtic/
+void wire_export_hooks();      // the level-map previews in the scene drawing
 void wire_link_hooks();        // the scripting link's callbacks in the hooks of the layers below
 void wire_graph_hooks();       // graph mode's versions behind the hooks of model/, dynamics/, io/, render/ and core/

@@ -100,6 +100,16 @@ int write_le_i32(const int32_t* value, FILE* stream) {
     return put_byte(static_cast<int>(u >> 24), stream);
 }
 
+int write_le_u32(const uint32_t* value, FILE* stream) {
+    int32_t v = static_cast<int32_t>(*value);
+    return write_le_i32(&v, stream);
+}
+
+int write_le_f32(const float* value, FILE* stream) {
+    uint32_t u = bits_from_float(*value);
+    return write_le_u32(&u, stream);
+}
+
 int write_be_f32x3(const void* three_values, FILE* stream) {
     uint32_t u[3];
     std::memcpy(u, three_values, sizeof u);
