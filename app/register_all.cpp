@@ -45,6 +45,11 @@
 #include "links/lua.h"
 #include "celtic/celtic_file.h"
 #include "dna/dna_loop.h"
+#include "scenery/bspline.h"
+#include "scenery/dla.h"
+#include "scenery/particles.h"
+#include "scenery/star_catalogue.h"
+#include "scenery/wavefront.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -232,6 +237,11 @@ void register_all_commands() {
     register_eqclass_commands();
     register_plot_commands();
     register_clk_panel();
+    register_dla_commands();
+    register_wavefront_ring_commands();
+    register_particles_command();
+    register_star_commands();
+    register_spline_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

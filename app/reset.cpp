@@ -30,6 +30,8 @@
 #include "lattice/lattice_services.h"
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"
+#include "scenery/dla.h"
+#include "scenery/wavefront.h"
 #include "model/draw_mode.h"
 #include "render/gl_state.h"
 #include "render/render_services.h"
@@ -143,6 +145,8 @@ void reset_command(const char* word_in) {
         set_draw_method("nothing");
     } else {
         step(RESET_VIEW_GRAPHICS);
+        reset_dla(0);
+        init_wavefront_defaults();
         reset_bptriad_defaults();
         reset_value_plot();
         reset_tfuncs(0, true);

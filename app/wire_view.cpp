@@ -18,6 +18,10 @@
 #include "render/render_services.h"
 #include "render/scene_hooks.h"
 #include "render/writer_methods.h"
+#include "scenery/bspline.h"
+#include "scenery/dla.h"
+#include "scenery/particles.h"
+#include "scenery/wavefront.h"
 #include "ui/camera.h"
 #include "ui/console.h"
 #include "ui/modes.h"
@@ -51,6 +55,10 @@ static void wire_scene_hooks() {
     scene_hooks.draw_viewport_overlays = draw_viewport_overlays;
     scene_hooks.draw_selection_overlay = draw_selection_overlay;
     scene_hooks.draw_txt_overlay = draw_txt_overlay;
+    scene_hooks.draw_dla = draw_dla;
+    scene_hooks.draw_particles = step_and_draw_particles;
+    scene_hooks.draw_wavefront = draw_wavefront;
+    scene_hooks.draw_splines = draw_splines;
     // Text objects tied to the knot go when it changes; the lattice's value plot rides on the text
     // overlay's pass. The tiled image writer fills its slot when it exists.
     knot_change_hooks.delete_knot_labels = txt_delete_knot_labels;

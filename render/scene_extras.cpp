@@ -3,6 +3,7 @@
 
 #include "core/runtime.h"
 #include "fourd/fourd.h"
+#include "render/scene_hooks.h"
 
 unsigned int show_flags = 0;
 int energy_stale = 0;
@@ -12,8 +13,10 @@ int accumulation_on = 0;
 unsigned char bgimage_as_background = 0;
 
 // The "spin" special (bit 0x20000) places and shows the spin plane of the 4-D views.
+// The B-spline curves beside the knot are drawn with them.
 void draw_specials() {
     if ((show_flags & 0x20000) && graphics_enabled) position_spin_plane();
+    call_scene_hook(scene_hooks.draw_splines);
 }
 void draw_info_overlay() {}
 void apply_clip_plane() {}
