@@ -3,6 +3,7 @@
 // writes into the stream the caller opened, so the image lands where the search path put the file.
 #include "export/image_encoders.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <unistd.h>
@@ -244,6 +245,11 @@ public:
         settings.tcp_rates[0] = 0;  // lossless
         settings.cp_disto_alloc = 1;
         settings.tcp_mct = 1;
+        // Each resolution level halves the image; the smallest level must keep a pixel, so a
+        // small image gets fewer than the default six levels.
+        int levels = 1;
+        while (levels < 6 && (std::min(w, h) >> levels) >= 1) levels++;
+        settings.numresolution = levels;
         opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
         bool ok = codec != nullptr;
         opj_stream_t* stream = nullptr;
