@@ -60,6 +60,8 @@ def ppm_pixels(path):
 def main():
     work = tempfile.mkdtemp(prefix="qx-images-")
     os.mkdir(os.path.join(work, "sub"))
+    with open(os.path.join(work, "sc.qxs"), "w") as f:
+        f.write("echo script tile\n")
     still = ["torus 2 3", "redraw"]
     out = run(still + [
         "imgout v.ppm", "imgout v.png", "imgout v.TIF", "imgout v.bmp", "imgout v.jp2", "imgout v.gif",
@@ -68,7 +70,7 @@ def main():
         "imgout noname.xyz", "imgout squish 0", "imgout bad.ppm", "imgout squish 1", "imgout huge.ppm 200",
         "imgout depth min-0.3 min-0.6", "imgout depth dn", "imgout depth dn.fdm", "imgout depth 1 -1",
         "imgout depth d2", "imgout depth d2.fdm",
-        "imtile t 2 2", "imtile r.raw 1 1", "imtile after", "imtile w 2 2 900 600", "imtile big 20 20",
+        "imtile t 2 2", "imtile <sc 2 1", "imtile r.raw 1 1", "imtile after", "imtile w 2 2 900 600", "imtile big 20 20",
         "path -temp sub", "imgout moved.png", "path -temp /nonexistent-folder",
     ], work)
 
@@ -172,6 +174,8 @@ def main():
     d_flip = sum(abs(a - b) for a, b in zip(tiled, flipped)) / len(raw_ppm)
     check(d_same < 8 and d_same < d_flip / 2, f"tiled rows top first (differences {d_same:.2f} vs mirrored {d_flip:.2f})")
     check("PPM image written to file `t.ppm', size %dx%d pixels." % (2 * W, 2 * H) in out, "imtile message")
+    check(out.count("script tile") == 2 and os.path.getsize(os.path.join(work, "sc.ppm")) ==
+          len(f"P6\n# PPM file created by Quixoran\n{2 * W} {H}\n255\n") + 6 * W * H, "script tiles run sc.qxs per tile")
     raw_tile = open(os.path.join(work, "r.raw"), "rb").read()
     check(len(raw_tile) == 3 * W * H, "imtile RAW: no header")
     differing = sum(1 for k in range(0, len(raw_ppm), 3) if raw_tile[k:k + 3] != raw_ppm[k:k + 3])
