@@ -128,11 +128,29 @@ static bool abort_file_present() {
     return true;
 }
 
+// A frame command may run frames itself; a template that runs its own frame would recurse
+// without end, so runs nest at most this deep.
+static const int kMaxFrameNesting = 16;
+static int frame_nesting = 0;
+
+static void run_frames(int start, int end, int step);
+
 void run_frame_loop(int start, int end, int step) {
     if (step == 0) {
         report_message("!step size can't be zero");
         return;
     }
+    if (frame_nesting >= kMaxFrameNesting) {
+        report_message("!frame runs nest too deep");
+        frame_loop_running = 0;
+        return;
+    }
+    frame_nesting++;
+    run_frames(start, end, step);
+    frame_nesting--;
+}
+
+static void run_frames(int start, int end, int step) {
     bool upward = step > 0 && start <= end;
     int magnitude = step < 0 ? -step : step;
     frame_loop_running = 1;
