@@ -1,6 +1,5 @@
-// The codec side of the image writer: PNG (libpng), JPEG (libjpeg-turbo), LZW TIFF (libtiff), GIF
-// quantised to 256 colours (giflib), JPEG 2000 (openjpeg) and BMP written here. Every encoder
-// writes into the stream the caller opened, so the image lands where the search path put the file.
+// The image codecs over libpng, libjpeg, libtiff (LZW), giflib (256 colours), openjpeg and a BMP
+// writer; each writes into the caller's open stream, so the image lands where the search put it.
 #include "export/image_encoders.h"
 
 #include <algorithm>

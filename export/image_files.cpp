@@ -1,6 +1,5 @@
-// Owns the imgout settings and the view's image files (PPM, PGM, RAW written here, the other
-// formats through export/image_encoders), the depth-buffer files and the retired gentrace word.
-// The writers never touch the knot; every path out frees its buffers and leaves the view current.
+// Owns the imgout settings, the view's image and depth files and the retired gentrace word; the
+// writers never touch the knot, and every path out frees its buffers and leaves the view current.
 #include "export/image_files.h"
 
 #include <GL/freeglut.h>

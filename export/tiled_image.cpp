@@ -1,5 +1,4 @@
-// Owns imtile: the scene is drawn once per tile with that tile's part of the view's projection,
-// each tile is read back and whole rows of tiles go to a PPM or RAW file, top row first. Every exit
+// Owns imtile: one scene per tile, rows of tiles to a PPM or RAW file top first; every exit
 // restores line_width and tiling_active and frees what was allocated.
 #include "export/tiled_image.h"
 

@@ -1,6 +1,5 @@
-// The lximgout command: hands a high-resolution image job to the Lua script QX-lximgout, which
-// renders with imtile and converts with an outside program. Owns the converter path and the DPI.
-// The job's values reach Lua as string globals set directly, never through a composed line.
+// Owns lximgout, its converter path and DPI: the image job goes to the Lua script QX-lximgout
+// as string globals set directly, never through a composed command line.
 #include <cstring>
 #include <string>
 #include <vector>
