@@ -62,7 +62,7 @@ def main():
     os.mkdir(os.path.join(work, "sub"))
     with open(os.path.join(work, "sc.qxs"), "w") as f:
         f.write("echo script tile\n")
-    still = ["torus 2 3", "redraw"]
+    still = ["torus 2 3"]
     out = run(still + [
         "imgout v.ppm", "imgout v.png", "imgout v.TIF", "imgout v.bmp", "imgout v.jp2", "imgout v.gif",
         "imgout v.pgm", "imgout v.raw", "imgout v.jpg", "imgout quality 10", "imgout q10.jpg",
