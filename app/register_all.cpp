@@ -114,6 +114,10 @@ void register_face_hook_commands();
 void register_radius_machine_commands();
 void register_view_animation_commands();
 void register_obj_export_commands();
+void register_image_file_commands();
+void register_tiled_image_commands();
+void register_frame_commands();
+void register_lximgout_command();
 void register_stl_jvx_commands();
 void register_nurbs_commands();
 void register_spun_export_commands();
@@ -213,6 +217,9 @@ void register_all_commands() {
     register_4d_commands();
     register_dxf_commands();
     register_obj_export_commands();
+    register_image_file_commands();
+    register_tiled_image_commands();
+    register_frame_commands();
     register_stl_jvx_commands();
     register_nurbs_commands();
     register_spun_export_commands();
@@ -229,6 +236,7 @@ void register_all_commands() {
     register_lattice_commands();
     register_celtic_command();
     register_lua_command();
+    register_lximgout_command();
     register_celtic_file_section();
     register_dna_looping_command();
     register_dna_loop_files();

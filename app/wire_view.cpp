@@ -11,6 +11,7 @@
 #include "export/nurbs_export.h"
 #include "export/stl_jvx_export.h"
 #include "export/wavefront_export.h"
+#include "export/tiled_image.h"
 #include "lattice/clk_value_plot.h"
 #include "render/draw_hooks.h"
 #include "ui/value_plot_view.h"
@@ -60,10 +61,11 @@ static void wire_scene_hooks() {
     scene_hooks.draw_wavefront = draw_wavefront;
     scene_hooks.draw_splines = draw_splines;
     // Text objects tied to the knot go when it changes; the lattice's value plot rides on the text
-    // overlay's pass. The tiled image writer fills its slot when it exists.
+    // overlay's pass; while imtile draws tiles the overlay draws nothing.
     knot_change_hooks.delete_knot_labels = txt_delete_knot_labels;
     txt_overlay_hooks.value_plot_on = [] { return value_plot().on != 0; };
     txt_overlay_hooks.draw_value_plot = draw_value_plot;
+    txt_overlay_hooks.tile_rendering_active = [] { return tiling_active != 0; };
 }
 
 static FILE* open_export_file() { return ps_file; }

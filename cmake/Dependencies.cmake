@@ -14,3 +14,8 @@ list(APPEND QX_EXTERNAL_LIBS OpenGL::GL OpenGL::GLU GLUT::GLUT X11::X11)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
 list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_LUA)
+
+# Image files of the view: PNG, JPEG, LZW TIFF, GIF and JPEG 2000 encoders (export/image_encoders.cpp).
+pkg_check_modules(QX_IMAGE_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4 libopenjp2)
+find_package(GIF REQUIRED)
+list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_IMAGE_CODECS GIF::GIF)

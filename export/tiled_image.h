@@ -1,0 +1,15 @@
+// Tiled rendering of images larger than the window (the imtile command) and the scene one tile
+// draws. tiling_active is read by the text overlay, which draws nothing while tiles are drawn.
+#pragma once
+#include <string>
+
+extern int tile_format;            // 1 PPM, 4 RAW; set by the suffix of an imtile name
+extern int max_image_dimension;    // 10000
+extern int tiling_active;
+
+// The scene of one tile: the view window's display without the buffer swap.
+void draw_tile_scene();
+// columns, rows, tile width and height as imtile's words 2 to 5; count is the number of words
+// after the command word.
+void render_tiled_image(const std::string& name, int columns, int rows, int tile_width, int tile_height, int count);
+void register_tiled_image_commands();
