@@ -55,10 +55,11 @@ struct Capture {
     bool in_quad = false;
     int corner = 0;
     bool started = false;
-    std::vector<Vec3> first_ring, points;
     std::vector<int> cap;
 } capture;
 
+// Every component's first ring and then its captured points, appended as the mesher hands them
+// over; the capacity stays between exports.
 std::vector<Vec3> vertices;
 std::vector<CapturedComponent> components;
 
@@ -82,7 +83,7 @@ void obj_quad_begin() {
 // ring step of nseg quads appends its ring in ring order.
 void obj_quad_vertex(const double p[3]) {
     if (!capture.in_quad) return;
-    if (++capture.corner == 4) capture.points.push_back(Vec3{p[0], p[1], p[2]});
+    if (++capture.corner == 4) vertices.push_back(Vec3{p[0], p[1], p[2]});
 }
 void obj_quad_end() {
     if (!capture.in_quad) return;
@@ -91,7 +92,7 @@ void obj_quad_end() {
 }
 void obj_normal(const double*) {}
 void obj_first_ring(const int* triangles, int count, const Vec3* ring, int nseg) {
-    capture.first_ring.assign(ring, ring + nseg);
+    vertices.insert(vertices.end(), ring, ring + nseg);
     capture.cap.assign(triangles, triangles + (triangles ? count : 0));
 }
 
@@ -103,7 +104,11 @@ void mesh_knot() {
     components.clear();
     long offset = 0;
     for (int i = 0; i < knot.component_count; i++) {
-        capture = Capture();
+        capture.quads = capture.nseg = capture.ncur = 0;
+        capture.twist = 0;
+        capture.in_quad = capture.started = false;
+        capture.corner = 0;
+        capture.cap.clear();
         mesh_component(i);
         const ComponentRecord& c = knot.component_table[i];
         CapturedComponent out;
@@ -118,8 +123,6 @@ void mesh_knot() {
         out.group.ncur = capture.ncur;
         out.group.twist = capture.twist;
         if (capture.started) {
-            vertices.insert(vertices.end(), capture.first_ring.begin(), capture.first_ring.end());
-            vertices.insert(vertices.end(), capture.points.begin(), capture.points.end());
             if (capture.nseg > 0 && capture.quads % capture.nseg == 0) {
                 if (params.verbose >= 2)
                     print_format("quadKount (%d) is a multiple of nseg (%d)\n", capture.quads, capture.nseg);
