@@ -50,6 +50,12 @@ public:
         reserve(24);
         used_ += static_cast<size_t>(format_mesh_integer(buffer_.get() + used_, v));
     }
+    // At most `most` bytes written at the buffer's end by fill(char*), which returns how many.
+    template <class Fill>
+    void write_with(size_t most, Fill fill) {
+        reserve(most);
+        used_ += static_cast<size_t>(fill(buffer_.get() + used_));
+    }
     // n bytes of the buffer for the caller to fill (n at most a megabyte).
     unsigned char* claim(size_t n) {
         reserve(n);

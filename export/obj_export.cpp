@@ -150,12 +150,25 @@ void write_vertex(MeshText& out, const Vec3& v, double s, bool entity) {
 // The mesher's corners run clockwise as seen from outside: every face is written backwards, so
 // readers that take counter-clockwise faces as front faces see the tube's outside.
 void write_face(MeshText& out, const long* index, int n) {
-    out.chr('f');
-    for (int k = n - 1; k >= 0; k--) {
-        out.chr(' ');
-        out.integer(index[k]);
+    if (n > 8) {
+        out.chr('f');
+        for (int k = n - 1; k >= 0; k--) {
+            out.chr(' ');
+            out.integer(index[k]);
+        }
+        out.chr('\n');
+        return;
     }
-    out.chr('\n');
+    out.write_with(static_cast<size_t>(2 + 22 * n), [&](char* q) {
+        char* start = q;
+        *q++ = 'f';
+        for (int k = n - 1; k >= 0; k--) {
+            *q++ = ' ';
+            q += format_mesh_integer(q, index[k]);
+        }
+        *q++ = '\n';
+        return q - start;
+    });
 }
 
 void write_component(MeshText& out, int i, int base) {
@@ -203,11 +216,13 @@ void write_component(MeshText& out, int i, int base) {
             }
         }
     }
-    for (long k = 0; k < cc.quads; k++) {
-        long r = k / n, col = k % n, next = (col + 1) % n;
-        long q[4] = {V(r, col), V(r, next), V(r + 1, next), V(r + 1, col)};
-        if (inside(q[0]) && inside(q[1]) && inside(q[2]) && inside(q[3])) write_face(out, q, 4);
-    }
+    // Quad k of the capture is ring k / n, column k % n.
+    for (long r = 0, k = 0; k < cc.quads; r++)
+        for (long col = 0; col < n && k < cc.quads; col++, k++) {
+            long next = col + 1 == n ? 0 : col + 1;
+            long q[4] = {V(r, col), V(r, next), V(r + 1, next), V(r + 1, col)};
+            if (inside(q[0]) && inside(q[1]) && inside(q[2]) && inside(q[3])) write_face(out, q, 4);
+        }
 }
 
 
