@@ -83,7 +83,8 @@ uint16_t colour_attribute(int component) {
     return static_cast<uint16_t>(0x8000u | five(c.red) << 10 | five(c.green) << 5 | five(c.blue));
 }
 
-// Normal unit((b - a) x (c - a)); ccw writes a b c, cw a c b, with the same normal.
+// Normal unit((b - a) x (c - a)); ccw writes a b c, cw a c b, with the same normal. The caller
+// takes the corners into the extent.
 void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c) {
     Vec3 u, v, n;
     subtract_vectors(&u, &b, &a);
@@ -116,9 +117,6 @@ void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c)
         pack_le_u16(q, attribute);
 #endif
     }
-    take_extent(a);
-    take_extent(b);
-    take_extent(c);
     run.written++;
 }
 
@@ -422,6 +420,8 @@ void stl_polygon_hook() {
     // are counter-clockwise, which the ordering setting then keeps or turns.
     write_stl_facet(*stl_text, c[0], c[3], c[2]);
     write_stl_facet(*stl_text, c[2], c[1], c[0]);
+    // The two facets' corners are the quad's four: the extent takes each once.
+    for (const Vec3& p : c) take_extent(p);
 }
 
 void jvx_capture_generator() {
