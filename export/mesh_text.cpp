@@ -5,29 +5,78 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// "00" "01" ... "99": two digits per table look-up.
+struct DigitPairs {
+    char text[200];
+};
+constexpr DigitPairs make_digit_pairs() {
+    DigitPairs t{};
+    for (int i = 0; i < 100; i++) {
+        t.text[2 * i] = static_cast<char>('0' + i / 10);
+        t.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}
+constexpr DigitPairs kPairs = make_digit_pairs();
+
+// The digits of a, without leading zeros (one digit for 0), at out; returns the length.
+inline int put_unsigned(char* out, unsigned long long a) {
+    char digits[24];
+    int n = 24;
+    while (a >= 100) {
+        unsigned r = static_cast<unsigned>(a % 100);
+        a /= 100;
+        n -= 2;
+        std::memcpy(digits + n, kPairs.text + 2 * r, 2);
+    }
+    if (a >= 10) {
+        n -= 2;
+        std::memcpy(digits + n, kPairs.text + 2 * a, 2);
+    } else {
+        digits[--n] = static_cast<char>('0' + a);
+    }
+    std::memcpy(out, digits + n, static_cast<size_t>(24 - n));
+    return 24 - n;
+}
+
+}  // namespace
+
+int format_mesh_integer(char* out, long v) {
+    unsigned long a = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    int k = 0;
+    if (v < 0) out[k++] = '-';
+    return k + put_unsigned(out + k, a);
+}
+
 // Fast path: for |v| < 1e6, v * 1e6 is within a quarter unit of the last place of the exact
 // product, so rounding it to an integer agrees with "%f"'s rounding of the exact value unless the
 // fraction lies near one half; those, and everything larger or not finite, go through snprintf.
+// The floor of the product (below 2^63 in size) comes from the integer conversion, as exact as
+// std::floor and without its library call.
 int format_mesh_number(char* out, double v) {
     double scaled = v * 1e6;
     if (std::fabs(v) < 1e6) {
-        double whole = std::floor(scaled);
-        double frac = scaled - whole;
+        long long whole = static_cast<long long>(scaled);
+        if (static_cast<double>(whole) > scaled) whole--;
+        double frac = scaled - static_cast<double>(whole);
         if (std::fabs(frac - 0.5) > 1e-3) {
-            long long units = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
-            bool negative = units < 0;
-            unsigned long long a = static_cast<unsigned long long>(negative ? -units : units);
-            char digits[24];
-            int n = 0;
-            do {
-                digits[n++] = static_cast<char>('0' + a % 10);
-                a /= 10;
-            } while (a > 0 || n < 7);
+            long long units = whole + (frac > 0.5 ? 1 : 0);
             int k = 0;
-            if (negative) out[k++] = '-';
-            for (int i = n - 1; i >= 6; i--) out[k++] = digits[i];
-            out[k++] = '.';
-            for (int i = 5; i >= 0; i--) out[k++] = digits[i];
+            if (units < 0) {
+                out[k++] = '-';
+                units = -units;
+            }
+            unsigned long long a = static_cast<unsigned long long>(units);
+            unsigned long long ip = a / 1000000;
+            unsigned f = static_cast<unsigned>(a % 1000000);
+            k += put_unsigned(out + k, ip);
+            out[k] = '.';
+            std::memcpy(out + k + 1, kPairs.text + 2 * (f / 10000), 2);
+            std::memcpy(out + k + 3, kPairs.text + 2 * (f / 100 % 100), 2);
+            std::memcpy(out + k + 5, kPairs.text + 2 * (f % 100), 2);
+            k += 7;
             out[k] = 0;
             return k;
         }
@@ -40,9 +89,13 @@ int format_mesh_number(char* out, double v) {
     return n;
 }
 
+void MeshText::put(const char* s, size_t n) {
+    if (file_) std::fwrite(s, 1, n, file_);
+    else if (stream_) stream_->write(s, static_cast<std::streamsize>(n));
+}
+
 void MeshText::flush() {
-    if (buffer_.empty()) return;
-    if (file_) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-    else if (stream_) stream_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+    if (used_ == 0) return;
+    put(buffer_.get(), used_);
+    used_ = 0;
 }

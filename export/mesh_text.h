@@ -2,6 +2,8 @@
 // that goes to a C file or a stream in large pieces.
 #pragma once
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -11,55 +13,80 @@ constexpr int kMeshNumberRoom = 328;
 // value that prints as zero is written "0.000000", never "-0.000000", so tools that match
 // coordinates exactly see both sides of a seam as the same point.
 int format_mesh_number(char* out, double v);
+// The decimal digits of v (at least one, a leading '-' when negative) at out; returns the length.
+// out needs 21 bytes; no terminating zero is written.
+int format_mesh_integer(char* out, long v);
 
 // Appends text and numbers; writes to the file or stream when the buffer is full and at flush().
+// Every append makes room first, so a piece never splits a number.
 class MeshText {
 public:
-    explicit MeshText(FILE* file) : file_(file) { buffer_.reserve(kChunk + 256); }
-    explicit MeshText(std::ostream* stream) : stream_(stream) { buffer_.reserve(kChunk + 256); }
+    explicit MeshText(FILE* file) : file_(file), buffer_(new char[kRoom]) {}
+    explicit MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]) {}
     MeshText(const MeshText&) = delete;
     MeshText& operator=(const MeshText&) = delete;
     ~MeshText() { flush(); }
-    void text(const char* s) {
-        buffer_ += s;
-        spill();
+    void text(const char* s) { bytes(s, std::strlen(s)); }
+    void bytes(const char* s, size_t n) {
+        if (n > kRoom - used_) {
+            flush();
+            if (n > kRoom) {
+                put(s, n);
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, s, n);
+        used_ += n;
     }
-    void chr(char c) { buffer_ += c; }
+    void chr(char c) {
+        reserve(1);
+        buffer_[used_++] = c;
+    }
     void number(double v) {
-        char b[kMeshNumberRoom];
-        buffer_.append(b, static_cast<size_t>(format_mesh_number(b, v)));
-        spill();
+        reserve(kMeshNumberRoom);
+        used_ += static_cast<size_t>(format_mesh_number(buffer_.get() + used_, v));
     }
     void integer(long v) {
-        char b[24];
-        int n = 24;
-        unsigned long a = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-        do {
-            b[--n] = static_cast<char>('0' + a % 10);
-            a /= 10;
-        } while (a > 0);
-        if (v < 0) b[--n] = '-';
-        buffer_.append(b + n, static_cast<size_t>(24 - n));
-        spill();
+        reserve(24);
+        used_ += static_cast<size_t>(format_mesh_integer(buffer_.get() + used_, v));
+    }
+    // At most `most` bytes written at the buffer's end by fill(char*), which returns how many.
+    template <class Fill>
+    void write_with(size_t most, Fill fill) {
+        reserve(most);
+        used_ += static_cast<size_t>(fill(buffer_.get() + used_));
+    }
+    // n bytes of the buffer for the caller to fill (n at most a megabyte).
+    unsigned char* claim(size_t n) {
+        reserve(n);
+        unsigned char* q = reinterpret_cast<unsigned char*>(buffer_.get() + used_);
+        used_ += n;
+        return q;
     }
     // Blank-separated numbers: prefix, then x y z, then suffix.
     void point(const char* prefix, const double* p, const char* suffix) {
         text(prefix);
-        number(p[0]);
-        chr(' ');
-        number(p[1]);
-        chr(' ');
-        number(p[2]);
+        reserve(3 * kMeshNumberRoom + 2);
+        char* q = buffer_.get() + used_;
+        q += format_mesh_number(q, p[0]);
+        *q++ = ' ';
+        q += format_mesh_number(q, p[1]);
+        *q++ = ' ';
+        q += format_mesh_number(q, p[2]);
+        used_ = static_cast<size_t>(q - buffer_.get());
         text(suffix);
     }
     void flush();
 
 private:
-    static constexpr size_t kChunk = 1 << 16;
-    void spill() {
-        if (buffer_.size() >= kChunk) flush();
+    // Pieces of about a megabyte: few system calls, and the buffer stays in the cache's reach.
+    static constexpr size_t kRoom = 1 << 20;
+    void reserve(size_t n) {
+        if (used_ + n > kRoom) flush();
     }
+    void put(const char* s, size_t n);
     FILE* file_ = nullptr;
     std::ostream* stream_ = nullptr;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
 };

@@ -55,10 +55,11 @@ struct Capture {
     bool in_quad = false;
     int corner = 0;
     bool started = false;
-    std::vector<Vec3> first_ring, points;
     std::vector<int> cap;
 } capture;
 
+// Every component's first ring and then its captured points, appended as the mesher hands them
+// over; the capacity stays between exports.
 std::vector<Vec3> vertices;
 std::vector<CapturedComponent> components;
 
@@ -82,7 +83,7 @@ void obj_quad_begin() {
 // ring step of nseg quads appends its ring in ring order.
 void obj_quad_vertex(const double p[3]) {
     if (!capture.in_quad) return;
-    if (++capture.corner == 4) capture.points.push_back(Vec3{p[0], p[1], p[2]});
+    if (++capture.corner == 4) vertices.push_back(Vec3{p[0], p[1], p[2]});
 }
 void obj_quad_end() {
     if (!capture.in_quad) return;
@@ -91,7 +92,7 @@ void obj_quad_end() {
 }
 void obj_normal(const double*) {}
 void obj_first_ring(const int* triangles, int count, const Vec3* ring, int nseg) {
-    capture.first_ring.assign(ring, ring + nseg);
+    vertices.insert(vertices.end(), ring, ring + nseg);
     capture.cap.assign(triangles, triangles + (triangles ? count : 0));
 }
 
@@ -103,7 +104,11 @@ void mesh_knot() {
     components.clear();
     long offset = 0;
     for (int i = 0; i < knot.component_count; i++) {
-        capture = Capture();
+        capture.quads = capture.nseg = capture.ncur = 0;
+        capture.twist = 0;
+        capture.in_quad = capture.started = false;
+        capture.corner = 0;
+        capture.cap.clear();
         mesh_component(i);
         const ComponentRecord& c = knot.component_table[i];
         CapturedComponent out;
@@ -118,8 +123,6 @@ void mesh_knot() {
         out.group.ncur = capture.ncur;
         out.group.twist = capture.twist;
         if (capture.started) {
-            vertices.insert(vertices.end(), capture.first_ring.begin(), capture.first_ring.end());
-            vertices.insert(vertices.end(), capture.points.begin(), capture.points.end());
             if (capture.nseg > 0 && capture.quads % capture.nseg == 0) {
                 if (params.verbose >= 2)
                     print_format("quadKount (%d) is a multiple of nseg (%d)\n", capture.quads, capture.nseg);
@@ -147,12 +150,25 @@ void write_vertex(MeshText& out, const Vec3& v, double s, bool entity) {
 // The mesher's corners run clockwise as seen from outside: every face is written backwards, so
 // readers that take counter-clockwise faces as front faces see the tube's outside.
 void write_face(MeshText& out, const long* index, int n) {
-    out.chr('f');
-    for (int k = n - 1; k >= 0; k--) {
-        out.chr(' ');
-        out.integer(index[k]);
+    if (n > 8) {
+        out.chr('f');
+        for (int k = n - 1; k >= 0; k--) {
+            out.chr(' ');
+            out.integer(index[k]);
+        }
+        out.chr('\n');
+        return;
     }
-    out.chr('\n');
+    out.write_with(static_cast<size_t>(2 + 22 * n), [&](char* q) {
+        char* start = q;
+        *q++ = 'f';
+        for (int k = n - 1; k >= 0; k--) {
+            *q++ = ' ';
+            q += format_mesh_integer(q, index[k]);
+        }
+        *q++ = '\n';
+        return q - start;
+    });
 }
 
 void write_component(MeshText& out, int i, int base) {
@@ -200,11 +216,13 @@ void write_component(MeshText& out, int i, int base) {
             }
         }
     }
-    for (long k = 0; k < cc.quads; k++) {
-        long r = k / n, col = k % n, next = (col + 1) % n;
-        long q[4] = {V(r, col), V(r, next), V(r + 1, next), V(r + 1, col)};
-        if (inside(q[0]) && inside(q[1]) && inside(q[2]) && inside(q[3])) write_face(out, q, 4);
-    }
+    // Quad k of the capture is ring k / n, column k % n.
+    for (long r = 0, k = 0; k < cc.quads; r++)
+        for (long col = 0; col < n && k < cc.quads; col++, k++) {
+            long next = col + 1 == n ? 0 : col + 1;
+            long q[4] = {V(r, col), V(r, next), V(r + 1, next), V(r + 1, col)};
+            if (inside(q[0]) && inside(q[1]) && inside(q[2]) && inside(q[3])) write_face(out, q, 4);
+        }
 }
 
 

@@ -55,22 +55,22 @@ struct StlRun {
 // The generator lines of one cylinder for JVX: pairs (bead i's end, bead j's end).
 std::vector<Vec3> generators;
 
-void take_extent(const Vec3& p) {
-    run.lo.x = std::fmin(run.lo.x, p.x);
-    run.lo.y = std::fmin(run.lo.y, p.y);
-    run.lo.z = std::fmin(run.lo.z, p.z);
-    run.hi.x = std::fmax(run.hi.x, p.x);
-    run.hi.y = std::fmax(run.hi.y, p.y);
-    run.hi.z = std::fmax(run.hi.z, p.z);
+// The facets of the run go through one large buffer: a write call per facet cost more than the
+// facet. Null outside stlout's drawing.
+MeshText* stl_text = nullptr;
+
+// Plain comparisons instead of fmin/fmax: the same result (the box starts finite, so a NaN
+// coordinate is skipped either way) without a library call per coordinate.
+inline void take_extent(const Vec3& p) {
+    if (p.x < run.lo.x) run.lo.x = p.x;
+    if (p.y < run.lo.y) run.lo.y = p.y;
+    if (p.z < run.lo.z) run.lo.z = p.z;
+    if (p.x > run.hi.x) run.hi.x = p.x;
+    if (p.y > run.hi.y) run.hi.y = p.y;
+    if (p.z > run.hi.z) run.hi.z = p.z;
 }
 
-void put_ascii_vector(FILE* f, const char* prefix, const Vec3& v) {
-    char a[kMeshNumberRoom], b[kMeshNumberRoom], c[kMeshNumberRoom];
-    format_mesh_number(a, v.x);
-    format_mesh_number(b, v.y);
-    format_mesh_number(c, v.z);
-    std::fprintf(f, "%s%s %s %s\n", prefix, a, b, c);
-}
+void put_ascii_vector(MeshText& out, const char* prefix, const Vec3& v) { out.point(prefix, &v.x, "\n"); }
 
 // Colour attribute: bit 15 set, then 5 bits each of red, green, blue (times 31, rounded).
 uint16_t colour_attribute(int component) {
@@ -83,9 +83,9 @@ uint16_t colour_attribute(int component) {
     return static_cast<uint16_t>(0x8000u | five(c.red) << 10 | five(c.green) << 5 | five(c.blue));
 }
 
-// Normal unit((b - a) x (c - a)); ccw writes a b c, cw a c b, with the same normal.
-void write_stl_facet(const Vec3& a, const Vec3& b, const Vec3& c) {
-    FILE* f = ps_file;
+// Normal unit((b - a) x (c - a)); ccw writes a b c, cw a c b, with the same normal. The caller
+// takes the corners into the extent.
+void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c) {
     Vec3 u, v, n;
     subtract_vectors(&u, &b, &a);
     subtract_vectors(&v, &c, &a);
@@ -94,26 +94,29 @@ void write_stl_facet(const Vec3& a, const Vec3& b, const Vec3& c) {
     const Vec3* order[3] = {&a, &b, &c};
     if (stl.ordering == kClockwise) order[1] = &c, order[2] = &b;
     if (stl.flavour == kAscii) {
-        put_ascii_vector(f, "facet normal ", n);
-        std::fputs("outer loop\n", f);
-        for (const Vec3* p : order) put_ascii_vector(f, "vertex ", *p);
-        std::fputs("endloop\nendfacet\n", f);
+        put_ascii_vector(out, "facet normal ", n);
+        out.text("outer loop\n");
+        for (const Vec3* p : order) put_ascii_vector(out, "vertex ", *p);
+        out.text("endloop\nendfacet\n");
     } else {
-        float values[12] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
-        for (int k = 0; k < 3; k++) {
-            values[3 + 3 * k] = static_cast<float>(order[k]->x);
-            values[4 + 3 * k] = static_cast<float>(order[k]->y);
-            values[5 + 3 * k] = static_cast<float>(order[k]->z);
-        }
-        // One 50-byte record per fwrite: the facet loop runs millions of times.
-        unsigned char record[50], *q = record;
+        // The twelve singles go to the buffer in one copy on a little-endian host: byte stores
+        // alias everything and kept the compiler reloading the inputs after each one.
+        const float values[12] = {static_cast<float>(n.x),         static_cast<float>(n.y),
+                                  static_cast<float>(n.z),         static_cast<float>(order[0]->x),
+                                  static_cast<float>(order[0]->y), static_cast<float>(order[0]->z),
+                                  static_cast<float>(order[1]->x), static_cast<float>(order[1]->y),
+                                  static_cast<float>(order[1]->z), static_cast<float>(order[2]->x),
+                                  static_cast<float>(order[2]->y), static_cast<float>(order[2]->z)};
+        uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
+        unsigned char* q = out.claim(50);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(q, values, sizeof values);
+        std::memcpy(q + 48, &attribute, 2);
+#else
         for (float v : values) q = pack_le_f32(q, v);
-        pack_le_u16(q, stl.flavour == kColour ? colour_attribute(drawing_component) : 0);
-        std::fwrite(record, 1, sizeof record, f);
+        pack_le_u16(q, attribute);
+#endif
     }
-    take_extent(a);
-    take_extent(b);
-    take_extent(c);
     run.written++;
 }
 
@@ -204,9 +207,14 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     run.expected = expected > INT32_MAX ? INT32_MAX : static_cast<int>(expected);
     if (stl.flavour == kAscii) std::fprintf(f, "solid %s\n", name);
     else write_stl_header(f);
-    ps_file = f;
-    draw_view_window();
-    ps_file = nullptr;
+    {
+        MeshText text(f);
+        stl_text = &text;
+        ps_file = f;
+        draw_view_window();
+        ps_file = nullptr;
+        stl_text = nullptr;
+    }
     if (stl.flavour == kAscii) std::fputs("endsolid\n", f);
     if (run.written != run.expected)
         report_format("!Warning: error in number of facets (expected %d, output %d).", run.expected, run.written);
@@ -402,7 +410,7 @@ uint64_t stl_reset_hook(uint64_t value) {
 }  // namespace
 
 void stl_polygon_hook() {
-    if (!ps_file) return;
+    if (!ps_file || !stl_text) return;
     Vec3 c[4];
     for (int k = 0; k < 4; k++) {
         const Vec3& p = face_vertices[k];
@@ -410,8 +418,10 @@ void stl_polygon_hook() {
     }
     // The renderer's corners run clockwise as seen from outside; taken backwards, the triangles
     // are counter-clockwise, which the ordering setting then keeps or turns.
-    write_stl_facet(c[0], c[3], c[2]);
-    write_stl_facet(c[2], c[1], c[0]);
+    write_stl_facet(*stl_text, c[0], c[3], c[2]);
+    write_stl_facet(*stl_text, c[2], c[1], c[0]);
+    // The two facets' corners are the quad's four: the extent takes each once.
+    for (const Vec3& p : c) take_extent(p);
 }
 
 void jvx_capture_generator() {

@@ -164,6 +164,11 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
     e1->start = add(prev->start, prev->increment);
     e->start = add(e1->start, e1->increment);
     e2->start = add(e->start, e->increment);
+    clk_refresh_step_code(engine, prev);
+    clk_refresh_step_code(engine, e1);
+    clk_refresh_step_code(engine, e);
+    clk_refresh_step_code(engine, e2);
+    clk_refresh_step_code(engine, next);
     engine->occupancy[site_of(p1)] = 1;
     engine->occupancy[site_of(p2)] = 1;
     engine->accepted[2]++;
@@ -207,6 +212,10 @@ QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
     n->direction = d;
     n->start = add(e->start, e->increment);
     engine->occupancy[site_of(s)] = 1;
+    clk_refresh_step_code(engine, e->prev);
+    clk_refresh_step_code(engine, e);
+    clk_refresh_step_code(engine, n);
+    clk_refresh_step_code(engine, n->next);
     engine->accepted[1]++;
     return 1;
 }
@@ -240,6 +249,9 @@ QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng&
     unlink_released(engine, c, n);
     c->edge_count -= 2;
     e->start = add(e->prev->start, e->prev->increment);
+    clk_refresh_step_code(engine, e->prev);
+    clk_refresh_step_code(engine, e);
+    clk_refresh_step_code(engine, e->next);
     engine->accepted[0]++;
     return 1;
 }
@@ -288,25 +300,41 @@ static constexpr EdgeKinds make_edge_kinds() {
             }
     return t;
 }
-static constexpr EdgeKinds edge_kinds = make_edge_kinds();
+// The same table by step code (36 d + 6 p + n); codes past 215 (a direction that is none of the
+// six) fall in the generic case.
+struct EdgeKindsByCode {
+    unsigned char kind[256];
+};
+static constexpr EdgeKindsByCode make_edge_kinds_by_code() {
+    EdgeKindsByCode t{};
+    EdgeKinds k = make_edge_kinds();
+    for (int code = 0; code < 256; code++)
+        t.kind[code] = code < 216 ? k.kind[code / 36][code / 6 % 6][code % 6] : static_cast<unsigned char>(kGeneric);
+    return t;
+}
+static constexpr EdgeKindsByCode edge_kind_by_code = make_edge_kinds_by_code();
 
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
 QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     if (engine->frozen_count == engine->edge_count) return 0;
-    ClkEdge* e = engine->pool[rng.integer(engine->frozen_count, engine->edge_count)];
-    ClkComponent* c = e->component;
+    int position = rng.integer(engine->frozen_count, engine->edge_count);
+    int code = engine->step_codes[position];
+    // One component needs no record for its thresholds: a refused draw then reads only the codes.
+    ClkComponent* c = engine->first_component == engine->last_component ? engine->first_component
+                                                                        : engine->pool[position]->component;
     int u = rng.raw();
-    int d = e->direction;
-    int kind = edge_kinds.kind[d][e->prev->direction][e->next->direction];
+    int kind = edge_kind_by_code.kind[code];
     // Below the first threshold the case's first move, below the second its +2 move, else nothing:
     // one jump on the outcome instead of a chain of guessed branches.
     const int* t = c->raw_by_kind[kind];
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
+    if (outcome == 2) return 0;
+    ClkEdge* e = engine->pool[position];
     switch (kind * 3 + outcome) {
     case kStraight * 3 + 0: {
-        int k = clk_directions.perpendicular_list[d][rng.integer(0, 4)];
+        int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
         return plus_two(engine, c, e, clk_directions.step[k], k, rng);
     }
     case kUTurn * 3 + 0: return minus_two(engine, c, e, rng);

@@ -83,6 +83,8 @@ int clk_is_unit_step(const IVec3& s) { return std::abs(s.x) + std::abs(s.y) + st
     std::exit(status);
 }
 
+static_assert(sizeof(void*) != 8 || sizeof(ClkEdge) == 64, "an edge record fills one cache line");
+
 // ---- Building ----
 
 ClkEngine* clk_new_engine() {
@@ -172,9 +174,13 @@ void clk_init_engine_pool(ClkEngine* engine, int centre_at_origin, int pool_size
         }
     }
     engine->pool = static_cast<ClkEdge**>(std::calloc(pool_size > 0 ? pool_size : 1, sizeof(ClkEdge*)));
-    engine->arena = static_cast<ClkEdge*>(std::calloc(pool_size > 0 ? pool_size : 1, sizeof(ClkEdge)));
+    size_t arena_bytes = sizeof(ClkEdge) * static_cast<size_t>(pool_size > 0 ? pool_size : 1);
+    arena_bytes = (arena_bytes + 63) / 64 * 64;
+    engine->arena = static_cast<ClkEdge*>(std::aligned_alloc(64, arena_bytes));
+    if (engine->arena) std::memset(static_cast<void*>(engine->arena), 0, arena_bytes);
     engine->occupancy = static_cast<unsigned char*>(std::calloc(clk_lattice.nxyz, 1));
-    if (!engine->pool || !engine->arena || !engine->occupancy)
+    engine->step_codes = static_cast<unsigned char*>(std::calloc(pool_size > 0 ? pool_size : 1, 1));
+    if (!engine->pool || !engine->arena || !engine->occupancy || !engine->step_codes)
         clk_consistency_exit(11, "lattice engine: out of memory for the edge pool\n");
     for (int i = 0; i < pool_size; i++) engine->pool[i] = &engine->arena[i];
     for (ClkComponent* c = engine->first_component; c; c = c->next) {
@@ -200,6 +206,7 @@ void clk_init_engine_pool(ClkEngine* engine, int centre_at_origin, int pool_size
         centre = IVec3{round_to_int((box_min.x + box_max.x) / 2.0), round_to_int((box_min.y + box_max.y) / 2.0),
                        round_to_int((box_min.z + box_max.z) / 2.0)};
     clk_place_knot(engine, centre);
+    clk_refresh_step_codes(engine);
 
     for (ClkComponent* c = engine->first_component; c; c = c->next) {
         if (!c->first || clk_is_unit_step(sub(c->first->start, c->last->start))) continue;
@@ -229,6 +236,7 @@ void clk_destroy_engine(ClkEngine* engine) {
     std::free(engine->edge_map);
     std::free(engine->site_index);
     std::free(engine->q_table);
+    std::free(engine->step_codes);
     std::free(engine);
 }
 
@@ -302,11 +310,20 @@ int clk_recentre(ClkEngine* engine) {
 
 // ---- Pool and rings ----
 
+void clk_refresh_step_codes(ClkEngine* engine) {
+    if (!engine->step_codes) return;
+    for (int i = 0; i < engine->edge_count; i++) clk_refresh_step_code(engine, engine->pool[i]);
+}
+
 void clk_release_edge(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
     e->prev->next = e->next;
     e->next->prev = e->prev;
     clk_swap_pool(engine, e->pool_index, engine->edge_count - 1);
     engine->edge_count--;
+    if (engine->step_codes && c->edge_count > 1) {
+        clk_refresh_step_code(engine, e->prev);
+        clk_refresh_step_code(engine, e->next);
+    }
     c->edge_count--;
     if (c->first == e) c->first = c->edge_count > 0 ? e->next : nullptr;
     if (c->last == e) c->last = c->edge_count > 0 ? e->prev : nullptr;
@@ -403,5 +420,9 @@ int clk_check_integrity(const ClkEngine* engine) {
         if (e != c->first) return 4;
         total += c->edge_count;
     }
-    return total != engine->edge_count ? 6 : 0;
+    if (total != engine->edge_count) return 6;
+    if (engine->step_codes)
+        for (int i = 0; i < engine->edge_count; i++)
+            if (engine->step_codes[i] != clk_step_code(engine->pool[i])) return 12;
+    return 0;
 }

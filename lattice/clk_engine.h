@@ -53,6 +53,7 @@ int clk_is_unit_step(const IVec3& step);
 struct ClkComponent;
 struct ClkEngine;
 
+// 64 bytes, the arena aligned to them: a move reads one cache line per edge record.
 struct ClkEdge {
     ClkEdge* prev;
     ClkEdge* next;
@@ -61,9 +62,9 @@ struct ClkEdge {
     IVec3 start;
     int pool_index;
     unsigned char flag;        // bit 0: takes part in no 0 move and no -2 move
-    ClkComponent* component;
+    signed char pending_direction;  // scratch of the pivot move
     int id;                    // pool position at creation, never changed
-    int pending_direction;     // scratch of the pivot move
+    ClkComponent* component;
 };
 
 constexpr int kClkOpenChain = 1;
@@ -118,6 +119,10 @@ struct ClkEngine {
     // Edges appended before the arena exists (the loader's build), moved into it by the finish.
     ClkEdge** build_edges;
     int build_count, build_capacity;
+    // By pool position, the edge's step code (clk_step_code): the step finds its case here without
+    // reading three edge records, which on a long chain are three cache misses. Every change of a
+    // direction, a link or a pool position refreshes the codes it touches.
+    unsigned char* step_codes;
 };
 
 // The one engine, null when nothing is loaded.
@@ -149,7 +154,19 @@ void clk_knot_extent(int* dx, int* dy, int* dz, const ClkEngine* engine);
 
 // ---- Pool and rings ----
 
-// Swaps the pool entries at positions i and j (pool indices follow).
+// 36 d + 6 p + n for the directions d of the edge, p of its previous and n of its next edge (0 ..
+// 215), the index of the step's case table; 255 when a direction is not one of the six.
+inline int clk_step_code(const ClkEdge* e) {
+    unsigned d = static_cast<unsigned>(e->direction), p = static_cast<unsigned>(e->prev->direction),
+             n = static_cast<unsigned>(e->next->direction);
+    return d < 6 && p < 6 && n < 6 ? static_cast<int>(36 * d + 6 * p + n) : 255;
+}
+inline void clk_refresh_step_code(ClkEngine* engine, const ClkEdge* e) {
+    engine->step_codes[e->pool_index] = static_cast<unsigned char>(clk_step_code(e));
+}
+void clk_refresh_step_codes(ClkEngine* engine);  // every edge in use, after a change of many
+
+// Swaps the pool entries at positions i and j (pool indices and step codes follow).
 inline void clk_swap_pool(ClkEngine* engine, int i, int j) {
     ClkEdge* a = engine->pool[i];
     ClkEdge* b = engine->pool[j];
@@ -157,6 +174,11 @@ inline void clk_swap_pool(ClkEngine* engine, int i, int j) {
     engine->pool[j] = a;
     b->pool_index = i;
     a->pool_index = j;
+    if (unsigned char* codes = engine->step_codes) {
+        unsigned char t = codes[i];
+        codes[i] = codes[j];
+        codes[j] = t;
+    }
 }
 void clk_release_edge(ClkEngine* engine, ClkComponent* component, ClkEdge* edge);
 int clk_freeze_thaw_component(ClkEngine* engine, int component_index, int freeze);
@@ -169,7 +191,8 @@ ClkComponent* clk_component_at(const ClkEngine* engine, int index);
 
 int clk_arc_distance(const ClkEdge* e1, const ClkEdge* e2);
 int clk_point_arc_distance(ClkEngine* engine, const IVec3& a, const IVec3& b);
-int clk_check_integrity(const ClkEngine* engine);   // 0 consistent, else the first failure code
+// 0 consistent, else the first failure code (12: a step code differs from its edge's directions).
+int clk_check_integrity(const ClkEngine* engine);
 
 // The lattice engine's consistency exit: the message on standard error, then the status.
 [[noreturn]] void clk_consistency_exit(int status, const char* message);

@@ -154,7 +154,7 @@ int pivot_step(ClkEngine* engine) {
     }
     IVec3 pos = a->start;
     for (ClkEdge* e = a; e != b; e = e->next) {
-        e->pending_direction = pivot_map(e->direction, axis, k);
+        e->pending_direction = static_cast<signed char>(pivot_map(e->direction, axis, k));
         pos = add(pos, clk_directions.step[e->pending_direction]);
         if (!clk_site_in_lattice(pos) || occ[clk_site_index(pos)] == 1) {
             for (ClkEdge* f = a;; f = f->next) {
@@ -170,6 +170,10 @@ int pivot_step(ClkEngine* engine) {
         e->increment = clk_directions.step[e->direction];
         e->next->start = add(e->start, e->increment);
         occ[clk_site_index(e->next->start)] = 1;
+    }
+    for (ClkEdge* e = a->prev;; e = e->next) {
+        clk_refresh_step_code(engine, e);
+        if (e == b) break;
     }
     if (!same(b->start, pos)) clk_consistency_exit(224, "pivot moved the end of its segment");
     int old = pivot_count++;

@@ -175,6 +175,7 @@ TEST(LatticeEngine, IntegrityCodes) {
         {"direction", [](ClkEngine* e) { e->first_component->first->direction = CLK_UP; }, 10},
         {"short ring", [](ClkEngine* e) { e->first_component->edge_count = 3; }, 7},
         {"edge total", [](ClkEngine* e) { e->edge_count = 5; e->pool[4]->pool_index = 4; }, 6},
+        {"step code", [](ClkEngine* e) { e->step_codes[2] ^= 1; }, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

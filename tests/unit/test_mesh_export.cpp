@@ -2,6 +2,7 @@
 // and seam, the entity flavour of the OBJ writer, and the small text helpers.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -57,6 +58,65 @@ TEST(MeshNumbers, AgreeWithPrintfAndNeverWriteNegativeZero) {
         if (expect == "-0.000000") expect = "0.000000";
         ASSERT_EQ(mesh_f(v), expect) << v;
     }
+}
+
+// Exact ties at the sixth decimal (odd multiples of 2^-7, which printf rounds to even), powers of
+// two, the edges of the fast range, sub-normal and huge values, and the values that are not finite.
+TEST(MeshNumbers, TiesPowersAndExtremesAgreeWithPrintf) {
+    std::vector<double> values = {0.0078125, 0.0234375, 0.5078125, 12345.0078125, 999999.9921875, 999999.9999995,
+                                  1e6 - 1e-7, 1e6 + 1e-7, 4.9e-324, 2.2250738585072014e-308, 1e15 + 0.5,
+                                  9.2233720368547758e18, 1e22, 1.7976931348623157e308, 0.0000005, 0.0000015,
+                                  HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (int k = -30; k <= 40; k++) values.push_back(std::ldexp(1.0, k));
+    for (int j = 1; j < 2000; j += 2) values.push_back(j * 0.0078125);
+    size_t n = values.size();
+    for (size_t i = 0; i < n; i++) values.push_back(-values[i]);
+    for (double v : values) {
+        std::string expect = printf_f(v);
+        if (expect == "-0.000000") expect = "0.000000";
+        EXPECT_EQ(mesh_f(v), expect) << v;
+    }
+}
+
+TEST(MeshNumbers, IntegersAgreeWithPrintf) {
+    const long table[] = {0, 1, -1, 9, 10, 99, 100, 101, 999, 1000, 123456789, -987654321, 2147483647, -2147483648L,
+                          LONG_MAX, LONG_MIN};
+    for (long v : table) {
+        char expect[32], got[32];
+        std::snprintf(expect, sizeof expect, "%ld", v);
+        int n = format_mesh_integer(got, v);
+        EXPECT_EQ(std::string(got, static_cast<size_t>(n)), expect) << v;
+    }
+}
+
+// Text past the buffer's megabyte, pieces longer than it and numbers at the piece boundaries come
+// out whole and in order, the same as the C library's formatting.
+TEST(MeshText, LongOutputMatchesPrintfAcrossPieces) {
+    std::ostringstream stream;
+    std::string expect;
+    {
+        MeshText out(&stream);
+        std::mt19937 gen(7);
+        std::uniform_real_distribution<double> coordinate(-50, 50);
+        char b[400];
+        for (int i = 0; i < 120000; i++) {
+            double p[3] = {coordinate(gen), coordinate(gen), coordinate(gen)};
+            out.point("v ", p, "\n");
+            std::snprintf(b, sizeof b, "v %f %f %f\n", p[0], p[1], p[2]);
+            expect += b;
+            out.integer(-i);
+            out.chr(' ');
+            expect += std::to_string(-i) + " ";
+            if (i % 40000 == 0) {
+                std::string big(1500000, static_cast<char>('a' + i % 26));
+                out.text(big.c_str());
+                expect += big;
+            }
+        }
+    }
+    std::string got = stream.str();
+    ASSERT_EQ(got.size(), expect.size());
+    EXPECT_TRUE(got == expect);
 }
 
 // What the mesher hands its callbacks.
