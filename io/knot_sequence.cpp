@@ -73,9 +73,8 @@ bool read_binary_cubic() {
 }
 
 // 2. Native knot files laid end to end: the native reader finds each header's form feed.
+// The knot is cleared only once a header letter is found, so the end of the file keeps the last knot.
 bool read_native_sequence_knot() {
-    empty_knot();
-    reset_native_read_state();
     int c;
     while ((c = std::fgetc(sequence_file)) != EOF && c != kNativeMagic[0]) {
     }
@@ -83,6 +82,8 @@ bool read_native_sequence_knot() {
         end_sequence();
         return false;
     }
+    empty_knot();
+    reset_native_read_state();
     if (!read_native_knot_file(sequence_file)) {
         report_message("!some bad data seen!");
         sequence_ended = true;

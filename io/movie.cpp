@@ -3,6 +3,7 @@
 #include "io/movie.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 
@@ -150,6 +151,12 @@ void load_movie(const char* file, const char* name_word, int count) {
     print_format("loading movie %s\n", file);
     Movie m;
     for (;;) {
+        // Only blank bytes left (the end mark's newlines): the movie ends without a message.
+        int c;
+        while ((c = std::fgetc(f)) != EOF && std::isspace(c)) {
+        }
+        if (c == EOF) break;
+        std::ungetc(c, f);
         m.frames.emplace_back();
         if (!Knot::readNativeFile(f, m.frames.back())) {
             m.frames.pop_back();
