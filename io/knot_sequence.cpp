@@ -361,15 +361,13 @@ void close_read_sequence() {
     sequence_name.clear();
 }
 
-void complete_pair(bool read_next) {
+// The pair's first knot is the current one: it is stored in memory, the second is read, and the
+// stored one is merged back in. A sequence that ends at the second knot merges nothing.
+void complete_pair() {
     execute_command_line("save |Qvmr");
-    if (read_next) {
-        next_knot_reader();
-        knot_changed();
-        if (sequence_ended) return;
-    } else {
-        execute_command_line("sequence +");
-    }
+    next_knot_reader();
+    knot_changed();
+    if (sequence_ended) return;
     execute_command_line("load comb |Qvmr");
     if (params.verbose) print_format("2SAP #%d loaded with %d vertices\n", sequence_knot_counter++, knot.bead_count);
 }
@@ -400,7 +398,7 @@ bool open_sequence(const char* name) {
 bool open_pair_sequence(const char* name) {
     two_sap_mode = true;
     if (!open_sequence(name)) return false;
-    complete_pair(false);
+    if (!sequence_ended) complete_pair();
     pair_reading = true;
     return true;
 }
@@ -432,12 +430,9 @@ void close_sequence() {
 
 void sequence_next() {
     if (!sequence_file || sequence_ended) return;
-    if (pair_reading) {
-        complete_pair(true);
-        return;
-    }
     next_knot_reader();
     knot_changed();
+    if (pair_reading && !sequence_ended) complete_pair();
 }
 
 void set_sequence_line_capacity(int n, bool value_given) {
