@@ -108,7 +108,7 @@ void tween_player() {
         return;
     }
     if (!player.movie_knot.compareConfiguration(a, b, p)) {
-        report_message("!tween failure!!\n");
+        report_message("!tween failure!!");
         finish_movie();
         return;
     }
