@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "io/cube_record.h"
+#include "io/knot_file_hooks.h"
 #include "io/load_save.h"
 #include "io/native_file.h"
 #include "model/construction_buffer.h"
@@ -478,4 +479,10 @@ int sequence_command(char argv[][260], int* ints, double*, unsigned char* types,
     return 1;
 }
 
-void register_sequence_command() { register_command("sequence,sequ,seq", sequence_command); }
+// A Qvmr file given to load opens as a sequence: its first knot becomes the current knot.
+static int load_as_sequence(const char* name) { return open_sequence(name) ? 1 : 0; }
+
+void register_sequence_command() {
+    register_command("sequence,sequ,seq", sequence_command);
+    register_file_reader(FileKind::KnotSequence, load_as_sequence);
+}

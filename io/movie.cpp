@@ -16,6 +16,7 @@
 #include "core/runtime.h"
 #include "core/view_requests.h"
 #include "io/native_knot.h"
+#include "io/tween.h"
 #include "model/knot_arrays.h"
 
 namespace {
@@ -36,6 +37,8 @@ struct Player {
     double last_frame_time = 0;
     double frame_time = 0;
     Knot movie_knot;             // the tween's interpolated knot
+    TweenPair pair;              // the points of the pair being tweened
+    bool pair_ready = false;     // pair holds play_position -> tween_target
 } player;
 
 void set_idle(void (*callback)()) {
@@ -95,6 +98,7 @@ void tween_player() {
         player.play_position++;
         player.tween_target++;
         player.last_frame_time = now;
+        player.pair_ready = false;
         if (player.tween_target >= frames.size()) {
             finish_movie();
             return;
@@ -107,12 +111,13 @@ void tween_player() {
         print_format("bad p of %.2f  %d-->%d\n", p, static_cast<int>(a.id), static_cast<int>(b.id));
         return;
     }
-    if (!player.movie_knot.compareConfiguration(a, b, p)) {
+    // The pair's configuration is checked once, when it begins; each frame is then one pass.
+    if (!player.pair_ready && !(player.pair_ready = player.pair.begin(player.movie_knot, a, b))) {
         report_message("!tween failure!!");
         finish_movie();
         return;
     }
-    player.movie_knot.copyToGlobalKnot();
+    player.pair.write_current(player.movie_knot, a, b, p);
     knot_changed();
     draw_frame_now();
 }
@@ -139,6 +144,7 @@ bool start_playing(bool reverse) {
     player.reverse_position = m.frames.size();
     if (callback == tween_player) {
         player.movie_knot = m.frames[0];
+        player.pair_ready = false;
         player.last_frame_time = elapsed_seconds();
     }
     set_idle(callback);
