@@ -275,3 +275,35 @@ TEST(AnimExport, ClosedSquareIsFourNestedSticks) {
     EXPECT_EQ(s.find("empty"), std::string::npos);
     EXPECT_EQ(s.substr(s.size() - 16), "end\nend\nend\nend\n");
 }
+
+// Two components: the root block holds both chains, each restarting from the world axes and its
+// first bead; an open chain of three beads has two sticks; a first stick along z uses the x axis.
+TEST(AnimExport, TwoComponentsShareARootAndAStickAlongZ) {
+    if (!command_exists("anout")) register_all_commands();
+    char dir[] = "/tmp/qx_anim_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    char old[4096];
+    ASSERT_TRUE(getcwd(old, sizeof old));
+    ASSERT_EQ(chdir(dir), 0);
+    build_test_knot({{{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, false}, {{{5, 0, 0}, {5, 0, 0}, {6, 0, 0}}, false}});
+    std::string printed = run_captured("anout pair.ANIM");
+    std::ifstream in("pair.ANIM");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_EQ(printed, "Data written to file `pair.ANIM'.\n");
+    std::string s = text.str();
+    EXPECT_EQ(s.substr(0, 62), "1\nbegin\nempty 0 0 0\n0 0 0\n1 0 0 0 1 0 0 0 1\n1 1 1\nbegin\nstick ");
+    EXPECT_NE(s.find("0.000000 1.000000 0.000000 -1.000000 0.000000 0.000000 0.000000 0.000000 1.000000\n"), std::string::npos);
+    // The second chain starts at its own first bead; its zero stick keeps the enclosing frame.
+    EXPECT_NE(s.find("5.000000 0.000000 0.000000\n1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 0.000000 "
+                     "0.000000 1.000000\n"),
+              std::string::npos);
+    size_t begins = 0;
+    for (size_t p = s.find("begin"); p != std::string::npos; p = s.find("begin", p + 1)) begins++;
+    EXPECT_EQ(begins, 5u);  // the root and two sticks per chain
+    size_t ends = 0;
+    for (size_t p = s.find("\nend\n"); p != std::string::npos; p = s.find("\nend\n", p + 1)) ends++;
+    EXPECT_EQ(ends, 5u);  // two per chain and the root's
+    EXPECT_EQ(s.substr(s.size() - 18), "1 1 1\nend\nend\nend\n");
+}
