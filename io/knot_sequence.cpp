@@ -3,6 +3,7 @@
 #include "io/knot_sequence.h"
 
 #include <cctype>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ unsigned sequence_line_capacity = 60000;
 std::vector<Vec3> record_points;  // a CUBE record is read here first, so a bad one changes no bead
 
 constexpr int kShortPathBeads = 55;
+constexpr int kMaxLineVertices = 10000000;
 constexpr int kLineLimit = 107;
 
 void end_sequence() {
@@ -248,7 +250,6 @@ bool read_short_path() {
 
 // 6. Text cubic lattice: a line of integers, either 3n coordinates or the count n and then 3n.
 bool read_text_cubic() {
-    if (sequence_line_values.size() < sequence_line_capacity + 4) sequence_line_values.assign(sequence_line_capacity + 4, 0);
     for (;;) {
         unsigned v = 0;
         bool bad = false, too_many = false, in_number = false, negative = false;
@@ -377,6 +378,14 @@ void complete_pair() {
 
 bool open_sequence(const char* name) {
     if (sequence_file) close_read_sequence();
+    if (sequence_line_values.size() < sequence_line_capacity + 4) {
+        try {
+            sequence_line_values.assign(sequence_line_capacity + 4, 0);
+        } catch (const std::bad_alloc&) {
+            report_message("!couldn't get enough memory!");
+            return false;
+        }
+    }
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "rb", &f)) return false;
     sequence_file = f;
@@ -440,6 +449,11 @@ void set_sequence_line_capacity(int n, bool value_given) {
     if (value_given) {
         if (n <= 1) {
             report_message("!number of vertices should be greater than 1");
+            return;
+        }
+        // A line buffer beyond this would be larger than any knot the program can hold.
+        if (n > kMaxLineVertices) {
+            report_formatted_int("!number of vertices should be at most %d", kMaxLineVertices);
             return;
         }
         sequence_line_values.clear();

@@ -308,6 +308,7 @@ int movie_command(char argv[][260], int* ints, double* doubles, unsigned char*, 
         clear_movies();
     } else if (!std::strcmp(option, "stop")) {
         stop_playback();
+        set_idle(nullptr);
     } else if (!std::strcmp(option, "new")) {
         new_movie(argv, ints, doubles, argc);
     } else if (!std::strcmp(option, "add")) {
