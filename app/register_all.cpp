@@ -12,7 +12,10 @@
 #include "core/preferences.h"
 #include "model/knot_memory.h"
 #include "io/knot_info.h"
+#include "io/knot_sequence.h"
 #include "io/load_save.h"
+#include "io/movie.h"
+#include "io/zoo.h"
 #include "construct/diagram.h"
 #include "construct/knot_cut.h"
 #include "construct/reshaping.h"
@@ -182,6 +185,9 @@ void register_all_commands() {
     install_panel_eps();
     register_txt_commands();
     register_file_commands();
+    register_sequence_command();
+    register_zoo_command();
+    register_movie_commands();
     register_knot_table_commands();
     register_cat_command();
     register_relax_step_commands();

@@ -3,6 +3,7 @@
 
 #include "dynamics/bead_deletion.h"
 #include "dynamics/relax.h"
+#include "io/native_knot.h"
 #include "invariants/crossings.h"
 #include "lattice/lattice_loading.h"
 #include "model/knot_hooks.h"
@@ -25,7 +26,8 @@ void wire_model_hooks() {
     h.held_bead = held_bead_of_ui;
     h.set_held_bead = set_held_bead_of_ui;
     h.embed_on_lattice = clk_embed_knot;
-    // Not served yet, so their hooks stay empty: io has no native reader and writer for knot
-    // objects (io/native_knot.h), and the scenery keeps no objects attached to the knot.
+    h.read_native_knot = read_native_knot;
+    h.write_native_knot = write_native_knot;
+    // Not served yet, so its hook stays empty: the scenery keeps no objects attached to the knot.
     install_knot_hooks(h);
 }

@@ -4,6 +4,7 @@
 #include "core/command.h"
 #include "core/condition_readers.h"
 #include "core/output.h"
+#include "io/knot_sequence.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
 #include "core/vec.h"
@@ -78,6 +79,7 @@ static void wire_condition_readers() {
     };
     r.idling = [] { return current_idle_callback() != nullptr; };
     r.max_pending_event_delay = max_pending_event_delay;
+    r.sequence_end_reached = sequence_end_reached;
     install_condition_readers(r);
 }
 

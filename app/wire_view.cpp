@@ -12,6 +12,7 @@
 #include "export/stl_jvx_export.h"
 #include "export/wavefront_export.h"
 #include "export/tiled_image.h"
+#include "io/movie.h"
 #include "lattice/clk_value_plot.h"
 #include "render/draw_hooks.h"
 #include "ui/value_plot_view.h"
@@ -113,6 +114,7 @@ static void wire_face_writers() {
 
 void wire_view_hooks() {
     wire_view_requests();
+    install_movie_hooks({idleFunc});
     wire_scene_hooks();
     wire_face_writers();
 }

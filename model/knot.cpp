@@ -244,10 +244,20 @@ double Knot::distanceTo(const Knot& other) const {
     return sum;
 }
 
+// Same number of filaments and, filament by filament, the same edge count and open or closed
+// state; compared in place so a tween frame builds no text.
+static bool same_configuration(const Knot& a, const Knot& b) {
+    if (a.filaments.size() != b.filaments.size()) return false;
+    for (size_t i = 0; i < a.filaments.size(); i++)
+        if (a.filaments[i].numEdges() != b.filaments[i].numEdges() || (a.filaments[i].closed != 0) != (b.filaments[i].closed != 0))
+            return false;
+    return true;
+}
+
 int Knot::interpolate(const Knot& a, const Knot& b, double p) {
-    std::string ca = a.configurationString(), cb = b.configurationString(), cs = configurationString();
-    if (ca != cb || cs != ca) {
-        print_std_string("mismatched configurations: " + ca + " " + cb + " " + cs + "\n");
+    if (!same_configuration(a, b) || !same_configuration(*this, a)) {
+        print_std_string("mismatched configurations: " + a.configurationString() + " " + b.configurationString() + " " +
+                         configurationString() + "\n");
         return 0;
     }
     if (params.Debug && (p < 0 || p > 1)) print_format("p = %.3f\n", p);

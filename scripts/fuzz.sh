@@ -13,10 +13,11 @@ build="${2:-$repo/build-fuzz}"
 
 CC=clang CXX=clang++ cmake -S "$repo" -B "$build" -DQX_FUZZ=ON -DQX_TESTS=OFF -DQX_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target fuzz_native_reader fuzz_text_reader fuzz_lzwe_reader
+cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target fuzz_native_reader fuzz_text_reader fuzz_lzwe_reader \
+    fuzz_knot_object_reader
 
 status=0
-for kind in native text lzwe; do
+for kind in native text lzwe knot_object; do
     target="$build/tests/fuzz/fuzz_${kind}_reader"
     corpus="$build/fuzz-corpus-$kind"
     mkdir -p "$corpus"

@@ -1,0 +1,28 @@
+// Zoos: named collections of knots kept in memory as Knot objects, filled from the current knot,
+// a directory of native files or the knot table, and written back to back as a movie file.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model/knot.h"
+
+struct ZooCell {
+    std::string name;            // may be empty
+    Knot knot;
+    std::string create_command;  // non-empty only for a cell made by zoo create
+};
+
+struct Zoo {
+    std::string name;
+    std::vector<ZooCell> cells;
+};
+
+// Exact lookup; reports "!no zoo with name `%s'" and gives null when absent.
+Zoo* find_zoo(const std::string& name);
+Zoo* current_zoo_of_program();
+void clear_zoos();
+// The reader's message hook the zoo command installs: "!" texts reported, others printed.
+void zoo_message_sink(const char* text);
+
+int zoo_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int argc);
+void register_zoo_command();
