@@ -40,6 +40,9 @@
 #include "lattice/data_recorder.h"
 #include "lattice/eqclass.h"
 #include "ui/clk_panel.h"
+#include "ui/main_pages.h"
+#include "ui/surface_page.h"
+#include "ui/user_buttons.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
@@ -218,6 +221,9 @@ void register_all_commands() {
     register_eqclass_commands();
     register_plot_commands();
     register_clk_panel();
+    register_main_pages();
+    register_surface_page();
+    register_user_button_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

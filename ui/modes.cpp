@@ -17,7 +17,7 @@
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "dynamics/relax.h"
-#include "io/zoo_services.h"
+#include "ui/zoo_grid.h"
 #include "model/draw_mode.h"
 #include "render/frame.h"
 #include "tangles/tangle_services.h"
