@@ -150,6 +150,7 @@ void set_interaction_mode(int mode) {
         case 8:
             idleFunc(zoo_grid_draw_next_cell);
             install_view_mouse_pair(zoo_grid_stop_loading, nullptr);
+            install_view_display(zoo_grid_loading_display);
             break;
         case 11:
             idleFunc(nullptr);

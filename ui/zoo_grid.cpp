@@ -19,6 +19,8 @@
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "render/draw_knot.h"
+#include "render/frame.h"
+#include "render/gl_state.h"
 #include "render/scene_extras.h"
 #include "ui/console.h"
 #include "ui/modes.h"
@@ -128,8 +130,10 @@ int zoo_grid_open(int start, int rows, int cols, int shape) {
     zoo_grid.window_height = glutGet(GLUT_WINDOW_HEIGHT);
     glViewport(0, 0, zoo_grid.window_width, zoo_grid.window_height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glutSwapBuffers();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (double_buffered) {
+        glutSwapBuffers();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     zoo_grid_geometry(zoo_grid.window_width, zoo_grid.window_height, rows, cols, params.zooborder, &zoo_grid);
     zoo_grid.next_cell = 0;
     zoo_grid.loading = true;
@@ -195,6 +199,10 @@ static int draw_cell_index(int k) {
     }
 }
 
+void zoo_grid_loading_display() {
+    if (zoo_grid_scissor) display_function();
+}
+
 void zoo_grid_draw_next_cell() {
     if (zoo_grid.next_cell >= zoo_grid.cells) {
         zoo_grid_stop_loading(0, 1, 0, 0);
@@ -254,7 +262,8 @@ void zoo_grid_stop_loading(int, int state, int, int) {
     set_interaction_mode(11);
     glViewport(0, 0, zoo_grid.window_width, zoo_grid.window_height);
     show_flags = static_cast<unsigned>(zoo_grid.saved_show_flags);
-    if (!zoo_grid_scissor) glutSwapBuffers();
+    // Drawn into the back buffer, the cells appear now; drawn straight to the screen they are there.
+    if (!zoo_grid_scissor && double_buffered) glutSwapBuffers();
 }
 
 int zoo_grid_cell_at(int x, int y) {
