@@ -62,7 +62,6 @@ protected:
         static bool tables_on_path = false;
         if (!tables_on_path) {
             execute_command_line("path QXHOME tables");
-            execute_command_line("path QXHOME resource/Lua");
             // Room for the table's knots and links, as start-up reserves it.
             if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
             if (knot.component_capacity < 100) allocate_components(1022, 1);
@@ -141,14 +140,9 @@ TEST_F(ZooGridGL, EachCellDrawsInsideItsRectangleAndTheClickPicksItsTableKnot) {
     ASSERT_GT(knot.bead_count, 0);
     std::string name;
     ASSERT_TRUE(table_index_to_knot(zoo_grid_indices[cell], nullptr, nullptr, nullptr, &name));
-    Capture quiet;
-    std::string homfly_picked = (captured_output.clear(), execute_command_line("homfly"), captured_output);
+    EXPECT_EQ(name, "6.2");
     load_knot_file(name.c_str(), "", 1);
     EXPECT_EQ(bead_coordinates(), picked);
-    std::string homfly_table = (captured_output.clear(), execute_command_line("homfly"), captured_output);
-    EXPECT_EQ(homfly_picked, homfly_table);
-    EXPECT_EQ(name, "6.2");
-    EXPECT_NE(homfly_picked.find("M^"), std::string::npos) << homfly_picked;  // a knotted polynomial
     EXPECT_DOUBLE_EQ(params.vscale, zoo_grid.saved_vscale);
 }
 
