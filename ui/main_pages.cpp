@@ -68,12 +68,10 @@ void reset_main_pages() {
 static void exit_button(int) { exit_program(0); }
 
 void open_preferences_file(int) {
-    if (preferences_dir.empty()) {
-        report_message("!preferences folder not found");
-        return;
-    }
-    // The path goes to the opener as one argument: a folder name with blanks or quotes stays a name.
-    open_with_system(preferences_dir + "/pref.qxs");
+    if (preferences_dir.empty()) return;
+    // The path goes to the opener as one argument: a folder name with blanks or quotes stays a name
+    // and is never pasted into a command line.
+    open_with_system(preferences_dir + "/quixoranrc.qxs");
 }
 
 static void redisplay_after_view_change() {

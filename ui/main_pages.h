@@ -18,7 +18,7 @@ void check_max_dr_close();
 // The go toggle of the dynamics block: starts relaxation for `iterations` steps or stops it.
 void relaxation_go_button(int iterations);
 void delete_short_components_button(int id);
-// Opens the preferences script of the preferences folder with the desktop's opener.
+// Opens quixoranrc.qxs of the preferences folder with the desktop's opener (nothing when unknown).
 void open_preferences_file(int id);
 // Forgets the builders' once-only flags and the button memory (tests of a fresh panel).
 void reset_main_pages();
