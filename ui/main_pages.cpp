@@ -176,8 +176,9 @@ void build_main_page() {
     main_built = true;
     build_tab_rows();
     build_shared_row();
-    slider(SLIDER_NARROW_LABEL | SLIDER_HORIZONTAL | SLIDER_LOG, &bgimage_scale, nullptr, " scale", redisplay_view_window,
-           page_mask(PAGE_DEMOB), 4, 102.2, 155, 0.1, 10)->subpanel_mask = 2;
+    create_slider_in_subpanel(SLIDER_NARROW_LABEL | SLIDER_THUMBWHEEL | SLIDER_HORIZONTAL | SLIDER_LOG, &bgimage_scale,
+                              nullptr, " scale", redisplay_view_window, page_mask(PAGE_DEMOB), 2, 4, 102.2,
+                              kSliderThickness, 155, 0.1, 10);
     build_catalogue_buttons();
     build_display_block();
     build_main_sliders();
