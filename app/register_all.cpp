@@ -43,6 +43,9 @@
 #include "lattice/data_recorder.h"
 #include "lattice/eqclass.h"
 #include "ui/clk_panel.h"
+#include "ui/main_pages.h"
+#include "ui/surface_page.h"
+#include "ui/user_buttons.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
@@ -256,6 +259,9 @@ void register_all_commands() {
     register_particles_command();
     register_star_commands();
     register_spline_commands();
+    register_main_pages();
+    register_surface_page();
+    register_user_button_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

@@ -25,7 +25,8 @@ int panel_memo_loaded = 0;
 int www_no_warning = 0;
 
 // GUI preference values kept here and saved in guipref.qxs.
-static int zoo_flags[2] = {0, 0};
+int zoo_grid_show_labels = 0;
+int zoo_grid_scissor = 0;
 static int edit_tool_settings[2] = {0, 0};
 
 static void prefs_trace(const std::string& text) {
@@ -132,7 +133,7 @@ void write_gui_preferences() {
     unlink(path.c_str());
     FILE* f = create_file_exclusively(path);
     if (!f) return;
-    std::fprintf(f, "guipref %s %d\n", "zoo", (zoo_flags[0] ? 1 : 0) | (zoo_flags[1] ? 2 : 0));
+    std::fprintf(f, "guipref %s %d\n", "zoo", 2 * (zoo_grid_scissor ? 1 : 0) + (zoo_grid_show_labels ? 1 : 0));
     std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
     if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");
     std::fclose(f);
@@ -142,8 +143,8 @@ static int guipref_command(char argv[][kWordSize], int* ints, double*, unsigned 
     if (argc < 1) return 1;
     const char* word = argv[1];
     if (match_abbrev_nocase(word, "zoo")) {
-        zoo_flags[0] = ints[1] & 1;
-        zoo_flags[1] = (ints[1] >> 1) & 1;
+        zoo_grid_show_labels = ints[1] & 1;
+        zoo_grid_scissor = (ints[1] >> 1) & 1;
     } else if (match_abbrev_nocase(word, "edit")) {
         edit_tool_settings[0] = ints[1];
         edit_tool_settings[1] = ints[2];

@@ -8,6 +8,9 @@ extern std::string escaped_preferences_dir;  // blanks, '%' and '#' written as "
 extern int prefs_debug;
 extern int panel_memo_loaded;
 extern int www_no_warning;
+// The zoo grid's choices, saved as "guipref zoo N" with N = 2 x scissor + labels.
+extern int zoo_grid_show_labels;
+extern int zoo_grid_scissor;
 
 // 1 when ~/.Quixoran exists or was made (mode 0700); its path is left in text_buffer.
 int open_preferences_folder();

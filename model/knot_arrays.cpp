@@ -161,6 +161,8 @@ bool allocate_components(int n, int argc1) {
         report_format("!can't get memory for %d components", n);
         return false;
     }
+    // The panel's component rows point into the table, which has moved.
+    if (knot_change_hooks.update_component_panel) knot_change_hooks.update_component_panel();
     if (!first_component_allocation) {
         char size[64];
         double bytes = (static_cast<double>(n) + 2) * 128;

@@ -17,7 +17,7 @@
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "dynamics/relax.h"
-#include "io/zoo_services.h"
+#include "ui/zoo_grid.h"
 #include "model/draw_mode.h"
 #include "render/frame.h"
 #include "tangles/tangle_services.h"
@@ -150,6 +150,7 @@ void set_interaction_mode(int mode) {
         case 8:
             idleFunc(zoo_grid_draw_next_cell);
             install_view_mouse_pair(zoo_grid_stop_loading, nullptr);
+            install_view_display(zoo_grid_loading_display);
             break;
         case 11:
             idleFunc(nullptr);

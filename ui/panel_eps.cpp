@@ -195,6 +195,11 @@ void write_panel_eps(const char* file, int y0, int y1, int count) {
     std::fprintf(f, "30 dup translate %f dup scale\n\n", kEpsScale);
     std::fprintf(f, "0 setgray\n\n");
     open_box(f, p.extent_min_x, eps_y0, p.extent_max_x - p.extent_min_x, eps_y1 - eps_y0);
+    // An object is chosen by its lower edge and may reach above the band: the picture stays inside
+    // the bounding box it declares.
+    std::fprintf(f, "newpath %f %f moveto %f 0 rlineto 0 %f rlineto %f 0 rlineto closepath clip newpath\n",
+                 p.extent_min_x, eps_y0, p.extent_max_x - p.extent_min_x, eps_y1 - eps_y0,
+                 -(p.extent_max_x - p.extent_min_x));
     for (PanelObject* o = visible_panel_objects.first; o; o = o->next_visible) {
         switch (o->type) {
             case PANEL_SLIDER: slider_to_eps(f, o->slider()); break;

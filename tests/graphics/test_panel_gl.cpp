@@ -14,6 +14,7 @@
 #include "gl_display.h"
 #include "ui/panel.h"
 #include "ui/panel_colours.h"
+#include "ui/panel_hooks.h"
 #include "ui/panel_interaction.h"
 #include "ui/panel_objects.h"
 #include "ui/panel_pages.h"
@@ -36,6 +37,9 @@ PanelObject* toggle = nullptr;
 bool panel_ready() {
     if (!display_ready()) return false;
     if (!control_panel_exists) {
+        // The window's machinery on a bare main page: only the tab rows, none of the page's own objects.
+        set_panel_page_slot(PANEL_BUILD_MAIN_PAGE, build_tab_only_main_page);
+        set_panel_page_slot(PANEL_BUILD_DYNAMICS_PAGE, nullptr);
         open_control_panel(panel_offset);
         pump();
         slider = create_slider(130, &slider_value, nullptr, "len", nullptr, 1, 0, 100, 10, 160, 0, 10);

@@ -15,7 +15,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "dynamics/relax.h"
-#include "io/zoo_services.h"
+#include "ui/zoo_grid.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "output_capture.h"

@@ -19,6 +19,7 @@
 #include "output_capture.h"
 #include "ui/panel_colours.h"
 #include "ui/panel_commands.h"
+#include "ui/main_pages.h"
 #include "ui/panel_drawing.h"
 #include "ui/panel_hooks.h"
 #include "ui/panel_interaction.h"
@@ -504,6 +505,7 @@ TEST_F(Panel, MemoText) {
 }
 
 TEST_F(Panel, TabRowsPutThePageGroupInFront) {
+    reset_main_pages();
     install_panel_hooks();
     set_current_panel(1, 1);  // the least main page makes the tabs on entry
     ASSERT_EQ(tab_pairs.size(), 14u);
@@ -522,8 +524,10 @@ TEST_F(Panel, TabRowsPutThePageGroupInFront) {
     EXPECT_EQ(visible_tabs_at(T - H), a);
     set_current_panel(0x2, 1);  // 4-D
     EXPECT_EQ(visible_tabs_at(T - 2 * H), a);
-    set_current_panel(0x10, 1);  // DISP
-    EXPECT_EQ(visible_panel_objects.first, nullptr);
+    set_current_panel(0x10, 1);  // DISP: in neither tab group, so only the row every page shares
+    std::string shared;
+    for (PanelObject* o = visible_panel_objects.first; o; o = o->next_visible) shared += o->button()->label + " ";
+    EXPECT_EQ(shared, "undo reset help exit ");
     // A tab shows its page with the page's remembered sub-panel.
     last_subpanel[12] = 2;
     set_current_panel(1, 1);
