@@ -109,12 +109,11 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, double* __re
     // r2^K with integer_power's products (x, x x, x (x x), (x x)(x x)).
 #define LANE_POWER(v) (K == 0 ? one : K == 1 ? (v) : K == 2 ? (v) * (v) : K == 3 ? (v) * ((v) * (v)) : ((v) * (v)) * ((v) * (v)))
 
-    // Partners j .. j+3 of bead i; `take` masks the lanes that count.
-#define QX_PAIR_TERMS(take_expr)                                                                             \
+    // The terms of partners j .. j+3 on one bead (xi, yi, zi); `take` masks the lanes that count.
+#define QX_BEAD_TERMS(xi, yi, zi, take_expr, gx, gy, gz)                                                     \
+    Lanes gx, gy, gz;                                                                                        \
     do {                                                                                                     \
-        Lanes dx = xi - *reinterpret_cast<const LooseLanes*>(x + j);                                              \
-        Lanes dy = yi - *reinterpret_cast<const LooseLanes*>(y + j);                                              \
-        Lanes dz = zi - *reinterpret_cast<const LooseLanes*>(z + j);                                              \
+        Lanes dx = xi - xj, dy = yi - yj, dz = zi - zj;                                                      \
         Lanes raw = dx * dx + dy * dy + dz * dz;                                                             \
         Lanes r2 = raw < floor2 ? floor2 : raw;                                                              \
         Lanes s = {};                                                                                        \
@@ -129,43 +128,68 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, double* __re
         }                                                                                                    \
         LaneMask take = (take_expr);                                                                         \
         if constexpr (Cutoff) take &= (raw <= cut);                                                         \
-        Lanes gx = (Lanes)((LaneMask)(dx * s) & take);                                                       \
-        Lanes gy = (Lanes)((LaneMask)(dy * s) & take);                                                       \
-        Lanes gz = (Lanes)((LaneMask)(dz * s) & take);                                                       \
-        ax += gx, ay += gy, az += gz;                                                                        \
-        *reinterpret_cast<LooseLanes*>(sx + j) -= gx;                                                             \
-        *reinterpret_cast<LooseLanes*>(sy + j) -= gy;                                                             \
-        *reinterpret_cast<LooseLanes*>(sz + j) -= gz;                                                             \
+        gx = (Lanes)((LaneMask)(dx * s) & take);                                                             \
+        gy = (Lanes)((LaneMask)(dy * s) & take);                                                             \
+        gz = (Lanes)((LaneMask)(dz * s) & take);                                                             \
     } while (0)
 
+    // Partners j .. j+3 of beads a and b = a + 1 at once: one load of the partners and one update of
+    // their sums (by the two terms' sum) for two pairs.
+#define QX_PAIR_TERMS(take_a, take_b)                                                                        \
+    do {                                                                                                     \
+        const Lanes xj = *reinterpret_cast<const LooseLanes*>(x + j);                                        \
+        const Lanes yj = *reinterpret_cast<const LooseLanes*>(y + j);                                        \
+        const Lanes zj = *reinterpret_cast<const LooseLanes*>(z + j);                                        \
+        QX_BEAD_TERMS(xa, ya, za, take_a, gax, gay, gaz);                                                    \
+        QX_BEAD_TERMS(xb, yb, zb, take_b, gbx, gby, gbz);                                                    \
+        aax += gax, aay += gay, aaz += gaz;                                                                  \
+        abx += gbx, aby += gby, abz += gbz;                                                                  \
+        *reinterpret_cast<LooseLanes*>(sx + j) -= gax + gbx;                                                 \
+        *reinterpret_cast<LooseLanes*>(sy + j) -= gay + gby;                                                 \
+        *reinterpret_cast<LooseLanes*>(sz + j) -= gaz + gbz;                                                 \
+    } while (0)
+
+    auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
     for (int J = row; J < job.l.tiles; J++) {
         const int j0 = J * kTile, j_end = std::min(n, j0 + kTile);
         const bool diagonal = J == row, partial = j_end - j0 < kTile;
-        for (int i = i0; i < i_end; i++) {
-            const Lanes xi = {x[i], x[i], x[i], x[i]};
-            const Lanes yi = {y[i], y[i], y[i], y[i]};
-            const Lanes zi = {z[i], z[i], z[i], z[i]};
-            Lanes ax = {}, ay = {}, az = {};
-            const int ni = next[i], pi = prev[i];
-            const int j_start = diagonal ? ((i + 1) & ~3) : j0;
-            const bool masked =
-                diagonal || partial || (ni >= j0 && ni < j_end) || (pi >= j0 && pi < j_end);
+        for (int a = i0; a < i_end; a += 2) {
+            // Bead b past the row's last bead (an odd count) stands at a with every lane masked.
+            const bool pair = a + 1 < i_end;
+            const int b = pair ? a + 1 : a;
+            const Lanes xa = {x[a], x[a], x[a], x[a]}, ya = {y[a], y[a], y[a], y[a]}, za = {z[a], z[a], z[a], z[a]};
+            const Lanes xb = {x[b], x[b], x[b], x[b]}, yb = {y[b], y[b], y[b], y[b]}, zb = {z[b], z[b], z[b], z[b]};
+            Lanes aax = {}, aay = {}, aaz = {}, abx = {}, aby = {}, abz = {};
+            const int na = next[a], pa = prev[a], nb = next[b], pb = prev[b];
+            const int j_start = diagonal ? ((a + 1) & ~3) : j0;
+            const bool masked = diagonal || partial || !pair || in_tile(na, j0, j_end) || in_tile(pa, j0, j_end) ||
+                                in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
             int j = j_start;
             if (!masked) {
-                for (; j < j_end; j += 4) QX_PAIR_TERMS(all);
+                for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all);
             } else {
-                const LaneMask lane_i = {i, i, i, i}, lane_n = {ni, ni, ni, ni}, lane_p = {pi, pi, pi, pi};
+                const LaneMask lane_a = {a, a, a, a}, lane_na = {na, na, na, na}, lane_pa = {pa, pa, pa, pa};
+                const LaneMask lane_b = {b, b, b, b}, lane_nb = {nb, nb, nb, nb}, lane_pb = {pb, pb, pb, pb};
                 const LaneMask lane_end = {n, n, n, n};
+                const LaneMask keep_b = pair ? all : LaneMask{0, 0, 0, 0};
                 for (; j < j_end; j += 4) {
                     const LaneMask jv = step + (long long)j;
-                    QX_PAIR_TERMS((jv > lane_i) & (jv != lane_n) & (jv != lane_p) & (jv < lane_end));
+                    const LaneMask inside = jv < lane_end;
+                    QX_PAIR_TERMS((jv > lane_a) & (jv != lane_na) & (jv != lane_pa) & inside,
+                                  (jv > lane_b) & (jv != lane_nb) & (jv != lane_pb) & inside & keep_b);
                 }
             }
-            sx[i] += (ax[0] + ax[1]) + (ax[2] + ax[3]);
-            sy[i] += (ay[0] + ay[1]) + (ay[2] + ay[3]);
-            sz[i] += (az[0] + az[1]) + (az[2] + az[3]);
+            sx[a] += (aax[0] + aax[1]) + (aax[2] + aax[3]);
+            sy[a] += (aay[0] + aay[1]) + (aay[2] + aay[3]);
+            sz[a] += (aaz[0] + aaz[1]) + (aaz[2] + aaz[3]);
+            if (pair) {
+                sx[b] += (abx[0] + abx[1]) + (abx[2] + abx[3]);
+                sy[b] += (aby[0] + aby[1]) + (aby[2] + aby[3]);
+                sz[b] += (abz[0] + abz[1]) + (abz[2] + abz[3]);
+            }
         }
     }
+#undef QX_BEAD_TERMS
 #undef QX_PAIR_TERMS
 #undef LANE_POWER
 }
