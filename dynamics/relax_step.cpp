@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/command.h"
 #include "core/output.h"
@@ -184,9 +185,18 @@ void choose_step_function() {
 
 // ---- Moves.
 
+// Per bead, the tests this step's moves cannot fail (see mark_certain_clearances); all zero when
+// the step was not screened.
+static std::vector<unsigned char> certain_clearances;
+static bool step_screened = false;
+
 static inline void try_move(int b, int c, bool test_next, bool test_prev) {
     Vec3 p;
     step_function(b, p);
+    if (step_screened) {
+        test_next = test_next && !(certain_clearances[b] & 1);
+        test_prev = test_prev && !(certain_clearances[b] & 2);
+    }
     if (test_next && !move_keeps_clearance_cached(p, b, knot.next_bead[b], c)) {
         rejection_count++;
         return;
@@ -199,9 +209,19 @@ static inline void try_move(int b, int c, bool test_next, bool test_prev) {
     collision_cache_bead_moved(b);
 }
 
-// Positions change in place, so each bead is tested against the already moved ones.
+// The step functions that move a bead at most max-dr (or leave it).
+static bool step_moves_within_max_dr() {
+    return step_function == get_test_location || step_function == get_test_location_massive ||
+           step_function == get_test_location_newtonian || step_function == get_test_location_newtonian_massive ||
+           step_function == get_test_location_zdir || step_function == get_test_location_pinwheel_rockets;
+}
+
+// Positions change in place, so each bead is tested against the already moved ones. The tests no
+// move of this step can fail are found first, on all threads, and skipped: the answers, and so the
+// moves, are the same as testing every bead.
 static void move_beads_with_collision_test() {
     build_collision_cache();
+    step_screened = step_moves_within_max_dr() && mark_certain_clearances(std::fabs(params.max_dr), certain_clearances);
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& rec = knot.component_table[c];
         int first = rec.first_bead, last = rec.last_bead;

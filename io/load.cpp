@@ -415,8 +415,10 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         return 0;
     }
     int ok;
+    int checked_begin = 0, checked_end = 0;  // beads the reader checked as it decoded them
     if (std::memcmp(head, kNativeMagic, kNativeMagicLength) == 0) {
         ok = read_native_knot_file(f);
+        beads_checked_by_native_read(&checked_begin, &checked_end);
     } else {
         if (params.verbose >= 2) print_text("Loading ascii coord data.\n");
         std::rewind(f);
@@ -431,7 +433,7 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
 
     // 15. What was read must make a sound knot.
     std::fclose(f);
-    if (ok && !(knot_values_finite() && view_values_finite())) {
+    if (ok && !(knot_values_finite_outside(checked_begin, checked_end) && view_values_finite())) {
         report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
         ok = 0;
     }
