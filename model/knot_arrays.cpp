@@ -304,10 +304,14 @@ std::shared_ptr<const PositionBlock> copy_bead_positions(int n) {
 std::shared_ptr<const PositionBlock> give_away_bead_positions() {
     if (!knot.bead_positions) return nullptr;
     size_t slots = static_cast<size_t>(knot.bead_capacity) + kSpareBeads;
-    Vec3* fresh = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
+    // Not cleared: the load that asks writes every bead it keeps, and the slots past the count
+    // hold no meaning (a copying load leaves the replaced knot's beads there too). Clearing would
+    // cost what the hand-over saves.
+    Vec3* fresh = static_cast<Vec3*>(std::malloc(slots * sizeof(Vec3)));
     if (!fresh) return nullptr;
     auto b = std::make_shared<PositionBlock>();
     size_t count = knot.bead_count > 0 ? static_cast<size_t>(knot.bead_count) : 0;
+    std::memset(fresh + count, 0, (slots - count) * sizeof(Vec3));
     // Shrinking in place: the tail pages go back without a copy of the beads.
     Vec3* kept = static_cast<Vec3*>(std::realloc(knot.bead_positions, (count ? count : 1) * sizeof(Vec3)));
     b->block = kept ? kept : knot.bead_positions;
