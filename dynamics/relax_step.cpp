@@ -189,11 +189,19 @@ void choose_step_function() {
 // the step was not screened.
 static std::vector<unsigned char> certain_clearances;
 static bool step_screened = false;
+// Beads still to move that have a test to run: once none is left, nothing reads the cache again
+// this step, so the moves need not be entered in it.
+static int uncertain_left = 0;
+
+static inline bool has_uncertain_test(int b, bool test_next, bool test_prev) {
+    return (test_next && !(certain_clearances[b] & 1)) || (test_prev && !(certain_clearances[b] & 2));
+}
 
 static inline void try_move(int b, int c, bool test_next, bool test_prev) {
     Vec3 p;
     step_function(b, p);
     if (step_screened) {
+        if (has_uncertain_test(b, test_next, test_prev)) uncertain_left--;
         test_next = test_next && !(certain_clearances[b] & 1);
         test_prev = test_prev && !(certain_clearances[b] & 2);
     }
@@ -206,7 +214,7 @@ static inline void try_move(int b, int c, bool test_next, bool test_prev) {
         return;
     }
     knot.bead_positions[b] = p;
-    collision_cache_bead_moved(b);
+    if (!step_screened || uncertain_left > 0) collision_cache_bead_moved(b);
 }
 
 // The step functions that move a bead at most max-dr (or leave it).
@@ -222,6 +230,18 @@ static bool step_moves_within_max_dr() {
 static void move_beads_with_collision_test() {
     build_collision_cache();
     step_screened = step_moves_within_max_dr() && mark_certain_clearances(std::fabs(params.max_dr), certain_clearances);
+    if (step_screened) {
+        uncertain_left = 0;
+        for (int c = 0; c < knot.component_count; c++) {
+            const ComponentRecord& rec = knot.component_table[c];
+            for (int b = rec.first_bead; b <= rec.last_bead; b++) {
+                bool open_end = !rec.closed && rec.last_bead != rec.first_bead;
+                bool test_next = !(open_end && b == rec.last_bead);
+                bool test_prev = !(!rec.closed && b == rec.first_bead);
+                uncertain_left += has_uncertain_test(b, test_next, test_prev);
+            }
+        }
+    }
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& rec = knot.component_table[c];
         int first = rec.first_bead, last = rec.last_bead;
