@@ -1,6 +1,8 @@
 // Inside the dynamics only: the collision test over cached segment boxes, for the step's move loop
 // and the whole-knot safety test. Build once, report each accepted move, test as often as needed.
 #pragma once
+#include <vector>
+
 #include "core/vec.h"
 
 void build_collision_cache();
@@ -14,5 +16,4 @@ int move_keeps_clearance_cached(const Vec3& p, int bead, int neighbour, int comp
 // segment and each segment it meets then stay within `reach` of where they are (every point of a
 // segment moves at most as far as its ends), so a clearance of close + 2 reach now keeps close
 // then. Runs on the pool's threads (read-only); false when it cannot say (nothing marked).
-#include <vector>
 bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain);
