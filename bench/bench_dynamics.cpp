@@ -222,6 +222,7 @@ double seconds_of(void (*fn)(), int reps) {
 }
 
 void one_fast_step() { run_relaxation_batch(1); }
+void electrostatic_repulsion_only() { electrostatic_repulsion(); }
 
 // The step against the plain reference on the same knot: "speedup" is plain time / step time.
 void BM_StepVersusPlainReference(benchmark::State& state) {
@@ -313,11 +314,11 @@ BENCHMARK(BM_StepVersusPlainLawStep)
 
 // ---- The repulsion on one core against the core's arithmetic limit.
 //
-// Each bead's sum takes every partner in order, so a pair is evaluated twice; one evaluation is
-// a division, 9 multiplications and 9 additions, subtractions or comparisons. The limit is the
-// time of the slower of two loops run on independent data: the divisions alone and the
-// multiplications and additions alone, each with the vector width and independence the kernel
-// has. "of_limit" is kernel time / limit time per evaluation (1 is the limit itself).
+// Each pair is evaluated once and its halves go to both beads; one evaluation is a division, 9
+// multiplications and 12 additions, subtractions or comparisons (three of them the partner's
+// sums). The limit is the time of the slower of two loops run on independent data: the divisions
+// alone and the multiplications and additions alone, each with the vector width and independence
+// the kernel has. "of_limit" is kernel time / limit time per evaluation (1 is the limit itself).
 
 typedef double Lanes4 __attribute__((vector_size(32)));
 
@@ -333,15 +334,15 @@ __attribute__((noinline)) double divisions_alone(long count) {
     return t[0] + t[1] + t[2] + t[3];
 }
 
-// Per evaluation (per lane): 9 multiplications and 9 additions, in six independent chains of each
-// (the increments stand for the kernel's subtractions and comparisons).
+// Per evaluation (per lane): 9 multiplications and 12 additions, in six independent chains of each
+// (the increments stand for the kernel's subtractions, comparisons and sums).
 __attribute__((noinline)) double mixed_alone(long count) {
     const Lanes4 a = {1.0000001, 1.0000002, 0.9999999, 0.9999998};
     Lanes4 m0 = a, m1 = a, m2 = a, m3 = a, m4 = a, m5 = a;
     Lanes4 s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {};
     for (long k = 0; k < count; k += 4) {
         m0 *= a, m1 *= a, m2 *= a, m3 *= a, m4 *= a, m5 *= a, m0 *= a, m1 *= a, m2 *= a;
-        s0 += a, s1 += a, s2 += a, s3 += a, s4 += a, s5 += a, s0 += a, s1 += a, s2 += a;
+        s0 += a, s1 += a, s2 += a, s3 += a, s4 += a, s5 += a, s0 += a, s1 += a, s2 += a, s3 += a, s4 += a, s5 += a;
     }
     Lanes4 t = m0 + m1 + m2 + m3 + m4 + m5 + s0 + s1 + s2 + s3 + s4 + s5;
     return t[0] + t[1] + t[2] + t[3];
@@ -352,7 +353,7 @@ void BM_RepulsionOneCoreVersusLimit(benchmark::State& state) {
     set_up(1, n);
     compute_force_coefficients();
     set_parallel_threads(1);
-    const long evaluations = 1L * n * n;
+    const long evaluations = 1L * n * (n - 1) / 2;
     double kernel = 0, div = 0, mix = 0;
     int rounds = 0;
     for (auto _ : state) {
@@ -376,6 +377,32 @@ void BM_RepulsionOneCoreVersusLimit(benchmark::State& state) {
     state.counters["of_limit"] = kernel / std::max(div, mix);
 }
 BENCHMARK(BM_RepulsionOneCoreVersusLimit)->Arg(3000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The repulsion on 1, 2, 4, 8 and all threads: "scaling" is one thread's time / this count's time,
+// measured in the same run (other work on the machine shows as a scaling below the thread count).
+void BM_RepulsionOnThreads(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    int threads = static_cast<int>(state.range(1));
+    set_up(1, n);
+    compute_force_coefficients();
+    double one = 0, many = 0;
+    for (auto _ : state) {
+        set_parallel_threads(1);
+        one += seconds_of(electrostatic_repulsion_only, 2);
+        set_parallel_threads(threads);
+        many += seconds_of(electrostatic_repulsion_only, 2);
+    }
+    state.counters["threads"] = parallel_threads();
+    set_parallel_threads(0);
+    state.counters["ms"] = 1e3 * many / state.iterations();
+    state.counters["one_thread_ms"] = 1e3 * one / state.iterations();
+    state.counters["scaling"] = one / many;
+}
+BENCHMARK(BM_RepulsionOnThreads)
+    ->ArgNames({"beads", "threads"})
+    ->ArgsProduct({{3000, 10000}, {2, 4, 8, 0}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- The collision test and the all-pairs energies against their plain forms, same run.
 

@@ -23,10 +23,14 @@ class Pool {
   public:
     ~Pool() { stop_workers(); }
 
+    // The machine's count is read once: the library asks the system (a file read) on every call.
     int threads() {
         if (wanted_ > 0) return wanted_;
-        unsigned hw = std::thread::hardware_concurrency();
-        return hw > 0 ? static_cast<int>(hw) : 1;
+        static const int machine = [] {
+            unsigned hw = std::thread::hardware_concurrency();
+            return hw > 0 ? static_cast<int>(hw) : 1;
+        }();
+        return machine;
     }
 
     void set_threads(int count) {

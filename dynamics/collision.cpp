@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "dynamics/collision_cache.h"
 #include "dynamics/relax.h"
@@ -337,4 +338,85 @@ int position_is_safe() {
         }
     }
     return 1;
+}
+
+// ---- The certain clearances before a step (read-only, so any number of threads may ask at once).
+
+// Whether every segment segment b-n must avoid keeps at least `reach_close` from it now: the
+// grid's cells under the test box (with repeats, as there is no shared mark of the segments seen),
+// the oversized segments, or the block scan when the box does not fit the grid.
+static bool clear_by(int b, int n, int component, double reach_close) {
+    const double close2 = reach_close * reach_close;
+    const Vec3 p = knot.bead_positions[b];
+    const Vec3 q = knot.bead_positions[n];
+    const double lox = std::min(p.x, q.x) - reach_close, hix = std::max(p.x, q.x) + reach_close;
+    const double loy = std::min(p.y, q.y) - reach_close, hiy = std::max(p.y, q.y) + reach_close;
+    const double loz = std::min(p.z, q.z) - reach_close, hiz = std::max(p.z, q.z) + reach_close;
+    const bool own_tested = self_avoid_flags[component % 6] != 0;
+    const Vec3* pos = knot.bead_positions;
+    const int* next = knot.next_bead;
+    auto too_close = [&](int j) {
+        if (segment_boxes.lox[j] > hix || segment_boxes.hix[j] < lox || segment_boxes.loy[j] > hiy ||
+            segment_boxes.hiy[j] < loy || segment_boxes.loz[j] > hiz || segment_boxes.hiz[j] < loz)
+            return false;
+        int nj = next[j];
+        if (component_of[j] == component && (!own_tested || shares_moving_bead(j, nj, b, n))) return false;
+        return !(segment_distance_squared(p, q, pos[j], pos[nj]) >= close2);
+    };
+    int64_t x0, x1, y0, y1, z0, z1;
+    if (grid.usable && cell_range(lox, hix, x0, x1) && cell_range(loy, hiy, y0, y1) && cell_range(loz, hiz, z0, z1)) {
+        for (int64_t ix = x0; ix <= x1; ix++)
+            for (int64_t iy = y0; iy <= y1; iy++)
+                for (int64_t iz = z0; iz <= z1; iz++)
+                    for (int e = grid.head[bucket_of(ix, iy, iz)]; e >= 0; e = grid.link[e])
+                        if (too_close(grid.entry[e])) return false;
+        for (int j : grid.oversized)
+            if (too_close(j)) return false;
+        return true;
+    }
+    for (int k = 0; k < cached_blocks; k++) {
+        if (block_boxes.lox[k] > hix || block_boxes.hix[k] < lox || block_boxes.loy[k] > hiy ||
+            block_boxes.hiy[k] < loy || block_boxes.loz[k] > hiz || block_boxes.hiz[k] < loz)
+            continue;
+        const int end = std::min(cached_beads, (k + 1) * kBlock);
+        for (int j = k * kBlock; j < end; j++)
+            if (too_close(j)) return false;
+    }
+    return true;
+}
+
+bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) {
+    const int n = knot.bead_count;
+    const double close = params.close;
+    if (!(close > 0) || !(reach >= 0) || !std::isfinite(reach) || n != cached_beads || !grid.usable) return false;
+    // Rounding: a move clamped to reach lands within reach (1 + a few ulps) plus the rounding of the
+    // coordinates; the margin covers both for coordinates up to kLargest.
+    constexpr double kLargest = 1e6;
+    double largest = 0;
+    for (int b = 0; b < n; b++) {
+        const Vec3& p = knot.bead_positions[b];
+        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+    if (!(largest <= kLargest)) return false;
+    const double reach_close = close + 2 * reach + 1e-6 * (close + 2 * reach) + 1e-12 * (1 + largest);
+    if (certain.size() < static_cast<size_t>(n)) certain.resize(n);
+    constexpr int kBeadsPerBlock = 128;
+    auto block = [&](int k) {
+        const int first = k * kBeadsPerBlock, end = std::min(n, first + kBeadsPerBlock);
+        for (int b = first; b < end; b++) {
+            const int c = component_of[b];
+            unsigned char mark = 0;
+            if (c >= 0) {
+                if (clear_by(b, knot.next_bead[b], c, reach_close)) mark |= 1;
+                if (clear_by(b, knot.prev_bead[b], c, reach_close)) mark |= 2;
+            }
+            certain[b] = mark;
+        }
+    };
+    const int blocks = (n + kBeadsPerBlock - 1) / kBeadsPerBlock;
+    if (n < 512)
+        for (int k = 0; k < blocks; k++) block(k);
+    else
+        parallel_blocks(blocks, block);
+    return true;
 }

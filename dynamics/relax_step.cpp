@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/command.h"
 #include "core/output.h"
@@ -184,9 +185,26 @@ void choose_step_function() {
 
 // ---- Moves.
 
+// Per bead, the tests this step's moves cannot fail (see mark_certain_clearances); all zero when
+// the step was not screened.
+static std::vector<unsigned char> certain_clearances;
+static bool step_screened = false;
+// Beads still to move that have a test to run: once none is left, nothing reads the cache again
+// this step, so the moves need not be entered in it.
+static int uncertain_left = 0;
+
+static inline bool has_uncertain_test(int b, bool test_next, bool test_prev) {
+    return (test_next && !(certain_clearances[b] & 1)) || (test_prev && !(certain_clearances[b] & 2));
+}
+
 static inline void try_move(int b, int c, bool test_next, bool test_prev) {
     Vec3 p;
     step_function(b, p);
+    if (step_screened) {
+        if (has_uncertain_test(b, test_next, test_prev)) uncertain_left--;
+        test_next = test_next && !(certain_clearances[b] & 1);
+        test_prev = test_prev && !(certain_clearances[b] & 2);
+    }
     if (test_next && !move_keeps_clearance_cached(p, b, knot.next_bead[b], c)) {
         rejection_count++;
         return;
@@ -196,12 +214,34 @@ static inline void try_move(int b, int c, bool test_next, bool test_prev) {
         return;
     }
     knot.bead_positions[b] = p;
-    collision_cache_bead_moved(b);
+    if (!step_screened || uncertain_left > 0) collision_cache_bead_moved(b);
 }
 
-// Positions change in place, so each bead is tested against the already moved ones.
+// The step functions that move a bead at most max-dr (or leave it).
+static bool step_moves_within_max_dr() {
+    return step_function == get_test_location || step_function == get_test_location_massive ||
+           step_function == get_test_location_newtonian || step_function == get_test_location_newtonian_massive ||
+           step_function == get_test_location_zdir || step_function == get_test_location_pinwheel_rockets;
+}
+
+// Positions change in place, so each bead is tested against the already moved ones. The tests no
+// move of this step can fail are found first, on all threads, and skipped: the answers, and so the
+// moves, are the same as testing every bead.
 static void move_beads_with_collision_test() {
     build_collision_cache();
+    step_screened = step_moves_within_max_dr() && mark_certain_clearances(std::fabs(params.max_dr), certain_clearances);
+    if (step_screened) {
+        uncertain_left = 0;
+        for (int c = 0; c < knot.component_count; c++) {
+            const ComponentRecord& rec = knot.component_table[c];
+            for (int b = rec.first_bead; b <= rec.last_bead; b++) {
+                bool open_end = !rec.closed && rec.last_bead != rec.first_bead;
+                bool test_next = !(open_end && b == rec.last_bead);
+                bool test_prev = !(!rec.closed && b == rec.first_bead);
+                uncertain_left += has_uncertain_test(b, test_next, test_prev);
+            }
+        }
+    }
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& rec = knot.component_table[c];
         int first = rec.first_bead, last = rec.last_bead;

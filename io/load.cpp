@@ -52,9 +52,10 @@ static const char kLoadUsage[] =
 namespace {
 
 // A load that replaces a knot of at least this many beads hands its position array over to the
-// undo snapshot instead of copying it. A smaller fresh array comes from the heap, where clearing
-// it costs what the copy costs (measured at 10^5 beads: 1.6 times the plain read copied, 2.0
-// handed over; at 10^6 beads: 1.45 copied, 1.25 handed over).
+// undo snapshot instead of copying it; the knot reads into a fresh array that is not cleared. A
+// smaller fresh array costs its first-touch page faults, about what the copy costs (measured at
+// 10^5 beads: 1.9 times the plain read copied, 1.9-2.9 handed over; at 10^6 beads: 0.9-1.15
+// handed over).
 constexpr int kHandOverBeads = 500000;
 
 // Everything a read can change, kept before it starts and put back when it fails. The per-bead
@@ -321,7 +322,8 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     // 5. The undo snapshot, of the knot as it was (its name included). A load that replaces the
     // knot gives its position array to the snapshot and reads into fresh ones: nothing is copied.
     set_knot_name(backup.named ? backup.name.c_str() : nullptr);
-    if (merge || knot.bead_count < kHandOverBeads) {
+    const bool handed_over = !(merge || knot.bead_count < kHandOverBeads);
+    if (!handed_over) {
         backup.keep_positions(save_undo_state());
     } else {
         backup.hand_over_positions();
@@ -415,8 +417,10 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         return 0;
     }
     int ok;
+    int checked_begin = 0, checked_end = 0;  // beads the reader checked as it decoded them
     if (std::memcmp(head, kNativeMagic, kNativeMagicLength) == 0) {
         ok = read_native_knot_file(f);
+        beads_checked_by_native_read(&checked_begin, &checked_end);
     } else {
         if (params.verbose >= 2) print_text("Loading ascii coord data.\n");
         std::rewind(f);
@@ -429,9 +433,15 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         ok = read_text_knot_file(f);
     }
 
-    // 15. What was read must make a sound knot.
+    // 15. What was read must make a sound knot. (A fresh array was not cleared: zero the slots
+    // the replaced knot used beyond the beads read, as a fresh array always reads.)
     std::fclose(f);
-    if (ok && !(knot_values_finite() && view_values_finite())) {
+    // (A command line of the file may have shrunk the arrays meanwhile.)
+    const int used_before = std::min(backup.bead_count, knot.bead_capacity);
+    if (handed_over && knot.bead_count >= 0 && knot.bead_count < used_before)
+        std::memset(static_cast<void*>(knot.bead_positions + knot.bead_count), 0,
+                    static_cast<size_t>(used_before - knot.bead_count) * sizeof(Vec3));
+    if (ok && !(knot_values_finite_outside(checked_begin, checked_end) && view_values_finite())) {
         report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
         ok = 0;
     }

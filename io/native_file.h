@@ -34,6 +34,9 @@ void reset_native_read_state();
 // (with the system's message). Every length is checked against its section's layout, the first short
 // read stops the read, and nothing is written outside the knot's arrays.
 int read_native_knot_file(FILE* stream);
+// The beads [begin, end) the last read found finite as it decoded them (empty when a command line
+// or another module's section ran after them and might have moved beads).
+void beads_checked_by_native_read(int* begin, int* end);
 
 // Writes the current knot; 1 when complete, 0 when a lattice record refused a component (the file
 // then has no end mark). Stream errors are the caller's to check when it closes the stream.

@@ -42,6 +42,9 @@ constexpr int kBeadsPerChunk = 4096;
 struct ReadState {
     int open_component = -1;  // the component opened by this read's latest "comp"
     int iden_max_bead = -1;   // the largest bead number an IDEN entry named
+    // Beads [checked_begin, checked_end) were found finite as they were decoded, while in cache,
+    // so the load need not pass over them again.
+    int checked_begin = 0, checked_end = 0;
 };
 ReadState rs;
 int comm_depth = 0;  // command lines of a file being run (they may load files themselves)
@@ -110,6 +113,26 @@ int handle_comp() {
 enum class Coords { F, S, C, I, D };
 
 // Bead sections: n beads in one of five encodings, appended to the open component.
+// m beads of one fixed-size layout from q into out, one loop per layout (no test per bead).
+template <Coords Kind>
+void decode_chunk(const unsigned char* q, int64_t m, Vec3* out, float scale, const float* origin) {
+    constexpr int bytes = Kind == Coords::D ? 24 : (Kind == Coords::S ? 6 : 12);
+    for (int64_t j = 0; j < m; j++, q += bytes) {
+        if constexpr (Kind == Coords::F)
+            out[j] = {decode_be_f32(q), decode_be_f32(q + 4), decode_be_f32(q + 8)};
+        else if constexpr (Kind == Coords::I)
+            out[j] = {static_cast<double>(static_cast<int32_t>(decode_be_u32(q))),
+                      static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 4))),
+                      static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 8)))};
+        else if constexpr (Kind == Coords::D)
+            out[j] = {decode_be_f64(q), decode_be_f64(q + 8), decode_be_f64(q + 16)};
+        else
+            out[j] = {origin[0] + static_cast<double>(scale) * decode_be_u16(q),
+                      origin[1] + static_cast<double>(scale) * decode_be_u16(q + 2),
+                      origin[2] + static_cast<double>(scale) * decode_be_u16(q + 4)};
+    }
+}
+
 int handle_beads(FILE* f, const char* tag, Coords kind) {
     ComponentRecord* c = component_taking_beads(tag);
     if (!c) return 0;
@@ -149,6 +172,8 @@ int handle_beads(FILE* f, const char* tag, Coords kind) {
     }
     const int first = knot.bead_count;
     Vec3* pos = knot.bead_positions;
+    bool finite = true;
+    if (first < rs.checked_end) rs.checked_end = std::max(rs.checked_begin, first);  // about to be overwritten
     if (kind == Coords::C) {
         // Step scale, the first bead, then one signed byte triple per following bead.
         if (!read_exact(head, 24, f)) return end_of_data();
@@ -167,38 +192,30 @@ int handle_beads(FILE* f, const char* tag, Coords kind) {
                 p.z += step[2] * d[2];
                 pos[first + k] = p;
             }
+            finite = finite && bead_positions_finite(pos + first + k - m, static_cast<int>(m));
         }
+        finite = finite && bead_positions_finite(pos + first, 1);
     } else {
         const int bytes = kind == Coords::D ? 24 : (kind == Coords::S ? 6 : 12);
         std::vector<unsigned char> buf(static_cast<size_t>(bytes) * kBeadsPerChunk);
         for (int64_t k = 0; k < n;) {
             int64_t m = n - k < kBeadsPerChunk ? n - k : kBeadsPerChunk;
             if (!read_exact(buf.data(), static_cast<size_t>(bytes * m), f)) return end_of_data();
-            const unsigned char* q = buf.data();
-            for (int64_t j = 0; j < m; j++, k++, q += bytes) {
-                Vec3& p = pos[first + k];
-                switch (kind) {
-                    case Coords::F:
-                        p = {decode_be_f32(q), decode_be_f32(q + 4), decode_be_f32(q + 8)};
-                        break;
-                    case Coords::I:
-                        p = {static_cast<double>(static_cast<int32_t>(decode_be_u32(q))),
-                             static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 4))),
-                             static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 8)))};
-                        break;
-                    case Coords::D:
-                        p = {decode_be_f64(q), decode_be_f64(q + 8), decode_be_f64(q + 16)};
-                        break;
-                    default:
-                        p = {origin[0] + static_cast<double>(scale) * decode_be_u16(q),
-                             origin[1] + static_cast<double>(scale) * decode_be_u16(q + 2),
-                             origin[2] + static_cast<double>(scale) * decode_be_u16(q + 4)};
-                        break;
-                }
+            Vec3* out = pos + first + k;
+            switch (kind) {
+                case Coords::F: decode_chunk<Coords::F>(buf.data(), m, out, scale, origin); break;
+                case Coords::I: decode_chunk<Coords::I>(buf.data(), m, out, scale, origin); break;
+                case Coords::D: decode_chunk<Coords::D>(buf.data(), m, out, scale, origin); break;
+                default: decode_chunk<Coords::S>(buf.data(), m, out, scale, origin); break;
             }
+            finite = finite && bead_positions_finite(out, static_cast<int>(m));
+            k += m;
         }
     }
     knot.bead_count = static_cast<int>(sum);
+    // The checked range grows only by whole sections that follow it.
+    if (finite && rs.checked_end == rs.checked_begin) rs.checked_begin = rs.checked_end = first;
+    if (finite && rs.checked_end == first) rs.checked_end = knot.bead_count;
     c->last_bead = knot.bead_count - 1;
     if (c->last_bead >= c->first_bead) rebuild_component_links(rs.open_component);
     return 1;
@@ -624,6 +641,11 @@ void reset_native_read_state() {
     knot_load_state.pending_iteration = 0;
 }
 
+void beads_checked_by_native_read(int* begin, int* end) {
+    *begin = rs.checked_begin;
+    *end = rs.checked_end;
+}
+
 int read_native_knot_file(FILE* f) {
     int c;
     while ((c = getc_unlocked(f)) != 0x0C)
@@ -665,9 +687,12 @@ int read_native_knot_file(FILE* f) {
         else if (tag_is(tag, "FRAC")) ok = handle_frac(f);
         else if (tag_is(tag, "MASS")) ok = handle_mass(f);
         else if (tag_is(tag, "THOL")) ok = handle_thol(f);
-        else if (tag_is(tag, "COMM")) ok = handle_comm(f);
-        else if (const OwnedSection* owner = owned_section(std::string(tag, 4).c_str())) {
+        else if (tag_is(tag, "COMM")) {
+            ok = handle_comm(f);
+            rs.checked_begin = rs.checked_end = 0;
+        } else if (const OwnedSection* owner = owned_section(std::string(tag, 4).c_str())) {
             ok = handle_owned_section(f, *owner);
+            rs.checked_begin = rs.checked_end = 0;
         } else {
             if (params.Debug) std::fprintf(stderr, "\nunknown Section -->%.4s<--\n", tag);
             ok = skip_unknown_section(f, tag);

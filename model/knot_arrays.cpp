@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "core/command.h"
+#include "core/parallel.h"
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -246,11 +248,29 @@ const FilledBlock zero_block(0.0), one_block(1.0);
 // Sets every double of d[0..n) to the block's value (bit for bit: -0.0 is not 0), writing only the
 // blocks that differ, so a block already right is read and never dirtied (untouched zero pages of
 // fresh arrays stay unmapped).
-void fill_where_different(double* d, size_t n, const FilledBlock& value) {
+void fill_blocks_where_different(double* d, size_t n, const FilledBlock& value) {
     for (size_t at = 0; at < n; at += kBlock) {
         size_t m = n - at < kBlock ? n - at : kBlock;
         if (std::memcmp(d + at, value.v, m * sizeof(double)) != 0) std::memcpy(d + at, value.v, m * sizeof(double));
     }
+}
+
+// A large array is shared among the pool's threads in slices: one core cannot read memory as fast
+// as several, and the fill is a pure read where the array is right already. Below kSharedFrom the
+// threads' wake-up costs more than it saves (measured: 10^5 beads slower shared, 10^6 faster).
+constexpr size_t kSlice = 1 << 16;       // doubles (512 KB) per thread's share
+constexpr size_t kSharedFrom = 8 * kSlice; // doubles
+
+void fill_where_different(double* d, size_t n, const FilledBlock& value) {
+    if (n < kSharedFrom) {
+        fill_blocks_where_different(d, n, value);
+        return;
+    }
+    auto slice = [&](int k) {
+        size_t at = static_cast<size_t>(k) * kSlice;
+        fill_blocks_where_different(d + at, std::min(kSlice, n - at), value);
+    };
+    parallel_blocks(static_cast<int>((n + kSlice - 1) / kSlice), slice);
 }
 
 bool all_equal(const double* d, size_t n, const FilledBlock& value) {
@@ -269,7 +289,16 @@ std::shared_ptr<const PositionBlock> copy_bead_positions(int n) {
     size_t count = n > 0 ? static_cast<size_t>(n) : 0;
     b->block = static_cast<Vec3*>(std::malloc((count ? count : 1) * sizeof(Vec3)));
     if (!b->block) return nullptr;
-    if (count) std::memcpy(b->block, knot.bead_positions, count * sizeof(Vec3));
+    const size_t slice = kSlice / 3;  // beads
+    if (3 * count >= kSharedFrom) {
+        auto part = [&](int k) {
+            size_t at = static_cast<size_t>(k) * slice;
+            std::memcpy(b->block + at, knot.bead_positions + at, std::min(slice, count - at) * sizeof(Vec3));
+        };
+        parallel_blocks(static_cast<int>((count + slice - 1) / slice), part);
+    } else if (count) {
+        std::memcpy(b->block, knot.bead_positions, count * sizeof(Vec3));
+    }
     b->count = count;
     return b;
 }
@@ -277,10 +306,14 @@ std::shared_ptr<const PositionBlock> copy_bead_positions(int n) {
 std::shared_ptr<const PositionBlock> give_away_bead_positions() {
     if (!knot.bead_positions) return nullptr;
     size_t slots = static_cast<size_t>(knot.bead_capacity) + kSpareBeads;
-    Vec3* fresh = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
+    // Not cleared: the load that asks writes every bead it keeps, and the slots past the count
+    // hold no meaning (a copying load leaves the replaced knot's beads there too). Clearing would
+    // cost what the hand-over saves.
+    Vec3* fresh = static_cast<Vec3*>(std::malloc(slots * sizeof(Vec3)));
     if (!fresh) return nullptr;
     auto b = std::make_shared<PositionBlock>();
     size_t count = knot.bead_count > 0 ? static_cast<size_t>(knot.bead_count) : 0;
+    std::memset(fresh + count, 0, (slots - count) * sizeof(Vec3));
     // Shrinking in place: the tail pages go back without a copy of the beads.
     Vec3* kept = static_cast<Vec3*>(std::realloc(knot.bead_positions, (count ? count : 1) * sizeof(Vec3)));
     b->block = kept ? kept : knot.bead_positions;
@@ -404,11 +437,35 @@ void print_bead_component(int i, int ci, int j, int cj) {
 
 // ---- Finite values ----
 
-static bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// A double is finite unless all its exponent bits are set; or-ing that test over the whole array
+// without an early exit lets the compiler vectorise the scan (a load checks every bead).
+bool bead_positions_finite(const Vec3* p, int n) {
+    if (n <= 0) return true;
+    constexpr uint64_t kExponent = 0x7ff0000000000000ull;
+    const double* d = &p[0].x;
+    const size_t count = 3 * static_cast<size_t>(n);
+    auto bad = [&](size_t k) {
+        uint64_t bits;
+        std::memcpy(&bits, d + k, sizeof bits);
+        return static_cast<uint64_t>((bits & kExponent) == kExponent);
+    };
+    // Four independent chains: the scan runs near the speed of the loads.
+    uint64_t b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) b0 |= bad(k), b1 |= bad(k + 1), b2 |= bad(k + 2), b3 |= bad(k + 3);
+    for (; k < count; k++) b0 |= bad(k);
+    return (b0 | b1 | b2 | b3) == 0;
+}
 
-bool knot_values_finite() {
-    for (int b = 0; b < knot.bead_count; b++)
-        if (!finite3(knot.bead_positions[b])) return false;
+bool knot_values_finite() { return knot_values_finite_outside(0, 0); }
+
+bool knot_values_finite_outside(int checked_begin, int checked_end) {
+    const int n = knot.bead_count;
+    checked_begin = std::max(0, std::min(checked_begin, n));
+    checked_end = std::max(checked_begin, std::min(checked_end, n));
+    if (!bead_positions_finite(knot.bead_positions, checked_begin) ||
+        !bead_positions_finite(knot.bead_positions + checked_end, n - checked_end))
+        return false;
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& r = knot.component_table[c];
         if (!std::isfinite(r.cylinder_radius) || !std::isfinite(r.twist)) return false;

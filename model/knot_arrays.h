@@ -139,6 +139,11 @@ int component_table_size();
 // (rotation, scale, pan) hold only finite numbers.
 bool knot_values_finite();
 bool view_values_finite();
+// Whether beads [first, end) have finite positions (one pass, no early exit).
+bool bead_positions_finite(const Vec3* positions, int count);
+// knot_values_finite() for a knot whose beads [checked_begin, checked_end) a reader has already
+// checked as it wrote them: the other beads, the radii, twists and tube sizes.
+bool knot_values_finite_outside(int checked_begin, int checked_end);
 // The one message for a result that would not be finite.
 void report_values_out_of_range();
 // Writers call this before opening their file: written numbers must read back, so a knot

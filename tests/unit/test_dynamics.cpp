@@ -259,7 +259,8 @@ TEST_F(Dynamics, ForceTypeZMovesOnlyAlongZ) {
     EXPECT_TRUE(moved);
 }
 
-// ---- The repulsion loop gives the plain double loop's sums.
+// ---- The repulsion loop gives the plain double loop's sums, to rounding (the halves of each pair
+// are added in another order).
 
 TEST_F(Dynamics, RepulsionMatchesThePlainPairLoop) {
     for (double power : {5.0, 4.0, 3.3, 9.0}) {
@@ -283,11 +284,9 @@ TEST_F(Dynamics, RepulsionMatchesThePlainPairLoop) {
             }
         for (int i = 0; i < n; i++) knot.bead_forces[i] = Vec3{0.5, -0.25, 1.0};
         electrostatic_repulsion();
-        for (int i = 0; i < n; i++) {
-            EXPECT_EQ(knot.bead_forces[i].x, expect[i].x) << power << " bead " << i;
-            EXPECT_EQ(knot.bead_forces[i].y, expect[i].y);
-            EXPECT_EQ(knot.bead_forces[i].z, expect[i].z);
-        }
+        double biggest = 0;
+        for (const Vec3& f : expect) biggest = std::fmax(biggest, length(f));
+        for (int i = 0; i < n; i++) expect_vec_near(knot.bead_forces[i], expect[i], 1e-12 * biggest);
         // The cutoff form takes only the pairs within aelmag.
         params.aelmag = 1.2;
         for (int i = 0; i < n; i++) knot.bead_forces[i] = Vec3{0, 0, 0};

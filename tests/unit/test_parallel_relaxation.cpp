@@ -1,6 +1,6 @@
-// The relaxation on many threads: the pool runs every block once, the repulsion gives the plain
-// pair loop's bits whatever the thread count, one step agrees with the plain step of the force
-// law, and runs repeat exactly on one thread and on many.
+// The relaxation on many threads: the pool runs every block once, the repulsion agrees with the
+// plain pair loop and gives the same bits whatever the thread count, one step agrees with the plain
+// step of the force law, and runs repeat exactly on one thread and on many.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,6 +60,8 @@ TestComponent fourier_curve(int n, unsigned seed, double edge, Vec3 offset = Vec
     return comp;
 }
 
+double norm(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
 bool same_bits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
 
 // Beads whose vectors differ in any bit; 0 when the two lists are identical.
@@ -118,6 +120,8 @@ const RepulsionCase kRepulsionCases[] = {
     {"general power", 3.3, false, 450, 0},
     {"whole power 2", 3.0, false, 523, 0},
     {"default power within the cutoff", 5.0, true, 800, 33},
+    {"small knot, summed in line", 5.0, false, 150, 7},
+    {"many chunks, ragged last tile", 5.0, false, 3001, 0},
 };
 
 void build_case(const RepulsionCase& c) {
@@ -151,7 +155,10 @@ std::vector<Vec3> plain_pair_loop(const Vec3& start, double cut2) {
     return f;
 }
 
-TEST_F(ParallelRelaxation, RepulsionGivesThePlainLoopsBitsOnAnyThreadCount) {
+// Each pair's two halves are summed in a fixed chunk order, not the plain loop's order: the forces
+// agree with the plain loop to rounding (1e-12 of the largest force) and are the same bits on every
+// thread count.
+TEST_F(ParallelRelaxation, RepulsionAgreesWithThePlainLoopAndRepeatsOnAnyThreadCount) {
     const Vec3 start{0.125, -2.5, 0.75};
     for (const RepulsionCase& c : kRepulsionCases) {
         params.power = c.power;
@@ -159,6 +166,9 @@ TEST_F(ParallelRelaxation, RepulsionGivesThePlainLoopsBitsOnAnyThreadCount) {
         compute_force_coefficients();
         build_case(c);
         std::vector<Vec3> expect = plain_pair_loop(start, c.cutoff ? 1.1 * 1.1 : 0.0);
+        double biggest = 0;
+        for (const Vec3& f : expect) biggest = std::fmax(biggest, norm(f));
+        std::vector<Vec3> first;
         for (int threads : kThreadCounts) {
             set_parallel_threads(threads);
             for (int b = 0; b < knot.bead_count; b++) knot.bead_forces[b] = start;
@@ -166,7 +176,16 @@ TEST_F(ParallelRelaxation, RepulsionGivesThePlainLoopsBitsOnAnyThreadCount) {
                 electrostatic_repulsion_within_cutoff();
             else
                 electrostatic_repulsion();
-            EXPECT_EQ(differing(knot.bead_forces, expect), 0) << c.name << ", " << threads << " threads";
+            int far = 0;
+            for (int b = 0; b < knot.bead_count; b++) {
+                const Vec3& f = knot.bead_forces[b];
+                if (norm(Vec3{f.x - expect[b].x, f.y - expect[b].y, f.z - expect[b].z}) > 1e-12 * biggest) far++;
+            }
+            EXPECT_EQ(far, 0) << c.name << ", " << threads << " threads";
+            if (first.empty())
+                first.assign(knot.bead_forces, knot.bead_forces + knot.bead_count);
+            else
+                EXPECT_EQ(differing(knot.bead_forces, first), 0) << c.name << ", " << threads << " threads";
         }
     }
 }
@@ -202,8 +221,6 @@ void plain_law_step(std::vector<Vec3>& pos, std::vector<Vec3>& F) {
         pos[b] = Vec3{pos[b].x + dx, pos[b].y + dy, pos[b].z + dz};
     }
 }
-
-double norm(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 struct StepCase {
     const char* name;

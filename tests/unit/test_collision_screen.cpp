@@ -1,0 +1,121 @@
+// The step's collision test with its tests screened in advance on many threads: the moves and
+// refusals are those of testing every bead, one after another, against every segment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/parallel.h"
+#include "core/parameters.h"
+#include "dynamics/forces.h"
+#include "dynamics/relax.h"
+#include "knot_fixture.h"
+#include "model/knot_arrays.h"
+
+namespace {
+using namespace relax_test;
+
+class CollisionScreen : public HeadlessRelaxation {
+  protected:
+    void TearDown() override {
+        set_parallel_threads(0);
+        HeadlessRelaxation::TearDown();
+    }
+};
+
+// A (2, 3) torus knot of n beads with mean edge about `edge`, shifted by `offset`.
+TestComponent trefoil(int n, double edge, Vec3 offset = Vec3{0, 0, 0}) {
+    TestComponent c;
+    double len = 0;
+    for (int k = 0; k < n; k++) {
+        double t = 2 * M_PI * k / n;
+        double r = 2 + std::cos(3 * t);
+        c.beads.push_back(Vec3{r * std::cos(2 * t), r * std::sin(2 * t), -std::sin(3 * t)});
+    }
+    for (int k = 0; k < n; k++) {
+        const Vec3& a = c.beads[k];
+        const Vec3& b = c.beads[(k + 1) % n];
+        len += std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    }
+    double s = edge * n / len;
+    for (Vec3& p : c.beads) p = Vec3{p.x * s + offset.x, p.y * s + offset.y, p.z * s + offset.z};
+    return c;
+}
+
+// One step as the plain sequential test takes it, from the start positions and the step's forces:
+// components in order, an open component's ends first, each bead against every segment as the
+// beads before it left them.
+std::vector<Vec3> plain_tested_moves(const std::vector<Vec3>& start, int* refused) {
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b] = start[b];
+    *refused = 0;
+    auto attempt = [&](int b, int c, bool test_next, bool test_prev) {
+        Vec3 p;
+        get_test_location(b, p);
+        if ((test_next && !move_keeps_clearance(p, b, knot.next_bead[b], c)) ||
+            (test_prev && !move_keeps_clearance(p, b, knot.prev_bead[b], c))) {
+            (*refused)++;
+            return;
+        }
+        knot.bead_positions[b] = p;
+    };
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        if (!r.closed) {
+            attempt(r.first_bead, c, true, false);
+            if (r.last_bead != r.first_bead) attempt(r.last_bead, c, false, true);
+            for (int b = r.first_bead + 1; b < r.last_bead; b++) attempt(b, c, true, true);
+        } else {
+            for (int b = r.first_bead; b <= r.last_bead; b++) attempt(b, c, true, true);
+        }
+    }
+    return std::vector<Vec3>(knot.bead_positions, knot.bead_positions + knot.bead_count);
+}
+
+struct ScreenCase {
+    const char* name;
+    double edge;       // short edges crowd the beads: more tests are uncertain, some moves refused
+    double max_dr;
+    bool second;       // an open chain threaded close beside the knot
+    bool expect_refusals;
+};
+
+const ScreenCase kScreenCases[] = {
+    {"relaxed spacing", 0.4, 0.1, false, false},
+    {"crowded, moves refused", 0.13, 0.1, true, true},
+    {"large steps", 0.3, 0.2, true, false},
+    {"no reach", 0.3, 0.0, false, false},
+};
+
+TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
+    for (const ScreenCase& c : kScreenCases) {
+        for (int threads : {1, 6}) {
+            set_parallel_threads(threads);
+            std::vector<TestComponent> comps{trefoil(900, c.edge)};
+            if (c.second) {
+                TestComponent open = trefoil(300, c.edge, Vec3{0.05, 0.1, 0.12});
+                open.closed = false;
+                comps.push_back(open);
+            }
+            build_test_knot(comps);
+            params.max_dr = c.max_dr;
+            params.charge = 40;  // strong repulsion: the beads push hard against the clearance
+            collision_mode = kCollisionFast;
+            std::vector<Vec3> start(knot.bead_positions, knot.bead_positions + knot.bead_count);
+            run_relaxation_batch(1);
+            std::vector<Vec3> stepped(knot.bead_positions, knot.bead_positions + knot.bead_count);
+            int step_refused = rejection_count, plain_refused = 0;
+            std::vector<Vec3> plain = plain_tested_moves(start, &plain_refused);
+            int differing = 0;
+            for (size_t b = 0; b < plain.size(); b++)
+                if (std::memcmp(&plain[b], &stepped[b], sizeof(Vec3)) != 0) differing++;
+            EXPECT_EQ(differing, 0) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(step_refused, plain_refused) << c.name << ", " << threads << " threads";
+            if (c.expect_refusals) {
+                EXPECT_GT(plain_refused, 0) << c.name;
+            }
+        }
+    }
+}
+
+} // namespace
