@@ -45,6 +45,8 @@
 #include "links/lua.h"
 #include "celtic/celtic_file.h"
 #include "dna/dna_loop.h"
+#include "scenery/blocks.h"
+#include "scenery/image_readers.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -232,6 +234,8 @@ void register_all_commands() {
     register_eqclass_commands();
     register_plot_commands();
     register_clk_panel();
+    register_showpnm_commands();
+    register_block_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }
