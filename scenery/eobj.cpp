@@ -352,7 +352,7 @@ eOBJptr read_entity_file(std::istream& in, uint32_t flags, double alpha_factor) 
     if (have_line) count = std::strtol(line.c_str(), nullptr, 10);
     if (count < 1 || count > kMaxEobjVertices) {
         char message[80];
-        std::snprintf(message, sizeof message, "Absurd value of %ld for number of vertices!", count);
+        std::snprintf(message, sizeof message, "!Absurd value of %ld for number of vertices!", count);
         report_at_line(message, 0);
         return fail(o);
     }
@@ -528,6 +528,7 @@ eOBJptr eobj_from_knot(int mode, uint32_t flags) {
             int a = c0.first_bead, b = c1.first_bead;
             for (int i = 0; i < n0; i++) {
                 const int na = knot.next_bead[a], nb = knot.next_bead[b];
+                if (na < 0 || nb < 0 || na >= knot.bead_count || nb >= knot.bead_count) break;
                 entity(GL_POLYGON, flags + 1, c0, std::vector<int>{a, na, nb, b});
                 made++;
                 a = na;
