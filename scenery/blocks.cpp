@@ -236,8 +236,8 @@ static void block_colour_word(char argv[][kWordSize], int count) {
     }
 }
 
-// Words after the command word: argv[1] the keyword, argv[2] the name, and so on; ints and
-// doubles entry i belongs to word i + 1.
+// Words after the command word: argv[1] the keyword, argv[2] the name, and so on; the handler's
+// ints and doubles are indexed by word.
 static int block_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int count) {
     if (!graphics_enabled) return 1;
     register_reset_hook(clear_blocks_hook, "block");
@@ -245,9 +245,7 @@ static int block_command(char argv[][kWordSize], int* ints, double* doubles, uns
         list_blocks();
         return 1;
     }
-    // v[k] is the value of word k.
-    double v[kMaxWords + 1] = {0};
-    for (int k = 1; k <= count && k < kMaxWords; k++) v[k] = doubles[k - 1];
+    const double* v = doubles;
     const char* w = argv[1];
     if (match_abbrev(w, "init")) {
         clear_blocks();
@@ -277,7 +275,7 @@ static int block_command(char argv[][kWordSize], int* ints, double* doubles, uns
     } else if (match_abbrev(w, "colour") || match_abbrev(w, "color")) {
         block_colour_word(argv, count);
     } else if (match_abbrev(w, "on")) {
-        blocks_shown = ints[0] ? ints[0] : 1;
+        blocks_shown = ints[1] ? ints[1] : 1;
         params.dirty = 1;
     } else if (match_abbrev(w, "off")) {
         if (count == 1) {

@@ -381,6 +381,12 @@ int draw_pnm_file(const char* name, int word_count) {
     GLint old_draw_buffer = GL_BACK;
     glGetIntegerv(GL_DRAW_BUFFER, &old_draw_buffer);
     glDrawBuffer(GL_FRONT);
+    // The pixels go over the scene whatever its depth buffer, texture or fog hold.
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
     const double ww = window_table[VIEW_WINDOW].width, wh = window_table[VIEW_WINDOW].height;
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -413,6 +419,7 @@ int draw_pnm_file(const char* name, int word_count) {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    glPopAttrib();
     glDrawBuffer(static_cast<GLenum>(old_draw_buffer));
     return status;
 }
