@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/files.h"
@@ -110,24 +111,30 @@ unsigned char* load_ppm_pgm(const char* name, int* width, int* height) {
     const size_t limit = static_cast<size_t>(kMaxImageEdge) * kMaxImageEdge * 6 + 4096;
     // One read of the whole file where its size is known (the speed of a plain fread); a pipe or
     // a file of unknown size grows the buffer chunk by chunk.
-    std::vector<unsigned char> bytes;
+    // The buffer is not zero-filled first: every byte parsed is one the read delivered.
+    std::unique_ptr<unsigned char, void (*)(void*)> buffer(nullptr, std::free);
+    size_t size = 0;
     long known = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         known = std::ftell(f);
         std::rewind(f);
     }
     if (known > 0) {
-        size_t want = std::min(static_cast<size_t>(known), limit + 1);
-        bytes.resize(want);
-        bytes.resize(std::fread(bytes.data(), 1, want, f));
-    } else {
+        const size_t want = std::min(static_cast<size_t>(known), limit + 1);
+        buffer.reset(static_cast<unsigned char*>(std::malloc(want)));
+        if (buffer) size = std::fread(buffer.get(), 1, want, f);
+    }
+    std::vector<unsigned char> grown;
+    if (!buffer) {
         unsigned char chunk[65536];
         size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= limit)
-            bytes.insert(bytes.end(), chunk, chunk + got);
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && grown.size() <= limit)
+            grown.insert(grown.end(), chunk, chunk + got);
+        size = grown.size();
     }
     std::fclose(f);
-    unsigned char* rgb = parse_ppm_pgm(bytes.data(), bytes.size(), name, width, height);
+    const unsigned char* bytes = buffer ? buffer.get() : grown.data();
+    unsigned char* rgb = parse_ppm_pgm(bytes, size, name, width, height);
     if (rgb && params.verbose) print_format("file of size %dx%d read.\n", *width, *height);
     return rgb;
 }
