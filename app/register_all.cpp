@@ -56,6 +56,8 @@
 #include "scenery/particles.h"
 #include "scenery/star_catalogue.h"
 #include "scenery/wavefront.h"
+#include "scenery/blocks.h"
+#include "scenery/image_readers.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -262,6 +264,8 @@ void register_all_commands() {
     register_main_pages();
     register_surface_page();
     register_user_button_commands();
+    register_showpnm_commands();
+    register_block_commands();
     // Last, the dispatcher's own statistics commands.
     register_dispatch_statistics_commands();
 }

@@ -1,9 +1,11 @@
 // The wiring of the renderer's image hooks: the scenery layer's image readers and the export
-// layer's frame-buffer read.
+// layer's frame-buffer read; and the scenery's named blocks in the scene drawing.
 #include "app/wiring.h"
 
 #include "export/image_files.h"
 #include "render/image_hooks.h"
+#include "render/scene_hooks.h"
+#include "scenery/blocks.h"
 #include "scenery/image_readers.h"
 #include "ui/windows.h"
 
@@ -13,9 +15,15 @@ static unsigned char* read_frame_buffer_of_view(int* width, int* height, unsigne
     return read_frame_buffer(width, height, buffer, format);
 }
 
+// Textures take four bytes a pixel, bottom-up: the RGBA form of the PIX reader.
+static unsigned char* pix_rgba(const char* name, int* width, int* height) {
+    return load_pix_transparent(name, width, height, 0, 0, 0, 0);
+}
+
 void wire_image_hooks() {
     image_hooks.load_ppm_pgm = load_ppm_pgm;
     image_hooks.load_pam_with_opacity = load_pam_with_opacity;
-    image_hooks.load_pix_image = load_pix_image;
+    image_hooks.load_pix_image = pix_rgba;
+    scene_hooks.draw_blocks = draw_blocks;
     image_hooks.read_frame_buffer = read_frame_buffer_of_view;
 }

@@ -1,14 +1,17 @@
 // Raw PPM and PGM images into RGB buffers, with the header checked against the bytes the file
-// really holds; the PAM and PIX readers answer with a message until they are written.
+// really holds (the rest of the readers, PAM, PIX and MATTE, and showpnm live in image_formats.cpp).
 #include "scenery/image_readers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/files.h"
 #include "core/output.h"
+#include "core/parameters.h"
 
 // Netpbm header words are separated by white space; '#' starts a comment to the end of its line.
 static bool header_number(const unsigned char* b, size_t n, size_t* at, long* out) {
@@ -49,7 +52,11 @@ unsigned char* parse_ppm_pgm(const unsigned char* bytes, size_t size, const char
         return nullptr;
     }
     at++;  // the single white-space byte that ends the header
-    if (w < 1 || h < 1 || w > kMaxImageEdge || h > kMaxImageEdge || maxval < 1 || maxval > 65535) {
+    if (w < 1 || h < 1 || w > kMaxImageEdge || h > kMaxImageEdge) {
+        print_format("unacceptable size of (%ld, %ld) for image, aborting load\n", w, h);
+        return nullptr;
+    }
+    if (maxval < 1 || maxval > 65535) {
         report_format("!image `%s' has absurd dimensions (%ld x %ld, maximum value %ld)", label, w, h, maxval);
         return nullptr;
     }
@@ -65,14 +72,33 @@ unsigned char* parse_ppm_pgm(const unsigned char* bytes, size_t size, const char
         report_message("!can't get memory for the image");
         return nullptr;
     }
+    // A PGM stays in file order; a PPM's rows go in bottom-up, as GL pixel drawing expects.
     const unsigned char* p = bytes + at;
-    for (size_t i = 0; i < pixels; i++)
+    const size_t row_pixels = static_cast<size_t>(w);
+    if (maxval == 255) {
+        for (size_t row = 0; row < static_cast<size_t>(h); row++) {
+            const unsigned char* in = p + row * row_pixels * channels;
+            if (channels == 3) {
+                std::memcpy(rgb + (static_cast<size_t>(h) - 1 - row) * row_pixels * 3, in, row_pixels * 3);
+                continue;
+            }
+            unsigned char* out = rgb + row * row_pixels * 3;
+            for (size_t k = 0; k < row_pixels; k++) out[3 * k] = out[3 * k + 1] = out[3 * k + 2] = in[k];
+        }
+        *width = static_cast<int>(w);
+        *height = static_cast<int>(h);
+        return rgb;
+    }
+    for (size_t i = 0; i < pixels; i++) {
+        const size_t row = i / row_pixels, column = i % row_pixels;
+        const size_t out = channels == 3 ? (static_cast<size_t>(h) - 1 - row) * row_pixels + column : i;
         for (int c = 0; c < 3; c++) {
             const unsigned char* s = p + (i * channels + (channels == 3 ? c : 0)) * sample_bytes;
             long v = sample_bytes == 2 ? (s[0] << 8 | s[1]) : s[0];
             if (v > maxval) v = maxval;
-            rgb[i * 3 + c] = static_cast<unsigned char>(maxval == 255 ? v : (v * 255 + maxval / 2) / maxval);
+            rgb[out * 3 + c] = static_cast<unsigned char>(maxval == 255 ? v : (v * 255 + maxval / 2) / maxval);
         }
+    }
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     return rgb;
@@ -83,21 +109,33 @@ unsigned char* load_ppm_pgm(const char* name, int* width, int* height) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "r", &f)) return nullptr;
     const size_t limit = static_cast<size_t>(kMaxImageEdge) * kMaxImageEdge * 6 + 4096;
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= limit)
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    // One read of the whole file where its size is known (the speed of a plain fread); a pipe or
+    // a file of unknown size grows the buffer chunk by chunk.
+    // The buffer is not zero-filled first: every byte parsed is one the read delivered.
+    std::unique_ptr<unsigned char, void (*)(void*)> buffer(nullptr, std::free);
+    size_t size = 0;
+    long known = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        known = std::ftell(f);
+        std::rewind(f);
+    }
+    if (known > 0) {
+        const size_t want = std::min(static_cast<size_t>(known), limit + 1);
+        buffer.reset(static_cast<unsigned char*>(std::malloc(want)));
+        if (buffer) size = std::fread(buffer.get(), 1, want, f);
+    }
+    std::vector<unsigned char> grown;
+    if (!buffer) {
+        unsigned char chunk[65536];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && grown.size() <= limit)
+            grown.insert(grown.end(), chunk, chunk + got);
+        size = grown.size();
+    }
     std::fclose(f);
-    return parse_ppm_pgm(bytes.data(), bytes.size(), name, width, height);
+    const unsigned char* bytes = buffer ? buffer.get() : grown.data();
+    unsigned char* rgb = parse_ppm_pgm(bytes, size, name, width, height);
+    if (rgb && params.verbose) print_format("file of size %dx%d read.\n", *width, *height);
+    return rgb;
 }
 
-unsigned char* load_pam_with_opacity(const char* name, int*, int*, double) {
-    report_formatted_string("!can't read PAM images yet (`%s')", name);
-    return nullptr;
-}
-
-unsigned char* load_pix_image(const char* name, int*, int*) {
-    report_formatted_string("!can't read PIX images yet (`%s')", name);
-    return nullptr;
-}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the knot file readers and the LZWE reader with clang and runs each for a bounded time
+# Builds the libFuzzer targets of the knot file readers, the LZWE reader, the image readers and the entity reader with clang and runs each for a bounded time
 # on the seed inputs and the kept regression inputs. A crash fails the run and leaves its input in
 # the build folder, to be fixed and kept under tests/fuzz/regressions/.
 # With 0 seconds the targets only replay the seeds and the kept regression inputs, which is
@@ -14,10 +14,10 @@ build="${2:-$repo/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$repo" -B "$build" -DQX_FUZZ=ON -DQX_TESTS=OFF -DQX_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target fuzz_native_reader fuzz_text_reader fuzz_lzwe_reader \
-    fuzz_knot_object_reader
+    fuzz_knot_object_reader fuzz_image_reader fuzz_entity_reader
 
 status=0
-for kind in native text lzwe knot_object; do
+for kind in native text lzwe knot_object image entity; do
     target="$build/tests/fuzz/fuzz_${kind}_reader"
     corpus="$build/fuzz-corpus-$kind"
     mkdir -p "$corpus"

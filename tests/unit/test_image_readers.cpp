@@ -61,9 +61,9 @@ TEST(ImageReaders, RefusedHeadersLeaveNoImage) {
         {"empty", "", "Can handle only raw (binary) PPM or PGM files."},
         {"short pixels", std::string("P6\n2 2\n255\n") + "abcdefghijk", "is too short"},
         {"two-byte samples short", std::string("P6\n1 1\n65535\n") + "abc", "is too short"},
-        {"huge claim in a small file", "P6\n16384 16384\n255\n", "is too short"},
-        {"beyond 16384", "P6\n16385 2\n255\n", "absurd dimensions"},
-        {"zero width", "P5\n0 5\n255\n", "absurd dimensions"},
+        {"huge claim in a small file", "P6\n8192 8192\n255\n", "is too short"},
+        {"beyond 8192", "P6\n8193 2\n255\n", "unacceptable size of (8193, 2) for image, aborting load"},
+        {"zero width", "P5\n0 5\n255\n", "unacceptable size of (0, 5)"},
         {"maxval 0", "P5\n1 1\n0\n ", "absurd dimensions"},
         {"overflowing number", "P6\n99999999999 1\n255\n", "bad header"},
         {"missing height", "P6\n12", "bad header"},
@@ -77,17 +77,19 @@ TEST(ImageReaders, RefusedHeadersLeaveNoImage) {
     }
 }
 
-TEST(ImageReaders, PamAndPixAnswerWithAMessage) {
+TEST(ImageReaders, MissingFilesAreReported) {
     int w, h;
     captured_output.clear();
     capture_output = 1;
-    EXPECT_EQ(load_pam_with_opacity("x.pam", &w, &h, 1.0), nullptr);
-    EXPECT_EQ(load_pix_image("x.pix", &w, &h), nullptr);
+    EXPECT_EQ(load_pix_image("/nonexistent/folder/x.pix", &w, &h), nullptr);
     EXPECT_EQ(load_ppm_pgm("/nonexistent/folder/x.ppm", &w, &h), nullptr);
+    text_buffer[0] = 0;
+    EXPECT_EQ(load_pam_plain("/nonexistent/folder/x.pam", &w, &h), nullptr);
     capture_output = 0;
-    EXPECT_NE(captured_output.find("PAM"), std::string::npos);
-    EXPECT_NE(captured_output.find("PIX"), std::string::npos);
+    EXPECT_NE(captured_output.find("can't open file `/nonexistent/folder/x.pix'"), std::string::npos) << captured_output;
     EXPECT_NE(captured_output.find("can't open file `/nonexistent/folder/x.ppm'"), std::string::npos) << captured_output;
+    // The PAM reader leaves its open failure for the caller to report.
+    EXPECT_STREQ(text_buffer, "!can't open image file `/nonexistent/folder/x.pam'");
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// showpnm in a real GL context (Xvfb in CI): P6, P5 and P4 rows drawn into the front buffer with
+// the image's top-left corner at (−w/2, h/2) of the window centred on the origin, read back.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "core/command.h"
+#include "scenery/blocks.h"
+#include "tests/graphics/graphics_support.h"
+
+namespace {
+
+using namespace graphics_test;
+
+std::string write_file(const char* tag, const std::string& bytes) {
+    std::string path = std::string("/tmp/qx_showpnm_") + tag + "_" + std::to_string(getpid());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+struct Drawn {
+    std::vector<unsigned char> rgb;
+    int w = 0, h = 0;
+    // The colour of image pixel (x, y), y counted from the top row of the file.
+    std::string at(int image_w, int image_h, int x, int y) const {
+        const int px = w / 2 - image_w / 2 + x, py = h / 2 + image_h / 2 - y;
+        const unsigned char* p = pixel_at(rgb, w, px, py);
+        return std::string(reinterpret_cast<const char*>(p), 3);
+    }
+};
+
+Drawn show(const std::string& path) {
+    pump();
+    execute_command_line(("showpnm " + path).c_str());
+    Drawn d;
+    d.rgb = read_view_pixels(&d.w, &d.h);
+    return d;
+}
+
+TEST(ShowPnm, RowsLandTopDownFromTheCentre) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    const std::string p6 = write_file("p6", std::string("P6\n2 2\n255\n") +
+                                                std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 12));
+    Drawn d = show(p6);
+    EXPECT_EQ(d.at(2, 2, 0, 0), std::string("\xff\x00\x00", 3));
+    EXPECT_EQ(d.at(2, 2, 1, 0), std::string("\x00\xff\x00", 3));
+    EXPECT_EQ(d.at(2, 2, 0, 1), std::string("\x00\x00\xff", 3));
+    EXPECT_EQ(d.at(2, 2, 1, 1), std::string("\xff\xff\x00", 3));
+    std::remove(p6.c_str());
+
+    const std::string p5 = write_file("p5", std::string("P5\n2 2\n255\n") + "\x10\x20\x30\x40");
+    d = show(p5);
+    EXPECT_EQ(d.at(2, 2, 1, 0), "\x20\x20\x20");
+    EXPECT_EQ(d.at(2, 2, 0, 1), "\x30\x30\x30");
+    std::remove(p5.c_str());
+}
+
+TEST(ShowPnm, BitmapSetBitsAreBlack) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    // 10 pixels wide: the second byte of each row begins at the ninth pixel.
+    const std::string p4 = write_file("p4", std::string("P4\n10 2\n") + std::string("\xa0\x40\x00\x80", 4));
+    pump();
+    // White with alpha 0 still writes its colour without blending; set bits are black.
+    execute_command_line(("showpnm " + p4).c_str());
+    int w, h;
+    std::vector<unsigned char> rgb = read_view_pixels(&w, &h);
+    auto at = [&](int x, int y) { return pixel_at(rgb, w, w / 2 - 5 + x, h / 2 + 1 - y)[0]; };
+    EXPECT_EQ(at(0, 0), 0);
+    EXPECT_EQ(at(1, 0), 255);
+    EXPECT_EQ(at(2, 0), 0);
+    EXPECT_EQ(at(9, 0), 0);
+    EXPECT_EQ(at(8, 0), 255);
+    EXPECT_EQ(at(0, 1), 255);
+    EXPECT_EQ(at(8, 1), 0);
+    std::remove(p4.c_str());
+}
+
+TEST(Blocks, CommandBuildsTheListUnderGraphics) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    execute_command_line("block init");
+    execute_command_line("block create a at 1 2 3 size 2 4 6");
+    execute_command_line("block create a");
+    ASSERT_EQ(block_count(), 2);
+    execute_command_line("block move a by 1 0 0");
+    execute_command_line("block move a by 1 0 0");
+    EXPECT_EQ(block_list_head->position.x, 3.0) << "named operations act on the first";
+    EXPECT_EQ(block_list_head->next->position.x, 0.0);
+    execute_command_line("block create b at 1 2");
+    EXPECT_EQ(block_count(), 2) << "a wrong form adds nothing";
+    execute_command_line("block delete a");
+    EXPECT_EQ(block_count(), 1);
+    pump();
+    execute_command_line("block init");
+    EXPECT_EQ(block_count(), 0);
+    EXPECT_EQ(blocks_shown, 0);
+}
+
+}  // namespace
