@@ -15,6 +15,7 @@
 #include "dynamics/energy.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
+#include "render/background_image.h"
 #include "render/frame.h"
 #include "render/gl_state.h"
 #include "render/scene_extras.h"
@@ -300,6 +301,32 @@ TEST_F(SpecialsPixels, GridLinesFollowTheGridParameters) {
     params.grmode = 2;
     params.grradials = 0;
     EXPECT_GT(draw_frame().count(is_not_background), 100);  // polar rings and one radial line
+}
+
+// The grab reads four bytes a pixel, so every texel of the grabbed texture is the frame's colour.
+TEST_F(SpecialsPixels, ScreenGrabBecomesAnRgbaTexture) {
+    params.background = 0xFF2060C0u;  // red 0xC0, green 0x60, blue 0x20
+    show_flags = 0;
+    draw_frame();
+    double saved_scale = bgimage_scale;
+    EXPECT_EQ(set_bgimage("*", "10", "64", 3), 1);
+    ASSERT_NE(background_texture, 0u);
+    std::vector<unsigned char> texels(64 * 64 * 4);
+    glBindTexture(GL_TEXTURE_2D, background_texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    for (int i : {0, 1, 2, 63, 64 * 64 - 1}) {
+        EXPECT_NEAR(texels[4 * i], 0xC0, 2) << i;
+        EXPECT_NEAR(texels[4 * i + 1], 0x60, 2) << i;
+        EXPECT_NEAR(texels[4 * i + 2], 0x20, 2) << i;
+    }
+    EXPECT_NEAR(background_corner_high.x - background_corner_low.x, 128.0, 1e-9);  // 1280 / 10
+    // Shown as the bgimage element, the texture covers the view's centre.
+    show_flags = 0x2000;
+    params.background = 0xFF000000u;
+    Frame f = draw_frame();
+    EXPECT_NEAR(f.at(f.w / 2, f.h / 2)[0], 0xC0, 4);
+    bgimage_scale = saved_scale;
 }
 
 }  // namespace
