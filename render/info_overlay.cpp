@@ -236,6 +236,7 @@ void draw_info_overlay() {
     }
     if (f & 0x800) draw_backdrop();
     if (f & 0x8000000) {
+        set_colour_rgba32(overlay_text_colour);  // the backdrop's corners changed the colour
         for (char* caption : caption_lines) {
             if (!caption || !specials_hooks.draw_text) continue;
             if (first_item) {
