@@ -18,14 +18,17 @@
 namespace {
 
 struct ThreeDOptions : ::testing::Test {
-    int saved_graphics = 0;
+    int saved_graphics = 0, saved_verbose = 0;
     void SetUp() override {
         saved_graphics = graphics_enabled;
+        saved_verbose = params.verbose;
+        params.verbose = 0;
         graphics_enabled = 0;  // no GL context here: the image is read and placed, no texture made
         init_3d_options(0);
     }
     void TearDown() override {
         graphics_enabled = saved_graphics;
+        params.verbose = saved_verbose;
         init_3d_options(0);
         bgimage_scale = 10.0;
         default_bgimage_scale = 54.0;
