@@ -112,6 +112,7 @@ void register_history_command();
 void register_camera_commands();
 void register_cone_commands();
 void register_display_commands();
+void register_special_commands();
 void register_light_commands();
 void register_fog_commands();
 void register_line_drawing_commands();
@@ -206,6 +207,7 @@ void register_all_commands() {
     register_view_rotation_commands();
     register_colour_commands();
     register_display_commands();
+    register_special_commands();
     register_render_mode_commands();
     register_material_commands();
     register_trough_commands();

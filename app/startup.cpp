@@ -32,6 +32,8 @@
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
 #include "render/gl_state.h"
+#include "render/stereo.h"
+#include "render/three_d_options.h"
 #include "render/display_commands.h"
 #include "render/lights.h"
 #include "model/tangle_holders.h"
@@ -115,6 +117,7 @@ int start_program(int argc, char** argv) {
         print_text(message_buffer);
     }
     set_4d_projection_mode(0, "persp", 1);
+    init_3d_options(anaglyph_mode);
     if (params.verbose && startup_options.graph_mode) print_text("\nEntering graph mode. \n\n");
     if (params.verbose && secure_mode)
         print_format("%s running in secure mode, system calls are disabled.\n", program_name.c_str());

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr unsigned int kSpinSpecial = 0x20000;
-
 // The hooks are read at each call, so a drawing method selected later is followed.
 void begin_polygon() {
     if (draw_hooks.begin_polygon) draw_hooks.begin_polygon();
@@ -33,12 +31,7 @@ void vertex(const double p[3]) {
     if (draw_hooks.vertex) draw_hooks.vertex(p);
 }
 
-// Of the specials the 4-D views switch, only "spin" exists in the scene so far.
-void set_special_display(const char* name) {
-    if (!name || !name[0] || std::strcmp(name + 1, "spin") != 0) return;
-    if (name[0] == '+') show_flags |= kSpinSpecial;
-    else if (name[0] == '-') show_flags &= ~kSpinSpecial;
-}
+void switch_special(const char* name) { set_special_display(name, 0, 1); }
 
 uint32_t converted_colour(double h, double s, double v) { return colour_converter(nullptr, nullptr, nullptr, h, s, v); }
 
@@ -53,7 +46,7 @@ void wire_fourd_hooks() {
     s.use_material = use_material;
     s.draw_cone_segment = draw_cone_segment;
     s.set_backface_culling = set_backface_culling;
-    s.set_special_display = set_special_display;
+    s.set_special_display = switch_special;
     s.hsv_to_rgb = converted_colour;
     s.set_idle_function = set_idle_function;
     s.set_idle_callback = idleFunc;

@@ -20,7 +20,6 @@
 #include "render/render_services.h"
 #include "render/scene_hooks.h"
 #include "render/writer_methods.h"
-#include "scenery/bspline.h"
 #include "scenery/dla.h"
 #include "scenery/particles.h"
 #include "scenery/wavefront.h"
@@ -60,7 +59,6 @@ static void wire_scene_hooks() {
     scene_hooks.draw_dla = draw_dla;
     scene_hooks.draw_particles = step_and_draw_particles;
     scene_hooks.draw_wavefront = draw_wavefront;
-    scene_hooks.draw_splines = draw_splines;
     // Text objects tied to the knot go when it changes; the lattice's value plot rides on the text
     // overlay's pass; while imtile draws tiles the overlay draws nothing.
     knot_change_hooks.delete_knot_labels = txt_delete_knot_labels;

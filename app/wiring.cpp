@@ -10,6 +10,7 @@ void wire_all_hooks() {
     wire_subsystem_hooks();
     wire_view_hooks();
     wire_image_hooks();
+    wire_specials_hooks();
     wire_fourd_hooks();
     wire_celtic_hooks();
     wire_dna_hooks();

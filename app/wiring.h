@@ -10,6 +10,7 @@ void wire_model_hooks();       // the hooks of model/
 void wire_subsystem_hooks();   // the hooks of io/, invariants/, dynamics/, construct/ and the tools
 void wire_view_hooks();        // the hooks of render/ and ui/
 void wire_image_hooks();       // the image readers and the frame-buffer read behind render/'s image hooks
+void wire_specials_hooks();    // the hooks of the special elements and the overlay
 void wire_fourd_hooks();       // the hooks of fourd/
 void wire_fourd_scene_hooks(); // the 4-D scene's drawing hooks (called by wire_fourd_hooks)
 void wire_celtic_hooks();

@@ -8,7 +8,9 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
+#include "render/info_overlay.h"
 #include "render/materials.h"
+#include "render/three_d_options.h"
 
 int double_buffered = 1;
 void set_double_buffering(int on) {
@@ -23,7 +25,10 @@ void set_double_buffering(int on) {
 
 void reset_line_style() {
     if (!graphics_enabled) return;
+    set_default_backdrop_colours();
+    line_width_factor = 1.0;
     glLineWidth(1.0f);
+    glDisable(GL_LINE_SMOOTH);
     glDisable(GL_LINE_STIPPLE);
 }
 

@@ -19,7 +19,6 @@ struct SceneHooks {
     void (*draw_delaunay)();     // drawing-mode bit 0x20000000
     void (*draw_field_lines)();  // bit 0x80000
     void (*draw_wavefront)();    // bit 0x100000
-    void (*draw_splines)();      // with the special elements
     // The export side's level-map previews: bits 0x10000 and 0x4000000.
     void (*draw_qmap_cylinder_brushes)();
     void (*qmap_segment_angle_pass)();

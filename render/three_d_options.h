@@ -1,6 +1,7 @@
-// The 3-D display options the knot geometry reads: the colour of beads drawn as points, the shadow
-// component and its plane, the hue limit of open components and the line width factor.
+// The 3-D display options (the 3dop command): axes, readout font, the colours of the decorations,
+// orientation-arrow placement, overlay position, point and line settings, hue limit and shadow.
 #pragma once
+#include "core/vec.h"
 
 extern unsigned int points_colour;    // packed, byte 0 red; white at start
 extern int shadow_component;
@@ -8,3 +9,29 @@ extern double shadow_plane_z;
 extern double open_hue_maximum;       // 254 at start
 extern double line_width_factor;      // 1.0 at start
 extern double line_width;             // 1.0 at start
+
+extern char* axis_labels[3];
+extern int overlay_font;              // font number of every on-screen readout
+extern double axis_length;
+extern unsigned int axis_colours[3];  // colx, coly, colz
+extern unsigned int grid_minor_colour, grid_major_colour;  // colg, colG
+extern unsigned int overlay_text_colour;                   // cole
+extern unsigned int selection_colour;                      // cols
+extern unsigned int text_colour;                           // colt
+extern unsigned int label_colours[4];                      // cola, colb, colc, cold
+extern unsigned int delaunay_colour, voronoi_colour, field_line_colour, utility_sphere_colour;
+extern unsigned int orientation_arrow_colour;              // colo
+extern double arrow_scale, arrow_offset;
+extern int arrow_step, arrow_start;
+extern unsigned char anaglyph_textures;
+extern Vec3 overlay_position;         // window x, y and depth of the overlay line
+extern Vec3 label_offset;             // pixels
+
+// key and up to three values; count is the number of words after the command word.
+void set_3d_display_options(const char* key, const char* w1, const char* w2, const char* w3, int count);
+// The defaults, which follow the stereo mode (anaglyph non-zero: grey colours).
+void init_3d_options(int anaglyph);
+void set_3dop_colour(unsigned int* target, const char* w1, const char* w2, const char* w3, int count);
+int set_3d_point_options(const char* word, const char* value, int count);
+int set_3d_line_options(const char* word, const char* value, int count);
+void register_3d_option_commands();

@@ -13,6 +13,7 @@
 #include "core/output.h"
 #include "core/runtime.h"
 #include "model/knot_memory.h"
+#include "render/info_overlay.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 #include "ui/panel_colours.h"
@@ -246,6 +247,7 @@ void panel_release_at(double x, double y) {
 
 void control_panel_mouse(int button, int state, int px, int py) {
     if (!panel_mouse_enabled || button == GLUT_RIGHT_BUTTON) return;
+    frames_since_input = 0;
     bool shifted = (current_modifiers() & GLUT_ACTIVE_SHIFT) != 0;
     if (button == GLUT_MIDDLE_BUTTON || (button == GLUT_LEFT_BUTTON && shifted)) {
         // The layout measuring tool.

@@ -1,0 +1,62 @@
+// The wiring of the special elements' and the overlay's hooks: text and fonts of the console, the
+// camera's unprojection and viewport, the control panel objects and its window extent.
+#include "app/wiring.h"
+
+#include "core/clock.h"
+#include "render/specials_hooks.h"
+#include "scenery/bspline.h"
+#include "ui/camera.h"
+#include "ui/console.h"
+#include "ui/panel_drawing.h"
+#include "ui/txt.h"
+#include "ui/windows.h"
+
+namespace {
+
+void marked_up_text(const char* text) { draw_marked_up_string(text, 0, nullptr); }
+
+// Unknown font numbers keep the font in force.
+void* select_font(int number) {
+    void* before = text_font;
+    if (void* font = txt_font_handle(number)) text_font = font;
+    return before;
+}
+void restore_font(void* font) {
+    if (font) text_font = font;
+}
+
+void unproject(const double window[3], double out[3]) {
+    Vec3 w = {window[0], window[1], window[2]}, p = {0, 0, 0};
+    unproject_camera(&p, &w);
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
+
+void viewport(int vp[4]) {
+    for (int i = 0; i < 4; i++) vp[i] = cached_viewport[i];
+}
+
+void panel_extent(double* width, double* height) {
+    const WindowRecord& r = window_table[PANEL_WINDOW];
+    *width = r.extent_max_x - r.extent_min_x;
+    *height = r.extent_max_y - r.extent_min_y;
+}
+
+double clock_ms() { return elapsed_seconds() * 1000.0; }
+
+}  // namespace
+
+void wire_specials_hooks() {
+    SpecialsHooks& h = specials_hooks;
+    h.draw_text = draw_text_string;
+    h.draw_marked_up_text = marked_up_text;
+    h.select_text_font = select_font;
+    h.restore_text_font = restore_font;
+    h.unproject_camera = unproject;
+    h.view_viewport = viewport;
+    h.draw_panel_objects = draw_panel_objects;
+    h.panel_extent = panel_extent;
+    h.clock_ms = clock_ms;
+    h.draw_splines = draw_splines;
+}

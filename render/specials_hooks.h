@@ -1,0 +1,36 @@
+// What the special elements and the information overlay ask of the layers above render: text in
+// the view, the camera's unprojection and viewport, the control panel, and the drawers of elements
+// other subsystems own. A null entry draws nothing; app/ fills the table at start-up.
+#pragma once
+
+struct SpecialsHooks {
+    // Text at the current raster position (has_position 0) or at (x, y, z), in the text font.
+    void (*draw_text)(int has_position, const char* text, double x, double y, double z);
+    // The same with markup (a backquote switches the font), at the current raster position.
+    void (*draw_marked_up_text)(const char* text);
+    // Switches the text font to the numbered one and returns the font in force before; the second
+    // puts a returned font back.
+    void* (*select_text_font)(int number);
+    void (*restore_text_font)(void* font);
+    // Window point (x, y, depth) to camera space, with the camera alone.
+    void (*unproject_camera)(const double window[3], double out[3]);
+    void (*view_viewport)(int viewport[4]);
+    // The control panel's objects, and the two-dimensional extent of its window record.
+    void (*draw_panel_objects)();
+    void (*panel_extent)(double* width, double* height);
+    // Milliseconds of the program clock (tests inject their own).
+    double (*clock_ms)();
+    // Drawers of elements other subsystems own.
+    void (*draw_utility_sphere)(int solid);
+    void (*sphere_panel_mirror)(int shown);
+    int (*load_sky_box)();
+    void (*draw_splines)();
+    void (*draw_component_labels)();
+    void (*draw_all_worms)();
+    void (*draw_clip_plane)();
+    void (*draw_orientation_arrows)();
+    void (*draw_lattice_sites)();
+    void (*load_arrow_shape)(const char* file);
+};
+
+extern SpecialsHooks specials_hooks;
