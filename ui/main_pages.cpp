@@ -22,6 +22,7 @@
 #include "model/history.h"
 #include "model/knot_memory.h"
 #include "model/transformations.h"
+#include "render/background_image.h"
 #include "render/component_style.h"
 #include "render/draw_hooks.h"
 #include "render/face_hooks.h"
@@ -44,7 +45,6 @@
 int last_button_id = 0;
 int torus_zoo_start = 1;
 int max_dr_warning_given = 0;
-double bgimage_scale = 1.0;
 
 static bool main_built = false, dynamics_built = false;
 

@@ -5,7 +5,6 @@
 extern int last_button_id;        // the id panel_button_pressed handled last
 extern int torus_zoo_start;       // first torus-knot index of the Torus button's zoo
 extern int max_dr_warning_given;
-extern double bgimage_scale;      // the DemoB page's background-image scale slider
 
 void build_main_page();
 void build_dynamics_page();
