@@ -58,6 +58,7 @@ static void toroidal(double a) {
 // The Legendrian lift of a front in the x-y plane: z = s dy/dx, the slope of the front at the bead
 // taken from its two neighbours (A the one of larger x). Neighbours at the same x give a vertical
 // tangent, whose slope is no number; those beads get slope 0 and are counted in a closing note.
+// Word 2 scales the lift (s = 1 without it).
 static void legendre(double s) {
     int vertical = 0;
     for (int c = 0; c < knot.component_count; c++) {
@@ -72,7 +73,9 @@ static void legendre(double s) {
             const Vec3& A = prev.x > next.x ? prev : next;
             const Vec3& B = prev.x > next.x ? next : prev;
             const double dx = A.x - B.x;
-            if (dx == 0) {
+            // Rounding makes "the same x" differ in the last bits (cos 45 degrees computed twice);
+            // such a quotient is noise of size 1e16, so it counts as vertical too.
+            if (std::fabs(dx) <= 1e-12 * std::fmax(1.0, std::fmax(std::fabs(A.x), std::fabs(B.x)))) {
                 knot.bead_positions[b].z = 0;
                 vertical++;
             } else {

@@ -294,6 +294,8 @@ static Pot* next_pot(const Pot& current) {
 }
 
 int assemble_pots() {
+    // The dump comes first: it is for checking the pots, most of all the ones that fail.
+    write_pot_dump();
     for (const Pot& p : pot_table) {
         if (p.filaments.size() != 2 || p.isStart.size() != 2) {
             say("bad sizes! %zu %zu  %s\n", p.filaments.size(), p.filaments.size(), p.name.c_str());
@@ -308,7 +310,6 @@ int assemble_pots() {
             say("\n");
         }
     }
-    write_pot_dump();
 
     int component = 0;
     while (!pot_table.empty()) {
