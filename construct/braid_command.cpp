@@ -102,7 +102,9 @@ int braid_command(char argv[][kWordSize], int* ints, double* doubles, unsigned c
 
 }  // namespace
 
-void register_braid_commands() {
-    register_command("braid", braid_command);
-    set_reset_step(RESET_BRAID_OPTIONS, reset_braid_options);
+int braid_word_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    return braid_command(argv, ints, doubles, types, argc);
 }
+
+// The braid word itself is registered by the construction command table.
+void register_braid_commands() { set_reset_step(RESET_BRAID_OPTIONS, reset_braid_options); }

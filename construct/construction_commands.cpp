@@ -1,49 +1,166 @@
-// The construction command table: each word reaches its worker with the fixed word positions the
-// worker expects (word k's integer, real and type are entry k - 1 of the value arrays).
+// The construction command table: its 25 words in their registration order, each reaching its
+// worker with the fixed word positions the worker expects (word k's integer, real and type are
+// entry k - 1 of the value arrays), and the pot command's dispatch to the pot joining.
+#include <cstring>
+#include <string>
+
+#include "construct/chains.h"
+#include "construct/coordinate_transforms.h"
+#include "construct/hedgehog_arc.h"
+#include "construct/helix_spool.h"
+#include "construct/knot_cut.h"
 #include "construct/lissajous.h"
+#include "construct/lorenz.h"
+#include "construct/random_command.h"
+#include "construct/reshaping.h"
 #include "construct/simple_constructors.h"
 #include "construct/torus.h"
 #include "core/command.h"
 #include "core/meta.h"
+#include "model/component_surgery.h"
+#include "model/knot.h"
+#include "model/pots.h"
 
-static int torus_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    construct_torus_knot(argv[1], ints[0], ints[1], ints[2], argc, doubles[3], doubles[4], doubles[5], doubles[6]);
-    return 1;
+int braid_word_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
+
+namespace {
+
+int swap_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    return swap_command(argv, ints, doubles, types, argc);
 }
 
-static int tsp_handler(char[][kWordSize], int*, double*, unsigned char*, int) {
+int cut_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    return cut_command(argv, ints, doubles, types, argc);
+}
+
+int tsp_handler(char[][kWordSize], int*, double*, unsigned char*, int) {
     tsp_reorder_beads();
     return 1;
 }
 
-static int hopf_handler(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+int torus_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    construct_torus_knot(argv[1], ints[0], ints[1], ints[2], argc, doubles[3], doubles[4], doubles[5], doubles[6]);
+    return 1;
+}
+
+int trform_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    trform_command(argument_word(argv, 1, argc), ints[1], doubles, types, argc, doubles[1], doubles[2], doubles[3]);
+    return 1;
+}
+
+int hopf_handler(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     construct_hopf(argc, doubles[0], doubles[1], doubles[2]);
     return 1;
 }
 
-static int lissa2_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+int hedgehog_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    construct_hedgehog(ints[0], argc, doubles[1]);
+    return 1;
+}
+
+int nbeads_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    nbeads_command(argument_word(argv, 1, argc), ints[0], doubles[1]);
+    return 1;
+}
+
+int nlorenz_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    construct_lorenz_command(argument_word(argv, 1, argc), ints[0], ints[1], ints[2], argc, doubles[1], doubles[2],
+                             doubles[3]);
+    return 1;
+}
+
+int join_handler(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+    join_command(argument_word(argv, 1, argc), argument_word(argv, 2, argc), ints[0], ints[1], argc);
+    return 1;
+}
+
+int lissa2_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     construct_2mode_lissajous(ints[0], ints[1], ints[2], ints[3], ints[7], argc, doubles[4], doubles[5], doubles[6]);
     return 1;
 }
 
-static int lissa_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+int lissa_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     construct_lissajous(ints[0], ints[1], ints[2], ints[5], argc, doubles[3], doubles[4]);
     return 1;
 }
 
 // The meta data is cleared whatever the worker did, also after a refusal.
-static int unknot_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+int unknot_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     unknot_worker(ints[0], argv[3], ints[3], ints[4], argv[6], argc, doubles + 1);
     meta_clear();
     return 1;
 }
 
+int chain_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    construct_chain(ints[0], ints[1], argc, doubles[2], doubles[3]);
+    return 1;
+}
+
+int deform_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    deform_command(argument_word(argv, 1, argc), argument_word(argv, 2, argc), ints[1], ints[2], argc, doubles[2]);
+    return 1;
+}
+
+// shift [N | F | random | minx..maxz] [component]
+int shift_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    shift_beads(ints[0], types[0], ints[1], argument_word(argv, 1, argc), argc, doubles[0]);
+    return 1;
+}
+
+int reap_handler(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
+    reap_components(argument_word(argv, 1, argc), ints[0], ints[1], types[0], argc);
+    return 1;
+}
+
+int revbeads_handler(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+    reverse_components(argument_word(argv, 1, argc), ints[0], argc);
+    return 1;
+}
+
+// Word 1 is compared whole (these sub-words are not abbreviations); any other word does nothing.
+int pot_handler(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+    const char* w = argument_word(argv, 1, argc);
+    if (!std::strcmp(w, "init")) {
+        potInit();
+    } else if (!std::strcmp(w, "add")) {
+        Knot object;
+        object.copyFromGlobalKnot();
+        potAdd(object, std::string(argument_word(argv, 2, argc)), std::string(argument_word(argv, 3, argc)));
+    } else if (!std::strcmp(w, "copy")) {
+        pot_check();
+    } else if (!std::strcmp(w, "finish")) {
+        potFinish();
+    }
+    return 1;
+}
+
+}  // namespace
+
 void register_construction_commands() {
+    register_command("arc", arc_command);
+    register_command("random,rand", random_command);
+    register_command("spool", spool_command);
+    register_command("swap", swap_handler);
     register_command("line", line_command);
+    register_command("cut", cut_handler);
     register_command("tsp", tsp_handler);
     register_command("torus,toru", torus_handler);
+    register_command("braid", braid_word_command);
+    register_command("trform", trform_handler);
     register_command("hopf", hopf_handler);
+    register_command("hedgehog", hedgehog_handler);
+    register_command("helix", helix_command);
+    register_question_form("helix");  // helix ? prints its own usage
+    register_command("nbeads,nbead", nbeads_handler);
+    register_command("nlorenz,nlor", nlorenz_handler);
+    register_command("join", join_handler);
     register_command("2lissa,2lissajous", lissa2_handler);
     register_command("lissa,lissajous", lissa_handler);
     register_command("unknot", unknot_handler);
+    register_command("chain", chain_handler);
+    register_command("deform", deform_handler);
+    register_command("shift", shift_handler);
+    register_command("reap", reap_handler);
+    register_command("revbeads,revb", revbeads_handler);
+    register_command("pot", pot_handler);
 }

@@ -302,8 +302,3 @@ int cut_command(char argv[][260], int*, double* doubles, unsigned char* types, i
     return 1;
 }
 
-static int cut_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
-    return cut_command(argv, ints, doubles, types, argc);
-}
-
-void register_cut_commands() { register_command("cut", cut_handler); }

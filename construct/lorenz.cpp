@@ -215,10 +215,3 @@ void construct_lorenz_command(const char* word1, int int1, int int2, int int3, i
     }
 }
 
-static int nlorenz_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    construct_lorenz_command(argument_word(argv, 1, argc), ints[0], ints[1], ints[2], argc, doubles[1], doubles[2],
-                             doubles[3]);
-    return 1;
-}
-
-void register_lorenz_commands() { register_command("nlorenz,nlor", nlorenz_handler); }

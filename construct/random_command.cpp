@@ -96,7 +96,7 @@ void random_tangle_string() {
 
 // random KEYWORD ...: the keywords are abbreviations tried in the order tangle, braid, gaussian,
 // test, uniform, euniform, chain (so "t" is tangle, "te" test, "e" euniform).
-static int random_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+int random_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     save_undo_state();
     const char* w = argument_word(argv, 1, argc);
     const int k = argc - 1;
@@ -118,4 +118,3 @@ static int random_command(char argv[][kWordSize], int* ints, double* doubles, un
     return 1;
 }
 
-void register_random_construction_commands() { register_command("random,rand", random_command); }

@@ -7,4 +7,5 @@
 void random_braid_word(int strings, int length, int mode);
 // Composes six random tangles and 'c' for the tangle calculator, runs it and splits long cylinders.
 void random_tangle_string();
-void register_random_construction_commands();
+// The random and rand handler (registered by the construction command table).
+int random_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int count);

@@ -193,17 +193,3 @@ void deform_command(const char* w1, const char* w2, int second, int third, int c
     }
 }
 
-static int nbeads_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    nbeads_command(argument_word(argv, 1, argc), ints[0], doubles[1]);
-    return 1;
-}
-
-static int deform_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    deform_command(argument_word(argv, 1, argc), argument_word(argv, 2, argc), ints[1], ints[2], argc, doubles[2]);
-    return 1;
-}
-
-void register_reshaping_commands() {
-    register_command("nbeads,nbead", nbeads_handler);
-    register_command("deform", deform_handler);
-}

@@ -6,4 +6,3 @@
 void resample_knot(const char* word, int n);
 void nbeads_command(const char* word, int n, double fraction);
 void deform_command(const char* w1, const char* w2, int second, int third, int count, double third_real);
-void register_reshaping_commands();

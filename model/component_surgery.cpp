@@ -601,38 +601,3 @@ void reap_components(const char* word, int first, int second, int type, int coun
 }
 
 void reap_open_components() { reap_components("open", 0, 0, ARG_TEXT, 1); }
-
-// ---- Commands ----
-
-static int join_handler(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
-    join_command(argument_word(argv, 1, argc), argument_word(argv, 2, argc), ints[0], ints[1], argc);
-    return 1;
-}
-
-static int revbeads_handler(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
-    reverse_components(argument_word(argv, 1, argc), ints[0], argc);
-    return 1;
-}
-
-// shift [N | F | random | minx..maxz] [component]
-static int shift_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
-    shift_beads(ints[0], types[0], ints[1], argument_word(argv, 1, argc), argc, doubles[0]);
-    return 1;
-}
-
-static int swap_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
-    return swap_command(argv, ints, doubles, types, argc);
-}
-
-static int reap_handler(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
-    reap_components(argument_word(argv, 1, argc), ints[0], ints[1], types[0], argc);
-    return 1;
-}
-
-void register_component_surgery_commands() {
-    register_command("join", join_handler);
-    register_command("revbeads,revb", revbeads_handler);
-    register_command("shift", shift_handler);
-    register_command("swap", swap_handler);
-    register_command("reap", reap_handler);
-}

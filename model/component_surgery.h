@@ -44,4 +44,3 @@ void exchange_components(int i, int j);
 // installed by app at start-up, without it the colours stay.
 void set_surgery_hue_colour_hook(void (*hook)(int force));
 
-void register_component_surgery_commands();

@@ -9,6 +9,7 @@
 
 #include "model/knot_memory.h"
 #include "core/output.h"
+#include "core/runtime.h"
 #include "model/knot_arrays.h"
 
 bool pot_debug = false;
@@ -179,8 +180,11 @@ void pot_check() {
 static void write_pot_dump() {
     if (pot_table.empty() || !pot_dump_requested) return;
     pot_dump_requested = false;
-    FILE* text = std::fopen("_tmp.txt", "w");
-    FILE* script = std::fopen("_tmp.qxs", "w");
+    // Through the shared opener, so secure mode refuses the dump like any other write.
+    FILE* text = nullptr;
+    FILE* script = nullptr;
+    open_file_on_search_path("_tmp.txt", "w", &text);
+    if (text) open_file_on_search_path("_tmp.qxs", "w", &script);
     if (text) {
         for (const Pot& p : pot_table) {
             for (const Filament& f : p.filaments) {
@@ -290,6 +294,8 @@ static Pot* next_pot(const Pot& current) {
 }
 
 int assemble_pots() {
+    // The dump comes first: it is for checking the pots, most of all the ones that fail.
+    write_pot_dump();
     for (const Pot& p : pot_table) {
         if (p.filaments.size() != 2 || p.isStart.size() != 2) {
             say("bad sizes! %zu %zu  %s\n", p.filaments.size(), p.filaments.size(), p.name.c_str());
@@ -304,7 +310,6 @@ int assemble_pots() {
             say("\n");
         }
     }
-    write_pot_dump();
 
     int component = 0;
     while (!pot_table.empty()) {

@@ -20,7 +20,7 @@
 #include "model/draw_mode.h"
 #include "model/knot_memory.h"
 
-void register_random_construction_commands();
+void register_construction_commands();
 
 namespace {
 
@@ -48,7 +48,7 @@ class RandomConstructionTest : public ::testing::Test {
 // Whatever the keyword, the command stores the undo snapshot first: also when it then refuses.
 TEST_F(RandomConstructionTest, EveryRandomCommandStoresTheUndoSnapshotFirst) {
     static bool registered = false;
-    if (!registered) register_random_construction_commands(), registered = true;
+    if (!registered) register_construction_commands(), registered = true;
     for (const char* line : {"random sideways", "random chain 1 1 1 1", "random braid 1 1"}) {
         undo_armed = 1;
         const std::string before = last_undo_name();

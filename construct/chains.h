@@ -1,0 +1,11 @@
+// Rings and chains: a closed necklace of N linked circular rings on a circle in the x-y plane,
+// neighbouring rings at right angles, with half-twists spread evenly along it.
+#pragma once
+#include "core/vec.h"
+
+// One closed ring of M >= 1 beads of the radius around the axis through the centre, appended
+// after the last bead. The caller reserves the room and runs knot_changed afterwards.
+void construct_ring(const Vec3& centre, const Vec3& axis, int M, double radius);
+// N rings of M beads; mode is the number of words given (the panel pages pass 4), halftwists the
+// number of half-twists, tilt degrees added to the rings' starting orientation (only when mode > 3).
+void construct_chain(int N, int M, int mode, double halftwists, double tilt);
