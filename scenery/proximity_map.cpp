@@ -321,6 +321,8 @@ void after_map_change() {
     refresh_panel_sliders();
 }
 
+}  // namespace
+
 void map_motion(int x, int y) {
     ViewWindowAfter back;
     ProximityMapState& m = proximity_map;
@@ -354,7 +356,7 @@ void map_motion(int x, int y) {
     after_map_change();
 }
 
-void map_mouse(int button, int state, int x, int y) {
+void map_mouse_with_modifiers(int button, int state, int x, int y, int mods) {
     ViewWindowAfter back;
     if (!has_matrix()) return;
     if (state == GLUT_UP) {
@@ -366,7 +368,6 @@ void map_mouse(int button, int state, int x, int y) {
     win.saved_scale = m.scale, win.saved_xoff = m.xoff, win.saved_yoff = m.yoff, win.saved_angle = m.angle;
     win.x0 = x, win.y0 = win.height - y;
     win.dragging = true;
-    const int mods = glutGetModifiers();
     if (button == GLUT_RIGHT_BUTTON || (mods & GLUT_ACTIVE_SHIFT)) win.drag = 1;
     else if (button == GLUT_MIDDLE_BUTTON || (mods & GLUT_ACTIVE_CTRL)) win.drag = 2;
     else if (mods & GLUT_ACTIVE_ALT) win.drag = 3;
@@ -385,11 +386,18 @@ void map_mouse(int button, int state, int x, int y) {
     map_motion(x, y);
 }
 
+namespace {
+void map_mouse(int button, int state, int x, int y) {
+    map_mouse_with_modifiers(button, state, x, y, glutGetModifiers());
+}
+
 void redisplay_both_and_report() {
     redisplay_map_window();
     redisplay_view_window();
     print_pick_distance();
 }
+
+}  // namespace
 
 void map_keyboard(unsigned char key, int x, int y) {
     ViewWindowAfter back;
@@ -431,6 +439,7 @@ void map_special_key(int key, int, int) {
     redisplay_both_and_report();
 }
 
+namespace {
 // ---- Opening and closing.
 
 void open_proximity_map_window(int words, int w, int h) {

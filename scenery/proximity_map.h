@@ -38,6 +38,13 @@ void draw_proximity_marker_overlay();
 // The step of Page Up (largest: true) and Page Down among the nine cells around the pick.
 void step_to_extreme_neighbour(bool largest);
 
+// The map window's input callbacks (GLUT's, reachable for tests); the mouse takes the GLUT
+// modifier bits explicitly.
+void map_mouse_with_modifiers(int button, int state, int x, int y, int modifiers);
+void map_motion(int x, int y);
+void map_keyboard(unsigned char key, int x, int y);
+void map_special_key(int key, int x, int y);
+
 int write_proximity_csv(const char* name);
 int write_proximity_ppm(const char* name);
 void register_map_commands();

@@ -200,4 +200,50 @@ TEST_F(GeometryViewsGl, MapWindowOpensComputesAndLeavesTheViewCurrent) {
     }
 }
 
+// The map window's drags and keys: zoom doubles per 102.2 pixels, rotation lands on 15 degrees,
+// a pick clamps to the map, arrows wrap, m cycles the measure; the view stays current throughout.
+TEST_F(GeometryViewsGl, MapWindowDragsAndKeys) {
+    build_test_knot({{ring(20, 6), true}});
+    const int view = window_table[VIEW_WINDOW].id;
+    CaptureOutput capture;
+    execute_command_line("map open 300 300");
+    graphics_test::pump();
+    ProximityMapState& m = proximity_map;
+    ASSERT_EQ(m.n, 20);
+    map_mouse_with_modifiers(GLUT_RIGHT_BUTTON, GLUT_DOWN, 100, 100, 0);
+    map_motion(100 + 102, 100);
+    EXPECT_NEAR(m.scale, std::pow(2.0, 102 / 102.2), 1e-12);
+    map_mouse_with_modifiers(GLUT_RIGHT_BUTTON, GLUT_UP, 0, 0, 0);
+    map_motion(500, 100);  // no drag: nothing moves
+    EXPECT_NEAR(m.scale, std::pow(2.0, 102 / 102.2), 1e-12);
+    map_mouse_with_modifiers(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 10, GLUT_ACTIVE_ALT);
+    map_motion(10 + 37, 10);
+    EXPECT_EQ(m.angle, 30.0);
+    map_mouse_with_modifiers(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0, 0);
+    execute_command_line("map untran");
+    // A pick at window pixel (x, y) of the untransformed 300 x 300 map: cell (x / 15, (300 - y) / 15).
+    map_mouse_with_modifiers(GLUT_LEFT_BUTTON, GLUT_DOWN, 46, 300 - 100, 0);
+    EXPECT_EQ(m.marker, 1);
+    EXPECT_EQ(m.pick_i, 3);
+    EXPECT_EQ(m.pick_j, 6);
+    map_motion(5000, -5000);  // beyond the map: clamped to the last cell
+    EXPECT_EQ(m.pick_i, 19);
+    EXPECT_EQ(m.pick_j, 19);
+    map_mouse_with_modifiers(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0, 0);
+    capture.take();
+    map_special_key(GLUT_KEY_RIGHT, 0, 0);  // wraps to 0
+    map_special_key(GLUT_KEY_UP, 0, 0);
+    EXPECT_EQ(m.pick_i, 0);
+    EXPECT_EQ(m.pick_j, 0);
+    EXPECT_NE(capture.take().find("distance between edges 0 and 0 is 0.000000"), std::string::npos);
+    map_keyboard('m', 0, 0);
+    EXPECT_EQ(m.mode, 2);
+    EXPECT_NE(capture.take().find("map mode is `beads'"), std::string::npos);
+    for (int k = 0; k < 3; k++) map_keyboard('m', 0, 0);
+    EXPECT_EQ(m.mode, 1);  // beads, lattice, angle, back to edges
+    EXPECT_EQ(glutGetWindow(), view);
+    execute_command_line("map close");
+    graphics_test::pump();
+}
+
 }  // namespace
