@@ -52,7 +52,11 @@
 #include "celtic/celtic_file.h"
 #include "dna/dna_loop.h"
 #include "scenery/bspline.h"
+#include "scenery/ascii_view.h"
+#include "scenery/delaunay.h"
 #include "scenery/dla.h"
+#include "scenery/field_lines.h"
+#include "scenery/proximity_map.h"
 #include "scenery/particles.h"
 #include "scenery/star_catalogue.h"
 #include "scenery/wavefront.h"
@@ -253,6 +257,10 @@ void register_all_commands() {
     register_clk_panel();
     register_dla_commands();
     register_wavefront_ring_commands();
+    register_map_commands();
+    register_delaunay_commands();
+    register_field_commands();
+    register_ascii_commands();
     register_particles_command();
     register_star_commands();
     register_spline_commands();

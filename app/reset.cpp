@@ -31,6 +31,8 @@
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"
 #include "scenery/dla.h"
+#include "scenery/field_lines.h"
+#include "scenery/proximity_map.h"
 #include "scenery/wavefront.h"
 #include "model/draw_mode.h"
 #include "render/gl_state.h"
@@ -181,6 +183,8 @@ void reset_command(const char* word_in) {
     step(RESET_FOUR_D);
     set_4d_projection_mode(0, "persp", 1);
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
+    reset_proximity_map_state();
+    reset_field_lines();
 
     // 17.
     step(RESET_VIEW_OPTIONS);

@@ -29,6 +29,7 @@
 #include "model/draw_mode.h"
 #include "render/draw_knot.h"
 #include "render/materials.h"
+#include "scenery/field_lines.h"
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
 #include "render/gl_state.h"
@@ -139,6 +140,7 @@ int start_program(int argc, char** argv) {
 
     if (!find_Quixoran_home()) exit_program(1);
     init_psout_options();
+    reset_field_lines();
     keep_running = 1;
     load_preferences();
 

@@ -10,6 +10,7 @@
 #include "export/ps_fragments.h"
 #include "export/nurbs_export.h"
 #include "export/stl_jvx_export.h"
+#include "dynamics/relax_services.h"
 #include "export/wavefront_export.h"
 #include "export/tiled_image.h"
 #include "io/movie.h"
@@ -20,7 +21,10 @@
 #include "render/render_services.h"
 #include "render/scene_hooks.h"
 #include "render/writer_methods.h"
+#include "scenery/delaunay.h"
 #include "scenery/dla.h"
+#include "scenery/field_lines.h"
+#include "scenery/proximity_map.h"
 #include "scenery/particles.h"
 #include "scenery/wavefront.h"
 #include "ui/camera.h"
@@ -54,14 +58,25 @@ static bool camera_in_flight() { return camera_flying != 0; }
 static void wire_scene_hooks() {
     scene_hooks.camera_flying = camera_in_flight;
     scene_hooks.draw_viewport_overlays = draw_viewport_overlays;
-    scene_hooks.draw_selection_overlay = draw_selection_overlay;
+    // The selection overlay also highlights the proximity map's picked pair.
+    scene_hooks.draw_selection_overlay = [] {
+        draw_selection_overlay();
+        draw_proximity_marker_overlay();
+    };
     scene_hooks.draw_txt_overlay = draw_txt_overlay;
     scene_hooks.draw_dla = draw_dla;
     scene_hooks.draw_particles = step_and_draw_particles;
     scene_hooks.draw_wavefront = draw_wavefront;
+    scene_hooks.draw_delaunay = draw_delaunay;
+    scene_hooks.draw_field_lines = draw_field_lines;
     // Text objects tied to the knot go when it changes; the lattice's value plot rides on the text
     // overlay's pass; while imtile draws tiles the overlay draws nothing.
     knot_change_hooks.delete_knot_labels = txt_delete_knot_labels;
+    // The proximity map follows every change of the knot and every relaxation step while it is open.
+    knot_change_hooks.refresh_proximity_map = refresh_proximity_map;
+    relax_services.proximity_map = [] {
+        if (proximity_map_open) compute_proximity_map();
+    };
     txt_overlay_hooks.value_plot_on = [] { return value_plot().on != 0; };
     txt_overlay_hooks.draw_value_plot = draw_value_plot;
     txt_overlay_hooks.tile_rendering_active = [] { return tiling_active != 0; };

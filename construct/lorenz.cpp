@@ -133,6 +133,12 @@ void set_back(int k) {
 
 }  // namespace
 
+void lorenz_parameters(double* sigma, double* b, double* r) {
+    *sigma = lorenz.sigma;
+    *b = lorenz.b;
+    *r = lorenz.r;
+}
+
 void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
     Vec3* beads = knot.bead_positions + knot.bead_count;
     for (int i = 0; i < n; i++) {
