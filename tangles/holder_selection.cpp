@@ -197,7 +197,10 @@ void holders_from_points_by_clicks() {
         return;
     }
     // Before the first click of the mode there is no saved view: take the current one.
-    if (!view_saved) save_view();
+    if (!view_saved && !save_view()) {
+        report_message("!no view to project the points with (oauto needs the view window; auto does not)");
+        return;
+    }
     auto_creating = true;
     const std::vector<HolderPoint> points = tholder_point_list();
     for (size_t i = 0; i < points.size(); i++) {
