@@ -158,4 +158,28 @@ TEST_F(HolderTest, ReservedAndMismatchedCharactersInstallUnderT) {
     EXPECT_EQ(t_count, 1);
 }
 
+TEST_F(HolderTest, STemplateCheckWantsTwoHoldersAndSetsTheFirstMass) {
+    CaptureOutput out;
+    check_s_template(true);
+    bool installed_before = find_tangle_template(0, 's') != nullptr;
+    if (!installed_before) {
+        EXPECT_NE(out.take().find("tangle template `s' not installed"), std::string::npos);
+    }
+    ASSERT_EQ(execute_command_line("tholder 0 2 4 6"), 1);
+    install_tangle_template("s");
+    out.take();
+    check_s_template(true);
+    EXPECT_NE(out.take().find("tangle template has wrong number (1) of tangle holders"), std::string::npos);
+    ASSERT_EQ(execute_command_line("tholder 1 3 5 7"), 1);
+    ASSERT_EQ(tangle_holder_count, 2);
+    install_tangle_template("s");
+    TangleTemplate* t = find_tangle_template(0, 's');
+    ASSERT_NE(t, nullptr);
+    check_s_template(true);
+    EXPECT_EQ(t->holders[0].mass, 0.0);
+    check_s_template(false);
+    EXPECT_EQ(t->holders[0].mass, 1.0);
+    EXPECT_EQ(t->holders[1].mass, 1.0);
+}
+
 }  // namespace
