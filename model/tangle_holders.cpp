@@ -25,7 +25,8 @@ void allocate_tangle_holders(int n) {
     // The holders in use keep their records: a count over zero-filled records would later be
     // computed as holders of bead 0.
     std::vector<TangleHolder> grown(static_cast<size_t>(n), TangleHolder{});
-    for (int i = 0; i < tangle_holder_count && i < tangle_holder_capacity; i++) grown[static_cast<size_t>(i)] = holder_records[static_cast<size_t>(i)];
+    for (int i = 0; i < tangle_holder_count && i < tangle_holder_capacity; i++)
+        grown[static_cast<size_t>(i)] = holder_records[static_cast<size_t>(i)];
     holder_records.swap(grown);
     tangle_holders = holder_records.data();
     tangle_holder_capacity = n;

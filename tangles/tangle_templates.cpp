@@ -86,7 +86,8 @@ void install_tangle_template(const char* name) {
     t->scratch.assign(static_cast<size_t>(knot.bead_count), nullptr);
     execute_command_line("name init");
     execute_command_line("meta -init");
-    if (params.verbose) print_format("current link installed as tangle template with tangle calculator command `%c'\n", c);
+    if (params.verbose)
+        print_format("current link installed as tangle template with tangle calculator command `%c'\n", c);
 }
 
 // The file of a polyhedron letter: its printed name (6** for b), "tpoly", the suffix and ".k",
@@ -147,14 +148,10 @@ void put_tangles_in_template(TangleTemplate& T) {
     for (int i = 0; i < k; i++) {
         const TangleHolder& h = T.holders[static_cast<size_t>(i)];
         for (TangleBead* b = tangles[static_cast<size_t>(i)]->first_bead; b; b = b->next) {
-            Vec3 p = b->position, q;
-            mult_vector(&q, &h.centre, scale);
-            for (const auto& axis : {std::make_pair(p.x, &h.u), std::make_pair(p.y, &h.v), std::make_pair(p.z, &h.w)}) {
-                Vec3 part;
-                mult_vector(&part, axis.second, axis.first);
-                add_vector(&q, &q, &part);
-            }
-            b->position = q;
+            const Vec3 p = b->position;
+            b->position = {scale * h.centre.x + p.x * h.u.x + p.y * h.v.x + p.z * h.w.x,
+                           scale * h.centre.y + p.x * h.u.y + p.y * h.v.y + p.z * h.w.y,
+                           scale * h.centre.z + p.x * h.u.z + p.y * h.v.z + p.z * h.w.z};
             b->placed_index = i + 1;
         }
     }
@@ -170,7 +167,8 @@ void put_tangles_in_template(TangleTemplate& T) {
     for (size_t c = 0; c < T.first.size(); c++) {
         int first = T.first[c], last = T.last[c];
         if (first < 0 || last >= beads) continue;
-        for (int j = first; j < last; j++) link_tangle_beads(T.scratch[static_cast<size_t>(j)], T.scratch[static_cast<size_t>(j + 1)]);
+        for (int j = first; j < last; j++)
+            link_tangle_beads(T.scratch[static_cast<size_t>(j)], T.scratch[static_cast<size_t>(j + 1)]);
         if (T.closed[c]) link_tangle_beads(T.scratch[static_cast<size_t>(first)], T.scratch[static_cast<size_t>(last)]);
     }
     // Each tangle end meets the holder bead of the same corner: NE b0, NW b1, SW b2, SE b3.
@@ -203,7 +201,8 @@ void check_s_template(bool mass_box) {
         return;
     }
     if (t->holders.size() != 2) {
-        report_formatted_int("!tangle template has wrong number (%d) of tangle holders", static_cast<int>(t->holders.size()));
+        report_formatted_int("!tangle template has wrong number (%d) of tangle holders",
+                             static_cast<int>(t->holders.size()));
         return;
     }
     t->holders[0].mass = mass_box ? 0.0 : 1.0;

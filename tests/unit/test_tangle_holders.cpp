@@ -110,7 +110,8 @@ TEST_F(HolderTest, CubeFacesCarryOutwardNormals) {
     }
     // Every arc has one end in one holder and the other end in another.
     for (int k = 0; k < 12; k++) {
-        int a = holder_of_bead(knot.component_table[k].first_bead), b = holder_of_bead(knot.component_table[k].last_bead);
+        int a = holder_of_bead(knot.component_table[k].first_bead);
+        int b = holder_of_bead(knot.component_table[k].last_bead);
         EXPECT_GE(a, 0);
         EXPECT_GE(b, 0);
         EXPECT_NE(a, b);
