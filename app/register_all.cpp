@@ -81,6 +81,8 @@ void register_conway_commands();
 void register_knot_table_commands();
 void register_cat_command();
 void register_tangle_commands();
+void register_tholder_commands();
+void register_template_command();
 void register_braid_commands();
 void register_panel_commands();
 void register_help_commands();
@@ -180,6 +182,8 @@ void register_all_commands() {
     register_stats_command();
     register_conway_commands();
     register_tangle_commands();
+    register_tholder_commands();
+    register_template_command();
     register_braid_commands();
     register_panel_commands();
     register_help_commands();

@@ -16,5 +16,6 @@ void wire_all_hooks() {
     wire_dna_hooks();
     wire_export_hooks();
     wire_link_hooks();
+    wire_holder_hooks();
     wire_graph_hooks();
 }

@@ -144,8 +144,8 @@ static bool mark_crossings(double r, int which) {
     bool ok = false;
     std::vector<CrossingMark> crossings = crossing_list(&ok);
     if (!ok) return false;
-    std::vector<Vec3> points;
-    for (const CrossingMark& c : crossings) points.push_back(c.point);
+    std::vector<HolderPoint> points;
+    for (const CrossingMark& c : crossings) points.push_back({c.point.x, c.point.y, c.point.z, c.marker_angle, c.sign});
     set_tholder_point_list(points);
     int kept = cut_mode;
     cut_mode = CUT_IN;

@@ -22,10 +22,16 @@ void allocate_tangle_holders(int n) {
         print_formatted_int("maximum number of tangle holders is %d\n", tangle_holder_capacity);
         return;
     }
-    holder_records.assign(static_cast<size_t>(n), TangleHolder{});
+    // The holders in use keep their records: a count over zero-filled records would later be
+    // computed as holders of bead 0.
+    std::vector<TangleHolder> grown(static_cast<size_t>(n), TangleHolder{});
+    for (int i = 0; i < tangle_holder_count && i < tangle_holder_capacity; i++)
+        grown[static_cast<size_t>(i)] = holder_records[static_cast<size_t>(i)];
+    holder_records.swap(grown);
     tangle_holders = holder_records.data();
     tangle_holder_capacity = n;
     if (tangle_holder_count > n) tangle_holder_count = n;
+    if (params.Debug) print_format("%d tangle holders allocated (%d bytes)\n", n, 136 * n);
 }
 
 void clear_tangle_holders() {

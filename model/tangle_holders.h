@@ -19,7 +19,8 @@ extern TangleHolder* tangle_holders;  // 102 records from start-up on
 extern int tangle_holder_capacity;    // records allocated
 extern int tangle_holder_count;       // holders in use (the first ones)
 
-// Replaces the records by n zero-filled ones when n is larger than the present size.
+// Grows the array to n records when n is larger than the present size; the holders in use keep
+// their records, the new ones are zero-filled.
 void allocate_tangle_holders(int n);
 // Sets the count to 0, clears every record's reverse flag and raises dirty (run after every undo
 // step).

@@ -6,9 +6,9 @@
 
 void load_knot_by_fraction(int p, int q) { report_message("!rational knots are not available yet"); }
 
-// Until the tangle tools exist their views draw nothing and ignore input.
+// Until the tangle tools exist their views draw nothing and ignore input (the holder selection's
+// mouse function is in holder_selection.cpp).
 void tangle_calc_display_function() {}
-void tholder_mouse_function(int, int, int, int) {}
 double velmora_zoom = 1.0, velmora_pan_x = 0.0, velmora_pan_y = 0.0;
 void velmora_display_function() {}
 void velmora_mouse_function(int, int, int, int) {}
