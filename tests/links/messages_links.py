@@ -69,8 +69,17 @@ def notify_test():
     check(not os.path.exists(os.path.join(b.dir, "shell-ran")), "a received line ran a shell")
     b.send("notify listen 0")
     a.send("notify all echo m-while-deaf", 0.5)
-    b.send("notify listen 1")
+    b.send("notify listen 1")  # a new manager, with the name QX<pid> again
     a.send("notify all echo m-again", 0.5)
+    with open(os.path.join(a.dir, "lines.qxs"), "w") as f:
+        f.write("echo m-file-1\necho m-file-2\n")
+    a.send("notify file lines.qxs")
+    a.send("notify file")
+    a.send("notify state busy")
+    # An instance that takes the receiver's name is taken for the receiver itself.
+    b.send("notify name beta")
+    a.send("notify name beta")
+    a.send("notify all echo m-same-name", 0.5)
     out_a, out_b, out_c = a.finish(), b.finish(), c.finish()
     lines_b = [l.strip() for l in out_b.replace("Quixoran> ", "\n").split("\n")]
     lines_c = [l.strip() for l in out_c.replace("Quixoran> ", "\n").split("\n")]
@@ -88,6 +97,9 @@ def notify_test():
     check("too long, not run" in out_b and "xxxxxxxxx " * 30 not in out_b, "an over-long command was not refused")
     check("m-while-deaf" not in out_b, "a message acted while not listening")
     check("m-again" in out_b, "listening again after listen 0 did not work")
+    check(out_b.find("m-file-1") < out_b.find("m-file-2") and "m-file-1" in out_b, "file lines not sent in order")
+    check("usage: notify file FILENAME" in out_a, "notify file without a name")
+    check("m-same-name" not in out_b and "m-same-name" in out_c, "same-name instances did not ignore each other")
     # The view lines must be commands the receiver knows (the show command is not built yet).
     unknown = [l for l in out_c.split("\n") if "unknown command" in l and "`show'" not in l]
     check(not unknown and "viewmatrix" not in out_c, "the view lines held an unknown command: %r" % unknown)
