@@ -366,7 +366,8 @@ static void create_manager() {
 #else
     report_message("!couldn't get default notification center!!");
 #endif
-    if (notify_verbose) print_format("init: myName is %s\n", notify_manager->my_name.c_str());
+    // The system log's line; standard error stands in for it.
+    if (notify_verbose) std::fprintf(stderr, "init: myName is %s\n", notify_manager->my_name.c_str());
     if (names_stored && bus_open()) {
         print_text("Here we go...\n");
         notify_manager->my_name = notify_own_name;
