@@ -427,7 +427,9 @@ static int notify_command(char argv[][kWordSize], int* ints, double*, unsigned c
     } else if (argc >= 2 && !std::strcmp(word, "state")) {
         broadcast_state_to_other(argv[2]);
     } else if (argc >= 1 && !std::strcmp(word, "file")) {
+        // A received line must not make us send the user's files to every listener.
         if (argc != 2) print_text("usage: notify file FILENAME\n");
+        else if (file_command_mode) report_message("!notify file is not allowed in secure mode");
         else send_file(argv[2]);
     } else if (argc >= 1 && !std::strcmp(word, "name")) {
         if (argc == 2) notify_manager->my_name = argv[2];
