@@ -22,11 +22,14 @@ static void print_message(const char* path, lo_message msg) {
     int argc = lo_message_get_argc(msg);
     printf("%s ", path);
     for (int i = 0; i < argc && types[i]; i++) {
-        lo_arg* a = argv[i];
+        /* The arguments sit unaligned inside the datagram: copied out, never read in place. */
+        const void* a = argv[i];
+        int32_t n;
+        float f;
         switch (types[i]) {
-        case 'i': printf("%d ", a->i); break;
-        case 'f': printf("%f ", a->f); break;
-        case 's': case 'S': printf("\"%s\" ", &a->s); break;
+        case 'i': memcpy(&n, a, sizeof n); printf("%d ", n); break;
+        case 'f': memcpy(&f, a, sizeof f); printf("%f ", f); break;
+        case 's': case 'S': printf("\"%s\" ", (const char*)a); break;
         case 'T': printf("[True] "); break;
         case 'F': printf("[False] "); break;
         case 'N': printf("[Nil]"); break;
