@@ -49,6 +49,10 @@
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
+#include "links/notify.h"
+#include "links/osc.h"
+#include "links/procomp.h"
+#include "links/placeholders.h"
 #include "celtic/celtic_file.h"
 #include "dna/dna_loop.h"
 #include "scenery/bspline.h"
@@ -250,6 +254,11 @@ void register_all_commands() {
     register_lattice_commands();
     register_celtic_command();
     register_lua_command();
+    register_notify_command();
+    register_osc_command();
+    register_procomp_commands();
+    register_video_commands();
+    register_placeholder_commands();
     register_lximgout_command();
     register_celtic_file_section();
     register_dna_looping_command();

@@ -23,6 +23,7 @@
 #include "core/startup.h"
 #include "export/psout.h"
 #include "fourd/fourd.h"
+#include "links/notify.h"
 #include "links/process_links.h"
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"

@@ -6,11 +6,22 @@
 #include "invariants/invariant_services.h"
 #include "links/lua.h"
 #include "links/lua_callbacks.h"
+#include "links/procomp.h"
+#include "core/reset.h"
+#include "ui/panel_hooks.h"
 #include "render/scene_hooks.h"
 #include "ui/link_hooks.h"
 #include "ui/windows.h"
 
+static uint64_t reset_procomp(uint64_t value) {
+    procomp_reset_hook();
+    return value;
+}
+
 void wire_link_hooks() {
+    scene_hooks.procomp_map_channels = procomp_map_channels;
+    set_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS, add_procomp_panel_objects);
+    register_reset_hook(reset_procomp, "procomp");
     link_hooks.mouse = lua_mouse_callback;
     link_hooks.mouse_motion = lua_motion_callback;
     link_hooks.key = lua_keyboard_callback;

@@ -19,3 +19,13 @@ list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_LUA)
 pkg_check_modules(QX_IMAGE_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4 libopenjp2)
 find_package(GIF REQUIRED)
 list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_IMAGE_CODECS GIF::GIF)
+
+# Notifications between instances travel on the D-Bus session bus through sd-bus (libsystemd-dev);
+# without it the notify command reports that there is no notification centre.
+pkg_check_modules(QX_SYSTEMD IMPORTED_TARGET libsystemd)
+if(QX_SYSTEMD_FOUND)
+  list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_SYSTEMD)
+  add_compile_definitions(QX_HAVE_SD_BUS)
+else()
+  message(WARNING "libsystemd-dev not found: notify has no session bus")
+endif()

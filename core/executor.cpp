@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "core/command.h"
+#include "core/input_watch.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -359,6 +360,14 @@ int execute_formatted_command(const char* fmt, ...) {
     return execute_owned_line(line);
 }
 
+static bool stdin_has_buffered_input() {
+#ifdef __GLIBC__
+    return stdin->_IO_read_ptr < stdin->_IO_read_end;
+#else
+    return false;
+#endif
+}
+
 // The text-mode loop. Its line buffer is its own; a line longer than 547 characters arrives in
 // pieces, each run as a line of its own.
 int read_commands_from_stdin() {
@@ -369,6 +378,10 @@ int read_commands_from_stdin() {
         // line is already there gets no write per prompt.
         pollfd input{0, POLLIN, 0};
         if (poll(&input, 1, 0) != 1) flush_standard_output();
+        // Watched descriptors (notifications, the OSC listener) are served while no line waits;
+        // a line already in the stream's buffer is read first.
+        while (input_watches_active() && !stdin_has_buffered_input() && !service_input_watches(-1, true)) {
+        }
         if (std::fgets(buffer, sizeof buffer, stdin)) {
             // A line read here is the user's typed line: it may store one undo snapshot.
             if (hooks.typed_line_read) hooks.typed_line_read();

@@ -2,6 +2,7 @@
 // and read components, choose and list files; registered as globals in every machine. None of them
 // raises a Lua error: a wrong call is reported through report_message and returns nothing.
 #include "links/lua_functions.h"
+#include "links/placeholders.h"
 
 #include <cctype>
 #include <cmath>
@@ -336,9 +337,21 @@ int lua_chooseQX(lua_State* L) {
     return 1;
 }
 
+// A table of the finger tips seen, each {x, y, z}; the hand tracker is never present, so it is empty.
 int lua_fingerTipsQX(lua_State* L) {
     lua_settop(L, 0);
     lua_newtable(L);
+    double position[3];
+    int count = finger_tips(0, position);
+    for (int i = 0; i < count; i++) {
+        finger_tips(1, position);
+        lua_newtable(L);
+        for (int k = 0; k < 3; k++) {
+            lua_pushnumber(L, position[k]);
+            lua_rawseti(L, -2, k + 1);
+        }
+        lua_rawseti(L, -2, i + 1);
+    }
     return 1;
 }
 

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Messages from other programs, with the real components.
+
+notify: run under dbus-run-session (a private session bus); three headless instances exchange
+commands, names and recipients, and hostile commands are refused on the receiving side.
+osc: the real listener on a free loopback port under a display, messages sent with oscsend and a
+raw bundle datagram; the socket is bound to 127.0.0.1 only, a burst runs each line once, and
+osc stop ends only our own listener.
+Usage: messages_links.py BINARY notify|osc. Exit 77 when a needed component is missing.
+"""
+import os, shutil, socket, struct, subprocess, sys, tempfile, time
+
+BIN = sys.argv[1]
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+class Instance:
+    def __init__(self, args=(), graphics=False):
+        self.dir = tempfile.mkdtemp(prefix="qxmsg")
+        env = dict(os.environ, HOME=self.dir, TZ="UTC", LC_ALL="C")
+        mode = ["-stdin", "-nomonitor"] if graphics else ["-nographics"]
+        self.p = subprocess.Popen([BIN] + mode + list(args), cwd=self.dir, env=env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    def send(self, line, wait=0.3):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+        time.sleep(wait)
+
+    def finish(self):
+        out, _ = self.p.communicate("stop\n", timeout=60)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return out
+
+
+def notify_test():
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        return 77
+    a = Instance()
+    b = Instance()
+    c = Instance(["-notify", "gamma", "Pct00r"])
+    b.send("torus 2 3 60")
+    b.send("notify listen 1")
+    b.send("notify name beta")
+    c.send("notify listen on")
+    a.send("notify listen 1", 0.5)
+    a.send("notify all echo m-all")
+    a.send('notify all "echo m-first; echo m-second"')
+    a.send("notify beta echo m-beta")
+    a.send("notify gamma echo m-gamma")
+    a.send("notify nobody echo m-nobody")
+    # Hostile lines: none may write a file, store a later command, start a shell or end the receiver.
+    a.send("notify beta save evil.qkf")
+    a.send('notify beta tfunc 1 "echo m-later"')
+    a.send("notify beta alias zz echo m-alias")
+    a.send("notify beta system touch shell-ran")
+    a.send("notify beta stop")
+    a.send("notify beta echo " + "xxxxxxxxx " * 40)
+    a.send("notify view", 0.5)
+    b.send("zz")
+    b.send("echo b-alive", 1.5)
+    check(not os.path.exists(os.path.join(b.dir, "evil.qkf")), "a received save wrote a file")
+    check(not os.path.exists(os.path.join(b.dir, "shell-ran")), "a received line ran a shell")
+    b.send("notify listen 0")
+    a.send("notify all echo m-while-deaf", 0.5)
+    b.send("notify listen 1")  # a new manager, with the name QX<pid> again
+    a.send("notify all echo m-again", 0.5)
+    with open(os.path.join(a.dir, "lines.qxs"), "w") as f:
+        f.write("echo m-file-1\necho m-file-2\n")
+    a.send("notify file lines.qxs")
+    a.send("notify file")
+    a.send("notify all notify file /etc/hostname")
+    a.send("notify state busy")
+    # An instance that takes the receiver's name is taken for the receiver itself.
+    b.send("notify name beta")
+    a.send("notify name beta")
+    a.send("notify all echo m-same-name", 0.5)
+    out_a, out_b, out_c = a.finish(), b.finish(), c.finish()
+    lines_b = [l.strip() for l in out_b.replace("Quixoran> ", "\n").split("\n")]
+    lines_c = [l.strip() for l in out_c.replace("Quixoran> ", "\n").split("\n")]
+    check(lines_b.count("m-all") == 1 and lines_c.count("m-all") == 1, "broadcast not run once by each listener")
+    check("m-all" not in out_a, "the sender ran its own broadcast")
+    check(out_b.find("m-first") < out_b.find("m-second") and "m-second" in out_b, "';' pieces not run in order")
+    check("m-beta" in out_b and "m-beta" not in out_c, "a message for beta reached the wrong listener")
+    check("m-gamma" in out_c and "m-gamma" not in out_b, "the -notify name was not observed")
+    check("m-nobody" not in out_b + out_c, "a message for nobody was run")
+    check("setNotifyNames: >gamma< >Pct00r<" in out_c and "gamma listening to Pct00r" in out_c,
+          "start-up names not reported")
+    check("m-later" not in out_b and "m-alias" not in out_b, "a received line stored a command for later")
+    check("unknown command: `zz'" in out_b, "a received alias definition was kept")
+    check("b-alive" in out_b, "a received stop ended the receiver")
+    check("too long, not run" in out_b and "xxxxxxxxx " * 30 not in out_b, "an over-long command was not refused")
+    check("m-while-deaf" not in out_b, "a message acted while not listening")
+    check("m-again" in out_b, "listening again after listen 0 did not work")
+    check(out_b.find("m-file-1") < out_b.find("m-file-2") and "m-file-1" in out_b, "file lines not sent in order")
+    check("usage: notify file FILENAME" in out_a, "notify file without a name")
+    check("notify file is not allowed in secure mode" in out_b, "a received line sent a file")
+    check("m-same-name" not in out_b and "m-same-name" in out_c, "same-name instances did not ignore each other")
+    # The view lines must be commands the receiver knows (the show command is not built yet).
+    unknown = [l for l in out_c.split("\n") if "unknown command" in l and "`show'" not in l]
+    check(not unknown and "viewmatrix" not in out_c, "the view lines held an unknown command: %r" % unknown)
+    if failures:
+        print("--- a\n" + out_a + "\n--- b\n" + out_b + "\n--- c\n" + out_c)
+    return 1 if failures else 0
+
+
+def free_udp_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def osc_padded(text):
+    b = text.encode() + b"\0"
+    return b + b"\0" * (-len(b) % 4)
+
+
+def osc_test():
+    if not os.environ.get("DISPLAY") or not shutil.which("oscsend") or not shutil.which("ss"):
+        return 77
+    arch = os.uname().machine
+    listener = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "..", "home", "resource",
+                            "linux", "dumpOSC-" + arch)
+    if not os.path.exists(listener):
+        return 77
+    # An unrelated process with the listener's name: osc stop must leave it alone.
+    decoy_dir = tempfile.mkdtemp(prefix="qxdecoy")
+    decoy = os.path.join(decoy_dir, "dumpOSC-" + arch)
+    shutil.copy(shutil.which("sleep"), decoy)
+    bystander = subprocess.Popen([decoy, "60"])
+    port = free_udp_port()
+    q = Instance(graphics=True)
+    time.sleep(2)
+    q.send("torus 2 3 60")
+    q.send("osc port 2047")
+    q.send("osc port 2048")
+    q.send("osc port %d" % port)
+    q.send('alias /ping "echo ping-seen"')
+    q.send("osc start", 1.0)
+    bound = subprocess.run(["ss", "-lun"], capture_output=True, text=True).stdout
+    ours = [l for l in bound.split("\n") if (":%d " % port) in l]
+    check(len(ours) == 1 and "127.0.0.1:%d" % port in ours[0], "listener not bound to loopback only: %r" % ours)
+    subprocess.run(["oscsend", "localhost", str(port), "/ping", "ii", "3", "4"])
+    for n in range(40):
+        subprocess.run(["oscsend", "localhost", str(port), "/ping", "i", str(100 + n)])
+    subprocess.run(["oscsend", "localhost", str(port), "/save", "s", "evil.qkf"])
+    # A bundle of one message, framed by our listener's "[ " and "]" lines.
+    msg = osc_padded("/ping") + osc_padded(",i") + struct.pack(">i", 99)
+    bundle = osc_padded("#bundle") + struct.pack(">II", 0, 1) + struct.pack(">I", len(msg)) + msg
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.sendto(bundle, ("127.0.0.1", port))
+    s.close()
+    time.sleep(1.5)
+    check(not os.path.exists(os.path.join(q.dir, "evil.qkf")), "a received save wrote a file")
+    q.send("osc stop", 1.0)
+    after = subprocess.run(["ss", "-lun"], capture_output=True, text=True).stdout
+    check((":%d " % port) not in after, "osc stop left the listener running")
+    check(bystander.poll() is None, "osc stop ended an unrelated process of the same name")
+    bystander.kill()
+    bystander.wait()
+    shutil.rmtree(decoy_dir, ignore_errors=True)
+    out = q.finish()
+    check("bad value of 2047 for OSC port" in out and "OSC port is 2048" in out, "port bounds")
+    check("listening for OSC messages on port %d" % port in out, "osc start not reported")
+    check(out.count("`/ping 3 4'") == 1, "integer arguments not run as words")
+    for n in range(40):
+        check(out.count("`/ping %d'" % (100 + n)) == 1, "burst line %d not run exactly once" % n)
+    check(out.count("ping-seen") == 42, "alias runs: %d" % out.count("ping-seen"))
+    check(out.count("`/ping 99'") == 1, "the bundle's message was not run")
+    check("unknown command: `['" not in out and "`['" not in out, "a bundle bracket line ran as a command")
+    if failures:
+        print(out)
+    return 1 if failures else 0
+
+
+sys.exit(notify_test() if sys.argv[2] == "notify" else osc_test())
