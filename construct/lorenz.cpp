@@ -222,3 +222,7 @@ static int nlorenz_handler(char argv[][kWordSize], int* ints, double* doubles, u
 }
 
 void register_lorenz_commands() { register_command("nlorenz,nlor", nlorenz_handler); }
+
+LorenzPanelBindings lorenz_panel_bindings() {
+    return {&lorenz.point.x, &lorenz.point.y, &lorenz.point.z, &lorenz.sigma, &lorenz.b, &lorenz.r};
+}

@@ -15,3 +15,9 @@ void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b,
 void find_closed_orbit(int trials, int n, int skip, Vec3& point, double tolerance, double sigma, double r, double b,
                        double dt);
 void register_lorenz_commands();
+
+// The Lorenz page's slider bindings: the trajectory's current point and the three parameters.
+struct LorenzPanelBindings {
+    double *x, *y, *z, *sigma, *b, *r;
+};
+LorenzPanelBindings lorenz_panel_bindings();
