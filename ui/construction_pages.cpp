@@ -181,11 +181,13 @@ void build_constructions_page() {
     if (construction_page_hooks.add_braids_panel) construction_page_hooks.add_braids_panel(0x80000, 74);
 }
 
-// Runs a build with `silent` on and puts the old value back, then redraws the view.
+// Runs a build with `silent` on and puts the old value back, then redraws the view. `silent` also
+// hides "!" messages, so a count past the slider's range (only a typed value gets there) is built
+// with messages on: the construction buffer's "too many beads" refusal must be seen.
 template <typename Build>
-static void build_silently(Build build) {
+static void build_silently(bool within_sliders, Build build) {
     const int saved = params.silent;
-    params.silent = 1;
+    if (within_sliders) params.silent = 1;
     build();
     params.silent = saved;
     redisplay_window(VIEW_WINDOW);
@@ -193,7 +195,7 @@ static void build_silently(Build build) {
 
 void torus_create_button() {
     const ConstructionSettings& s = construction_settings;
-    build_silently([&] { construct_torus_knot("", s.torus_p, s.torus_q, s.torus_beads, 3, 0, 0, 0, 0); });
+    build_silently(s.torus_beads <= 222, [&] { construct_torus_knot("", s.torus_p, s.torus_q, s.torus_beads, 3, 0, 0, 0, 0); });
 }
 
 void torus_shape_changed() {
@@ -226,7 +228,7 @@ void chain_create_button() {
         report_formatted_string("!unknown command: `%s'", "chain");
         return;
     }
-    build_silently([&] {
+    build_silently(s.chain_rings <= 102 && s.chain_ring_beads <= 22, [&] {
         construction_page_hooks.construct_chain(s.chain_rings, s.chain_ring_beads, 4, s.chain_twist, 0.0);
     });
 }
@@ -240,7 +242,7 @@ void lissajous_create_button() {
     const ConstructionSettings& s = construction_settings;
     const int* f = s.lissajous_frequencies;
     const double* ph = s.lissajous_phases;
-    build_silently([&] {
+    build_silently(s.lissajous_beads <= 600, [&] {
         if (f[3] != 0) construct_2mode_lissajous(f[0], f[1], f[2], f[3], s.lissajous_beads, 8, ph[0], ph[1], ph[2]);
         else construct_lissajous(f[0], f[1], f[2], s.lissajous_beads, 6, ph[0], ph[1]);
     });
