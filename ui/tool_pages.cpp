@@ -65,7 +65,8 @@ static void sketch_delete_last_button(int id) { sketch_service(tool_page_hooks.s
 static void sketch_finish_button(int id) { sketch_service(tool_page_hooks.leave_sketch_mode, id); }
 static void sketch_end_component_button(int id) { sketch_service(tool_page_hooks.sketch_end_component, id); }
 static void sketch_hide_toggle_button(int id) { sketch_service(tool_page_hooks.sketch_hide_toggle, id); }
-static void open_sketching_tutorial(int) { open_tutorial_page(0); }
+static void open_link(const char* key);
+static void open_sketching_tutorial(int) { open_link("video-sketching"); }
 
 void build_sketch_page() {
     if (sketch_built) return;
@@ -198,7 +199,10 @@ void create_integer_tangle_button() {
 
 // ---- Computations page ----
 
+// Runs at every entry of the page: the radio shows the crossing commands' current choice (none lit
+// after they chose "test", bit 16).
 void build_computations_page() {
+    xing_projection_radio = xing_projection_mask();
     if (computations_built) return;
     computations_built = true;
     const int C = page_mask(PAGE_COMP);
@@ -220,7 +224,6 @@ void build_computations_page() {
                    {"writhe", 0, 4, 193, 22},          {"dowker", 8, 30, 193, 22},
                    {"acn", 10, 56, 193, 22},           {"abn", 11, 82, 193, 22}};
     for (const auto& b : buttons) button(computation_button_pressed, b.id, b.label, C, b.x, b.y, b.w, 10);
-    xing_projection_radio = xing_projection_mask();
     create_radio_button_in_subpanel(0, &xing_projection_radio, " x| y| z| view",
                                     [](int, int*) { crossing_projection_chosen(); }, C, 1, 134, 189.572, 6.857,
                                     27.428);
@@ -264,11 +267,13 @@ static void open_link(const char* key) {
         report_formatted_string("!no address for `%s' in menu_links.txt", key);
         return;
     }
-    // The address is one word of our own settings file; www takes it as its single argument.
-    char line[kWordSize + 8];
-    std::snprintf(line, sizeof line, "www %s", address.c_str());
-    if (address.find_first_of(" \t;\"'\\") != std::string::npos) return;
-    execute_command_line(line);
+    // The address must stay one word of the www line: a blank, quote or separator in the settings
+    // file would otherwise add words or commands.
+    if (address.size() > 250 || address.find_first_of(" \t;\"'\\`") != std::string::npos) {
+        report_formatted_string("!bad address for `%s' in menu_links.txt", key);
+        return;
+    }
+    execute_formatted_command("www %s", address.c_str());
 }
 
 void open_project_folder_video() { open_link("video2"); }
