@@ -414,8 +414,6 @@ TEST_F(ToolPages, CataloguePageOnlyWithItsCatalogueAndDecorativeKnotButtons) {
                               "B|c3-c8|2.00|180.00|20.57|10.00|102", "B|all|2.00|168.00|20.57|10.00|202",
                               "B|d3|24.57|192.00|20.57|10.00|3", "B|c8|137.43|180.00|20.57|10.00|108",
                               "B|c5/d5|69.71|168.00|20.57|10.00|205", "R| fitto 16|124.00|156.00|1"});
-    // Each press draws exactly one number before the knot command's own draws: with the same
-    // seed, a fixed-letter button and a free one see the same first draw.
     construction_settings.catalogue_set_ortho = 0;
     const struct {
         int id;
@@ -425,8 +423,30 @@ TEST_F(ToolPages, CataloguePageOnlyWithItsCatalogueAndDecorativeKnotButtons) {
         CaptureOutput out;
         decorative_knot_button(c.id);
         std::string t = out.take();
-        EXPECT_NE(t.find(c.catalogue), std::string::npos) << c.id << ": " << t;
+        EXPECT_NE(t.find(std::string("loaded from `") + c.catalogue), std::string::npos) << c.id << ": " << t;
         EXPECT_GT(knot.bead_count, 0);
+    }
+    // One draw per press, also for a button whose letter is fixed: from the same seed, the press
+    // loads the file that one draw and then the knot command itself would load.
+    auto loaded = [](const std::string& t) {
+        size_t a = t.find("loaded from `");
+        return a == std::string::npos ? std::string() : t.substr(a, t.find('\'', a + 13) - a);
+    };
+    for (int id : {6, 106, 206}) {
+        set_seed_raw(12345);
+        std::string pressed;
+        {
+            CaptureOutput out;
+            decorative_knot_button(id);
+            pressed = loaded(out.take());
+        }
+        set_seed_raw(12345);
+        const double u = rand_uniform();
+        const char letter = id == 106 || (id == 206 && u < 0.5) ? 'c' : 'd';
+        std::string line = std::string("knot cd \\ri[6/6] ") + letter;
+        std::string direct = loaded(run_captured(line.c_str()));
+        EXPECT_FALSE(pressed.empty());
+        EXPECT_EQ(pressed, direct) << id;
     }
     ASSERT_EQ(chdir(previous), 0);
 }
