@@ -8,7 +8,6 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "core/preferences.h"
 #include "dynamics/relax.h"
 #include "invariants/conway_notation.h"
 #include "invariants/crossings.h"
