@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -188,6 +189,11 @@ TEST_F(ToolPages, ExportButtonsRunTheirCommandsWithTheHint) {
                                     "B|draw flat|4.00|80.00|48.00|10.00|9",
                                     "B|how to set up a project folder (YouTube)|4.00|50.00|122.00|15.00|0",
                                 });
+    // The exports write their files into a scratch folder.
+    char previous[4096], scratch[] = "/tmp/qxtoolpages-XXXXXX";
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    ASSERT_EQ(chdir(scratch), 0);
     const struct {
         int id;
         const char* command;
@@ -200,9 +206,13 @@ TEST_F(ToolPages, ExportButtonsRunTheirCommandsWithTheHint) {
         bool has = t.find(std::string("*** Executed command `") + c.command + "'. Use this command") != std::string::npos;
         EXPECT_EQ(has, c.hint) << c.command << ": " << t;
     }
-    CaptureOutput out;
-    export_button_pressed(5);
-    EXPECT_NE(out.take().find("Executed command `povray'"), std::string::npos);
+    {
+        CaptureOutput out;
+        export_button_pressed(5);
+        EXPECT_NE(out.take().find("Executed command `povray'"), std::string::npos);
+    }
+    ASSERT_EQ(chdir(previous), 0);
+    std::filesystem::remove_all(scratch);
 }
 
 TEST_F(ToolPages, StlBoundsToggleAndSlidersDriveTheShowBit) {
