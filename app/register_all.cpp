@@ -44,6 +44,8 @@
 #include "lattice/eqclass.h"
 #include "ui/clk_panel.h"
 #include "ui/main_pages.h"
+#include "ui/tool_pages.h"
+#include "ui/construction_pages.h"
 #include "ui/surface_page.h"
 #include "ui/user_buttons.h"
 #include "fourd/fourd.h"
@@ -278,6 +280,8 @@ void register_all_commands() {
     register_star_commands();
     register_spline_commands();
     register_main_pages();
+    register_tool_pages();
+    register_construction_pages();
     register_surface_page();
     register_user_button_commands();
     register_showpnm_commands();

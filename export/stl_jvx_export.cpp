@@ -44,6 +44,7 @@ struct StlSettings {
     int ordering = kCounterClockwise;
     double scale = 1.0;
     double margin = 0.5;
+    int show_bounds = 0;  // the panel's "Show StL" box: the view draws the space bounds
 } stl;
 
 struct StlRun {
@@ -450,3 +451,5 @@ void register_stl_jvx_commands() {
     register_command("jvxout", jvxout_command);
     register_reset_hook(stl_reset_hook, "stlout");
 }
+
+StlPanelBindings stl_panel_bindings() { return {&stl.ordering, &stl.flavour, &stl.margin, &stl.scale, &stl.show_bounds}; }

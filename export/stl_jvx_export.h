@@ -9,4 +9,15 @@ void stl_reset_defaults();
 // XML text for an element body or an attribute: & < > " written as entities.
 void append_xml_escaped(char* out, int room, const char* text);
 
+// The export page's bindings: ordering (1 CW, 2 CCW), flavour (1 ASCII, 2 binary, 4 colour),
+// margin, scale and the space-bounds display flag.
+struct StlPanelBindings {
+    int* ordering;
+    int* flavour;
+    double* margin;
+    double* scale;
+    int* show_bounds;
+};
+StlPanelBindings stl_panel_bindings();
+
 void register_stl_jvx_commands();
