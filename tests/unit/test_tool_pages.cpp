@@ -402,11 +402,14 @@ TEST_F(ToolPages, LissajousChoiceFollowsNkAndPhizOnlyMattersForTwoModes) {
     EXPECT_FALSE(same(a, c));
 }
 
-TEST_F(ToolPages, ChainWithoutItsConstructorAnswersAsTheMissingCommand) {
-    if (construction_page_hooks.construct_chain) GTEST_SKIP() << "the chain constructor is installed";
-    CaptureOutput out;
+// The chain row builds through the chain constructor with the page's settings: N rings.
+TEST_F(ToolPages, ChainCreateBuildsTheRingsOfItsSettings) {
+    ASSERT_TRUE(construction_page_hooks.construct_chain);
+    construction_settings.chain_rings = 12;
+    construction_settings.chain_ring_beads = 9;
     chain_create_button();
-    EXPECT_NE(out.take().find("unknown command: `chain'"), std::string::npos);
+    EXPECT_EQ(knot.component_count, 12);
+    EXPECT_EQ(knot.bead_count, 12 * 9);
 }
 
 TEST_F(ToolPages, CataloguePageOnlyWithItsCatalogueAndDecorativeKnotButtons) {
