@@ -3,7 +3,9 @@
 #include "app/wiring.h"
 
 #include "core/clock.h"
+#include "render/clip_plane.h"
 #include "render/specials_hooks.h"
+#include "render/utility_sphere.h"
 #include "scenery/bspline.h"
 #include "ui/camera.h"
 #include "ui/console.h"
@@ -59,4 +61,8 @@ void wire_specials_hooks() {
     h.panel_extent = panel_extent;
     h.clock_ms = clock_ms;
     h.draw_splines = draw_splines;
+    h.draw_utility_sphere = draw_utility_sphere;
+    h.load_sky_box = init_skybox;
+    h.draw_clip_plane = draw_clip_plane;
+    h.sphere_panel_mirror = [](int shown) { utility_sphere_shown_mirror = shown; };
 }

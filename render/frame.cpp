@@ -89,6 +89,7 @@ void draw_view_window() {
     glPopMatrix();
     draw_info_overlay();
     call_scene_hook(scene_hooks.draw_txt_overlay);
+    call_scene_hook(scene_hooks.draw_view_strings);
     if (accumulation_on) accumulate_frame();
     present_frame();
 }
