@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "render/clip_plane.h"
+#include "render/orientation_arrows.h"
 #include "render/specials_hooks.h"
 #include "render/utility_sphere.h"
 #include "scenery/bspline.h"
@@ -64,5 +65,7 @@ void wire_specials_hooks() {
     h.draw_utility_sphere = draw_utility_sphere;
     h.load_sky_box = init_skybox;
     h.draw_clip_plane = draw_clip_plane;
+    h.draw_orientation_arrows = draw_orientation;
+    h.load_arrow_shape = make_orientation_arrow_dlist;
     h.sphere_panel_mirror = [](int shown) { utility_sphere_shown_mirror = shown; };
 }
