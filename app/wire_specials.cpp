@@ -8,6 +8,7 @@
 #include "render/specials_hooks.h"
 #include "render/utility_sphere.h"
 #include "scenery/bspline.h"
+#include "ui/bead_labels.h"
 #include "ui/camera.h"
 #include "ui/console.h"
 #include "ui/panel_drawing.h"
@@ -66,6 +67,7 @@ void wire_specials_hooks() {
     h.load_sky_box = init_skybox;
     h.draw_clip_plane = draw_clip_plane;
     h.draw_orientation_arrows = draw_orientation;
+    h.draw_component_labels = draw_bead_labels;
     h.load_arrow_shape = make_orientation_arrow_dlist;
     h.sphere_panel_mirror = [](int shown) { utility_sphere_shown_mirror = shown; };
 }
