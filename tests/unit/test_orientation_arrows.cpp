@@ -50,8 +50,7 @@ TEST(OrientationArrows, ShapeFileFormat) {
     for (int i = 0; i < 103; i++) many += "1 1 1\n";
     EXPECT_EQ(parse_arrow_shape(many).message, "bad number of vertices (103)!");
     EXPECT_FALSE(parse_arrow_shape("1 1 1\n2 2 2\n3 3 3" + std::string(120, ' ') + "\n").ok);
-    std::string here = __FILE__;  // the shipped shape, found from this source file
-    std::ifstream f(here.substr(0, here.rfind("tests/unit/")) + "home/basic/orientation_arrow.txt");
+    std::ifstream f(std::string(QX_SOURCE_HOME) + "/basic/orientation_arrow.txt");
     ASSERT_TRUE(f.good());
     std::stringstream ss;
     ss << f.rdbuf();
