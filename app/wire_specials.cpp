@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "render/clip_plane.h"
 #include "render/orientation_arrows.h"
+#include "render/sky_box.h"
 #include "render/specials_hooks.h"
 #include "render/utility_sphere.h"
 #include "scenery/bspline.h"
@@ -65,6 +66,7 @@ void wire_specials_hooks() {
     h.draw_splines = draw_splines;
     h.draw_utility_sphere = draw_utility_sphere;
     h.load_sky_box = init_skybox;
+    h.draw_sky_box = draw_sky_box;
     h.draw_clip_plane = draw_clip_plane;
     h.draw_orientation_arrows = draw_orientation;
     h.draw_component_labels = draw_bead_labels;

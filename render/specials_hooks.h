@@ -24,6 +24,7 @@ struct SpecialsHooks {
     void (*draw_utility_sphere)(int solid);
     void (*sphere_panel_mirror)(int shown);
     int (*load_sky_box)();
+    void (*draw_sky_box)();
     void (*draw_splines)();
     void (*draw_component_labels)();
     void (*draw_all_worms)();

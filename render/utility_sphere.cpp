@@ -256,13 +256,17 @@ void utility_sphere_panel_changed() {
 }
 
 // Up, down, back, front, left, right; the first image that cannot be read ends the load, the
-// textures made so far are kept.
+// textures made so far are kept. A new load replaces the textures of an earlier one (deleted,
+// not leaked), and the box counts as loaded only once all six are new: a half-replaced box of old
+// and new faces is never drawn.
 int init_skybox() {
     static const char* names[6] = {"up.ppm", "dn.ppm", "bk.ppm", "ft.ppm", "lf.ppm", "rt.ppm"};
+    sky_box_loaded = 0;
     for (int k = 0; k < 6; k++) {
         int w = 0, h = 0;
         unsigned char* pixels = read_ppm_pgm_image(names[k], &w, &h);
         if (!pixels) return 0;
+        if (graphics_enabled && sky_box_textures[k]) glDeleteTextures(1, &sky_box_textures[k]);
         sky_box_textures[k] = graphics_enabled ? make_mipmapped_rgb_texture(pixels, w, h) : 0;
         std::free(pixels);
     }
