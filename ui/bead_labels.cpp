@@ -14,6 +14,7 @@
 #include "model/knot_arrays.h"
 #include "render/draw_hooks.h"
 #include "render/orientation_arrows.h"
+#include "render/specials_hooks.h"
 #include "render/three_d_options.h"
 #include "ui/camera.h"
 #include "ui/console.h"
@@ -139,14 +140,15 @@ void draw_lines(const std::vector<LabelLine>& lines, unsigned int colour) {
     for (const LabelLine& l : lines) hook_line(l.from, l.to);
 }
 
-// One batch per kind, in one font: GLUT_BITMAP_8_BY_13 or GLUT_BITMAP_HELVETICA_18.
+// One batch per kind, in one font, through the specials' text seam (the overlay's readouts use
+// its single-text entry): GLUT_BITMAP_8_BY_13 or GLUT_BITMAP_HELVETICA_18.
 std::vector<WindowText> batch;
 void draw_texts(const std::vector<LabelText>& texts, void* font) {
     if (texts.empty()) return;
     batch.clear();
     for (const LabelText& t : texts) batch.push_back({t.window.x, t.window.y, t.window.z, &label_chars[t.offset]});
-    void (*draw)(void*, int, const WindowText*) = label_hooks.draw_texts ? label_hooks.draw_texts : draw_window_texts;
-    draw(font, static_cast<int>(batch.size()), batch.data());
+    if (specials_hooks.draw_window_texts)
+        specials_hooks.draw_window_texts(font, static_cast<int>(batch.size()), batch.data());
 }
 
 void* const kHelvetica18 = GLUT_BITMAP_HELVETICA_18;

@@ -4,15 +4,11 @@
 #include <string>
 
 #include "core/vec.h"
-#include "ui/glyph_atlas.h"
 
 // The scenery's boxes, when a build has them: their count and their labels along the view axes.
-// The text seam: where a frame's label texts go, one batch per font (null: draw_window_texts;
-// tests capture them here).
 struct LabelHooks {
     int (*box_count)();
     void (*draw_box_labels)(const Vec3* x_axis, const Vec3* y_axis);
-    void (*draw_texts)(void* font, int count, const WindowText* texts);
 };
 extern LabelHooks label_hooks;
 

@@ -1,13 +1,7 @@
 // Many short bitmap texts in window coordinates drawn as one batch of textured quads from a glyph
 // atlas per window and font: one GL draw for a whole frame's labels.
 #pragma once
-
-// One text: its raster position in window x, y and depth (0 near .. 1 far, before the depth
-// range), and its characters.
-struct WindowText {
-    double x, y, depth;
-    const char* text;
-};
+#include "render/specials_hooks.h"
 
 // Draws the texts in the GLUT bitmap font `font` in the current colour, depth-tested like bitmaps
 // at their raster positions. Where the atlas cannot be made, the texts go through glBitmap.

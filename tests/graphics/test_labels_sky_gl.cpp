@@ -1,5 +1,5 @@
 // Component labels and the sky box in a real GL context: the label texts of each mode through the
-// labels' text seam (with their window positions), the labels drawn as pixels, labels of clipped
+// overlay's text seam (with their window positions), the labels drawn as pixels, labels of clipped
 // beads left out, and the sky box filling only the background and turning with the view.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "render/frame.h"
 #include "render/gl_state.h"
 #include "render/specials.h"
+#include "render/specials_hooks.h"
 #include "render/three_d_options.h"
 #include "render/utility_sphere.h"
 #include "tests/graphics/graphics_support.h"
@@ -56,20 +57,20 @@ const Matrix4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 struct LabelsGl : ::testing::Test {
     Parameters saved_params;
     Matrix4 saved_view;
-    LabelHooks saved_hooks;
+    SpecialsHooks saved_hooks;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
         select_view_window();
         saved_params = params;
         saved_view = view_matrix;
-        saved_hooks = label_hooks;
+        saved_hooks = specials_hooks;
         set_view_matrix(&kIdentity);
         params.vscale = 0.5;
         drawn.clear();
     }
     void TearDown() override {
         if (!display_ready()) return;
-        label_hooks = saved_hooks;
+        specials_hooks = saved_hooks;
         params = saved_params;
         set_view_matrix(&saved_view);
         label_offset = {0, 0, 0};
@@ -81,7 +82,7 @@ struct LabelsGl : ::testing::Test {
     // One frame's label texts, under the scene transformation of the frame.
     std::vector<Drawn> labels(int mode) {
         params.label_mode = mode;
-        label_hooks.draw_texts = capture_texts;
+        specials_hooks.draw_window_texts = capture_texts;
         show_flags = 1;
         pump();  // a redisplay still pending draws here, not into the capture
         drawn.clear();
