@@ -26,6 +26,12 @@ void clip_plane_equation(double out[4]) {
     out[3] = -dot_product(&clip_normal, &clip_point);
 }
 
+void load_clip_plane_in_scene() {
+    clip_plane_equation(clip_equation);
+    glClipPlane(GL_CLIP_PLANE0, clip_equation);
+    glEnable(GL_CLIP_PLANE0);
+}
+
 // GL takes the plane through the inverse of the modelview current at glClipPlane, so the plane
 // is given under the same view transform the frame applies to the knot: it then stays fixed in
 // knot coordinates, and must be given again after every change of the view.

@@ -13,6 +13,10 @@ extern int clip_drag;          // 0 none, 1 rotate, 2 move
 
 // The plane equation (n, -n.p) in knot coordinates; a zero normal gives (0, 0, 0, 0).
 void clip_plane_equation(double out[4]);
+// Gives GL the plane under the modelview in force and enables clip plane 0: the frame calls it
+// right after its view transformation, so the plane stays fixed in knot coordinates whatever
+// changed the view (commands, flights and timed turns as well as the mouse).
+void load_clip_plane_in_scene();
 void compute_clip_plane_matrix();
 // The special element clipplane: the grid in the plane and, unless dragging, the handle sphere.
 void draw_clip_plane();

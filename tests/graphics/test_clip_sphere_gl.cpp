@@ -175,6 +175,37 @@ TEST_F(ClipGl, HalfARingIsClippedAway) {
     knot_drawing_mode = saved_mode;
 }
 
+// A view turned by a command (no mouse handler re-applies the plane): the frame reloads the plane
+// under its own view, so the half of the ring at knot x < 0 stays cut, now on the screen's right.
+TEST_F(ClipGl, PlaneFollowsTheKnotAfterACommandTurnsTheView) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 60; i++) pts.push_back({5 * std::cos(2 * M_PI * i / 60), 5 * std::sin(2 * M_PI * i / 60), 0});
+    build_test_knot({{pts, true}});
+    int saved_mode = knot_drawing_mode;
+    knot_drawing_mode = 0x12;
+    Matrix4 identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    set_view_matrix(&identity);
+    params.background = 0;
+    run("clip normal 1 0 0");
+    run("clip on");
+    run("viewmatrix -1 0 0 0 1 0");  // half a turn about the screen's y axis
+    pump();
+    set_double_buffering(0);
+    draw_view_window();
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb = read_view_pixels(&w, &h);
+    set_double_buffering(1);
+    int left = 0, right = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const unsigned char* p = pixel_at(rgb, w, x, y);
+            if (p[0] + p[1] + p[2] > 30) (x < w / 2 ? left : right) += 1;
+        }
+    EXPECT_GT(left, 200);
+    EXPECT_LT(right, 20);
+    knot_drawing_mode = saved_mode;
+}
+
 struct SphereGl : ::testing::Test {
     std::string saved_dir;
     void SetUp() override {
