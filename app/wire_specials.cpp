@@ -3,10 +3,17 @@
 #include "app/wiring.h"
 
 #include "core/clock.h"
+#include "render/clip_plane.h"
+#include "render/orientation_arrows.h"
+#include "render/sky_box.h"
 #include "render/specials_hooks.h"
+#include "render/utility_sphere.h"
+#include "scenery/blocks.h"
 #include "scenery/bspline.h"
+#include "ui/bead_labels.h"
 #include "ui/camera.h"
 #include "ui/console.h"
+#include "ui/glyph_atlas.h"
 #include "ui/panel_drawing.h"
 #include "ui/txt.h"
 #include "ui/windows.h"
@@ -45,12 +52,19 @@ void panel_extent(double* width, double* height) {
 
 double clock_ms() { return elapsed_seconds() * 1000.0; }
 
+// The scenery's named blocks are the labels' boxes; their leader lines run one unit right and
+// one up on the screen.
+void block_labels_along(const Vec3* x_axis, const Vec3* y_axis) {
+    draw_block_labels({x_axis->x + y_axis->x, x_axis->y + y_axis->y, x_axis->z + y_axis->z});
+}
+
 }  // namespace
 
 void wire_specials_hooks() {
     SpecialsHooks& h = specials_hooks;
     h.draw_text = draw_text_string;
     h.draw_marked_up_text = marked_up_text;
+    h.draw_window_texts = draw_window_texts;
     h.select_text_font = select_font;
     h.restore_text_font = restore_font;
     h.unproject_camera = unproject;
@@ -59,4 +73,14 @@ void wire_specials_hooks() {
     h.panel_extent = panel_extent;
     h.clock_ms = clock_ms;
     h.draw_splines = draw_splines;
+    h.draw_utility_sphere = draw_utility_sphere;
+    h.load_sky_box = init_skybox;
+    h.draw_sky_box = draw_sky_box;
+    h.draw_clip_plane = draw_clip_plane;
+    h.draw_orientation_arrows = draw_orientation;
+    h.draw_component_labels = draw_bead_labels;
+    h.load_arrow_shape = make_orientation_arrow_dlist;
+    label_hooks.box_count = block_count;
+    label_hooks.draw_box_labels = block_labels_along;
+    h.sphere_panel_mirror = [](int shown) { utility_sphere_shown_mirror = shown; };
 }

@@ -33,6 +33,7 @@
 #include "ui/overlays.h"
 #include "ui/txt.h"
 #include "ui/txt_overlay.h"
+#include "ui/view_strings.h"
 #include "ui/ui_services.h"
 #include "ui/windows.h"
 
@@ -64,6 +65,7 @@ static void wire_scene_hooks() {
         draw_proximity_marker_overlay();
     };
     scene_hooks.draw_txt_overlay = draw_txt_overlay;
+    scene_hooks.draw_view_strings = draw_view_strings_overlay;
     scene_hooks.draw_dla = draw_dla;
     scene_hooks.draw_particles = step_and_draw_particles;
     scene_hooks.draw_wavefront = draw_wavefront;

@@ -13,6 +13,7 @@
 #include "core/view_requests.h"
 #include "dna/dna_services.h"
 #include "model/knot_arrays.h"
+#include "render/clip_plane.h"
 #include "render/display_settings.h"
 #include "render/draw_knot.h"
 #include "render/gl_state.h"
@@ -74,7 +75,7 @@ void draw_view_window() {
     glPushMatrix();
     if (!(scene_hooks.camera_flying && scene_hooks.camera_flying())) apply_view_transform();
     bool clipping = clip_enabled != 0;
-    if (clipping) glEnable(GL_CLIP_PLANE0);
+    if (clipping) load_clip_plane_in_scene();
     if (sphere_display_flags) dna_looping_predraw();
     scene_function();
     if (silhouette_on) draw_silhouette_edges();
@@ -89,6 +90,7 @@ void draw_view_window() {
     glPopMatrix();
     draw_info_overlay();
     call_scene_hook(scene_hooks.draw_txt_overlay);
+    call_scene_hook(scene_hooks.draw_view_strings);
     if (accumulation_on) accumulate_frame();
     present_frame();
 }

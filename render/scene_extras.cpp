@@ -1,9 +1,7 @@
-// The frame's extra elements whose commands do not exist yet: the clip plane and the accumulation
-// buffer stay off and draw nothing.
+// The frame's extra element whose command does not exist yet: the accumulation buffer stays off
+// and draws nothing (the clip plane has its own file).
 #include "render/scene_extras.h"
 
-int clip_enabled = 0;
 int accumulation_on = 0;
 
-void apply_clip_plane() {}
 void accumulate_frame() {}

@@ -11,6 +11,7 @@ struct SceneHooks {
     void (*draw_viewport_overlays)();
     void (*draw_selection_overlay)();
     void (*draw_txt_overlay)();
+    void (*draw_view_strings)();  // the kind-0 view strings, after the overlay
     // Scenery and effects; each drawer draws only what its own switch shows.
     void (*draw_dla)();
     void (*draw_scenery)();

@@ -333,6 +333,7 @@ void draw_specials() {
     if (!show_flags || !graphics_enabled) return;
     const unsigned int f = show_flags;
     if (f & 0x20000) position_spin_plane();
+    if (f & 0x400000) call(specials_hooks.draw_sky_box);
     if ((f & 0x400) && specials_hooks.draw_utility_sphere) specials_hooks.draw_utility_sphere(1);
     if (f & 0x40000) draw_centre_of_mass();
     if (f & 0x8000) draw_fancy_axes();

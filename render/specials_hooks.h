@@ -3,11 +3,21 @@
 // other subsystems own. A null entry draws nothing; app/ fills the table at start-up.
 #pragma once
 
+// One text of a batch: its raster position in window x, y and depth (0 near .. 1 far, before the
+// depth range), and its characters.
+struct WindowText {
+    double x, y, depth;
+    const char* text;
+};
+
 struct SpecialsHooks {
     // Text at the current raster position (has_position 0) or at (x, y, z), in the text font.
     void (*draw_text)(int has_position, const char* text, double x, double y, double z);
     // The same with markup (a backquote switches the font), at the current raster position.
     void (*draw_marked_up_text)(const char* text);
+    // Many texts at once in a bitmap font (a GLUT font handle), in the current colour: the
+    // component labels' frame of texts.
+    void (*draw_window_texts)(void* font, int count, const WindowText* texts);
     // Switches the text font to the numbered one and returns the font in force before; the second
     // puts a returned font back.
     void* (*select_text_font)(int number);
@@ -24,6 +34,7 @@ struct SpecialsHooks {
     void (*draw_utility_sphere)(int solid);
     void (*sphere_panel_mirror)(int shown);
     int (*load_sky_box)();
+    void (*draw_sky_box)();
     void (*draw_splines)();
     void (*draw_component_labels)();
     void (*draw_all_worms)();
