@@ -13,6 +13,7 @@
 #include "core/vec.h"
 #include "core/view_requests.h"
 #include "io/byte_order.h"
+#include "dna/bptriad.h"
 #include "io/knot_file_hooks.h"
 #include "model/construction_buffer.h"
 #include "model/knot_arrays.h"
@@ -365,6 +366,7 @@ int read_worm_section(FILE* f) {
 
 void register_dna_worm_commands() {
     register_command("worm", worm_command);
+    register_bptriad_commands();
     OwnedSection section;
     section.tag = "WORM";
     section.read = read_worm_section;
