@@ -365,10 +365,14 @@ int open_component_beads() { return knot.component_count > 0 ? component_beads(k
 }  // namespace
 
 // The length is checked against the bytes that follow and the component's beads before anything is
-// allocated, and only the four base letters are taken: the letters are shown and spoken later.
+// allocated, and only the four base letters are taken: the letters are shown and spoken later. The
+// sequence goes to the slot of the component it follows (never below the sequences read so far): a
+// component saved without one then leaves its slot empty instead of shifting the later sequences
+// onto the wrong components.
 int read_atgc_section(FILE* f) {
     refresh_bptriad_tables();
-    const int slot = bptriad.sequence_count;
+    int slot = bptriad.sequence_count;
+    if (knot.component_count - 1 > slot) slot = knot.component_count - 1;
     if (slot + 1 >= bptriad.sequence_capacity) {
         report_formatted_int("!too many ATGC sections (%d)", slot + 1);
         return 0;
@@ -397,7 +401,7 @@ int read_atgc_section(FILE* f) {
         if (ch >= 'a') ch = static_cast<char>(ch - 'a' + 'A');
     }
     bptriad.sequences[slot] = letters;
-    bptriad.sequence_count++;
+    bptriad.sequence_count = slot + 1;
     return 1;
 }
 

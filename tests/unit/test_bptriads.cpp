@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
+#include "core/parameters.h"
 #include "dna/bptriad.h"
 #include "dna/dna_services.h"
 #include "io/byte_order.h"
@@ -314,4 +316,21 @@ TEST(TriaSection, ParallelVectorsGiveZeroWAndVAndOversizedSectionsAreRefused) {
         EXPECT_NE(captured_output.find("for a component of 2 beads"), std::string::npos) << captured_output;
         EXPECT_EQ(bptriad.triad_count, 0);
     }
+}
+
+TEST(AtgcSection, AComponentSavedWithoutASequenceKeepsTheOthersOnTheirOwnComponents) {
+    const std::string file = "qx-atgc-test-" + std::to_string(getpid()) + ".k";
+    set_default_parameters();
+    fresh({{straight(4), false}, {straight(3, {1, 0, 0}), false}, {straight(2, {0, 1, 0}), false}});
+    run("dna sequence GATC");
+    bptriad.sequences[0] = "GAT";  // one letter short: component 0 is saved without its sequence
+    std::string out = run(("save " + file).c_str());
+    EXPECT_NE(out.find("length mismatch (3 != 4) for component #0"), std::string::npos) << out;
+    clear_base_sequences();
+    run(("load " + file).c_str());
+    EXPECT_TRUE(bptriad.sequences[0].empty());
+    EXPECT_EQ(bptriad.sequences[1], "GAT");
+    EXPECT_EQ(bptriad.sequences[2], "CG");
+    EXPECT_EQ(bptriad.sequence_count, 3);
+    std::remove(file.c_str());
 }
