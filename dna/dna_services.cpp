@@ -5,7 +5,9 @@ int dna_loop_solution_found = 0;
 int dna_loop_configuration = 0;
 int sphere_display_flags = 1;
 
+// The reset also puts the Show: bits back to their start value (the arcs alone).
 void clear_dna_loop_state() {
     dna_loop_solution_found = 0;
     dna_loop_configuration = 0;
+    sphere_display_flags = 1;
 }

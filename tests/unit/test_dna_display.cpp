@@ -120,6 +120,9 @@ TEST(DnaDisplay, ShowBitsDriveTheKnotModeAndThePreferenceLine) {
     sphere_display_flags = 1;
     dna_show_flags_changed();
     EXPECT_EQ(knot_drawing_mode, 1);
+    run("ldna draw 300");
+    clear_dna_loop_state();  // the reset's step
+    EXPECT_EQ(sphere_display_flags, 1);
 }
 
 TEST(DnaDisplay, InteriorLimitsAreKeptAsCosines) {
