@@ -9,6 +9,7 @@
 #include "render/specials_hooks.h"
 #include "render/utility_sphere.h"
 #include "scenery/blocks.h"
+#include "render/worm_drawing.h"
 #include "scenery/bspline.h"
 #include "ui/bead_labels.h"
 #include "ui/camera.h"
@@ -72,6 +73,7 @@ void wire_specials_hooks() {
     h.draw_panel_objects = draw_panel_objects;
     h.panel_extent = panel_extent;
     h.clock_ms = clock_ms;
+    h.draw_all_worms = draw_all_worms;
     h.draw_splines = draw_splines;
     h.draw_utility_sphere = draw_utility_sphere;
     h.load_sky_box = init_skybox;

@@ -122,6 +122,9 @@ void load_preferences() {
     }
 }
 
+static void (*gui_preference_writer)(FILE*) = nullptr;
+void set_gui_preference_writer(void (*write)(FILE* file)) { gui_preference_writer = write; }
+
 void write_gui_preferences() {
     if (preferences_dir.empty()) return;
     std::string path = preferences_dir + "/guipref.qxs";
@@ -136,6 +139,7 @@ void write_gui_preferences() {
     std::fprintf(f, "guipref %s %d\n", "zoo", 2 * (zoo_grid_scissor ? 1 : 0) + (zoo_grid_show_labels ? 1 : 0));
     std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
     if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");
+    if (gui_preference_writer) gui_preference_writer(f);
     std::fclose(f);
 }
 

@@ -1,6 +1,7 @@
 // The user's preferences folder (~/.Quixoran): the preference script run at start, the memo
 // scripts scheduled with graphics, and the GUI preferences written at an orderly exit.
 #pragma once
+#include <cstdio>
 #include <string>
 
 extern std::string preferences_dir;          // empty when unknown or not creatable
@@ -22,6 +23,8 @@ void load_preferences();
 void set_screen_size_reader(void (*read)(int* width, int* height));
 // Writes guipref.qxs into the folder (nothing in secure mode, or when the folder is unknown).
 void write_gui_preferences();
+// A higher layer's lines of guipref.qxs (the DNA looping display's), written after the others.
+void set_gui_preference_writer(void (*write)(FILE* file));
 std::string escape_file_name(const char* name);
 // Runs the command lines on the clipboard, each printed as "%d: %s" first.
 void run_pasteboard_lines(int mode);

@@ -41,10 +41,12 @@ struct DnaLoopParameters {
     int exclude = 1;
     int method = 1;      // 1 default, 2 planar
     int join_type = 2;   // 1 bezier, 2 line
-    // display values the ldna command sets (drawn by the looping display)
-    double cone_height = 1.0, fan_height = 1.0;
-    int slices = 12, stacks = 1;
-    int show_bits = 1;
+    // the looping display's values (the Show: bits are sphere_display_flags, dna_services.h)
+    double cone_height = 1.0, fan_height = 1.0;  // in R
+    int slices = 16, stacks = 10;
+    double label_offset = 0.7;  // in R
+    double vscale = 1.0;        // arrow length in R
+    int label_font = 1;         // 1 Helvetica, 2 Helvetica small, 4 Times, 8 other
 };
 extern DnaLoopParameters dna_params;
 
@@ -60,9 +62,9 @@ extern DnaSearchSettings dna_search_settings;
 struct DnaLoopHooks {
     // Schedules the command line after the delay; 0 when no timer can run it.
     int (*schedule_command)(double delay, const char* line) = nullptr;
-    void (*show_caption)() = nullptr;
+    void (*show_caption)() = nullptr;  // the caption's command lines (dna_show_caption)
     void (*redisplay)() = nullptr;
-    void (*zones_changed)() = nullptr;
+    void (*zones_changed)() = nullptr;  // the renderer rebuilds its zone rings
     void (*hue_colours)(int force) = nullptr;  // the renderer's component hues
 };
 extern DnaLoopHooks dna_loop_hooks;
@@ -91,6 +93,11 @@ int dna_reserve_loop_room();
 
 // The search command and its operations.
 void register_dna_looping_command();
+// The panel's callbacks of the search and browse controls (dna/ldna_command.cpp).
+void dna_browse_load();
+void dna_browse_step(int delta);
+void dna_browse_format();
+void dna_set_close_angle();
 int dna_search(const char* value_text, double value, int is_integer, int retry);
 
 // The DNAL section and the AFM reader.

@@ -1,19 +1,13 @@
-// Owns the DNA models' reset state until the models themselves arrive.
+// Owns the DNA models' reset state: the looping solution flag, configuration word and Show: bits.
 #include "dna/dna_services.h"
 
-BasePairTriadSettings bptriad_settings;
 int dna_loop_solution_found = 0;
 int dna_loop_configuration = 0;
+int sphere_display_flags = 1;
 
-void reset_bptriad_defaults() { bptriad_settings = BasePairTriadSettings(); }
-
+// The reset also puts the Show: bits back to their start value (the arcs alone).
 void clear_dna_loop_state() {
     dna_loop_solution_found = 0;
     dna_loop_configuration = 0;
+    sphere_display_flags = 1;
 }
-
-// The drawing hooks draw nothing until the DNA models exist.
-int sphere_display_flags = 1;
-void dna_looping_predraw() {}
-void draw_dna_looping() {}
-void draw_bptriads() {}

@@ -2,11 +2,7 @@
 // looping state that the general reset clears, and the drawing hooks of the view.
 #pragma once
 
-struct BasePairTriadSettings {
-    int display_mask = 1;   // what the triads draw; 1 is the default display
-    double scale = 1.0;
-};
-extern BasePairTriadSettings bptriad_settings;
+// Atom shape 0 and triad scale 5/17 (dna/bptriad.cpp).
 void reset_bptriad_defaults();
 
 // The DNA looping search's solution flag and configuration word.
@@ -15,7 +11,8 @@ extern int dna_loop_configuration;
 void clear_dna_loop_state();
 
 // The utility-sphere scene as the view frame sees it: while sphere_display_flags (1 at start) is
-// non-zero the frame calls the two hooks; the base-pair triads of the drawing-mode bit 22.
+// non-zero the frame calls the two looping drawings; the base-pair triads of the drawing-mode bit
+// 22. The drawings live with the renderer (render/dna_looping_drawing.cpp, render/bptriad_drawing.cpp).
 extern int sphere_display_flags;
 void dna_looping_predraw();
 void draw_dna_looping();

@@ -432,6 +432,7 @@ void dna_set_join_type(const char* word, int count) {
 void dna_set_close_angle() {
     dna_params.cos_close = cos_deg(dna_params.close);
     if (dna_loop_hooks.zones_changed) dna_loop_hooks.zones_changed();
+    if (sphere_display_flags & 32) redisplay();
 }
 
 namespace {
@@ -589,11 +590,11 @@ int ldna_command(char argv[][kWordSize], int* ints, double* doubles, unsigned ch
         dna_read_solution(values >= 1 ? argv[2] : "loop");
     } else if (!std::strcmp(key, "draw")) {
         if (values >= 1 && types[1] == ARG_INT) {
-            p.show_bits = ints[1];
+            sphere_display_flags = ints[1];
             knot_drawing_mode = ints[1] & 1;
             redisplay();
         } else {
-            std::snprintf(buf, sizeof buf, "Draw mode set to %d.\n", p.show_bits);
+            std::snprintf(buf, sizeof buf, "Draw mode set to %d.\n", sphere_display_flags);
             verbose(buf);
         }
     } else if (!std::strcmp(key, "remake")) {
