@@ -13,6 +13,7 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "export/export_services.h"
+#include "export/pdf_output.h"
 #include "export/ps_document.h"
 #include "export/ps_old_method.h"
 #include "export/ps_options.h"
@@ -381,6 +382,7 @@ int psout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*,
 
 void register_postscript_commands() {
     register_command("psout", psout_command);
+    register_command("pdfout", pdfout_command);
     register_command("psoption,psop", psoption_command);
     register_command("pspattern,pspat", pspattern_command);
 }
