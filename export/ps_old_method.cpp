@@ -4,6 +4,7 @@
 #include "export/ps_old_method.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,19 +29,81 @@
 #include "render/frame.h"
 #include "render/specials.h"
 
+namespace {
+
+// "%f" (fixed, six decimals) by std::to_chars, which rounds exactly as printf does and is many
+// times faster: a scratch line holds 14 numbers and a knot tens of thousands of patches.
+char* put_fixed(char* at, char* end, double v) {
+    const std::to_chars_result r = std::to_chars(at, end, v, std::chars_format::fixed, 6);
+    return r.ec == std::errc() ? r.ptr : at;
+}
+
+char* put_int(char* at, char* end, int v) {
+    const std::to_chars_result r = std::to_chars(at, end, v);
+    return r.ec == std::errc() ? r.ptr : at;
+}
+
+// Numbers beyond 1e300 would not fit the line buffer in fixed notation: printf writes them.
+bool fits_fixed(const double* v, int n) {
+    for (int i = 0; i < n; i++)
+        if (!(std::fabs(v[i]) < 1e30)) return false;
+    return true;
+}
+
+}  // namespace
+
 void write_scratch_patch_line(FILE* out, const PsFragment& f) {
     const double* p = f.points;
     const double* s = f.shades;
-    std::fprintf(out, "%f %f %f %f %f %f %f %f %f %f %f %f %f %d", f.key, p[0], p[1], p[2], p[3], p[4], p[5], p[6],
-                 p[7], s[0], s[1], s[2], s[3], f.component);
-    if (params.psmode == 11) std::fprintf(out, "  %f\n", static_cast<double>(f.angle));
-    else if (params.psmode == 30) std::fprintf(out, " %d\n", f.patch_index);
-    else std::fputc('\n', out);
+    const double v[13] = {f.key, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], s[0], s[1], s[2], s[3]};
+    const double angle = static_cast<double>(f.angle);
+    if (!fits_fixed(v, 13) || !fits_fixed(&angle, 1)) {
+        std::fprintf(out, "%f %f %f %f %f %f %f %f %f %f %f %f %f %d", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                     v[8], v[9], v[10], v[11], v[12], f.component);
+        if (params.psmode == 11) std::fprintf(out, "  %f\n", angle);
+        else if (params.psmode == 30) std::fprintf(out, " %d\n", f.patch_index);
+        else std::fputc('\n', out);
+        return;
+    }
+    char line[640];
+    char *at = line, *end = line + sizeof line;
+    for (int i = 0; i < 13; i++) {
+        at = put_fixed(at, end, v[i]);
+        *at++ = ' ';
+    }
+    at = put_int(at, end, f.component);
+    if (params.psmode == 11) {
+        *at++ = ' ';
+        *at++ = ' ';
+        at = put_fixed(at, end, angle);
+    } else if (params.psmode == 30) {
+        *at++ = ' ';
+        at = put_int(at, end, f.patch_index);
+    }
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(at - line), out);
 }
 
 void write_scratch_string_line(FILE* out, const PsFragment& f) {
     const double* p = f.points;
-    std::fprintf(out, "%f %f %f %f %f %f %f 0 0 %d\n", f.key, p[0], p[1], p[2], p[3], p[4], p[5], f.component);
+    const double v[7] = {f.key, p[0], p[1], p[2], p[3], p[4], p[5]};
+    if (!fits_fixed(v, 7)) {
+        std::fprintf(out, "%f %f %f %f %f %f %f 0 0 %d\n", v[0], v[1], v[2], v[3], v[4], v[5], v[6], f.component);
+        return;
+    }
+    char line[400];
+    char *at = line, *end = line + sizeof line;
+    for (int i = 0; i < 7; i++) {
+        at = put_fixed(at, end, v[i]);
+        *at++ = ' ';
+    }
+    *at++ = '0';
+    *at++ = ' ';
+    *at++ = '0';
+    *at++ = ' ';
+    at = put_int(at, end, f.component);
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(at - line), out);
 }
 
 namespace {
@@ -66,8 +129,10 @@ double leading_number(const std::string& line, size_t* end) {
         else break;
     }
     *end = i;
+    double v = 0;
     if (!digits) return 0;
-    return std::strtod(line.substr(start, i - start).c_str(), nullptr);
+    std::from_chars(line.data() + start, line.data() + i, v);
+    return v;
 }
 
 }  // namespace
@@ -94,19 +159,26 @@ void order_scratch_lines(std::vector<std::string>& lines, bool sort) {
 // Markers keep their data in the places the data-line writer reads: depth level in points[0];
 // crossing x, y, lower and upper angle, sign, number in points[0..5]; cluster x, y in points[0..1];
 // spin-plane point k, x, y in points[0..2] (the line holds k, 1, x, y).
+// Reads one number of the line (blanks first); false when there is none.
+static bool next_number(const char*& at, const char* end, double* v) {
+    while (at < end && (*at == ' ' || *at == '\t')) at++;
+    const std::from_chars_result r = std::from_chars(at, end, *v);
+    if (r.ec != std::errc() || r.ptr == at) return false;
+    at = r.ptr;
+    return true;
+}
+
 bool parse_scratch_line(const std::string& line, bool patch, int mode, PsFragment* f) {
     const int numbers = patch ? 13 : 9;
     double v[13];
-    const char* at = line.c_str();
-    char* end = nullptr;
-    for (int i = 0; i < numbers; i++) {
-        v[i] = std::strtod(at, &end);
-        if (end == at) return false;
-        at = end;
-    }
-    const long component = std::strtol(at, &end, 10);
-    if (end == at || component < -4 || component > 1000000000L) return false;
-    at = end;
+    const char* at = line.data();
+    const char* end = at + line.size();
+    for (int i = 0; i < numbers; i++)
+        if (!next_number(at, end, &v[i])) return false;
+    double component = 0;
+    if (!next_number(at, end, &component) || component != std::floor(component) || component < -4 ||
+        component > 1e9)
+        return false;
     *f = PsFragment{};
     f->key = v[0];
     f->component = static_cast<int>(component);
@@ -119,8 +191,9 @@ bool parse_scratch_line(const std::string& line, bool patch, int mode, PsFragmen
     for (int i = 0; i < (patch ? 8 : 6); i++) f->points[i] = v[1 + i];
     if (!patch || f->component < 0) return true;
     for (int i = 0; i < 4; i++) f->shades[i] = v[9 + i];
-    if (mode == 11) f->angle = static_cast<float>(std::strtod(at, nullptr));
-    else if (mode == 30) f->patch_index = static_cast<int>(std::strtol(at, nullptr, 10));
+    double extra = 0;
+    if (mode == 11 && next_number(at, end, &extra)) f->angle = static_cast<float>(extra);
+    else if (mode == 30 && next_number(at, end, &extra)) f->patch_index = static_cast<int>(extra);
     return true;
 }
 
