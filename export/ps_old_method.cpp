@@ -110,13 +110,12 @@ namespace {
 
 struct ScratchLine {
     double key;
-    size_t rest;  // where the text after the leading number starts
     size_t index;
 };
 
 // The leading number as sort -n reads it: blanks, an optional minus, digits with one decimal
 // point. Anything else ends it; no digits at all read as 0.
-double leading_number(const std::string& line, size_t* end) {
+double leading_number(const std::string& line) {
     size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
     const size_t start = i;
@@ -128,7 +127,6 @@ double leading_number(const std::string& line, size_t* end) {
         else if (c == '.' && !point) point = true;
         else break;
     }
-    *end = i;
     double v = 0;
     if (!digits) return 0;
     std::from_chars(line.data() + start, line.data() + i, v);
@@ -142,13 +140,12 @@ void order_scratch_lines(std::vector<std::string>& lines, bool sort) {
     std::vector<ScratchLine> keyed;
     keyed.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); i++) {
-        size_t end = 0;
-        const double key = leading_number(lines[i], &end);
-        keyed.push_back({key, end, i});
+        const double key = leading_number(lines[i]);
+        keyed.push_back({key, i});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [&lines](const ScratchLine& a, const ScratchLine& b) {
         if (a.key != b.key) return a.key < b.key;
-        return lines[a.index].compare(a.rest, std::string::npos, lines[b.index], b.rest, std::string::npos) < 0;
+        return lines[a.index] < lines[b.index];
     });
     std::vector<std::string> ordered;
     ordered.reserve(lines.size());

@@ -13,8 +13,9 @@ struct PsFragment;
 void write_scratch_patch_line(FILE* stream, const PsFragment& f);
 void write_scratch_string_line(FILE* stream, const PsFragment& f);
 
-// Lines ordered as "sort -n" orders them: ascending leading number (a line without one counts as
-// 0), ties by the rest of the line, byte by byte; with sort false they keep their order.
+// Lines ordered as "sort -n" orders them in the C locale: ascending leading number (a line
+// without one counts as 0), equal numbers by the whole line byte by byte (sort's last resort; for
+// numbers written alike that is the rest of the line); with sort false they keep their order.
 void order_scratch_lines(std::vector<std::string>& lines, bool sort);
 // A scratch line back as a fragment: the patch form when patch is true, else the string form;
 // mode is the psmode the line was written with (the angle of 11, the patch index of 30). False
