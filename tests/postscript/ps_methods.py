@@ -189,6 +189,29 @@ def same_scale(work):
         failures.append(f"psScale/psXoff/psYoff differ between the methods: {out[0]} and {out[1]}")
 
 
+def old_method_markers(work):
+    """Spin-plane definitions come first in the data, a cluster of two beads gives two marks, and
+    the old method finds the crossings the in-memory method finds."""
+    run(["torus 3 2 30", "spec +spin", "psmode = 3", "psout spin"], work)
+    text = check_page("spin plane", os.path.join(work, "spin.eps"))
+    data = text.split("% Begin data", 1)[-1].split("\n")
+    spin = [n for n, line in enumerate(data) if line.startswith("/SpinPlane")]
+    patches = [n for n, line in enumerate(data) if re.search(r" Patch\d+$", line)]
+    if len(spin) != 8 or not patches or max(spin) > min(patches):
+        failures.append(f"spin plane: {len(spin)} definitions, not all before the patches")
+    run(["torus 3 2 30", "glue 0 10", "psclusters = 1", "psmode = 3", "psout clusters"], work)
+    text = check_page("clusters", os.path.join(work, "clusters.eps"))
+    if len(re.findall(r"^\S+ \S+ ClusterMark$", text, re.M)) != 2 or "/ClusterMark {pop pop} def" not in text:
+        failures.append("clusters: not two cluster marks with their definition")
+    counts = []
+    for flag in (0, 1):
+        run(["torus 3 2 60", "rot x 30", "psxing = 1", "psmode = 3", f"psold = {flag}", f"psout x{flag}"], work)
+        text = check_page(f"crossings {flag}", os.path.join(work, f"x{flag}.eps"))
+        counts.append(len(re.findall(r" crossing  % crossing \d+$", text, re.M)))
+    if counts[0] != counts[1] or counts[0] < 3:
+        failures.append(f"crossing lines of the two methods: {counts}")
+
+
 def scratch_files_removed(work):
     """While the program still runs, after each old-method output, its scratch folder holds no
     scratch file; a host name full of shell characters runs nothing."""
@@ -277,6 +300,7 @@ with tempfile.TemporaryDirectory() as work:
     bead_cylinder_counts(work)
     knot_table(work)
     same_scale(work)
+    old_method_markers(work)
     scratch_files_removed(work)
     pdf_output(work)
 
