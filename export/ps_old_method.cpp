@@ -350,6 +350,9 @@ int write_old_postscript(std::string& name, const char* method, const char* capt
     normalize_vector(&q.X, &q.X);
     normalize_vector(&q.Y, &q.Y);
 
+    // The spun surface is made for the current beads first, as the other spun-surface writers do.
+    if (knot_drawing_mode == 2048 && (!spin_state.spun_ready || knot.bead_count != spin_records_bead_count()))
+        spin_knot();
     if (!q.string_family) {
         fix_twist_for_export(0);
         stash_draw_method(0);

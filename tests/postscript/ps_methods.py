@@ -199,6 +199,12 @@ def old_method_markers(work):
     patches = [n for n, line in enumerate(data) if re.search(r" Patch\d+$", line)]
     if len(spin) != 8 or not patches or max(spin) > min(patches):
         failures.append(f"spin plane: {len(spin)} definitions, not all before the patches")
+    # The 4-D drawing mode: the spun surface (made for the current beads) through the old method.
+    out = run(["torus 3 2 30", "splane 0 10", "mode h", "psmode = 3", "pszinfo = 1", "psout spun"], work)
+    text = check_page("spun surface", os.path.join(work, "spun.eps"))
+    check_zpos("spun surface", text)
+    if "reverting to old method" not in out or len(re.findall(r" Patch0 % Zpos", text)) < 100:
+        failures.append(f"spun surface: not drawn by the old method: {out[-200:]}")
     run(["torus 3 2 30", "glue 0 10", "psclusters = 1", "psmode = 3", "psout clusters"], work)
     text = check_page("clusters", os.path.join(work, "clusters.eps"))
     if len(re.findall(r"^\S+ \S+ ClusterMark$", text, re.M)) != 2 or "/ClusterMark {pop pop} def" not in text:
