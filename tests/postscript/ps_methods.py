@@ -165,10 +165,14 @@ METHODS = [  # name, commands before psout, psout words after the file name
 def knot_table(work):
     for kname, args, build in KNOTS:
         for mname, setup, words in METHODS:
-            if kname == "pairs" and not mname in ("beads", "templates"):
-                continue  # graph mode has no components: the tube methods draw nothing
             name = f"{kname}_{mname}"
             out = run(build + setup + ["pszinfo = 1", f"psout {name} {words}".rstrip()], work, args)
+            if kname == "pairs" and mname not in ("beads", "templates"):
+                # Graph mode has no components: the tube methods write a page without a picture.
+                p = gs(["-sDEVICE=nullpage"], os.path.join(work, name + ".eps"))
+                if p.returncode != 0 or "Error" in p.stdout + p.stderr:
+                    failures.append(f"{name}: gs failed: {(p.stdout + p.stderr)[:300]}")
+                continue
             text = check_page(name, os.path.join(work, name + ".eps"))
             if text:
                 check_zpos(name, text)
