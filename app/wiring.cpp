@@ -16,6 +16,7 @@ void wire_all_hooks() {
     wire_dna_hooks();
     wire_export_hooks();
     wire_link_hooks();
+    wire_pdfout_hooks();
     wire_holder_hooks();
     wire_panel_page_hooks();
     wire_graph_hooks();

@@ -17,6 +17,7 @@ void wire_celtic_hooks();
 void wire_dna_hooks();         // the looping model's timer and view hooks      // the hooks of celtic/
 void wire_export_hooks();      // the level-map previews in the scene drawing
 void wire_link_hooks();        // the scripting link's callbacks in the hooks of the layers below
+void wire_pdfout_hooks();      // pdfout's Lua globals and secure-mode check
 void wire_holder_hooks();       // the holder frames under the model's records, the view behind the holder selection
 void wire_panel_page_hooks();   // the export settings behind the export page's objects
 void wire_graph_hooks();       // graph mode's versions behind the hooks of model/, dynamics/, io/, render/ and core/

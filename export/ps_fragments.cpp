@@ -13,7 +13,9 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "export/export_services.h"
+#include "export/pdf_output.h"
 #include "export/ps_document.h"
+#include "export/ps_old_method.h"
 #include "export/ps_options.h"
 #include "export/psout.h"
 #include "invariants/crossing_engine.h"
@@ -103,7 +105,8 @@ void ps_emit_patch_fragment() {
         for (int c = 0; c < 4; c++) widen_extent(x[c], y[c]);
         return;
     }
-    PsFragment* f = next_fragment();
+    PsFragment line_fragment{};
+    PsFragment* f = q.scratch ? &line_fragment : next_fragment();
     if (!f) return;
     f->key = 100.0 * depth_sum + 400.0;
     for (int c = 0; c < 4; c++) {
@@ -114,6 +117,7 @@ void ps_emit_patch_fragment() {
     f->angle = q.current_angle;
     f->patch_index = params.par_Npoly;
     f->component = drawing_component;
+    if (q.scratch) write_scratch_patch_line(q.scratch, *f);
 }
 
 void broken_ps_emit_patch_fragment() {
@@ -135,7 +139,8 @@ static void add_string_fragment(int p, int i, int j, int component) {
         widen_extent(ix, iy);
         return;
     }
-    PsFragment* f = next_fragment();
+    PsFragment line_fragment{};
+    PsFragment* f = q.scratch ? &line_fragment : next_fragment();
     if (!f) return;
     if (q.string_kind == 2)
         f->key = 400.0 * dot_product(&q.D, &b[i]) + 400.0;
@@ -144,6 +149,7 @@ static void add_string_fragment(int p, int i, int j, int component) {
     const double pts[6] = {px, py, ix, iy, jx, jy};
     std::copy(pts, pts + 6, f->points);
     f->component = component;
+    if (q.scratch) write_scratch_string_line(q.scratch, *f);
 }
 
 // Closed components: every bead; open ones: first .. last - 2, the first bead taking itself as
@@ -376,6 +382,7 @@ int psout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*,
 
 void register_postscript_commands() {
     register_command("psout", psout_command);
+    register_command("pdfout", pdfout_command);
     register_command("psoption,psop", psoption_command);
     register_command("pspattern,pspat", pspattern_command);
 }

@@ -36,6 +36,7 @@ struct PsProjection {
     int string_kind = 0;     // 1 four-point curves, 2 three-point curves
     double llx = 0, lly = 0, urx = 0, ury = 0;
     int quiet = 0;           // the PDF route asks for no final message
+    FILE* scratch = nullptr; // the older method: collected fragments become lines of this file
     bool string_family = false;
 };
 extern PsProjection ps_projection;

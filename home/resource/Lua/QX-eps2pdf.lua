@@ -1,0 +1,80 @@
+-- The pdfout command's script: writes the view as EPS with psout under a scratch name, converts
+-- it with the program set by `pdfout -path' (eps2pdfConverter) and moves the PDF to
+-- eps2pdfFilename. The globals arrive as strings set by the program. The converter runs through
+-- the shell only on scratch names and its own path, each single-quoted; the PDF name the user gave
+-- is used only by os.rename and io.open, so it never reaches a shell or a command line.
+
+local function shell_quote(text)
+  return "'" .. (text:gsub("'", "'\\''")) .. "'"
+end
+
+local function remove_quietly(name)
+  if name then os.remove(name) end
+end
+
+local function file_size(name)
+  local f = io.open(name, "rb")
+  if not f then return 0 end
+  local size = f:seek("end")
+  f:close()
+  return size or 0
+end
+
+local converter = eps2pdfConverter
+if converter == nil or converter == "" or converter == "not set" then
+  error("pdfout: no converter, set it with `pdfout -path /path/to/ps2pdf'", 0)
+  return
+end
+if type(eps2pdfFilename) ~= "string" or eps2pdfFilename == "" then
+  error("pdfout: no PDF file name", 0)
+  return
+end
+
+-- os.tmpname makes the file (mode 0600) so no one else takes the name; psout gets the name on a
+-- command line only when it holds no character that line would read.
+local base = os.tmpname()
+local eps, pdf = base .. ".eps", base .. ".pdf"
+if not eps:match("^[%w%._/%-]+$") then
+  remove_quietly(base)
+  error("pdfout: the scratch folder's name can't be used on a command line", 0)
+  return
+end
+executeQX("psout " .. eps)
+if file_size(eps) == 0 then
+  -- psout said why (an empty knot, a zero range, a file it could not open).
+  remove_quietly(eps)
+  remove_quietly(base)
+  return
+end
+
+-- ghostscript's ps2pdf (and gs-based converters) crop the page to the EPS bounding box with
+-- -dEPSCrop; epstopdf does so by itself and names its output with --outfile.
+local command
+if converter:match("epstopdf[^/]*$") then
+  command = shell_quote(converter) .. " --outfile=" .. shell_quote(pdf) .. " " .. shell_quote(eps)
+else
+  command = shell_quote(converter) .. " -dEPSCrop " .. shell_quote(eps) .. " " .. shell_quote(pdf)
+end
+local ran = os.execute(command)
+remove_quietly(eps)
+if not ran or file_size(pdf) == 0 then
+  remove_quietly(pdf)
+  remove_quietly(base)
+  error("pdfout: the converter `" .. converter .. "' failed", 0)
+  return
+end
+-- The scratch folder may lie on another file system: then the bytes are copied.
+local moved = os.rename(pdf, eps2pdfFilename)
+if not moved then
+  local input, output = io.open(pdf, "rb"), io.open(eps2pdfFilename, "wb")
+  if input and output then
+    moved = output:write(input:read("a")) ~= nil
+  end
+  if input then input:close() end
+  if output then output:close() end
+  remove_quietly(pdf)
+end
+remove_quietly(base)
+if not moved then
+  error("pdfout: couldn't write `" .. eps2pdfFilename .. "'", 0)
+end
