@@ -3,6 +3,7 @@
 #include "app/wiring.h"
 
 #include "core/clock.h"
+#include "render/lattice_site_points.h"
 #include "render/specials_hooks.h"
 #include "scenery/bspline.h"
 #include "ui/camera.h"
@@ -59,4 +60,5 @@ void wire_specials_hooks() {
     h.panel_extent = panel_extent;
     h.clock_ms = clock_ms;
     h.draw_splines = draw_splines;
+    h.draw_lattice_sites = draw_lattice_sites;
 }
