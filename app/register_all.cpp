@@ -40,6 +40,7 @@
 #include "lattice/lattice_loading.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
+#include "lattice/lattice_sites.h"
 #include "lattice/data_recorder.h"
 #include "lattice/eqclass.h"
 #include "ui/clk_panel.h"
@@ -266,6 +267,7 @@ void register_all_commands() {
     register_dna_looping_command();
     register_dna_loop_files();
     register_bfacf_commands();
+    register_clk_site_commands();
     register_data_commands();
     register_eqclass_commands();
     register_plot_commands();

@@ -639,6 +639,30 @@ static bool row_matches(const ClkRow& row, const ClkArgs& a) {
     }
 }
 
+namespace {
+struct InstalledSubcommand {
+    const char* word;
+    ClkSubcommand handler;
+};
+InstalledSubcommand installed_subcommands[96];
+int installed_count = 0;
+ClkSubcommand installed_for(const char* word) {
+    for (int i = 0; i < installed_count; i++)
+        if (std::strcmp(installed_subcommands[i].word, word) == 0) return installed_subcommands[i].handler;
+    return nullptr;
+}
+}  // namespace
+
+void clk_install_subcommand(const char* word, ClkSubcommand handler) {
+    for (int i = 0; i < installed_count; i++)
+        if (std::strcmp(installed_subcommands[i].word, word) == 0) {
+            installed_subcommands[i].handler = handler;
+            return;
+        }
+    if (installed_count < static_cast<int>(sizeof installed_subcommands / sizeof installed_subcommands[0]))
+        installed_subcommands[installed_count++] = {word, handler};
+}
+
 static bool size_set = false;
 
 int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
@@ -650,6 +674,7 @@ int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned cha
     for (const ClkRow& row : clk_rows) {
         if (!row_matches(row, a)) continue;
         if (!row.handler) {
+            if (ClkSubcommand late = installed_for(row.word)) return late(argv, ints, doubles, types, argc);
             report_formatted_string("!bfacf %s is not available in this build", row.word);
             return 1;
         }

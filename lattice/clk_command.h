@@ -56,6 +56,10 @@ struct ClkHooks {
 extern ClkHooks clk_hooks;
 
 int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
+// A sub-command built in its own file takes over every row of its word that has no handler here
+// (installed at registration; the handler tells the row forms of its word apart itself).
+typedef int (*ClkSubcommand)(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
+void clk_install_subcommand(const char* word, ClkSubcommand handler);
 void register_bfacf_commands();
 
 void set_simulation_method(int report);

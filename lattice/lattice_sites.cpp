@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-ClkSiteDisplay clk_site_display = {{-30, -30, -30}, {30, 30, 30}, 3, {1.0f, 0.8f, 0.6f}, {0.6f, 0.8f, 1.0f}};
+ClkSiteDisplay clk_site_display = {{-30, -30, -30}, {30, 30, 30}};
 
 namespace {
 

@@ -4,12 +4,10 @@
 #include "core/vec.h"
 #include "lattice/clk_engine.h"
 
-// What the site display shows and where (knot coordinates).
+// Where the site display looks (knot coordinates); what it shows and in which colours are the
+// lattice command's settings (show bits, site colours).
 struct ClkSiteDisplay {
     IVec3 box_lo, box_hi;
-    int show_bits;            // 1 knot, 2 occupied sites, 4 empty sites, 8/16/32 the special overlays
-    float occupied_rgb[3];
-    float empty_rgb[3];
 };
 extern ClkSiteDisplay clk_site_display;
 
@@ -40,3 +38,8 @@ int clk_check_lattice(ClkEngine* engine);
 // drawing layer supplies the emitter. 0 when the box is not inside the lattice or there is no engine.
 using ClkSiteEmitter = void (*)(const IVec3& site, void* context);
 int clk_visit_sites_in_state(const ClkEngine* engine, unsigned char value, ClkSiteEmitter emit, void* context);
+
+// The site sub-commands of the lattice command (fill, clear, box, sphere, walls, display box).
+int clk_show_box(const char* word, IVec3* lo, IVec3* hi, const int* values, int count);
+void print_curbs();
+void register_clk_site_commands();

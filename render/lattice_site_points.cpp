@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "core/runtime.h"
+#include "lattice/clk_command.h"
 #include "lattice/clk_engine.h"
 #include "lattice/lattice_sites.h"
 
@@ -14,14 +15,14 @@ void emit_point(const IVec3& p, void*) { glVertex3i(p.x, p.y, p.z); }
 
 void draw_lattice_sites() {
     if (!graphics_enabled || !clk_engine) return;
-    const ClkSiteDisplay& d = clk_site_display;
+    const ClkSettings& d = clk_settings;
     glBegin(GL_POINTS);
     if (d.show_bits & 2) {
-        glColor3fv(d.occupied_rgb);
+        glColor3dv(d.occupied_colour);
         clk_visit_sites_in_state(clk_engine, 1, emit_point, nullptr);
     }
     if (d.show_bits & 4) {
-        glColor3fv(d.empty_rgb);
+        glColor3dv(d.empty_colour);
         clk_visit_sites_in_state(clk_engine, 0, emit_point, nullptr);
     }
     glEnd();
