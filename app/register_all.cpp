@@ -40,6 +40,7 @@
 #include "lattice/lattice_loading.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
+#include "lattice/fugacity_table.h"
 #include "lattice/lattice_sites.h"
 #include "lattice/data_recorder.h"
 #include "lattice/eqclass.h"
@@ -268,6 +269,7 @@ void register_all_commands() {
     register_dna_loop_files();
     register_bfacf_commands();
     register_clk_site_commands();
+    register_clk_parameter_commands();
     register_data_commands();
     register_eqclass_commands();
     register_plot_commands();

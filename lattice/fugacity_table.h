@@ -24,3 +24,6 @@ std::string print_scaling_parameters();
 double clk_pair_energy_of_first_component(const ClkEngine* engine);
 // "A = %f, kappa = %f, nu = %f, E = %f\n"; empty without an engine.
 std::string clk_pair_energy_report(const ClkEngine* engine);
+
+// The parameter and read-out sub-commands of the lattice command (z, q, prob, epar, info, ...).
+void register_clk_parameter_commands();
