@@ -12,12 +12,14 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/switches.h"
+#include "dynamics/relax.h"
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_engine.h"
 #include "lattice/clk_variants.h"
 #include "lattice/fugacity_table.h"
 #include "lattice/lattice_sites.h"
+#include "model/knot_arrays.h"
 
 namespace {
 
@@ -270,6 +272,59 @@ static int sub_mfunction(const Args& a) {
     return 1;
 }
 
+// efreeze BEAD (its position rounded half away from zero) or efreeze X Y Z.
+static int sub_efreeze(const Args& a) {
+    if (a.argc < 2) return 1;
+    IVec3 p;
+    if (a.argc == 2) {
+        int b = a.n(2);
+        if (b < 0 || b >= knot.bead_count) {
+            report_format("!hilarious choice of `%d' for bead number, ignoring", b);
+            return 1;
+        }
+        const Vec3& v = knot.bead_positions[b];
+        p = IVec3{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
+                  static_cast<int>(std::lround(v.z))};
+    } else {
+        p = IVec3{a.n(2), a.n(3), a.n(4)};
+    }
+    IVec3 asked = p;
+    if (!clk_engine || clk_freeze_edge_at(clk_engine, &p) == 0)
+        report_format("!no edge found starting at (%d, %d, %d)", asked.x, asked.y, asked.z);
+    return 1;
+}
+
+// The on/off options: the word after the sub-command, as set_int_on_off_option reads it.
+static int option(const Args& a, int* flag, const char* label) {
+    return set_int_on_off_option(flag, a.word(2), a.n(2), a.argc, label);
+}
+
+static int sub_centre(const Args& a) {
+    int v = clk_settings.auto_centring;
+    option(a, &v, "auto-centering");
+    clk_settings.auto_centring = static_cast<unsigned char>(v != 0);
+    return 1;
+}
+
+static int sub_equilateral(const Args& a) {
+    int v = clk_settings.equilateral;
+    option(a, &v, "equilateral");
+    clk_settings.equilateral = static_cast<unsigned char>(v != 0);
+    return 1;
+}
+
+static int sub_energy(const Args& a) {
+    option(a, &clk_settings.energy_filtering, "energy filtering");
+    if (clk_engine) clk_engine->energy_filter = static_cast<unsigned char>(clk_settings.energy_filtering != 0);
+    if (clk_settings.energy_filtering) print_pair_energy_parameters();
+    return 1;
+}
+
+static int sub_canload(const Args&) {
+    print_text(position_is_safe() ? "true\n" : "false\n");
+    return 1;
+}
+
 #define CLK_SUBCOMMAND(name, fn)                                                                          \
     clk_install_subcommand(name, [](char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, \
                                     int argc) { return fn(Args{argv, ints, doubles, types, argc}); })
@@ -297,4 +352,10 @@ void register_clk_parameter_commands() {
     CLK_SUBCOMMAND("recentre", sub_recentre);
     CLK_SUBCOMMAND("minedges", sub_minedges);
     CLK_SUBCOMMAND("mfunction", sub_mfunction);
+    CLK_SUBCOMMAND("efreeze", sub_efreeze);
+    CLK_SUBCOMMAND("centre", sub_centre);
+    CLK_SUBCOMMAND("center", sub_centre);
+    CLK_SUBCOMMAND("equilateral", sub_equilateral);
+    CLK_SUBCOMMAND("energy", sub_energy);
+    CLK_SUBCOMMAND("canload", sub_canload);
 }
