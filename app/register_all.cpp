@@ -42,6 +42,7 @@
 #include "lattice/clk_value_plot.h"
 #include "lattice/fugacity_table.h"
 #include "lattice/lattice_sites.h"
+#include "lattice/clk_obstacles.h"
 #include "lattice/data_recorder.h"
 #include "lattice/eqclass.h"
 #include "ui/clk_panel.h"
@@ -270,6 +271,8 @@ void register_all_commands() {
     register_bfacf_commands();
     register_clk_site_commands();
     register_clk_parameter_commands();
+    register_clk_obstacle_commands();
+    register_clk_readout_commands();
     register_data_commands();
     register_eqclass_commands();
     register_plot_commands();

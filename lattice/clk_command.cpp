@@ -250,6 +250,7 @@ static int sub_init(const ClkArgs& a) {
     clk_z = 0.20815;
     s.target = s.new_target = 0;
     s.wall_position = 16008;
+    s.wall_action.clear();
     clk_probabilities_quiet = 1;
     clk_set_move_probabilities(nullptr, 1, 1, 0);
     clk_probabilities_quiet = 0;

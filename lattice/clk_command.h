@@ -32,6 +32,7 @@ struct ClkSettings {
     int minimum_length_seen = 2000000000;
     int stop_at_target = 0;
     int wall_position = 16008;
+    std::string wall_action;  // run once when the moving wall reaches x = 0; empty: none
     double fill_offset[3] = {0, 0, 0};
     double occupied_colour[3] = {1.0, 0.8, 0.6};
     double empty_colour[3] = {0.6, 0.8, 1.0};

@@ -11,6 +11,7 @@
 #include "core/parameters.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_engine.h"
+#include "lattice/clk_obstacles.h"
 #include "lattice/lattice_sites.h"
 
 namespace {
@@ -106,10 +107,7 @@ static int sub_fill_clear(const Args& a) {
         clk_settings.refresh_pending = 0;
         return 1;
     }
-    if (a.argc >= 2 && match_abbrev(a.word(2), "tube")) {
-        report_message("!bfacf fill tube is not available in this build");
-        return 1;
-    }
+    if (a.argc == 2 && match_abbrev(a.word(2), "tube")) return clk_fill_clear_tube(fill ? 1 : 0);
     if (a.argc >= 2 && match_abbrev(a.word(2), "sphere")) {
         char text[160];
         fill_lattice_sphere(e, fill ? 1 : 0, text, a.d(3), a.d(4), a.d(5), a.d(6));
