@@ -1,5 +1,6 @@
 // The wiring of the lattice command's service hooks: the scenery layer's image reader (rows from
-// the top) and the renderer's colour names behind the image and colour sub-commands.
+// the top) and the renderer's colour names behind the image and colour sub-commands; the native
+// knot file's CUBE section owner.
 #include "app/wiring.h"
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "core/files.h"
 #include "lattice/clk_service_hooks.h"
+#include "lattice/cube_sections.h"
 #include "render/colour.h"
 #include "scenery/image_readers.h"
 
@@ -39,6 +41,7 @@ unsigned char* ppm_pgm_rows_from_top(const char* name, int* width, int* height) 
 }  // namespace
 
 void wire_lattice_hooks() {
+    register_cube_sections();
     clk_service_hooks.load_ppm_pgm = ppm_pgm_rows_from_top;
     clk_service_hooks.colour_spec_to_rgb = colour_spec_to_rgb_array;
 }

@@ -176,5 +176,4 @@ void register_clk_readout_commands() {
     CLK_SUBCOMMAND("write", sub_write);
     CLK_SUBCOMMAND("plot", sub_plot);
     CLK_SUBCOMMAND("test", sub_test);
-    register_cube_sections();
 }

@@ -91,7 +91,7 @@ def bead_lines(pts):
 
 
 def main():
-    quixoran = sys.argv[1]
+    quixoran = os.path.abspath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="qx_cube_")
     square = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
     rect = [(0, 0, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0), (3, 1, 0), (2, 1, 0), (1, 1, 0), (0, 1, 0)]
