@@ -413,11 +413,32 @@ static int sub_astep(const ClkArgs& a) {
 // or with every edge frozen) would loop for ever: the calls are bounded and the shortfall reported.
 constexpr long long kRunToLengthCalls = 20000000;
 
+// What makes a length plainly unreachable before any move is tried: the components' edge limits,
+// or growth with no +2 move possible (z = 0) or shrinking with no -2 move possible.
+static const char* unreachable_length(const ClkEngine* e, int target) {
+    long long lo = 0, hi = 0;
+    bool can_grow = false, can_shrink = false;
+    for (const ClkComponent* c = e->first_component; c; c = c->next) {
+        lo += c->min_edges > 4 ? c->min_edges : 4;
+        hi += c->max_edges;
+        if (c->p_plus2 > 0 && c->edge_count + 2 <= c->max_edges) can_grow = true;
+        if (c->p_minus2 > 0 && c->edge_count - 2 >= c->min_edges) can_shrink = true;
+    }
+    if (target < lo || target > hi) return "outside the components' edge limits";
+    if (target > e->edge_count && !can_grow) return "no component can grow (z = 0 or at its edge limit)";
+    if (target < e->edge_count && !can_shrink) return "no component can shrink";
+    return nullptr;
+}
+
 static int sub_runtolength(const ClkArgs& a) {
     if (clk_engine_guard()) return 1;
     int target = a.n(2);
     if (target < 4 || target % 2 != 0) {
         report_formatted_int("!absurd value of %d for requested length", target);
+        return 1;
+    }
+    if (const char* why = unreachable_length(clk_engine, target)) {
+        report_format("!length %d cannot be reached: %s", target, why);
         return 1;
     }
     long long calls = 0;
