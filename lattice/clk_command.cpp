@@ -2,6 +2,7 @@
 // engine's life cycle (init, size, load, combine, copy) and running (step, tstep, astep,
 // runtolength, run, stop). Sub-commands of the later lattice tools say they are not available.
 #include "lattice/clk_command.h"
+#include "lattice/clk_subcommand.h"
 
 #include <cmath>
 #include <cstdint>
@@ -188,15 +189,8 @@ static void plot_step_value() {
 
 // ---- Sub-commands ----
 
-struct ClkArgs {
-    char (*argv)[kWordSize];
-    int* ints;
-    double* doubles;
-    unsigned char* types;
-    int argc;
-    const char* word(int k) const { return argument_word(argv, k, argc); }
+struct ClkArgs : ClkSubArgs {
     bool has_number(int k) const { return k <= argc && (types[k - 1] & (ARG_INT | ARG_REAL)); }
-    int n(int k) const { return ints[k - 1]; }
 };
 
 static void init_knotmode() {
@@ -692,7 +686,7 @@ int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned cha
         size_set = true;
         clk_set_lattice_dimensions(256, 256, 256);
     }
-    ClkArgs a{argv, ints, doubles, types, argc};
+    ClkArgs a{{argv, ints, doubles, types, argc}};
     for (const ClkRow& row : clk_rows) {
         if (!row_matches(row, a)) continue;
         if (!row.handler) {

@@ -11,6 +11,7 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "lattice/clk_command.h"
+#include "lattice/clk_subcommand.h"
 #include "lattice/clk_engine.h"
 #include "lattice/clk_obstacles.h"
 #include "lattice/clk_service_hooks.h"
@@ -24,15 +25,7 @@ ClkServiceHooks clk_service_hooks;
 
 namespace {
 
-struct Args {
-    char (*argv)[kWordSize];
-    int* ints;
-    double* doubles;
-    unsigned char* types;
-    int argc;
-    const char* word(int k) const { return argument_word(argv, k, argc); }
-    int n(int k) const { return k <= argc ? ints[k - 1] : 0; }
-};
+using Args = ClkSubArgs;
 
 bool lattice_is_cubic() {
     if (clk_lattice.nx == clk_lattice.ny && clk_lattice.ny == clk_lattice.nz) return true;
@@ -226,10 +219,6 @@ static int sub_colour(const Args& a) {
     params.dirty = 1;
     return 1;
 }
-
-#define CLK_SUBCOMMAND(name, fn)                                                                          \
-    clk_install_subcommand(name, [](char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, \
-                                    int argc) { return fn(Args{argv, ints, doubles, types, argc}); })
 
 void register_clk_obstacle_commands() {
     CLK_SUBCOMMAND("object", sub_object);

@@ -15,6 +15,7 @@
 #include "dynamics/relax.h"
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
+#include "lattice/clk_subcommand.h"
 #include "lattice/clk_engine.h"
 #include "lattice/clk_variants.h"
 #include "lattice/fugacity_table.h"
@@ -23,16 +24,7 @@
 
 namespace {
 
-struct Args {
-    char (*argv)[kWordSize];
-    int* ints;
-    double* doubles;
-    unsigned char* types;
-    int argc;
-    const char* word(int k) const { return argument_word(argv, k, argc); }
-    int n(int k) const { return k <= argc ? ints[k - 1] : 0; }
-    double d(int k) const { return k <= argc ? doubles[k - 1] : 0.0; }
-};
+using Args = ClkSubArgs;
 
 void print_pair_energy_parameters() { print_format("%s\n", print_scaling_parameters().c_str()); }
 
@@ -324,10 +316,6 @@ static int sub_canload(const Args&) {
     print_text(position_is_safe() ? "true\n" : "false\n");
     return 1;
 }
-
-#define CLK_SUBCOMMAND(name, fn)                                                                          \
-    clk_install_subcommand(name, [](char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, \
-                                    int argc) { return fn(Args{argv, ints, doubles, types, argc}); })
 
 void register_clk_parameter_commands() {
     CLK_SUBCOMMAND("z", sub_z);

@@ -13,6 +13,7 @@
 #include "io/knot_sequence.h"
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
+#include "lattice/clk_subcommand.h"
 #include "lattice/clk_obstacles.h"
 #include "lattice/clk_service_hooks.h"
 #include "lattice/cube_sections.h"
@@ -22,15 +23,7 @@
 
 namespace {
 
-struct Args {
-    char (*argv)[kWordSize];
-    int* ints;
-    double* doubles;
-    unsigned char* types;
-    int argc;
-    const char* word(int k) const { return argument_word(argv, k, argc); }
-    int n(int k) const { return k <= argc ? ints[k - 1] : 0; }
-};
+using Args = ClkSubArgs;
 
 // The knot type of a file name: its last path part without the extension ("knots/3_1.qx" -> "3_1").
 std::string knot_type_of_file(const std::string& file) {
@@ -163,10 +156,6 @@ static int sub_test(const Args&) {
     std::fflush(stdout);
     return 1;
 }
-
-#define CLK_SUBCOMMAND(name, fn)                                                                          \
-    clk_install_subcommand(name, [](char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, \
-                                    int argc) { return fn(Args{argv, ints, doubles, types, argc}); })
 
 void register_clk_readout_commands() {
     CLK_SUBCOMMAND("mar11", sub_half_space_freeze);

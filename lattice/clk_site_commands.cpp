@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "lattice/clk_command.h"
+#include "lattice/clk_subcommand.h"
 #include "lattice/clk_engine.h"
 #include "lattice/clk_obstacles.h"
 #include "lattice/lattice_sites.h"
@@ -19,16 +20,7 @@ namespace {
 constexpr int kNoWall = 1123123;
 ClkWallRecord wall_record = {{0, 0, 0, 0, 0, 0}};
 
-struct Args {
-    char (*argv)[kWordSize];
-    int* ints;
-    double* doubles;
-    unsigned char* types;
-    int argc;
-    const char* word(int k) const { return argument_word(argv, k, argc); }
-    int n(int k) const { return k <= argc ? ints[k - 1] : 0; }
-    double d(int k) const { return k <= argc ? doubles[k - 1] : 0.0; }
-};
+using Args = ClkSubArgs;
 
 bool verbose() { return params.verbose != 0; }
 void obstacle_placed() {
@@ -274,10 +266,6 @@ static int sub_fcoffset(const Args& a) {
     print_format("fill/clear offset set to (%d, %d, %d)\n", off.x, off.y, off.z);
     return 1;
 }
-
-#define CLK_SUBCOMMAND(name, fn)                                                                          \
-    clk_install_subcommand(name, [](char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, \
-                                    int argc) { return fn(Args{argv, ints, doubles, types, argc}); })
 
 void register_clk_site_commands() {
     CLK_SUBCOMMAND("fill", sub_fill_clear);

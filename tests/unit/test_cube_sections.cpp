@@ -33,15 +33,6 @@ std::string record_of(const std::vector<int>& codes) {
     });
 }
 
-Chain rectangle(int w, int h) {
-    Chain c;
-    for (int x = 0; x < w; x++) c.push_back({x, 0, 0});
-    for (int y = 0; y < h; y++) c.push_back({w, y, 0});
-    for (int x = w; x > 0; x--) c.push_back({x, h, 0});
-    for (int y = h; y > 0; y--) c.push_back({0, y, 0});
-    return c;
-}
-
 }  // namespace
 
 // Codes at every bit offset of a byte: the points read back are the walk the codes describe (the
@@ -100,9 +91,8 @@ TEST(CubeSections, KnotComponentWriterMatchesTheWorkedExample) {
 TEST(CubeSections, EngineRecordsAreTheRingsInKnotCoordinates) {
     ClkLattice saved = clk_lattice;
     clk_set_lattice_dimensions(32, 32, 32);
-    const Chain a = rectangle(3, 2);
-    Chain b = rectangle(1, 1);
-    for (IVec3& p : b) p = IVec3{p.x + 6, p.y - 4, p.z + 3};
+    const Chain a = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {2, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}};
+    const Chain b = {{6, -4, 3}, {7, -4, 3}, {7, -3, 3}, {6, -3, 3}};
     ClkEngine* e = build_engine({a, b}, 0);
     const std::string bytes = capture_stream([&](FILE* f) { EXPECT_EQ(write_engine_cube_components(f, e), 1); });
     FILE* f = stream_over(bytes);
