@@ -9,6 +9,7 @@
 
 #include "core/parameters.h"
 #include "io/cube_record.h"
+#include "io/direction_letters.h"
 #include "knot_test_support.h"
 #include "lattice/cube_sections.h"
 #include "lattice_support.h"
@@ -75,6 +76,23 @@ TEST(CubeBits, StepCodesAndTheBadStepValue) {
     EXPECT_EQ(cube_bad_step_value(IVec3{1000, -1000, 0}), 32);  // no shift beyond the int's bits
     EXPECT_EQ(cube_record_length(4), 18u);
     EXPECT_EQ(cube_record_length(8), 19u);
+}
+
+// The CUBE code, the engine's direction of that index and the NEWS letter agree for every unit step.
+TEST(CubeBits, CodesDirectionsAndLettersAgree) {
+    for (int c = 0; c < 6; c++) {
+        const IVec3& s = cube_code_step(c);
+        EXPECT_EQ(clk_direction_index(s), c);
+        char letter = '?';
+        ASSERT_TRUE(increment_to_direction_letter(&letter, s)) << c;
+        EXPECT_EQ(letter, clk_directions.names[c][0]) << c;
+    }
+    const IVec3 not_unit[] = {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {0, -1, 1}, {0, 0, -2}};
+    for (const IVec3& s : not_unit) {
+        char letter = '?';
+        EXPECT_FALSE(increment_to_direction_letter(&letter, s));
+        EXPECT_EQ(letter, '?');
+    }
 }
 
 TEST(CubeSections, KnotComponentWriterMatchesTheWorkedExample) {
