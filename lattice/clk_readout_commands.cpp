@@ -25,10 +25,12 @@ namespace {
 
 using Args = ClkSubArgs;
 
-// The knot type of a file name: its last path part without the extension ("knots/3_1.qx" -> "3_1").
+// The knot type of a file name: its last path part without the extension and without the trailing
+// "*" that asks for the mirror image ("knots/3_1.qx" -> "3_1", "5_2*" -> "5_2").
 std::string knot_type_of_file(const std::string& file) {
     size_t slash = file.find_last_of('/');
     std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (!base.empty() && base.back() == '*') base.pop_back();
     size_t dot = base.find_last_of('.');
     if (dot != std::string::npos && dot > 0) base.erase(dot);
     return base;
