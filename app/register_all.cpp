@@ -40,6 +40,9 @@
 #include "lattice/lattice_loading.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
+#include "lattice/fugacity_table.h"
+#include "lattice/lattice_sites.h"
+#include "lattice/clk_obstacles.h"
 #include "lattice/data_recorder.h"
 #include "lattice/eqclass.h"
 #include "ui/clk_panel.h"
@@ -274,6 +277,10 @@ void register_all_commands() {
     register_dna_loop_files();
     register_dna_worm_commands();
     register_bfacf_commands();
+    register_clk_site_commands();
+    register_clk_parameter_commands();
+    register_clk_obstacle_commands();
+    register_clk_readout_commands();
     register_data_commands();
     register_eqclass_commands();
     register_plot_commands();

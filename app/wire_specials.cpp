@@ -4,12 +4,13 @@
 
 #include "core/clock.h"
 #include "render/clip_plane.h"
+#include "render/lattice_site_points.h"
 #include "render/orientation_arrows.h"
 #include "render/sky_box.h"
 #include "render/specials_hooks.h"
 #include "render/utility_sphere.h"
-#include "scenery/blocks.h"
 #include "render/worm_drawing.h"
+#include "scenery/blocks.h"
 #include "scenery/bspline.h"
 #include "ui/bead_labels.h"
 #include "ui/camera.h"
@@ -85,4 +86,5 @@ void wire_specials_hooks() {
     label_hooks.box_count = block_count;
     label_hooks.draw_box_labels = block_labels_along;
     h.sphere_panel_mirror = [](int shown) { utility_sphere_shown_mirror = shown; };
+    h.draw_lattice_sites = draw_lattice_sites;
 }

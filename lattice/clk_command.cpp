@@ -2,6 +2,7 @@
 // engine's life cycle (init, size, load, combine, copy) and running (step, tstep, astep,
 // runtolength, run, stop). Sub-commands of the later lattice tools say they are not available.
 #include "lattice/clk_command.h"
+#include "lattice/clk_subcommand.h"
 
 #include <cmath>
 #include <cstdint>
@@ -188,15 +189,8 @@ static void plot_step_value() {
 
 // ---- Sub-commands ----
 
-struct ClkArgs {
-    char (*argv)[kWordSize];
-    int* ints;
-    double* doubles;
-    unsigned char* types;
-    int argc;
-    const char* word(int k) const { return argument_word(argv, k, argc); }
+struct ClkArgs : ClkSubArgs {
     bool has_number(int k) const { return k <= argc && (types[k - 1] & (ARG_INT | ARG_REAL)); }
-    int n(int k) const { return ints[k - 1]; }
 };
 
 static void init_knotmode() {
@@ -250,6 +244,7 @@ static int sub_init(const ClkArgs& a) {
     clk_z = 0.20815;
     s.target = s.new_target = 0;
     s.wall_position = 16008;
+    s.wall_action.clear();
     clk_probabilities_quiet = 1;
     clk_set_move_probabilities(nullptr, 1, 1, 0);
     clk_probabilities_quiet = 0;
@@ -412,11 +407,32 @@ static int sub_astep(const ClkArgs& a) {
 // or with every edge frozen) would loop for ever: the calls are bounded and the shortfall reported.
 constexpr long long kRunToLengthCalls = 20000000;
 
+// What makes a length plainly unreachable before any move is tried: the components' edge limits,
+// or growth with no +2 move possible (z = 0) or shrinking with no -2 move possible.
+static const char* unreachable_length(const ClkEngine* e, int target) {
+    long long lo = 0, hi = 0;
+    bool can_grow = false, can_shrink = false;
+    for (const ClkComponent* c = e->first_component; c; c = c->next) {
+        lo += c->min_edges > 4 ? c->min_edges : 4;
+        hi += c->max_edges;
+        if (c->p_plus2 > 0 && c->edge_count + 2 <= c->max_edges) can_grow = true;
+        if (c->p_minus2 > 0 && c->edge_count - 2 >= c->min_edges) can_shrink = true;
+    }
+    if (target < lo || target > hi) return "outside the components' edge limits";
+    if (target > e->edge_count && !can_grow) return "no component can grow (z = 0 or at its edge limit)";
+    if (target < e->edge_count && !can_shrink) return "no component can shrink";
+    return nullptr;
+}
+
 static int sub_runtolength(const ClkArgs& a) {
     if (clk_engine_guard()) return 1;
     int target = a.n(2);
     if (target < 4 || target % 2 != 0) {
         report_formatted_int("!absurd value of %d for requested length", target);
+        return 1;
+    }
+    if (const char* why = unreachable_length(clk_engine, target)) {
+        report_format("!length %d cannot be reached: %s", target, why);
         return 1;
     }
     long long calls = 0;
@@ -639,6 +655,30 @@ static bool row_matches(const ClkRow& row, const ClkArgs& a) {
     }
 }
 
+namespace {
+struct InstalledSubcommand {
+    const char* word;
+    ClkSubcommand handler;
+};
+InstalledSubcommand installed_subcommands[96];
+int installed_count = 0;
+ClkSubcommand installed_for(const char* word) {
+    for (int i = 0; i < installed_count; i++)
+        if (std::strcmp(installed_subcommands[i].word, word) == 0) return installed_subcommands[i].handler;
+    return nullptr;
+}
+}  // namespace
+
+void clk_install_subcommand(const char* word, ClkSubcommand handler) {
+    for (int i = 0; i < installed_count; i++)
+        if (std::strcmp(installed_subcommands[i].word, word) == 0) {
+            installed_subcommands[i].handler = handler;
+            return;
+        }
+    if (installed_count < static_cast<int>(sizeof installed_subcommands / sizeof installed_subcommands[0]))
+        installed_subcommands[installed_count++] = {word, handler};
+}
+
 static bool size_set = false;
 
 int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
@@ -646,10 +686,11 @@ int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned cha
         size_set = true;
         clk_set_lattice_dimensions(256, 256, 256);
     }
-    ClkArgs a{argv, ints, doubles, types, argc};
+    ClkArgs a{{argv, ints, doubles, types, argc}};
     for (const ClkRow& row : clk_rows) {
         if (!row_matches(row, a)) continue;
         if (!row.handler) {
+            if (ClkSubcommand late = installed_for(row.word)) return late(argv, ints, doubles, types, argc);
             report_formatted_string("!bfacf %s is not available in this build", row.word);
             return 1;
         }

@@ -32,6 +32,7 @@ struct ClkSettings {
     int minimum_length_seen = 2000000000;
     int stop_at_target = 0;
     int wall_position = 16008;
+    std::string wall_action;  // run once when the moving wall reaches x = 0; empty: none
     double fill_offset[3] = {0, 0, 0};
     double occupied_colour[3] = {1.0, 0.8, 0.6};
     double empty_colour[3] = {0.6, 0.8, 1.0};
@@ -56,6 +57,10 @@ struct ClkHooks {
 extern ClkHooks clk_hooks;
 
 int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
+// A sub-command built in its own file takes over every row of its word that has no handler here
+// (installed at registration; the handler tells the row forms of its word apart itself).
+typedef int (*ClkSubcommand)(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
+void clk_install_subcommand(const char* word, ClkSubcommand handler);
 void register_bfacf_commands();
 
 void set_simulation_method(int report);

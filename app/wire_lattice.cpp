@@ -1,0 +1,47 @@
+// The wiring of the lattice command's service hooks: the scenery layer's image reader (rows from
+// the top) and the renderer's colour names behind the image and colour sub-commands; the native
+// knot file's CUBE section owner.
+#include "app/wiring.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/files.h"
+#include "lattice/clk_service_hooks.h"
+#include "lattice/cube_sections.h"
+#include "render/colour.h"
+#include "scenery/image_readers.h"
+
+namespace {
+
+// The scenery reader gives a PPM's rows bottom-up (as textures want them) and a PGM's in file
+// order; the lattice reads rows from the top, so a PPM's rows are turned back.
+unsigned char* ppm_pgm_rows_from_top(const char* name, int* width, int* height) {
+    unsigned char* pixels = load_ppm_pgm(name, width, height);
+    if (!pixels || *width < 1 || *height < 1) return pixels;
+    FILE* f = nullptr;
+    char magic[2] = {0, 0};
+    if (open_file_on_search_path_quietly(name, "rb", &f) && f) {
+        if (std::fread(magic, 1, 2, f) != 2) magic[0] = 0;
+        std::fclose(f);
+    }
+    if (magic[0] == 'P' && magic[1] == '6') {
+        const size_t row = static_cast<size_t>(*width) * 3;
+        std::vector<unsigned char> swap(row);
+        for (size_t top = 0, bottom = static_cast<size_t>(*height) - 1; top < bottom; top++, bottom--) {
+            std::memcpy(swap.data(), pixels + top * row, row);
+            std::memcpy(pixels + top * row, pixels + bottom * row, row);
+            std::memcpy(pixels + bottom * row, swap.data(), row);
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+void wire_lattice_hooks() {
+    register_cube_sections();
+    clk_service_hooks.load_ppm_pgm = ppm_pgm_rows_from_top;
+    clk_service_hooks.colour_spec_to_rgb = colour_spec_to_rgb_array;
+}

@@ -1,0 +1,5 @@
+// The GL drawer of the lattice sites (occupied and empty) inside the display box.
+#pragma once
+
+void draw_lattice_sites();
+void draw_lattice_sites_in_state(unsigned char value);
