@@ -128,11 +128,9 @@ int read_parent_line(char* out, size_t limit) {
     char line[kCommandBufferBytes];
     while (true) {
         int got = read_parent_line(line, kParentLineMax);
-        // End of input stands for "/quit": the child is told to quit as well.
-        if (got < 0) {
-            shm_parent_line("/quit");
-            break;
-        }
+        // End of input stands for "/quit": the quit code alone tells the child, so a command still
+        // waiting in the first slot is not overwritten and runs before the child leaves.
+        if (got < 0) break;
         if (got == 0) {
             std::printf("!line longer than %d characters ignored\n", static_cast<int>(kParentLineMax));
             std::fflush(stdout);
@@ -180,12 +178,8 @@ int read_standard_input_loop() {
 
 }  // namespace
 
-int shm_start_twin() {
-    // Both processes would read one standard input, and the child is the graphical one.
-    if (!graphics_enabled) {
-        report_message("!-shm needs graphics (the child is the graphical twin), running alone");
-        return 0;
-    }
+int shm_make_page() {
+    if (twin.page) return 1;
     twin.quit_code = rand_uniform();
     twin.status_code = rand_uniform();
     std::printf("quit code is %f, status code is %f\n", twin.quit_code, twin.status_code);
@@ -194,17 +188,38 @@ int shm_start_twin() {
     void* page = mmap(nullptr, kPageBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) {
         std::perror("In mmap()");
-        exit_program(1);
+        return 0;
     }
     twin.page = static_cast<unsigned char*>(page);
     std::memset(twin.page, 0, kPageBytes);
     twin.semaphore = reinterpret_cast<sem_t*>(twin.page + kSemaphoreOffset);
     if (sem_init(twin.semaphore, 1, 1) != 0) {
         std::perror("In sem_init()");
-        exit_program(1);
+        munmap(page, kPageBytes);
+        twin.page = nullptr;
+        twin.semaphore = nullptr;
+        return 0;
     }
     std::printf("Shared memory segment allocated correctly (%d bytes).\n", static_cast<int>(kPageBytes));
     std::fflush(stdout);
+    return 1;
+}
+
+double shm_page_value(int index) { return twin.page && index >= 0 && index < 23 ? page_double(index) : 0.0; }
+
+const char* shm_page_slot(int slot) {
+    return twin.page && slot >= 0 && slot < kSlotCount ? reinterpret_cast<const char*>(twin.page + kSlotOffsets[slot])
+                                                       : "";
+}
+
+int shm_start_twin() {
+    // Both processes would read one standard input, and the child is the graphical one.
+    if (!graphics_enabled) {
+        report_message("!-shm needs graphics (the child is the graphical twin), running alone");
+        return 0;
+    }
+    if (!shm_make_page()) exit_program(1);
+    void* page = twin.page;
     std::fflush(stderr);
 
     pid_t pid = fork();

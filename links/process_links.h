@@ -15,6 +15,13 @@ void shm_write_params();
 void shm_update();
 void register_shm_command();
 
+// Draws the quit and status codes and maps the page with its semaphore (the first steps of the
+// start); 1 when the page exists. Returns 0 after the system's error text when it cannot be made.
+int shm_make_page();
+// Double index of the page (0 without a page) and the text of command slot 0 .. 4 (tests).
+double shm_page_value(int index);
+const char* shm_page_slot(int slot);
+
 // The parent's handling of one input line (ends of line already removed): puts a command or a
 // value into the page. Returns 1 when the loop ends after this line ("/quit", or the child quit).
 int shm_parent_line(const char* line);
