@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -28,8 +29,8 @@ constexpr int kFirstSlotCount = 10;
 constexpr int kMaxSlots = 108;
 
 struct PluginSlot {
-    char* name = nullptr;      // free when null
-    char* file_name = nullptr;
+    std::unique_ptr<char[]> name;   // free when null
+    std::unique_ptr<char[]> file_name;
     void* handle = nullptr;
     PluginInit init = nullptr;
     PluginCallback callback = nullptr;
@@ -89,22 +90,20 @@ std::string find_plugin_file(const std::string& file_name) {
 }
 
 void free_slot(PluginSlot& slot, bool say_closing) {
-    if (say_closing && slot.init) print_formatted_string("closing old `%s' plugin\n", slot.name);
+    if (say_closing && slot.init) print_formatted_string("closing old `%s' plugin\n", slot.name.get());
     if (slot.handle) dlclose(slot.handle);
-    delete[] slot.name;
-    delete[] slot.file_name;
     slot = PluginSlot();
 }
 
-char* copy_text(const std::string& s) {
-    char* out = new char[s.size() + 1];
-    std::memcpy(out, s.c_str(), s.size() + 1);
+std::unique_ptr<char[]> copy_text(const std::string& s) {
+    std::unique_ptr<char[]> out(new char[s.size() + 1]);
+    std::memcpy(out.get(), s.c_str(), s.size() + 1);
     return out;
 }
 
 PluginSlot* slot_named(const char* name) {
     for (PluginSlot& slot : plugin_slots)
-        if (slot.name && std::strcmp(slot.name, name) == 0) return &slot;
+        if (slot.name && std::strcmp(slot.name.get(), name) == 0) return &slot;
     return nullptr;
 }
 

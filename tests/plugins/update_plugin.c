@@ -9,6 +9,8 @@
 static double* kept;
 static int kept_count;
 
+__attribute__((destructor)) static void release_kept(void) { free(kept); }
+
 void update(PluginKnotRecord* r) {
     for (int i = 0; i < 3 * r->bead_count; i++) r->positions[i] *= 2.0;
     FILE* f = fopen("update_calls.txt", "a");
