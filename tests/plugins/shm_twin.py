@@ -102,6 +102,10 @@ t = Twin()
 t.send(b"/echo slot500 >> order.txt\n|echo slot600 >> order.txt\r\n$echo slot700 >> order.txt\n"
        b"#echo slot800 >> order.txt\r\n@echo slot900 >> order.txt\n")
 check(wait_for(t.path("order.txt"), "slot900"), "the five slots reached the child")
+if shutil.which("xdotool"):
+    found = subprocess.run(["xdotool", "search", "--name", r"^Quixoran Arena \(shared memory\)$"],
+                           capture_output=True, text=True).stdout.split()
+    check(len(found) >= 1, "the child's view window is titled as the twin's")
 check(read(t.path("order.txt")) == "slot500\nslot600\nslot700\nslot800\nslot900\n",
       "slot commands ran unchanged, in slot order: %r" % read(t.path("order.txt")))
 t.send(b"/echo " + b"x" * 100 + b" >> long.txt\n")
