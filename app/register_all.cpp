@@ -58,6 +58,8 @@
 #include "links/osc.h"
 #include "links/procomp.h"
 #include "links/placeholders.h"
+#include "links/plugins.h"
+#include "links/process_links.h"
 #include "celtic/celtic_file.h"
 #include "dna/dna_loop.h"
 #include "dna/worms.h"
@@ -271,6 +273,8 @@ void register_all_commands() {
     register_procomp_commands();
     register_video_commands();
     register_placeholder_commands();
+    register_shm_command();
+    register_plugin_command();
     register_lximgout_command();
     register_celtic_file_section();
     register_dna_looping_command();

@@ -6,7 +6,9 @@
 #include "invariants/invariant_services.h"
 #include "links/lua.h"
 #include "links/lua_callbacks.h"
+#include "links/plugins.h"
 #include "links/procomp.h"
+#include "links/process_links.h"
 #include "core/reset.h"
 #include "ui/panel_hooks.h"
 #include "render/scene_hooks.h"
@@ -27,6 +29,8 @@ void wire_link_hooks() {
     link_hooks.key = lua_keyboard_callback;
     link_hooks.keyboard = lua_special_key_callback;
     relax_services.script_phase = lua_relax_callback;
+    relax_services.plugin_forces = call_update_plugin;
+    link_hooks.write_shared_params = shm_write_params;
     scene_hooks.component_draw = lua_draw_callback;
     resize_hook = lua_resize_callback;
     invariant_services.scripts_available = lua_interpreter_available;

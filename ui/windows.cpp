@@ -86,7 +86,7 @@ void open_view_window() {
     screen_height_m1 = screen_height - 1;
     if (params.Debug) std::printf("screen size is (%d, %d).\n", screen_width, screen_height);
     int side;
-    std::string shm_suffix; // the shared-memory twin marks its titles; this process is never one yet
+    std::string shm_suffix = shm_mode ? " (shared memory)" : ""; // the twin child marks its titles
     if (root_window_mode) {
         debug_out("opening windows in root window\nopen_view_window : glutInitWindowPosition : ");
         int x, y, w, h;

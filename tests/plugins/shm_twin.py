@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""The shared-memory twin for real: `quixoran -shm` forks under the test display; a start script runs
+`shm update` every 0.1 s through the timed commands, and the parent's standard input is a pipe. What
+the child runs is seen in the files its commands write; speech goes to a stand-in speech program
+that writes its text to a file. Checks the exit statuses (parent 102, child 0) and that no semaphore
+name is left in /dev/shm.
+
+usage: shm_twin.py QUIXORAN_BINARY      (exits 77, skipped, without a display)
+"""
+import ctypes, os, shutil, subprocess, sys, tempfile, time
+
+if not os.environ.get("DISPLAY"):
+    print("no display")
+    sys.exit(77)
+binary = sys.argv[1]
+# The child outlives nothing but is the parent's child: as a subreaper we can wait for it too.
+PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def shm_names():
+    return {n for n in os.listdir("/dev/shm") if n.startswith("sem.")} if os.path.isdir("/dev/shm") else set()
+
+
+def read(path):
+    return open(path).read() if os.path.exists(path) else None
+
+
+def wait_for(path, text=None, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        got = read(path)
+        if got is not None and (text is None or text in got):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class Twin:
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="qxshm")
+        bindir = os.path.join(self.work, "bin")
+        os.mkdir(bindir)
+        speech = os.path.join(bindir, "espeak-ng")
+        with open(speech, "w") as f:
+            f.write('#!/bin/sh\necho "$@" >> "%s/speech.txt"\n' % self.work)
+        os.chmod(speech, 0o755)
+        with open(os.path.join(self.work, "tick.qxs"), "w") as f:
+            f.write('shm update\ntfunc 0.1 "<tick.qxs"\n')
+        with open(os.path.join(self.work, "start.qxs"), "w") as f:
+            f.write('echo ready >> ready.txt\n<tick.qxs\n')
+        env = dict(os.environ, HOME=self.work, TZ="UTC", LC_ALL="C",
+                   PATH=bindir + ":" + os.environ.get("PATH", ""))
+        self.p = subprocess.Popen([binary, "-shm", "-nomonitor", "-nopanel", "-start", "<start.qxs"],
+                                  cwd=self.work, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT)
+        check(wait_for(self.path("ready.txt")), "the child ran its start script")
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def send(self, data, wait=0.0):
+        self.p.stdin.write(data)
+        self.p.stdin.flush()
+        time.sleep(wait)
+
+    # Both exit statuses: the parent's from Popen, the child's (an orphan we adopted) from wait.
+    def finish(self, close_input=True):
+        if close_input:
+            self.p.stdin.close()
+        out = self.p.stdout.read().decode(errors="replace")
+        parent = self.p.wait(timeout=60)
+        child = None
+        end = time.time() + 30
+        while time.time() < end:
+            try:
+                pid, status = os.waitpid(-1, os.WNOHANG)
+            except ChildProcessError:
+                break
+            if pid:
+                child = os.waitstatus_to_exitcode(status)
+                break
+            time.sleep(0.05)
+        return parent, child, out
+
+    def cleanup(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+before = shm_names()
+
+# 1. Every slot prefix, LF and CRLF lines, an over-long line, parameter lines, "?" both ways, /quit.
+t = Twin()
+t.send(b"/echo slot500 >> order.txt\n|echo slot600 >> order.txt\r\n$echo slot700 >> order.txt\n"
+       b"#echo slot800 >> order.txt\r\n@echo slot900 >> order.txt\n")
+check(wait_for(t.path("order.txt"), "slot900"), "the five slots reached the child")
+if shutil.which("xdotool"):
+    found = subprocess.run(["xdotool", "search", "--name", r"^Quixoran Arena \(shared memory\)$"],
+                           capture_output=True, text=True).stdout.split()
+    check(len(found) >= 1, "the child's view window is titled as the twin's")
+check(read(t.path("order.txt")) == "slot500\nslot600\nslot700\nslot800\nslot900\n",
+      "slot commands ran unchanged, in slot order: %r" % read(t.path("order.txt")))
+t.send(b"/echo " + b"x" * 100 + b" >> long.txt\n")
+t.send(b"par3 0.5\nscale  2\ncyl-rad  0.7\npar\nparx 1\n/echo after >> after.txt\n")
+check(wait_for(t.path("after.txt"), "after"), "lines after the over-long one still arrive")
+check(not os.path.exists(t.path("long.txt")), "a line beyond 96 characters is dropped, not cut")
+t.send(b"?\n")
+check(wait_for(t.path("speech.txt"), "this is child Quixoran"), "? makes the child speak")
+t.send(b"/shm status\n", 0.6)
+t.send(b"nothing\n")
+check(wait_for(t.path("speech.txt"), "this is parent Quixoran"), "shm status makes the parent speak")
+t.send(b"/quit\n")
+parent, child, out = t.finish()
+check(parent == 102, "parent exit status %s (102 expected)" % parent)
+check(child == 0, "child exit status %s (0 expected)" % child)
+check("parent Quixoran notifying child Quixoran to quit" in out, "the parent told the child to quit")
+check("child Quixoran notifying" not in out, "the child, told to quit, notifies nobody")
+check("child Quixoran closing..." in out and "parent Quixoran closing..." in out, "both closing lines")
+check("line longer than 96 characters ignored" in out, "the parent says it dropped the long line")
+t.cleanup()
+
+# 2. The child quits first: the parent notices at its next line and notifies nobody.
+t = Twin()
+t.send(b"/exit force\n")
+time.sleep(2.0)
+t.send(b"hello\n")
+parent, child, out = t.finish(close_input=False)
+check(parent == 102 and child == 0, "child-first quit: statuses %s, %s" % (parent, child))
+check("child Quixoran notifying parent Quixoran to quit" in out, "the child told the parent to quit")
+check("parent Quixoran notifying" not in out, "the parent, told to quit, notifies nobody")
+t.cleanup()
+
+# 3. End of the parent's input stands for /quit.
+t = Twin()
+t.send(b"/echo last >> last.txt")   # no line end before the input closes
+parent, child, out = t.finish()
+check(parent == 102 and child == 0, "end of input: statuses %s, %s" % (parent, child))
+check(read(t.path("last.txt")) == "last\n", "the unterminated last line still ran")
+t.cleanup()
+
+check(shm_names() == before, "no semaphore name is left in /dev/shm")
+print("%d failures" % len(failures))
+sys.exit(1 if failures else 0)
