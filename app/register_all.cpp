@@ -102,6 +102,7 @@ void register_relax_commands();
 void register_energy_commands();
 void register_interaction_commands();
 void register_trackball_commands();
+void register_edit_commands();
 void register_keyboard_commands();
 void register_view_rotation_commands();
 
@@ -210,6 +211,7 @@ void register_all_commands() {
     register_energy_commands();
     register_interaction_commands();
     register_trackball_commands();
+    register_edit_commands();
     register_keyboard_commands();
     register_view_rotation_commands();
     register_colour_commands();
