@@ -564,6 +564,11 @@ static void view_fall_through(int button, int state, int x, int y) {
 }
 
 void manipulate_mouse(int button, int state, int x, int y) {
+    // The wheel (freeglut buttons 3 and 4) is the view's alone: no pick, no tool, no ".temp" copy.
+    if (button == 3 || button == 4) {
+        trackball_mouse_up_down(button, state, x, y);
+        return;
+    }
     if (state == GLUT_DOWN) {
         select_something(x, y);
         press_index = hover_index;

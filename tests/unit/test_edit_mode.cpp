@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
+#include "model/knot_memory.h"
 #include "model/view_matrix.h"
 #include "ui/camera.h"
 #include "ui/edit_mode.h"
@@ -386,6 +387,19 @@ TEST_F(EditMode, DragPressOutsideTheBeadsStartsNoDrag) {
     EXPECT_GT(knot.bead_positions[knot.bead_capacity].x, before.x + 0.1);
     EXPECT_TRUE(equal_vectors(&knot.bead_positions[1], &before));  // only the target moves
     release(px + 30, py);
+}
+
+TEST_F(EditMode, WheelNeitherPicksNorStoresTheCopy) {
+    build_test_knot({chain(straight(8), false)});
+    save_knot_to_memory(".temp");  // an empty knot would remove the entry; keep a marker copy
+    edit_tool = TOOL_DELETE;
+    int x, y;
+    window_point(knot.bead_positions[3], &x, &y);
+    press_index = -7;
+    manipulate_mouse(3, GLUT_DOWN, x, y);
+    manipulate_mouse(3, GLUT_UP, x, y);
+    EXPECT_EQ(press_index, -7);
+    EXPECT_EQ(knot.bead_count, 8);
 }
 
 TEST_F(EditMode, EditAndMouseCommands) {
