@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/runtime.h"
-#include "knot_fixture.h"
+#include "tests/unit/knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "model/view_matrix.h"
