@@ -57,6 +57,7 @@
 #include "links/placeholders.h"
 #include "celtic/celtic_file.h"
 #include "dna/dna_loop.h"
+#include "dna/worms.h"
 #include "scenery/bspline.h"
 #include "scenery/ascii_view.h"
 #include "scenery/delaunay.h"
@@ -267,6 +268,7 @@ void register_all_commands() {
     register_celtic_file_section();
     register_dna_looping_command();
     register_dna_loop_files();
+    register_dna_worm_commands();
     register_bfacf_commands();
     register_data_commands();
     register_eqclass_commands();

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "render/specials_hooks.h"
+#include "render/worm_drawing.h"
 #include "scenery/bspline.h"
 #include "ui/camera.h"
 #include "ui/console.h"
@@ -58,5 +59,6 @@ void wire_specials_hooks() {
     h.draw_panel_objects = draw_panel_objects;
     h.panel_extent = panel_extent;
     h.clock_ms = clock_ms;
+    h.draw_all_worms = draw_all_worms;
     h.draw_splines = draw_splines;
 }
