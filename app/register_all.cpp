@@ -104,6 +104,7 @@ void register_energy_commands();
 void register_interaction_commands();
 void register_trackball_commands();
 void register_edit_commands();
+void register_edit_page();
 void register_keyboard_commands();
 void register_view_rotation_commands();
 
@@ -213,6 +214,7 @@ void register_all_commands() {
     register_interaction_commands();
     register_trackball_commands();
     register_edit_commands();
+    register_edit_page();
     register_keyboard_commands();
     register_view_rotation_commands();
     register_colour_commands();

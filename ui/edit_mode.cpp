@@ -5,17 +5,21 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "construct/simple_constructors.h"
+#include "core/clock.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "dna/worms.h"
 #include "dynamics/bead_deletion.h"
 #include "dynamics/relax.h"
 #include "model/bead_operations.h"
@@ -26,6 +30,7 @@
 #include "model/segment_iterators.h"
 #include "ui/camera.h"
 #include "ui/console.h"
+#include "ui/edit_overlay.h"
 #include "ui/link_hooks.h"
 #include "ui/trackball.h"
 #include "ui/txt.h"
@@ -89,14 +94,6 @@ void set_edit_targets(const char* letters) {
     }
 }
 
-void set_tool_hover_function() { redisplay_view_window(); }
-
-// The handle sits at the first bead's window position; its depth is that of the bead.
-void component_handle_position(Vec3* window, Vec3* world, int b) {
-    *world = bead(b);
-    world_to_screen(window, world);
-}
-
 // gluProject's mapping with the product P x MV formed once (column-major), for the pick loops.
 namespace {
 struct Projector {
@@ -128,9 +125,13 @@ struct Projector {
 }  // namespace
 
 // Nearest handle, then nearest bead, then (only with no bead) the last cylinder whose band holds
-// the pointer. The matrices are brought up to date once for the whole pick: every projection in
-// one pick uses the same camera.
+// the pointer. The matrices are brought up to date once for the whole pick (every projection in
+// one pick uses the same camera) and every bead is projected once, for the beads and the
+// cylinders alike; squared distances keep the order and the ties of the distances.
 void select_something(int x, int y) {
+    static int previous_kind = HOVER_NONE, previous_index = -1;
+    static std::vector<Vec3> window_points;
+    static std::vector<unsigned char> projected;
     set_vector(&hover_mouse_point, x, view_height() - y, 0);
     hover_kind = HOVER_NONE;
     hover_index = -1;
@@ -151,14 +152,22 @@ void select_something(int x, int y) {
                 hover_index = c;
             }
         }
-        if (hover_kind == HOVER_HANDLE) return;
     }
-    if (!skip_beads) {
-        for (int b = 0; b < knot.bead_count; b++) {
-            if (!proj.project(bead(b), &w)) continue;
-            double d = vector_distance(&w, &hover_mouse_point);
-            if (d <= pick_radius && d < best) {
-                best = d;
+    const int n = knot.bead_count;
+    const double px = hover_mouse_point.x, py = hover_mouse_point.y, r = pick_radius;
+    if (hover_kind != HOVER_HANDLE && n > 0 && !(skip_beads && skip_cylinders)) {
+        window_points.resize(n);
+        projected.resize(n);
+        for (int b = 0; b < n; b++) projected[b] = proj.project(bead(b), &window_points[b]);
+    }
+    if (hover_kind != HOVER_HANDLE && !skip_beads) {
+        double best2 = best * best;
+        const double r2 = r * r;
+        for (int b = 0; b < n; b++) {
+            if (!projected[b]) continue;
+            const double dx = window_points[b].x - px, dy = window_points[b].y - py, d2 = dx * dx + dy * dy;
+            if (d2 <= r2 && d2 < best2) {
+                best2 = d2;
                 hover_kind = HOVER_BEAD;
                 hover_index = b;
             }
@@ -166,13 +175,23 @@ void select_something(int x, int y) {
     }
     if (hover_kind == HOVER_NONE && !skip_cylinders) {
         for_each_segment([&](int b, int) {
-            Vec3 a2, b2;
-            if (!proj.project(bead(b), &a2) || !proj.project(bead(knot.next_bead[b]), &b2)) return;
-            if (point_in_segment_band(&a2, &b2, &hover_mouse_point, pick_radius)) {
+            const int e = knot.next_bead[b];
+            if (!projected[b] || !projected[e]) return;
+            const Vec3 &a2 = window_points[b], &b2 = window_points[e];
+            // A band of half-width r lies inside the segment's box grown by r.
+            if (px < std::min(a2.x, b2.x) - r || px > std::max(a2.x, b2.x) + r || py < std::min(a2.y, b2.y) - r ||
+                py > std::max(a2.y, b2.y) + r)
+                return;
+            if (point_in_segment_band(&a2, &b2, &hover_mouse_point, r)) {
                 hover_kind = HOVER_CYLINDER;
                 hover_index = b;
             }
         });
+    }
+    if (hover_kind != previous_kind || hover_index != previous_index) {
+        previous_kind = hover_kind;
+        previous_index = hover_index;
+        redisplay_view_window();
     }
 }
 
@@ -537,6 +556,49 @@ static void drag_bead_cyl_mouse(int state, int x, int y) {
     redisplay_view_window();
 }
 
+// ---- The pivot tool ----
+
+// The segment's angle chosen by pivot_angle_index (0 theta, 1 phi, 2 tau).
+static double& pivot_angle(WormSegment* s) {
+    return pivot_angle_index == 1 ? s->phi : pivot_angle_index == 2 ? s->tau : s->theta;
+}
+
+// A quick click (under 0.2 s, at most 9 pixels) cycles the angle the next drag changes; a drag
+// ends by rebuilding the knot from the worms.
+static void pivot_mouse(int state, int x) {
+    // The display marks the segment under the pointer; a press before any frame finds it here.
+    if (state == GLUT_DOWN && !pivot_segment && hover_kind == HOVER_BEAD) pivot_segment = pivot_segment_at_bead(hover_index);
+    if (!pivot_segment) return;
+    pivot_to_end = (current_modifiers() & GLUT_ACTIVE_SHIFT) != 0;
+    const double t = elapsed_seconds();
+    if (state == GLUT_DOWN) {
+        pivot_press_time = t;
+        pivot_start_value = pivot_angle(pivot_segment);
+    } else if (t - pivot_press_time < 0.2 && std::abs(x - press_x) <= 9) {
+        pivot_angle_index = (pivot_angle_index + 1) % 3;
+    } else {
+        embed_all_worms();
+        pivot_segment = nullptr;  // the segments keep their records, the beads are new
+    }
+    redisplay_view_window();
+}
+
+// 108 pixels of travel make one radian; with SHIFT at the press every later segment of the worm
+// turns by the same amount too.
+static void pivot_drag(int x, int) {
+    if (!pivot_segment) return;
+    const double value = floor_mod(pivot_start_value + (x - press_x) / 108.0, 2 * M_PI);
+    pivot_angle(pivot_segment) = value;
+    if (pivot_to_end) {
+        for (const auto& worm : worm_list) {
+            std::vector<WormSegment>& segs = worm->segments;
+            if (segs.empty() || pivot_segment < &segs.front() || pivot_segment > &segs.back()) continue;
+            for (WormSegment* s = pivot_segment + 1; s <= &segs.back(); s++) pivot_angle(s) = value;
+        }
+    }
+    redisplay_view_window();
+}
+
 // ---- The mouse ----
 
 static void end_left_action() {
@@ -657,7 +719,10 @@ void manipulate_mouse(int button, int state, int x, int y) {
             }
             break;
         case TOOL_PIVOT:
-            // The pivot tool turns worm segments; worms are not in this program yet.
+            if (kind == HOVER_BEAD) {
+                set_motion(pivot_drag);
+                pivot_mouse(state, x);
+            }
             return;
         case TOOL_PUSH:
         case TOOL_PULL:

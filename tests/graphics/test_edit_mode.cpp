@@ -128,10 +128,25 @@ TEST_F(EditMode, PickingTiesAndPriorities) {
     select_something(x, y);
     EXPECT_EQ(hover_kind, HOVER_CYLINDER);  // beads skipped: one of the two cylinders at the corner
     set_edit_targets("bc");
-    info_flags = 15;  // handles first
-    select_something(x, y);
+    // Handles first: 40 pixels beside the first cylinder's midpoint, away from the window centre.
+    info_flags = 15;
+    const auto square = chain({{-1, -2, 0}, {1, -2, 0}, {1, 0, 0}, {-1, 0, 0}}, true);
+    build_test_knot({square});
+    Vec3 hw, hworld;
+    component_handle_position(&hw, &hworld, 0);
+    int hx = static_cast<int>(std::lround(hw.x)), hy = window_table[VIEW_WINDOW].height - static_cast<int>(std::lround(hw.y));
+    window_point({0, -2, 0}, &x, &y);
+    EXPECT_EQ(hx, x);
+    EXPECT_NEAR(std::hypot(hx - x, hy - y), 40.0, 1.5);
+    EXPECT_GT(hy, y);  // the first cylinder lies below the window centre: its handle further down
+    select_something(hx, hy);
     EXPECT_EQ(hover_kind, HOVER_HANDLE);
     EXPECT_EQ(hover_index, 0);
+    // A bead within the pick radius of a handle is not considered.
+    build_test_knot({square, chain({hworld, {hworld.x + 3, hworld.y, hworld.z}}, false)});
+    select_something(hx + 3, hy);
+    EXPECT_EQ(hover_kind, HOVER_HANDLE);
+    window_point({-1, 0, 0}, &x, &y);
     // Far from everything: nothing.
     select_something(x + 200, y + 200);
     EXPECT_EQ(hover_kind, HOVER_NONE);
