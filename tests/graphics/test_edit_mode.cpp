@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "tests/unit/knot_fixture.h"
@@ -15,7 +17,16 @@
 #include "model/knot_memory.h"
 #include "model/view_matrix.h"
 #include "ui/camera.h"
+#include "core/clock.h"
+#include "dna/worms.h"
+#include "model/draw_mode.h"
+#include "model/world.h"
 #include "ui/edit_mode.h"
+#include "ui/edit_overlay.h"
+#include "ui/edit_page.h"
+#include "ui/modes.h"
+#include "ui/panel_objects.h"
+#include "ui/panel_window.h"
 #include "ui/graphics_init.h"
 #include "ui/trackball.h"
 #include "ui/ui_services.h"
@@ -426,6 +437,279 @@ TEST_F(EditMode, EditAndMouseCommands) {
     EXPECT_EQ(join_open_ends, 0);
     EXPECT_EQ(relax_test::run_and_capture("edit join"), "");
     EXPECT_EQ(relax_test::run_and_capture("mouse bead"), "-1\n");
+}
+
+
+// ---- The overlay ----
+
+// Hover the window point of p, draw one overlay and return what it wrote.
+std::vector<std::string> overlay_at(const Vec3& p) {
+    int x, y;
+    window_point(p, &x, &y);
+    manipulate_move(x, y);
+    draw_selection_overlay();
+    return overlay_texts;
+}
+
+bool has_text(const std::vector<std::string>& texts, const std::string& t) {
+    for (const auto& s : texts)
+        if (s == t) return true;
+    return false;
+}
+
+double number_after(const std::vector<std::string>& texts, const std::string& prefix) {
+    for (const auto& s : texts)
+        if (s.compare(0, prefix.size(), prefix) == 0) return std::atof(s.c_str() + prefix.size());
+    return -1;
+}
+
+TEST_F(EditMode, OverlayAnglesAtABentBeadAddUpTo180) {
+    // Edges from the middle bead to (-1, 0, 0) and to (1, 1, 0): 135 degrees apart.
+    build_test_knot({chain({{-1, 0, 0}, {0, 0, 0}, {1, 1, 0}}, false)});
+    info_flags = 1 | 4 | 16 | 32;
+    auto texts = overlay_at({0, 0, 0});
+    double edge = number_after(texts, "edge angle = "), turning = number_after(texts, "turning angle = ");
+    EXPECT_NEAR(edge, 135.0, 1e-3);
+    EXPECT_NEAR(edge + turning, 180.0, 1e-3);
+    EXPECT_TRUE(has_text(texts, "1: x = 0.000, y = 0.000, z = 0.000, r = 0.000"));
+    EXPECT_TRUE(has_text(texts, "component #0"));
+    EXPECT_TRUE(has_text(texts, "Click to move"));
+    // At an open end there is no angle; without "help text" no caption.
+    info_flags = 16 | 32;
+    texts = overlay_at({-1, 0, 0});
+    EXPECT_EQ(number_after(texts, "edge angle = "), -1);
+    EXPECT_FALSE(has_text(texts, "Click to move"));
+}
+
+TEST_F(EditMode, OverlayShowsWhatEachToolWouldDo) {
+    build_test_knot({chain({{-2, 0, 0}, {0, 0, 0}, {2, 1, 0}, {4, 0, 0}}, false)});
+    info_flags = 1 | 2;
+    const struct {
+        int tool;
+        Vec3 at;
+        const char* caption;
+    } cases[] = {
+        {TOOL_MOVE, {-1, 0, 0}, "length = 2.000"},  // a cylinder's length line
+        {TOOL_LENGTH, {-1, 0, 0}, "Click to change cylinder length"},
+        {TOOL_DELETE, {0, 0, 0}, "Click to delete bead"},
+        {TOOL_DELETE, {-1, 0, 0}, "Click to cut string"},
+        {TOOL_SPLIT, {-1, 0, 0}, "Click to split cylinder"},
+        {TOOL_ADD_LOOP, {0, 0, 0}, "Click to add loop."},
+        {TOOL_ADD_LOOP, {-1, 0, 0}, "Click to add loop."},
+        {TOOL_FLEX, {2, 1, 0}, "Click to flex bead"},
+    };
+    for (const auto& c : cases) {
+        edit_tool = c.tool;
+        set_tool_hover_function();
+        EXPECT_TRUE(has_text(overlay_at(c.at), c.caption)) << c.caption;
+    }
+    // The flex target is the bead reflected through its neighbours' midpoint; end beads have none.
+    edit_tool = TOOL_FLEX;
+    set_tool_hover_function();
+    EXPECT_TRUE(has_text(overlay_at({2, 1, 0}), "Flex to : 2.000000 -1.000000 0.000000"));
+    EXPECT_TRUE(overlay_at({-2, 0, 0}).empty());
+    // Split shows nothing on a bead; the drag tool marks the hovered bead for the mouse command.
+    edit_tool = TOOL_SPLIT;
+    set_tool_hover_function();
+    EXPECT_TRUE(overlay_at({0, 0, 0}).empty());
+    edit_tool = TOOL_DRAG;
+    set_tool_hover_function();
+    overlay_at({2, 1, 0});
+    EXPECT_EQ(relax_test::run_and_capture("mouse bead"), "2\n");
+}
+
+TEST_F(EditMode, HelpCaptionsOnlyOnTheEditPageWithNothingHovered) {
+    build_test_knot({chain({{-1, 0, 0}, {1, 0, 0}}, false)});
+    info_flags = 1;
+    const int saved_page = current_panel_page;
+    current_panel_page = 128;
+    auto texts = overlay_at({0, 3, 0});
+    EXPECT_TRUE(has_text(texts, "Click on a bead or a cylinder to edit it"));
+    EXPECT_TRUE(has_text(texts, "DEL deletes selected components, SHIFT-DEL keeps selected"));
+    EXPECT_FALSE(has_text(overlay_at({1, 0, 0}), "Click on a bead or a cylinder to edit it"));
+    current_panel_page = 1;
+    EXPECT_TRUE(overlay_at({0, 3, 0}).empty());
+    // Handle captions follow the component's selected flag.
+    current_panel_page = 128;
+    info_flags = 1 | 8;
+    set_tool_hover_function();
+    hover_kind = HOVER_HANDLE;
+    hover_index = 0;
+    draw_selection_overlay();
+    EXPECT_TRUE(has_text(overlay_texts, "Click to select this component."));
+    knot.component_table[0].attributes |= kComponentSelected;
+    draw_selection_overlay();
+    EXPECT_TRUE(has_text(overlay_texts, "Click to unselect this component."));
+    current_panel_page = saved_page;
+}
+
+TEST_F(EditMode, UtilitySphereHandlesLieOutsideTheRimWithFeetOnTheSphere) {
+    utility_sphere_centre = {0.5, -0.5, 0};
+    utility_sphere_radius = 2.0;
+    Vec3 h[2], f[2];
+    update_utility_sphere_handle_location(h, f);
+    for (int k = 0; k < 2; k++) {
+        Vec3 d;
+        subtract_vectors(&d, &f[k], &utility_sphere_centre);
+        EXPECT_NEAR(vector_length(&d), 2.0, 1e-9);
+    }
+    // Handle 1 beyond the rim on the screen's x side, handle 2 on its y side.
+    EXPECT_GT(h[0].x, 2.5);
+    EXPECT_NEAR(f[0].x, 2.5, 0.05);
+    EXPECT_GT(h[1].y, 1.5);
+    EXPECT_NEAR(f[1].y, 1.5, 0.05);
+    utility_sphere_centre = {0, 0, 0};
+    utility_sphere_radius = 6.0;
+}
+
+// ---- The pivot tool ----
+
+class PivotTool : public EditMode {
+  protected:
+    void SetUp() override {
+        EditMode::SetUp();
+        if (IsSkipped()) return;
+        free_worms();
+        worm_parameters = WormParameters();
+        worm_parameters.theta = worm_parameters.phi = worm_parameters.tau = {20, 0};
+        new_worm({0, 0, 0}, true, 4);
+        embed_all_worms();
+        edit_tool = TOOL_PIVOT;
+        set_tool_hover_function();
+    }
+    void TearDown() override {
+        free_worms();
+        EditMode::TearDown();
+    }
+    WormSegment& seg(int k) { return worm_list[0]->segments[k]; }
+};
+
+TEST_F(PivotTool, DragTurnsTheChosenAngleAndReleaseReembeds) {
+    ASSERT_EQ(knot.bead_count, 5);
+    const double theta0 = seg(1).theta;
+    press(knot.bead_positions[1]);
+    ASSERT_EQ(pivot_segment, &seg(1));
+    move_to(px + 108, py);  // 108 pixels: one radian
+    EXPECT_NEAR(seg(1).theta, floor_mod(theta0 + 1.0, 2 * M_PI), 1e-12);
+    EXPECT_NEAR(seg(2).theta, theta0, 1e-12);  // without SHIFT only this segment
+    Vec3 before = knot.bead_positions[4];
+    release(px + 108, py);
+    EXPECT_EQ(knot.bead_count, 5);
+    Vec3 d;
+    subtract_vectors(&d, &knot.bead_positions[4], &before);
+    EXPECT_GT(vector_length(&d), 0.1);  // the knot was rebuilt from the turned worm
+    // The segment's own length is kept.
+    subtract_vectors(&d, &knot.bead_positions[2], &knot.bead_positions[1]);
+    EXPECT_NEAR(vector_length(&d), seg(1).length, 1e-9);
+}
+
+TEST_F(PivotTool, ShiftTurnsEveryFollowingSegmentAndAQuickClickCyclesTheAngle) {
+    pivot_angle_index = 1;  // phi
+    set_modifier_override(GLUT_ACTIVE_SHIFT);
+    const double phi0 = seg(0).phi;
+    press(knot.bead_positions[1]);
+    move_to(px - 54, py);
+    const double want = floor_mod(seg(1).phi, 2 * M_PI);
+    EXPECT_NEAR(want, floor_mod(phi0 - 0.5, 2 * M_PI), 1e-12);
+    EXPECT_NEAR(seg(2).phi, want, 1e-12);
+    EXPECT_NEAR(seg(3).phi, want, 1e-12);
+    EXPECT_NEAR(seg(0).phi, phi0, 1e-12);  // earlier segments stay
+    release(px - 54, py);
+    set_modifier_override(0);
+    // A click under 0.2 s within 9 pixels changes only which angle the next drag takes.
+    const Vec3 before = knot.bead_positions[4];
+    press(knot.bead_positions[2]);
+    release(px + 5, py);
+    EXPECT_EQ(pivot_angle_index, 2);
+    EXPECT_DOUBLE_EQ(knot.bead_positions[4].x, before.x);
+    press(knot.bead_positions[2]);
+    release(px, py);
+    EXPECT_EQ(pivot_angle_index, 0);
+}
+
+TEST_F(PivotTool, OverlayNamesTheAngleAndShowsTheSegmentInDegrees) {
+    info_flags = 1;
+    auto texts = overlay_at(knot.bead_positions[2]);
+    EXPECT_TRUE(has_text(texts, "Click and drag to modify theta"));
+    EXPECT_TRUE(has_text(texts, "2: theta = 20.000000, phi = 20.000000, tau = 20.000000"));
+    free_worms();
+    EXPECT_TRUE(overlay_at(knot.bead_positions[2]).empty());  // no worms: no pivot target
+}
+
+// ---- The Edit page ----
+
+TEST_F(EditMode, EditPageEntryInstallsTheCallbacksAndLeavingRestoresTheMode) {
+    install_edit_callbacks(0);
+    set_interaction_mode(0);
+    default_edit_tool = TOOL_DRAG;  // left behind by the relaxation's drag
+    knot_drawing_mode = 1;
+    edit_start();
+    EXPECT_EQ(interaction_mode, 3);
+    EXPECT_EQ(edit_callbacks_on, 1);
+    EXPECT_EQ(default_edit_tool, TOOL_MOVE);
+    EXPECT_EQ(edit_tool, TOOL_MOVE);
+    EXPECT_EQ(knot_drawing_mode & 18, 18);  // beads and cylinders
+    // The page: every control once, the constraint groups among them.
+    int radios = 0, sliders = 0;
+    bool constraints = false;
+    for (PanelObject* o = panel_object_list.first; o; o = o->next) {
+        if (o->page_mask != 128) continue;
+        if (o->type == PANEL_SLIDER) sliders++;
+        if (o->type == PANEL_RADIO) {
+            radios++;
+            if (o->radio()->items.size() == 5 && o->radio()->items[4] == " r") constraints = true;
+        }
+    }
+    EXPECT_EQ(sliders, 11);
+    EXPECT_EQ(radios, 10);
+    EXPECT_TRUE(constraints);
+    edit_start();  // built once
+    int again = 0;
+    for (PanelObject* o = panel_object_list.first; o; o = o->next) again += o->page_mask == 128 && o->type == PANEL_SLIDER;
+    EXPECT_EQ(again, 11);
+    edit_finish();
+    EXPECT_EQ(interaction_mode, 3);  // the mode before the second entry
+    edit_finish();
+    EXPECT_EQ(edit_callbacks_on, 0);
+}
+
+TEST_F(EditMode, EditPageCallbacks) {
+    add_edit_panel_objects();
+    int v = 128;
+    captured_output.clear();
+    capture_output = 1;
+    edit_change_edit_mode(4, &v);
+    capture_output = 0;
+    EXPECT_EQ(v, 4);
+    EXPECT_NE(captured_output.find("not implemented yet"), std::string::npos);
+    v = 32;
+    edit_change_edit_mode(4, &v);
+    EXPECT_EQ(edit_tool, TOOL_FLEX);
+    v = 1;
+    move_comp_bead_callback(2, &v);
+    EXPECT_EQ(roisize_slider->hidden, 1);
+    EXPECT_EQ(roidecay_slider->hidden, 1);
+    v = 2;
+    move_comp_bead_callback(1, &v);
+    EXPECT_EQ(roisize_slider->hidden, 0);
+    loop_offset = 0.5;
+    captured_output.clear();
+    capture_output = 1;
+    abso_frac_callback(1, &v);
+    capture_output = 0;
+    EXPECT_EQ(captured_output, "\n\n *** Centre of the added loop will be offset by 0.500 times the radius of the loop.\n");
+    loop_offset = 0;
+}
+
+TEST_F(EditMode, NapWaitsOnTheProgramClockOnlyWithGraphics) {
+    double t0 = elapsed_seconds();
+    nap_seconds(0.05);
+    EXPECT_GE(elapsed_seconds() - t0, 0.05);
+    graphics_enabled = 0;
+    t0 = elapsed_seconds();
+    nap_seconds(5);
+    EXPECT_LT(elapsed_seconds() - t0, 0.5);
+    graphics_enabled = 1;
 }
 
 }  // namespace
