@@ -365,6 +365,7 @@ void edit_knot_get_bead(int, int state) {
     move_active = 1;
     show_delta = 1;
     grabbed_component = component_of_bead(g);
+    draw_movement_constraints(grab_point);
 }
 
 // The beads follow the pointer's whole travel since the press in the plane parallel to the screen
@@ -424,6 +425,8 @@ void edit_knot_move_bead(int x, int y) {
         normalize_vector(&u, &bead(g));
         mult_vector(&bead(g), &u, R);
     }
+    // The proximity map follows the move while its window is open.
+    if (knot_change_hooks.refresh_proximity_map) knot_change_hooks.refresh_proximity_map();
     params.dirty = 1;
     params.locdirty = 1;
     redisplay_view_window();
