@@ -538,6 +538,10 @@ void draw_selected_object_component(int k) {
     glColor4ub(h & 255, (h >> 8) & 255, (h >> 16) & 255, (h >> 24) & 255);
     stash_drawing_parameters(0);
     params.cradius *= 1.3;
+    // The path emitter rings at tube_radius: the fattened cylinder radius for the highlight.
+    const double saved_tube_radius = tube_radius;
+    tube_radius = params.cradius;
+    update_thing_for_ncur_nseg();
     set_path_start(1);
     auto corner = [](int b) { draw_rounded_corner(&bead(b), &bead(knot.prev_bead[b]), &bead(knot.next_bead[b])); };
     if (rc.closed) {
@@ -549,6 +553,7 @@ void draw_selected_object_component(int k) {
             corner(b);
         draw_end_caps_open_component(1, k);
     }
+    tube_radius = saved_tube_radius;
     stash_drawing_parameters(1);
     glPopAttrib();
 }

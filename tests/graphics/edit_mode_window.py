@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Edit mode on the real view window, driven from outside with xdotool: the Edit page entered and
 left by `panel set`, a bead dragged with the move tool, a bead deleted and a cylinder split with the
-tool keys held, a component handle clicked, and the knot read back with `bead` on standard input.
+tool keys held, a component handle clicked and the component deleted with DEL, and the knot read
+back with `bead` on standard input.
 
 usage: edit_mode_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
@@ -105,6 +106,27 @@ def main():
         at = pixels(run, b5)
         drag(run, at, (at[0] + 40, at[1]))
         check(bead(run, 5) == b5, "off the Edit page a drag on a bead moves no bead")
+
+        # Back on the page: a click on the component's handle (40 pixels beside the first
+        # cylinder's midpoint, away from the window centre) selects it, and DEL deletes it.
+        run.ask("panel set edit")
+        run.ask("panel update")
+        time.sleep(0.4)
+        p, q = bead(run, 0), bead(run, 1)
+        a, b = pixels(run, p), pixels(run, q)
+        m = pixels(run, [(p[k] + q[k]) / 2 for k in range(3)])
+        _, _, w, h = xwininfo(run.view)
+        e = (m[0] - w / 2, m[1] - h / 2)
+        d = (b[0] - a[0], b[1] - a[1])
+        dd = d[0] * d[0] + d[1] * d[1]
+        along = (e[0] * d[0] + e[1] * d[1]) / dd if dd else 0
+        perp = (e[0] - along * d[0], e[1] - along * d[1])
+        length = (perp[0] ** 2 + perp[1] ** 2) ** 0.5 or 1
+        handle = (round(m[0] + 40 * perp[0] / length), round(m[1] + 40 * perp[1] / length))
+        run.xdo("mousemove", "--window", run.view, handle[0], handle[1], wait=0.3)
+        run.xdo("click", "1", wait=0.4)
+        run.xdo("key", "Delete", wait=0.6)
+        check(bead_count(run) == 0, f"a handle click and DEL delete the component: {bead_count(run)} beads left")
     finally:
         out = run.finish()
         shutil.rmtree(home, ignore_errors=True)

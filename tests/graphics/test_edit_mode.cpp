@@ -16,6 +16,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "model/view_matrix.h"
+#include "render/draw_hooks.h"
 #include "ui/camera.h"
 #include "core/clock.h"
 #include "dna/worms.h"
@@ -95,6 +96,9 @@ class EditMode : public ::testing::Test {
         left_button_state = 1;
         set_edit_targets("bc");
         install_edit_callbacks(1);
+        set_tool_hover_function();
+        init_default_draw_hooks();  // start-up's screen functions
+        set_draw_method("normal");
     }
     void TearDown() override {
         install_edit_callbacks(0);
@@ -569,11 +573,13 @@ class PivotTool : public EditMode {
     void SetUp() override {
         EditMode::SetUp();
         if (IsSkipped()) return;
+        build_test_knot({chain(straight(40), false)});  // room for the embedded worm
         free_worms();
         worm_parameters = WormParameters();
         worm_parameters.theta = worm_parameters.phi = worm_parameters.tau = {20, 0};
         new_worm({0, 0, 0}, true, 4);
         embed_all_worms();
+        ASSERT_EQ(knot.bead_count, 5);
         edit_tool = TOOL_PIVOT;
         set_tool_hover_function();
     }
@@ -710,6 +716,31 @@ TEST_F(EditMode, NapWaitsOnTheProgramClockOnlyWithGraphics) {
     nap_seconds(5);
     EXPECT_LT(elapsed_seconds() - t0, 0.5);
     graphics_enabled = 1;
+}
+
+
+// The highlight fattens the tube only while it draws; the map pair reads the pair it is given.
+TEST_F(EditMode, HighlightAndMapPairLeaveTheDrawingParametersAsTheyWere) {
+    for (bool closed : {true, false}) {
+        build_test_knot({chain({{-2, 0, 0}, {0, -1, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 1, 0}}, closed)});
+        const double cradius = params.cradius;
+        static int mode = 1;
+        edit_overlay_hooks.highlighted_component = [] { return 0; };
+        edit_overlay_hooks.map_pair = [](int* i, int* j, int* m) {
+            *i = 0, *j = 2, *m = mode;
+            return true;
+        };
+        for (int m : {1, 2, 4, 8}) {
+            mode = m;
+            while (glGetError() != GL_NO_ERROR) {
+            }
+            draw_selection_overlay();
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "mode " << m;
+        }
+        edit_overlay_hooks = EditOverlayHooks();
+        EXPECT_DOUBLE_EQ(params.cradius, cradius);
+        EXPECT_DOUBLE_EQ(knot.bead_positions[1].y, -1.0);
+    }
 }
 
 }  // namespace
