@@ -580,6 +580,9 @@ static void pivot_mouse(int state, int x) {
     } else if (t - pivot_press_time < 0.2 && std::abs(x - press_x) <= 9) {
         pivot_angle_index = (pivot_angle_index + 1) % 3;
     } else {
+        // One pivot drag is one undo step, like every other mouse edit.
+        undo_armed = 1;
+        save_undo_state();
         embed_all_worms();
         pivot_segment = nullptr;  // the segments keep their records, the beads are new
     }

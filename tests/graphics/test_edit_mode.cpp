@@ -607,6 +607,10 @@ TEST_F(PivotTool, DragTurnsTheChosenAngleAndReleaseReembeds) {
     // The segment's own length is kept.
     subtract_vectors(&d, &knot.bead_positions[2], &knot.bead_positions[1]);
     EXPECT_NEAR(vector_length(&d), seg(1).length, 1e-9);
+    // The drag is one undo step.
+    execute_command_line("undo");
+    EXPECT_DOUBLE_EQ(knot.bead_positions[4].x, before.x);
+    EXPECT_DOUBLE_EQ(knot.bead_positions[4].y, before.y);
 }
 
 TEST_F(PivotTool, ShiftTurnsEveryFollowingSegmentAndAQuickClickCyclesTheAngle) {
