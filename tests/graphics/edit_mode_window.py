@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Edit mode on the real view window, driven from outside with xdotool: the Edit page entered and
 left by `panel set`, a bead dragged with the move tool, a bead deleted and a cylinder split with the
-tool keys held, a component handle clicked and the component deleted with DEL, and the knot read
-back with `bead` on standard input.
+tool keys held, a component handle clicked and the component deleted with DEL, a worm segment
+pivoted, and the knot read back with `bead` and `worm set` on standard input.
 
 usage: edit_mode_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
@@ -127,6 +127,30 @@ def main():
         run.xdo("click", "1", wait=0.4)
         run.xdo("key", "Delete", wait=0.6)
         check(bead_count(run) == 0, f"a handle click and DEL delete the component: {bead_count(run)} beads left")
+
+        # p held: a drag of 108 pixels to the right turns one worm segment's theta by one radian,
+        # and the release builds the knot again from the worms.
+        run.ask("worm theta 30 0;worm phi 30 0;worm tau 30 0;worm number 8 0;worm")
+        def thetas():
+            out = {}
+            for k in range(8):
+                m = re.search(r"theta = (" + NUM + ")", run.ask(f"worm set {k}", until="tau", limit=10))
+                out[k] = float(m.group(1)) if m else None
+            return out
+        before, last = thetas(), bead(run, 8)
+        at = pixels(run, bead(run, 4))
+        run.xdo("mousemove", "--window", run.view, at[0], at[1], wait=0.3)
+        run.xdo("keydown", "p", wait=0.2)
+        run.xdo("mousedown", "1", wait=0.3)
+        run.xdo("mousemove", "--window", run.view, at[0] + 54, at[1], wait=0.2)
+        run.xdo("mousemove", "--window", run.view, at[0] + 108, at[1], wait=0.3)
+        run.xdo("mouseup", "1", wait=0.4)
+        run.xdo("keyup", "p", wait=0.4)
+        after = thetas()
+        changed = [k for k in before if before[k] is not None and after[k] is not None and abs(after[k] - before[k]) > 1e-3]
+        check(len(changed) == 1 and abs((after[changed[0]] - before[changed[0]]) % 360 - 57.29578) < 1e-3,
+              f"one segment's theta turns by one radian: {before} -> {after}")
+        check(bead(run, 8) != last, f"the knot is built again from the turned worm: {last} -> {bead(run, 8)}")
     finally:
         out = run.finish()
         shutil.rmtree(home, ignore_errors=True)
