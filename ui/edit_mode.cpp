@@ -374,7 +374,8 @@ void edit_knot_get_bead(int, int state) {
 // walkers from going round a closed component twice.
 void edit_knot_move_bead(int x, int y) {
     if (!move_active || !is_bead(grabbed_bead) || grabbed_component < 0) return;
-    Vec3 target_window = {grab_screen_point.x + (x - press_x), grab_screen_point.y + (press_y - y), grab_screen_point.z};
+    Vec3 target_window = {grab_screen_point.x + (x - press_x), grab_screen_point.y + (press_y - y),
+                          grab_screen_point.z};
     Vec3 T;
     screen_to_world(&T, &target_window);
     const ComponentRecord& rc = knot.component_table[grabbed_component];
@@ -570,7 +571,8 @@ static double& pivot_angle(WormSegment* s) {
 // ends by rebuilding the knot from the worms.
 static void pivot_mouse(int state, int x) {
     // The display marks the segment under the pointer; a press before any frame finds it here.
-    if (state == GLUT_DOWN && !pivot_segment && hover_kind == HOVER_BEAD) pivot_segment = pivot_segment_at_bead(hover_index);
+    if (state == GLUT_DOWN && !pivot_segment && hover_kind == HOVER_BEAD)
+        pivot_segment = pivot_segment_at_bead(hover_index);
     if (!pivot_segment) return;
     pivot_to_end = (current_modifiers() & GLUT_ACTIVE_SHIFT) != 0;
     const double t = elapsed_seconds();
@@ -662,7 +664,8 @@ void manipulate_mouse(int button, int state, int x, int y) {
     bool same = press_index == index && press_kind == kind;
     if (kind == HOVER_HANDLE) {
         if (down) {
-            if (index >= 0 && index < knot.component_count) knot.component_table[index].attributes ^= kComponentSelected;
+            if (index >= 0 && index < knot.component_count)
+                knot.component_table[index].attributes ^= kComponentSelected;
             redisplay_view_window();
             return;
         }

@@ -294,7 +294,8 @@ static void draw_selected_object_move_bead_cyl() {
         draw_movement_constraints(P);
         caption(button_up() ? "Click to move" : "Move to new position (may change knot type)");
     } else if (edit_tool == TOOL_LENGTH && hover_kind == HOVER_CYLINDER) {
-        caption(button_up() ? "Click to change cylinder length" : "Mouse left to reduce length, mouse right to increase");
+        caption(button_up() ? "Click to change cylinder length"
+                            : "Mouse left to reduce length, mouse right to increase");
     }
 }
 
@@ -367,7 +368,8 @@ static void draw_selected_object_delete_bead_cyl() {
     Vec3 c;
     if (hover_kind == HOVER_CYLINDER) {
         c = cylinder_midpoint(hover_index);
-        if (graphics_enabled) draw_wire_cylinder(2 * params.cradius, &bead(hover_index), &bead(knot.next_bead[hover_index]));
+        if (graphics_enabled)
+            draw_wire_cylinder(2 * params.cradius, &bead(hover_index), &bead(knot.next_bead[hover_index]));
         caption(button_up() ? "Click to cut string" : "Release button to cut string");
     } else {
         c = bead(hover_index);

@@ -119,7 +119,8 @@ void add_edit_panel_objects() {
     slider(&loop_offset, nullptr, " offset", nullptr, 25, 106.83, -2.0, 2.0);
     label("Display", 4, 94.83);
     const PackedColour second = pack_colour(0x44, 0xFF, 0x33, 0xFF);
-    create_button(nullptr, panel_button_pressed, 102, "smooth tubes", nullptr, button_colour, second, E, 4, 82.83, 37, 10);
+    create_button(nullptr, panel_button_pressed, 102, "smooth tubes", nullptr, button_colour, second, E, 4, 82.83, 37,
+                  10);
     create_button(nullptr, panel_button_pressed, 101, "beads & cyls", nullptr, button_colour, second, E, 43, 82.83, 37,
                   10);
     radio(1, &switch_display_when_editing, " change to b & c when editing", nullptr, 84, 82.83, 72);

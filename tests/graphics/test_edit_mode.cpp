@@ -149,7 +149,8 @@ TEST_F(EditMode, PickingTiesAndPriorities) {
     build_test_knot({square});
     Vec3 hw, hworld;
     component_handle_position(&hw, &hworld, 0);
-    int hx = static_cast<int>(std::lround(hw.x)), hy = window_table[VIEW_WINDOW].height - static_cast<int>(std::lround(hw.y));
+    int hx = static_cast<int>(std::lround(hw.x)),
+        hy = window_table[VIEW_WINDOW].height - static_cast<int>(std::lround(hw.y));
     window_point({0, -2, 0}, &x, &y);
     EXPECT_EQ(hx, x);
     EXPECT_NEAR(std::hypot(hx - x, hy - y), 40.0, 1.5);
@@ -675,7 +676,8 @@ TEST_F(EditMode, EditPageEntryInstallsTheCallbacksAndLeavingRestoresTheMode) {
     EXPECT_TRUE(constraints);
     edit_start();  // built once
     int again = 0;
-    for (PanelObject* o = panel_object_list.first; o; o = o->next) again += o->page_mask == 128 && o->type == PANEL_SLIDER;
+    for (PanelObject* o = panel_object_list.first; o; o = o->next)
+        again += o->page_mask == 128 && o->type == PANEL_SLIDER;
     EXPECT_EQ(again, 11);
     edit_finish();
     EXPECT_EQ(interaction_mode, 3);  // the mode before the second entry
@@ -707,7 +709,8 @@ TEST_F(EditMode, EditPageCallbacks) {
     capture_output = 1;
     abso_frac_callback(1, &v);
     capture_output = 0;
-    EXPECT_EQ(captured_output, "\n\n *** Centre of the added loop will be offset by 0.500 times the radius of the loop.\n");
+    EXPECT_EQ(captured_output,
+              "\n\n *** Centre of the added loop will be offset by 0.500 times the radius of the loop.\n");
     loop_offset = 0;
 }
 
