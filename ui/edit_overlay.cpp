@@ -1,6 +1,5 @@
-// The edit overlay drawn after the scene: the current tool's hover display with its captions and
-// information lines, angle arcs, component handles, the selected-component highlight, the
-// proximity-map pair and the utility-sphere handles.
+// The edit overlay after the scene: each tool's hover display with captions and lines, angle arcs,
+// component handles, the component highlight, the proximity-map pair and the utility-sphere handles.
 #include "ui/edit_overlay.h"
 
 #include <GL/freeglut.h>

@@ -1,6 +1,5 @@
-// The edit overlay: what each tool would do to the hovered bead, cylinder or handle, drawn after
-// the scene, with its captions and information lines, the component handles, the highlighted
-// component, the proximity-map pair and the utility-sphere handles.
+// The edit overlay: what each tool would do to the hovered bead, cylinder or handle, with captions
+// and lines, the component handles and highlight, the proximity-map pair and the sphere handles.
 #pragma once
 #include <string>
 #include <vector>

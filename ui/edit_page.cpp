@@ -1,6 +1,5 @@
-// The Edit page of the control panel: tool defaults, move and loop options, the display controls
-// used while editing, and the page's enter and leave actions, which put edit mode's callbacks in
-// and take them out again; nap_seconds.
+// The Edit page of the control panel: tool defaults, move and loop options, display controls, and
+// the enter and leave actions that put edit mode's callbacks in and out; nap_seconds.
 #include "ui/edit_page.h"
 
 #include <cstdio>
