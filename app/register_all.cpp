@@ -111,6 +111,8 @@ void register_relax_commands();
 void register_energy_commands();
 void register_interaction_commands();
 void register_trackball_commands();
+void register_edit_commands();
+void register_edit_page();
 void register_keyboard_commands();
 void register_view_rotation_commands();
 
@@ -222,6 +224,8 @@ void register_all_commands() {
     register_energy_commands();
     register_interaction_commands();
     register_trackball_commands();
+    register_edit_commands();
+    register_edit_page();
     register_keyboard_commands();
     register_view_rotation_commands();
     register_colour_commands();

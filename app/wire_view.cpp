@@ -23,12 +23,15 @@
 #include "render/writer_methods.h"
 #include "scenery/delaunay.h"
 #include "scenery/dla.h"
+#include "scenery/eobj.h"
 #include "scenery/field_lines.h"
 #include "scenery/proximity_map.h"
 #include "scenery/particles.h"
 #include "scenery/wavefront.h"
 #include "ui/camera.h"
 #include "ui/console.h"
+#include "ui/edit_overlay.h"
+#include "ui/edit_page.h"
 #include "ui/modes.h"
 #include "ui/overlays.h"
 #include "ui/txt.h"
@@ -59,11 +62,14 @@ static bool camera_in_flight() { return camera_flying != 0; }
 static void wire_scene_hooks() {
     scene_hooks.camera_flying = camera_in_flight;
     scene_hooks.draw_viewport_overlays = draw_viewport_overlays;
-    // The selection overlay also highlights the proximity map's picked pair.
-    scene_hooks.draw_selection_overlay = [] {
-        draw_selection_overlay();
-        draw_proximity_marker_overlay();
+    // The selection overlay also shows the proximity map's picked pair.
+    scene_hooks.draw_selection_overlay = draw_selection_overlay;
+    edit_overlay_hooks.map_pair = [](int* i, int* j, int* mode) {
+        if (!proximity_map.marker) return false;
+        *i = proximity_map.pick_i, *j = proximity_map.pick_j, *mode = proximity_map.mode;
+        return true;
     };
+    edit_page_hooks.scenery_scale = &eobj_vertex_scale;
     scene_hooks.draw_txt_overlay = draw_txt_overlay;
     scene_hooks.draw_view_strings = draw_view_strings_overlay;
     scene_hooks.draw_dla = draw_dla;

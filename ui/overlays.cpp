@@ -1,9 +1,8 @@
-// The interaction overlays before their tools exist: nothing selected, no overlay objects (the
-// text overlay is txt_overlay's).
+// The viewport overlay objects before they exist (the selection overlay is edit_overlay's, the
+// text overlay txt_overlay's).
 #include "ui/overlays.h"
 
 int viewport_overlay_mode = 0;
 void draw_viewport_overlays() {
     if (!viewport_overlay_mode) return;
 }
-void draw_selection_overlay() {}

@@ -1,0 +1,70 @@
+// Edit mode of the view window: the tool keys, the press-drag-release tools, joins, loops, hover
+// picking of beads, cylinders and component handles, the bead move tool and the pick ray.
+#pragma once
+#include "core/vec.h"
+
+// Tool codes, one bit each.
+enum {
+    TOOL_MOVE = 1, TOOL_DELETE = 2, TOOL_SPLIT = 4, TOOL_ADD_LOOP = 8, TOOL_LENGTH = 16, TOOL_FLEX = 32,
+    TOOL_PIVOT = 64, TOOL_PUSH = 16384, TOOL_PULL = 32768, TOOL_DRAG = 65536
+};
+// Hover kinds.
+enum { HOVER_NONE = 0, HOVER_BEAD = 1, HOVER_CYLINDER = 2, HOVER_HANDLE = 4 };
+
+extern int edit_tool, default_edit_tool;
+extern int edit_mode_on, edit_callbacks_on;
+extern int hover_kind, hover_index;
+extern int press_kind, press_index, press_x, press_y;
+extern int hovered_cylinder;
+extern int join_pair[2];
+extern unsigned char restore_default_tool;
+extern Vec3 drag_screen_point, drag_start_point;
+extern Vec3 length_centre, length_half_vector;
+// Options of the Edit page and the edit command.
+extern int prohibit_unsafe, join_open_ends, loop_beads, loop_offset_mode;
+extern double loop_edge_length, loop_offset;
+extern char select_callback[260];
+
+// Picking.
+extern double pick_radius;          // pixels (12)
+extern unsigned char skip_beads, skip_cylinders;
+extern int info_flags;              // bit 8: component handles are picked
+extern Vec3 hover_mouse_point;
+void select_something(int x, int y);
+void set_edit_targets(const char* letters);
+void set_tool_hover_function();
+// Window and world position of the handle of the component whose first bead is given.
+void component_handle_position(Vec3* window, Vec3* world, int bead);
+
+// GLUT callbacks; the motion callback the current tool installed at the press (null for none).
+extern void (*edit_motion_callback)(int x, int y);
+void manipulate_mouse(int button, int state, int x, int y);
+void manipulate_move(int x, int y);
+void enable_magnet(int on);
+void install_edit_callbacks(int on);
+
+void edit_check_for_join();
+void try_to_join_ends();
+void get_add_loop_parameters(int kind, int index, Vec3* u, Vec3* w, Vec3* centre, double* radius, int* count);
+void offset_dir_at_bead(Vec3* out, int bead);
+void callbackSelection(int phase);
+
+// The move tool.
+extern int move_mode;               // 1 whole components, 2 beads with a region of influence
+extern int move_constraints;        // 1 none; 2 x, 4 y, 8 z, 16 r, 32 xy, 64 yz, 128 zx blocked
+extern int constraint_axes_choice, constraint_planes_choice;
+extern int move_active, show_delta, grabbed_bead, grabbed_component;
+extern Vec3 grab_point, grab_screen_point;
+extern int mouse_bead;
+void edit_knot_get_bead(int button, int state);
+void edit_knot_move_bead(int x, int y);
+void update_movement_constraints();
+void movement_constraint_callback1(int old_value, int new_value);
+void movement_constraint_callback2(int old_value, int new_value);
+
+// The ray under window point (x, y) (y from the top): near point and unit direction to the viewer.
+void mouse_pick_ray(int x, int y, Vec3* near_point, Vec3* direction);
+int closest_bead_to_line(const Vec3& near_point, const Vec3& direction);
+int closest_component_to_line_of_window_position(int x, int y);
+
+void register_edit_commands();

@@ -1,0 +1,44 @@
+// The edit overlay: what each tool would do to the hovered bead, cylinder or handle, with captions
+// and lines, the component handles and highlight, the proximity-map pair and the sphere handles.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/vec.h"
+
+struct WormSegment;
+
+extern double select_scale;       // multiplies every overlay glyph (1.0)
+extern double handle_depth;       // mean window depth of the components' first beads
+extern int overlay_line_y, overlay_caption_y;
+extern void (*tool_hover_function)();
+// The lines and captions the last overlay wrote, in order (the drawn text is bitmap-only).
+extern std::vector<std::string> overlay_texts;
+
+// Pivot tool state shared by the overlay and the mouse.
+extern WormSegment* pivot_segment;
+extern int pivot_angle_index;     // 0 theta, 1 phi, 2 tau
+extern double pivot_start_value, pivot_press_time;
+extern int pivot_to_end;
+// The worm segment that begins at the bead while worms are loaded, else null.
+WormSegment* pivot_segment_at_bead(int bead);
+
+// What the overlay reads of subsystems above this layer; empty slots draw nothing.
+struct EditOverlayHooks {
+    // The proximity map's picked pair and its mode (1 cylinders, 2 beads, 4 lattice, 8 angle);
+    // false while no pair is shown.
+    bool (*map_pair)(int* i, int* j, int* mode) = nullptr;
+    // The component the select command highlights, -1 for none.
+    int (*highlighted_component)() = nullptr;
+};
+extern EditOverlayHooks edit_overlay_hooks;
+
+void draw_selection_overlay();
+void draw_angle_arc(Vec3 point, Vec3 a, Vec3 b, double radius);
+void draw_component_handles();
+void draw_selected_object_component(int component);
+void draw_map_pair();
+void draw_utility_sphere_handle();
+// Window and world points of the two utility-sphere handles (screen x and screen y sides).
+void update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]);
+void draw_movement_constraints(Vec3 point);
