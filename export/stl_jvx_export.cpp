@@ -33,6 +33,7 @@
 #include "render/frame.h"
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
+#include "render/tube_band_writer.h"
 
 namespace {
 
@@ -119,6 +120,38 @@ void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c)
 #endif
     }
     run.written++;
+}
+
+// A band of the tube straight into the buffer: each ring point is shifted and scaled once, not
+// once per face it is a corner of, and no hook is called per face. The facets are those
+// stl_polygon_hook makes of the same faces, corner for corner, so the bytes do not change; the
+// extent over both rings is the extent over the faces' corners, as every point is a corner.
+std::vector<Vec3> band_prev, band_cur;
+
+void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
+    if (!ps_file || !stl_text || n <= 0) return;
+    band_prev.resize(static_cast<size_t>(n));
+    band_cur.resize(static_cast<size_t>(n));
+    const double s = stl.scale;
+    const Vec3 o = run.origin;
+    for (int i = 0; i < n; i++) {
+        const Vec3& p = prev[i];
+        const Vec3& q = cur[i];
+        band_prev[static_cast<size_t>(i)] = Vec3{s * (p.x - o.x), s * (p.y - o.y), s * (p.z - o.z)};
+        band_cur[static_cast<size_t>(i)] = Vec3{s * (q.x - o.x), s * (q.y - o.y), s * (q.z - o.z)};
+        take_extent(band_prev[static_cast<size_t>(i)]);
+        take_extent(band_cur[static_cast<size_t>(i)]);
+    }
+    MeshText& out = *stl_text;
+    for (int i = 0; i < n; i++) {
+        int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
+        const Vec3& c0 = band_prev[static_cast<size_t>(u)];
+        const Vec3& c1 = band_prev[static_cast<size_t>(w)];
+        const Vec3& c2 = band_cur[static_cast<size_t>(j)];
+        const Vec3& c3 = band_cur[static_cast<size_t>(i)];
+        write_stl_facet(out, c0, c3, c2);
+        write_stl_facet(out, c2, c1, c0);
+    }
 }
 
 // The 80-byte header: the program, its address and the time, then newlines, byte 79 a form feed;
@@ -212,7 +245,9 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
         MeshText text(f);
         stl_text = &text;
         ps_file = f;
+        tube_band_writer = stl_band;
         draw_view_window();
+        tube_band_writer = nullptr;
         ps_file = nullptr;
         stl_text = nullptr;
     }
