@@ -35,6 +35,8 @@
 #include "render/smooth_tubes.h"
 #include "render/tube_band_writer.h"
 
+int stl_band_writing = 1;
+
 namespace {
 
 enum { kAscii = 1, kBinary = 2, kColour = 4 };
@@ -245,7 +247,7 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
         MeshText text(f);
         stl_text = &text;
         ps_file = f;
-        tube_band_writer = stl_band;
+        tube_band_writer = stl_band_writing ? stl_band : nullptr;
         draw_view_window();
         tube_band_writer = nullptr;
         ps_file = nullptr;
