@@ -130,6 +130,65 @@ void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c)
 // extent over both rings is the extent over the faces' corners, as every point is a corner.
 std::vector<Vec3> band_prev, band_cur;
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+std::vector<float> band_prev_f, band_cur_f;
+
+// One binary record at q: the normal as write_stl_facet computes it (in double, from the double
+// corners), then the corners a b c, or a c b for clockwise ordering, as singles made once per ring
+// point. Inlined, with the flavour and ordering decided once per band.
+inline void binary_facet(unsigned char* q, const Vec3& a, const Vec3& b, const Vec3& c, const float* fa,
+                         const float* fb, const float* fc, bool clockwise, uint16_t attribute) {
+    Vec3 u, v, nrm;
+    subtract_vectors(&u, &b, &a);
+    subtract_vectors(&v, &c, &a);
+    cross_product(&nrm, &u, &v);
+    normalize_vector(&nrm, &nrm);
+    const float normal[3] = {static_cast<float>(nrm.x), static_cast<float>(nrm.y), static_cast<float>(nrm.z)};
+    std::memcpy(q, normal, 12);
+    std::memcpy(q + 12, fa, 12);
+    std::memcpy(q + 24, clockwise ? fc : fb, 12);
+    std::memcpy(q + 36, clockwise ? fb : fc, 12);
+    std::memcpy(q + 48, &attribute, 2);
+}
+
+// The band's two facets per face, as stl_band's general loop writes them, from band_prev and
+// band_cur.
+void write_binary_band(MeshText& out, int n, int offset) {
+    size_t count = static_cast<size_t>(n);
+    band_prev_f.resize(3 * count);
+    band_cur_f.resize(3 * count);
+    for (size_t i = 0; i < count; i++) {
+        const Vec3& p = band_prev[i];
+        const Vec3& q = band_cur[i];
+        band_prev_f[3 * i] = static_cast<float>(p.x);
+        band_prev_f[3 * i + 1] = static_cast<float>(p.y);
+        band_prev_f[3 * i + 2] = static_cast<float>(p.z);
+        band_cur_f[3 * i] = static_cast<float>(q.x);
+        band_cur_f[3 * i + 1] = static_cast<float>(q.y);
+        band_cur_f[3 * i + 2] = static_cast<float>(q.z);
+    }
+    const bool clockwise = stl.ordering == kClockwise;
+    const uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
+    const float* fp = band_prev_f.data();
+    const float* fc = band_cur_f.data();
+    for (int i = 0; i < n; i++) {
+        int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
+        const Vec3& c0 = band_prev[static_cast<size_t>(u)];
+        const Vec3& c1 = band_prev[static_cast<size_t>(w)];
+        const Vec3& c2 = band_cur[static_cast<size_t>(j)];
+        const Vec3& c3 = band_cur[static_cast<size_t>(i)];
+        const float* f0 = fp + 3 * u;
+        const float* f1 = fp + 3 * w;
+        const float* f2 = fc + 3 * j;
+        const float* f3 = fc + 3 * i;
+        unsigned char* q = out.claim(100);
+        binary_facet(q, c0, c3, c2, f0, f3, f2, clockwise, attribute);
+        binary_facet(q + 50, c2, c1, c0, f2, f1, f0, clockwise, attribute);
+    }
+    run.written += 2 * n;
+}
+#endif
+
 void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     if (!ps_file || !stl_text || n <= 0) return;
     band_prev.resize(static_cast<size_t>(n));
@@ -145,6 +204,12 @@ void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
         take_extent(band_cur[static_cast<size_t>(i)]);
     }
     MeshText& out = *stl_text;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (stl.flavour != kAscii) {
+        write_binary_band(out, n, offset);
+        return;
+    }
+#endif
     for (int i = 0; i < n; i++) {
         int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
         const Vec3& c0 = band_prev[static_cast<size_t>(u)];
