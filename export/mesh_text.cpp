@@ -21,24 +21,38 @@ constexpr DigitPairs make_digit_pairs() {
 }
 constexpr DigitPairs kPairs = make_digit_pairs();
 
-// The digits of a, without leading zeros (one digit for 0), at out; returns the length.
+// The number of decimal digits of a (1 for 0).
+inline int digit_count(unsigned long long a) {
+    int n = 1;
+    for (;;) {
+        if (a < 10) return n;
+        if (a < 100) return n + 1;
+        if (a < 1000) return n + 2;
+        if (a < 10000) return n + 3;
+        a /= 10000;
+        n += 4;
+    }
+}
+
+// The digits of a, without leading zeros (one digit for 0), at out; returns the length. Written in
+// place from the end once the length is known: a copy of variable length cost a library call per
+// number.
 inline int put_unsigned(char* out, unsigned long long a) {
-    char digits[24];
-    int n = 24;
+    int len = digit_count(a);
+    char* q = out + len;
     while (a >= 100) {
         unsigned r = static_cast<unsigned>(a % 100);
         a /= 100;
-        n -= 2;
-        std::memcpy(digits + n, kPairs.text + 2 * r, 2);
+        q -= 2;
+        std::memcpy(q, kPairs.text + 2 * r, 2);
     }
     if (a >= 10) {
-        n -= 2;
-        std::memcpy(digits + n, kPairs.text + 2 * a, 2);
+        q -= 2;
+        std::memcpy(q, kPairs.text + 2 * a, 2);
     } else {
-        digits[--n] = static_cast<char>('0' + a);
+        *--q = static_cast<char>('0' + a);
     }
-    std::memcpy(out, digits + n, static_cast<size_t>(24 - n));
-    return 24 - n;
+    return len;
 }
 
 }  // namespace

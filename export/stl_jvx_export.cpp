@@ -124,10 +124,7 @@ void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c)
     run.written++;
 }
 
-// A band of the tube straight into the buffer: each ring point is shifted and scaled once, not
-// once per face it is a corner of, and no hook is called per face. The facets are those
-// stl_polygon_hook makes of the same faces, corner for corner, so the bytes do not change; the
-// extent over both rings is the extent over the faces' corners, as every point is a corner.
+// The ring points of the band being written, shifted and scaled.
 std::vector<Vec3> band_prev, band_cur;
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -189,6 +186,10 @@ void write_binary_band(MeshText& out, int n, int offset) {
 }
 #endif
 
+// A band of the tube straight into the buffer: each ring point is shifted and scaled once, not
+// once per face it is a corner of, and no hook is called per face. The facets are those
+// stl_polygon_hook makes of the same faces, corner for corner, so the bytes do not change; the
+// extent over both rings is the extent over the faces' corners, as every point is a corner.
 void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     if (!ps_file || !stl_text || n <= 0) return;
     band_prev.resize(static_cast<size_t>(n));
