@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/register_all.h"
+#include "bench_shapes.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -21,17 +21,7 @@
 namespace {
 
 bool make_torus(int beads, int ncur) {
-    static bool registered = (register_all_commands(), true);
-    (void)registered;
-    set_default_parameters();
-    graphics_enabled = 0;
-    if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
-    if (knot.component_capacity < 4) allocate_components(4, 1);
-    capture_output = 1;
-    execute_command_line(("torus 3 2 " + std::to_string(beads)).c_str());
-    capture_output = 0;
-    captured_output.clear();
-    if (knot.bead_count != beads) return false;
+    if (!make_command_torus(beads)) return false;
     knot.component_table[0].ncur = ncur;
     params.ncurve = ncur;
     params.smart = 0;

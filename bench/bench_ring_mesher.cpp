@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/register_all.h"
+#include "bench_shapes.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -22,17 +22,7 @@ long counted_quads = 0;
 void count_quad() { counted_quads++; }
 
 bool torus_knot(int beads) {
-    static bool registered = (register_all_commands(), true);
-    (void)registered;
-    set_default_parameters();
-    graphics_enabled = 0;
-    if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
-    if (knot.component_capacity < 4) allocate_components(4, 1);
-    capture_output = 1;
-    execute_command_line(("torus 3 2 " + std::to_string(beads)).c_str());
-    capture_output = 0;
-    captured_output.clear();
-    if (knot.bead_count != beads) return false;
+    if (!make_command_torus(beads)) return false;
     knot.component_table[0].ncur = 4;
     knot.component_table[0].nseg = 12;
     params.ncurve = 4;

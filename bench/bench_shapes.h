@@ -1,9 +1,14 @@
-// The knots the benchmarks measure on: the torus knot T(2,101) at any number of beads, and a
-// compact random globule.
+// The knots the benchmarks measure on: the torus knot T(2,101) at any number of beads, T(3,2) as
+// the `torus` command builds it, and a compact random globule.
 #pragma once
 #include <cmath>
+#include <string>
 
+#include "app/register_all.h"
 #include "construct/torus.h"
+#include "core/command.h"
+#include "core/output.h"
+#include "core/runtime.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "model/knot_arrays.h"
@@ -17,6 +22,22 @@ inline void make_torus(int beads) {
     if (knot.component_capacity < 10) allocate_components(10, 1);
     select_torus_functions(0);
     construct_torus_knot("", 2, 101, beads, 3, 0.0, 0.0, 0.0, 0.0);
+}
+
+// T(3,2) with the given number of beads through the `torus` command, as a user makes it (its
+// output captured and dropped); false when the knot did not get that many beads.
+inline bool make_command_torus(int beads) {
+    static bool registered = (register_all_commands(), true);
+    (void)registered;
+    set_default_parameters();
+    graphics_enabled = 0;
+    if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
+    if (knot.component_capacity < 4) allocate_components(4, 1);
+    capture_output = 1;
+    execute_command_line(("torus 3 2 " + std::to_string(beads)).c_str());
+    capture_output = 0;
+    captured_output.clear();
+    return knot.bead_count == beads;
 }
 
 // A closed random walk of unit steps kept inside a ball of radius 0.7 n^(1/3): dense, with a

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/register_all.h"
+#include "bench_shapes.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -20,20 +20,6 @@
 #include "model/knot_arrays.h"
 
 namespace {
-
-bool make_torus(int beads) {
-    static bool registered = (register_all_commands(), true);
-    (void)registered;
-    set_default_parameters();
-    graphics_enabled = 0;
-    if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
-    if (knot.component_capacity < 4) allocate_components(4, 1);
-    capture_output = 1;
-    execute_command_line(("torus 3 2 " + std::to_string(beads)).c_str());
-    capture_output = 0;
-    captured_output.clear();
-    return knot.bead_count == beads;
-}
 
 double seconds_of(const std::string& line) {
     capture_output = 1;
@@ -97,7 +83,7 @@ double plain_fwrite_seconds(const std::string& path, double bytes) {
 
 void BM_MrcoutAgainstMemset(benchmark::State& state) {
     char folder[] = "/tmp/qx-bench-mrc-XXXXXX";
-    if (!mkdtemp(folder) || !make_torus(1000)) {
+    if (!mkdtemp(folder) || !make_command_torus(1000)) {
         state.SkipWithError("no scratch folder or no torus knot");
         return;
     }
@@ -119,7 +105,7 @@ BENCHMARK(BM_MrcoutAgainstMemset)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SoundAgainstFwrite(benchmark::State& state) {
     char folder[] = "/tmp/qx-bench-sound-XXXXXX";
-    if (!mkdtemp(folder) || !make_torus(1000)) {
+    if (!mkdtemp(folder) || !make_command_torus(1000)) {
         state.SkipWithError("no scratch folder or no torus knot");
         return;
     }

@@ -13,26 +13,32 @@ double permanent_nonprop_scaling[3] = {1, 1, 1};
 
 namespace {
 
-std::vector<ResetHook> reset_hooks; // each hook at most once; the order is not promised
+// Each hook at most once; the order is not promised. Made on first use: hooks may be registered
+// from other files' static initialisers (the test programs wire the hooks that way).
+std::vector<ResetHook>& reset_hooks() {
+    static std::vector<ResetHook> hooks;
+    return hooks;
+}
 void (*reset_steps[RESET_STEP_COUNT])() = {};
 
 }  // namespace
 
 void register_reset_hook(ResetHook hook, const char* name) {
     if (!hook) return;
-    for (ResetHook h : reset_hooks)
+    for (ResetHook h : reset_hooks())
         if (h == hook) return;
-    reset_hooks.push_back(hook);
+    reset_hooks().push_back(hook);
     if (name && params.verbose >= 3) print_formatted_string("adding %s\n", name);
 }
 
 uint64_t run_reset_hooks(uint64_t value) {
     // A hook may register another: walk by index over a list that can grow.
-    for (size_t i = 0; i < reset_hooks.size(); i++) value = reset_hooks[i](value);
+    std::vector<ResetHook>& hooks = reset_hooks();
+    for (size_t i = 0; i < hooks.size(); i++) value = hooks[i](value);
     return value;
 }
 
-int reset_hook_count() { return static_cast<int>(reset_hooks.size()); }
+int reset_hook_count() { return static_cast<int>(reset_hooks().size()); }
 
 void set_reset_step(ResetStep s, void (*action)()) {
     if (s >= 0 && s < RESET_STEP_COUNT) reset_steps[s] = action;

@@ -17,6 +17,7 @@
 #include "model/view_matrix.h"
 #include "render/display_settings.h"
 #include "render/frame.h"
+#include "render/info_overlay.h"
 #include "render/scene_extras.h"
 #include "render/scene_hooks.h"
 #include "render/three_d_options.h"
@@ -212,7 +213,11 @@ static int imtile_command(char argv[][kWordSize], int* ints, double*, unsigned c
         print_formatted_int("maximum image dimension set to %d\n", max_image_dimension);
         return 1;
     }
+    // The backdrop keeps the corners of the whole view while the tile viewports come and go.
+    compute_backdrop_v();
+    backdrop_follows_viewport = 0;
     render_tiled_image(argument_word(argv, 1, argc), ints[1], ints[2], ints[3], ints[4], argc);
+    backdrop_follows_viewport = 1;
     return 1;
 }
 
