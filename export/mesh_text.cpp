@@ -106,6 +106,7 @@ int format_mesh_number(char* out, double v) {
 void MeshText::put(const char* s, size_t n) {
     if (file_) std::fwrite(s, 1, n, file_);
     else if (stream_) stream_->write(s, static_cast<std::streamsize>(n));
+    else if (sink_) sink_->append(s, n);
 }
 
 void MeshText::flush() {

@@ -23,6 +23,9 @@ class MeshText {
 public:
     explicit MeshText(FILE* file) : file_(file), buffer_(new char[kRoom]) {}
     explicit MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]) {}
+    // Appends to the string instead: a piece of a file made apart from the rest, then written in
+    // its place.
+    explicit MeshText(std::string* sink) : sink_(sink), buffer_(new char[kRoom]) {}
     MeshText(const MeshText&) = delete;
     MeshText& operator=(const MeshText&) = delete;
     ~MeshText() { flush(); }
@@ -87,6 +90,7 @@ private:
     void put(const char* s, size_t n);
     FILE* file_ = nullptr;
     std::ostream* stream_ = nullptr;
+    std::string* sink_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
 };
