@@ -1,6 +1,7 @@
 // The export command and its OBJ/MTL writer: the tube mesher is run per component with capturing
-// callbacks, then vertices and faces are written by index arithmetic over the captured rings. Owns
-// the export settings (size and unit, up axis, materials), which last for the run.
+// callbacks, each component's vertices written from its rings as it is meshed, then the faces by
+// index arithmetic over the captured counts. Owns the export settings (size and unit, up axis,
+// materials), which last for the run.
 #include "export/obj_export.h"
 
 #include <cstdio>
@@ -58,9 +59,12 @@ struct Capture {
     std::vector<int> cap;
 } capture;
 
-// Every component's first ring and then its captured points, appended as the mesher hands them
-// over; the capacity stays between exports.
-std::vector<Vec3> vertices;
+// The component being meshed: its first ring and then each band's new ring, as pointers into the
+// mesher's own rings (valid until the next component is meshed), so its vertex lines are written
+// before the next one is meshed and no point is copied. vertex_total counts the points of all
+// components so far.
+std::vector<const Vec3*> rings;
+long vertex_total = 0;
 std::vector<CapturedComponent> components;
 
 void obj_component_start(int component, int nseg, int ncur, double twist) {
@@ -78,78 +82,21 @@ void obj_component_start(int component, int nseg, int ncur, double twist) {
 // A band's quads have corners a j, a j+1, b j+1, b j: its new points are ring b in ring order, so
 // the band's n quads append b whole.
 void obj_band(const Vec3*, const Vec3* b, int n) {
-    vertices.insert(vertices.end(), b, b + n);
+    rings.push_back(b);
     capture.quads += n;
 }
 void obj_first_ring(const int* triangles, int count, const Vec3* ring, int nseg) {
-    vertices.insert(vertices.end(), ring, ring + nseg);
+    rings.push_back(ring);
     capture.cap.assign(triangles, triangles + (triangles ? count : 0));
-}
-
-// Room for the whole mesh before the first ring: the mesher makes about ncur rings per bead (ncur
-// rounded up to even), plus the end and closing rings; growing by doubling moved every point
-// several times.
-void reserve_vertices() {
-    size_t points = 0;
-    for (int i = 0; i < knot.component_count; i++) {
-        const ComponentRecord& c = knot.component_table[i];
-        long nseg = c.nseg >= 3 ? c.nseg : params.nsegments < 3 ? 3 : params.nsegments;
-        long ncur = c.ncur >= 1 ? c.ncur : params.ncurve < 1 ? 1 : params.ncurve;
-        long beads = c.last_bead - c.first_bead + 1;
-        if (beads > 0) points += static_cast<size_t>((beads * (ncur + ncur % 2) + 4) * nseg);
-    }
-    vertices.reserve(points);
-}
-
-void mesh_knot() {
-    set_tube_callbacks(TubeCallbacks{obj_component_start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
-    set_tube_cap_callback(obj_first_ring);
-    set_tube_band_callback(obj_band);
-    vertices.clear();
-    components.clear();
-    reserve_vertices();
-    long offset = 0;
-    for (int i = 0; i < knot.component_count; i++) {
-        capture.quads = capture.nseg = capture.ncur = 0;
-        capture.twist = 0;
-        capture.started = false;
-        capture.cap.clear();
-        mesh_component(i);
-        const ComponentRecord& c = knot.component_table[i];
-        CapturedComponent out;
-        if (!capture.started) capture.nseg = 0;
-        out.quads = capture.quads;
-        out.offset = offset;
-        out.cap = capture.cap;
-        out.group.name = c.name[0] ? std::string(c.name) : "QXcomp" + std::to_string(i);
-        out.group.closed = c.closed != 0;
-        out.group.beads = c.last_bead - c.first_bead + 1;
-        out.group.nseg = capture.nseg;
-        out.group.ncur = capture.ncur;
-        out.group.twist = capture.twist;
-        if (capture.started) {
-            if (capture.nseg > 0 && capture.quads % capture.nseg == 0) {
-                if (params.verbose >= 2)
-                    print_format("quadKount (%d) is a multiple of nseg (%d)\n", capture.quads, capture.nseg);
-            } else {
-                report_format("!quadKount of %d is not a multiple of nseg (%d)", capture.quads, capture.nseg);
-            }
-        }
-        offset += capture.quads + capture.nseg;
-        components.push_back(std::move(out));
-    }
-    set_tube_band_callback(nullptr);
-    set_tube_cap_callback(nullptr);
-    set_tube_callbacks(TubeCallbacks{});
 }
 
 // The coordinate order for the up axis: z up writes x y z, y up y z x, x up z x y. One line per
 // point ("v x y z", or "x y z" for the entity text), the axis order decided once.
-void write_vertices(MeshText& out, long from, long count, double s, bool entity) {
+void write_vertices(MeshText& out, long from, long count, int n, double s, bool entity) {
     const int first = up_axis == 1 ? 1 : up_axis == 0 ? 2 : 0;
     const int second = (first + 1) % 3, third = (first + 2) % 3;
-    for (long k = from; k < from + count; k++) {
-        const Vec3& v = vertices[static_cast<size_t>(k)];
+    for (long k = from * n; k < (from + count) * n; k++) {
+        const Vec3& v = rings[static_cast<size_t>(k / n)][k % n];
         const double p[3] = {v.x * s, v.y * s, v.z * s};
         out.write_with(3 * kMeshNumberRoom + 6, [&](char* q) {
             char* start = q;
@@ -252,7 +199,7 @@ void write_face(MeshText& out, const long* index, int n) {
 // lie within the vertices (all of them, unless a capture went wrong).
 long counted_rings(int i, int base) {
     const CapturedComponent& cc = components[static_cast<size_t>(i)];
-    const long n = cc.group.nseg, total = static_cast<long>(vertices.size());
+    const long n = cc.group.nseg, total = vertex_total;
     if (n < 2) return 0;
     long whole = cc.quads / n;
     while (whole > 0 && cc.offset + whole * n + n - 1 >= total) whole--;
@@ -304,7 +251,7 @@ void write_component_head(MeshText& out, int i, int base) {
 // and a quad with a corner outside the vertices is left out.
 void write_component_tail(MeshText& out, int i, int base, long from) {
     const CapturedComponent& cc = components[static_cast<size_t>(i)];
-    const long n = cc.group.nseg, total = static_cast<long>(vertices.size());
+    const long n = cc.group.nseg, total = vertex_total;
     if (n <= 0) return;
     auto V = [&](long r, long col) { return cc.offset + base + r * n + col; };
     auto inside = [&](long v) { return v - base >= 0 && v - base < total; };
@@ -316,8 +263,8 @@ void write_component_tail(MeshText& out, int i, int base, long from) {
         }
 }
 
-// A piece of the file after its header lines: a run of vertex lines, a component's head, a run of
-// its complete rings' quads, or its remaining quads.
+// A piece of the file after its header lines: the vertex lines of a run of the meshed component's
+// rings, a component's head, a run of its complete rings' quads, or its remaining quads.
 struct Piece {
     enum Kind { kVertices, kHead, kRings, kTail } kind;
     int component;
@@ -328,18 +275,24 @@ struct Piece {
 // that the threads share the work evenly.
 constexpr long kPieceLines = 32768;
 
-std::vector<Piece> plan_pieces(int base) {
+std::vector<Piece> plan_vertex_pieces(int component) {
     std::vector<Piece> pieces;
-    const long total = static_cast<long>(vertices.size());
-    for (long v = 0; v < total; v += kPieceLines)
-        pieces.push_back(Piece{Piece::kVertices, 0, v, total - v < kPieceLines ? total - v : kPieceLines});
+    const long n = components[static_cast<size_t>(component)].group.nseg;
+    const long count = static_cast<long>(rings.size()), step = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
+    for (long r = 0; n > 0 && r < count; r += step)
+        pieces.push_back(Piece{Piece::kVertices, component, r, count - r < step ? count - r : step});
+    return pieces;
+}
+
+std::vector<Piece> plan_face_pieces(int base) {
+    std::vector<Piece> pieces;
     for (int i = 0; i < static_cast<int>(components.size()); i++) {
         pieces.push_back(Piece{Piece::kHead, i, 0, 0});
         const long n = components[static_cast<size_t>(i)].group.nseg;
-        const long rings = counted_rings(i, base), step = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
-        for (long r = 0; r < rings; r += step)
-            pieces.push_back(Piece{Piece::kRings, i, r, rings - r < step ? rings - r : step});
-        pieces.push_back(Piece{Piece::kTail, i, rings, 0});
+        const long count = counted_rings(i, base), step = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
+        for (long r = 0; r < count; r += step)
+            pieces.push_back(Piece{Piece::kRings, i, r, count - r < step ? count - r : step});
+        pieces.push_back(Piece{Piece::kTail, i, count, 0});
     }
     return pieces;
 }
@@ -348,7 +301,7 @@ void write_piece(MeshText& out, const Piece& p, double s, int base) {
     const CapturedComponent& cc = components[static_cast<size_t>(p.component)];
     const long n = cc.group.nseg;
     switch (p.kind) {
-    case Piece::kVertices: write_vertices(out, p.from, p.count, s, base == 0); break;
+    case Piece::kVertices: write_vertices(out, p.from, p.count, static_cast<int>(n), s, base == 0); break;
     case Piece::kHead: write_component_head(out, p.component, base); break;
     case Piece::kRings: write_ring_quads(out, cc.offset + base + p.from * n, p.count, static_cast<int>(n)); break;
     case Piece::kTail: write_component_tail(out, p.component, base, p.from); break;
@@ -367,8 +320,7 @@ std::vector<std::unique_ptr<PieceText>> piece_texts;
 // in order; the previous batch is written by one block of the job that makes the next, so the
 // file's writing overlaps the formatting. Each piece's text depends on the piece alone, so the
 // file is the same whatever the number of threads.
-void write_pieces(MeshText& out, double s, int base) {
-    const std::vector<Piece> pieces = plan_pieces(base);
+void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int base) {
     int threads = parallel_threads();
     const int width = threads < 1 ? 1 : threads > 8 ? 8 : threads;
     while (piece_texts.size() < static_cast<size_t>(2 * width)) piece_texts.emplace_back(new PieceText);
@@ -401,6 +353,49 @@ void write_pieces(MeshText& out, double s, int base) {
     write_batch(written, count);
 }
 
+// Meshes the components in order, each one's vertex lines written to text as soon as it is meshed.
+void mesh_and_write_vertices(MeshText& text, double s, int base) {
+    set_tube_callbacks(TubeCallbacks{obj_component_start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    set_tube_cap_callback(obj_first_ring);
+    set_tube_band_callback(obj_band);
+    components.clear();
+    vertex_total = 0;
+    for (int i = 0; i < knot.component_count; i++) {
+        capture.quads = capture.nseg = capture.ncur = 0;
+        capture.twist = 0;
+        capture.started = false;
+        capture.cap.clear();
+        rings.clear();
+        mesh_component(i);
+        const ComponentRecord& c = knot.component_table[i];
+        CapturedComponent out;
+        if (!capture.started) capture.nseg = 0;
+        out.quads = capture.quads;
+        out.offset = vertex_total;
+        out.cap = capture.cap;
+        out.group.name = c.name[0] ? std::string(c.name) : "QXcomp" + std::to_string(i);
+        out.group.closed = c.closed != 0;
+        out.group.beads = c.last_bead - c.first_bead + 1;
+        out.group.nseg = capture.nseg;
+        out.group.ncur = capture.ncur;
+        out.group.twist = capture.twist;
+        if (capture.started) {
+            if (capture.nseg > 0 && capture.quads % capture.nseg == 0) {
+                if (params.verbose >= 2)
+                    print_format("quadKount (%d) is a multiple of nseg (%d)\n", capture.quads, capture.nseg);
+            } else {
+                report_format("!quadKount of %d is not a multiple of nseg (%d)", capture.quads, capture.nseg);
+            }
+        }
+        components.push_back(std::move(out));
+        write_pieces(text, plan_vertex_pieces(i), s, base);
+        vertex_total += static_cast<long>(rings.size()) * capture.nseg;
+    }
+    set_tube_band_callback(nullptr);
+    set_tube_cap_callback(nullptr);
+    set_tube_callbacks(TubeCallbacks{});
+}
+
 // The materials, one per component, in component order.
 void write_materials() {
     if (!mtl_file) return;
@@ -430,7 +425,6 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
         return;
     }
     int base = flavour == kEntityFlavour ? 0 : 1;
-    mesh_knot();
     double s = 1;
     if (size_unit != 0) {
         double d = 2 * knot_radius_about_centre();
@@ -457,11 +451,20 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
         out.chr('\n');
     }
     if (base == 0) {
-        out.integer(static_cast<long>(vertices.size()));
+        // The entity text counts its vertices first: they are gathered apart until all are known.
+        std::string points;
+        {
+            MeshText gathered(&points);
+            mesh_and_write_vertices(gathered, s, base);
+        }
+        out.integer(vertex_total);
         out.chr('\n');
+        out.bytes(points.data(), points.size());
+    } else {
+        mesh_and_write_vertices(out, s, base);
     }
     if (materials && base == 1) write_materials();
-    write_pieces(out, s, base);
+    write_pieces(out, plan_face_pieces(base), s, base);
     out.flush();
 }
 
