@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/parallel.h"
 
 namespace {
 
@@ -113,4 +117,49 @@ void MeshText::flush() {
     if (used_ == 0) return;
     put(buffer_.get(), used_);
     used_ = 0;
+}
+
+namespace {
+
+struct PieceText {
+    std::string text;
+    MeshText out{&text};
+};
+// Two sets of texts: one being made while the other is written. Kept between files: their room,
+// once grown, is not given back and taken again for every file.
+std::vector<std::unique_ptr<PieceText>> piece_texts;
+
+}  // namespace
+
+void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
+                           void* context) {
+    const int threads = parallel_threads();
+    const int width = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    while (piece_texts.size() < static_cast<size_t>(2 * width)) piece_texts.emplace_back(new PieceText);
+    auto slot = [&](long k) -> PieceText& { return *piece_texts[static_cast<size_t>(k % (2 * width))]; };
+    auto write_batch = [&](long from, long to) {
+        for (long k = from; k < to; k++) {
+            PieceText& t = slot(k);
+            out.bytes(t.text.data(), t.text.size());
+            t.text.clear();
+        }
+    };
+    long written = 0;  // pieces before this are in the file
+    for (long first = 0; first < count; first += width) {
+        const long last = first + width < count ? first + width : count;
+        const long pending = written;
+        const int extra = pending < first ? 1 : 0;
+        auto body = [&](int block) {
+            if (extra && block == 0) {
+                write_batch(pending, first);
+                return;
+            }
+            PieceText& t = slot(first + block - extra);
+            make(t.out, first + block - extra, context);
+            t.out.flush();
+        };
+        parallel_blocks(static_cast<int>(last - first) + extra, body);
+        written = first;
+    }
+    write_batch(written, count);
 }

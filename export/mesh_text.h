@@ -94,3 +94,14 @@ private:
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
 };
+
+// Pieces 0 .. count-1 of a file, piece k made by make(text, k) into a text of its own on the worker
+// threads a batch at a time, and written to out in order; one block of the job that makes a batch
+// writes the batch before it, so the writing overlaps the making. make must depend on k alone.
+void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
+                           void* context);
+template <class Make>
+void write_pieces_in_order(MeshText& out, long count, Make& make) {
+    write_pieces_in_order(
+        out, count, [](MeshText& text, long k, void* context) { (*static_cast<Make*>(context))(text, k); }, &make);
+}

@@ -7,13 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/command.h"
 #include "core/output.h"
-#include "core/parallel.h"
 #include "core/parameters.h"
 #include "export/mesh_text.h"
 #include "model/knot_arrays.h"
@@ -308,49 +306,11 @@ void write_piece(MeshText& out, const Piece& p, double s, int base) {
     }
 }
 
-struct PieceText {
-    std::string text;
-    MeshText out{&text};
-};
-// Two sets of texts: one being made while the other is written. Kept between exports, like the
-// vertices.
-std::vector<std::unique_ptr<PieceText>> piece_texts;
-
-// The pieces are made by the worker threads a batch at a time, each into its own text, and written
-// in order; the previous batch is written by one block of the job that makes the next, so the
-// file's writing overlaps the formatting. Each piece's text depends on the piece alone, so the
-// file is the same whatever the number of threads.
+// Each piece's text depends on the piece alone, so the file is the same whatever the number of
+// threads.
 void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int base) {
-    int threads = parallel_threads();
-    const int width = threads < 1 ? 1 : threads > 8 ? 8 : threads;
-    while (piece_texts.size() < static_cast<size_t>(2 * width)) piece_texts.emplace_back(new PieceText);
-    const long count = static_cast<long>(pieces.size());
-    long written = 0;  // pieces before this are in the file
-    auto write_batch = [&](long from, long to) {
-        for (long k = from; k < to; k++) {
-            PieceText& t = *piece_texts[static_cast<size_t>(k % (2 * width))];
-            out.bytes(t.text.data(), t.text.size());
-            t.text.clear();
-        }
-    };
-    for (long first = 0; first < count; first += width) {
-        const long last = first + width < count ? first + width : count;
-        const long pending = written;
-        const int extra = pending < first ? 1 : 0;
-        auto body = [&](int block) {
-            if (extra && block == 0) {
-                write_batch(pending, first);
-                return;
-            }
-            long k = first + block - extra;
-            PieceText& t = *piece_texts[static_cast<size_t>(k % (2 * width))];
-            write_piece(t.out, pieces[static_cast<size_t>(k)], s, base);
-            t.out.flush();
-        };
-        parallel_blocks(static_cast<int>(last - first) + extra, body);
-        written = first;
-    }
-    write_batch(written, count);
+    auto make = [&](MeshText& text, long k) { write_piece(text, pieces[static_cast<size_t>(k)], s, base); };
+    write_pieces_in_order(out, static_cast<long>(pieces.size()), make);
 }
 
 // Meshes the components in order, each one's vertex lines written to text as soon as it is meshed.
