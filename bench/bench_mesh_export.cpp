@@ -64,20 +64,27 @@ void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
         return;
     }
     const std::string dir = folder;
-    // One file of each kind and its fwrite reference: bytes per second of each.
-    auto export_rates = [&](double* rate, double* plain) {
-        double s = timed("export " + dir + "/b");
-        double bytes = file_size(dir + "/b.obj");
-        std::remove((dir + "/b.obj").c_str());
+    // One file of each kind and its fwrite reference: bytes per second of each. The reference is
+    // taken just before (with the byte count of the kind's previous file, once there is one) and
+    // just after, and the two averaged, so a change of the machine's load within the run weighs on
+    // both sides alike.
+    auto rates = [&](const std::string& line, const std::string& file, double* last_bytes, double* rate,
+                     double* plain) {
+        double before = *last_bytes > 0 ? *last_bytes / plain_fwrite_seconds(dir + "/plain", *last_bytes) : 0;
+        double s = timed(line);
+        double bytes = file_size(file);
+        std::remove(file.c_str());
+        double after = bytes / plain_fwrite_seconds(dir + "/plain", bytes);
         *rate += bytes / s;
-        *plain += bytes / plain_fwrite_seconds(dir + "/plain", bytes);
+        *plain += before > 0 ? (before + after) / 2 : after;
+        *last_bytes = bytes;
+    };
+    double obj_bytes = 0, stl_bytes = 0;
+    auto export_rates = [&](double* rate, double* plain) {
+        rates("export " + dir + "/b", dir + "/b.obj", &obj_bytes, rate, plain);
     };
     auto stl_rates = [&](double* rate, double* plain) {
-        double s = timed("stlout " + dir + "/s");
-        double bytes = file_size(dir + "/s.stl");
-        std::remove((dir + "/s.stl").c_str());
-        *rate += bytes / s;
-        *plain += bytes / plain_fwrite_seconds(dir + "/plain", bytes);
+        rates("stlout " + dir + "/s", dir + "/s.stl", &stl_bytes, rate, plain);
     };
     timed("stlout flavour binary");
     // The first run of each in the process also pays for its first use of the mesh memory (the

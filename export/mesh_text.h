@@ -30,10 +30,12 @@ public:
     MeshText& operator=(const MeshText&) = delete;
     ~MeshText() { flush(); }
     void text(const char* s) { bytes(s, std::strlen(s)); }
+    // A large piece (a quarter of the buffer or more) goes out directly after what is gathered,
+    // without a copy into the buffer.
     void bytes(const char* s, size_t n) {
-        if (n > kRoom - used_) {
+        if (n > kRoom - used_ || n >= kRoom / 4) {
             flush();
-            if (n > kRoom) {
+            if (n >= kRoom / 4) {
                 put(s, n);
                 return;
             }
