@@ -13,6 +13,7 @@
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "export/stl_jvx_export.h"
@@ -93,6 +94,27 @@ TEST_F(StlBandsTest, BandsWriteTheBytesOfTheFaceByFaceDraw) {
                 }
             }
         }
+    }
+}
+
+// Kept bands are made on the worker threads in pieces of about 20000 facets: several pieces written in
+// order whatever the number of threads, and the same bytes as the face-by-face draw.
+TEST_F(StlBandsTest, KeptBandsDoNotDependOnTheThreadCount) {
+    run("smart = 0");
+    run("torus 5 3 900");
+    for (const char* flavour : {"binary", "colour"}) {
+        run(std::string("stlout flavour ") + flavour);
+        stl_band_writing = 0;
+        run("stlout " + dir + "/b");
+        const std::string plain = body(dir + "/b.stl", true);
+        ASSERT_GT(plain.size(), 50u * 60000);
+        stl_band_writing = 1;
+        for (int threads : {1, 2, 5}) {
+            set_parallel_threads(threads);
+            run("stlout " + dir + "/a");
+            EXPECT_TRUE(body(dir + "/a.stl", true) == plain) << flavour << " threads " << threads;
+        }
+        set_parallel_threads(0);
     }
 }
 
