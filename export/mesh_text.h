@@ -1,5 +1,6 @@
 // Text of the mesh files: coordinates in "%f" form without a negative zero, gathered in a buffer
-// that goes to a C file or a stream in large pieces.
+// that goes to a C file, a stream or a string in large pieces; and the pieces of a file made on
+// the worker threads and written in order.
 #pragma once
 #include <cstdio>
 #include <cstring>
