@@ -152,3 +152,27 @@ TEST_F(ObjRingsTest, ThreadCountDoesNotChangeTheBytes) {
         }
     }
 }
+
+// Pieces around the sizes where the buffer changes its way (a quarter of it goes out directly, a
+// whole one is split) keep their order, into a stream and into a string alike.
+TEST(MeshTextPieces, EverySizeKeepsItsPlace) {
+    const size_t sizes[] = {1, 1000, (1u << 18) - 1, 1u << 18, 300000, (1u << 20) - 5, 1u << 20, 1500000, 7};
+    std::string expect;
+    std::ostringstream stream;
+    std::string sink;
+    {
+        MeshText to_stream(&stream);
+        MeshText to_string(&sink);
+        for (int round = 0; round < 3; round++)
+            for (size_t k = 0; k < sizeof sizes / sizeof sizes[0]; k++) {
+                std::string piece(sizes[k], static_cast<char>('a' + (round * 9 + k) % 26));
+                for (MeshText* out : {&to_stream, &to_string}) {
+                    out->integer(static_cast<long>(k));
+                    out->bytes(piece.data(), piece.size());
+                }
+                expect += std::to_string(k) + piece;
+            }
+    }
+    EXPECT_TRUE(stream.str() == expect);
+    EXPECT_TRUE(sink == expect);
+}
