@@ -1,5 +1,6 @@
 // export and binary stlout of the torus knot (3, 2) of 20000 beads at 12 sections per bead (about
-// 2.9 M quads), each beside a plain fwrite loop writing the same number of bytes in the same run;
+// 2.9 M quads), each beside a plain fwrite loop writing the same number of bytes in the same run
+// (the first run of each apart from the steady ones);
 // and the tube mesher's time per bead from 2000 to 20000 beads, which should stay flat.
 #include <benchmark/benchmark.h>
 
@@ -63,27 +64,49 @@ void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
         return;
     }
     const std::string dir = folder;
+    // One file of each kind and its fwrite reference: bytes per second of each. The reference is
+    // taken just before (with the byte count of the kind's previous file, once there is one) and
+    // just after, and the two averaged, so a change of the machine's load within the run weighs on
+    // both sides alike.
+    auto rates = [&](const std::string& line, const std::string& file, double* last_bytes, double* rate,
+                     double* plain) {
+        double before = *last_bytes > 0 ? *last_bytes / plain_fwrite_seconds(dir + "/plain", *last_bytes) : 0;
+        double s = timed(line);
+        double bytes = file_size(file);
+        std::remove(file.c_str());
+        double after = bytes / plain_fwrite_seconds(dir + "/plain", bytes);
+        *rate += bytes / s;
+        *plain += before > 0 ? (before + after) / 2 : after;
+        *last_bytes = bytes;
+    };
+    double obj_bytes = 0, stl_bytes = 0;
+    auto export_rates = [&](double* rate, double* plain) {
+        rates("export " + dir + "/b", dir + "/b.obj", &obj_bytes, rate, plain);
+    };
+    auto stl_rates = [&](double* rate, double* plain) {
+        rates("stlout " + dir + "/s", dir + "/s.stl", &stl_bytes, rate, plain);
+    };
+    timed("stlout flavour binary");
+    // The first run of each in the process also pays for its first use of the mesh memory (the
+    // mesher's and the screen's rings, about 140 MB each, a fault per page): shown on its own, the
+    // later runs are the writers' steady speed.
+    double obj_cold = 0, obj_cold_plain = 0, stl_cold = 0, stl_cold_plain = 0;
+    export_rates(&obj_cold, &obj_cold_plain);
+    stl_rates(&stl_cold, &stl_cold_plain);
     double obj_rate = 0, stl_rate = 0, obj_plain = 0, stl_plain = 0;
     for (auto _ : state) {
-        double s = timed("export " + dir + "/b");
-        double bytes = file_size(dir + "/b.obj");
-        std::remove((dir + "/b.obj").c_str());
-        obj_rate += bytes / s;
-        obj_plain += bytes / plain_fwrite_seconds(dir + "/plain", bytes);
-        timed("stlout flavour binary");
-        s = timed("stlout " + dir + "/s");
-        bytes = file_size(dir + "/s.stl");
-        std::remove((dir + "/s.stl").c_str());
-        stl_rate += bytes / s;
-        stl_plain += bytes / plain_fwrite_seconds(dir + "/plain", bytes);
+        export_rates(&obj_rate, &obj_plain);
+        stl_rates(&stl_rate, &stl_plain);
     }
     rmdir(folder);
     state.counters["export_MB_per_s"] = obj_rate / state.iterations() / 1e6;
     state.counters["export_over_fwrite"] = obj_plain > 0 ? obj_rate / obj_plain : 0;
     state.counters["stl_MB_per_s"] = stl_rate / state.iterations() / 1e6;
     state.counters["stl_over_fwrite"] = stl_plain > 0 ? stl_rate / stl_plain : 0;
+    state.counters["export_first_over_fwrite"] = obj_cold_plain > 0 ? obj_cold / obj_cold_plain : 0;
+    state.counters["stl_first_over_fwrite"] = stl_cold_plain > 0 ? stl_cold / stl_cold_plain : 0;
 }
-BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void count_quad() {}
 

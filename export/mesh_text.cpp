@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/parallel.h"
 
 namespace {
 
@@ -21,24 +25,38 @@ constexpr DigitPairs make_digit_pairs() {
 }
 constexpr DigitPairs kPairs = make_digit_pairs();
 
-// The digits of a, without leading zeros (one digit for 0), at out; returns the length.
+// The number of decimal digits of a (1 for 0).
+inline int digit_count(unsigned long long a) {
+    int n = 1;
+    for (;;) {
+        if (a < 10) return n;
+        if (a < 100) return n + 1;
+        if (a < 1000) return n + 2;
+        if (a < 10000) return n + 3;
+        a /= 10000;
+        n += 4;
+    }
+}
+
+// The digits of a, without leading zeros (one digit for 0), at out; returns the length. Written in
+// place from the end once the length is known: a copy of variable length cost a library call per
+// number.
 inline int put_unsigned(char* out, unsigned long long a) {
-    char digits[24];
-    int n = 24;
+    int len = digit_count(a);
+    char* q = out + len;
     while (a >= 100) {
         unsigned r = static_cast<unsigned>(a % 100);
         a /= 100;
-        n -= 2;
-        std::memcpy(digits + n, kPairs.text + 2 * r, 2);
+        q -= 2;
+        std::memcpy(q, kPairs.text + 2 * r, 2);
     }
     if (a >= 10) {
-        n -= 2;
-        std::memcpy(digits + n, kPairs.text + 2 * a, 2);
+        q -= 2;
+        std::memcpy(q, kPairs.text + 2 * a, 2);
     } else {
-        digits[--n] = static_cast<char>('0' + a);
+        *--q = static_cast<char>('0' + a);
     }
-    std::memcpy(out, digits + n, static_cast<size_t>(24 - n));
-    return 24 - n;
+    return len;
 }
 
 }  // namespace
@@ -92,10 +110,56 @@ int format_mesh_number(char* out, double v) {
 void MeshText::put(const char* s, size_t n) {
     if (file_) std::fwrite(s, 1, n, file_);
     else if (stream_) stream_->write(s, static_cast<std::streamsize>(n));
+    else if (sink_) sink_->append(s, n);
 }
 
 void MeshText::flush() {
     if (used_ == 0) return;
     put(buffer_.get(), used_);
     used_ = 0;
+}
+
+namespace {
+
+struct PieceText {
+    std::string text;
+    MeshText out{&text};
+};
+// Two sets of texts: one being made while the other is written. Kept between files: their room,
+// once grown, is not given back and taken again for every file.
+std::vector<std::unique_ptr<PieceText>> piece_texts;
+
+}  // namespace
+
+void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
+                           void* context) {
+    const int threads = parallel_threads();
+    const int width = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    while (piece_texts.size() < static_cast<size_t>(2 * width)) piece_texts.emplace_back(new PieceText);
+    auto slot = [&](long k) -> PieceText& { return *piece_texts[static_cast<size_t>(k % (2 * width))]; };
+    auto write_batch = [&](long from, long to) {
+        for (long k = from; k < to; k++) {
+            PieceText& t = slot(k);
+            out.bytes(t.text.data(), t.text.size());
+            t.text.clear();
+        }
+    };
+    long written = 0;  // pieces before this are in the file
+    for (long first = 0; first < count; first += width) {
+        const long last = first + width < count ? first + width : count;
+        const long pending = written;
+        const int extra = pending < first ? 1 : 0;
+        auto body = [&](int block) {
+            if (extra && block == 0) {
+                write_batch(pending, first);
+                return;
+            }
+            PieceText& t = slot(first + block - extra);
+            make(t.out, first + block - extra, context);
+            t.out.flush();
+        };
+        parallel_blocks(static_cast<int>(last - first) + extra, body);
+        written = first;
+    }
+    write_batch(written, count);
 }

@@ -1,5 +1,6 @@
 // Text of the mesh files: coordinates in "%f" form without a negative zero, gathered in a buffer
-// that goes to a C file or a stream in large pieces.
+// that goes to a C file, a stream or a string in large pieces; and the pieces of a file made on
+// the worker threads and written in order.
 #pragma once
 #include <cstdio>
 #include <cstring>
@@ -23,14 +24,19 @@ class MeshText {
 public:
     explicit MeshText(FILE* file) : file_(file), buffer_(new char[kRoom]) {}
     explicit MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]) {}
+    // Appends to the string instead: a piece of a file made apart from the rest, then written in
+    // its place.
+    explicit MeshText(std::string* sink) : sink_(sink), buffer_(new char[kRoom]) {}
     MeshText(const MeshText&) = delete;
     MeshText& operator=(const MeshText&) = delete;
     ~MeshText() { flush(); }
     void text(const char* s) { bytes(s, std::strlen(s)); }
+    // A large piece (a quarter of the buffer or more) goes out directly after what is gathered,
+    // without a copy into the buffer.
     void bytes(const char* s, size_t n) {
-        if (n > kRoom - used_) {
+        if (n > kRoom - used_ || n >= kRoom / 4) {
             flush();
-            if (n > kRoom) {
+            if (n >= kRoom / 4) {
                 put(s, n);
                 return;
             }
@@ -87,6 +93,18 @@ private:
     void put(const char* s, size_t n);
     FILE* file_ = nullptr;
     std::ostream* stream_ = nullptr;
+    std::string* sink_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
 };
+
+// Pieces 0 .. count-1 of a file, piece k made by make(text, k) into a text of its own on the worker
+// threads a batch at a time, and written to out in order; one block of the job that makes a batch
+// writes the batch before it, so the writing overlaps the making. make must depend on k alone.
+void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
+                           void* context);
+template <class Make>
+void write_pieces_in_order(MeshText& out, long count, Make& make) {
+    write_pieces_in_order(
+        out, count, [](MeshText& text, long k, void* context) { (*static_cast<Make*>(context))(text, k); }, &make);
+}

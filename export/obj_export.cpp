@@ -1,6 +1,7 @@
 // The export command and its OBJ/MTL writer: the tube mesher is run per component with capturing
-// callbacks, then vertices and faces are written by index arithmetic over the captured rings. Owns
-// the export settings (size and unit, up axis, materials), which last for the run.
+// callbacks, each component's vertices written from its rings as it is meshed, then the faces by
+// index arithmetic over the captured counts. Owns the export settings (size and unit, up axis,
+// materials), which last for the run.
 #include "export/obj_export.h"
 
 #include <cstdio>
@@ -52,15 +53,16 @@ struct CapturedComponent {
 struct Capture {
     int quads = 0, nseg = 0, ncur = 0;
     double twist = 0;
-    bool in_quad = false;
-    int corner = 0;
     bool started = false;
     std::vector<int> cap;
 } capture;
 
-// Every component's first ring and then its captured points, appended as the mesher hands them
-// over; the capacity stays between exports.
-std::vector<Vec3> vertices;
+// The component being meshed: its first ring and then each band's new ring, as pointers into the
+// mesher's own rings (valid until the next component is meshed), so its vertex lines are written
+// before the next one is meshed and no point is copied. vertex_total counts the points of all
+// components so far.
+std::vector<const Vec3*> rings;
+long vertex_total = 0;
 std::vector<CapturedComponent> components;
 
 void obj_component_start(int component, int nseg, int ncur, double twist) {
@@ -75,76 +77,96 @@ void obj_component_start(int component, int nseg, int ncur, double twist) {
     capture.quads = 0;
     capture.started = true;
 }
-void obj_quad_begin() {
-    capture.in_quad = true;
-    capture.corner = 0;
+// A band's quads have corners a j, a j+1, b j+1, b j: its new points are ring b in ring order, so
+// the band's n quads append b whole.
+void obj_band(const Vec3*, const Vec3* b, int n) {
+    rings.push_back(b);
+    capture.quads += n;
 }
-// Of each quad's corners (previous j, previous j+1, current j+1, current j) the fourth is kept: one
-// ring step of nseg quads appends its ring in ring order.
-void obj_quad_vertex(const double p[3]) {
-    if (!capture.in_quad) return;
-    if (++capture.corner == 4) vertices.push_back(Vec3{p[0], p[1], p[2]});
-}
-void obj_quad_end() {
-    if (!capture.in_quad) return;
-    capture.quads++;
-    capture.in_quad = false;
-}
-void obj_normal(const double*) {}
 void obj_first_ring(const int* triangles, int count, const Vec3* ring, int nseg) {
-    vertices.insert(vertices.end(), ring, ring + nseg);
+    rings.push_back(ring);
     capture.cap.assign(triangles, triangles + (triangles ? count : 0));
 }
 
-void mesh_knot() {
-    set_tube_callbacks(TubeCallbacks{obj_component_start, obj_quad_begin, nullptr, nullptr, obj_quad_end,
-                                     obj_quad_vertex, obj_normal});
-    set_tube_cap_callback(obj_first_ring);
-    vertices.clear();
-    components.clear();
-    long offset = 0;
-    for (int i = 0; i < knot.component_count; i++) {
-        capture.quads = capture.nseg = capture.ncur = 0;
-        capture.twist = 0;
-        capture.in_quad = capture.started = false;
-        capture.corner = 0;
-        capture.cap.clear();
-        mesh_component(i);
-        const ComponentRecord& c = knot.component_table[i];
-        CapturedComponent out;
-        if (!capture.started) capture.nseg = 0;
-        out.quads = capture.quads;
-        out.offset = offset;
-        out.cap = capture.cap;
-        out.group.name = c.name[0] ? std::string(c.name) : "QXcomp" + std::to_string(i);
-        out.group.closed = c.closed != 0;
-        out.group.beads = c.last_bead - c.first_bead + 1;
-        out.group.nseg = capture.nseg;
-        out.group.ncur = capture.ncur;
-        out.group.twist = capture.twist;
-        if (capture.started) {
-            if (capture.nseg > 0 && capture.quads % capture.nseg == 0) {
-                if (params.verbose >= 2)
-                    print_format("quadKount (%d) is a multiple of nseg (%d)\n", capture.quads, capture.nseg);
-            } else {
-                report_format("!quadKount of %d is not a multiple of nseg (%d)", capture.quads, capture.nseg);
-            }
-        }
-        offset += capture.quads + capture.nseg;
-        components.push_back(std::move(out));
+// The coordinate order for the up axis: z up writes x y z, y up y z x, x up z x y. One line per
+// point ("v x y z", or "x y z" for the entity text), the axis order decided once.
+void write_vertices(MeshText& out, long from, long count, int n, double s, bool entity) {
+    const int first = up_axis == 1 ? 1 : up_axis == 0 ? 2 : 0;
+    const int second = (first + 1) % 3, third = (first + 2) % 3;
+    for (long k = from * n; k < (from + count) * n; k++) {
+        const Vec3& v = rings[static_cast<size_t>(k / n)][k % n];
+        const double p[3] = {v.x * s, v.y * s, v.z * s};
+        out.write_with(3 * kMeshNumberRoom + 6, [&](char* q) {
+            char* start = q;
+            if (!entity) *q++ = 'v', *q++ = ' ';
+            q += format_mesh_number(q, p[first]);
+            *q++ = ' ';
+            q += format_mesh_number(q, p[second]);
+            *q++ = ' ';
+            q += format_mesh_number(q, p[third]);
+            *q++ = '\n';
+            return q - start;
+        });
     }
-    set_tube_cap_callback(nullptr);
-    set_tube_callbacks(TubeCallbacks{});
 }
 
-// The coordinate order for the up axis: z up writes x y z, y up y z x, x up z x y.
-void write_vertex(MeshText& out, const Vec3& v, double s, bool entity) {
-    double p[3] = {v.x * s, v.y * s, v.z * s};
-    double q[3];
-    if (up_axis == 1) q[0] = p[1], q[1] = p[2], q[2] = p[0];
-    else if (up_axis == 0) q[0] = p[2], q[1] = p[0], q[2] = p[1];
-    else q[0] = p[0], q[1] = p[1], q[2] = p[2];
-    out.point(entity ? "" : "v ", q, "\n");
+// The decimal text of an index that goes up by one per face: most steps change the last digit
+// only, so a face's four indices cost a few byte stores instead of four conversions.
+struct DecimalCounter {
+    char text[24];
+    int length;
+    void set(long v) { length = format_mesh_integer(text, v); }
+    void next() {
+        int i = length - 1;
+        while (i >= 0 && text[i] == '9') text[i--] = '0';
+        if (i >= 0) {
+            text[i]++;
+            return;
+        }
+        text[0] = '1';
+        text[length++] = '0';
+    }
+    // The whole array is copied (a fixed-size copy is a few moves); the caller keeps 24 bytes of
+    // room past the digits.
+    char* put(char* q) const {
+        std::memcpy(q, text, sizeof text);
+        return q + length;
+    }
+};
+
+// The quads of complete rings first to last, with corners as write_component's general loop gives
+// them (a = V(r, col)): "f a+n a+n+1 a+1 a", and at the ring's last column "f a+n a+1 a0 a" with
+// a0 = V(r, 0). After a ring's n faces every counter has moved on by n, to the next ring's values.
+void write_ring_quads(MeshText& out, long first, long rings, int n) {
+    DecimalCounter c0, c1, c2, c3, start;
+    c0.set(first);
+    c1.set(first + 1);
+    c2.set(first + n + 1);
+    c3.set(first + n);
+    const size_t line = 2 + 4 * (sizeof c0.text + 1);
+    for (long r = 0; r < rings; r++) {
+        start = c0;
+        for (int col = 0; col < n; col++) {
+            out.write_with(line, [&](char* q) {
+                char* begin = q;
+                *q++ = 'f';
+                *q++ = ' ';
+                q = c3.put(q);
+                *q++ = ' ';
+                q = (col + 1 < n ? c2 : c1).put(q);
+                *q++ = ' ';
+                q = (col + 1 < n ? c1 : start).put(q);
+                *q++ = ' ';
+                q = c0.put(q);
+                *q++ = '\n';
+                return q - begin;
+            });
+            c0.next();
+            c1.next();
+            c2.next();
+            c3.next();
+        }
+    }
 }
 
 // The mesher's corners run clockwise as seen from outside: every face is written backwards, so
@@ -171,10 +193,22 @@ void write_face(MeshText& out, const long* index, int n) {
     });
 }
 
-void write_component(MeshText& out, int i, int base) {
+// The complete rings of component i whose faces are written by counting: those whose corners all
+// lie within the vertices (all of them, unless a capture went wrong).
+long counted_rings(int i, int base) {
+    const CapturedComponent& cc = components[static_cast<size_t>(i)];
+    const long n = cc.group.nseg, total = vertex_total;
+    if (n < 2) return 0;
+    long whole = cc.quads / n;
+    while (whole > 0 && cc.offset + whole * n + n - 1 >= total) whole--;
+    return whole;
+}
+
+// The component's lines before its quads: the comment, its group and material, and for an open
+// component the two caps.
+void write_component_head(MeshText& out, int i, int base) {
     const CapturedComponent& cc = components[static_cast<size_t>(i)];
     const ObjGroupRecord& g = cc.group;
-    const ComponentRecord& c = knot.component_table[i];
     char line[200];
     std::snprintf(line, sizeof line, "# component nseg = %d, ncur = %d, twist = %f, nbeads = %d, closed = %d\n", g.nseg,
                   g.ncur, g.twist, g.beads, g.closed ? 1 : 0);
@@ -187,37 +221,39 @@ void write_component(MeshText& out, int i, int base) {
             out.text("usemtl mat");
             out.integer(i);
             out.chr('\n');
-            if (mtl_file)
-                std::fprintf(mtl_file, "newmtl mat%d\nKd %f %f %f\nKs 0.3 0.3 0.3\nNs 11.0\n\n", i, c.red, c.green,
-                             c.blue);
         }
     }
     int n = g.nseg;
-    if (n <= 0) return;
-    long total = static_cast<long>(vertices.size());
+    if (n <= 0 || g.closed) return;
     auto V = [&](long r, long col) { return cc.offset + base + r * n + col; };
-    auto inside = [&](long v) { return v - base >= 0 && v - base < total; };
-    if (!g.closed) {
-        long R = cc.quads / n;
-        std::vector<long> f(static_cast<size_t>(n));
-        if (cc.cap.empty()) {
-            for (int col = n - 1, k = 0; col >= 0; col--, k++) f[static_cast<size_t>(k)] = V(0, col);
-            write_face(out, f.data(), n);
-            for (int col = 0; col < n; col++) f[static_cast<size_t>(col)] = V(R, col);
-            write_face(out, f.data(), n);
-        } else {
-            for (size_t t = 0; t + 2 < cc.cap.size(); t += 3) {
-                long tri[3] = {V(R, cc.cap[t]), V(R, cc.cap[t + 1]), V(R, cc.cap[t + 2])};
-                write_face(out, tri, 3);
-            }
-            for (size_t t = cc.cap.size(); t >= 3; t -= 3) {
-                long tri[3] = {V(0, cc.cap[t - 1]), V(0, cc.cap[t - 2]), V(0, cc.cap[t - 3])};
-                write_face(out, tri, 3);
-            }
+    long R = cc.quads / n;
+    std::vector<long> f(static_cast<size_t>(n));
+    if (cc.cap.empty()) {
+        for (int col = n - 1, k = 0; col >= 0; col--, k++) f[static_cast<size_t>(k)] = V(0, col);
+        write_face(out, f.data(), n);
+        for (int col = 0; col < n; col++) f[static_cast<size_t>(col)] = V(R, col);
+        write_face(out, f.data(), n);
+    } else {
+        for (size_t t = 0; t + 2 < cc.cap.size(); t += 3) {
+            long tri[3] = {V(R, cc.cap[t]), V(R, cc.cap[t + 1]), V(R, cc.cap[t + 2])};
+            write_face(out, tri, 3);
+        }
+        for (size_t t = cc.cap.size(); t >= 3; t -= 3) {
+            long tri[3] = {V(0, cc.cap[t - 1]), V(0, cc.cap[t - 2]), V(0, cc.cap[t - 3])};
+            write_face(out, tri, 3);
         }
     }
-    // Quad k of the capture is ring k / n, column k % n.
-    for (long r = 0, k = 0; k < cc.quads; r++)
+}
+
+// The quads from ring `from` on, one by one: quad k of the capture is ring k / n, column k % n,
+// and a quad with a corner outside the vertices is left out.
+void write_component_tail(MeshText& out, int i, int base, long from) {
+    const CapturedComponent& cc = components[static_cast<size_t>(i)];
+    const long n = cc.group.nseg, total = vertex_total;
+    if (n <= 0) return;
+    auto V = [&](long r, long col) { return cc.offset + base + r * n + col; };
+    auto inside = [&](long v) { return v - base >= 0 && v - base < total; };
+    for (long r = from, k = from * n; k < cc.quads; r++)
         for (long col = 0; col < n && k < cc.quads; col++, k++) {
             long next = col + 1 == n ? 0 : col + 1;
             long q[4] = {V(r, col), V(r, next), V(r + 1, next), V(r + 1, col)};
@@ -225,6 +261,109 @@ void write_component(MeshText& out, int i, int base) {
         }
 }
 
+// A piece of the file after its header lines: the vertex lines of a run of the meshed component's
+// rings, a component's head, a run of its complete rings' quads, or its remaining quads.
+struct Piece {
+    enum Kind { kVertices, kHead, kRings, kTail } kind;
+    int component;
+    long from, count;
+};
+
+// Pieces of about a megabyte: large enough that each goes to the file in one write, small enough
+// that the threads share the work evenly.
+constexpr long kPieceLines = 32768;
+
+std::vector<Piece> plan_vertex_pieces(int component) {
+    std::vector<Piece> pieces;
+    const long n = components[static_cast<size_t>(component)].group.nseg;
+    const long count = static_cast<long>(rings.size()), step = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
+    for (long r = 0; n > 0 && r < count; r += step)
+        pieces.push_back(Piece{Piece::kVertices, component, r, count - r < step ? count - r : step});
+    return pieces;
+}
+
+std::vector<Piece> plan_face_pieces(int base) {
+    std::vector<Piece> pieces;
+    for (int i = 0; i < static_cast<int>(components.size()); i++) {
+        pieces.push_back(Piece{Piece::kHead, i, 0, 0});
+        const long n = components[static_cast<size_t>(i)].group.nseg;
+        const long count = counted_rings(i, base), step = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
+        for (long r = 0; r < count; r += step)
+            pieces.push_back(Piece{Piece::kRings, i, r, count - r < step ? count - r : step});
+        pieces.push_back(Piece{Piece::kTail, i, count, 0});
+    }
+    return pieces;
+}
+
+void write_piece(MeshText& out, const Piece& p, double s, int base) {
+    const CapturedComponent& cc = components[static_cast<size_t>(p.component)];
+    const long n = cc.group.nseg;
+    switch (p.kind) {
+    case Piece::kVertices: write_vertices(out, p.from, p.count, static_cast<int>(n), s, base == 0); break;
+    case Piece::kHead: write_component_head(out, p.component, base); break;
+    case Piece::kRings: write_ring_quads(out, cc.offset + base + p.from * n, p.count, static_cast<int>(n)); break;
+    case Piece::kTail: write_component_tail(out, p.component, base, p.from); break;
+    }
+}
+
+// Each piece's text depends on the piece alone, so the file is the same whatever the number of
+// threads.
+void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int base) {
+    auto make = [&](MeshText& text, long k) { write_piece(text, pieces[static_cast<size_t>(k)], s, base); };
+    write_pieces_in_order(out, static_cast<long>(pieces.size()), make);
+}
+
+// Meshes the components in order, each one's vertex lines written to text as soon as it is meshed.
+void mesh_and_write_vertices(MeshText& text, double s, int base) {
+    set_tube_callbacks(TubeCallbacks{obj_component_start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    set_tube_cap_callback(obj_first_ring);
+    set_tube_band_callback(obj_band);
+    components.clear();
+    vertex_total = 0;
+    for (int i = 0; i < knot.component_count; i++) {
+        capture.quads = capture.nseg = capture.ncur = 0;
+        capture.twist = 0;
+        capture.started = false;
+        capture.cap.clear();
+        rings.clear();
+        mesh_component(i);
+        const ComponentRecord& c = knot.component_table[i];
+        CapturedComponent out;
+        if (!capture.started) capture.nseg = 0;
+        out.quads = capture.quads;
+        out.offset = vertex_total;
+        out.cap = capture.cap;
+        out.group.name = c.name[0] ? std::string(c.name) : "QXcomp" + std::to_string(i);
+        out.group.closed = c.closed != 0;
+        out.group.beads = c.last_bead - c.first_bead + 1;
+        out.group.nseg = capture.nseg;
+        out.group.ncur = capture.ncur;
+        out.group.twist = capture.twist;
+        if (capture.started) {
+            if (capture.nseg > 0 && capture.quads % capture.nseg == 0) {
+                if (params.verbose >= 2)
+                    print_format("quadKount (%d) is a multiple of nseg (%d)\n", capture.quads, capture.nseg);
+            } else {
+                report_format("!quadKount of %d is not a multiple of nseg (%d)", capture.quads, capture.nseg);
+            }
+        }
+        components.push_back(std::move(out));
+        write_pieces(text, plan_vertex_pieces(i), s, base);
+        vertex_total += static_cast<long>(rings.size()) * capture.nseg;
+    }
+    set_tube_band_callback(nullptr);
+    set_tube_cap_callback(nullptr);
+    set_tube_callbacks(TubeCallbacks{});
+}
+
+// The materials, one per component, in component order.
+void write_materials() {
+    if (!mtl_file) return;
+    for (int i = 0; i < static_cast<int>(components.size()); i++) {
+        const ComponentRecord& c = knot.component_table[i];
+        std::fprintf(mtl_file, "newmtl mat%d\nKd %f %f %f\nKs 0.3 0.3 0.3\nNs 11.0\n\n", i, c.red, c.green, c.blue);
+    }
+}
 
 }  // namespace
 
@@ -246,7 +385,6 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
         return;
     }
     int base = flavour == kEntityFlavour ? 0 : 1;
-    mesh_knot();
     double s = 1;
     if (size_unit != 0) {
         double d = 2 * knot_radius_about_centre();
@@ -273,11 +411,20 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
         out.chr('\n');
     }
     if (base == 0) {
-        out.integer(static_cast<long>(vertices.size()));
+        // The entity text counts its vertices first: they are gathered apart until all are known.
+        std::string points;
+        {
+            MeshText gathered(&points);
+            mesh_and_write_vertices(gathered, s, base);
+        }
+        out.integer(vertex_total);
         out.chr('\n');
+        out.bytes(points.data(), points.size());
+    } else {
+        mesh_and_write_vertices(out, s, base);
     }
-    for (const Vec3& v : vertices) write_vertex(out, v, s, base == 0);
-    for (int i = 0; i < static_cast<int>(components.size()); i++) write_component(out, i, base);
+    if (materials && base == 1) write_materials();
+    write_pieces(out, plan_face_pieces(base), s, base);
     out.flush();
 }
 

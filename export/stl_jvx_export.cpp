@@ -33,6 +33,9 @@
 #include "render/frame.h"
 #include "render/knot_geometry.h"
 #include "render/smooth_tubes.h"
+#include "render/tube_band_writer.h"
+
+int stl_band_writing = 1;
 
 namespace {
 
@@ -119,6 +122,157 @@ void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c)
 #endif
     }
     run.written++;
+}
+
+// The ring points of the band being written, shifted and scaled.
+std::vector<Vec3> band_prev, band_cur;
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+std::vector<float> band_prev_f, band_cur_f;
+
+// One binary record at q: the normal as write_stl_facet computes it (in double, from the double
+// corners), then the corners a b c, or a c b for clockwise ordering, as singles made once per ring
+// point. Inlined, with the flavour and ordering decided once per band.
+inline void binary_facet(unsigned char* q, const Vec3& a, const Vec3& b, const Vec3& c, const float* fa,
+                         const float* fb, const float* fc, bool clockwise, uint16_t attribute) {
+    Vec3 u, v, nrm;
+    subtract_vectors(&u, &b, &a);
+    subtract_vectors(&v, &c, &a);
+    cross_product(&nrm, &u, &v);
+    normalize_vector(&nrm, &nrm);
+    const float normal[3] = {static_cast<float>(nrm.x), static_cast<float>(nrm.y), static_cast<float>(nrm.z)};
+    std::memcpy(q, normal, 12);
+    std::memcpy(q + 12, fa, 12);
+    std::memcpy(q + 24, clockwise ? fc : fb, 12);
+    std::memcpy(q + 36, clockwise ? fb : fc, 12);
+    std::memcpy(q + 48, &attribute, 2);
+}
+
+// The band's two facets per face, as stl_band's general loop writes them, from the shifted and
+// scaled rings prev and cur; prev_f and cur_f are the caller's room for their singles.
+void write_binary_band(MeshText& out, const Vec3* prev, const Vec3* cur, int n, int offset, uint16_t attribute,
+                       std::vector<float>& prev_f, std::vector<float>& cur_f) {
+    size_t count = static_cast<size_t>(n);
+    prev_f.resize(3 * count);
+    cur_f.resize(3 * count);
+    for (size_t i = 0; i < count; i++) {
+        const Vec3& p = prev[i];
+        const Vec3& q = cur[i];
+        prev_f[3 * i] = static_cast<float>(p.x);
+        prev_f[3 * i + 1] = static_cast<float>(p.y);
+        prev_f[3 * i + 2] = static_cast<float>(p.z);
+        cur_f[3 * i] = static_cast<float>(q.x);
+        cur_f[3 * i + 1] = static_cast<float>(q.y);
+        cur_f[3 * i + 2] = static_cast<float>(q.z);
+    }
+    const bool clockwise = stl.ordering == kClockwise;
+    const float* fp = prev_f.data();
+    const float* fc = cur_f.data();
+    for (int i = 0; i < n; i++) {
+        int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
+        const Vec3& c0 = prev[u];
+        const Vec3& c1 = prev[w];
+        const Vec3& c2 = cur[j];
+        const Vec3& c3 = cur[i];
+        const float* f0 = fp + 3 * u;
+        const float* f1 = fp + 3 * w;
+        const float* f2 = fc + 3 * j;
+        const float* f3 = fc + 3 * i;
+        unsigned char* q = out.claim(100);
+        binary_facet(q, c0, c3, c2, f0, f3, f2, clockwise, attribute);
+        binary_facet(q + 50, c2, c1, c0, f2, f1, f0, clockwise, attribute);
+    }
+}
+
+// Binary bands are kept during the drawing and their records made afterwards on the worker
+// threads: a band's records depend on its two rings, its seam offset and its colour alone. The
+// rings are kept shifted and scaled; a band whose first ring is the ring the band before ended
+// with (the same points, compared byte for byte) shares it.
+struct KeptBand {
+    size_t prev, cur;  // first points of the rings in kept_points
+    int n, offset;
+    uint16_t attribute;
+};
+std::vector<Vec3> kept_points;
+std::vector<KeptBand> kept_bands;
+bool keeping_bands = false;
+
+void keep_band(int n, int offset, uint16_t attribute) {
+    const size_t count = static_cast<size_t>(n);
+    size_t prev_at = kept_points.size();
+    if (!kept_bands.empty() && kept_bands.back().n == n &&
+        std::memcmp(&kept_points[kept_bands.back().cur], band_prev.data(), count * sizeof(Vec3)) == 0)
+        prev_at = kept_bands.back().cur;
+    else
+        kept_points.insert(kept_points.end(), band_prev.begin(), band_prev.begin() + n);
+    const size_t cur_at = kept_points.size();
+    kept_points.insert(kept_points.end(), band_cur.begin(), band_cur.begin() + n);
+    kept_bands.push_back(KeptBand{prev_at, cur_at, n, offset, attribute});
+}
+
+// The kept bands' records in order, in pieces of about a megabyte; the room stays for the next run.
+void write_kept_bands(MeshText& out) {
+    std::vector<size_t> first{0};
+    size_t faces = 0;
+    for (size_t b = 0; b < kept_bands.size(); b++) {
+        faces += static_cast<size_t>(kept_bands[b].n);
+        if (faces >= 10000) {
+            first.push_back(b + 1);
+            faces = 0;
+        }
+    }
+    if (first.back() != kept_bands.size()) first.push_back(kept_bands.size());
+    auto make = [&](MeshText& text, long k) {
+        std::vector<float> prev_f, cur_f;
+        for (size_t b = first[static_cast<size_t>(k)]; b < first[static_cast<size_t>(k) + 1]; b++) {
+            const KeptBand& kb = kept_bands[b];
+            write_binary_band(text, &kept_points[kb.prev], &kept_points[kb.cur], kb.n, kb.offset, kb.attribute,
+                              prev_f, cur_f);
+        }
+    };
+    write_pieces_in_order(out, static_cast<long>(first.size()) - 1, make);
+    kept_bands.clear();
+    kept_points.clear();
+}
+#endif
+
+// A band of the tube straight into the buffer: each ring point is shifted and scaled once, not
+// once per face it is a corner of, and no hook is called per face. The facets are those
+// stl_polygon_hook makes of the same faces, corner for corner, so the bytes do not change; the
+// extent over both rings is the extent over the faces' corners, as every point is a corner.
+void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
+    if (!ps_file || !stl_text || n <= 0) return;
+    band_prev.resize(static_cast<size_t>(n));
+    band_cur.resize(static_cast<size_t>(n));
+    const double s = stl.scale;
+    const Vec3 o = run.origin;
+    for (int i = 0; i < n; i++) {
+        const Vec3& p = prev[i];
+        const Vec3& q = cur[i];
+        band_prev[static_cast<size_t>(i)] = Vec3{s * (p.x - o.x), s * (p.y - o.y), s * (p.z - o.z)};
+        band_cur[static_cast<size_t>(i)] = Vec3{s * (q.x - o.x), s * (q.y - o.y), s * (q.z - o.z)};
+        take_extent(band_prev[static_cast<size_t>(i)]);
+        take_extent(band_cur[static_cast<size_t>(i)]);
+    }
+    MeshText& out = *stl_text;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (stl.flavour != kAscii) {
+        const uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
+        if (keeping_bands) keep_band(n, offset, attribute);
+        else write_binary_band(out, band_prev.data(), band_cur.data(), n, offset, attribute, band_prev_f, band_cur_f);
+        run.written += 2 * n;
+        return;
+    }
+#endif
+    for (int i = 0; i < n; i++) {
+        int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
+        const Vec3& c0 = band_prev[static_cast<size_t>(u)];
+        const Vec3& c1 = band_prev[static_cast<size_t>(w)];
+        const Vec3& c2 = band_cur[static_cast<size_t>(j)];
+        const Vec3& c3 = band_cur[static_cast<size_t>(i)];
+        write_stl_facet(out, c0, c3, c2);
+        write_stl_facet(out, c2, c1, c0);
+    }
 }
 
 // The 80-byte header: the program, its address and the time, then newlines, byte 79 a form feed;
@@ -212,7 +366,16 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
         MeshText text(f);
         stl_text = &text;
         ps_file = f;
+        tube_band_writer = stl_band_writing ? stl_band : nullptr;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        keeping_bands = stl_band_writing && stl.flavour != kAscii;
         draw_view_window();
+        if (!kept_bands.empty()) write_kept_bands(text);
+        keeping_bands = false;
+#else
+        draw_view_window();
+#endif
+        tube_band_writer = nullptr;
         ps_file = nullptr;
         stl_text = nullptr;
     }
@@ -412,6 +575,10 @@ uint64_t stl_reset_hook(uint64_t value) {
 
 void stl_polygon_hook() {
     if (!ps_file || !stl_text) return;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // A face drawn one by one comes after the bands drawn before it.
+    if (!kept_bands.empty()) write_kept_bands(*stl_text);
+#endif
     Vec3 c[4];
     for (int k = 0; k < 4; k++) {
         const Vec3& p = face_vertices[k];

@@ -30,6 +30,7 @@
 #include "render/draw_knot.h"
 #include "render/face_hooks.h"
 #include "render/frame.h"
+#include "render/radius_machine.h"
 #include "render/smooth_tubes.h"
 
 WavefrontLines wavefront_lines;
@@ -421,7 +422,20 @@ static int cmask_command(char[][kWordSize], int* ints, double*, unsigned char*, 
 }
 
 
+// breakup and surface belong to the renderer: the handlers only pass the words on.
+static int breakup_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    set_break_up_stuff(argv[1], ints[1], argc, doubles[1], doubles[2], doubles[3]);
+    return 1;
+}
+
+static int surface_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+    surface_command_body(&argv[1], ints, argc);
+    return 1;
+}
+
 void register_wavefront_commands() {
+    register_command("breakup", breakup_command);
+    register_command("surface,surf", surface_command);
     register_command("cmask", cmask_command);
     register_command("psdl", psdl_command);
     register_command("vertex", vertex_command);

@@ -515,12 +515,7 @@ void vertex_end_polygon() {
     vertex_points_written++;
 }
 
-// ---- The breakup command ----
-
-static int breakup_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    set_break_up_stuff(argv[1], ints[1], argc, doubles[1], doubles[2], doubles[3]);
-    return 1;
-}
+// ---- The breakup settings' reset (the command is registered with the exporters) ----
 
 static uint64_t reset_breakup(uint64_t v) {
     set_break_up_function(1);
@@ -528,6 +523,5 @@ static uint64_t reset_breakup(uint64_t v) {
 }
 
 void register_face_hook_commands() {
-    register_command("breakup", breakup_command);
     register_reset_hook(reset_breakup, "breakup");
 }

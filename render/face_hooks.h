@@ -76,5 +76,6 @@ void set_SE_parameters(int clamp, int count, double linear, double quadratic, do
 extern double vertex_sample_probability;
 extern long vertex_points_written;
 
-// The breakup command (the surface command is registered by render/radius_machine.cpp).
+// The breakup settings' reset step (the breakup and surface commands are registered with the
+// exporters, which forward to set_break_up_stuff and surface_command_body).
 void register_face_hook_commands();

@@ -272,12 +272,6 @@ void surface_command_body(char args[][260], const int* ints, int count) {
     }
 }
 
-// The handler passes its words unchanged to the worker.
-static int surface_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
-    surface_command_body(&argv[1], ints, argc);
-    return 1;
-}
-
 static uint64_t reset_radius_machine(uint64_t v) {
     clear_radius_program();
     free_bead_colours();
@@ -285,6 +279,5 @@ static uint64_t reset_radius_machine(uint64_t v) {
 }
 
 void register_radius_machine_commands() {
-    register_command("surface,surf", surface_command);
     register_reset_hook(reset_radius_machine, "radius machine");
 }

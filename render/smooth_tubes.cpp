@@ -22,6 +22,7 @@
 #include "render/knot_geometry.h"
 #include "render/materials.h"
 #include "render/radius_machine.h"
+#include "render/tube_band_writer.h"
 #include "render/tube_cache.h"
 #include "render/tube_frames.h"
 #include "render/tube_settings.h"
@@ -371,15 +372,23 @@ void draw_smooth_tube_rings(int component, int start, int end, bool close) {
         drawing_bead = r->bead[k];
         tube_path_point = r->centres[k];
         colour_tube_from_bead(drawing_bead);
-        emit_band(ring_at(r, k - 1), normals_at(r, k - 1), ring_at(r, k), normals_at(r, k), n, 0);
+        if (tube_band_writer) {
+            tube_band_writer(ring_at(r, k - 1), ring_at(r, k), n, 0);
+            params.par_Npoly += n;
+        } else
+            emit_band(ring_at(r, k - 1), normals_at(r, k - 1), ring_at(r, k), normals_at(r, k), n, 0);
     }
     if (r->has_closing) {
         if (streamed < 0) {
             drawing_bead = r->bead[r->ring_count];
             tube_path_point = r->centres[r->ring_count];
             colour_tube_from_bead(drawing_bead);
-            emit_band(ring_at(r, r->ring_count - 1), normals_at(r, r->ring_count - 1), ring_at(r, r->ring_count),
-                      normals_at(r, r->ring_count), n, r->seam);
+            if (tube_band_writer) {
+                tube_band_writer(ring_at(r, r->ring_count - 1), ring_at(r, r->ring_count), n, r->seam);
+                params.par_Npoly += n;
+            } else
+                emit_band(ring_at(r, r->ring_count - 1), normals_at(r, r->ring_count - 1), ring_at(r, r->ring_count),
+                          normals_at(r, r->ring_count), n, r->seam);
         }
         if (r->twist_measured) {
             params.best_twist = r->best_twist;

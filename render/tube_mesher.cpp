@@ -11,9 +11,11 @@
 
 TubeCallbacks tube_callbacks = {};
 static TubeCapCallback cap_callback = nullptr;
+static TubeBandCallback band_callback = nullptr;
 
 void set_tube_callbacks(const TubeCallbacks& callbacks) { tube_callbacks = callbacks; }
 void set_tube_cap_callback(TubeCapCallback callback) { cap_callback = callback; }
+void set_tube_band_callback(TubeBandCallback callback) { band_callback = callback; }
 
 namespace {
 
@@ -28,6 +30,10 @@ void corner(const Vec3& p, const Vec3& n) {
 
 // Quads between ring a and ring b, corners a j, a j+1, b j+1, b j.
 void emit_band(const Vec3* a, const Vec3* an, const Vec3* b, const Vec3* bn, int n) {
+    if (band_callback) {
+        band_callback(a, b, n);
+        return;
+    }
     for (int j = 0; j < n; j++) {
         int k = (j + 1) % n;
         if (tube_callbacks.begin_quads) tube_callbacks.begin_quads();

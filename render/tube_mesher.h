@@ -20,9 +20,15 @@ struct TubeCallbacks {
 // and for closed components, which have no cap).
 typedef void (*TubeCapCallback)(const int* triangles, int count, const Vec3* first_ring, int nseg);
 
+// When set, each band of quads goes here whole (rings a and b, n points each; its quads are a j,
+// a j+1, b j+1, b j for j = 0 .. n-1) in place of the per-quad callbacks: a writer that only keeps
+// the rings then pays nothing per corner. Caps still go through the callbacks.
+typedef void (*TubeBandCallback)(const Vec3* a, const Vec3* b, int n);
+
 extern TubeCallbacks tube_callbacks;
 void set_tube_callbacks(const TubeCallbacks& callbacks);
-void set_tube_cap_callback(TubeCapCallback callback);  // null removes it
+void set_tube_cap_callback(TubeCapCallback callback);    // null removes it
+void set_tube_band_callback(TubeBandCallback callback);  // null removes it
 
 // Meshes component c: nothing at all (no callback) for a hidden component or one that gives no
 // ring. The ring size is the component's nseg (nsegments when below 3) and the sections per bead
