@@ -32,6 +32,21 @@ void pair_callback(ClkEdge* e, ClkEdge* f, const IVec3&) { recombo_record_pair(e
 
 bool closed(const ClkComponent* c) { return (c->flags & kClkOpenChain) == 0; }
 
+// The arc distance of two edges of one ring (as clk_arc_distance), or limit + 1 once both walks
+// have gone limit steps: the window needs no more, and on a long ring the full walk is the cost.
+int arc_distance_within(const ClkEdge* e1, const ClkEdge* e2, int limit) {
+    const ClkEdge* forward = e1;
+    const ClkEdge* backward = e1;
+    int steps = 0;
+    do {
+        if (steps >= limit) return limit + 1;
+        forward = forward->next;
+        backward = backward->prev;
+        steps++;
+    } while (forward != e2 && backward != e2);
+    return steps;
+}
+
 void renumber(ClkEngine* engine) {
     int k = 0;
     for (ClkComponent* c = engine->first_component; c; c = c->next) {
@@ -76,6 +91,8 @@ int recombo_enumerate_sites(ClkEngine* engine, ClkSiteCallback callback) {
     }
     const int lo = recombo_min_distance;
     const int hi = recombo_max_distance == 0 ? kFar : recombo_max_distance;
+    // Every distance (a different component counts as 1000000000) passes the default window.
+    const bool windowed = lo > 0 || hi < kFar;
     int count = 0;
     for (ClkComponent* c = engine->first_component; c; c = c->next) {
         if (!closed(c)) continue;
@@ -97,8 +114,11 @@ int recombo_enumerate_sites(ClkEngine* engine, ClkSiteCallback callback) {
                     f = g;
                     if (f->direction != e->direction || e->id <= f->id) continue;
                 }
-                int d = f->component == e->component ? clk_arc_distance(e, f) : kFar;
-                if (d < lo || d > hi || e->next == f->prev || e->prev == f->next) continue;
+                if (e->next == f->prev || e->prev == f->next) continue;
+                if (windowed) {
+                    int d = f->component == e->component ? arc_distance_within(e, f, hi) : kFar;
+                    if (d < lo || d > hi) continue;
+                }
                 count++;
                 if (callback) callback(e, f, st);
             }
