@@ -405,6 +405,7 @@ int sub_recombo(const Args& a) {
     if (a.argc == 1) {
         if (!clk_engine) return 1;
         int n = recombo_select_pair(clk_engine);
+        after_pass();
         if (params.verbose) print_format("number of sites is: %d\n", n);
         clk_engine_to_knot(clk_engine);
         return 1;
