@@ -39,6 +39,7 @@
 #include "ui/txt_command.h"
 #include "lattice/lattice_loading.h"
 #include "lattice/clk_command.h"
+#include "lattice/clk_search_commands.h"
 #include "lattice/clk_value_plot.h"
 #include "lattice/fugacity_table.h"
 #include "lattice/lattice_sites.h"
@@ -289,6 +290,7 @@ void register_all_commands() {
     register_clk_parameter_commands();
     register_clk_obstacle_commands();
     register_clk_readout_commands();
+    register_clk_search_commands();
     register_data_commands();
     register_eqclass_commands();
     register_plot_commands();

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "core/files.h"
+#include "lattice/clk_marker_hooks.h"
 #include "lattice/clk_service_hooks.h"
+#include "lattice/clk_strand_passage.h"
 #include "lattice/cube_sections.h"
 #include "render/colour.h"
 #include "scenery/image_readers.h"
+#include "ui/txt.h"
 
 namespace {
 
@@ -44,4 +47,8 @@ void wire_lattice_hooks() {
     register_cube_sections();
     clk_service_hooks.load_ppm_pgm = ppm_pgm_rows_from_top;
     clk_service_hooks.colour_spec_to_rgb = colour_spec_to_rgb_array;
+    clk_service_hooks.write_edge_csv = write_edge_csv;
+    // The scenery markers and the MIDI notes wait for their layers; the text labels exist.
+    clk_marker_hooks.txt_delete_group = txt_delete_group;
+    clk_marker_hooks.txt_push_or_pop = txt_push_or_pop;
 }

@@ -240,6 +240,7 @@ static int sub_init(const ClkArgs& a) {
     s.step_function = bfacf_step;
     s.equilateral = 1;
     s.best_length = s.minimum_length_seen = 2000000000;
+    if (clk_hooks.reset_search) clk_hooks.reset_search();
     clk_free_engine();
     clk_z = 0.20815;
     s.target = s.new_target = 0;

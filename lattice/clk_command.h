@@ -51,6 +51,7 @@ struct ClkHooks {
     void (*min_step_search)() = nullptr;
     void (*min_stick_search)() = nullptr;
     void (*record_length)(int edges) = nullptr;
+    void (*reset_search)() = nullptr;  // init: the search and its found commands off
     // Read-outs plotted by quantity 32 (moves), 64 (steps per stick) and 128 (box use).
     double (*plot_readout)(int quantity) = nullptr;
 };
