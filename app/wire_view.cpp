@@ -27,7 +27,9 @@
 #include "scenery/proximity_map.h"
 #include "scenery/particles.h"
 #include "scenery/wavefront.h"
+#include "render/view_animation.h"
 #include "ui/camera.h"
+#include "ui/fun_scenes.h"
 #include "ui/console.h"
 #include "ui/modes.h"
 #include "ui/overlays.h"
@@ -132,4 +134,5 @@ void wire_view_hooks() {
     install_movie_hooks({idleFunc});
     wire_scene_hooks();
     wire_face_writers();
+    fun_scenes = fun_scenes_entry;
 }
