@@ -257,6 +257,8 @@ void fun_scenes_entry(const char* word1, const char* word2, int n, double a, dou
 void setup_lottery_scene(const char* word2) {
     if (match_abbrev(word2, "pick")) {
         set_idle_function("", 0);
+        // Without windows the idle command's switch leaves callbacks alone: the oracle stops here.
+        if (current_idle_callback() == oracle_draw) idleFunc(nullptr);
         lottery_pick();
         return;
     }
