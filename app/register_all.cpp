@@ -2,6 +2,7 @@
 #include "app/register_all.h"
 
 #include "app/reset.h"
+#include "construct/entangling.h"
 #include "construct/lsystem.h"
 #include "core/command.h"
 #include "invariants/alexander.h"
@@ -193,6 +194,7 @@ void register_all_commands() {
     register_random_commands();
     register_construction_commands();
     register_outside_constructor_commands();
+    register_entangling_command();
     register_graph_commands();
     register_crossing_commands();
     register_measure_commands();

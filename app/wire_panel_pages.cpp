@@ -5,6 +5,7 @@
 #include "construct/chains.h"
 #include "export/image_files.h"
 #include "export/stl_jvx_export.h"
+#include "ui/braid_page.h"
 #include "ui/construction_pages.h"
 #include "ui/tool_pages.h"
 
@@ -18,4 +19,5 @@ void wire_panel_page_hooks() {
     h.stl_scale = stl.scale;
     h.stl_show_bounds = stl.show_bounds;
     construction_page_hooks.construct_chain = construct_chain;
+    construction_page_hooks.add_braids_panel = add_braids_panel;
 }

@@ -28,7 +28,9 @@
 #include "scenery/proximity_map.h"
 #include "scenery/particles.h"
 #include "scenery/wavefront.h"
+#include "render/view_animation.h"
 #include "ui/camera.h"
+#include "ui/fun_scenes.h"
 #include "ui/console.h"
 #include "ui/edit_overlay.h"
 #include "ui/edit_page.h"
@@ -138,4 +140,5 @@ void wire_view_hooks() {
     install_movie_hooks({idleFunc});
     wire_scene_hooks();
     wire_face_writers();
+    fun_scenes = fun_scenes_entry;
 }

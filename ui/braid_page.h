@@ -1,0 +1,27 @@
+// The control panel's Braids page: a braid word of up to 22 generator letters entered by clicks,
+// rebuilt into the knot after every change.
+#pragma once
+
+constexpr int kBraidPageLetters = 22;
+
+struct BraidPageState {
+    char word[kBraidPageLetters + 1] = {};  // 'a'..'k' generators, 'A'..'K' inverses, '0' empty
+    int length = 0;                          // letters entered
+    int columns = 10;                        // columns shown (slider " ngens", 1 .. 22)
+    int strings = 3;                         // strings of the braid (slider " nstrings", 2 .. 12)
+    int initialised = 0;
+    int quality_hints = 0;                   // times the quality hint could have been printed
+};
+extern BraidPageState braid_page;
+
+void add_braids_panel(int page, double top);
+void braid_page_letter(int letter);  // -1 removes the last letter
+void braid_page_sliders_changed();
+void braid_page_quality(int luxurious);
+void braid_page_close(int flag);
+void braid_page_reset(int id);
+void rebuild_braid_from_page();
+// The strings a letter needs: 'a' or 'A' 2 .. 'k' or 'K' 12; 0 for '0' and any other character.
+int braid_letter_need(char letter);
+// Back to the start state (tests).
+void reset_braid_page();

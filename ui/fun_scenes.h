@@ -1,0 +1,46 @@
+// The Fun scenes: a random new look for the knot with three short animated effects, and the 6/49
+// lottery scene whose oracle keeps drawing six of 49 catalogue knots from the idle loop.
+#pragma once
+
+// MIDI notes and speech live in the sound layer above; it fills these at start-up. An empty MIDI
+// slot plays nothing; an empty speech slot speaks through the platform's speech program.
+struct FunSoundHooks {
+    void (*midi_open)() = nullptr;
+    void (*midi_close)() = nullptr;
+    void (*midi_note)(int note, int velocity) = nullptr;
+    void (*say_text)(const char* text) = nullptr;
+};
+extern FunSoundHooks fun_sound_hooks;
+
+constexpr int kLotteryNumbers = 49;
+
+struct LotteryState {
+    int selected[kLotteryNumbers] = {};  // number k + 1 chosen by the last draw
+    int selected_count = 0;              // numbers the last draw selected (0 after a pick)
+    int consultations = 0;               // draws since the scene was opened
+    double opened_at = 0;                // program-clock seconds
+};
+extern LotteryState lottery;
+
+// What the last effect C saw of `nsegments` (tests of its 4 .. 20 walk).
+struct EffectCRecord {
+    int steps = 0, lowest = 0, highest = 0;
+};
+extern EffectCRecord last_effect_c;
+
+// Fun's words: word 1, word 2, the integer of word 1, the count and two reals (unused).
+void fun_scene(const char* word1, const char* word2, int n, int count, double a, double b);
+void fun_effect_a();
+void fun_effect_b();
+void fun_effect_c();
+void random_reflect_rotate(int full);
+void random_colouring();
+void setup_lottery_scene(const char* word2);
+void oracle_draw();
+void lottery_pick();
+// Prints the shared text buffer and a tab, speaks it, and naps 0.2 s.
+void announce_text();
+// The glow flag and the lottery state back to their start (tests).
+void reset_fun_scenes();
+// The Fun command's entry (render's hook signature).
+void fun_scenes_entry(const char* word1, const char* word2, int n, double a, double b, int count);
