@@ -120,8 +120,9 @@ std::size_t PlanarTriangulation::legalise(std::size_t a) {
         }
         const std::size_t b0 = b - b % 3, al = a0 + (a + 1) % 3, bl = b0 + (b + 2) % 3;
         const std::size_t p0 = triangles[ar], pr = triangles[a], pl = triangles[al], p1 = triangles[bl];
-        const bool illegal = in_circle(coords[2 * p0], coords[2 * p0 + 1], coords[2 * pr], coords[2 * pr + 1],
-                                       coords[2 * pl], coords[2 * pl + 1], coords[2 * p1], coords[2 * p1 + 1]);
+        const double* xy = xy_.data();
+        const bool illegal = in_circle(xy[2 * p0], xy[2 * p0 + 1], xy[2 * pr], xy[2 * pr + 1], xy[2 * pl],
+                                       xy[2 * pl + 1], xy[2 * p1], xy[2 * p1 + 1]);
         if (!illegal) {
             if (depth == 0) break;
             a = stack_[--depth];
@@ -199,36 +200,55 @@ void PlanarTriangulation::triangulate() {
     }
     circumcentre(i0x, i0y, i1x, i1y, i2x, i2y, &cx_, &cy_);
 
-    std::vector<double> dist(n);
-    for (std::size_t k = 0; k < n; k++) dist[k] = d2(k, cx_, cy_);
-    std::vector<std::size_t> ids(n);
-    std::iota(ids.begin(), ids.end(), std::size_t(0));
-    std::sort(ids.begin(), ids.end(), [&](std::size_t a, std::size_t b) {
-        if (dist[a] != dist[b]) return dist[a] < dist[b];
-        if (coords[2 * a] != coords[2 * b]) return coords[2 * a] < coords[2 * b];
-        return coords[2 * a + 1] < coords[2 * b + 1];
+    // The sweep works on a packed copy of the points in insertion order, so consecutive insertions
+    // and the flips they cause touch neighbouring memory (the hull near the new point holds the
+    // points inserted last); triangles and hull are mapped back to the caller's numbering at the end.
+    struct Keyed {
+        double d, x, y;
+        std::size_t id;
+    };
+    std::vector<Keyed> keyed(n);
+    for (std::size_t k = 0; k < n; k++) keyed[k] = {d2(k, cx_, cy_), coords[2 * k], coords[2 * k + 1], k};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.d != b.d) return a.d < b.d;
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.id < b.id;
     });
+    std::vector<std::size_t> ids(n);
+    xy_.resize(2 * n);
+    std::size_t s0 = kNone, s1 = kNone, s2 = kNone;
+    for (std::size_t k = 0; k < n; k++) {
+        ids[k] = keyed[k].id;
+        xy_[2 * k] = keyed[k].x;
+        xy_[2 * k + 1] = keyed[k].y;
+        if (keyed[k].id == i0) s0 = k;
+        else if (keyed[k].id == i1) s1 = k;
+        else if (keyed[k].id == i2) s2 = k;
+    }
+    std::vector<Keyed>().swap(keyed);
+    const double* xy = xy_.data();
 
     hash_.assign(static_cast<std::size_t>(std::ceil(std::sqrt(double(n)))), kNone);
     hull_prev.assign(n, 0);
     hull_next.assign(n, 0);
     hull_tri.assign(n, 0);
-    hull_next[i0] = i1, hull_next[i1] = i2, hull_next[i2] = i0;
-    hull_prev[i0] = i2, hull_prev[i1] = i0, hull_prev[i2] = i1;
-    hull_tri[i0] = 0, hull_tri[i1] = 1, hull_tri[i2] = 2;
-    hull_start = i0;
-    hash_[hash_key(i0x, i0y)] = i0;
-    hash_[hash_key(i1x, i1y)] = i1;
-    hash_[hash_key(i2x, i2y)] = i2;
+    hull_next[s0] = s1, hull_next[s1] = s2, hull_next[s2] = s0;
+    hull_prev[s0] = s2, hull_prev[s1] = s0, hull_prev[s2] = s1;
+    hull_tri[s0] = 0, hull_tri[s1] = 1, hull_tri[s2] = 2;
+    hull_start = s0;
+    hash_[hash_key(i0x, i0y)] = s0;
+    hash_[hash_key(i1x, i1y)] = s1;
+    hash_[hash_key(i2x, i2y)] = s2;
     const std::size_t room = n < 3 ? 3 : 3 * (2 * n - 5);
     triangles.reserve(room);
     twins.reserve(room);
-    add_triangle(i0, i1, i2, kNone, kNone, kNone);
+    add_triangle(s0, s1, s2, kNone, kNone, kNone);
 
     double xp = 0, yp = 0;
     for (std::size_t k = 0; k < n; k++) {
-        const std::size_t i = ids[k];
-        const double x = coords[2 * i], y = coords[2 * i + 1];
+        const std::size_t i = k;
+        const double x = xy[2 * i], y = xy[2 * i + 1];
         if (k > 0 && near(x, y, xp, yp)) continue;
         xp = x, yp = y;
         if (near(x, y, i0x, i0y) || near(x, y, i1x, i1y) || near(x, y, i2x, i2y)) continue;
@@ -241,7 +261,7 @@ void PlanarTriangulation::triangulate() {
         }
         start = hull_prev[start];
         std::size_t e = start, q;
-        while (q = hull_next[e], !visible(x, y, coords[2 * e], coords[2 * e + 1], coords[2 * q], coords[2 * q + 1])) {
+        while (q = hull_next[e], !visible(x, y, xy[2 * e], xy[2 * e + 1], xy[2 * q], xy[2 * q + 1])) {
             e = q;
             if (e == start) {
                 e = kNone;
@@ -255,14 +275,14 @@ void PlanarTriangulation::triangulate() {
         hull_tri[e] = t;
 
         std::size_t nx = hull_next[e];
-        while (q = hull_next[nx], visible(x, y, coords[2 * nx], coords[2 * nx + 1], coords[2 * q], coords[2 * q + 1])) {
+        while (q = hull_next[nx], visible(x, y, xy[2 * nx], xy[2 * nx + 1], xy[2 * q], xy[2 * q + 1])) {
             t = add_triangle(nx, i, q, hull_tri[i], kNone, hull_tri[nx]);
             hull_tri[i] = legalise(t + 2);
             hull_next[nx] = nx;
             nx = q;
         }
         if (e == start) {
-            while (q = hull_prev[e], visible(x, y, coords[2 * q], coords[2 * q + 1], coords[2 * e], coords[2 * e + 1])) {
+            while (q = hull_prev[e], visible(x, y, xy[2 * q], xy[2 * q + 1], xy[2 * e], xy[2 * e + 1])) {
                 t = add_triangle(q, i, e, kNone, hull_tri[e], hull_tri[q]);
                 legalise(t + 2);
                 hull_tri[q] = t;
@@ -274,8 +294,20 @@ void PlanarTriangulation::triangulate() {
         hull_next[e] = hull_prev[nx] = i;
         hull_next[i] = nx;
         hash_[hash_key(x, y)] = i;
-        hash_[hash_key(coords[2 * e], coords[2 * e + 1])] = e;
+        hash_[hash_key(xy[2 * e], xy[2 * e + 1])] = e;
     }
+    for (std::size_t& c : triangles) c = ids[c];
+    std::vector<std::size_t> prev(n), next(n), tri(n);
+    for (std::size_t k = 0; k < n; k++) {
+        prev[ids[k]] = ids[hull_prev[k]];
+        next[ids[k]] = ids[hull_next[k]];
+        tri[ids[k]] = hull_tri[k];
+    }
+    hull_prev.swap(prev);
+    hull_next.swap(next);
+    hull_tri.swap(tri);
+    hull_start = ids[hull_start];
+    std::vector<double>().swap(xy_);
 }
 
 // Circumcentres are the Voronoi vertices; an interior edge of the triangulation joins the centres

@@ -25,6 +25,7 @@ public:
 
 private:
     double cx_ = 0, cy_ = 0;
+    std::vector<double> xy_;  // the points in insertion order, during the sweep
     std::vector<std::size_t> hash_;
     std::vector<std::size_t> stack_;
     std::size_t hash_key(double x, double y) const;

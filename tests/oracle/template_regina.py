@@ -8,6 +8,10 @@ determinant and component count are the known ones, and its HOMFLY-PT polynomial
 named table knot (read from home/tables and turned into a Regina link the same way), or of
 Regina's own example link where it has one.
 
+The one-crossing polyhedron 1* (file 1stpoly.k) cannot sit under its own letter, N, which is the
+calculator's numerator closure: it is loaded and installed under 'u', and each tangle T placed in
+it must give exactly the link of TN (HOMFLY-PT with its chirality, determinant, components).
+
 Run by regina-python:  template_regina.py QUIXORAN HOME   (exit 77 = skipped: no Regina)
 """
 import os, subprocess, sys, tempfile
@@ -30,6 +34,9 @@ CASES = [
     ("h", 10, "10_123", 121, 1, None),
 ]
 
+# Tangles placed in the 1* template, each against its numerator closure by the calculator.
+ONE_STAR = ["1", "2", "3", "4", "5", "(-3)", "(5/2)", "(7/3)", "23"]
+
 
 def homfly_text(link):
     return str(link.homflyLM())
@@ -42,6 +49,11 @@ def main():
         script += ["tangle clear", "tangle " + "1" * n + letter, "about x 0.37", "about y 0.23",
                    "save case%d.vect" % k, "load %s" % table, "about x 0.37", "about y 0.23",
                    "save table%d.vect" % k]
+    script += ["load 1stpoly.k", "tholder install u"]
+    for k, t in enumerate(ONE_STAR):
+        for kind, letter in (("one", "u"), ("num", "N")):
+            script += ["tangle clear", "tangle %s%s" % (t, letter), "about x 0.37", "about y 0.23",
+                       "save %s%d.vect" % (kind, k)]
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
@@ -75,7 +87,21 @@ def main():
             if problems:
                 failures += 1
                 print("FAIL %s: %s" % (name, "; ".join(problems)))
-    print("%d template cases, %d failures" % (len(CASES), failures))
+        for k, t in enumerate(ONE_STAR):
+            name = "%s in 1*" % t
+            paths = [os.path.join(work, "%s%d.vect" % (kind, k)) for kind in ("one", "num")]
+            if not all(os.path.exists(p) for p in paths):
+                print("FAIL %s: no link written" % name)
+                failures += 1
+                continue
+            ours, want = (read_vect(p) for p in paths)
+            lo, lw = link_of(ours), link_of(want)
+            if (len(ours), determinant(lo), homfly_text(lo)) != (len(want), determinant(lw), homfly_text(lw)):
+                failures += 1
+                print("FAIL %s: %d components, det %d, HOMFLY-PT %s; %sN gives %d, %d, %s" %
+                      (name, len(ours), determinant(lo), homfly_text(lo), t, len(want), determinant(lw),
+                       homfly_text(lw)))
+    print("%d template cases, %d failures" % (len(CASES) + len(ONE_STAR), failures))
     return 1 if failures else 0
 
 
