@@ -24,9 +24,18 @@ static std::string tcalc(long long p, long long q) {
 }
 static std::string sum_tcalc(long long p, long long q, long long r, long long s) { return tcalc(p, q) + tcalc(r, s) + "s"; }
 static bool fits(long long v) { return v >= INT_MIN && v <= INT_MAX; }
+// The closure test on values that must fit 32 bits; 0 (an error already recorded, such as an
+// overflow) is kept apart from -8 (the closure differs), so an overflow is not called a mistake.
 static int rsum(long long p, long long q, long long r, long long s, long long A, long long B) {
-    if (!fits(p) || !fits(q) || !fits(r) || !fits(s) || !fits(A) || !fits(B)) return 0;
+    if (!fits(p) || !fits(q) || !fits(r) || !fits(s) || !fits(A) || !fits(B)) {
+        record_solver_error("integer overflow in closure test", __LINE__, kSolverFile);
+        return 0;
+    }
     return check_rational_sum(int(p), int(q), int(r), int(s), int(A), int(B));
+}
+// Reports a failed closure test as the solver's mistake unless the test itself recorded an error.
+static void closure_mistake(int result, const char* text, int line) {
+    if (result != 0) report_velmora_mistake(text, line, kSolverFile);
 }
 
 // The first tangle as the matrix of its odd continued fraction: f1/g1 = y/x reduced with g1 >= 0
@@ -115,8 +124,8 @@ static void PrintRat(long long Z, long long V, long long V2, long long A, long l
     }
     long long Un = num0 - j * f1 * A, Ud = den0 + j * g1 * A;
     std::string member = format_to_string("N(%lld/%lld + %lld/%lld) = N(%lld/%lld)", Un, Ud, f1, g1, A, B2);
-    if (rsum(Un, Ud, f1, g1, A, B2) != 1) {
-        SOLVER_MISTAKE("check addition");
+    if (int rc = rsum(Un, Ud, f1, g1, A, B2); rc != 1) {
+        closure_mistake(rc, "check addition", __LINE__);
         return;
     }
     add_top_annotation(r, member);
@@ -129,11 +138,11 @@ static void PrintRat(long long Z, long long V, long long V2, long long A, long l
         if (V2 != V) t += format_to_string(" = N(%lld/%lld)", Z, V);
         add_bottom_annotation(r, t);
     }
-    if (rsum(Un, Ud, F2, G2, Z, V2) == 1) {
+    if (int rc = rsum(Un, Ud, F2, G2, Z, V2); rc == 1) {
         add_bottom_annotation(r, format_to_string("N(%lld/%lld + %lld/%lld) = N(%lld/%lld)", Un, Ud, F2, G2, Z, V2));
         set_lower_equation(r, sum_tcalc(Un, Ud, F2, G2), tcalc(Z, V2));
     } else {
-        SOLVER_MISTAKE("check addition");
+        closure_mistake(rc, "check addition", __LINE__);
     }
 }
 
@@ -285,8 +294,8 @@ static void SolveU(long long Z, long long V, long long A, long long s, long long
         long long i = free_i;
         long long Un = num1 - i * p * f1, Ud = den1 + i * p * g1;
         add_top_annotation(r, format_to_string("N(%lld/%lld + %lld/%lld) = N(%lld/%lld)", Un, Ud, f1, g1, A, B));
-        if (rsum(Un, Ud, f1, g1, A, B) != 1) {
-            SOLVER_MISTAKE("check addition");
+        if (int rc = rsum(Un, Ud, f1, g1, A, B); rc != 1) {
+            closure_mistake(rc, "check addition", __LINE__);
             return;
         }
         set_upper_equation(r, sum_tcalc(Un, Ud, f1, g1), tcalc(A, B));
@@ -295,11 +304,11 @@ static void SolveU(long long Z, long long V, long long A, long long s, long long
             add_bottom_annotation(
                 r, format_to_string("N((%lld - %lldh)/(%lld + %lldh) + (%lld - %lldh)/(%lld - %lldh)) = N(%lld/%lld)",
                                     num1, f1 * p, den1, g1 * p, f1 * s + e1 * T, f1 * T, g1 * s + i1 * T, g1 * T, Z, V));
-        if (rsum(Un, Ud, Rn, Rd, Z, V) == 1) {
+        if (int rc = rsum(Un, Ud, Rn, Rd, Z, V); rc == 1) {
             add_bottom_annotation(r, format_to_string("N(%lld/%lld + %lld/%lld) = N(%lld/%lld)", Un, Ud, Rn, Rd, Z, V));
             set_lower_equation(r, sum_tcalc(Un, Ud, Rn, Rd), tcalc(Z, V));
         } else {
-            SOLVER_MISTAKE("check addition");
+            closure_mistake(rc, "check addition", __LINE__);
         }
         return;
     }
