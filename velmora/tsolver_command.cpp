@@ -250,11 +250,22 @@ static void set_velmora_option(char argv[][kWordSize], int argc) {
 // The panels of the tool (Velmora-R, Velmora-X) are added through this hook once they exist.
 void (*velmora_add_panels_hook)() = nullptr;
 
+// The tool's init script installs the 's' template from a knot file, which replaces the knot; the
+// user's knot is kept aside and put back. It runs also without graphics, where no panel runs it.
 static void ensure_init_script() {
     static bool done = false;
     if (done) return;
     done = true;
+    bool had_knot = knot.component_count > 0 && save_knot_to_memory(".velmora") == 1;
+    int saved_silent = params.silent;
+    params.silent = 1;
     read_script_file("Velmora-init.qxs");
+    params.silent = saved_silent;
+    if (had_knot)
+        load_knot_from_memory(".velmora", 0, 0, 0);
+    else
+        execute_command_line("delete all");
+    knot_changed();
 }
 
 static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc);
