@@ -10,8 +10,10 @@
 
 #include "core/command.h"
 #include "core/parameters.h"
+#include "core/view_requests.h"
 #include "model/knot_memory.h"
 #include "render/draw_knot.h"
+#include "render/gl_state.h"
 #include "render/specials.h"
 #include "tangles/tangle_services.h"
 #include "tangles/tangle_templates.h"
@@ -73,6 +75,8 @@ void draw_velmora_view() {
 }
 
 void velmora_display_function() {
+    if (!view_window_is_live()) return;
+    make_view_window_current(); // also when the display command draws a frame
     int saved_silent = params.silent;
     params.silent = 1;
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
@@ -94,7 +98,10 @@ void velmora_display_function() {
     if (label_hooks.draw_view_strings) label_hooks.draw_view_strings();
     glEnable(GL_LIGHTING);
     params.silent = saved_silent;
-    glutSwapBuffers();
+    if (double_buffered)
+        glutSwapBuffers();
+    else
+        glFlush();
 }
 
 void velmora_passive_motion_function(int x, int y) {
@@ -129,6 +136,7 @@ void velmora_mouse_function(int button, int state, int x, int y) {
         }
         redisplay_view_window();
     }
+    set_highlight(pressed_label, 0); // pressed here and released elsewhere: plain again
     hovered_label = pressed_label = nullptr;
 }
 
