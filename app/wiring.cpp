@@ -18,5 +18,6 @@ void wire_all_hooks() {
     wire_link_hooks();
     wire_holder_hooks();
     wire_panel_page_hooks();
+    wire_velmora_hooks();
     wire_graph_hooks();
 }

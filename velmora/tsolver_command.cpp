@@ -24,6 +24,14 @@
 #include "velmora/tangle_solver.h"
 
 VelmoraState velmora_state;
+static VelmoraHooks hooks;
+void install_velmora_hooks(const VelmoraHooks& h) { hooks = h; }
+static void refresh_sliders() {
+    if (hooks.refresh_panel_sliders) hooks.refresh_panel_sliders();
+}
+static void add_panels() {
+    if (hooks.add_panel_objects) hooks.add_panel_objects();
+}
 
 void set_solution_buttons_visible(int on) {
     for (bool& shown : velmora_state.button_shown) shown = on != 0;
@@ -88,6 +96,7 @@ void random_knot_pair() {
     s.Z = rand_integer(-6, 6);
     s.V = rand_integer(-6, 6);
     velmora_parameters_changed();
+    refresh_sliders();
 }
 
 void step_solution(int id) {
@@ -191,10 +200,6 @@ static void build_equation(const char* s1, const char* s2) {
     params.silent = saved_silent;
 }
 
-// The radius slider of the Velmora-Dyna page and its " auto set" box live with the tool's panels;
-// until they exist the ball's own radius is used.
-double (*velmora_dyna_radius_hook)() = nullptr;
-
 static void velmora_get_view(const char* word) {
     VelmoraState& s = velmora_state;
     static const char* const kViews[] = {"ul", "ur", "ll", "lr"};
@@ -208,8 +213,9 @@ static void velmora_get_view(const char* word) {
     } else {
         if (view == 0 || view == 2) {
             utility_sphere_centre = s.views[view].centre;
-            utility_sphere_radius = s.edition == 2 || !velmora_dyna_radius_hook ? s.views[view].radius
-                                                                                : velmora_dyna_radius_hook();
+            double dyna = 0;
+            bool slider = s.edition != 2 && hooks.dyna_radius && hooks.dyna_radius(&dyna);
+            utility_sphere_radius = slider ? dyna : s.views[view].radius;
             execute_command_line("sphere on");
         } else {
             execute_command_line("sphere off");
@@ -246,9 +252,6 @@ static void set_velmora_option(char argv[][kWordSize], int argc) {
         }
     }
 }
-
-// The panels of the tool (Velmora-R, Velmora-X) are added through this hook once they exist.
-void (*velmora_add_panels_hook)() = nullptr;
 
 // The tool's init script installs the 's' template from a knot file, which replaces the knot; the
 // user's knot is kept aside and put back. It runs also without graphics, where no panel runs it.
@@ -303,10 +306,10 @@ static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc) {
     if (!std::strcmp(w1, "legacy")) {
         if (argc == 2) s.legacy = ints[1] != 0;
         print_text(s.legacy ? "using Velmora Legacy\n" : "using Velmora Modern\n");
-        if (velmora_add_panels_hook) velmora_add_panels_hook();
+        add_panels();
         return 0;
     }
-    if (velmora_add_panels_hook) velmora_add_panels_hook();
+    add_panels();
     int which = -1;
     for (int k = 0; k < 15 && which < 0 && w1[0]; k++) {
         if (k == 6 && std::strncmp(w1, "3d", 2) != 0) continue;
@@ -341,6 +344,7 @@ static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc) {
         set_solution_buttons_visible(0);
         s.A = ints[0], s.B = ints[1], s.Z = ints[2], s.V = ints[3];
         velmora_parameters_changed();
+        refresh_sliders();
         velmora_solve();
         return 0;
     }

@@ -43,3 +43,13 @@ void set_free_parameter_buttons();
 void set_solution_buttons_visible(int on);
 int velmora_flags_word();
 void register_tsolver_commands();
+
+// What the tool asks of the layers above: the control panel's sliders, and (once the tool's
+// pages exist) its two panels and the Velmora-Dyna radius with its " auto set" box. Filled at
+// start-up; a missing entry is skipped (the ball's own radius is used for the sphere).
+struct VelmoraHooks {
+    void (*refresh_panel_sliders)() = nullptr;
+    void (*add_panel_objects)() = nullptr;  // the Velmora-R and Velmora-X objects, once each
+    bool (*dyna_radius)(double* radius) = nullptr; // false while " auto set" is on
+};
+void install_velmora_hooks(const VelmoraHooks& hooks);
