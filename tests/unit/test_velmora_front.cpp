@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/register_all.h"
 #include "core/command.h"
 #include "core/random.h"
 #include "output_capture.h"
@@ -14,6 +15,7 @@ namespace {
 struct VelmoraFront : ::testing::Test {
     VelmoraState saved;
     void SetUp() override {
+        if (!command_exists("tsolver")) register_all_commands();
         saved = velmora_state;
         velmora_state.legacy = 0;
     }
