@@ -97,6 +97,7 @@ void register_cat_command();
 void register_tangle_commands();
 void register_tholder_commands();
 void register_template_command();
+void register_tsolver_commands();
 void register_braid_commands();
 void register_panel_commands();
 void register_help_commands();
@@ -204,6 +205,7 @@ void register_all_commands() {
     register_tangle_commands();
     register_tholder_commands();
     register_template_command();
+    register_tsolver_commands();
     register_braid_commands();
     register_panel_commands();
     register_help_commands();

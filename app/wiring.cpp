@@ -19,6 +19,7 @@ void wire_all_hooks() {
     wire_pdfout_hooks();
     wire_holder_hooks();
     wire_panel_page_hooks();
+    wire_velmora_hooks();
     wire_graph_hooks();
     wire_lattice_hooks();
 }

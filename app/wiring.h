@@ -21,4 +21,5 @@ void wire_pdfout_hooks();      // pdfout's Lua globals and secure-mode check
 void wire_holder_hooks();       // the holder frames under the model's records, the view behind the holder selection
 void wire_panel_page_hooks();   // the export settings behind the export page's objects
 void wire_lattice_hooks();     // the lattice command's image, colour and scenery services
+void wire_velmora_hooks();    // the panel services behind the Velmora tool
 void wire_graph_hooks();       // graph mode's versions behind the hooks of model/, dynamics/, io/, render/ and core/

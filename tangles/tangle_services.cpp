@@ -9,11 +9,6 @@ void load_knot_by_fraction(int p, int q) { report_message("!rational knots are n
 // Until the tangle tools exist their views draw nothing and ignore input (the holder selection's
 // mouse function is in holder_selection.cpp).
 void tangle_calc_display_function() {}
-double velmora_zoom = 1.0, velmora_pan_x = 0.0, velmora_pan_y = 0.0;
-void velmora_display_function() {}
-void velmora_mouse_function(int, int, int, int) {}
-void velmora_motion_function(int, int) {}
-void velmora_passive_motion_function(int, int) {}
 void reaction_path_tree_display_function() {}
 void reaction_path_tree_reshape_function(int, int) {}
 void reaction_path_tree_mouse_function(int, int, int, int) {}

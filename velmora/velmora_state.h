@@ -1,0 +1,55 @@
+// The Velmora tool's program-wide state and its tsolver command.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/vec.h"
+
+struct VelmoraBall {
+    Vec3 centre = {0, 0, 0};
+    double radius = 0;
+};
+
+struct VelmoraState {
+    int A = 1, B = 1, Z = 3, V = 1;
+    int f1 = 0, g1 = 1, f2 = 2, g2 = 1;
+    int N = 0, i = 0, j = 0;
+    int solution_count = 0, free_count = 0;
+    char free_letters[2] = {'i', 'j'};
+    int edition = 1; // 1 Velmora-X, 2 Velmora-R
+    unsigned char legacy = 1;
+    int parameters_valid = 1, solve_enabled = 1;
+    int filter_f2g2 = 0, set_bead_masses = 0, filter_duplicates = 1, zero_option = 1, cat_rat = 1;
+    std::vector<std::string> last_lines;
+    // The solution display.
+    double views_cylinder_radius = 0.4;
+    VelmoraBall views[4]; // ul, ur, ll, lr
+    int title_row = -20, middle_row = 20, bottom_row = 20;
+    int label_number = 0, equation_index = 0, get_count = 0;
+    // The eight solution buttons: shown flags and the writable labels of ids 2 to 5.
+    bool button_shown[8] = {};
+    char button_labels[8][8] = {"up", "down", "incr ?", "decr ?", "incr ?", "decr ?", "", ""};
+};
+extern VelmoraState velmora_state;
+
+// The caller constant of the construct protocol, shared with the outside QX-cons-Velmora.
+constexpr int kVelmoraCallerId = 271828183;
+
+void velmora_solve();
+void velmora_parameters_changed();
+void random_knot_pair();
+void step_solution(int id);
+void set_free_parameter_buttons();
+void set_solution_buttons_visible(int on);
+int velmora_flags_word();
+void register_tsolver_commands();
+
+// What the tool asks of the layers above: the control panel's sliders, and (once the tool's
+// pages exist) its two panels and the Velmora-Dyna radius with its " auto set" box. Filled at
+// start-up; a missing entry is skipped (the ball's own radius is used for the sphere).
+struct VelmoraHooks {
+    void (*refresh_panel_sliders)() = nullptr;
+    void (*add_panel_objects)() = nullptr;  // the Velmora-R and Velmora-X objects, once each
+    bool (*dyna_radius)(double* radius) = nullptr; // false while " auto set" is on
+};
+void install_velmora_hooks(const VelmoraHooks& hooks);
