@@ -7,6 +7,7 @@
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/random.h"
+#include "core/runtime.h"
 #include "output_capture.h"
 #include "velmora/velmora_state.h"
 
@@ -14,12 +15,19 @@ namespace {
 
 struct VelmoraFront : ::testing::Test {
     VelmoraState saved;
+    int saved_graphics = graphics_enabled;
+    // Headless, as this program runs: the solution scripts' view strings would otherwise ask an
+    // uninitialised GLUT for font widths.
     void SetUp() override {
         if (!command_exists("tsolver")) register_all_commands();
         saved = velmora_state;
         velmora_state.legacy = 0;
+        graphics_enabled = 0;
     }
-    void TearDown() override { velmora_state = saved; }
+    void TearDown() override {
+        velmora_state = saved;
+        graphics_enabled = saved_graphics;
+    }
 };
 
 TEST_F(VelmoraFront, ParametersMustBeCoprimePairs) {
