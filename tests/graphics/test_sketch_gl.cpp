@@ -1,5 +1,5 @@
 // Sketch mode driven with in-process strokes in a real view window (skipped without a display):
-// the spacing rule, crossings alternating under and over, the step bead, the capacity refusal,
+// the spacing rule, crossings alternating under and over, the capacity refusal,
 // "Delete last" reopening a component and the finish dropping a short last component.
 #include <GL/freeglut.h>
 #include <GL/glu.h>
