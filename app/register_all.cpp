@@ -116,6 +116,8 @@ void register_interaction_commands();
 void register_trackball_commands();
 void register_edit_commands();
 void register_edit_page();
+void register_select_commands();
+void register_sketch_commands();
 void register_keyboard_commands();
 void register_view_rotation_commands();
 
@@ -231,6 +233,8 @@ void register_all_commands() {
     register_trackball_commands();
     register_edit_commands();
     register_edit_page();
+    register_select_commands();
+    register_sketch_commands();
     register_keyboard_commands();
     register_view_rotation_commands();
     register_colour_commands();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ColourRGB {
     double r, g, b;
@@ -42,5 +43,13 @@ int get_named_colour(char* name, int* R, int* G, int* B);
 std::string randomlyChosenColourName(const char* word, int count);
 std::string getBestMatchingColourName(double r, double g, double b);
 void listColours();
+// The database's distinct colours in file order: display name, entry name and components.
+struct NamedColourEntry {
+    std::string display, entry;
+    int R, G, B;
+};
+std::vector<NamedColourEntry> distinct_colour_entries();
+// The colour chooser scene of "colour show".
+void showColours();
 // Forgets the database so the next lookup reads the default file again (tests).
 void forget_colour_database();

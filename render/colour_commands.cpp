@@ -190,6 +190,7 @@ static int colour_command(char argv[][kWordSize], int* ints, double* doubles, un
         Vec3 dir;
         random_unit_vector(&dir);
         execute_formatted_command("rotate dir %f %f %f", dir.x, dir.y, dir.z);
+        showColours();
         params.silent = saved;
     } else {
         component_colour_command(argv, ints, doubles, types, argc);

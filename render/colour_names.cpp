@@ -207,6 +207,15 @@ std::string getBestMatchingColourName(double r, double g, double b) {
     return name;
 }
 
+std::vector<NamedColourEntry> distinct_colour_entries() {
+    std::vector<NamedColourEntry> out;
+    for (const std::string& name : distinct_colour_names) {
+        const ColourEntry& e = colour_table[to_lower(name)];
+        out.push_back(NamedColourEntry{name, e.name, e.R, e.G, e.B});
+    }
+    return out;
+}
+
 void listColours() {
     load_default_colours();
     for (const std::string& name : distinct_colour_names) {

@@ -450,6 +450,10 @@ static void draw_selected_object_drag_bead_cyl_push_pull() {
     }
 }
 
+void use_flex_hover_display() {
+    tool_hover_function = draw_selected_object_flex_bead;
+}
+
 void set_tool_hover_function() {
     switch (edit_tool) {
         case TOOL_MOVE:

@@ -34,6 +34,8 @@ struct EditOverlayHooks {
 extern EditOverlayHooks edit_overlay_hooks;
 
 void draw_selection_overlay();
+// The select command's flex preview: the overlay shows where a flex would put the hovered bead.
+void use_flex_hover_display();
 void draw_angle_arc(Vec3 point, Vec3 a, Vec3 b, double radius);
 void draw_component_handles();
 void draw_selected_object_component(int component);

@@ -12,10 +12,5 @@ int check_user_interrupt() { return 0; }
 void update_drag_point_window_position() {}
 
 unsigned char exhibit_event_fired = 0;
-int sketch_point_spacing = 42;
 
-void sketch_keyboard_function(unsigned char, int, int) {}
-void sketch_special_function(int, int, int) {}
-int sketching_new_bead(int pen, int, int) { return pen; }
-void pointOnPlaneAtHeight(int, int, Vec3* out, double height) { set_vector(out, 0, 0, height); }
 void process_function_key(int, int, int) {}

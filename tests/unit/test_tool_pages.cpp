@@ -261,7 +261,7 @@ TEST_F(ToolPages, TangleCalculatorKeysPolyhedronRowAndVelmoraSwitches) {
     EXPECT_EQ(keys_9, 1);
 }
 
-TEST_F(ToolPages, SketchPageButtonsWithoutSketchModeAnswerAsTheMissingCommand) {
+TEST_F(ToolPages, SketchPageButtonsWithoutSketchModeAskForTheDrawButton) {
     build_sketch_page();
     expect_objects(PAGE_SKETCH, {"B|Delete all|4.00|261.00|35.00|10.00|0", "B|z -90|134.00|239.00|22.00|10.00|5",
                                  "B|random|82.00|217.00|22.00|10.00|9", "S| scale|4.00|203.00|152.00|0.1|2|0x81",
@@ -269,7 +269,7 @@ TEST_F(ToolPages, SketchPageButtonsWithoutSketchModeAnswerAsTheMissingCommand) {
                                  "R| centre link|4.00|103.00|1"});
     CaptureOutput out;
     press("Delete all", PAGE_SKETCH);
-    EXPECT_NE(out.take().find("unknown command: `sketch'"), std::string::npos);
+    EXPECT_NE(out.take().find("Not sketching, press `Draw' to sketch."), std::string::npos);
 }
 
 TEST_F(ToolPages, SketchTransformsTurnAndMirrorTheKnot) {
