@@ -94,7 +94,7 @@ int read_wav_file(const char* name, int* format, std::vector<uint8_t>* data, int
     } else if (format_tag != 1 || channels != 1 || bits != 16) {
         char text[400];
         std::snprintf(text, sizeof text,
-                      "!can only read format 1, 1-channel, 16-bit PCM, `%.200s' is format %u, %u-channel %u-bit\n", name,
+                      "!can only read format 1, 1-channel, 16-bit PCM, `%.200s' is format %u, %u-channel %u-bit", name,
                       format_tag, channels, bits);
         report_message(text);
     } else if (!read_le(f, 4, &data_length) ||
