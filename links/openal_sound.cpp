@@ -5,6 +5,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <GL/freeglut.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -231,8 +232,9 @@ void oal_update_sources() {
         send_orientation(at_up);
     }
     for (OalSource& s : oal_sources) {
-        if (!(s.flags & 8) || !s.on) continue;
-        apply_gain(&s);
+        if (!s.on) continue;
+        apply_gain(&s);  // every playing source's fade, attached or placed
+        if (!(s.flags & 8)) continue;
         int b = attached_bead(s);
         if (b < 0) continue;
         const Vec3& p = knot.bead_positions[b];
@@ -255,6 +257,34 @@ void oal_update_sources() {
         s.velocity[2] = static_cast<float>(vz);
         alSourcefv(s.al_source, AL_VELOCITY, s.velocity);
     }
+}
+
+// A fade-in must run while nothing relaxes too: while a playing source has not reached its
+// target, a 50 ms GLUT timer steps the gains.
+static bool fade_timer_pending = false;
+
+static bool any_source_fading() {
+    double now = elapsed_seconds();
+    for (const OalSource& s : oal_sources)
+        if (s.on && now < s.fade_end && s.fade_end > s.fade_start) return true;
+    return false;
+}
+
+static void fade_tick(int) {
+    fade_timer_pending = false;
+    if (!oal_initialised) return;
+    for (OalSource& s : oal_sources)
+        if (s.on) apply_gain(&s);
+    if (any_source_fading()) {
+        fade_timer_pending = true;
+        glutTimerFunc(50, fade_tick, 0);
+    }
+}
+
+static void start_fade_timer() {
+    if (fade_timer_pending || !any_source_fading() || !glutGet(GLUT_INIT_STATE)) return;
+    fade_timer_pending = true;
+    glutTimerFunc(50, fade_tick, 0);
 }
 
 void oal_relaxation_step() {
@@ -335,6 +365,7 @@ static bool turn_source_on() {
                      s->position[1], s->position[2]);
     }
     oal_sources_on++;
+    start_fade_timer();
     return true;
 }
 
