@@ -407,6 +407,20 @@ TEST_F(SayTest, SpeaksOnlyWhenOnAndTheTextIsOneArgument) {
     EXPECT_EQ(said(), "");
 }
 
+// At verbose 2, while speech is off, say_text shows the command line it runs.
+TEST_F(SayTest, CommandLineShownAtVerboseTwo) {
+    setenv("PATH", "/nonexistent", 1);  // nothing starts: only the line is shown
+    int saved = params.verbose;
+    params.verbose = 2;
+    CaptureOutput out;
+    say_text("hello world");
+    speech_voice = "Alex";
+    speech_background = true;
+    say_text("a b");
+    params.verbose = saved;
+    EXPECT_EQ(out.take(), "say  \"hello world\"  \nsay -v Alex \"a b\" &\n");
+}
+
 TEST_F(SayTest, SecureModeStartsNothing) {
     execute_command_line("say -on");
     secure_mode = 1;
