@@ -158,8 +158,21 @@ static void all_sources_off() {
     oal_sources_on = 0;
 }
 
+static void oal_close();
+
+// The device is closed on the way out too (persistent or not), so the library finds nothing open.
+static void close_oal_at_exit() {
+    oal_persistent = false;
+    if (oal_initialised) oal_close();
+}
+
 static void oal_init() {
     if (oal_initialised) return;
+    static bool exit_close_registered = false;
+    if (!exit_close_registered) {
+        std::atexit(close_oal_at_exit);
+        exit_close_registered = true;
+    }
     oal_device = alcOpenDevice(nullptr);
     if (!oal_device) {
         report_message("!can't open the OpenAL device");
