@@ -43,10 +43,7 @@ static void reset_settings() {
     oal_velocity_limit = -1.08;
 }
 
-static void free_source_records() {
-    for (OalSource& s : oal_sources) std::free(s.sound_file);
-    oal_sources.clear();
-}
+static void free_source_records() { oal_sources.clear(); }
 
 const OalSource* oal_source_record(int index) {
     return index >= 0 && index < static_cast<int>(oal_sources.size()) ? &oal_sources[index] : nullptr;
@@ -319,7 +316,7 @@ static bool turn_source_on() {
     }
     OalSource* s = &oal_sources[oal_current];
     stop_source(s);
-    if (!s->sound_file) {
+    if (s->sound_file.empty()) {
         report_formatted_int("!no sound file set for source %d", oal_current);
         return false;
     }
@@ -328,7 +325,7 @@ static bool turn_source_on() {
     if (alGetError() != AL_NO_ERROR) return false;
     int format = 0, size = 0, frequency = 0;
     std::vector<uint8_t> samples;
-    if (!read_wav_file(s->sound_file, &format, &samples, &size, &frequency)) {
+    if (!read_wav_file(s->sound_file.c_str(), &format, &samples, &size, &frequency)) {
         alDeleteBuffers(1, &s->al_buffer);
         s->al_buffer = 0;
         return false;
@@ -684,7 +681,7 @@ static int oal_command(char argv[][kWordSize], int* ints, double* doubles, unsig
                 return 1;
             }
             std::fclose(f);
-            set_string(&s->sound_file, file);
+            s->sound_file = file;
             print_format("sound file for source %d set to `%s'\n", oal_current, file);
         } else if (!std::strcmp(name, "random")) {
             for (OalSource& s : oal_sources)

@@ -2,6 +2,7 @@
 // as the listener, and the oal command. Works only with graphics on.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct OalSource {
@@ -10,7 +11,7 @@ struct OalSource {
     int attachment_index = 0;
     int attachment_kind = 0;    // 1 a bead, 2 a component's first bead, 3 its last bead
     double fade_start = 0, fade_end = 0;  // program-clock seconds
-    char* sound_file = nullptr;
+    std::string sound_file;     // empty: none set
     float position[3] = {0, 0, 0};
     float velocity[3] = {0, 0, 0};
     float pitch = 1;

@@ -217,6 +217,20 @@ TEST_F(MidiTest, MelodiesStopWhenTheProgramLeaves) {
     EXPECT_LE(events.size(), 3u);
 }
 
+// Around the unit square (+x, +y, -x, -y) every segment changes direction: A4, B4, D4, E4 (the
+// letter A plus the class); the start class is that of the closing segment's reverse, +y.
+TEST_F(MidiTest, SegmentDirectionsSoundTheirLetters) {
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}});
+    execute_command_line("play init");
+    events.clear();
+    execute_command_line("play along 0.001");
+    EXPECT_EQ(joined(), "on 0 69 0\non 0 69 127\non 0 71 0\non 0 71 127\non 0 62 0\non 0 62 127\non 0 64 0\non 0 64 127\n");
+    EXPECT_DOUBLE_EQ(midi_tempo, 0.001);
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}}, false}});
+    execute_command_line("play along 0.001");  // fewer than three beads: nothing
+    EXPECT_EQ(joined(), "");
+}
+
 TEST(DirectionClasses, LargestDotProductFirstWins) {
     struct Case {
         double x, y, z;
