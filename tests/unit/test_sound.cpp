@@ -114,6 +114,26 @@ TEST_F(MidiTest, NotesEndTheSamePitchFirstAndAreClamped) {
     EXPECT_EQ(joined(), "on 0 61 0\non 0 61 70\n");
 }
 
+// A save the energy rule lets through clicks the signal note; a refused one is silent.
+TEST_F(MidiTest, SavimproveClicksOnABetterKnot) {
+    char dir[] = "/tmp/qxclickXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/k.k";
+    build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true}});
+    midi_open();
+    events.clear();
+    params.savimprove = 2;
+    params.savenergy = -1e300;
+    run_captured(("save " + path).c_str());
+    EXPECT_EQ(joined(), "");
+    params.savenergy = 1e300;
+    run_captured(("save " + path).c_str());
+    params.savimprove = 0;
+    EXPECT_EQ(joined(), "on 0 88 0\non 0 88 122\n");
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+
 TEST_F(MidiTest, NoteNames) {
     struct Case {
         const char* word;
