@@ -7,7 +7,7 @@ sources follow relaxing beads within the velocity limit); a wrapper first on PAT
 espeak-ng is called and runs the real one into a WAV that sox finds not silent.
 Usage: sound_outputs.py QUIXORAN
 """
-import os, re, shutil, subprocess, sys, tempfile, time
+import os, re, select, shutil, subprocess, sys, tempfile, time
 
 try:
     import numpy as np
@@ -35,19 +35,39 @@ def run_paced(folder, steps, args, env_extra):
     env.update(HOME=folder, LC_ALL="C", TZ="UTC")
     env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     env.update(env_extra)
-    p = subprocess.Popen([BIN] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         cwd=folder, env=env, text=True)
+    p = subprocess.Popen([BIN] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         cwd=folder, env=env)
+    out = b""
+
+    def read_until(text, count, limit):
+        # A pause counts from the moment the program has done the lines before it (a slow start,
+        # a sanitizer build): a marker line is sent and its answer awaited first.
+        nonlocal out
+        end = time.time() + limit
+        while out.count(text) < count and time.time() < end:
+            ready, _, _ = select.select([p.stdout], [], [], 0.1)
+            if ready:
+                chunk = os.read(p.stdout.fileno(), 65536)
+                if not chunk:
+                    break
+                out += chunk
+
+    markers = 0
     for s in steps:
         if isinstance(s, (int, float)):
+            p.stdin.write(b"play volume\n")
+            p.stdin.flush()
+            markers += 1
+            read_until(b"play volume is", markers, 60)
             time.sleep(s)
         else:
-            p.stdin.write(s + "\n")
+            p.stdin.write((s + "\n").encode())
             p.stdin.flush()
-    p.stdin.write("exit\n")
+    p.stdin.write(b"exit\n")
     p.stdin.close()
-    out = p.stdout.read()
+    out += p.stdout.read()
     p.wait(timeout=60)
-    return out
+    return re.sub(r"play volume is \d+\n", "", out.decode("utf-8", "replace"))
 
 
 def read_mono(path, folder):
@@ -174,7 +194,7 @@ def openal():
             check(level[0] < level[1] < level[2] < level[3], f"oal fade: not rising {level}")
             check(level[3] < 0.95 * level[4], f"oal fade: full level before two seconds {level}")
             check(abs(level[4] - level[5]) < 0.05 * level[5], f"oal fade: not steady after {level}")
-            check(0.3 < level[1] / level[4] < 0.6, f"oal fade: level at 0.5 to 0.75 s is {level[1] / level[4]:.2f} of full")
+            check(level[4] > 0 and 0.3 < level[1] / level[4] < 0.6, f"oal fade: level at 0.5 to 0.75 s against full {level}")
 
         # Two sources: both tones are heard.
         out, x, rate = openal_run(d, ["oal init", "oal source 0 position 0 0 -1 wav tone-a4 on",
