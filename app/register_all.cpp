@@ -56,7 +56,9 @@
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
+#include "links/midi.h"
 #include "links/notify.h"
+#include "links/openal_sound.h"
 #include "links/osc.h"
 #include "links/procomp.h"
 #include "links/placeholders.h"
@@ -284,6 +286,8 @@ void register_all_commands() {
     register_notify_command();
     register_osc_command();
     register_procomp_commands();
+    register_oal_commands();
+    register_say_play_commands();
     register_video_commands();
     register_placeholder_commands();
     register_shm_command();

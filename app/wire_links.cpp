@@ -2,17 +2,22 @@
 // the knot drawing, window resizing and the invariants' scripts reach the Lua link here.
 #include "app/wiring.h"
 
+#include "core/reset.h"
+#include "core/runtime.h"
+#include "core/sound_signals.h"
 #include "dynamics/relax_services.h"
 #include "invariants/invariant_services.h"
 #include "links/lua.h"
 #include "links/lua_callbacks.h"
+#include "links/midi.h"
+#include "links/openal_sound.h"
 #include "links/plugins.h"
-#include "links/procomp.h"
 #include "links/process_links.h"
-#include "core/reset.h"
-#include "ui/panel_hooks.h"
+#include "links/procomp.h"
+#include "links/speech_command.h"
 #include "render/scene_hooks.h"
 #include "ui/link_hooks.h"
+#include "ui/panel_hooks.h"
 #include "ui/windows.h"
 
 static uint64_t reset_procomp(uint64_t value) {
@@ -20,7 +25,21 @@ static uint64_t reset_procomp(uint64_t value) {
     return value;
 }
 
+// The sound layer's notes and speech for the modules below it, the exit's MIDI step, and the
+// spatial sound of each relaxation step.
+static void wire_sound_hooks() {
+    sound_signals.midi_open = midi_open;
+    sound_signals.midi_close = midi_close;
+    sound_signals.midi_note = midi_note;
+    sound_signals.midi_click = midi_click;
+    sound_signals.midi_is_on = midi_is_open;
+    sound_signals.say_text = say_text;
+    set_exit_step(EXIT_CLOSE_MIDI, midi_close);
+    relax_services.frame_sound = oal_relaxation_step;
+}
+
 void wire_link_hooks() {
+    wire_sound_hooks();
     scene_hooks.procomp_map_channels = procomp_map_channels;
     set_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS, add_procomp_panel_objects);
     register_reset_hook(reset_procomp, "procomp");

@@ -29,3 +29,7 @@ if(QX_SYSTEMD_FOUND)
 else()
   message(WARNING "libsystemd-dev not found: notify has no session bus")
 endif()
+
+# Sound: OpenAL (openal-soft) for the spatial sources, FluidSynth as the MIDI synthesizer.
+pkg_check_modules(QX_SOUND REQUIRED IMPORTED_TARGET openal fluidsynth)
+list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_SOUND)

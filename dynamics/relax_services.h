@@ -22,7 +22,7 @@ struct RelaxServices {
     void (*move_scenery)() = nullptr;               // dynamic scenery moves with each step
     bool (*scenery_reflects)() = nullptr;           // beads inside scenery turn back
     int (*inside_scenery)(const Vec3& p) = nullptr;
-    void (*frame_sound)() = nullptr;                // the 3-D sound follows the drawn frame
+    void (*frame_sound)() = nullptr;                // the 3-D sound follows the beads (each step, with graphics)
     void (*exhibit_interrupt)() = nullptr;          // an exhibit checks whether to stop (exhibit_mode)
     void (*proximity_map)() = nullptr;              // the proximity map follows each step
 

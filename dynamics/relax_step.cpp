@@ -338,8 +338,9 @@ void relax_knot_one_step() {
             redraw_view();
         } else if (params.iteration % params.dstep == 0) {
             redraw_view();
-            if (relax_services.frame_sound) relax_services.frame_sound();
         }
+        // The spatial sound follows the beads every step, drawn or not.
+        if (relax_services.frame_sound) relax_services.frame_sound();
     }
     params.iteration += 1;
     if (params.iteration >= params.ittarget) relaxation_running = 0;

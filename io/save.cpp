@@ -15,6 +15,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/sound_signals.h"
 #include "core/strings.h"
 #include "io/file_utils.h"
 #include "io/knot_file_hooks.h"
@@ -108,6 +109,7 @@ bool savimprove_refuses() {
     print_format("knot energy is %f\n", e);
     print_format("changing `savenergy' from %f to %f\n", params.savenergy, e);
     params.savenergy = e;
+    signal_midi_click();  // silent unless the synthesizer is open
     return false;
 }
 
