@@ -19,4 +19,5 @@ void wire_all_hooks() {
     wire_holder_hooks();
     wire_panel_page_hooks();
     wire_graph_hooks();
+    wire_scenery_hooks();
 }

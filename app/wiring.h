@@ -19,4 +19,5 @@ void wire_export_hooks();      // the level-map previews in the scene drawing
 void wire_link_hooks();        // the scripting link's callbacks in the hooks of the layers below
 void wire_holder_hooks();       // the holder frames under the model's records, the view behind the holder selection
 void wire_panel_page_hooks();   // the export settings behind the export page's objects
+void wire_scenery_hooks();     // the scenery list in the frame, the relaxation, the centring and Lua
 void wire_graph_hooks();       // graph mode's versions behind the hooks of model/, dynamics/, io/, render/ and core/
