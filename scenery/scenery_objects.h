@@ -110,6 +110,8 @@ int scenery_object_bead(const SceneryObject* object);
 int scenery_object_count();
 
 void scenery_sort();
+// The sort's pointer array, kept between frames (its storage is reused while the list fits).
+const void* scenery_sort_array_data();
 void free_scenery_object(SceneryObject* object);
 void delete_all_scenery();
 void delete_scenery_by_name(const char* name);
