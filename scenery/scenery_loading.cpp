@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "core/command.h"
 #include "core/files.h"
@@ -302,9 +304,13 @@ eOBJ* eobj_from_tube_surface(int flags) {
         report_message("!tube meshes are not available in this build");
         return nullptr;
     }
+    // The tube is meshed as an open component; the knot's own closed word is put back afterwards
+    // so that making scenery never opens the user's knot.
+    const int32_t closed = knot.component_table[0].closed;
     knot.component_table[0].closed = 0;
     std::stringstream text;
     scenery_hooks.write_tube_mesh(text);
+    knot.component_table[0].closed = closed;
     return read_entity_file(text, uint32_t(flags), scenery_settings.alpha_factor);
 }
 
@@ -370,6 +376,8 @@ int make_scenery_snapshot(const char* word, int first, int second, int count) {
         return 0;
     }
     stash_drawing_parameters(0);
+    // "fitto" rescales the beads for the picture; the knot itself gets its own positions back.
+    const std::vector<Vec3> beads(knot.bead_positions, knot.bead_positions + knot.bead_count);
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     const double saved_radius = params.cyl_rad;
     params.cyl_rad = snapshot_cyl_rad;
@@ -420,6 +428,9 @@ int make_scenery_snapshot(const char* word, int first, int second, int count) {
     std::free(pixels);
     glPopAttrib();
     params.cyl_rad = saved_radius;
+    if (knot.bead_count == int(beads.size())) std::copy(beads.begin(), beads.end(), knot.bead_positions);
+    params.locdirty = 1;
+    params.dirty = 1;
     stash_drawing_parameters(1);
     return made;
 }
