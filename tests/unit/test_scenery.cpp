@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/forces.h"
+#include "dynamics/relax.h"
 #include "dynamics/relax_services.h"
 #include "model/knot_arrays.h"
 #include "render/orientation_arrows.h"
@@ -192,6 +193,45 @@ TEST_F(SceneryTest, ObstacleBoxAndTheBounce) {
     EXPECT_EQ(knot.bead_velocities[0].x, -1.0);
     EXPECT_EQ(knot.bead_velocities[1].x, 1.0);
     EXPECT_EQ(knot.bead_velocities[2].z, -3.0);
+}
+
+struct Seen {
+    int bead;
+    Vec3 velocity;
+    int inside;
+};
+std::vector<Seen> seen;
+int traced_inside(const Vec3& p) {
+    const int b = int(&p - knot.bead_positions);
+    const int in = point_inside_scenery(p);
+    seen.push_back({b, knot.bead_velocities[b], in});
+    return in;
+}
+
+TEST_F(SceneryTest, RelaxationStepBouncesBeadsInsideTheBox) {
+    // A ring of twelve beads, half of it inside an obstacle box: the step reverses exactly the
+    // velocities of the beads found inside, as they stood when the box was asked.
+    build_test_knot({{{{2, 0, 0}, {1.7, 1, 0}, {1, 1.7, 0}, {0, 2, 0}, {-1, 1.7, 0}, {-1.7, 1, 0}, {-2, 0, 0},
+                       {-1.7, -1, 0}, {-1, -1.7, 0}, {0, -2, 0}, {1, -1.7, 0}, {1.7, -1, 0}}, true}});
+    ASSERT_TRUE(add_scenery_from_string("# box\n2\n0 -3 -1\n3 3 1\ns 0 1\n", EOBJ_OBSTACLE));
+    ASSERT_EQ(scenery_obstacles_present, 1);
+    const auto inside_before = relax_services.inside_scenery;
+    relax_services.inside_scenery = traced_inside;
+    seen.clear();
+    quietly([] { relax_steps(1); });
+    relax_services.inside_scenery = inside_before;
+    ASSERT_EQ(seen.size(), 12u);
+    int bounced = 0, moving = 0;
+    for (const Seen& s : seen) {
+        moving += (s.velocity.x != 0 || s.velocity.y != 0);
+        const Vec3 v = knot.bead_velocities[s.bead];
+        const double sign = s.inside ? -1.0 : 1.0;
+        EXPECT_DOUBLE_EQ(v.x, sign * s.velocity.x) << s.bead;
+        EXPECT_DOUBLE_EQ(v.y, sign * s.velocity.y) << s.bead;
+        bounced += s.inside;
+    }
+    EXPECT_EQ(bounced, 7);  // x >= 0: beads 0 to 3 and 9 to 11
+    EXPECT_GT(moving, 0);
 }
 
 TEST_F(SceneryTest, CacheSharesOneEntityObject) {
