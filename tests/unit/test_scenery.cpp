@@ -215,11 +215,15 @@ TEST_F(SceneryTest, RelaxationStepBouncesBeadsInsideTheBox) {
                        {-1.7, -1, 0}, {-1, -1.7, 0}, {0, -2, 0}, {1, -1.7, 0}, {1.7, -1, 0}}, true}});
     ASSERT_TRUE(add_scenery_from_string("# box\n2\n0 -3 -1\n3 3 1\ns 0 1\n", EOBJ_OBSTACLE));
     ASSERT_EQ(scenery_obstacles_present, 1);
+    const Parameters saved_params = params;
+    params.verbose = 0;
+    for (int b = 0; b < 12; b++) knot.bead_velocities[b] = Vec3{0.01 * (b + 1), -0.02, 0.005};
     const auto inside_before = relax_services.inside_scenery;
     relax_services.inside_scenery = traced_inside;
     seen.clear();
     quietly([] { relax_steps(1); });
     relax_services.inside_scenery = inside_before;
+    params = saved_params;
     ASSERT_EQ(seen.size(), 12u);
     int bounced = 0, moving = 0;
     for (const Seen& s : seen) {
