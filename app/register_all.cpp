@@ -71,6 +71,7 @@
 #include "scenery/ascii_view.h"
 #include "scenery/delaunay.h"
 #include "scenery/dla.h"
+#include "scenery/scenery_drawing.h"
 #include "scenery/field_lines.h"
 #include "scenery/proximity_map.h"
 #include "scenery/particles.h"
@@ -308,6 +309,7 @@ void register_all_commands() {
     register_plot_commands();
     register_clk_panel();
     register_dla_commands();
+    register_scenery_commands();
     register_wavefront_ring_commands();
     register_map_commands();
     register_delaunay_commands();

@@ -8,6 +8,7 @@
 #include "lattice/lattice_loading.h"
 #include "model/knot_hooks.h"
 #include "render/hue_colours.h"
+#include "scenery/scenery_objects.h"
 #include "ui/picked_bead.h"
 
 static int rejected_moves() { return rejected_move_count; }
@@ -28,6 +29,6 @@ void wire_model_hooks() {
     h.embed_on_lattice = clk_embed_knot;
     h.read_native_knot = read_native_knot;
     h.write_native_knot = write_native_knot;
-    // Not served yet, so its hook stays empty: the scenery keeps no objects attached to the knot.
+    h.shift_attached_scenery = shift_attached_scenery;
     install_knot_hooks(h);
 }

@@ -22,4 +22,5 @@ void wire_all_hooks() {
     wire_velmora_hooks();
     wire_graph_hooks();
     wire_lattice_hooks();
+    wire_scenery_hooks();
 }

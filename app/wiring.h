@@ -22,4 +22,5 @@ void wire_holder_hooks();       // the holder frames under the model's records, 
 void wire_panel_page_hooks();   // the export settings behind the export page's objects
 void wire_lattice_hooks();     // the lattice command's image, colour and scenery services
 void wire_velmora_hooks();    // the panel services behind the Velmora tool
+void wire_scenery_hooks();     // the scenery list in the frame, the relaxation, the centring and Lua
 void wire_graph_hooks();       // graph mode's versions behind the hooks of model/, dynamics/, io/, render/ and core/
