@@ -180,7 +180,10 @@ void accumulate() {
     if (!accum_hardware) accbuff_init();
     if (!accum_cleared) clear_through_hooks();
     glFlush();
-    glReadBuffer(GL_BACK);
+    // The frame is read where it was drawn: the back buffer, or the front one while single buffered.
+    GLint draw_buffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    glReadBuffer(static_cast<GLenum>(draw_buffer));
     if (accum_decay < 1.0) accum_op_hook(GL_MULT, static_cast<float>(accum_decay));
     accum_op_hook(GL_ACCUM, static_cast<float>(accum_accum));
     accum_op_hook(GL_RETURN, static_cast<float>(accum_return));
