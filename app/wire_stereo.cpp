@@ -18,4 +18,8 @@ void wire_stereo_hooks() {
         std::memcpy(base_view_matrix.m, modelview, sizeof base_view_matrix.m);
     };
     stereo_camera_hooks.set_view_record_width = [](int width) { window_table[VIEW_WINDOW].width = width; };
+    stereo_camera_hooks.restore_camera = [] {
+        reset_ortho_persp();
+        set_look_at(0, nullptr, nullptr);
+    };
 }

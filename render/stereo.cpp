@@ -35,7 +35,7 @@ double eye_offset[3] = {0, 0, 0}, scaled_separation = 0;
 int stereo_captured = 0;
 int stereo_method = 1;
 int eye_colour_masks[3][2] = {{1, 0}, {0, 1}, {0, 1}};
-StereoCameraHooks stereo_camera_hooks = {nullptr, nullptr, nullptr};
+StereoCameraHooks stereo_camera_hooks = {nullptr, nullptr, nullptr, nullptr};
 
 // The window is a real screen of 92 pixels per inch seen from 68 cm; centimetres become scene
 // units by this factor.

@@ -24,6 +24,7 @@ struct StereoCameraHooks {
     void (*record_frustum)(const double planes[6]);  // left, right, top, bottom, near, far
     void (*capture_matrices)(const double projection[16], const double modelview[16]);
     void (*set_view_record_width)(int width);
+    void (*restore_camera)();  // the plain projection and look-at once no stereo layout is on
 };
 extern StereoCameraHooks stereo_camera_hooks;
 

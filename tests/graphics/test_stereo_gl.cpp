@@ -16,6 +16,7 @@
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
+#include "ui/camera.h"
 #include "ui/windows.h"
 
 namespace {
@@ -95,6 +96,10 @@ TEST_F(StereoGl, AnaglyphFrameSplitsTheChannelsBetweenTheEyesAndReopensTheMask) 
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     for (GLboolean m : mask) EXPECT_TRUE(m);
+    EXPECT_EQ(frustum_kind, 2);
+    // Off again, the plain frame gets its own camera back instead of the last eye's frustum.
+    run("anag off");
+    EXPECT_NE(frustum_kind, 2);
 }
 
 TEST_F(StereoGl, SoftwareTrailOnStaticRedReads128Then191Then223) {
