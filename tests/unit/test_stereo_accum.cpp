@@ -1,13 +1,17 @@
-// The stereo eye model and the software accumulation passes without GL: the screen size of a
-// window, the eyes' mirrored frusta, and the passes against a plain per-channel reference.
+// The stereo eye model, the software accumulation passes and the flight geometry without GL: the
+// screen size of a window, the eyes' mirrored frusta, the passes against a per-channel reference.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "core/parameters.h"
 #include "core/pixel_shifts.h"
 #include "render/accumulation.h"
 #include "render/stereo.h"
+#include "tests/unit/knot_test_support.h"
+#include "ui/flights.h"
+#include "ui/ui_services.h"
 
 namespace {
 
@@ -110,6 +114,51 @@ TEST(SoftwareAccumulation, ReturnRoundsHalvesUpAndSaturates) {
         accum_return_pass(out.data(), acc.data(), 5, c.ret);
         for (unsigned char b : out) EXPECT_EQ(b, c.byte) << c.accumulator << " x " << c.ret;
     }
+}
+
+}  // namespace
+
+// ---- Flights ----
+
+namespace {
+
+TEST(Flights, ClosedPathPointsInterpolateAndWrapAtTheEnd) {
+    const Vec3 p[3] = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}};
+    struct Case {
+        double t;
+        Vec3 expect;
+    } cases[] = {{0, {0, 0, 0}}, {0.5, {3, 1.5, 0}}, {1.0 / 6, {1.5, 0, 0}}, {5.0 / 6, {1.5, 1.5, 0}},
+                 {std::nextafter(1.0, 0.0), {0, 0, 0}}};
+    for (const Case& c : cases) {
+        Vec3 q = point_on_closed_path(p, 3, c.t);
+        EXPECT_NEAR(q.x, c.expect.x, 1e-9) << c.t;
+        EXPECT_NEAR(q.y, c.expect.y, 1e-9) << c.t;
+    }
+}
+
+// Following a component in stereo: the camera stands on the line from the origin through the
+// component's centre, 1.5 box diagonals beyond it and raised by 3, looking at the origin.
+TEST(Flights, FollowingInStereoPlacesTheStereoCamera) {
+    build_test_knot({{{{9, -1, 0}, {11, -1, 0}, {11, 1, 0}, {9, 1, 0}}, true}});
+    int saved_anaglyph = anaglyph_mode;
+    double saved_vscale = params.vscale;
+    anaglyph_mode = 1;
+    params.aastereo = 2;
+    fly_along_path("follow", 0, 2, 0);
+    ASSERT_EQ(camera_flying, 1);
+    fly_step();
+    double ex = 10 + 1.5 * std::sqrt(8.0), ez = 3;
+    EXPECT_NEAR(stereo_eye[0], 2 * ex, 1e-9);
+    EXPECT_NEAR(stereo_eye[2], 2 * ez, 1e-9);
+    double len = std::sqrt(ex * ex + ez * ez);
+    EXPECT_NEAR(stereo_dir[0], -ex / len, 1e-9);
+    EXPECT_NEAR(stereo_dir[2], -ez / len, 1e-9);
+    EXPECT_DOUBLE_EQ(params.vscale, 2);
+    fly_along_path("follow", -1, 2, 0);
+    EXPECT_EQ(camera_flying, 0);
+    anaglyph_mode = saved_anaglyph;
+    params.vscale = saved_vscale;
+    set_default_parameters();
 }
 
 }  // namespace
