@@ -64,11 +64,11 @@ struct StereoGl : ::testing::Test {
 };
 
 // A ring of beads in depth in front of and behind the screen plane, so the eyes disagree.
-void build_deep_ring() {
+void build_deep_ring(double radius = 6) {
     std::vector<Vec3> ring;
     for (int i = 0; i < 60; i++) {
         double a = 2 * M_PI * i / 60;
-        ring.push_back({6 * std::cos(a), 6 * std::sin(a), 8 * std::sin(a)});
+        ring.push_back({radius * std::cos(a), radius * std::sin(a), radius * 4 / 3 * std::sin(a)});
     }
     build_test_knot({{ring, true}});
 }
@@ -123,6 +123,37 @@ TEST_F(StereoGl, SoftwareTrailOnStaticRedReads128Then191Then223) {
     int w, h;
     std::vector<unsigned char> rgb = draw_frame(&w, &h);
     EXPECT_EQ(pixel_at(rgb, w, 5, 5)[0], 128);
+}
+
+TEST_F(StereoGl, SideBySideDrawsOneEyeInEachHalfOfTheWindow) {
+    build_deep_ring(1.5);
+    params.background = 0xFF000000u;
+    int full = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    split_window = 1;
+    set_eye_geometry(full, h);
+    pump();
+    set_double_buffering(0);
+    draw_view_window();
+    EXPECT_EQ(window_table[VIEW_WINDOW].width, full / 2);
+    window_table[VIEW_WINDOW].width = full;
+    int w, hh;
+    std::vector<unsigned char> rgb = read_view_pixels(&w, &hh);
+    set_double_buffering(1);
+    split_window = 0;
+    set_eye_geometry(full, h);
+    int left = 0, right = 0, middle_column = 0;
+    for (int y = 0; y < hh; y++)
+        for (int x = 0; x < w; x++) {
+            const unsigned char* p = pixel_at(rgb, w, x, y);
+            if (!(p[0] || p[1] || p[2])) continue;
+            (x < w / 2 ? left : right)++;
+            if (x == w / 2 - 1 || x == w / 2) middle_column++;
+        }
+    EXPECT_GT(left, 100);
+    EXPECT_GT(right, 100);
+    // Each half holds the whole small ring: nothing reaches the seam.
+    EXPECT_EQ(middle_column, 0);
+    EXPECT_NEAR(static_cast<double>(left) / right, 1.0, 0.2);
 }
 
 TEST_F(StereoGl, StereoFrustumIsRecordedAndMirroredBetweenTheEyes) {
