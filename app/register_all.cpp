@@ -79,6 +79,10 @@
 #include "scenery/wavefront.h"
 #include "scenery/blocks.h"
 #include "scenery/image_readers.h"
+#include "render/accumulation.h"
+#include "render/anaglyph.h"
+#include "render/stereo.h"
+#include "ui/flights.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -258,6 +262,10 @@ void register_all_commands() {
     register_reset_commands();
     register_history_command();
     register_camera_commands();
+    register_flight_commands();
+    register_accum_commands();
+    register_stereo_commands();
+    register_anaglyph_commands();
     register_draw_method_commands();
     register_face_hook_commands();
     register_radius_machine_commands();

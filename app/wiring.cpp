@@ -9,6 +9,7 @@ void wire_all_hooks() {
     wire_model_hooks();
     wire_subsystem_hooks();
     wire_view_hooks();
+    wire_stereo_hooks();
     wire_image_hooks();
     wire_specials_hooks();
     wire_fourd_hooks();

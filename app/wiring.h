@@ -9,6 +9,7 @@ void wire_runtime_hooks();     // the hooks of core/
 void wire_model_hooks();       // the hooks of model/
 void wire_subsystem_hooks();   // the hooks of io/, invariants/, dynamics/, construct/ and the tools
 void wire_view_hooks();        // the hooks of render/ and ui/
+void wire_stereo_hooks();      // the camera records behind render/'s stereo frustum
 void wire_image_hooks();       // the image readers and the frame-buffer read behind render/'s image hooks
 void wire_specials_hooks();    // the hooks of the special elements and the overlay
 void wire_fourd_hooks();       // the hooks of fourd/

@@ -49,11 +49,11 @@ static void present_frame() {
 void draw_view_window() {
     if (!params.Drawing) return;
     if (split_window) {
-        draw_split_stereo_frame();
+        draw_everything_sstereo();
         return;
     }
     if (quad_stereo || anaglyph_mode) {
-        draw_stereo_frame();
+        draw_everything_stereo();
         return;
     }
     call_scene_hook(scene_hooks.procomp_map_channels);
@@ -91,7 +91,7 @@ void draw_view_window() {
     draw_info_overlay();
     call_scene_hook(scene_hooks.draw_txt_overlay);
     call_scene_hook(scene_hooks.draw_view_strings);
-    if (accumulation_on) accumulate_frame();
+    if (accumulation_on) accumulate();
     present_frame();
 }
 

@@ -1,14 +1,13 @@
 // Scene elements the view frame draws around the knot, each behind its own switch: the special
 // elements, the information overlay, the clip plane, the accumulation buffer and the background
-// image. The clip plane and the accumulation buffer draw nothing until their commands exist.
+// image (the accumulation buffer has its own file).
 #pragma once
+#include "render/accumulation.h"
 #include "render/background_image.h"
 #include "render/info_overlay.h"
 #include "render/specials.h"
 
 extern int clip_enabled;              // GL clip plane 0 is on while the scene is drawn
-extern int accumulation_on;           // each frame is added into the accumulation buffer
 
 // The user clip plane follows the view: every change of the view rotation, pan or zoom re-applies it.
 void apply_clip_plane();
-void accumulate_frame();

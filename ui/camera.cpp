@@ -18,6 +18,7 @@
 #include "core/strings.h"
 #include "io/file_utils.h"
 #include "render/display_settings.h"
+#include "render/accumulation.h"
 #include "render/stereo.h"
 #include "ui/console.h"
 #include "model/view_matrix.h"
@@ -173,6 +174,7 @@ void set_look_at(int use_given, const Vec3* eye_given, const Vec3* centre_given)
     params.v_dist = eye.z;
     static const Vec3 up = {0, 1, 0};
     load_look_at(&eye, &centre, &up);
+    if (accumulation_on) accbuffer_clear();  // a new view starts the trail again
 }
 
 void set_perspective(int remember, double angle, double near_value, double far_value, int count, const char* w1,

@@ -20,6 +20,7 @@
 #include "core/runtime.h"
 #include "core/startup.h"
 #include "render/draw_hooks.h"
+#include "render/stereo.h"
 #include "ui/console.h"
 #include "ui/graphics_init.h"
 #include "ui/keyboard.h"
@@ -107,8 +108,11 @@ void start_graphics(int* argc, char** argv) {
     command_window_wanted = startup_options.command_window_wanted;
     hidden_cursor = startup_options.vj_mode;
     init_display_mode();
+    split_window = startup_options.split_stereo;
     if (params.Debug) std::printf(" open_view_window :");
     open_view_window();
+    // Quad-buffer stereo only when the display gave a stereo visual (a virtual display has none).
+    quad_stereo = startup_options.stereo && glutGet(GLUT_WINDOW_STEREO);
     init_graphics();
 }
 

@@ -3,10 +3,8 @@
 
 #include "core/dates.h"
 
-int camera_flying = 0;
 int exhibit_stop_requested = 0;
 
-void fly_step() { camera_flying = 0; }
 void check_for_exhibit_interrupt() {}
 int check_user_interrupt() { return 0; }
 void update_drag_point_window_position() {}

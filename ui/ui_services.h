@@ -6,7 +6,7 @@
 // The control panel's display callback (ui/panel_window.cpp).
 void draw_control_panel();
 
-// Camera flights.
+// Camera flights (ui/flights.cpp).
 extern int camera_flying;
 void fly_step();
 

@@ -19,6 +19,7 @@
 #include "core/runtime.h"
 #include "core/vec.h"
 #include "render/frame.h"
+#include "render/accumulation.h"
 #include "render/stereo.h"
 #include "ui/camera.h"
 #include "ui/console.h"
@@ -221,6 +222,7 @@ void view_window_reshape(int width, int height) {
     v.height = v.viewport_height = height;
     v.x = glutGet(GLUT_WINDOW_X);
     v.y = glutGet(GLUT_WINDOW_Y);
+    if (accumulation_on && !accum_hardware) accbuff_init();
     if (stereo_or_anaglyph_on()) {
         execute_command_line("anaglyph right");
         set_eye_geometry(width, height);

@@ -1,0 +1,38 @@
+// The accumulation buffer of the view window: trails and motion blur through three replaceable
+// hooks, served by GL's own buffer or by the software buffer of this module (the default).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+extern int accumulation_on;          // the frame accumulates while 1
+extern unsigned char accum_cleared;  // cleared since accumulation was switched on
+extern unsigned char accum_hardware; // the hardware hooks are installed
+extern double accum_decay, accum_accum, accum_return;
+extern double accum_depth;           // window depth of the software result image
+
+extern void (*accum_clear_colour_hook)(float r, float g, float b, float a);
+extern void (*accum_clear_hook)(unsigned int mask);
+extern void (*accum_op_hook)(unsigned int op, float value);
+
+// The software versions (the default) and the hardware ones (glClearAccum, glClear, glAccum).
+void qxClearAccum(float r, float g, float b, float a);
+void qxClear(unsigned int mask);
+void qxAccum(unsigned int op, float value);
+void qxglClearAccum(float r, float g, float b, float a);
+void qxglClear(unsigned int mask);
+void qxglAccum(unsigned int op, float value);
+
+// One frame: fade (decay), add (accum) and write back (return) the window's image.
+void accumulate();
+void accbuffer_clear();
+void reset_accum_parameters();
+// (Re)allocates the software buffers for the current window's size; nothing when it is unchanged.
+void accbuff_init();
+void register_accum_commands();
+
+// The three passes of the software buffer over n pixels (four channels each), without GL, so the
+// tests and the benchmark reach them: accumulator += k x byte / 255; accumulator *= k; byte :=
+// round(k x 255 x accumulator) clamped to 0..255, packed with the machine's byte shifts.
+void accum_add_pass(float* accumulator, const unsigned char* rgba, size_t n, float k);
+void accum_mult_pass(float* accumulator, size_t n, float k);
+void accum_return_pass(unsigned char* rgba, const float* accumulator, size_t n, float k);
