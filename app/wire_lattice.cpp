@@ -1,6 +1,6 @@
 // The wiring of the lattice command's service hooks: the scenery layer's image reader (rows from
-// the top) and the renderer's colour names behind the image and colour sub-commands; the native
-// knot file's CUBE section owner.
+// the top) and the renderer's colour names behind the image and colour sub-commands; the scenery
+// objects the obstacles and markers use; the notes; the native knot file's CUBE section owner.
 #include "app/wiring.h"
 
 #include <cstdlib>
@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/sound_signals.h"
+#include "lattice/clk_engine.h"
 #include "lattice/clk_marker_hooks.h"
 #include "lattice/clk_service_hooks.h"
 #include "lattice/clk_strand_passage.h"
 #include "lattice/cube_sections.h"
 #include "render/colour.h"
 #include "scenery/image_readers.h"
+#include "scenery/scenery_loading.h"
+#include "scenery/scenery_objects.h"
 #include "ui/txt.h"
 
 namespace {
@@ -41,6 +45,17 @@ unsigned char* ppm_pgm_rows_from_top(const char* name, int* width, int* height) 
     return pixels;
 }
 
+// Fill 1 fills the object's sites, 0 clears them; the engine's offset places it.
+int rasterise_scenery_into_lattice(int id, int fill, unsigned char* grid, int n, const ClkEngine* engine) {
+    return rasterise_scenery_object(static_cast<uint32_t>(id), fill, grid, n, engine->offset);
+}
+
+// The markers' group and movable flag, saved for the run of a marker sub-command.
+struct SavedMarkerSettings {
+    int group = 0, movable = 0;
+};
+SavedMarkerSettings saved_marker_settings;
+
 }  // namespace
 
 void wire_lattice_hooks() {
@@ -48,7 +63,20 @@ void wire_lattice_hooks() {
     clk_service_hooks.load_ppm_pgm = ppm_pgm_rows_from_top;
     clk_service_hooks.colour_spec_to_rgb = colour_spec_to_rgb_array;
     clk_service_hooks.write_edge_csv = write_edge_csv;
-    // The scenery markers and the MIDI notes wait for their layers; the text labels exist.
+    clk_service_hooks.rasterise_scenery_object = rasterise_scenery_into_lattice;
+    clk_marker_hooks.scenery_group_push = [](int group, int flag) {
+        saved_marker_settings = {scenery_group, scenery_movable};
+        scenery_group = group;
+        scenery_movable = flag;
+    };
+    clk_marker_hooks.scenery_group_pop = [] {
+        scenery_group = saved_marker_settings.group;
+        scenery_movable = saved_marker_settings.movable;
+    };
+    clk_marker_hooks.delete_scenery_group = delete_scenery_object;
+    clk_marker_hooks.add_scenery_file_at = [](const char* name, const Vec3& at) { add_scenery_file_at(name, at); };
+    clk_marker_hooks.midi_on = signal_midi_is_on;
+    clk_marker_hooks.midi_note = signal_midi_note;
     clk_marker_hooks.txt_delete_group = txt_delete_group;
     clk_marker_hooks.txt_push_or_pop = txt_push_or_pop;
 }

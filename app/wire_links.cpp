@@ -16,6 +16,7 @@
 #include "links/procomp.h"
 #include "links/speech_command.h"
 #include "render/scene_hooks.h"
+#include "ui/fun_scenes.h"
 #include "ui/link_hooks.h"
 #include "ui/panel_hooks.h"
 #include "ui/windows.h"
@@ -34,6 +35,10 @@ static void wire_sound_hooks() {
     sound_signals.midi_click = midi_click;
     sound_signals.midi_is_on = midi_is_open;
     sound_signals.say_text = say_text;
+    fun_sound_hooks.midi_open = midi_open;
+    fun_sound_hooks.midi_close = midi_close;
+    fun_sound_hooks.midi_note = midi_note;
+    fun_sound_hooks.say_text = say_text;
     set_exit_step(EXIT_CLOSE_MIDI, midi_close);
     relax_services.frame_sound = oal_relaxation_step;
 }

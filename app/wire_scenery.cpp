@@ -8,6 +8,7 @@
 #include "export/image_files.h"
 #include "export/obj_export.h"
 #include "links/lua_functions.h"
+#include "links/midi_walker.h"
 #include "render/scene_hooks.h"
 #include "scenery/scenery_drawing.h"
 #include "scenery/scenery_loading.h"
@@ -18,6 +19,7 @@ static unsigned char* read_snapshot_pixels(int* width, int* height) {
 }
 
 void wire_scenery_hooks() {
+    bead_walker_mark_bead = set_bead_scenery_index;
     scene_hooks.draw_scenery = [] {
         if (scenery_shown) draw_scenery();
     };

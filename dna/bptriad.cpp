@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/platform/platform.h"
+#include "core/platform/speech.h"
 #include "core/random.h"
 #include "core/runtime.h"
 #include "dna/dna_services.h"
@@ -23,19 +24,6 @@ BptriadState bptriad;
 BptriadHooks bptriad_hooks;
 
 const char* const kVoiceNames[kVoiceCount] = {"Pipe Organ", "Good News", "Bad News", "Cellos", "Bells"};
-
-// The macOS novelty voices have no espeak-ng twin; each gets a voice of its own so that the five
-// stay distinguishable.
-const char* espeak_voice_for(const char* voice_name) {
-    static const struct {
-        const char* name;
-        const char* espeak;
-    } kTable[] = {{"Pipe Organ", "en+m3"}, {"Good News", "en+f3"}, {"Bad News", "en+m7"},
-                  {"Cellos", "en+m2"},     {"Bells", "en+f4"}};
-    for (const auto& row : kTable)
-        if (!std::strcmp(row.name, voice_name)) return row.espeak;
-    return voice_name;
-}
 
 void reset_bptriad_defaults() {
     bptriad.atom_shape = 0;

@@ -36,7 +36,6 @@ extern BptriadState bptriad;
 
 extern const char* const kVoiceNames[kVoiceCount];
 // The speech program's voice for a voice name (the names above are the macOS voices).
-const char* espeak_voice_for(const char* voice_name);
 
 // What the triads need of the drawing and text-object layers; empty entries do nothing, so the
 // command keeps its counts and messages without graphics.

@@ -22,24 +22,6 @@ bool speech_background = false;
 std::string speech_voice;
 std::string speech_tool = "say";
 
-// The voices of the system's speech tool and the espeak-ng voices that stand for them; a name not
-// in the table goes to the tool as it is.
-static const struct {
-    const char* voice;
-    const char* espeak_voice;
-} kVoiceTable[] = {
-    {"Alex", "en-us+m3"},      {"Fred", "en-us+m1"},     {"Victoria", "en-us+f3"}, {"Samantha", "en-us+f2"},
-    {"Agnes", "en-us+f1"},     {"Kathy", "en-us+f4"},    {"Vicki", "en-us+f5"},    {"Princess", "en-us+f2"},
-    {"Junior", "en-us+m2"},    {"Ralph", "en-us+m7"},    {"Bruce", "en-us+m5"},    {"Daniel", "en-gb+m3"},
-    {"Whisper", "en+whisper"}, {"Zarvox", "en+klatt"},   {"Trinoids", "en+klatt2"}, {"Bells", "en+croak"},
-};
-
-const char* espeak_voice_for(const char* voice) {
-    for (const auto& v : kVoiceTable)
-        if (!strcasecmp(v.voice, voice)) return v.espeak_voice;
-    return voice;
-}
-
 static uint64_t speech_reset_hook(uint64_t value) {
     speech_on = false;
     speech_background = false;

@@ -13,5 +13,4 @@ void say_text(const char* text);
 // The tool's argument vector for a text: program, -v VOICE when set, "--", the text.
 std::vector<std::string> speech_arguments(const char* text);
 // The espeak-ng voice that stands for a voice name of the system's speech tool.
-const char* espeak_voice_for(const char* voice);
 void register_speech_command();

@@ -269,12 +269,18 @@ void set_bead_scenery_index(int index) {
         }
 }
 
-void rasterise_scenery_object(uint32_t id, int value, unsigned char* sites, int n, const IVec3& offset) {
-    for (SceneryObject* o = scenery_list.head; o; o = o->next)
-        if (o->id == id && o->kind == SCENERY_EOBJ && o->eobj) {
-            rasterise_eobj(o->eobj, value, sites, n, offset);
-            return;
+int rasterise_scenery_object(uint32_t id, int value, unsigned char* sites, int n, const IVec3& offset) {
+    for (SceneryObject* o = scenery_list.head; o; o = o->next) {
+        if (o->id != id) continue;
+        if (o->kind != SCENERY_EOBJ || !o->eobj) {
+            report_format("!scenery object #%u is not of the right kind", id);
+            return 0;
         }
+        rasterise_eobj(o->eobj, value, sites, n, offset);
+        return 1;
+    }
+    report_format("!no scenery with ID number %u", id);
+    return 0;
 }
 
 int point_inside_scenery(const Vec3& p) {

@@ -121,7 +121,9 @@ void detach_scenery(const char* name);
 void set_scenery_target_scale(const char* name, double scale);
 void shift_bead_scenery(int n);
 void set_bead_scenery_index(int index);
-void rasterise_scenery_object(uint32_t id, int value, unsigned char* sites, int n, const IVec3& offset);
+// The entity of object id written into the n-cube of sites with value; 0 after the message when
+// there is no such object or it is not an entity.
+int rasterise_scenery_object(uint32_t id, int value, unsigned char* sites, int n, const IVec3& offset);
 int point_inside_scenery(const Vec3& point);
 void move_dynamic_scenery();
 void shift_attached_scenery(const Vec3& offset);

@@ -16,6 +16,7 @@
 #include "render/specials.h"
 #include "ui/panel_colours.h"
 #include "ui/panel_objects.h"
+#include "ui/utility_sphere_page.h"
 #include "ui/panel_window.h"
 #include "ui/timed_commands.h"
 
@@ -26,7 +27,6 @@ constexpr int kPage = 0x80000;
 constexpr int kSearch = 2, kDisplay = 4;
 constexpr int kFlags = SLIDER_HORIZONTAL | SLIDER_LINEAR;
 bool display_built = false, search_built = false;
-int sphere_shown = 0;
 
 void redisplay_view() { request_view_redisplay(); }
 void show_flags_changed(int, int*) { dna_show_flags_changed(); }
@@ -34,20 +34,6 @@ void font_changed(int, int*) { request_view_redisplay(); }
 void exclude_changed(int, int*) { dna_set_acn_exclude(); }
 void no_change(int, int*) {}
 void browse_step_button(int delta) { dna_browse_step(delta); }
-
-// The utility sphere's own switch is the "sphere" special (show_flags bit 0x400).
-void sphere_box_changed(int, int*) {
-    if (sphere_shown) show_flags |= 0x400u;
-    else show_flags &= ~0x400u;
-    params.dirty = 1;
-    request_view_redisplay();
-}
-
-void add_sphere_controls(int page, int sub, double x, double y) {
-    sphere_shown = (show_flags & 0x400u) ? 1 : 0;
-    create_label_in_subpanel("Utility sphere", page, sub, x, y, 60, 10);
-    create_radio_button_in_subpanel(1, &sphere_shown, " show", sphere_box_changed, page, sub, x, y - 12, 40, 10);
-}
 
 void slider(double* value, const char* label, void (*cb)(), int sub, double x, double y, double length, double lo,
             double hi) {
@@ -131,7 +117,7 @@ void add_dna_display_panel() {
     slider(&p.fan_height, " height", redisplay_view, S, 82, 251, 74, 0.2, 5.0);
     create_label_in_subpanel("Show:", kPage, S, 4, 211, 30, 10);
     create_label_in_subpanel("Label font:", kPage, S, 34, 211, 48, 10);
-    add_sphere_controls(kPage, S, 82, 211);
+    gui_utility_sphere(82, 133, 74, 90, kPage);
     create_radio_button_in_subpanel(1, &sphere_display_flags,
                                     " arcs| points| vectors| cones| fans| zones| perps| chords| text", show_flags_changed,
                                     kPage, S, 4, 157, 30, 54);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -59,4 +60,22 @@ void wait_for_speech() {
         waitpid(child, &status, 0);
     }
     speech_children.clear();
+}
+
+// The macOS novelty voices have no espeak-ng twin; each gets a voice of its own so that they stay
+// distinguishable.
+const char* espeak_voice_for(const char* voice_name) {
+    static const struct {
+        const char* voice;
+        const char* espeak_voice;
+    } kVoiceTable[] = {
+        {"Alex", "en-us+m3"},      {"Fred", "en-us+m1"},      {"Victoria", "en-us+f3"}, {"Samantha", "en-us+f2"},
+        {"Agnes", "en-us+f1"},     {"Kathy", "en-us+f4"},     {"Vicki", "en-us+f5"},    {"Princess", "en-us+f2"},
+        {"Junior", "en-us+m2"},    {"Ralph", "en-us+m7"},     {"Bruce", "en-us+m5"},    {"Daniel", "en-gb+m3"},
+        {"Whisper", "en+whisper"}, {"Zarvox", "en+klatt"},    {"Trinoids", "en+klatt2"}, {"Bells", "en+f4"},
+        {"Pipe Organ", "en+m3"},   {"Good News", "en+f3"},    {"Bad News", "en+m7"},    {"Cellos", "en+m2"},
+    };
+    for (const auto& v : kVoiceTable)
+        if (!strcasecmp(v.voice, voice_name)) return v.espeak_voice;
+    return voice_name;
 }

@@ -9,3 +9,6 @@ const char* find_speech_program();
 pid_t speak_text(const char* text);
 // Waits for every speech child still running (tests, and the exit of a short run).
 void wait_for_speech();
+// The espeak-ng voice that stands for a voice name of the system's speech tool (the novelty voices
+// of the base-sequence songs among them); a name not in the table is returned as it is.
+const char* espeak_voice_for(const char* voice_name);

@@ -10,6 +10,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/platform/speech.h"
 #include "dna/bptriad.h"
 #include "dna/dna_services.h"
 #include "io/byte_order.h"
