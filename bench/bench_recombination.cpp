@@ -1,7 +1,8 @@
 // Recombination site enumeration and uniform selection on planar meanders of 1000, 10000 and 100000
 // edges (every column pair side by side is a row of direct sites): items per second = edges, which
 // stays flat when the cost is linear. The narrow arc-distance window (2 ... 4) is timed separately:
-// its ring walks cost more on long rings.
+// its ring walks cost more on long rings. At 100 000 edges the edge records (72 bytes each, walked
+// twice) no longer fit the caches, so what growth in the cost per edge remains is memory bandwidth.
 #include <benchmark/benchmark.h>
 
 #include "core/random.h"

@@ -107,6 +107,7 @@ struct ClkEngine {
     unsigned char* occupancy;
     unsigned char* edge_map;
     int* site_index;
+    IVec3 site_index_shape;    // the lattice size the site index was laid out for
     IVec3 max_extent;
     ClkComponent* first_component;
     ClkComponent* last_component;

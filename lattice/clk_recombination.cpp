@@ -27,6 +27,7 @@ constexpr int kFar = 1000000000;
 }
 
 IVec3 sub(const IVec3& a, const IVec3& b) { return IVec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+bool same_shape(const IVec3& a, const IVec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 void pair_callback(ClkEdge* e, ClkEdge* f, const IVec3&) { recombo_record_pair(e, f); }
 
@@ -66,6 +67,35 @@ int ring_length(ClkEdge* first) {
     return n;
 }
 
+// The site index is laid out in 8 x 8 x 8 tiles (each 2 KB, x fastest within a tile): a ring and
+// the four neighbours of each of its sites then stay within a few tiles, where the lattice's own
+// x-fastest layout puts every step along y or z on another cache line and, on a large lattice,
+// on another page; on rings of 100 000 edges those misses made the cost per edge grow threefold.
+constexpr int kTileBits = 3, kTile = 1 << kTileBits, kTileMask = kTile - 1;
+
+struct SiteTiles {
+    int nx, ny;  // tiles along x and y
+    int at(const IVec3& p) const {
+        int tile = ((p.z >> kTileBits) * ny + (p.y >> kTileBits)) * nx + (p.x >> kTileBits);
+        return (tile << (3 * kTileBits)) | ((p.z & kTileMask) << (2 * kTileBits)) | ((p.y & kTileMask) << kTileBits) |
+               (p.x & kTileMask);
+    }
+};
+
+// A zeroed index for the current lattice size (laid out again when the lattice was resized).
+bool site_index_ready(ClkEngine* engine) {
+    const IVec3 shape{clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
+    if (engine->site_index && same_shape(engine->site_index_shape, shape)) return true;
+    std::free(engine->site_index);
+    engine->site_index = nullptr;
+    size_t tiles = static_cast<size_t>((shape.x + kTile - 1) >> kTileBits) * static_cast<size_t>((shape.y + kTile - 1) >> kTileBits) *
+                   static_cast<size_t>((shape.z + kTile - 1) >> kTileBits);
+    engine->site_index = static_cast<int*>(std::calloc(tiles << (3 * kTileBits), sizeof(int)));
+    if (!engine->site_index) return false;
+    engine->site_index_shape = shape;
+    return true;
+}
+
 }  // namespace
 
 // A direct site: e and the edge f ending at e.start + step run antiparallel side by side; an
@@ -73,20 +103,29 @@ int ring_length(ClkEdge* first) {
 // edge of larger ID. The flags the index pass clears are given back (singly frozen edges keep theirs).
 int recombo_enumerate_sites(ClkEngine* engine, ClkSiteCallback callback) {
     if (!engine) return 0;
-    if (!engine->site_index) {
-        engine->site_index = static_cast<int*>(std::calloc(static_cast<size_t>(clk_lattice.nxyz), sizeof(int)));
-        if (!engine->site_index) return 0;
-    }
+    if (!site_index_ready(engine)) return 0;
+    const SiteTiles tiles{(clk_lattice.nx + kTile - 1) >> kTileBits, (clk_lattice.ny + kTile - 1) >> kTileBits};
+    // The sites written, kept apart so that the clearing pass need not walk the rings' edge
+    // records again: on long rings those no longer fit the caches and each walk costs a memory pass.
     static std::vector<ClkEdge*> flagged;
+    static std::vector<int> written;
     flagged.clear();
+    written.clear();
     int* index = engine->site_index;
     for (ClkComponent* c = engine->first_component; c; c = c->next) {
         if (!closed(c)) continue;
         ClkEdge* e = c->first;
         for (int i = 0; i < c->edge_count; i++, e = e->next) {
-            if (clk_site_in_lattice(e->start)) index[clk_site_index(e->start)] = e->pool_index + 1;
-            if (e->flag) flagged.push_back(e);
-            e->flag = 0;
+            if (clk_site_in_lattice(e->start)) {
+                const int site = tiles.at(e->start);
+                index[site] = e->pool_index + 1;
+                written.push_back(site);
+            }
+            // Written only when set: storing a zero into every record dirties them all.
+            if (e->flag) {
+                flagged.push_back(e);
+                e->flag = 0;
+            }
         }
     }
     const int lo = recombo_min_distance;
@@ -102,7 +141,7 @@ int recombo_enumerate_sites(ClkEngine* engine, ClkSiteCallback callback) {
                 const IVec3& st = clk_directions.step[clk_directions.perpendicular_list[e->direction][k]];
                 IVec3 s{e->start.x + st.x, e->start.y + st.y, e->start.z + st.z};
                 if (!clk_site_in_lattice(s)) continue;
-                int j = index[clk_site_index(s)];
+                int j = index[tiles.at(s)];
                 if (j == 0) continue;
                 ClkEdge* g = engine->pool[j - 1];
                 ClkEdge* f;
@@ -124,12 +163,7 @@ int recombo_enumerate_sites(ClkEngine* engine, ClkSiteCallback callback) {
             }
         }
     }
-    for (ClkComponent* c = engine->first_component; c; c = c->next) {
-        if (!closed(c)) continue;
-        ClkEdge* e = c->first;
-        for (int i = 0; i < c->edge_count; i++, e = e->next)
-            if (clk_site_in_lattice(e->start)) index[clk_site_index(e->start)] = 0;
-    }
+    for (int site : written) index[site] = 0;
     for (ClkEdge* e : flagged) e->flag = 1;
     return count;
 }
