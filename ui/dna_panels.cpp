@@ -117,7 +117,7 @@ void add_dna_display_panel() {
     slider(&p.fan_height, " height", redisplay_view, S, 82, 251, 74, 0.2, 5.0);
     create_label_in_subpanel("Show:", kPage, S, 4, 211, 30, 10);
     create_label_in_subpanel("Label font:", kPage, S, 34, 211, 48, 10);
-    gui_utility_sphere(82, 133, 74, 90, kPage);
+    gui_utility_sphere(82, 133, 74, 90, __builtin_ctz(kPage));
     create_radio_button_in_subpanel(1, &sphere_display_flags,
                                     " arcs| points| vectors| cones| fans| zones| perps| chords| text", show_flags_changed,
                                     kPage, S, 4, 157, 30, 54);
