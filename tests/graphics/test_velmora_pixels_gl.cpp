@@ -45,6 +45,18 @@ int count_in(const std::vector<unsigned char>& rgb, int w, const Quarter& q, boo
     return n;
 }
 
+// The mean position of the pixels of one class inside a quarter.
+void centroid_in(const std::vector<unsigned char>& rgb, int w, const Quarter& q, bool (*is)(const unsigned char*),
+                 double* cx, double* cy) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = q.y0; y < q.y0 + q.h; y++)
+        for (int x = q.x0; x < q.x0 + q.w; x++)
+            if (is(pixel_at(rgb, w, x, y))) sx += x, sy += y, n++;
+    *cx = n ? sx / n : -1;
+    *cy = n ? sy / n : -1;
+}
+
 struct VelmoraPixels : ::testing::Test {
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
@@ -86,6 +98,14 @@ TEST_F(VelmoraPixels, QuartersShowTheirKnotsAndTheLeftOnesTheRing) {
     EXPECT_GT(count_in(rgb, w, ll, is_white), 100);
     EXPECT_EQ(count_in(rgb, w, ur, is_white), 0);
     EXPECT_EQ(count_in(rgb, w, lr, is_white), 0);
+    // The right-hand knots are centred on the origin, so they sit at the centres of their quarters
+    // exactly when each quarter's viewport is w/2 x h/2 at its corner.
+    for (const Quarter& q : {lr, ur}) {
+        double cx = 0, cy = 0;
+        centroid_in(rgb, w, q, is_knot, &cx, &cy);
+        EXPECT_NEAR(cx, q.x0 + q.w / 2.0, 12) << q.y0;
+        EXPECT_NEAR(cy, q.y0 + q.h / 2.0, 12) << q.y0;
+    }
     // Each quarter holds its own knot: the stored knots differ, and so do their pixel counts.
     EXPECT_NE(count_in(rgb, w, lr, is_knot), count_in(rgb, w, ur, is_knot));
 }
