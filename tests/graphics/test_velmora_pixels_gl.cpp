@@ -84,20 +84,19 @@ struct VelmoraPixels : ::testing::Test {
     }
 };
 
+// The left pair (built on the 's' template) spans some 100 units and the right pair a few, so the
+// two pairs are looked at under two zooms of the common zoom drag.
 TEST_F(VelmoraPixels, QuartersShowTheirKnotsAndTheLeftOnesTheRing) {
     ASSERT_EQ(interaction_mode, 18);
     int w = 0, h = 0;
+    velmora_zoom = 0.35;
     std::vector<unsigned char> rgb = frame(&w, &h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     graphics_test::write_ppm("velmora-views.ppm", w, h, rgb);
     // Bottom row first: lower left, lower right, upper left, upper right.
     const Quarter ll{0, 0, w / 2, h / 2}, lr{w / 2, 0, w / 2, h / 2}, ul{0, h / 2, w / 2, h / 2}, ur{w / 2, h / 2, w / 2, h / 2};
-    for (const Quarter& q : {ll, lr, ul, ur}) EXPECT_GT(count_in(rgb, w, q, is_knot), 300) << q.x0 << "," << q.y0;
-    EXPECT_GT(count_in(rgb, w, ul, is_white), 100);
-    EXPECT_GT(count_in(rgb, w, ll, is_white), 100);
-    EXPECT_EQ(count_in(rgb, w, ur, is_white), 0);
-    EXPECT_EQ(count_in(rgb, w, lr, is_white), 0);
+    for (const Quarter& q : {lr, ur}) EXPECT_GT(count_in(rgb, w, q, is_knot), 300) << q.y0;
     // The right-hand knots are centred on the origin, so they sit at the centres of their quarters
     // exactly when each quarter's viewport is w/2 x h/2 at its corner.
     for (const Quarter& q : {lr, ur}) {
@@ -108,6 +107,17 @@ TEST_F(VelmoraPixels, QuartersShowTheirKnotsAndTheLeftOnesTheRing) {
     }
     // Each quarter holds its own knot: the stored knots differ, and so do their pixel counts.
     EXPECT_NE(count_in(rgb, w, lr, is_knot), count_in(rgb, w, ur, is_knot));
+
+    velmora_zoom = 0.1;
+    rgb = frame(&w, &h);
+    graphics_test::write_ppm("velmora-views-far.ppm", w, h, rgb);
+    for (const Quarter& q : {ll, ul}) {
+        EXPECT_GT(count_in(rgb, w, q, is_knot), 300) << q.y0;
+        EXPECT_GT(count_in(rgb, w, q, is_white), 10) << q.y0;
+    }
+    EXPECT_EQ(count_in(rgb, w, ur, is_white), 0);
+    EXPECT_EQ(count_in(rgb, w, lr, is_white), 0);
+    velmora_zoom = 0.35;
 }
 
 TEST_F(VelmoraPixels, GetLabelsAreDrawnAndAClickFetchesTheKnot) {
