@@ -1,9 +1,9 @@
 // Owns the Velmora tool's state, the tsolver command and the solve front end: parameter checks,
-#include <cstdio>
-#include <cstdlib>
 // the solution buttons' state, and the sub-commands that build the four-view solution display.
 #include "velmora/velmora_state.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/command.h"
