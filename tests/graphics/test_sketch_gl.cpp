@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "tests/graphics/gl_display.h"
 #include "ui/camera.h"
 #include "ui/modes.h"
+#include "ui/panel_objects.h"
 #include "ui/sketch_mode.h"
+#include "ui/tool_pages.h"
 #include "ui/trackball.h"
 #include "ui/ui_services.h"
 #include "ui/windows.h"
@@ -110,6 +113,95 @@ TEST_F(Sketch, CrossingsAlternateUnderAndOver) {
     for (int b = before; b < knot.bead_count; b++) highest = std::fmax(highest, knot.bead_positions[b].z);
     EXPECT_GE(highest, params.alpha - 0.01);
     EXPECT_EQ(knot.component_count, 1);
+}
+
+// Two strands drawn over (depth +alpha) at x = 0 and x = 0.5, then a stroke under them along
+// y = 0 whose consecutive segments cross both: the first crossing passes under at -alpha and
+// flips the pen; the second finds the previous segment crossing too, so a step bead rises above
+// the previous bead to 1.1 close over the strands, and the last bead joins it at that depth.
+TEST_F(Sketch, ASecondCrossingInARowGetsAStepBead) {
+    const double gap = 1.1 * params.close;
+    stroke(1, {{0, -1, 0}, {0, 1, 0}});
+    make_link_component_while_sketching(0);
+    stroke(1, {{0.5, -1, 0}, {0.5, 1, 0}});
+    make_link_component_while_sketching(0);
+    ASSERT_EQ(knot.component_count, 2);
+    int pen = at(0, -1, 0);
+    pen = at(pen, -0.625, 0);
+    pen = at(pen, -0.25, 0);
+    EXPECT_EQ(pen, 0);
+    pen = at(pen, 0.25, 0);  // crosses x = 0
+    EXPECT_EQ(pen, 1);
+    const int prev = knot.bead_count - 1;
+    EXPECT_NEAR(knot.bead_positions[prev].z, -params.alpha, 0.001);
+    EXPECT_NEAR(knot.bead_positions[prev - 1].z, -params.alpha, 0.001);
+    pen = at(pen, 0.75, 0);  // crosses x = 0.5 right after
+    ASSERT_EQ(knot.bead_count, prev + 3) << captured_output;
+    EXPECT_EQ(pen, 0);
+    const Vec3& p = knot.bead_positions[prev];
+    const Vec3& step = knot.bead_positions[prev + 1];
+    const Vec3& last = knot.bead_positions[prev + 2];
+    EXPECT_NEAR(p.z, -params.alpha, 0.001);  // the previous segment stays where it crossed
+    EXPECT_NEAR(step.x, p.x, 0.001);
+    EXPECT_NEAR(step.y, p.y, 0.001);
+    EXPECT_NEAR(step.z, params.alpha + gap, 0.001);
+    EXPECT_NEAR(last.z, params.alpha + gap, 0.001);
+    EXPECT_NEAR(last.x, 0.75 * (8 - last.z) / 8, 0.02);  // on the pick ray, nearer the eye at z = 8
+    const ComponentRecord& rec = knot.component_table[2];
+    EXPECT_EQ(rec.last_bead, prev + 2);
+    EXPECT_EQ(knot.next_bead[prev + 1], prev + 2);
+    EXPECT_EQ(knot.prev_bead[prev + 2], prev + 1);
+    EXPECT_EQ(sketch_component_beads, 6);
+}
+
+// The same stroke with the strands 0.2 apart: the step bead's rise beside the previous bead passes
+// within close (0.1) of the first strand, so both new beads are taken back and the pen stays.
+TEST_F(Sketch, AStepBeadTooNearAStrandIsTakenBack) {
+    stroke(1, {{0, -1, 0}, {0, 1, 0}});
+    make_link_component_while_sketching(0);
+    stroke(1, {{0.2, -1, 0}, {0.2, 1, 0}});
+    make_link_component_while_sketching(0);
+    int pen = at(0, -1, 0);
+    pen = at(pen, -0.6, 0);
+    pen = at(pen, -0.25, 0);
+    pen = at(pen, 0.1, 0);  // crosses x = 0
+    ASSERT_EQ(pen, 1);
+    const int n = knot.bead_count;
+    pen = at(pen, 0.45, 0);  // crosses x = 0.2 right after
+    EXPECT_EQ(pen, 1);
+    EXPECT_EQ(knot.bead_count, n) << captured_output;
+    EXPECT_EQ(knot.component_table[2].last_bead, n - 1);
+    EXPECT_EQ(sketch_component_beads, 4);
+}
+
+PanelSlider* sketch_slider(const char* label) {
+    for (PanelObject* o = panel_object_list.first; o; o = o->next)
+        if (o->type == PANEL_SLIDER && !std::strcmp(o->slider()->label, label)) return o->slider();
+    return nullptr;
+}
+
+// The Sketch page's " threshold" and " alpha" sliders move the stroke spacing and the depth of
+// the two drawing levels, across their whole ranges.
+TEST_F(Sketch, PageSlidersMoveTheSpacingAndTheDepth) {
+    build_sketch_page();
+    PanelSlider* threshold = sketch_slider(" threshold");
+    PanelSlider* alpha = sketch_slider(" alpha");
+    ASSERT_NE(threshold, nullptr);
+    ASSERT_NE(alpha, nullptr);
+    const int spacing = sketch_point_spacing;
+    slider_value_from_fraction(threshold, 1);
+    EXPECT_EQ(sketch_point_spacing, 80);
+    slider_value_from_fraction(threshold, 0);
+    EXPECT_EQ(sketch_point_spacing, 4);
+    slider_value_from_fraction(alpha, 1);
+    EXPECT_NEAR(params.alpha, 2.0, 1e-9);
+    slider_value_from_fraction(alpha, 0);
+    EXPECT_NEAR(params.alpha, 0.3, 1e-9);
+    int x, y;
+    window_point({0, 0, 0}, &x, &y);
+    sketching_new_bead(0, x, y);
+    EXPECT_NEAR(knot.bead_positions[0].z, -0.3, 1e-9);  // the new depth reaches the pen
+    sketch_point_spacing = spacing;
 }
 
 TEST_F(Sketch, RefusesBeadsPastTheCapacity) {
