@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdio>
 
-// Show: bit 8 puts the caption up through the spec, font and nstring command lines.
+// Show: bit 8 puts the caption up through the `special` (as `spec`), `font` and `nstring` command lines.
 void dna_show_caption();
 // The caption's text for the current configuration word and solution.
 const char* dna_caption_text(char* buffer, int size);
