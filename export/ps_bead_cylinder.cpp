@@ -36,18 +36,27 @@ bool cylinders_only() { return knot_drawing_mode == 2; }
 bool beads_only() { return knot_drawing_mode == 16; }
 bool pair_table_mode() { return params.HVA != 0; }
 
-void add_stretch(bool capped, int component, const PagePoint& a, const PagePoint& b) {
+// The counting pass only sizes the store; the writing pass claims the next slot, or null (counted
+// all the same) once the store is full.
+PsFragment* claim_fragment() {
     PsProjection& q = ps_projection;
     if (!q.collecting) {
         q.capacity++;
-        return;
+        return nullptr;
     }
     if (q.count >= q.capacity) {
         q.count++;
-        return;
+        return nullptr;
     }
-    PsFragment& f = q.store[q.count++];
-    f = PsFragment{};
+    PsFragment* f = &q.store[q.count++];
+    *f = PsFragment{};
+    return f;
+}
+
+void add_stretch(bool capped, int component, const PagePoint& a, const PagePoint& b) {
+    PsFragment* claimed = claim_fragment();
+    if (!claimed) return;
+    PsFragment& f = *claimed;
     f.key = (a.z + b.z) / 2;
     f.points[0] = a.x;
     f.points[1] = a.y;
@@ -100,17 +109,9 @@ void add_segment(int i, int j, int component) {
 }
 
 void add_bead(int bead, int component) {
-    PsProjection& q = ps_projection;
-    if (!q.collecting) {
-        q.capacity++;
-        return;
-    }
-    if (q.count >= q.capacity) {
-        q.count++;
-        return;
-    }
-    PsFragment& f = q.store[q.count++];
-    f = PsFragment{};
+    PsFragment* claimed = claim_fragment();
+    if (!claimed) return;
+    PsFragment& f = *claimed;
     const PagePoint& pp = page_points[static_cast<size_t>(bead)];
     f.key = pp.z;
     f.points[0] = pp.x;
