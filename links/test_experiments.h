@@ -1,0 +1,7 @@
+// The test command's experiments that keep state between calls or write files of their own.
+#pragma once
+
+// keyword is one of tween, cell, data, bezier, fan, cone, diagram, icos, raw, 9.48, waste (the
+// dispatcher has matched it); words[0] is the keyword, words[1] the first word after it, and n is
+// the number of words after "test", the keyword included.
+void run_test_experiment(const char* keyword, int n, char** words);
