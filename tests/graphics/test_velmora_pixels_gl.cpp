@@ -84,8 +84,8 @@ struct VelmoraPixels : ::testing::Test {
     }
 };
 
-// The left pair (built on the 's' template) spans some 100 units and the right pair a few, so the
-// two pairs are looked at under two zooms of the common zoom drag.
+// Under the default zoom every quarter shows its whole knot, the left ones (built on the 's'
+// template) with the ring around the solving tangle.
 TEST_F(VelmoraPixels, QuartersShowTheirKnotsAndTheLeftOnesTheRing) {
     ASSERT_EQ(interaction_mode, 18);
     int w = 0, h = 0;
@@ -107,17 +107,17 @@ TEST_F(VelmoraPixels, QuartersShowTheirKnotsAndTheLeftOnesTheRing) {
     }
     // Each quarter holds its own knot: the stored knots differ, and so do their pixel counts.
     EXPECT_NE(count_in(rgb, w, lr, is_knot), count_in(rgb, w, ur, is_knot));
-
-    velmora_zoom = 0.1;
-    rgb = frame(&w, &h);
-    graphics_test::write_ppm("velmora-views-far.ppm", w, h, rgb);
     for (const Quarter& q : {ll, ul}) {
         EXPECT_GT(count_in(rgb, w, q, is_knot), 300) << q.y0;
         EXPECT_GT(count_in(rgb, w, q, is_white), 10) << q.y0;
     }
     EXPECT_EQ(count_in(rgb, w, ur, is_white), 0);
     EXPECT_EQ(count_in(rgb, w, lr, is_white), 0);
-    velmora_zoom = 0.35;
+    // Whole: no knot pixel in a 3-pixel band along a quarter's edges.
+    for (const Quarter& q : {ll, lr, ul, ur}) {
+        const Quarter inner{q.x0 + 3, q.y0 + 3, q.w - 6, q.h - 6};
+        EXPECT_EQ(count_in(rgb, w, q, is_knot), count_in(rgb, w, inner, is_knot)) << q.x0 << " " << q.y0;
+    }
 }
 
 TEST_F(VelmoraPixels, GetLabelsAreDrawnAndAClickFetchesTheKnot) {
