@@ -12,6 +12,9 @@ The one-crossing polyhedron 1* (file 1stpoly.k) cannot sit under its own letter,
 calculator's numerator closure: it is loaded and installed under 'u', and each tangle T placed in
 it must give exactly the link of TN (HOMFLY-PT with its chirality, determinant, components).
 
+Conway notations that put other tangles at the vertices (8_16 = .2.20, 9_34 = 8*20 ...) must give
+the Rolfsen table's knots: these fix how each vertex is numbered and turned.
+
 Run by regina-python:  template_regina.py QUIXORAN HOME   (exit 77 = skipped: no Regina)
 """
 import os, subprocess, sys, tempfile
@@ -29,10 +32,18 @@ from tangle_regina import read_vect, link_of, determinant  # noqa: E402
 CASES = [
     ("S", 3, "3_1", 3, 1, regina.ExampleLink.trefoil),
     ("a", 6, "6_2_3", 16, 3, regina.ExampleLink.borromean),
+    ("b", 6, "6_2_3", 16, 3, regina.ExampleLink.borromean),
     ("f", 8, "8_18", 45, 1, None),
     ("g", 9, "9_40", 75, 1, None),
     ("h", 10, "10_123", 121, 1, None),
 ]
+
+# Polyhedral knots of the Rolfsen table by their Conway notation: a tangle other than 1 tells how
+# each vertex is turned and numbered, which the all-1 fillings cannot. 9_34 is 8*20 with the 20 at
+# any of the eight vertices of 8*.
+NOTATIONS = [(".2.2", "8_17"), (".2.20", "8_16"), (".2.20.2", "9_29"), (".21.20", "9_32"), (".21.2", "9_33"),
+             (".2.2.2", "9_38"), ("2:2:20", "9_39"), ("20:20:20", "9_41")] + \
+            [("8*" + "1." * k + "20", "9_34") for k in range(8)]
 
 # Tangles placed in the 1* template, each against its numerator closure by the calculator.
 ONE_STAR = ["1", "2", "3", "4", "5", "(-3)", "(5/2)", "(7/3)", "23"]
@@ -49,6 +60,9 @@ def main():
         script += ["tangle clear", "tangle " + "1" * n + letter, "about x 0.37", "about y 0.23",
                    "save case%d.vect" % k, "load %s" % table, "about x 0.37", "about y 0.23",
                    "save table%d.vect" % k]
+    for k, (notation, table) in enumerate(NOTATIONS):
+        script += ["tangle clear", "conway " + notation, "about x 0.37", "about y 0.23", "save note%d.vect" % k,
+                   "load %s" % table, "about x 0.37", "about y 0.23", "save notetable%d.vect" % k]
     script += ["load 1stpoly.k", "tholder install u"]
     for k, t in enumerate(ONE_STAR):
         for kind, letter in (("one", "u"), ("num", "N")):
@@ -87,6 +101,21 @@ def main():
             if problems:
                 failures += 1
                 print("FAIL %s: %s" % (name, "; ".join(problems)))
+        for k, (notation, table) in enumerate(NOTATIONS):
+            path = os.path.join(work, "note%d.vect" % k)
+            if not os.path.exists(path):
+                print("FAIL %s: no link written" % notation)
+                failures += 1
+                continue
+            pieces = read_vect(path)
+            ours = link_of(pieces)
+            expected = link_of(read_vect(os.path.join(work, "notetable%d.vect" % k)))
+            mirror = expected.__class__(expected)
+            mirror.reflect()
+            if len(pieces) != 1 or homfly_text(ours) not in (homfly_text(expected), homfly_text(mirror)):
+                failures += 1
+                print("FAIL %s: %d components, HOMFLY-PT %s; %s has %s" %
+                      (notation, len(pieces), homfly_text(ours), table, homfly_text(expected)))
         for k, t in enumerate(ONE_STAR):
             name = "%s in 1*" % t
             paths = [os.path.join(work, "%s%d.vect" % (kind, k)) for kind in ("one", "num")]
@@ -101,7 +130,7 @@ def main():
                 print("FAIL %s: %d components, det %d, HOMFLY-PT %s; %sN gives %d, %d, %s" %
                       (name, len(ours), determinant(lo), homfly_text(lo), t, len(want), determinant(lw),
                        homfly_text(lw)))
-    print("%d template cases, %d failures" % (len(CASES) + len(ONE_STAR), failures))
+    print("%d template cases, %d failures" % (len(CASES) + len(NOTATIONS) + len(ONE_STAR), failures))
     return 1 if failures else 0
 
 
