@@ -378,6 +378,9 @@ void diagram_idle_step() {
         stop_diagram_run();
         return;
     }
+    // A line is at most 221 characters: the rest of a longer one is dropped, not read as a line.
+    if (!std::strchr(line, '\n'))
+        for (int ch = std::fgetc(diagram_test_file); ch != EOF && ch != '\n';) ch = std::fgetc(diagram_test_file);
     int a = 0, b = 0;
     std::vector<int> target;
     if (!parse_diagram_test_line(line, &a, &b, &target)) {
@@ -479,20 +482,29 @@ void run_raw(int n, char** words) {
 
 // ---- separated-link recorder ----
 
-// Records a two-component link whose components lie in disjoint balls: each ball is centred at
-// the component's mean bead with the largest bead distance as radius.
+// The ball of a component: centred at the mean of its beads, its radius the largest bead distance
+// from that centre (what knot_extents gives for the component kept alone).
+void component_ball(int c, Vec3* centre, double* radius) {
+    const ComponentRecord& r = knot.component_table[c];
+    Vec3 sum{0, 0, 0};
+    for (int b = r.first_bead; b <= r.last_bead; b++) add_vector(&sum, &sum, &knot.bead_positions[b]);
+    mult_vector(centre, &sum, 1.0 / (r.last_bead - r.first_bead + 1));
+    *radius = 0;
+    for (int b = r.first_bead; b <= r.last_bead; b++) {
+        const double d = vector_distance(centre, &knot.bead_positions[b]);
+        if (d > *radius) *radius = d;
+    }
+}
+
+// Records a two-component link whose components lie in disjoint balls. The balls are measured in
+// place: cutting the link down to each component and loading it back (through a stored copy that
+// secure mode or a switched-off memory could refuse) would risk the link itself.
 void run_separated_link_recorder() {
     if (knot.bead_count > 11 || knot.component_count != 2) return;
     Vec3 centre0, centre1;
     double radius0 = 0, radius1 = 0;
-    execute_command_line("save |tmp");
-    execute_command_line("keep 0");
-    knot_extents(nullptr, nullptr, &centre0, &radius0);
-    execute_command_line("load |tmp");
-    execute_command_line("keep 1");
-    knot_extents(nullptr, nullptr, &centre1, &radius1);
-    // The record is of the whole link, so it is put back first.
-    execute_command_line("load |tmp");
+    component_ball(0, &centre0, &radius0);
+    component_ball(1, &centre1, &radius1);
     if (vector_distance(&centre0, &centre1) >= radius0 + radius1)
         execute_formatted_command("~record %d", record_counter++);
 }
