@@ -70,6 +70,7 @@ int raw_bead_counter = 0;
 int record_counter = 0;
 
 Vec3 fan_base{0, 0, 0}, fan_direction{0, 0, 1};
+bool fan_started = false;  // fan_base and fan_direction hold a fan's first segment
 
 constexpr int kRawBeads = 22;          // the raw stream fills beads 0..21 in turn
 constexpr int kMaxTrials = 10000;
@@ -324,7 +325,9 @@ void run_bezier(int n, char** words) {
 void run_fan(int n, char** words) {
     const double angle = argument(1, n, words).dval;
     Vec3 direction;
-    if (knot.component_count > 0) {
+    // A knot that has components but no fan yet (loaded, built otherwise) starts one: turning about
+    // an unset base would give no direction at all.
+    if (knot.component_count > 0 && fan_started) {
         const double theta = random_between(-angle / 2, angle / 2) * kDegree;
         perpendicular_at_angle(&direction, &fan_direction, &fan_base, theta);
     } else {
@@ -332,6 +335,7 @@ void run_fan(int n, char** words) {
         random_unit_vector(&fan_base);
         mult_vector(&fan_base, &fan_base, utility_sphere_radius);
         direction = fan_direction;
+        fan_started = true;
     }
     Vec3 base, tip;
     add_vector(&base, &fan_base, &utility_sphere_centre);

@@ -255,6 +255,12 @@ TEST_F(TestExperiments, RawStreamFillsTwentyTwoBeadsInTurnAndRefusesSmallerKnots
 }
 
 TEST_F(TestExperiments, ConeSegmentsEndAtThePoleWithinTheConeAndFanSegmentsShareTheirBase) {
+    // A knot with components but no fan yet: its first fan segment is still a unit segment.
+    build_test_knot({square(1, 0, 0)});
+    experiment({"fan", "30"});
+    ASSERT_EQ(knot.component_count, 2);
+    EXPECT_NEAR(length(minus(knot.bead_positions[4], knot.bead_positions[5])), 1.0, 1e-9);
+
     const Vec3 saved_centre = utility_sphere_centre;
     utility_sphere_centre = {1, 2, 3};
     build_test_knot({});
