@@ -1,6 +1,5 @@
-// The test command's experiments that keep state between calls or write files of their own. Owns
-// that state (stored knots, the trial data file, the diagram run, counters); files go through the
-// search-path opener only, so secure mode refuses every one of them.
+// The test command's experiments that keep state between calls or write files of their own, and
+// that state; every file goes through the search-path opener, so secure mode refuses them all.
 #include "links/test_experiments.h"
 
 #include <strings.h>
