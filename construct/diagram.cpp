@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "construct/diagram.h"
 #include "core/command.h"
@@ -150,9 +151,21 @@ void diagram_from_dt_words(const char* word) {
 
 // The construct line: the constructor's name, its key, the flags and the refinement, then the
 // DT numbers. The numbers are run again as a command line, so each must be a plain integer.
+std::string construct_line_head() {
+    return format_to_string("construct diagram-%s %d %d %d", kArchitecture, kDiagramProtocolKey,
+                            (diagram_relax ? 1 : 0) + 2 * (diagram_align ? 1 : 0), diagram_refine_level);
+}
+
+void run_construct_line(const std::string& line) {
+    if (params.Debug) {
+        std::fprintf(stdout, "comment: >>> %s <<<\n", line.c_str());
+        std::fflush(stdout);
+    }
+    execute_command_line(line.c_str());
+}
+
 void construct_diagram(char argv[][kWordSize], int argc) {
-    std::string line = format_to_string("construct diagram-%s %d %d %d", kArchitecture, kDiagramProtocolKey,
-                                        (diagram_relax ? 1 : 0) + 2 * (diagram_align ? 1 : 0), diagram_refine_level);
+    std::string line = construct_line_head();
     for (int k = 1; k <= argc; k++) {
         char bad = first_non_integer_character(argv[k]);
         if (bad != 0) {
@@ -162,14 +175,20 @@ void construct_diagram(char argv[][kWordSize], int argc) {
         line += " ";
         line += argv[k];
     }
-    if (params.Debug) {
-        std::fprintf(stdout, "comment: >>> %s <<<\n", line.c_str());
-        std::fflush(stdout);
-    }
-    execute_command_line(line.c_str());
+    run_construct_line(line);
 }
 
 }  // namespace
+
+void build_diagram_from_code(const std::vector<int>& code) {
+    if (code.empty()) {
+        report_message("!no DT code to draw");
+        return;
+    }
+    std::string line = construct_line_head();
+    for (int number : code) line += format_to_string(" %d", number);
+    run_construct_line(line);
+}
 
 static int diagram_command(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
     if (params.verbose && !diagram_credit_shown) {

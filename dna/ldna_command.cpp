@@ -26,6 +26,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/knot_memory.h"
+#include "model/segment_component.h"
 #include "model/world.h"
 
 namespace {
@@ -389,11 +390,6 @@ void dna_figure_vectors(int nc, int nf, double hc, double hf) {
     const double R = utility_sphere_radius;
     if (!reserve_for_construction(2 * (nc > 0 ? nc : 0) + 2 * (nf > 0 ? nf : 0), (nc > 0 ? nc : 0) + (nf > 0 ? nf : 0), 0))
         return;
-    auto segment = [&](const Vec3& tip, const Vec3& base) {
-        knot.bead_positions[knot.bead_count] = tip;
-        knot.bead_positions[knot.bead_count + 1] = base;
-        append_component(2, 0);
-    };
     const double cone_len = (hc > 0 ? hc : dna_params.cone_height) * R / std::cos(dna_params.cone * kDeg / 2);
     for (int i = 0; i < nc; i++) {
         const Vec3& p = (i & 1) ? s.t0 : s.v0;
@@ -404,7 +400,7 @@ void dna_figure_vectors(int nc, int nf, double hc, double hf) {
         mult_vector(&base, &p, R);
         mult_vector(&tip, &dir, cone_len);
         add_vector(&tip, &tip, &base);
-        segment(tip, base);
+        add_segment_component(&tip, &base);
     }
     const double fan_len = (hf > 0 ? hf : dna_params.fan_height) * R;
     for (int i = 0; i < nf; i++) {
@@ -416,7 +412,7 @@ void dna_figure_vectors(int nc, int nf, double hc, double hf) {
         mult_vector(&base, &point, R);
         mult_vector(&tip, &out, fan_len);
         add_vector(&tip, &tip, &base);
-        segment(tip, base);
+        add_segment_component(&tip, &base);
     }
 }
 

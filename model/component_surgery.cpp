@@ -310,7 +310,7 @@ static int closest_flagged_end(const std::vector<int>& flags, int b) {
 static void (*hue_colour_hook)(int force) = nullptr;
 void set_surgery_hue_colour_hook(void (*hook)(int force)) { hue_colour_hook = hook; }
 
-static void colour_after_join() {
+void colour_after_join() {
     if (params.auto_colour) auto_colour_components();
     else if (hue_colour_hook) hue_colour_hook(0);
 }

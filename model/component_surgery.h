@@ -43,4 +43,7 @@ void exchange_components(int i, int j);
 // The renderer's hue colouring (set_component_hue_colours), used after a join without auto-colour;
 // installed by app at start-up, without it the colours stay.
 void set_surgery_hue_colour_hook(void (*hook)(int force));
+// The colouring after components were joined or added: auto-colour when it is on, else the hue
+// colours from hue 0 through that hook.
+void colour_after_join();
 
