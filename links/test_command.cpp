@@ -586,7 +586,9 @@ void test_link(const TestArgs& a) {
             report_format("!sizes %d +/- 4 not reached after %d trials", w, trials);
             return;
         }
+        int messages = message_count;
         execute_command_line("bfacf step 25000");
+        if (message_count > messages) return;  // the engine could not step; it said why
         iterations += 25000;
         trials++;
     }
