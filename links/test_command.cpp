@@ -78,6 +78,7 @@ struct TestArgs {
     int* ints;
     double* doubles;
     int n;
+    const char* row_keyword;  // the table's keyword that the word matched
     const char* text(int k) const { return argument_word(argv, k + 1, n); }
     int integer(int k) const { return k >= 1 && k < n ? ints[k] : 0; }
     double real(int k) const { return k >= 1 && k < n ? doubles[k] : 0.0; }
@@ -189,7 +190,7 @@ void test_experiment(const TestArgs& a) {
     std::vector<char*> words;
     for (int k = 1; k <= a.n; k++) words.push_back(a.argv[k]);
     words.push_back(nullptr);
-    run_test_experiment(a.keyword(), a.n, words.data());
+    run_test_experiment(a.row_keyword, a.n, words.data());
 }
 
 // A knot that fails to read leaves the current knot as it was.
@@ -947,7 +948,7 @@ int test_command(char argv[][kWordSize], int* ints, double* doubles, unsigned ch
         make_view_window_current();
         compute_force_coefficients();
     }
-    TestArgs a = {argv, ints, doubles, argc};
+    TestArgs a = {argv, ints, doubles, argc, ""};
     const char* word = argument_word(argv, 1, argc);
     if (match_abbrev(word, "select")) {
         test_select(a);
@@ -955,6 +956,7 @@ int test_command(char argv[][kWordSize], int* ints, double* doubles, unsigned ch
     }
     const TestRow* row = find_test(word);
     if (row) {
+        a.row_keyword = row->keyword;
         row->run(a);
     } else if (!std::strcmp(word, "tp")) {
         print_parsed_date(a.text(1));

@@ -41,6 +41,13 @@ TEST(TrillionSum, TwoWordsAreGaussSumSplitAtTenToTheNineteen) {
     }
 }
 
+TEST(TrillionSum, StandardOutputFormPrintsTheLimitAndTheTwoWords) {
+    testing::internal::CaptureStdout();
+    print_trillion_sum_stdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "maximum value is 18446744073709551615, size is 8\nsum is 50000 500000000000\n");
+}
+
 TEST(TestCommand, EnvironmentGoesToStandardErrorNotTheConsole) {
     setenv("QX_UNIT_SECRET", "s3cr3t", 1);
     testing::internal::CaptureStderr();
