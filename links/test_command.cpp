@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <functional>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -948,8 +949,19 @@ int test_command(char argv[][kWordSize], int* ints, double* doubles, unsigned ch
         make_view_window_current();
         compute_force_coefficients();
     }
-    TestArgs a = {argv, ints, doubles, argc, ""};
-    const char* word = argument_word(argv, 1, argc);
+    // Many tests run command lines, and every nested line overwrites the shared argument record:
+    // the test reads its words and numbers from a private copy.
+    if (argc < 0) argc = 0;
+    if (argc > kMaxWords - 1) argc = kMaxWords - 1;
+    auto copy = std::make_unique<CommandArgs>();
+    for (int k = 0; k <= argc; k++) std::memcpy(copy->arg_text[k], argv[k], kWordSize);
+    for (int k = 0; k < argc; k++) {
+        copy->arg_int[k] = ints[k];
+        copy->arg_double[k] = doubles[k];
+    }
+    TestArgs a = {copy->arg_text, copy->arg_int, copy->arg_double, argc, ""};
+    const char* word = a.argv[1];
+    if (argc < 1) word = "";
     if (match_abbrev(word, "select")) {
         test_select(a);
         return 1;
