@@ -547,9 +547,18 @@ void test_xing(const TestArgs&) {
     free_crossing_list();
 }
 
+// A knot file's command lines may store no line that runs later, and an internal file is one.
+bool refuse_in_file_command_mode() {
+    if (!file_command_mode) return false;
+    report_message("!secure mode: no internal files from a knot file");
+    return true;
+}
+
 void test_file(const TestArgs& a) {
     std::string name = a.text(2);
-    switch (a.text(1)[0]) {
+    char form = a.text(1)[0];
+    if ((form == 'o' || form == 'p') && refuse_in_file_command_mode()) return;
+    switch (form) {
     case 'o': create_internal_file(name); break;
     case 'p': append_to_internal_file_by_name(name, a.text(3)); break;
     case 'c': close_internal_file_by_name(name); break;
@@ -608,6 +617,7 @@ void test_yikes(const TestArgs&) {
 void test_openal(const TestArgs&) { oal_test_stub(); }
 
 void test_intfex(const TestArgs&) {
+    if (refuse_in_file_command_mode()) return;
     int number = create_internal_file("gumby");
     for (const char* line : {"knot", "cut span x 0", "cut span y 0", "sradius = 0.3"})
         append_to_internal_file(number, line);

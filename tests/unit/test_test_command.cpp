@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/internal_files.h"
 #include "io/lzw.h"
 #include "knot_fixture.h"
 #include "links/test_command.h"
@@ -129,6 +130,22 @@ TEST(TestCommand, ScatterPutsEveryBeadOnTheUnitSphere) {
     }
     EXPECT_LT(std::fabs(mean_z), 0.5);
     EXPECT_EQ(params.dirty, 1);
+}
+
+TEST(TestCommand, AKnotFilesCommandLinesStoreNoInternalFile) {
+    clear_internal_files();
+    int saved_secure = secure_mode;
+    secure_mode = file_command_mode = 1;
+    std::string out = run_and_capture("test intfex") + run_and_capture("test file o planted") +
+                      run_and_capture("test file p planted \"exit f\"");
+    secure_mode = saved_secure;
+    file_command_mode = 0;
+    EXPECT_EQ(internal_file_number("gumby"), 0) << out;  // 0: no such file
+    EXPECT_EQ(internal_file_number("planted"), 0) << out;
+    EXPECT_NE(out.find("no internal files from a knot file"), std::string::npos) << out;
+    run_and_capture("test file o allowed");
+    EXPECT_GT(internal_file_number("allowed"), 0);
+    clear_internal_files();
 }
 
 }  // namespace
