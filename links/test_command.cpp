@@ -680,9 +680,10 @@ void test_project(const TestArgs&) {
     print_text("\n");
 }
 
-// Right ascension h m s and declination d m s with the sign of the leading part.
+// Right ascension h m s and declination d m s with the sign of the leading part; a leading
+// "-0" (a southern declination under one degree) counts as negative.
 double sexagesimal(double a, double b, double c) {
-    double sign = a < 0 ? -1.0 : 1.0;
+    double sign = std::signbit(a) ? -1.0 : 1.0;
     return sign * (std::fabs(a) + b / 60.0 + c / 3600.0);
 }
 
@@ -802,21 +803,20 @@ void test_pam(const TestArgs& a) {
 // each count is of the directions within 10 degrees of the axis.
 void test_zad(const TestArgs& a) {
     int n = a.n >= 2 ? a.integer(1) : 0;
-    std::vector<Vec3> directions(n > 0 ? n : 0);
-    for (Vec3& d : directions) {
+    constexpr int kAxes = 9;
+    Vec3 axis[kAxes];
+    for (int k = 0; k < kAxes; k++) spherical_to_cartesian(&axis[k], 1.0, 10.0 * k * kDegree, 0.0);
+    long long count[kAxes] = {};
+    for (int i = 0; i < n; i++) {
         double theta = rand_uniform() * 90.0 * kDegree, phi = rand_uniform() * 360.0 * kDegree;
+        Vec3 d;
         spherical_to_cartesian(&d, 1.0, theta, phi);
-    }
-    for (int angle = 0; angle <= 80; angle += 10) {
-        Vec3 axis;
-        spherical_to_cartesian(&axis, 1.0, angle * kDegree, 0.0);
-        int count = 0;
-        for (const Vec3& d : directions) {
-            double c = dot_product(&axis, &d);
-            if (std::acos(c > 1 ? 1 : c < -1 ? -1 : c) < 0.17453292519943295) count++;
+        for (int k = 0; k < kAxes; k++) {
+            double c = dot_product(&axis[k], &d);
+            if (std::acos(c > 1 ? 1 : c < -1 ? -1 : c) < 0.17453292519943295) count[k]++;
         }
-        print_stdout("%d %d\n", angle, count);
     }
+    for (int k = 0; k < kAxes; k++) print_stdout("%d %lld\n", 10 * k, count[k]);
 }
 
 void test_mrc(const TestArgs& a) {
