@@ -67,13 +67,16 @@ class TestCommandFiles : public ::testing::Test {
         saved_files = test_files();
         char here[4096];
         saved = getcwd(here, sizeof here) ? here : ".";
-        folder = testing::TempDir() + "qx_test_command";
-        std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+        // A folder of its own: ctest runs the tests of this fixture side by side.
+        std::string pattern = testing::TempDir() + "qx_test_command_XXXXXX";
+        ASSERT_TRUE(mkdtemp(&pattern[0]));
+        folder = pattern;
         ASSERT_EQ(chdir(folder.c_str()), 0);
     }
     void TearDown() override {
         set_test_files(saved_files);
         ASSERT_EQ(chdir(saved.c_str()), 0);
+        std::system(("rm -rf '" + folder + "'").c_str());
     }
 };
 
