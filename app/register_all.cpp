@@ -62,6 +62,7 @@
 #include "links/osc.h"
 #include "links/procomp.h"
 #include "links/placeholders.h"
+#include "links/test_command.h"
 #include "links/plugins.h"
 #include "links/process_links.h"
 #include "celtic/celtic_file.h"
@@ -299,6 +300,7 @@ void register_all_commands() {
     register_say_play_commands();
     register_video_commands();
     register_placeholder_commands();
+    register_test_commands();
     register_shm_command();
     register_plugin_command();
     register_lximgout_command();
