@@ -260,6 +260,25 @@ TEST_F(Overlay, ObjectsAddedAfterADrawingAreLaidOutBeforeTheyAreDrawn) {
     EXPECT_TRUE(lit_near(second, 3 * second.w / 4, second.h / 2)) << "the late line-to is drawn where it belongs";
 }
 
+// A resized window lays the same texts out again: p75 stays at three quarters across.
+TEST_F(Overlay, PositionsFollowAResizedWindow) {
+    execute_command_line("vpshow moveto p50 p50");
+    execute_command_line("vpshow lineto p75 p50");
+    Image before = frame();
+    EXPECT_TRUE(lit_near(before, 3 * before.w / 4 - 2, before.h / 2));
+    EXPECT_FALSE(lit_near(before, 3 * before.w / 4 + 6, before.h / 2, 2));
+    int w0 = window_table[VIEW_WINDOW].width, h0 = window_table[VIEW_WINDOW].height;
+    select_view_window();
+    glutReshapeWindow(600, 400);
+    for (int i = 0; i < 20 && window_table[VIEW_WINDOW].viewport_width != 600; i++) pump();
+    if (window_table[VIEW_WINDOW].viewport_width != 600) GTEST_SKIP() << "the display did not resize the window";
+    Image after = frame();
+    EXPECT_TRUE(lit_near(after, 448, 200));
+    EXPECT_FALSE(lit_near(after, 456, 200, 2)) << "the line ends at 75 % of the new width";
+    glutReshapeWindow(w0, h0);
+    for (int i = 0; i < 20 && window_table[VIEW_WINDOW].width != w0; i++) pump();
+}
+
 TEST_F(Overlay, GridModeDrawsTheGridCentred) {
     EXPECT_EQ(lit_count(frame()), 0);
     unsigned int saved_major = grid_major_colour, saved_minor = grid_minor_colour;

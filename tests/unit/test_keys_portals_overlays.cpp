@@ -10,7 +10,9 @@
 #include "core/runtime.h"
 #include "output_capture.h"
 #include "render/info_overlay.h"
+#include "ui/celtic_page.h"
 #include "ui/function_keys.h"
+#include "ui/panel_hooks.h"
 #include "ui/portals.h"
 #include "ui/viewport_objects.h"
 
@@ -165,6 +167,17 @@ TEST(PortalList, AddSetScaleAndInit) {
     EXPECT_FLOAT_EQ(portal_specular, 0.5f);
     execute_command_line("portal init");
     EXPECT_TRUE(portal_list.empty());
+    // The Celtic and tangle-calculator pages reach the list through their hooks.
+    ASSERT_NE(celtic_portal_hooks.add_portal, nullptr);
+    celtic_portal_hooks.add_portal("celtic", 1, 0x800000, 80, 4, 75, 75);
+    celtic_portal_hooks.set_portal_vscale("celtic", 0.4);
+    ASSERT_EQ(portal_list.size(), 1u);
+    EXPECT_EQ(portal_list[0].page, 0x800000);
+    EXPECT_EQ(portal_list[0].x, 80);
+    EXPECT_EQ(portal_list[0].height, 75);
+    EXPECT_EQ(portal_list[0].scale, 0.4);
+    ASSERT_NE(panel_services.draw_portals, nullptr);
+    portal_list.clear();
     portal_diffuse = portal_specular = 1.0f;
     params.vscale = saved_vscale;
 }
