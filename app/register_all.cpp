@@ -84,6 +84,9 @@
 #include "render/anaglyph.h"
 #include "render/stereo.h"
 #include "ui/flights.h"
+#include "ui/function_keys.h"
+#include "ui/portals.h"
+#include "ui/viewport_objects.h"
 
 void register_registry_commands();
 void register_dispatch_statistics_commands();
@@ -244,6 +247,9 @@ void register_all_commands() {
     register_select_commands();
     register_sketch_commands();
     register_keyboard_commands();
+    register_function_key_commands();
+    register_portal_commands();
+    register_viewport_commands();
     register_view_rotation_commands();
     register_colour_commands();
     register_display_commands();

@@ -21,6 +21,7 @@
 #include "render/render_services.h"
 #include "render/scene_extras.h"
 #include "ui/console.h"
+#include "ui/function_keys.h"
 #include "ui/link_hooks.h"
 #include "ui/modes.h"
 #include "ui/panel.h"

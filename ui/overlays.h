@@ -3,7 +3,7 @@
 // Each draws nothing until its objects exist; the viewport overlays only while their mode is on.
 #pragma once
 
-extern int viewport_overlay_mode;  // 0: no viewport overlay objects
+extern int viewport_overlay_mode;  // 0 nothing, 1 the grid, 2 the objects (ui/viewport_objects.cpp)
 void draw_viewport_overlays();
 void draw_selection_overlay();
 void draw_txt_overlay();

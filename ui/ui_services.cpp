@@ -10,5 +10,3 @@ int check_user_interrupt() { return 0; }
 void update_drag_point_window_position() {}
 
 unsigned char exhibit_event_fired = 0;
-
-void process_function_key(int, int, int) {}

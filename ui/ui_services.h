@@ -42,8 +42,5 @@ int sketching_new_bead(int pen, int x, int y);
 // The point under the pointer on the plane z = height.
 void pointOnPlaneAtHeight(int x, int y, Vec3* out, double height);
 
-// Function keys F1..F12 (index 0..11) with Shift and Control.
-void process_function_key(int shift, int control, int index);
-
 // Exhibits: set by every timed command that fires, cleared by the exhibit's interrupt check.
 extern unsigned char exhibit_event_fired;
