@@ -95,6 +95,8 @@ void service_interrupt_signals() {
     unsigned caught = take_caught_signals(SIGNAL_HANGUP | SIGNAL_USER2);
     if (caught & SIGNAL_HANGUP) handle_hangup();
     if (caught & SIGNAL_USER2) handle_user2();
+    // The text loop goes back to waiting without a prompt: whoever sent the signal sees the answer.
+    if (caught) flush_standard_output();
 }
 
 void install_interrupt_signals() {
