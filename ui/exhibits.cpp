@@ -294,7 +294,15 @@ void exhibit_interrupt_passiveMotionFunc2(int, int) {
 }
 
 // demo [Ndemos N [LAG] | TestP K | probs | closewin | iconifywin | prob I P [NAME] | N | PREFIX N]
-static int demo_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+static int demo_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    // A lone word that is neither a keyword nor a number would read as demo 0.
+    bool keyword = match_abbrev(argv[1], "Ndemos") || !std::strcmp(argv[1], "TestP") ||
+                   !std::strcmp(argv[1], "probs") || !std::strcmp(argv[1], "closewin") ||
+                   !std::strcmp(argv[1], "iconifywin");
+    if (argc == 1 && !keyword && types[0] != ARG_INT) {
+        report_formatted_string("!bad demo number `%s'", argv[1]);
+        return 1;
+    }
     run_demo(ints[0], argv[1], ints[1], doubles[2], ints[2], argv[4], argc);
     return 1;
 }

@@ -43,7 +43,8 @@ void set_interrupt_file(int report, const char* name, int number, int count) {
 void interrupt_run_loops() {
     relaxation_running = 0;
     animation_running = 0;
-    script_continue = 0;
+    // Only a script being read stops; the reader reads again once the outermost script ends.
+    if (script_being_read) script_continue = 0;
     user_interrupt_pending = true;
 }
 

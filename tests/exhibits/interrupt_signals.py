@@ -102,15 +102,23 @@ def numbered_files(binary):
 
 def stop_relaxation(binary):
     work = tempfile.mkdtemp(prefix="qxint-")
+    with open(os.path.join(work, "long.qxs"), "w") as f:
+        f.write("torus 2 3 60\ngo 300000000\necho script went on\n")
+    with open(os.path.join(work, "short.qxs"), "w") as f:
+        f.write("echo next script ran\n")
     p = Program(binary, work)
     # An exhibit's relaxation polls for the interrupt between its steps.
     p.send("demo Ndemos 1")
     p.wait_for("Ndemos set to 1, demo lag set to 0.")
-    p.send("torus 2 3 60;go 300000000;minterrupt")
+    p.send("<long.qxs")
+    p.send("minterrupt")
     time.sleep(1.0)
     p.proc.send_signal(signal.SIGUSR2)
     seen = p.wait_for("File: `qx-int.qxs', number = 0.")
     check("*** Caught USR2, (terminate) interrupting mildly..." in seen, "the stop reached the relaxation: " + seen)
+    check("script went on" not in seen, "the stop ended the script that relaxed: " + seen)
+    p.send("<short.qxs")
+    seen = p.wait_for("next script ran")
     check(p.finish() == 0, "the program exits normally after the stopped relaxation")
 
 
