@@ -307,8 +307,8 @@ static int demo_command(char argv[][kWordSize], int* ints, double* doubles, unsi
     return 1;
 }
 
-static void set_exhibit_option(const char* word1, const char* word2, const char* word3, int n, int second_int,
-                               double third_value, double fourth_value) {
+static void set_exhibit_option(const char* word1, const char* word2, int n, int second_int, double third_value,
+                               double fourth_value) {
     if (match_abbrev(word1, "interrupt") || match_abbrev(word1, "restart")) {
         // A knot file's command line stores no command that runs later.
         if (file_command_mode) {
@@ -326,12 +326,11 @@ static void set_exhibit_option(const char* word1, const char* word2, const char*
             fullscreen_blocked = second_int == 0;
         }
     }
-    (void)word3;
 }
 
 // exhibit interrupt [ACTION] | restart ACTION [DELAY [INTERVAL]] | test | fullscreen go|0|1
 static int exhibit_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    set_exhibit_option(argv[1], argv[2], argv[3], argc - 1, ints[1], doubles[2], doubles[3]);
+    set_exhibit_option(argv[1], argv[2], argc - 1, ints[1], doubles[2], doubles[3]);
     return 1;
 }
 
