@@ -21,8 +21,8 @@
 static std::string file_name = "qx-int.qxs";
 static int file_number = 0;
 static bool hangup_busy = false;
-// A stop asked for by a signal, answered once by the next check_user_interrupt().
-static bool user_interrupt_pending = false;
+// Counts the stops served, so a poll learns of the ones served while it asked.
+static unsigned stops_served = 0;
 
 constexpr size_t kInterruptNameLength = 17;
 
@@ -45,7 +45,7 @@ void interrupt_run_loops() {
     animation_running = 0;
     // Only a script being read stops; the reader reads again once the outermost script ends.
     if (script_being_read) script_continue = 0;
-    user_interrupt_pending = true;
+    stops_served++;
 }
 
 static bool is_regular_file(const std::string& path) {
@@ -106,9 +106,9 @@ void install_interrupt_signals() {
     start_input_watch_timer();
 }
 
-// The relaxation step and the long loops poll here while they hold the main loop: a stop is served
-// at once, but an interrupt file waits for the loop (its script may replace the knot under a
-// running step).
+// The relaxation step, the timed-command callback and the long loops poll here while they hold
+// the main loop: a stop is served at once, but an interrupt file waits for the loop (its script
+// may replace the knot under a running step).
 void check_for_exhibit_interrupt() {
     if (!interrupt_signal_handlers_installed()) return;
     unsigned caught = peek_caught_signals();
@@ -124,9 +124,10 @@ void check_for_exhibit_interrupt() {
     }
 }
 
+// 1 when this poll served a stop: the loop that asks ends. A stop served elsewhere (between
+// commands) is not kept for a later loop, which would otherwise end at its first poll.
 int check_user_interrupt() {
+    unsigned before = stops_served;
     check_for_exhibit_interrupt();
-    if (!user_interrupt_pending) return 0;
-    user_interrupt_pending = false;
-    return 1;
+    return stops_served != before;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "output_capture.h"
 #include "ui/exhibits.h"
 #include "ui/interrupt_file.h"
+#include "ui/ui_services.h"
 
 namespace {
 
@@ -133,6 +135,31 @@ TEST_F(Exhibits, FullscreenBlockFollowsTheWord) {
     EXPECT_EQ(exhibit_fullscreen_blocked(), 1);
     execute_command_line("exhibit full 1");
     EXPECT_EQ(exhibit_fullscreen_blocked(), 0);
+}
+
+// A stop reaches the loop that polls when it comes, and only that one: a stop served between
+// commands is not kept to end the next loop at its first poll.
+TEST_F(Exhibits, AStopSignalEndsThePollingLoopOnly) {
+    int saved_secure = secure_mode;
+    secure_mode = 0;
+    install_interrupt_signals();
+    out.take();
+    EXPECT_EQ(check_user_interrupt(), 0);
+    std::raise(SIGUSR2);
+    EXPECT_EQ(check_user_interrupt(), 1);
+    EXPECT_EQ(out.take(), "\n\n*** Caught USR2, (terminate) interrupting mildly...\n\n");
+    EXPECT_EQ(check_user_interrupt(), 0);
+    std::raise(SIGUSR2);
+    service_interrupt_signals();  // the main loop's reader
+    EXPECT_EQ(check_user_interrupt(), 0);
+    // A hang-up without its file interrupts like the stop.
+    execute_command_line("minterrupt no-such-interrupt-file 3");
+    std::raise(SIGHUP);
+    EXPECT_EQ(check_user_interrupt(), 1);
+    EXPECT_NE(out.take().find("*** Caught HUP, interrupting mildly..."), std::string::npos);
+    execute_command_line("minterrupt");
+    out.take();
+    secure_mode = saved_secure;
 }
 
 }  // namespace
