@@ -36,6 +36,7 @@
 #include "render/satellites.h"
 #include "io/meta_section.h"
 #include "model/component_pairs.h"
+#include "ui/exhibits.h"
 #include "ui/graphics_init.h"
 #include "ui/txt_command.h"
 #include "lattice/lattice_loading.h"
@@ -183,6 +184,7 @@ void register_all_commands() {
     register_script_commands();
     register_preference_commands();
     register_timed_command_commands();
+    register_exhibit_commands();
     register_timer_commands();
     register_knot_memory_commands();
     register_component_commands();

@@ -40,6 +40,7 @@
 #include "render/lights.h"
 #include "model/tangle_holders.h"
 #include "ui/graphics_startup.h"
+#include "ui/interrupt_file.h"
 #include "ui/windows.h"
 
 // The host name in at most 19 characters, cut at its first '.'; HOSTNAME wins when set.
@@ -138,6 +139,7 @@ int start_program(int argc, char** argv) {
     } else {
         start_graphics(&argc, argv);
     }
+    install_interrupt_signals();  // after the options (none in secure mode) and after GLUT starts
 
     if (!find_Quixoran_home()) exit_program(1);
     init_psout_options();

@@ -51,6 +51,8 @@ static void run_stream_lines(FILE* f, bool check_non_ascii) {
         if (r == 0) break;
     }
     script_being_read = saved_reading;
+    // A stop ends every script it reached, not the ones read after them.
+    if (!saved_reading) script_continue = 1;
     command_result = 1;
 }
 

@@ -261,6 +261,7 @@ void timer_function_callback(int slot) {
         select_view_window();
         redisplay_view_window();
         exhibit_event_fired = 1;
+        check_for_exhibit_interrupt();
         // The command may schedule or cancel requests (its own among them) while it runs.
         std::string command = e.command;
         if (e.skip_once) e.skip_once = 0;

@@ -5,8 +5,6 @@
 
 int exhibit_stop_requested = 0;
 
-void check_for_exhibit_interrupt() {}
-int check_user_interrupt() { return 0; }
 void update_drag_point_window_position() {}
 
 unsigned char exhibit_event_fired = 0;

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The interrupt file and the stop signal, with real signals (kill) sent to the running binary.
+
+A hang-up runs the numbered interrupt file from the working directory, deletes it and advances
+the number; with no such file it only interrupts; user signal 2 stops a running relaxation; in
+secure mode nothing is installed, so a hang-up ends the program as it would any other.
+"""
+import os, queue, signal, subprocess, sys, tempfile, threading, time
+
+TIMEOUT = 20.0
+
+
+class Program:
+    def __init__(self, binary, work, *options):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN") and k != "DISPLAY"}
+        env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
+        self.proc = subprocess.Popen([binary, "-nographics", *options], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work, env=env)
+        self.text = ""
+        self.lines = queue.Queue()
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        while True:
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            if not chunk:
+                self.lines.put(None)
+                return
+            self.lines.put(chunk.decode("utf-8", "replace"))
+
+    def send(self, line):
+        self.proc.stdin.write((line + "\n").encode())
+        self.proc.stdin.flush()
+
+    def wait_for(self, marker):
+        """The output from the last mark up to and including marker."""
+        deadline = time.time() + TIMEOUT
+        while marker not in self.text:
+            try:
+                chunk = self.lines.get(timeout=max(0.0, deadline - time.time()))
+            except queue.Empty:
+                chunk = None
+            if chunk is None:
+                raise AssertionError(f"no `{marker}' in output:\n{self.text}")
+            self.text += chunk
+        at = self.text.index(marker) + len(marker)
+        seen, self.text = self.text[:at], self.text[at:]
+        return seen
+
+    def finish(self):
+        self.send("stop")
+        self.proc.stdin.close()
+        return self.proc.wait(timeout=TIMEOUT)
+
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL", what)
+
+
+def numbered_files(binary):
+    work = tempfile.mkdtemp(prefix="qxint-")
+    p = Program(binary, work)
+    p.send("minterrupt")
+    p.wait_for("File: `qx-int.qxs', number = 0.")
+    script = os.path.join(work, "qx-int.qxs00")
+    with open(script, "w") as f:
+        f.write("torus 2 3 60\nwrithe\n")
+    p.proc.send_signal(signal.SIGHUP)
+    seen = p.wait_for("interrupting mildly...")
+    check("*** Caught HUP, (<qx-int.qxs00), " in seen, "the hang-up names the file it runs: " + seen)
+    # The trefoil's standard diagram has three crossings of one sign.
+    check("writhe is -3" in seen or "writhe is 3" in seen, "the interrupt file ran: " + seen)
+    check(not os.path.exists(script), "the interrupt file is deleted after it ran")
+
+    # The number advanced: the next hang-up wants qx-int.qxs01, and a file 00 is left alone.
+    with open(os.path.join(work, "qx-int.qxs00"), "w") as f:
+        f.write("writhe\n")
+    with open(os.path.join(work, "qx-int.qxs01"), "w") as f:
+        f.write("minterrupt mine 7\n")
+    p.proc.send_signal(signal.SIGHUP)
+    seen = p.wait_for("interrupting mildly...")
+    check("(<qx-int.qxs01), File: `mine', number = 7." in seen, "the second hang-up runs file 01: " + seen)
+    check(os.path.exists(os.path.join(work, "qx-int.qxs00")), "an earlier number's file stays")
+
+    # The script set the name and number 7; advancing after it makes 8, and no mine08 exists.
+    p.proc.send_signal(signal.SIGHUP)
+    seen = p.wait_for("interrupting mildly...")
+    check("*** Caught HUP, interrupting mildly..." in seen, "a hang-up without its file only interrupts: " + seen)
+
+    p.proc.send_signal(signal.SIGUSR2)
+    seen = p.wait_for("interrupting mildly...")
+    check("*** Caught USR2, (terminate) interrupting mildly..." in seen, "user signal 2 interrupts: " + seen)
+    p.send("minterrupt x")
+    p.wait_for("File: `x', number = 0.")
+    check(p.finish() == 0, "the program goes on after the signals and exits normally")
+
+
+def stop_relaxation(binary):
+    work = tempfile.mkdtemp(prefix="qxint-")
+    with open(os.path.join(work, "long.qxs"), "w") as f:
+        f.write("torus 2 3 60\ngo 300000000\necho script went on\n")
+    with open(os.path.join(work, "short.qxs"), "w") as f:
+        f.write("echo next script ran\n")
+    p = Program(binary, work)
+    # An exhibit's relaxation polls for the interrupt between its steps.
+    p.send("demo Ndemos 1")
+    p.wait_for("Ndemos set to 1, demo lag set to 0.")
+    p.send("<long.qxs")
+    p.send("minterrupt")
+    time.sleep(1.0)
+    p.proc.send_signal(signal.SIGUSR2)
+    seen = p.wait_for("File: `qx-int.qxs', number = 0.")
+    check("*** Caught USR2, (terminate) interrupting mildly..." in seen, "the stop reached the relaxation: " + seen)
+    check("script went on" not in seen, "the stop ended the script that relaxed: " + seen)
+    p.send("<short.qxs")
+    seen = p.wait_for("next script ran")
+    check(p.finish() == 0, "the program exits normally after the stopped relaxation")
+
+
+def secure_mode(binary):
+    work = tempfile.mkdtemp(prefix="qxint-")
+    with open(os.path.join(work, "qx-int.qxs00"), "w") as f:
+        f.write("writhe\n")
+    p = Program(binary, work, "-securely")
+    p.send("minterrupt")
+    p.wait_for("File: `qx-int.qxs', number = 0.")
+    p.proc.send_signal(signal.SIGHUP)
+    status = p.proc.wait(timeout=TIMEOUT)
+    check(status == -signal.SIGHUP, f"in secure mode no handler is installed (status {status})")
+    check(os.path.exists(os.path.join(work, "qx-int.qxs00")), "in secure mode the interrupt file stays")
+
+
+def main():
+    binary = sys.argv[1]
+    for test in (numbered_files, stop_relaxation, secure_mode):
+        try:
+            test(binary)
+        except Exception as e:  # a hung or dead program is a failure of that test
+            check(False, f"{test.__name__}: {e}")
+    print("interrupt_signals:", "failed" if failures else "passed")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,43 @@
+// Exhibits: numbered demo scripts played in random order with a cool-down, the visitor's
+// interrupt by mouse movement, the close-down to the view window alone, and the exhibit log.
+#pragma once
+#include <string>
+#include <vector>
+
+struct DemoRecord {
+    double probability;  // chance that the sequence is accepted when drawn
+    int cooldown;        // choices left before it may be drawn again (may go below 0)
+    int order;           // the selection counter when it was last chosen
+    int calls;           // how often it was chosen
+    std::string name;    // an optional label
+};
+
+// The table (demo_count + 1 records, made by `demo Ndemos`); empty before.
+const std::vector<DemoRecord>& demo_records();
+int demo_sequence_count();
+int demo_cooldown_lag();
+
+// Makes the table for n sequences with the lag (below 0: n / 2); false, after "!Bad value for
+// Ndemos.", for n < 1 or a table too large.
+bool init_demo_table(int n, int lag);
+// The index of the chosen sequence (0 when there are none); -1, after a message, when no sequence
+// has a probability above 0.
+int choose_demo_randomly();
+// The demo command's worker (see register_exhibit_commands).
+void run_demo(int number, const char* word1, int second_int, double third_value, int third_int, const char* word4,
+              int count);
+// The start (1) or end (0) block of the log: QXexhibit.log in the working directory when the
+// program was started from a shell (through the file opener, so never in secure mode), else
+// standard output.
+void write_exhibit_log(int start);
+
+void set_exhibit_interrupt_action(const char* action, int n);
+void set_exhibit_restart_action(const char* action, double delay, double interval, int n);
+// The view window's passive-motion callback while an interrupt action is set.
+void exhibit_interrupt_passiveMotionFunc2(int x, int y);
+const std::string& exhibit_interrupt_action();
+int exhibit_fullscreen_blocked();
+
+// demo, minterrupt, fullscreen/full, abcd and exhibit (the timed-command, timer and key-binding
+// words register with their own modules).
+void register_exhibit_commands();
