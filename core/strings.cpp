@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -213,4 +214,16 @@ void test_list_files() {
     std::vector<std::string> names = list_files(".");
     for (const std::string& name : names) printf("%s\n", name.c_str());
     printf("%s\n", pluralize(static_cast<int>(names.size()), "file").c_str());
+}
+
+std::string comma_grouped(double value) {
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", std::fabs(value));
+    std::string out;
+    const int n = static_cast<int>(std::strlen(digits));
+    for (int i = 0; i < n; i++) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return value < 0 && out != "0" ? "-" + out : out;
 }

@@ -40,6 +40,9 @@ bool has_suffix_nocase(const char* suffix, const char* name);
 // Appends suffix unless name already ends with it (ignoring case); name must have room for it.
 void add_suffix_if_missing(const char* suffix, char* name);
 bool has_short_extension(const char* name);
+// The value rounded to an integer ("%.0f") with a comma before every group of three digits from
+// the right: 1234567.8 -> "1,234,568".
+std::string comma_grouped(double value);
 
 // Self-tests run by the test command.
 void test_string_utilities();

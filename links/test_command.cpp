@@ -403,21 +403,8 @@ void test_fs(const TestArgs&) { test_list_files(); }
 void test_nothing(const TestArgs&) {}
 void test_eee(const TestArgs& a) { print_text(has_short_extension(a.text(1)) ? "YES\n" : "NO\n"); }
 
-std::string with_thousands_commas(double v) {
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.0f", v);
-    std::string s = digits, out;
-    int count = static_cast<int>(s.size());
-    for (int i = 0; i < count; i++) {
-        out += s[i];
-        int left = count - 1 - i;
-        if (left > 0 && left % 3 == 0) out += ',';
-    }
-    return out;
-}
-
 void test_format(const TestArgs&) {
-    for (double v = 1.08; v < 1.4e9; v *= 1.4) print_stdout("%f  %s\n", v, with_thousands_commas(v).c_str());
+    for (double v = 1.08; v < 1.4e9; v *= 1.4) print_stdout("%f  %s\n", v, comma_grouped(v).c_str());
 }
 
 void test_time(const TestArgs&) {

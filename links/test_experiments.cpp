@@ -20,6 +20,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/strings.h"
 #include "core/runtime.h"
 #include "core/timespec.h"
 #include "core/vec.h"
@@ -513,17 +514,6 @@ void run_separated_link_recorder() {
 }
 
 // ---- spending counter ----
-
-std::string comma_grouped(double value) {
-    std::string digits = format_to_string("%.0f", std::fabs(value));
-    std::string out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; i++) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return value < 0 && digits != "0" ? "-" + out : out;
-}
 
 void spending_step() {
     if (spending_stage == 2) execute_command_line("txt on");
