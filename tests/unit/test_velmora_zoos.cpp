@@ -249,6 +249,47 @@ TEST_F(ZooFiles, DistanceListFromItsFileAndStepping) {
     EXPECT_NE(out.take().find("Absurd size for distance 1 zoo!"), std::string::npos);
 }
 
+// A marked entry says its file shows the mirror image of p/q; without the file the cell is N(p/q)
+// itself and must not be reflected.
+TEST_F(ZooFiles, MarkedEntryWithoutAFileIsNotReflected) {
+    write("ConwayFractions.txt", "1\n*no_such_knot_file 3 2\n");
+    CaptureOutput out;
+    ASSERT_EQ(read_conway_fraction_table(), 1);
+    velmora_state.zoo_mode = 0;
+    auto cell = [](int cat_rat) {
+        velmora_state.cat_rat = cat_rat;
+        execute_command_line("delete all");
+        build_knot_from_conway_fraction(1, 0);
+        std::vector<double> xyz;
+        for (int b = 0; b < knot.bead_count; ++b)
+            for (int k = 0; k < 3; ++k) xyz.push_back(knot.bead_positions[b][k]);
+        return xyz;
+    };
+    std::vector<double> cat = cell(1), rat = cell(2);
+    ASSERT_FALSE(rat.empty());
+    EXPECT_EQ(cat, rat);
+}
+
+// Legacy mode asks the outside QX-cons-tzoo, which hands the same page back through a pair file.
+TEST_F(ZooFiles, LegacyTangleZooComesFromTheConstructor) {
+    add_search_dirs(QX_SOURCE_HOME "/resource/linux", "x");
+    velmora_state.legacy = 1;
+    FractionList list;
+    list.indexed = 1;
+    list.index = 40;
+    CaptureOutput out;
+    ASSERT_TRUE(build_tangle_zoo(&list, 9));
+    std::string text = out.take();
+    EXPECT_NE(text.find(">>> using old method tzoo: construct tzoo 9 40"), std::string::npos);
+    EXPECT_NE(text.find("9 fractions read (old method)"), std::string::npos) << text;
+    bool ok = false;
+    Pairs want = tzoo_fraction_list(9, 40, ok);
+    ASSERT_EQ(list.count, 9);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(std::make_pair(list.first[size_t(k)], list.second[size_t(k)]), want[size_t(k)]);
+    EXPECT_EQ(velmora_state.current_tangle_zoo, &list);
+    velmora_state.current_tangle_zoo = nullptr;
+}
+
 TEST_F(ZooFiles, NoZooWithoutTheDistanceButtons) {
     install_velmora_zoo_hooks(VelmoraZooHooks{});
     CaptureOutput out;
