@@ -18,6 +18,8 @@ const char* const kConwayTableFiles[2] = {"ConwayFractions.txt", "ConwayFraction
 
 namespace {
 
+bool table_tried[2] = {false, false};  // a look-up reads a table itself only before any read
+
 // A whole line of the stream without its end; false at the end of the stream. A line longer than
 // kMaxTableLine characters is flagged, not cut into pieces that would read as further lines.
 bool read_whole_line(FILE* stream, std::string* line, bool* too_long) {
@@ -59,6 +61,7 @@ int read_conway_fraction_table() {
     int which = s.conway_index == 1 ? 1 : 0;
     ConwayFractionTable& table = s.conway_tables[which];
     if (table.count > 0) return table.count;
+    table_tried[which] = true;
     table.file_name = kConwayTableFiles[which];
     FILE* stream = nullptr;
     if (!open_file_on_search_path(table.file_name.c_str(), "r", &stream) || !stream) return 0;
@@ -108,11 +111,7 @@ int read_conway_fraction_table() {
 std::string fraction_name(int p, int q) {
     const VelmoraState& s = velmora_state;
     int which = s.conway_index == 1 ? 1 : 0;
-    static bool tried[2] = {false, false};
-    if (!tried[which] && s.conway_tables[which].count == 0) {
-        tried[which] = true;
-        read_conway_fraction_table();
-    }
+    if (!table_tried[which] && s.conway_tables[which].count == 0) read_conway_fraction_table();
     const ConwayFractionTable& table = s.conway_tables[which];
     for (int k = 0; k < table.count; ++k)
         if (table.entries[size_t(k)].p == p && table.entries[size_t(k)].q == q) return table.entries[size_t(k)].display_name;

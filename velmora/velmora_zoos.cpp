@@ -250,7 +250,6 @@ void load_knot_by_fraction_text(const char* text) {
     std::string name;
     const ConwayFraction* entry = nullptr;
     if (std::sscanf(text, "(%d/%d)", &p, &q) == 2) {
-        read_conway_fraction_table();
         name = fraction_name(p, q);
         const ConwayFractionTable& table = current_table();
         for (int k = 0; k < table.count && !entry; ++k)
