@@ -1,7 +1,6 @@
 // Conway fraction tables (named knots and links by p/q), the fraction lists that arrive from
 // outside programs, and the Velmora zoos built from them.
 #pragma once
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>

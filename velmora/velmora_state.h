@@ -1,5 +1,6 @@
 // The Velmora tool's program-wide state and its tsolver command.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 

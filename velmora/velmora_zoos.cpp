@@ -239,6 +239,8 @@ void step_distance_one_zoo(int id) {
         report_message("!Absurd size for distance 1 zoo!");
         return;
     }
+    // The step is always through the distance-1 list, whichever zoo was opened last.
+    velmora_state.zoo_mode = 4;
     int count = list->count;
     build_tangle_zoo_knot((((count + id + list->current) % count) + count) % count + 1, 1);
 }

@@ -236,6 +236,7 @@ TEST_F(ZooFiles, DistanceListFromItsFileAndStepping) {
     EXPECT_EQ(velmora_state.distance_list->count, 3);
     velmora_state.zoo_mode = 4;
     build_tangle_zoo_knot(1, 0);
+    velmora_state.zoo_mode = 2;  // a tangle zoo opened since: the steps still go through this list
     EXPECT_TRUE(buttons_shown);
     EXPECT_EQ(zoo_cell_label(), "1:  5/1");
     step_distance_one_zoo(-1);  // from the first back round to the last
