@@ -18,7 +18,6 @@
 #include "tangles/tangle_calculator.h"
 #include "velmora/conway_fractions.h"
 #include "velmora/knot_distances.h"
-#include "velmora/tangle_zoo.h"
 #include "velmora/velmora_state.h"
 
 namespace {
