@@ -10,6 +10,7 @@ void wire_velmora_hooks() {
     VelmoraHooks hooks;
     hooks.refresh_panel_sliders = refresh_panel_sliders;
     install_velmora_hooks(hooks);
+    wire_velmora_zoo_hooks();
 
     VelmoraLabelHooks labels{};
     labels.find_view_string_at = [](int x, int y) -> void* {

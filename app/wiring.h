@@ -7,6 +7,7 @@ void wire_all_hooks();
 // One part per layer whose hooks it fills (each in its own file).
 void wire_runtime_hooks();     // the hooks of core/
 void wire_model_hooks();       // the hooks of model/
+void wire_velmora_zoo_hooks(); // the Velmora zoos (called by wire_velmora_hooks)
 void wire_subsystem_hooks();   // the hooks of io/, invariants/, dynamics/, construct/ and the tools
 void wire_view_hooks();        // the hooks of render/ and ui/
 void wire_stereo_hooks();      // the camera records behind render/'s stereo frustum

@@ -4,7 +4,14 @@
 #include "core/output.h"
 #include "core/parameters.h"
 
-void load_knot_by_fraction(int p, int q) { report_message("!rational knots are not available yet"); }
+static void (*fraction_loader)(const char* text) = nullptr;
+void install_load_knot_by_fraction(void (*load)(const char* text)) { fraction_loader = load; }
+void load_knot_by_fraction(const char* text) {
+    if (fraction_loader)
+        fraction_loader(text);
+    else
+        report_message("!rational knots are not available yet");
+}
 
 // Until the tangle tools exist their views draw nothing and ignore input (the holder selection's
 // mouse function is in holder_selection.cpp).

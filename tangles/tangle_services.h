@@ -2,8 +2,10 @@
 #pragma once
 #include "core/vec.h"
 
-// Loads the knot with the given Conway fraction p/q.
-void load_knot_by_fraction(int p, int q);
+// Loads the knot that the fraction tables name for a fraction written "(P/Q)"; the tables live
+// with the tangle-analysis tool above, which installs the look-up at start-up.
+void load_knot_by_fraction(const char* text);
+void install_load_knot_by_fraction(void (*load)(const char* text));
 
 // The window callbacks of the tangle tools' interaction modes: the calculator's display (mode 4),
 // the holder selection (mode 12), the four-view tangle analysis (mode 18) with its own zoom and

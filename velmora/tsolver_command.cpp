@@ -331,10 +331,18 @@ static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc) {
             for (const std::string& line : s.last_lines) print_format("%s\n", line.c_str());
             return 0;
         case 3:
+        case 8:
+            if (argc < 3) {
+                report_format("!tsolver %s needs a file name and a number of pairs", kKeywords[which]);
+            } else if (which == 3) {
+                read_distances_file(argv[2], ints[2]);
+            } else {
+                read_tangle_zoo_file(argv[2], ints[2]);
+            }
+            return 0;
         case 4:
         case 5:
         case 6:
-        case 8:
         case 9:
         case 13: report_format("!tsolver %s is not available in this build", kKeywords[which]); return 0;
         default: break;

@@ -1,9 +1,11 @@
 // The Velmora tool's program-wide state and its tsolver command.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/vec.h"
+#include "velmora/conway_fractions.h"
 
 struct VelmoraBall {
     Vec3 centre = {0, 0, 0};
@@ -29,6 +31,14 @@ struct VelmoraState {
     // The eight solution buttons: shown flags and the writable labels of ids 2 to 5.
     bool button_shown[8] = {};
     char button_labels[8][8] = {"up", "down", "incr ?", "decr ?", "incr ?", "decr ?", "", ""};
+    // The fraction tables and the zoos.
+    ConwayFractionTable conway_tables[2];
+    int conway_index = 0; // 0 knots, 1 links
+    int zoo_kind = 1, zoo_size = 5, zoo_mode = 0, zoo_target = 0;
+    int zoo_page_start[5] = {};
+    double tube_scale = 0.35, tube_radius = 0.4;
+    std::shared_ptr<FractionList> distance_list, tangle_zoo_1, tangle_zoo_2;
+    FractionList* current_tangle_zoo = nullptr;
 };
 extern VelmoraState velmora_state;
 

@@ -7,6 +7,8 @@ A case:
     @status 1            expected exit status (default 0)
     @raw                 compare the whole output (banner, prompts and exit text kept)
     @file NAME           copy tests/fixtures/NAME into the case's working folder first
+    @pairs NAME N ...    write the integers to NAME in the case's folder, each as a little-endian
+                         32-bit signed integer (a fraction-pair file: numerator, denominator, ...)
     @env NAME=VALUE      extra environment variable
     @pace SECONDS        feed the input one line every SECONDS (for a program that works between lines)
     @display             run with the caller's DISPLAY and without -nographics (skipped when there
@@ -22,7 +24,7 @@ Expected lines starting with "~ " are regular expressions for one whole line; a 
 any number of lines. Each case runs in a fresh working folder that is also HOME, with TZ=UTC and
 LC_ALL=C, under a wall-clock limit.
 """
-import os, re, shutil, subprocess, sys, tempfile
+import os, re, shutil, struct, subprocess, sys, tempfile
 
 PROMPT = "Quixoran> "
 EXIT_TEXT = "\n\nExiting Quixoran\n\n"
@@ -34,7 +36,7 @@ def parse(path):
         for line in f.read().split("\n"):
             if line.startswith("=== "):
                 cur = {"name": line[4:].strip(), "args": [], "status": 0, "raw": False,
-                       "files": [], "env": {}, "counts": [], "input": [], "expect": [], "display": False,
+                       "files": [], "pairs": [], "env": {}, "counts": [], "input": [], "expect": [], "display": False,
                        "pace": 0.0}
                 cases.append(cur)
                 part = "head"
@@ -55,6 +57,9 @@ def parse(path):
                     cur["display"] = True
                 elif key == "file":
                     cur["files"].append(val.strip())
+                elif key == "pairs":
+                    fname, *nums = val.split()
+                    cur["pairs"].append((fname, [int(x) for x in nums]))
                 elif key == "count":
                     fname, _, text = val.partition(" ")
                     cur["counts"].append((fname, text))
@@ -148,6 +153,9 @@ def run(binary, case, fixtures):
                 shutil.copytree(src, dst)
             else:
                 shutil.copy(src, dst)
+        for name, nums in case["pairs"]:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(struct.pack("<%di" % len(nums), *nums))
         env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
         env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
         display = os.environ.get("DISPLAY") if case["display"] else None

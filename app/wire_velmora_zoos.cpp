@@ -1,0 +1,28 @@
+// The wiring of the Velmora zoos: the zoo grid's tangle-tool cells and kinds, the grid behind the
+// zoos' show hook, and the fraction look-up behind the tangle layer's zangle.
+#include "app/wiring.h"
+#include "tangles/tangle_services.h"
+#include "ui/panel_objects.h"
+#include "ui/zoo_grid.h"
+#include "velmora/conway_fractions.h"
+#include "velmora/velmora_state.h"
+
+void wire_velmora_zoo_hooks() {
+    VelmoraZooHooks zoos;
+    zoos.show_zoo = show_tangle_tool_zoo;
+    zoos.refresh_panel_sliders = refresh_panel_sliders;
+    // The Velmora-X panel's "prev" and "next" buttons fill distance_buttons_exist and
+    // show_distance_buttons once that panel is built.
+    install_velmora_zoo_hooks(zoos);
+
+    zoo_grid_tangle_hooks.build_cell = [](int index, int flag, std::string* label) {
+        build_knot_from_conway_fraction(index, flag);
+        if (label) {
+            *label = zoo_cell_label();
+            while (!label->empty() && label->back() == '\n') label->pop_back();
+        }
+        return true;
+    };
+    zoo_grid_tangle_hooks.zoo_kind = [] { return velmora_state.zoo_mode; };
+    install_load_knot_by_fraction(load_knot_by_fraction_text);
+}
