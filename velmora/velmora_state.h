@@ -29,6 +29,20 @@ struct VelmoraState {
     // The eight solution buttons: shown flags and the writable labels of ids 2 to 5.
     bool button_shown[8] = {};
     char button_labels[8][8] = {"up", "down", "incr ?", "decr ?", "incr ?", "decr ?", "", ""};
+    // The panels' dynamics, examples and preferences (velmora_panel_actions.cpp).
+    double inside_charge = 1.5, inside_hooke = 2.0; // relaxing inside or outside the sphere
+    double all_charge = 15.0, all_hooke = 1.0;      // relaxing all
+    int inside_on = 0, outside_on = 0, all_on = 0;  // the three relax toggle buttons
+    int auto_sphere_radius = 1;                     // " auto set": the sphere's radius chosen by the tool
+    double sphere_radius = 2.0;                     // " radius"
+    int switch_to_x_on_load = 1;
+    int example_per_row = 5, example_count = 0;
+    bool dyna_built = false, r_built = false, x_built = false, examples_built = false;
+    int tree_nodes_shown = 1;                       // "toggle nodes": the reaction tree draws its nodes
+    // Shared with the zoos and the knot distances, which own them; kept here until they land.
+    int zoo_kind = 1, zoo_size = 5;
+    double tube_scale = 0.35, tube_radius = 0.4;
+    int dist_graph = 1;                             // 1 2-D, 2 3-D
 };
 extern VelmoraState velmora_state;
 
