@@ -167,7 +167,7 @@ void add_velmora_r_panel_objects() {
     check_box(&s.filter_f2g2, " filter f2/g2", filter_f2g2_changed, S, 4, 127);
     check_box(&s.set_bead_masses, " set bead masses", nullptr, S, 39, 127);
     check_box(&s.filter_duplicates, " filter duplicates", nullptr, S, 84, 127);
-    button(&s.solve_enabled, solve_button, 0, "Solve", nullptr, S, 4, 103, 35);
+    button(&s.solve_enabled, solve_button, 0, "Solve", "Solve", S, 4, 103, 35);
     button(nullptr, random_button, 0, "Random", nullptr, S, 43, 103, 35);
     const double xs[6] = {4, 30, 56, 82, 108, 134};
     for (int k = 0; k < 6; k++) {
@@ -202,7 +202,7 @@ void add_velmora_x_panel_objects() {
     label("Optional: Enter second knot, N(Z/V)", S, 4, 169);
     zoo_button(S, 159, 1);
     knot_sliders(S, 147, &s.Z, " Z", &s.V, " V");
-    button(&s.solve_enabled, solve_button, 0, "Find solutions", nullptr, S, 56, 133, 60);
+    button(&s.solve_enabled, solve_button, 0, "Find solutions", "Find solutions", S, 56, 133, 60);
     label("For more solutions:", S, 4, 121);
     label("Same A/B, set Z/V to", S, 97.6, 117);
     label("same knot pair (new U):", S, 4, 111);
