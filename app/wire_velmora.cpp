@@ -14,10 +14,8 @@
 
 void wire_velmora_hooks() {
     VelmoraHooks hooks;
-    hooks.refresh_panel_sliders = [] {
-        refresh_panel_sliders();
-        sync_velmora_solution_buttons();
-    };
+    hooks.refresh_panel_sliders = refresh_panel_sliders;
+    hooks.solution_buttons_changed = sync_velmora_solution_buttons;
     hooks.add_panel_objects = [] {
         add_velmora_r_panel_objects();
         add_velmora_x_panel_objects();

@@ -115,6 +115,7 @@ void sync_velmora_solution_buttons() {
         set_button_label(p.solution_buttons_r[k], s.button_labels[k]);
     }
     for (int k = 0; k < 2; k++) hide(p.solution_buttons_x[k], !s.button_shown[k]);
+    if (p.solution_buttons_r[0] || p.solution_buttons_x[0]) redraw_panel();
 }
 
 bool velmora_distance_buttons_exist() { return velmora_panel_objects.distance_buttons[0] != nullptr; }

@@ -65,5 +65,6 @@ struct VelmoraHooks {
     void (*refresh_panel_sliders)() = nullptr;
     void (*add_panel_objects)() = nullptr;  // the Velmora-R and Velmora-X objects, once each
     bool (*dyna_radius)(double* radius) = nullptr; // false while " auto set" is on
+    void (*solution_buttons_changed)() = nullptr;  // button_shown or button_labels changed
 };
 void install_velmora_hooks(const VelmoraHooks& hooks);

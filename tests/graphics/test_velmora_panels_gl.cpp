@@ -240,6 +240,23 @@ TEST(VelmoraPanels, FilterBoxShowsAndHidesTheF2G2Objects) {
     for (PanelObject* o : {p.f2_slider, p.g2_slider, p.f2g2_zoo_button}) EXPECT_FALSE(is_visible(o));
 }
 
+TEST(VelmoraPanels, SolutionButtonsFollowTheSolver) {
+    if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
+    CaptureOutput quiet;
+    set_current_panel(kVelmoraPage, 4);
+    const VelmoraPanelObjects& p = velmora_panel_objects;
+    execute_command_line("tsolver legacy 0");
+    execute_command_line("tsolver 1 1 5 2");
+    set_current_panel(kVelmoraPage, 4);
+    ASSERT_GT(velmora_state.solution_count, 0) << quiet.take();
+    for (int k = 0; k < 6; k++) EXPECT_EQ(is_visible(p.solution_buttons_r[k]), velmora_state.button_shown[k]) << k;
+    EXPECT_TRUE(is_visible(p.solution_buttons_r[0]));
+    EXPECT_EQ(p.solution_buttons_r[2]->button()->label, velmora_state.button_labels[2]);
+    velmora_parameters_changed();  // a slider moved: the buttons go
+    for (int k = 0; k < 6; k++) EXPECT_FALSE(is_visible(p.solution_buttons_r[k])) << k;
+    set_interaction_mode(0);
+}
+
 TEST(VelmoraPanels, RelaxButtonsStartAndStopWithTheirWallsAndMasses) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
