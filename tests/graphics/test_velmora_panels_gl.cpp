@@ -32,6 +32,8 @@
 #include "ui/velmora_panels.h"
 #include "ui/windows.h"
 #include "velmora/velmora_state.h"
+// Last: Xlib's macros (None, Bool, Status) would clash with the names in the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -220,6 +222,43 @@ TEST(VelmoraPanels, PageEntrySetsTheEditionAndBuildsEachSubPanelOnce) {
     int again = 0;
     for (PanelObject* o = panel_object_list.first; o; o = o->next) again++;
     EXPECT_EQ(again, objects);
+}
+
+// Whether some window on the display carries the title (the X server's own record of it).
+bool window_titled(Display* d, Window w, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        bool same = title == name;
+        XFree(name);
+        if (same) return true;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; i++) found = window_titled(d, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+TEST(VelmoraPanels, EachSubPanelSetsItsWindowTitle) {
+    if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
+    CaptureOutput quiet;
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const struct {
+        int sub;
+        const char* title;
+    } pages[] = {{2, "Quixoran Velmora Dynamics"}, {4, "Quixoran Velmora-R"}, {8, "Quixoran Velmora-X"},
+                 {16, "Quixoran Velmora Examples"}};
+    for (const auto& p : pages) {
+        set_current_panel(kVelmoraPage, p.sub);
+        pump();
+        glutMainLoopEvent();
+        XSync(d, False);
+        EXPECT_TRUE(window_titled(d, DefaultRootWindow(d), p.title)) << p.title;
+    }
+    XCloseDisplay(d);
 }
 
 TEST(VelmoraPanels, FilterBoxShowsAndHidesTheF2G2Objects) {
