@@ -8,6 +8,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "knot_test_support.h"
+#include "model/draw_mode.h"
 #include "model/knot_flags.h"
 #include "model/world.h"
 #include "output_capture.h"
@@ -152,6 +153,22 @@ TEST_F(VelmoraActions, SphereRadiusSliderWorksOnlyInVelmoraX) {
     EXPECT_DOUBLE_EQ(utility_sphere_radius, 3.5);
     announce_sphere_radius_choice(1);
     EXPECT_EQ(out.take(), "\nSphere radius will be chosen by Velmora automatically\n\n");
+}
+
+// "toggle nodes" flips the tree's node display and the drawing mode's 'k' bit, and back again.
+TEST_F(VelmoraActions, ToggleNodesFlipsTheTreeFlagAndTheModeBit) {
+    const int saved_mode = knot_drawing_mode;
+    const int k_bit = mode_letter_bit('k');
+    ASSERT_NE(k_bit, 0);
+    const int shown = velmora_state.tree_nodes_shown;
+    CaptureOutput quiet;
+    velmora_toggle_nodes();
+    EXPECT_EQ(velmora_state.tree_nodes_shown, !shown);
+    EXPECT_EQ((knot_drawing_mode ^ saved_mode) & k_bit, k_bit);
+    velmora_toggle_nodes();
+    EXPECT_EQ(velmora_state.tree_nodes_shown, shown);
+    EXPECT_EQ(knot_drawing_mode, saved_mode);
+    knot_drawing_mode = saved_mode;
 }
 
 }  // namespace
