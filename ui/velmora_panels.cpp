@@ -134,14 +134,6 @@ void set_remembered_path_button(int id, const char* text, bool shown) {
     redraw_panel();
 }
 
-void reset_velmora_panels() {
-    velmora_panel_objects = VelmoraPanelObjects();
-    VelmoraState& s = velmora_state;
-    s.dyna_built = s.r_built = s.x_built = s.examples_built = false;
-    s.example_per_row = 5;
-    s.example_count = 0;
-}
-
 void add_velmora_r_panel_objects() {
     VelmoraState& s = velmora_state;
     if (s.r_built || !graphics_enabled) return;

@@ -39,5 +39,3 @@ struct VelmoraPanelObjects {
     PanelObject* example_buttons[63] = {};
 };
 extern VelmoraPanelObjects velmora_panel_objects;
-// Forgets the built flags and objects' pointers (the tests' fresh panel).
-void reset_velmora_panels();
