@@ -1,16 +1,42 @@
-// The wiring of the Velmora tool: the control panel's slider refresh behind its hooks, and the
+// The wiring of the Velmora tool: the control panel's slider refresh and the tool's page objects
+// behind its hooks, the page's relax and edition services, the tool's guipref lines, and the
 // four-view display's clickable labels, which are the view strings set by nstring.
 #include "app/wiring.h"
+#include "core/preferences.h"
+#include "ui/panel_hooks.h"
 #include "ui/panel_objects.h"
+#include "ui/tcalc_view.h"
+#include "ui/velmora_panels.h"
 #include "ui/velmora_views.h"
 #include "ui/view_strings.h"
+#include "velmora/velmora_panel_actions.h"
 #include "velmora/velmora_state.h"
 
 void wire_velmora_hooks() {
     VelmoraHooks hooks;
     hooks.refresh_panel_sliders = refresh_panel_sliders;
+    hooks.solution_buttons_changed = sync_velmora_solution_buttons;
+    hooks.add_panel_objects = [] {
+        add_velmora_r_panel_objects();
+        add_velmora_x_panel_objects();
+    };
+    hooks.dyna_radius = velmora_dyna_radius;
     install_velmora_hooks(hooks);
     wire_velmora_zoo_hooks();
+
+    set_panel_page_slot(PANEL_ADD_VELMORA_DYNA_OBJECTS, add_velmora_dyna_panel_objects);
+    set_panel_page_slot(PANEL_ADD_VELMORA_R_OBJECTS, add_velmora_r_panel_objects);
+    set_panel_page_slot(PANEL_ADD_VELMORA_X_OBJECTS, add_velmora_x_panel_objects);
+    set_panel_page_slot(PANEL_ADD_VELMORA_EXAMPLES_OBJECTS, add_velmora_examples_panel_objects);
+    set_panel_page_slot(PANEL_ENTER_TCALC_MODE, enter_tcalc_mode);
+    set_panel_page_slot(PANEL_LEAVE_TCALC_MODE, leave_tcalc_mode);
+    panel_services.set_velmora_relax_mode = set_velmora_relax_mode;
+    panel_services.set_velmora_edition = [](int edition) { velmora_state.edition = edition; };
+
+    VelmoraGuiprefHooks guiprefs;
+    guiprefs.write = write_velmora_guiprefs;
+    guiprefs.apply = set_velmora_guipref;
+    install_velmora_guipref_hooks(guiprefs);
 
     VelmoraLabelHooks labels{};
     labels.find_view_string_at = [](int x, int y) -> void* {

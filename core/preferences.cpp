@@ -124,6 +124,8 @@ void load_preferences() {
 
 static void (*gui_preference_writer)(FILE*) = nullptr;
 void set_gui_preference_writer(void (*write)(FILE* file)) { gui_preference_writer = write; }
+static VelmoraGuiprefHooks velmora_guipref_hooks;
+void install_velmora_guipref_hooks(const VelmoraGuiprefHooks& hooks) { velmora_guipref_hooks = hooks; }
 
 void write_gui_preferences() {
     if (preferences_dir.empty()) return;
@@ -139,11 +141,12 @@ void write_gui_preferences() {
     std::fprintf(f, "guipref %s %d\n", "zoo", 2 * (zoo_grid_scissor ? 1 : 0) + (zoo_grid_show_labels ? 1 : 0));
     std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
     if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");
+    if (velmora_guipref_hooks.write) velmora_guipref_hooks.write(f);
     if (gui_preference_writer) gui_preference_writer(f);
     std::fclose(f);
 }
 
-static int guipref_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+static int guipref_command(char argv[][kWordSize], int* ints, double* reals, unsigned char*, int argc) {
     if (argc < 1) return 1;
     const char* word = argv[1];
     if (match_abbrev_nocase(word, "zoo")) {
@@ -153,7 +156,7 @@ static int guipref_command(char argv[][kWordSize], int* ints, double*, unsigned 
         edit_tool_settings[0] = ints[1];
         edit_tool_settings[1] = ints[2];
     } else if (match_abbrev_nocase(word, "Velmora")) {
-        // The tangle tool keeps its own preferences; it is not part of this program yet.
+        if (velmora_guipref_hooks.apply) velmora_guipref_hooks.apply(argv[2], ints[2], ints[3], reals[2], reals[3]);
     } else if (match_abbrev_nocase(word, "WWW")) {
         www_no_warning = 1;
     }

@@ -25,6 +25,13 @@ void set_screen_size_reader(void (*read)(int* width, int* height));
 void write_gui_preferences();
 // A higher layer's lines of guipref.qxs (the DNA looping display's), written after the others.
 void set_gui_preference_writer(void (*write)(FILE* file));
+// The tangle tool's lines ("guipref Velmora ..."): its writer, and the applier of one line, given
+// the word after "Velmora" and the integer and real values of the two words after that.
+struct VelmoraGuiprefHooks {
+    void (*write)(FILE* file) = nullptr;
+    void (*apply)(const char* keyword, int first_int, int second_int, double first_real, double second_real) = nullptr;
+};
+void install_velmora_guipref_hooks(const VelmoraGuiprefHooks& hooks);
 std::string escape_file_name(const char* name);
 // Runs the command lines on the clipboard, each printed as "%d: %s" first.
 void run_pasteboard_lines(int mode);

@@ -33,9 +33,14 @@ static void add_panels() {
     if (hooks.add_panel_objects) hooks.add_panel_objects();
 }
 
+static void solution_buttons_changed() {
+    if (hooks.solution_buttons_changed) hooks.solution_buttons_changed();
+}
+
 void set_solution_buttons_visible(int on) {
     for (bool& shown : velmora_state.button_shown) shown = on != 0;
     if (!on) velmora_state.N = velmora_state.i = velmora_state.j = 0;
+    solution_buttons_changed();
 }
 
 int velmora_flags_word() {
@@ -127,6 +132,7 @@ void set_free_parameter_buttons() {
     std::snprintf(s.button_labels[3], 8, "decr %c", s.free_letters[0]);
     std::snprintf(s.button_labels[4], 8, "incr %c", s.free_letters[1]);
     std::snprintf(s.button_labels[5], 8, "decr %c", s.free_letters[1]);
+    solution_buttons_changed();
 }
 
 // ---- The solution display's sub-commands ----

@@ -39,6 +39,18 @@ struct VelmoraState {
     double tube_scale = 0.35, tube_radius = 0.4;
     std::shared_ptr<FractionList> distance_list, tangle_zoo_1, tangle_zoo_2;
     FractionList* current_tangle_zoo = nullptr;
+    // The panels' dynamics, examples and preferences (velmora_panel_actions.cpp).
+    double inside_charge = 1.5, inside_hooke = 2.0; // relaxing inside or outside the sphere
+    double all_charge = 15.0, all_hooke = 1.0;      // relaxing all
+    int inside_on = 0, outside_on = 0, all_on = 0;  // the three relax toggle buttons
+    int auto_sphere_radius = 1;                     // " auto set": the sphere's radius chosen by the tool
+    double sphere_radius = 2.0;                     // " radius"
+    int switch_to_x_on_load = 1;
+    int example_per_row = 5, example_count = 0;
+    bool dyna_built = false, r_built = false, x_built = false, examples_built = false;
+    int tree_nodes_shown = 1;                       // "toggle nodes": the reaction tree draws its nodes
+    // Shared with the knot distances, which own it; kept here until they land.
+    int dist_graph = 1;                             // 1 2-D, 2 3-D
 };
 extern VelmoraState velmora_state;
 
@@ -61,5 +73,6 @@ struct VelmoraHooks {
     void (*refresh_panel_sliders)() = nullptr;
     void (*add_panel_objects)() = nullptr;  // the Velmora-R and Velmora-X objects, once each
     bool (*dyna_radius)(double* radius) = nullptr; // false while " auto set" is on
+    void (*solution_buttons_changed)() = nullptr;  // button_shown or button_labels changed
 };
 void install_velmora_hooks(const VelmoraHooks& hooks);
