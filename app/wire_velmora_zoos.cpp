@@ -3,6 +3,7 @@
 #include "app/wiring.h"
 #include "tangles/tangle_services.h"
 #include "ui/panel_objects.h"
+#include "ui/velmora_panels.h"
 #include "ui/zoo_grid.h"
 #include "velmora/conway_fractions.h"
 #include "velmora/velmora_state.h"
@@ -11,8 +12,8 @@ void wire_velmora_zoo_hooks() {
     VelmoraZooHooks zoos;
     zoos.show_zoo = show_tangle_tool_zoo;
     zoos.refresh_panel_sliders = refresh_panel_sliders;
-    // The Velmora-X panel's "prev" and "next" buttons fill distance_buttons_exist and
-    // show_distance_buttons once that panel is built.
+    zoos.distance_buttons_exist = velmora_distance_buttons_exist;
+    zoos.show_distance_buttons = show_velmora_distance_buttons;
     install_velmora_zoo_hooks(zoos);
 
     zoo_grid_tangle_hooks.build_cell = [](int index, int flag, std::string* label) {

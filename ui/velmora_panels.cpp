@@ -139,6 +139,10 @@ void add_velmora_r_panel_objects() {
     if (s.r_built || !graphics_enabled) return;
     s.r_built = true;
     read_script_file("Velmora-init.qxs");
+    // Both tables, the links first; the knots stay current.
+    s.conway_index = 1;
+    read_conway_fraction_table();
+    s.conway_index = 0;
     read_conway_fraction_table();
     VelmoraPanelObjects& p = velmora_panel_objects;
     const int S = kR;
@@ -177,6 +181,7 @@ void add_velmora_x_panel_objects() {
     VelmoraState& s = velmora_state;
     if (s.x_built || !graphics_enabled) return;
     s.x_built = true;
+    create_fraction_lists();
     VelmoraPanelObjects& p = velmora_panel_objects;
     const int S = kX;
     label("Velmora-X", S, 4, 275);
