@@ -1,9 +1,11 @@
 // The wiring of the Velmora tool: the control panel's slider refresh behind its hooks, and the
 // four-view display's clickable labels, which are the view strings set by nstring.
 #include "app/wiring.h"
+#include "ui/console.h"
 #include "ui/panel_objects.h"
 #include "ui/velmora_views.h"
 #include "ui/view_strings.h"
+#include "velmora/reaction_paths.h"
 #include "velmora/velmora_state.h"
 
 void wire_velmora_hooks() {
@@ -23,4 +25,8 @@ void wire_velmora_hooks() {
     };
     labels.draw_view_strings = [] { draw_view_window_text_strings(1); };
     install_velmora_label_hooks(labels);
+
+    ReactionTreeHooks tree;
+    tree.label_width = command_font_string_width;
+    install_reaction_tree_hooks(tree);
 }

@@ -15,11 +15,3 @@ void set_zoo_kind() {}
 void build_knot_from_conway_fraction(int, int) {}
 void build_tangle_zoo_knot(int, int) {}
 void step_distance_one_zoo(int) {}
-bool find_lzwe_distance_file() { return false; }
-bool find_distance_file() { return false; }
-bool find_distance_one_knots() { return false; }
-void path_to_unknot() { report_message("!knot distances are not built yet"); }
-void remember_3d_path(int, int, int, int) {}
-void rerun_remembered_path(int) {}
-void find_reaction_pathway(int, int, int, int) { report_message("!reaction paths are not built yet"); }
-void read_reaction_path_children(int, const char*) {}

@@ -1,9 +1,13 @@
 // The Velmora tool's program-wide state and its tsolver command.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/vec.h"
+#include "velmora/fraction_list.h"
+
+struct ReactionPathNode;
 
 struct VelmoraBall {
     Vec3 centre = {0, 0, 0};
@@ -29,6 +33,31 @@ struct VelmoraState {
     // The eight solution buttons: shown flags and the writable labels of ids 2 to 5.
     bool button_shown[8] = {};
     char button_labels[8][8] = {"up", "down", "incr ?", "decr ?", "incr ?", "decr ?", "", ""};
+    // Knot-distance searches (knot_distances.cpp).
+    std::shared_ptr<FractionList> distance_list; // knots at distance 1 from N(A/B); none until needed
+    int distance_format = 4;                     // 4 "tDistvalues3.dat.gz", 2 "tDistvalues3.dat"
+    std::string distance_file;                   // escaped full path, empty until found
+    std::string lzwe_file;                       // full path of "tDistvalues3.lzwe"
+    int last_distance_pair[2] = {-10221022, -10221022};
+    int dist_graph = 1;                          // 1 2-D, 2 3-D
+    struct RememberedPath {
+        int A = 0, B = 0, Z = 0, V = 0;
+        bool button_shown = false;
+        char label[48] = "---";
+    } remembered_paths[6];
+    int remembered_count = 0;
+    // The reaction-path tree (reaction_paths.cpp).
+    ReactionPathNode* tree_root = nullptr;
+    ReactionPathNode* tree_last = nullptr;
+    ReactionPathNode* tree_picked = nullptr;
+    ReactionPathNode* tree_expanding = nullptr;
+    Vec3 tree_origin = {-288.43572572, 0, 0};
+    Vec3 drag_origin = {0, 0, 0}, drag_start = {0, 0, 0}, pick_point = {0, 0, 0};
+    int node_counter = 0;
+    struct RememberedTree {
+        ReactionPathNode* root = nullptr;
+        int distance_format = 0;
+    } remembered_trees[6];
 };
 extern VelmoraState velmora_state;
 
