@@ -40,6 +40,11 @@ std::string data_path(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard output is the command stream read by the caller: the tool's diagnostics (the
+    // data loader's verbose lines, its "!" messages) go to standard error instead.
+    OutputSink sink{};
+    sink.console_write = [](const char* text) { std::fputs(text, stderr); };
+    install_output_sink(sink);
     std::vector<int> args;
     std::string error;
     int guard = 0;
