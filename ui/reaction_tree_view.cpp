@@ -68,6 +68,7 @@ static void draw_centred(const std::string& text, double y) {
 
 void reaction_path_tree_display_function() {
     if (!view_window_is_live()) return;
+    make_view_window_current();  // also when the display command draws a frame
     VelmoraState& s = velmora_state;
     s.node_counter = 0;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
