@@ -113,6 +113,12 @@ static bool write_error_script(const std::vector<int>&, const std::string& messa
 }
 
 bool run_knot_distance_in_process(const std::vector<int>& ints) {
+    // A 3-D question writes its side scripts into the preferences folder; the constructor route
+    // is refused in secure mode, and so is this one.
+    if (secure_mode && ints.size() > 2 && (ints[2] & 8)) {
+        report_message("!secure mode: not running the knot distance tool");
+        return false;
+    }
     if (velmora_state.lzwe_file.empty() && !find_lzwe_distance_file()) {
         report_message("!Can't find knot distances file `tDistvalues3.lzwe'.");
         return false;

@@ -207,6 +207,14 @@ TEST_F(ReactionPaths, DistanceOneListOfFiveTwoAndItsRefusals) {
         EXPECT_TRUE(distance_one_move(slot, rational_knot_slot(list.first[k], list.second[k]))) << k;
     EXPECT_TRUE(find_distance_one_knots());
     EXPECT_EQ(out.take().find("A: construct"), std::string::npos) << "the same pair asks nothing again";
+    // Through the constructor too: a second search for the same knot runs nothing.
+    velmora_state.legacy = 1;
+    velmora_state.A = 5, velmora_state.B = 2;
+    find_distance_one_knots();
+    EXPECT_NE(out.take().find("A: construct KnotDistance 2718281 5 2 "), std::string::npos);
+    EXPECT_TRUE(find_distance_one_knots());
+    EXPECT_EQ(out.take().find("construct"), std::string::npos);
+    velmora_state.A = velmora_state.B = 1;
 }
 
 TEST_F(ReactionPaths, RememberedPairsShiftAfterSixAndIgnoreRepeats) {
