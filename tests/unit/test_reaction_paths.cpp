@@ -217,6 +217,44 @@ TEST_F(ReactionPaths, DistanceOneListOfFiveTwoAndItsRefusals) {
     velmora_state.A = velmora_state.B = 1;
 }
 
+// The constructor's answer (a pair file and the sub-command line naming it) holds the list the
+// in-process search makes, for the distance-1 zoo and for a bounded tree node.
+TEST_F(ReactionPaths, ConstructorPairFilesHoldTheInProcessLists) {
+    struct Row {
+        int p, q, flags, bound;
+        const char* line;
+    } rows[] = {{7, 3, 4, 0, "tsolver distances \"%s.pairs\" %d"}, {13, 3, 5, 7, "tsolver rpdata 13 3 %d \"%s.pairs\""}};
+    for (const Row& r : rows) {
+        std::string base = make_temp_file_name();
+        std::string command = std::string(QX_SOURCE_HOME "/resource/linux/QX-cons-KnotDistance ") + base + " 0 2718281 " +
+                              std::to_string(r.p) + " " + std::to_string(r.q) + " /no#20such/file /tmp " +
+                              std::to_string(r.flags) + (r.bound ? " " + std::to_string(r.bound) : "") + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+        std::vector<std::pair<int, int>> expected, got;
+        std::string error;
+        ASSERT_TRUE(load_distance_data(QX_SOURCE_HOME "/tables/tDistvalues3.lzwe"));
+        ASSERT_TRUE(distance_one_neighbours(r.p, r.q, r.bound, &expected, &error)) << error;
+        char line[600];
+        if (r.bound)
+            std::snprintf(line, sizeof line, r.line, int(expected.size()), base.c_str());
+        else
+            std::snprintf(line, sizeof line, r.line, base.c_str(), int(expected.size()));
+        EXPECT_NE(output.find(line), std::string::npos) << output;
+        FILE* f = std::fopen((base + ".pairs").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(read_fraction_pairs(f, int(expected.size()) + 1, &got), int(expected.size()));
+        std::fclose(f);
+        EXPECT_EQ(got, expected);
+        std::remove((base + ".pairs").c_str());
+        std::remove(base.c_str());
+    }
+}
+
 TEST_F(ReactionPaths, RememberedPairsShiftAfterSixAndIgnoreRepeats) {
     graphics_enabled = 1;
     for (auto& r : velmora_state.remembered_paths) r = VelmoraState::RememberedPath();
