@@ -385,8 +385,11 @@ void save_reaction_paths(char argv[][kWordSize], int* ints, int argc) {
         if (match_abbrev(argv[k], "copy")) {
             copy_3d_path_files();
         } else if (match_abbrev(argv[k], "memo")) {
-            // word k+1 .. k+4; integer of word w is ints[w - 1]
-            remember_3d_path(ints[k], ints[k + 1], ints[k + 2], ints[k + 3]);
+            // words k+1 .. k+4 (the integer of word w is ints[w - 1]); missing words read as 0
+            int v[4] = {0, 0, 0, 0};
+            for (int j = 0; j < 4; j++)
+                if (k + 1 + j <= argc) v[j] = ints[k + j];
+            remember_3d_path(v[0], v[1], v[2], v[3]);
             k += 4;
         }
     }
