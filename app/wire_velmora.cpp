@@ -4,12 +4,14 @@
 #include "app/wiring.h"
 #include "core/preferences.h"
 #include "ui/panel_hooks.h"
+#include "ui/console.h"
 #include "ui/panel_objects.h"
 #include "ui/tcalc_view.h"
 #include "ui/velmora_panels.h"
 #include "ui/velmora_views.h"
 #include "ui/view_strings.h"
 #include "velmora/velmora_panel_actions.h"
+#include "velmora/reaction_paths.h"
 #include "velmora/velmora_state.h"
 
 void wire_velmora_hooks() {
@@ -50,4 +52,8 @@ void wire_velmora_hooks() {
     };
     labels.draw_view_strings = [] { draw_view_window_text_strings(1); };
     install_velmora_label_hooks(labels);
+
+    ReactionTreeHooks tree;
+    tree.label_width = command_font_string_width;
+    install_reaction_tree_hooks(tree);
 }

@@ -1,5 +1,6 @@
 // Computes the one-move matrix of the rational knot table and writes it as the LZWE resource
-// home/resource/knot-distances.lzwe (build target qx_knot_distance_data; run it with the output path).
+// home/resource/knot-distances.lzwe (build target qx_knot_distance_data; run it with the output path),
+// and with a second path the same bits uncompressed (the Velmora tool's "tDistvalues3.dat").
 //
 // The move: a crossing change in one twist region of the standard alternating 4-plat diagram of
 // p/q = [a1, ..., ak] (every term positive), which turns the term ai into ai - 2 (ai >= 2; a term 0
@@ -48,8 +49,8 @@ long long inverse_mod(long long q, long long p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.lzwe\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.lzwe [OUTPUT.dat]\n", argv[0]);
         return 2;
     }
     fill_rational_knot_table();
@@ -109,6 +110,13 @@ int main(int argc, char** argv) {
     std::fwrite(stream, 1, size_t(bytes), f);
     std::fclose(f);
     delete[] stream;
+    if (argc == 3) {
+        FILE* raw = std::fopen(argv[2], "wb");
+        if (!raw || std::fwrite(bits.data(), 1, bits.size(), raw) != bits.size() || std::fclose(raw) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+    }
     std::printf("%d ordered pairs one move apart; %d stream bytes\n", edges, bytes);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "velmora/fraction_list.h"
+
 // One table entry: `name` as read without its '*' and '^', `display_name` with "*" when mirrored.
 struct ConwayFraction {
     std::string name, display_name;
@@ -15,11 +17,6 @@ struct ConwayFractionTable {
     int count = 0;
     std::vector<ConwayFraction> entries;
     std::string file_name;
-};
-// Fraction pairs from outside: an indexed list (the tangle zoos) starts at enumeration `index`.
-struct FractionList {
-    int count = 0, index = 0, current = 0, indexed = 0;
-    std::vector<int> first, second;
 };
 
 // The table files, knots (index 0) and links (index 1); a table holds at most this many entries.

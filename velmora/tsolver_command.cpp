@@ -20,6 +20,8 @@
 #include "tangles/tangle_fractions.h"
 #include "tangles/tangle_services.h"
 #include "tangles/tangle_templates.h"
+#include "velmora/knot_distances.h"
+#include "velmora/reaction_paths.h"
 #include "velmora/solution_records.h"
 #include "velmora/tangle_solver.h"
 
@@ -308,6 +310,7 @@ static int tsolver_command(char in_argv[][kWordSize], int* in_ints, double* doub
 static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc) {
     VelmoraState& s = velmora_state;
     const char* w1 = argument_word(argv, 1, argc);
+    if (s.lzwe_file.size() < 10 && find_lzwe_distance_file()) print_format("\nfound `%s'\n", s.lzwe_file.c_str());
     ensure_init_script();
     if (!std::strcmp(w1, "legacy")) {
         if (argc == 2) s.legacy = ints[1] != 0;
@@ -336,6 +339,11 @@ static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc) {
         case 14:
             for (const std::string& line : s.last_lines) print_format("%s\n", line.c_str());
             return 0;
+        case 4: read_reaction_path_children(ints[3], argument_word(argv, 5, argc)); return 0;
+        case 5: find_reaction_pathway(ints[1], ints[2], ints[3], argc - 1); return 0;
+        case 6: find_neighbours_and_shortest_paths(argv, ints, argc - 1); return 0;
+        case 9: choose_distance_format(argument_word(argv, 2, argc)); return 0;
+        case 13: save_reaction_paths(argv, ints, argc); return 0;
         case 3:
         case 8:
             if (argc < 3) {
@@ -346,11 +354,6 @@ static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc) {
                 read_tangle_zoo_file(argv[2], ints[2]);
             }
             return 0;
-        case 4:
-        case 5:
-        case 6:
-        case 9:
-        case 13: report_format("!tsolver %s is not available in this build", kKeywords[which]); return 0;
         default: break;
     }
     if (argc == 4) {

@@ -6,6 +6,9 @@
 
 #include "core/vec.h"
 #include "velmora/conway_fractions.h"
+#include "velmora/fraction_list.h"
+
+struct ReactionPathNode;
 
 struct VelmoraBall {
     Vec3 centre = {0, 0, 0};
@@ -49,8 +52,30 @@ struct VelmoraState {
     int example_per_row = 5, example_count = 0;
     bool dyna_built = false, r_built = false, x_built = false, examples_built = false;
     int tree_nodes_shown = 1;                       // "toggle nodes": the reaction tree draws its nodes
-    // Shared with the knot distances, which own it; kept here until they land.
-    int dist_graph = 1;                             // 1 2-D, 2 3-D
+    // Knot-distance searches (knot_distances.cpp); distance_list (above) holds the distance-1 knots.
+    int distance_format = 4;                     // 4 "tDistvalues3.dat.gz", 2 "tDistvalues3.dat"
+    std::string distance_file;                   // escaped full path, empty until found
+    std::string lzwe_file;                       // full path of "tDistvalues3.lzwe"
+    int last_distance_pair[2] = {-10221022, -10221022};
+    int dist_graph = 1;                          // 1 2-D, 2 3-D
+    struct RememberedPath {
+        int A = 0, B = 0, Z = 0, V = 0;
+        bool button_shown = false;
+        char label[48] = "---";
+    } remembered_paths[6];
+    int remembered_count = 0;
+    // The reaction-path tree (reaction_paths.cpp).
+    ReactionPathNode* tree_root = nullptr;
+    ReactionPathNode* tree_last = nullptr;
+    ReactionPathNode* tree_picked = nullptr;
+    ReactionPathNode* tree_expanding = nullptr;
+    Vec3 tree_origin = {-288.43572572, 0, 0};
+    Vec3 drag_origin = {0, 0, 0}, drag_start = {0, 0, 0}, pick_point = {0, 0, 0};
+    int node_counter = 0;
+    struct RememberedTree {
+        ReactionPathNode* root = nullptr;
+        int distance_format = 0;
+    } remembered_trees[6];
 };
 extern VelmoraState velmora_state;
 

@@ -1,5 +1,9 @@
 // QX-cons-KnotDistance: the outside constructor form of the rational knot distance tool. Started as
-// BASE ITER GUARD a b flags [c d [n]]; prints "% Quixoran" and the tool's script, or the error script.
+// BASE ITER GUARD a b flags [c d [n]], or as the Velmora tool calls it, BASE ITER GUARD a b
+// DISTFILE PREFDIR flags [more]; prints "% Quixoran" and the tool's script, or the error script.
+// Without flag 8 it answers the Velmora tool with the knots one crossing change from a/b, written
+// to BASE.pairs: a "tsolver rpdata" line when expanding a tree node (flag 1, then a crossing-number
+// bound), else a "tsolver distances" line.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/preferences.h"
+#include "invariants/distance_neighbours.h"
 #include "invariants/knot_distance.h"
 
 namespace {
@@ -35,19 +40,34 @@ std::string data_path(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard output is the command stream read by the caller: the tool's diagnostics (the
+    // data loader's verbose lines, its "!" messages) go to standard error instead.
+    OutputSink sink{};
+    sink.console_write = [](const char* text) { std::fputs(text, stderr); };
+    install_output_sink(sink);
     std::vector<int> args;
     std::string error;
     int guard = 0;
     if (argc < 6) error = "needs at least two arguments";
     else if (!parse_int(unescape_hex_argument(argv[3]), &guard) || guard != kDistanceGuard)
         error = "bad guard argument";
-    for (int i = 4; error.empty() && i < argc && i < 12; ++i) {
+    // The Velmora form names the distance file and the preferences folder after a and b; the
+    // table here is the one beside the program, and the folder is where the scripts go.
+    int probe = 0;
+    bool velmora_form = argc >= 9 && !parse_int(unescape_hex_argument(argv[6]), &probe);
+    std::string folder;
+    for (int i = 4; error.empty() && i < argc && i < 14; ++i) {
+        if (velmora_form && (i == 6 || i == 7)) {
+            if (i == 7) folder = unescape_hex_argument(argv[i]);
+            continue;
+        }
         int v = 0;
         if (!parse_int(unescape_hex_argument(argv[i]), &v)) error = "bad argument `" + std::string(argv[i]) + "'";
         args.push_back(v);
     }
     if (error.empty()) {
-        if (open_preferences_folder()) distance_scratch_dir = text_buffer;  // the folder's path
+        if (!folder.empty()) distance_scratch_dir = folder;
+        else if (open_preferences_folder()) distance_scratch_dir = text_buffer;  // the folder's path
         std::string path = data_path(argv[0]);
         if (const char* env = std::getenv("QX_KNOT_DISTANCES")) path = env;
         // The script is held until the call succeeds, so a failure prints only the error script.
@@ -58,8 +78,24 @@ int main(int argc, char** argv) {
         bool ok = knot_distance_main(args, path);
         if (distance_script_stream != stdout) std::fclose(distance_script_stream);
         distance_script_stream = stdout;
+        std::vector<std::pair<int, int>> pairs;
+        std::string pair_file = std::string(argv[1]) + ".pairs";
+        bool answer = ok && velmora_form && !(args[2] & 8);
+        if (answer) {
+            int bound = (args[2] & 1) && args.size() >= 4 ? args[3] : 0;
+            std::string why;
+            if (!distance_one_neighbours(args[0], args[1], bound, &pairs, &why) ||
+                !write_fraction_pair_file(pair_file, pairs)) {
+                ok = false;
+                distance_error = why.empty() ? "can't write " + pair_file : why;
+            }
+        }
         if (ok) {
             if (args.size() < 3 || !(args[2] & 8)) std::printf("%% Quixoran\n%% no temp files\n");
+            if (answer && (args[2] & 1))
+                std::printf("tsolver rpdata %d %d %d \"%s\"\n", args[0], args[1], int(pairs.size()), pair_file.c_str());
+            else if (answer)
+                std::printf("tsolver distances \"%s\" %d\n", pair_file.c_str(), int(pairs.size()));
             if (script) std::fwrite(script, 1, script_size, stdout);
             for (const std::string& line : distance_output_lines) std::printf("%s", line.c_str());
         }
