@@ -1,0 +1,25 @@
+// The XRandR stand-in for the platform's screen list. Opens its own short connection to the display
+// named by DISPLAY, so it works with or without GLUT's windows.
+#include "core/platform/screens.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#include <cstdlib>
+
+bool list_display_rects(std::vector<DisplayRect>* out) {
+    out->clear();
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return false;
+    Display* display = XOpenDisplay(name);
+    if (!display) return false;
+    int event_base = 0, error_base = 0;
+    if (XRRQueryExtension(display, &event_base, &error_base)) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+        for (int i = 0; monitors && i < count; i++)
+            out->push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
+        if (monitors) XRRFreeMonitors(monitors);
+    }
+    XCloseDisplay(display);
+    return !out->empty();
+}
