@@ -62,7 +62,7 @@ void init_window_table() {
 
 void glut_screen_size(int* width, int* height) {
     *width = *height = 0;
-    if (!graphics_enabled) return;
+    if (!graphics_enabled || !glutGet(GLUT_INIT_STATE)) return;
     *width = glutGet(GLUT_SCREEN_WIDTH);
     *height = glutGet(GLUT_SCREEN_HEIGHT);
 }
