@@ -24,6 +24,7 @@
 #include "ui/console.h"
 #include "ui/edit_page.h"
 #include "ui/panel_objects.h"
+#include "ui/window_stacking.h"
 #include "ui/windows.h"
 
 std::map<int, ScreenInfo> screen_table;
@@ -521,8 +522,7 @@ static void push_pop_windows(const char* command_word, int slot, int argc) {
     }
     if (!slot_open(slot)) return;
     make_current(slot);
-    if (std::strcmp(command_word, "pop") == 0) glutPopWindow();
-    else glutPushWindow();
+    restack_current_window(std::strcmp(command_word, "pop") == 0);
     select_view_window();
 }
 
