@@ -12,8 +12,11 @@ bool list_display_rects(std::vector<DisplayRect>* out) {
     if (!name || !*name) return false;
     Display* display = XOpenDisplay(name);
     if (!display) return false;
-    int event_base = 0, error_base = 0;
-    if (XRRQueryExtension(display, &event_base, &error_base)) {
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    // Monitors came with RandR 1.5; asking an older server would be a protocol error, which ends
+    // the program under Xlib's default handler, so the caller falls back instead.
+    if (XRRQueryExtension(display, &event_base, &error_base) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
         int count = 0;
         XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
         for (int i = 0; monitors && i < count; i++)
