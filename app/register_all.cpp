@@ -54,6 +54,7 @@
 #include "ui/construction_pages.h"
 #include "ui/surface_page.h"
 #include "ui/user_buttons.h"
+#include "ui/window_commands.h"
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "links/lua.h"
@@ -186,6 +187,7 @@ void register_all_commands() {
     register_timed_command_commands();
     register_exhibit_commands();
     register_timer_commands();
+    DISPATCH_window();
     register_knot_memory_commands();
     register_component_commands();
     register_pairs_command();

@@ -7,6 +7,7 @@
 #include "io/knot_sequence.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
+#include "core/screen_size.h"
 #include "core/vec.h"
 #include "dynamics/energy.h"
 #include "dynamics/relax.h"
@@ -89,8 +90,5 @@ void wire_runtime_hooks() {
     wire_condition_readers();
     set_panel_existed_check(control_panel_existed);
     set_exit_step(EXIT_PANEL_MEMO, write_panel_memo_at_exit);
-    set_screen_size_reader([](int* width, int* height) {
-        *width = screen_width;
-        *height = screen_height;
-    });
+    set_screen_size_reader(glut_screen_size);
 }

@@ -9,6 +9,11 @@ find_package(OpenGL REQUIRED)
 find_package(GLUT REQUIRED)
 find_package(X11 REQUIRED)
 list(APPEND QX_EXTERNAL_LIBS OpenGL::GL OpenGL::GLU GLUT::GLUT X11::X11)
+# The screen command's monitors come from XRandR (libxrandr-dev).
+if(NOT X11_Xrandr_FOUND)
+  message(FATAL_ERROR "libxrandr-dev not found: the screen list needs XRandR")
+endif()
+list(APPEND QX_EXTERNAL_LIBS X11::Xrandr)
 
 # The embedded Lua interpreter: Debian's Lua 5.4 (liblua5.4-dev).
 find_package(PkgConfig REQUIRED)

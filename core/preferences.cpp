@@ -17,6 +17,7 @@
 #include "core/parameters.h"
 #include "core/platform/platform.h"
 #include "core/runtime.h"
+#include "core/screen_size.h"
 
 std::string preferences_dir;
 std::string escaped_preferences_dir;
@@ -80,10 +81,6 @@ std::string escape_file_name(const char* name) {
     return out;
 }
 
-static void (*screen_size_reader)(int* width, int* height) = nullptr;
-
-void set_screen_size_reader(void (*read)(int* width, int* height)) { screen_size_reader = read; }
-
 static bool exists_in_preferences(const std::string& name) {
     return access((preferences_dir + "/" + name).c_str(), F_OK) == 0;
 }
@@ -107,10 +104,8 @@ void load_preferences() {
         prefs_trace(std::string("Preferences file `") + pref + "' not found.");
     }
     if (!graphics_enabled) return;
-    int screen_width = 0, screen_height = 0;
-    if (screen_size_reader) screen_size_reader(&screen_width, &screen_height);
     char layout[64];
-    std::snprintf(layout, sizeof layout, "%s_%s_%dx%d.qxs", "winlayout", "m", screen_width, screen_height);
+    std::snprintf(layout, sizeof layout, "%s_%s_%dx%d.qxs", "winlayout", "m", screen_width(0), screen_height(0));
     const std::string memos[3] = {layout, "cpanelMemo.qxs", "guipref.qxs"};
     for (const std::string& m : memos) {
         if (exists_in_preferences(m)) {

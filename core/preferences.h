@@ -18,9 +18,6 @@ int open_preferences_folder();
 // Start-up: opens the folder, runs pref.qxs (at once without graphics, as a timed command with
 // graphics) and, with graphics, schedules the window layout, panel memo and GUI preferences.
 void load_preferences();
-// The window layer tells the size of the screen, which names the window-layout memo
-// ("winlayout_m_WxH.qxs"); until it does the size reads as 0x0.
-void set_screen_size_reader(void (*read)(int* width, int* height));
 // Writes guipref.qxs into the folder (nothing in secure mode, or when the folder is unknown).
 void write_gui_preferences();
 // A higher layer's lines of guipref.qxs (the DNA looping display's), written after the others.

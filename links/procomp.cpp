@@ -9,6 +9,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/screen_size.h"
 #include "render/scene_hooks.h"
 #include "ui/panel_objects.h"
 #include "ui/windows.h"
@@ -115,8 +116,8 @@ void add_procomp_panel_objects() {
 }
 
 static int pcmap_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
-    scale_a = screen_width - 1;
-    scale_b = screen_height - 1;
+    scale_a = screen_width(0) - 1;
+    scale_b = screen_height(0) - 1;
     if (argc == 0) {
         if (int c = slot_channel[kCyl]; c >= 0)
             print_format("cyl <-- (%f * channel%c + (%f)) * (%f - %f) + (%f)\n", procomp_slope[c], channel_letter(c),

@@ -452,7 +452,7 @@ void open_proximity_map_window(int words, int w, int h) {
         return;
     }
     ViewWindowAfter back;
-    const int x = screen_width - W - 20, y = screen_height - H - 20;
+    const int x = screen_pixels.width - W - 20, y = screen_pixels.height - H - 20;
     if (proximity_map_open) {
         report_message("!already opened, resizing");
         glutSetWindow(win.id);

@@ -251,9 +251,9 @@ void open_help_window(int lines, int max_width) {
     int close_width = bitmap_string_width(GLUT_BITMAP_HELVETICA_18, kCloseLabel);
     win.close_label_x = -close_width / 2.0;
     win.open = true;
-    HelpWindowSize size = help_window_size(lines, max_width, close_width, screen_width, screen_height);
+    HelpWindowSize size = help_window_size(lines, max_width, close_width, screen_pixels.width, screen_pixels.height);
     glutInitWindowSize(size.width, size.height);
-    glutInitWindowPosition((screen_width - size.width) / 2, (screen_height - size.height) / 2);
+    glutInitWindowPosition((screen_pixels.width - size.width) / 2, (screen_pixels.height - size.height) / 2);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
     win.id = glutCreateWindow("Quixoran Help");
     glutDisplayFunc(help_display);

@@ -100,7 +100,7 @@ void create_control_panel_window(int requested_x) {
         int y;
         compute_panel_subwindow_geometry(1, &x, &y, &width, &height);
     } else {
-        PanelGeometry g = panel_window_geometry(screen_width, screen_height, requested_x);
+        PanelGeometry g = panel_window_geometry(screen_pixels.width, screen_pixels.height, requested_x);
         x = g.x;
         width = g.width;
         height = g.height;
@@ -275,7 +275,7 @@ void set_view_panel_size(double width, double height) {
 }
 
 bool rect_on_screen(int x0, int x1, int y0, int y1) {
-    return x0 >= 0 && x1 <= screen_width - 1 && y0 > -1 && y1 <= screen_height - 1;
+    return x0 >= 0 && x1 <= screen_pixels.width - 1 && y0 > -1 && y1 <= screen_pixels.height - 1;
 }
 
 // The pages whose state is a passing mode (sketch, edit, benchmarks, tangle calculator, map,

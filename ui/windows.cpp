@@ -17,6 +17,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/screen_size.h"
 #include "core/vec.h"
 #include "render/frame.h"
 #include "render/accumulation.h"
@@ -32,8 +33,7 @@ int root_window_mode = 0;
 int tile_mode = 0, tiles_across = 0, tiles_down = 0, tile_index = -1;
 int panel_wanted = 1, command_window_wanted = 1;
 int hidden_cursor = 0;
-int screen_width = 0, screen_height = 0;
-static int screen_width_m1 = 0, screen_height_m1 = 0;
+ScreenPixels screen_pixels = {0, 0, 0, 0};
 int view_window_size = 0, panel_offset = 0, command_offset = 0;
 int cursor_mode = 100, saved_cursor_shape = GLUT_CURSOR_INHERIT, drag_cursor = GLUT_CURSOR_LEFT_RIGHT;
 double view_aspect = 1.0;
@@ -60,6 +60,13 @@ void init_window_table() {
     }
 }
 
+void glut_screen_size(int* width, int* height) {
+    *width = *height = 0;
+    if (!graphics_enabled || !glutGet(GLUT_INIT_STATE)) return;
+    *width = glutGet(GLUT_SCREEN_WIDTH);
+    *height = glutGet(GLUT_SCREEN_HEIGHT);
+}
+
 bool view_window_live() { return graphics_enabled && window_table[VIEW_WINDOW].open; }
 
 void select_view_window() {
@@ -81,19 +88,19 @@ static void debug_out(const char* text) {
 
 void open_view_window() {
     if (!graphics_enabled) return;
-    screen_width = glutGet(GLUT_SCREEN_WIDTH);
-    screen_height = glutGet(GLUT_SCREEN_HEIGHT);
-    screen_width_m1 = screen_width - 1;
-    screen_height_m1 = screen_height - 1;
-    if (params.Debug) std::printf("screen size is (%d, %d).\n", screen_width, screen_height);
+    screen_pixels.width = screen_width(0);
+    screen_pixels.height = screen_height(0);
+    screen_pixels.width_m1 = screen_pixels.width - 1;
+    screen_pixels.height_m1 = screen_pixels.height - 1;
+    if (params.Debug) std::printf("screen size is (%d, %d).\n", screen_pixels.width, screen_pixels.height);
     int side;
     std::string shm_suffix = shm_mode ? " (shared memory)" : ""; // the twin child marks its titles
     if (root_window_mode) {
         debug_out("opening windows in root window\nopen_view_window : glutInitWindowPosition : ");
         int x, y, w, h;
         if (tile_mode) {
-            w = tiles_across ? screen_width / tiles_across : 0;
-            h = tiles_down ? screen_height / tiles_down : 0;
+            w = tiles_across ? screen_pixels.width / tiles_across : 0;
+            h = tiles_down ? screen_pixels.height / tiles_down : 0;
             int q = tiles_across ? tile_index / tiles_across : 0;
             int r = tile_index - q * tiles_across;
             x = w * q;
@@ -101,8 +108,8 @@ void open_view_window() {
         } else {
             x = 15;
             y = 15;
-            w = std::min(screen_width_m1, 1230) - 30;
-            h = std::min(screen_height_m1, 1030) - 30;
+            w = std::min(screen_pixels.width_m1, 1230) - 30;
+            h = std::min(screen_pixels.height_m1, 1030) - 30;
         }
         glutInitWindowPosition(x, y);
         glutInitWindowSize(w, h);
@@ -124,16 +131,16 @@ void open_view_window() {
         window_table[VIEW_WINDOW].id = glutCreateSubWindow(root, 0, 0, side, side);
     } else {
         debug_out("opening separate windows.\nopen_view_window : glutInitWindowPosition : ");
-        view_window_size = std::min(827, screen_height_m1 * 827 / 1024);
+        view_window_size = std::min(827, screen_pixels.height_m1 * 827 / 1024);
         int x, y;
         if (exhibit_mode) {
-            side = std::min(screen_width, screen_height) * 5 / 6;
+            side = std::min(screen_pixels.width, screen_pixels.height) * 5 / 6;
             view_window_size = side;
-            x = (screen_width - side) / 2;
-            y = (screen_height - side) / 2;
-        } else if (screen_width == 1440 && screen_height == 900) {
+            x = (screen_pixels.width - side) / 2;
+            y = (screen_pixels.height - side) / 2;
+        } else if (screen_pixels.width == 1440 && screen_pixels.height == 900) {
             x = 4; y = 44; side = 800;
-        } else if (screen_height > 776) {
+        } else if (screen_pixels.height > 776) {
             x = 0; y = 15; side = view_window_size;
         } else {
             x = 4; y = 44; side = 619;
@@ -237,7 +244,7 @@ void open_other_windows() {
     if (command_window_wanted) open_monitor_window();
     select_view_window();
     char size_text[64];
-    std::snprintf(size_text, sizeof size_text, "%dx%d", glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+    std::snprintf(size_text, sizeof size_text, "%dx%d", screen_width(0), screen_height(0));
     if (screen_size_presets.count(size_text))
         execute_formatted_command("tfunc 0.2 \"read %s.qxs silent\"", size_text);
 }
@@ -253,12 +260,12 @@ void open_monitor_window() {
                                                               std::min(root_height - s, 126));
     } else {
         int x, y, w, h;
-        if (screen_width == 1440 && screen_height == 900) {
+        if (screen_pixels.width == 1440 && screen_pixels.height == 900) {
             x = 813; y = 731; w = 616; h = 128;
-        } else if (screen_height > 776) {
+        } else if (screen_pixels.height > 776) {
             x = 0;
-            y = std::min(screen_height - 1 - 234, command_offset);
-            w = std::min(screen_width - 1, 1279) - 8;
+            y = std::min(screen_pixels.height - 1 - 234, command_offset);
+            w = std::min(screen_pixels.width - 1, 1279) - 8;
             h = 126;
         } else {
             x = 633; y = 600; w = 648; h = 126;
@@ -439,8 +446,9 @@ void save_window_layout(int mode, char* name, int count) {
             return;
         }
         char buf[1200];
-        std::snprintf(buf, sizeof buf, "%s/%s_%s_%dx%d.qxs", prefs.c_str(), "winlayout", "5136", screen_width,
-                      screen_height);
+        // The start-up reads "winlayout_<build suffix>_WxH.qxs": the same name, or the layout is lost.
+        std::snprintf(buf, sizeof buf, "%s/%s_%s_%dx%d.qxs", prefs.c_str(), "winlayout", build_suffix.c_str(),
+                      screen_width(0), screen_height(0));
         file = buf;
         std::snprintf(name, kWordSize, "%s", buf);
     } else {

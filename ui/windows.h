@@ -26,7 +26,11 @@ extern int root_window_mode;
 extern int tile_mode, tiles_across, tiles_down, tile_index;
 extern int panel_wanted, command_window_wanted;
 extern int hidden_cursor;
-extern int screen_width, screen_height;
+// The screen size recorded when the view window opens (from screen_width(0), screen_height(0)).
+struct ScreenPixels {
+    int width, height, width_m1, height_m1;
+};
+extern ScreenPixels screen_pixels;
 extern int view_window_size, panel_offset, command_offset;
 extern int cursor_mode, saved_cursor_shape, drag_cursor;
 extern double view_aspect;
@@ -53,6 +57,8 @@ void compute_panel_subwindow_geometry(int placement, int* x, int* y, int* width,
 void set_cursor_mode(int mode, int count);
 void set_pixel_aspect(int count, double x, double y);
 void return_from_fullscreen();
+// GLUT's screen size (0 x 0 without graphics): the reader behind screen_width(0) and screen_height(0).
+void glut_screen_size(int* width, int* height);
 // Makes the view window the current GLUT window (when it is open).
 void select_view_window();
 // True when graphics run and the view window is open: the test before any GL call on the view.

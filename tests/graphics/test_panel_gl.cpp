@@ -78,7 +78,7 @@ PackedColour colour_at(double x, double y) {
 
 TEST(GraphicsPanel, WindowSizeAndProjectionFollowTheScreen) {
     if (!panel_ready()) GTEST_SKIP() << "no display";
-    PanelGeometry g = panel_window_geometry(screen_width, screen_height, panel_offset);
+    PanelGeometry g = panel_window_geometry(screen_pixels.width, screen_pixels.height, panel_offset);
     int w = std::min(g.width, 428), h = g.width > 428 || g.height > 825 ? 825 : g.height;
     const WindowRecord& p = window_table[PANEL_WINDOW];
     EXPECT_EQ(p.open, 1);

@@ -37,8 +37,8 @@ TEST(GraphicsWindows, ViewAndCommandWindowGeometryFollowsTheScreen) {
     EXPECT_EQ(v.open, 1);
     EXPECT_STREQ(v.name, "view");
     // A screen taller than 776 pixels: a square of min(827, (h - 1) * 827 / 1024).
-    int expected_side = std::min(827, (screen_height - 1) * 827 / 1024);
-    if (screen_height > 776 && !(screen_width == 1440 && screen_height == 900)) {
+    int expected_side = std::min(827, (screen_pixels.height - 1) * 827 / 1024);
+    if (screen_pixels.height > 776 && !(screen_pixels.width == 1440 && screen_pixels.height == 900)) {
         EXPECT_EQ(v.width, expected_side);
         EXPECT_EQ(v.height, expected_side);
     }
