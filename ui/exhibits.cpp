@@ -345,11 +345,6 @@ static int minterrupt_command(char argv[][kWordSize], int* ints, double*, unsign
     return 1;
 }
 
-static int fullscreen_command(char argv[][kWordSize], int*, double*, unsigned char*, int) {
-    fullScreen(argv[1]);
-    return 1;
-}
-
 // The cursor position; no position source answers here but 0 and 0.
 static int abcd_command(char[][kWordSize], int*, double*, unsigned char*, int) {
     print_format("%d %d\n", 0, 0);
@@ -359,7 +354,7 @@ static int abcd_command(char[][kWordSize], int*, double*, unsigned char*, int) {
 void register_exhibit_commands() {
     register_command("demo", demo_command);
     register_command("minterrupt", minterrupt_command);
-    register_command("fullscreen,full", fullscreen_command);
+    // fullscreen,full belongs to this table too; the window commands register it, once.
     register_command("abcd", abcd_command);
     register_command("exhibit", exhibit_command);
 }
