@@ -3,15 +3,16 @@
 // four-view display's clickable labels, which are the view strings set by nstring.
 #include "app/wiring.h"
 #include "core/preferences.h"
-#include "ui/panel_hooks.h"
 #include "ui/console.h"
+#include "ui/panel_hooks.h"
 #include "ui/panel_objects.h"
 #include "ui/tcalc_view.h"
 #include "ui/velmora_panels.h"
 #include "ui/velmora_views.h"
 #include "ui/view_strings.h"
-#include "velmora/velmora_panel_actions.h"
+#include "velmora/knot_distances.h"
 #include "velmora/reaction_paths.h"
+#include "velmora/velmora_panel_actions.h"
 #include "velmora/velmora_state.h"
 
 void wire_velmora_hooks() {
@@ -56,4 +57,7 @@ void wire_velmora_hooks() {
     ReactionTreeHooks tree;
     tree.label_width = command_font_string_width;
     install_reaction_tree_hooks(tree);
+    KnotDistanceHooks distances;
+    distances.remembered_paths_changed = sync_remembered_path_buttons;
+    install_knot_distance_hooks(distances);
 }

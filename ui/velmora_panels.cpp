@@ -134,6 +134,13 @@ void set_remembered_path_button(int id, const char* text, bool shown) {
     redraw_panel();
 }
 
+void sync_remembered_path_buttons() {
+    for (int k = 0; k < 6; k++) {
+        const auto& r = velmora_state.remembered_paths[k];
+        set_remembered_path_button(k, r.label, r.button_shown);
+    }
+}
+
 void add_velmora_r_panel_objects() {
     VelmoraState& s = velmora_state;
     if (s.r_built || !graphics_enabled) return;
@@ -197,6 +204,7 @@ void add_velmora_x_panel_objects() {
             button(nullptr, remembered_button, k, "---", nullptr, S, 4 + 52 * (k % 3), k < 3 ? 193 : 181, 48);
         hide(p.remembered_buttons[k], true);
     }
+    sync_remembered_path_buttons();
     label("Optional: Enter second knot, N(Z/V)", S, 4, 169);
     zoo_button(S, 159, 1);
     knot_sliders(S, 147, &s.Z, " Z", &s.V, " V");

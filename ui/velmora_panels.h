@@ -24,6 +24,8 @@ void sync_velmora_solution_buttons();
 bool velmora_distance_buttons_exist();
 void show_velmora_distance_buttons(bool shown);
 void set_remembered_path_button(int id, const char* label, bool shown);
+// All six from the tool's remembered pairs.
+void sync_remembered_path_buttons();
 
 // The sub-panel objects the tests look at (null until built).
 struct VelmoraPanelObjects {

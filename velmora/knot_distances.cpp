@@ -293,6 +293,9 @@ void path_to_unknot() {
     execute_command_line(line.c_str());
 }
 
+static KnotDistanceHooks distance_hooks;
+void install_knot_distance_hooks(const KnotDistanceHooks& hooks) { distance_hooks = hooks; }
+
 void remember_3d_path(int A, int B, int Z, int V) {
     if (!graphics_enabled) return;
     VelmoraState& s = velmora_state;
@@ -314,8 +317,9 @@ void remember_3d_path(int A, int B, int Z, int V) {
             rec.button_shown = true;
             std::snprintf(rec.label, sizeof rec.label, "%d/%d <> %d/%d", rec.A, rec.B, rec.Z, rec.V);
         }
-    request_window_redisplay(kPanelWindowSlot);
     s.remembered_count++;
+    if (distance_hooks.remembered_paths_changed) distance_hooks.remembered_paths_changed();
+    request_window_redisplay(kPanelWindowSlot);
 }
 
 void rerun_remembered_path(int id) {

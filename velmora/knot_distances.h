@@ -12,6 +12,12 @@ bool find_distance_one_knots();
 void path_to_unknot();
 void remember_3d_path(int A, int B, int Z, int V);
 void rerun_remembered_path(int id);
+// The Velmora-X panel's six buttons follow the remembered pairs (velmora_state.remembered_paths);
+// filled at start-up, skipped while empty.
+struct KnotDistanceHooks {
+    void (*remembered_paths_changed)() = nullptr;
+};
+void install_knot_distance_hooks(const KnotDistanceHooks& hooks);
 // "3drpath": nargs is the number of words after "3drpath" (word 2 is argv[2], its integer ints[1]).
 void find_neighbours_and_shortest_paths(char argv[][kWordSize], int* ints, int nargs);
 // "action": argc is the count of words after the command word.

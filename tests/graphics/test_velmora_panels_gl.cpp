@@ -31,6 +31,7 @@
 #include "ui/tcalc_view.h"
 #include "ui/velmora_panels.h"
 #include "ui/windows.h"
+#include "velmora/knot_distances.h"
 #include "velmora/velmora_state.h"
 // Last: Xlib's macros (None, Bool, Status) would clash with the names in the headers above.
 #include <X11/Xlib.h>
@@ -277,6 +278,30 @@ TEST(VelmoraPanels, FilterBoxShowsAndHidesTheF2G2Objects) {
     velmora_state.filter_f2g2 = 0;
     box->radio()->callback(1, box->radio()->variable);
     for (PanelObject* o : {p.f2_slider, p.g2_slider, p.f2g2_zoo_button}) EXPECT_FALSE(is_visible(o));
+}
+
+// The six "Previous reaction paths" buttons follow the remembered pairs: the newest last, the
+// oldest dropped at the seventh, a repeat ignored.
+TEST(VelmoraPanels, RememberedPathButtonsFollowThePairs) {
+    if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
+    CaptureOutput quiet;
+    set_current_panel(kVelmoraPage, 8);
+    const VelmoraPanelObjects& p = velmora_panel_objects;
+    for (auto& r : velmora_state.remembered_paths) r = VelmoraState::RememberedPath{};
+    velmora_state.remembered_count = 0;
+    sync_remembered_path_buttons();
+    for (PanelObject* o : p.remembered_buttons) EXPECT_FALSE(is_visible(o));
+    remember_3d_path(3, 1, 5, 2);
+    remember_3d_path(3, 1, 5, 2);
+    EXPECT_TRUE(is_visible(p.remembered_buttons[0]));
+    EXPECT_EQ(p.remembered_buttons[0]->button()->label, "3/1 <> 5/2");
+    for (int k = 1; k < 6; k++) EXPECT_FALSE(is_visible(p.remembered_buttons[k])) << k;
+    for (int k = 0; k < 6; k++) remember_3d_path(2 * k + 5, 2, 1, 1);
+    for (PanelObject* o : p.remembered_buttons) EXPECT_TRUE(is_visible(o));
+    EXPECT_EQ(p.remembered_buttons[0]->button()->label, "5/2 <> 1/1");
+    EXPECT_EQ(p.remembered_buttons[5]->button()->label, "15/2 <> 1/1");
+    for (auto& r : velmora_state.remembered_paths) r = VelmoraState::RememberedPath{};
+    velmora_state.remembered_count = 0;
 }
 
 TEST(VelmoraPanels, SolutionButtonsFollowTheSolver) {
