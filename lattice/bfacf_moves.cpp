@@ -332,21 +332,16 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     if (outcome == 2) return 0;
     ClkEdge* e = engine->pool[position];
-    switch (kind * 3 + outcome) {
-    case kStraight * 3 + 0: {
+    if (outcome == 1) return kind == kStraight ? 0 : plus_two_random_dir(engine, c, e, rng);
+    if (kind == kStraight) {
         int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
         return plus_two(engine, c, e, clk_directions.step[k], k, rng);
     }
-    case kUTurn * 3 + 0: return minus_two(engine, c, e, rng);
-    case kAfterStraight * 3 + 0: return zero_move(engine, e, rng);
-    case kBeforeStraight * 3 + 0: return zero_move(engine, e->prev, rng);
-    case kGeneric * 3 + 0: return zero_move(engine, u < c->raw_zero ? e->prev : e, rng);
-    case kUTurn * 3 + 1:
-    case kAfterStraight * 3 + 1:
-    case kBeforeStraight * 3 + 1:
-    case kGeneric * 3 + 1: return plus_two_random_dir(engine, c, e, rng);
-    default: return 0;
-    }
+    if (kind == kUTurn) return minus_two(engine, c, e, rng);
+    // The three corner cases share one 0-move: the corner before e (in line with the next edge,
+    // or the generic case's first half) or at e; chosen without a jump on the kind.
+    bool before = kind == kBeforeStraight || (kind == kGeneric && u < c->raw_zero);
+    return zero_move(engine, before ? e->prev : e, rng);
 }
 
 int bfacf_step(ClkEngine* engine) {
