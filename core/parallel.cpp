@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 struct Job {
@@ -24,9 +26,17 @@ class Pool {
     ~Pool() { stop_workers(); }
 
     // The machine's count is read once: the library asks the system (a file read) on every call.
+    // It is the processors this process may run on (taskset, a container's cpuset), not all of
+    // them: more threads than those only wait for each other.
     int threads() {
         if (wanted_ > 0) return wanted_;
         static const int machine = [] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            if (sched_getaffinity(0, sizeof set, &set) == 0) {
+                int allowed = CPU_COUNT(&set);
+                if (allowed > 0) return allowed;
+            }
             unsigned hw = std::thread::hardware_concurrency();
             return hw > 0 ? static_cast<int>(hw) : 1;
         }();
@@ -147,4 +157,11 @@ void set_parallel_threads(int count) { pool().set_threads(count); }
 
 void parallel_for_blocks(int blocks, void (*body)(int block, void* context), void* context) {
     pool().run(blocks, body, context);
+}
+
+void claim_cache_lines(void* data, unsigned long bytes) {
+    constexpr unsigned long kLine = 64;
+    volatile char* c = static_cast<volatile char*>(data);
+    for (unsigned long k = 0; k < bytes; k += kLine) c[k] = c[k];
+    if (bytes > 0) c[bytes - 1] = c[bytes - 1];
 }

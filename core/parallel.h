@@ -19,3 +19,9 @@ void parallel_blocks(int blocks, Body& body) {
     parallel_for_blocks(
         blocks, [](int block, void* context) { (*static_cast<Body*>(context))(block); }, &body);
 }
+
+// Before one thread writes here and there into memory that the pool's threads have just read:
+// takes every cache line of [data, data + bytes) for this thread in one sweep, so the processor
+// overlaps the transfers that the scattered writes would otherwise wait for one at a time. The
+// contents are unchanged.
+void claim_cache_lines(void* data, unsigned long bytes);

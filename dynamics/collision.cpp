@@ -20,6 +20,7 @@
 #include "model/knot_arrays.h"
 
 int self_avoid_flags[6] = {1, 1, 1, 1, 1, 1};
+int block_pairs_up_to = 32768;
 
 // A NaN compares false with everything, so a box or distance test would let it pass: a point
 // that is not finite is never clear of anything.
@@ -143,17 +144,12 @@ static void grid_insert(int j) {
             }
 }
 
-static void build_grid() {
+// `side` is the largest segment box side.
+static void build_grid(double side) {
     const int n = cached_beads;
     grid.usable = false;
     const double close = params.close;
     if (!(close > 0) || n == 0) return;
-    double side = 0;
-    for (int j = 0; j < n; j++) {
-        double w = std::max({segment_boxes.hix[j] - segment_boxes.lox[j], segment_boxes.hiy[j] - segment_boxes.loy[j],
-                             segment_boxes.hiz[j] - segment_boxes.loz[j]});
-        if (w > side && w < std::numeric_limits<double>::infinity()) side = w;
-    }
     // A test box spans a segment moved by up to max-dr, grown by close on each side: with this
     // side it meets at most two cells along each axis.
     grid.cell = side + std::max(params.max_dr, 0.0) + 2 * close;
@@ -196,34 +192,69 @@ static inline void merge_into_block(int j) {
     block_boxes.hiz[k] = std::max(block_boxes.hiz[k], segment_boxes.hiz[j]);
 }
 
-void build_collision_cache() {
+// Beads per block of the parallel build: whole box blocks, so that no two blocks write one box.
+constexpr int kBuildBlock = 16 * kBlock;
+static std::vector<double> build_sides; // per build block: its largest segment box side
+
+static double largest_box_side = 0;
+
+// The boxes only; the grid waits for ensure_collision_grid().
+void build_collision_boxes() {
     const int n = knot.bead_count;
+    grid.usable = false;
     const double inf = std::numeric_limits<double>::infinity();
     cached_beads = n;
     cached_blocks = (n + kBlock - 1) / kBlock;
     segment_boxes.resize(n);
     block_boxes.resize(cached_blocks);
     if (component_of.size() < static_cast<size_t>(n)) component_of.resize(n);
-    for (int k = 0; k < cached_blocks; k++) {
-        block_boxes.lox[k] = block_boxes.loy[k] = block_boxes.loz[k] = inf;
-        block_boxes.hix[k] = block_boxes.hiy[k] = block_boxes.hiz[k] = -inf;
-    }
-    for (int j = 0; j < n; j++) {
-        // An empty box for a bead that starts no segment (and any bead outside all components).
-        segment_boxes.lox[j] = segment_boxes.loy[j] = segment_boxes.loz[j] = inf;
-        segment_boxes.hix[j] = segment_boxes.hiy[j] = segment_boxes.hiz[j] = -inf;
-        component_of[j] = -1;
-    }
+    std::fill(component_of.begin(), component_of.begin() + n, -1);
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& rec = knot.component_table[c];
-        for (int j = rec.first_bead; j <= rec.last_bead && j < n; j++) {
-            component_of[j] = c;
-            if (!starts_segment(j, rec)) continue;
-            set_segment_box(j);
-            merge_into_block(j);
-        }
+        for (int j = rec.first_bead; j <= rec.last_bead && j < n; j++) component_of[j] = c;
     }
-    build_grid();
+    const int blocks = (n + kBuildBlock - 1) / kBuildBlock;
+    build_sides.assign(blocks, 0.0);
+    // The boxes are written by the threads that read them in the screening, and in parallel: one
+    // thread writing them all waits on each cache line the others hold.
+    auto block = [&](int t) {
+        const int first = t * kBuildBlock, end = std::min(n, first + kBuildBlock);
+        for (int k = first / kBlock; k * kBlock < end; k++) {
+            block_boxes.lox[k] = block_boxes.loy[k] = block_boxes.loz[k] = inf;
+            block_boxes.hix[k] = block_boxes.hiy[k] = block_boxes.hiz[k] = -inf;
+        }
+        double side = 0;
+        for (int j = first; j < end; j++) {
+            const int c = component_of[j];
+            if (c >= 0 && starts_segment(j, knot.component_table[c])) {
+                set_segment_box(j);
+                merge_into_block(j);
+                double w = std::max({segment_boxes.hix[j] - segment_boxes.lox[j], segment_boxes.hiy[j] - segment_boxes.loy[j],
+                                     segment_boxes.hiz[j] - segment_boxes.loz[j]});
+                if (w > side && w < inf) side = w;
+            } else {
+                // An empty box for a bead that starts no segment (and any bead outside all components).
+                segment_boxes.lox[j] = segment_boxes.loy[j] = segment_boxes.loz[j] = inf;
+                segment_boxes.hix[j] = segment_boxes.hiy[j] = segment_boxes.hiz[j] = -inf;
+            }
+        }
+        build_sides[t] = side;
+    };
+    if (n < 1024)
+        for (int t = 0; t < blocks; t++) block(t);
+    else
+        parallel_blocks(blocks, block);
+    largest_box_side = 0;
+    for (double w : build_sides) largest_box_side = std::max(largest_box_side, w);
+}
+
+void ensure_collision_grid() {
+    if (!grid.usable) build_grid(largest_box_side);
+}
+
+void build_collision_cache() {
+    build_collision_boxes();
+    build_grid(largest_box_side);
 }
 
 void collision_cache_bead_moved(int b) {
@@ -341,11 +372,28 @@ int position_is_safe() {
 }
 
 // ---- The certain clearances before a step (read-only, so any number of threads may ask at once).
+//
+// A test that is not certain gets the list of the segments that could fail it: those within
+// reach_close of its segment now. No other segment can come within close during the step, so
+// testing the listed ones with the positions at the move gives the answer of testing every
+// segment, and the moves need no cache of their own.
 
-// Whether every segment segment b-n must avoid keeps at least `reach_close` from it now: the
-// grid's cells under the test box (with repeats, as there is no shared mark of the segments seen),
-// the oversized segments, or the block scan when the box does not fit the grid.
-static bool clear_by(int b, int n, int component, double reach_close) {
+namespace {
+constexpr int kScreenBlock = 32;    // beads per block of the screening job: small, for an even share
+constexpr int kMostTested = 48;     // segments remembered per query so that repeats in the grid's cells cost no distance
+struct NearLists {
+    std::vector<std::vector<int>> block; // per block of beads: the listed segments of its tests
+    std::vector<int> begin, end;         // per test (2 b + side): its range in its block's list
+    bool valid = false;
+};
+NearLists near_lists;
+} // namespace
+
+// Appends to `out` every segment that segment b-n must avoid and that comes within reach_close
+// of it now (once each); true when there is none. The candidates are the grid's cells under the
+// test box, or the segments of the blocks `near` (every block when it is null).
+static bool list_near(int b, int n, int component, double reach_close, std::vector<int>& out,
+                      const std::vector<int>* near) {
     const double close2 = reach_close * reach_close;
     const Vec3 p = knot.bead_positions[b];
     const Vec3 q = knot.bead_positions[n];
@@ -355,40 +403,71 @@ static bool clear_by(int b, int n, int component, double reach_close) {
     const bool own_tested = self_avoid_flags[component % 6] != 0;
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
-    auto too_close = [&](int j) {
+    const size_t first = out.size();
+    int tested[kMostTested];
+    int tested_count = 0;
+    auto consider = [&](int j) {
         if (segment_boxes.lox[j] > hix || segment_boxes.hix[j] < lox || segment_boxes.loy[j] > hiy ||
             segment_boxes.hiy[j] < loy || segment_boxes.loz[j] > hiz || segment_boxes.hiz[j] < loz)
-            return false;
+            return;
         int nj = next[j];
-        if (component_of[j] == component && (!own_tested || shares_moving_bead(j, nj, b, n))) return false;
-        return !(segment_distance_squared(p, q, pos[j], pos[nj]) >= close2);
+        if (component_of[j] == component && (!own_tested || shares_moving_bead(j, nj, b, n))) return;
+        for (int k = 0; k < tested_count; k++)
+            if (tested[k] == j) return;
+        if (tested_count < kMostTested)
+            tested[tested_count++] = j;
+        else
+            for (size_t k = first; k < out.size(); k++)
+                if (out[k] == j) return;
+        if (!(segment_distance_squared(p, q, pos[j], pos[nj]) >= close2)) out.push_back(j);
+    };
+    // A block's segments are met once each, so they need no memory of the ones tested.
+    auto consider_once = [&](int j) {
+        if (segment_boxes.lox[j] > hix || segment_boxes.hix[j] < lox || segment_boxes.loy[j] > hiy ||
+            segment_boxes.hiy[j] < loy || segment_boxes.loz[j] > hiz || segment_boxes.hiz[j] < loz)
+            return;
+        int nj = next[j];
+        if (component_of[j] == component && (!own_tested || shares_moving_bead(j, nj, b, n))) return;
+        if (!(segment_distance_squared(p, q, pos[j], pos[nj]) >= close2)) out.push_back(j);
     };
     int64_t x0, x1, y0, y1, z0, z1;
-    if (grid.usable && cell_range(lox, hix, x0, x1) && cell_range(loy, hiy, y0, y1) && cell_range(loz, hiz, z0, z1)) {
+    if (near) {
+        for (int k : *near) {
+            if (block_boxes.lox[k] > hix || block_boxes.hix[k] < lox || block_boxes.loy[k] > hiy ||
+                block_boxes.hiy[k] < loy || block_boxes.loz[k] > hiz || block_boxes.hiz[k] < loz)
+                continue;
+            const int end = std::min(cached_beads, (k + 1) * kBlock);
+            for (int j = k * kBlock; j < end; j++) consider_once(j);
+        }
+    } else if (grid.usable && cell_range(lox, hix, x0, x1) && cell_range(loy, hiy, y0, y1) &&
+               cell_range(loz, hiz, z0, z1)) {
         for (int64_t ix = x0; ix <= x1; ix++)
             for (int64_t iy = y0; iy <= y1; iy++)
                 for (int64_t iz = z0; iz <= z1; iz++)
-                    for (int e = grid.head[bucket_of(ix, iy, iz)]; e >= 0; e = grid.link[e])
-                        if (too_close(grid.entry[e])) return false;
-        for (int j : grid.oversized)
-            if (too_close(j)) return false;
-        return true;
+                    for (int e = grid.head[bucket_of(ix, iy, iz)]; e >= 0; e = grid.link[e]) consider(grid.entry[e]);
+        for (int j : grid.oversized) consider(j);
+    } else {
+        for (int k = 0; k < cached_blocks; k++) {
+            if (block_boxes.lox[k] > hix || block_boxes.hix[k] < lox || block_boxes.loy[k] > hiy ||
+                block_boxes.hiy[k] < loy || block_boxes.loz[k] > hiz || block_boxes.hiz[k] < loz)
+                continue;
+            const int end = std::min(cached_beads, (k + 1) * kBlock);
+            for (int j = k * kBlock; j < end; j++) consider(j);
+        }
     }
-    for (int k = 0; k < cached_blocks; k++) {
-        if (block_boxes.lox[k] > hix || block_boxes.hix[k] < lox || block_boxes.loy[k] > hiy ||
-            block_boxes.hiy[k] < loy || block_boxes.loz[k] > hiz || block_boxes.hiz[k] < loz)
-            continue;
-        const int end = std::min(cached_beads, (k + 1) * kBlock);
-        for (int j = k * kBlock; j < end; j++)
-            if (too_close(j)) return false;
-    }
-    return true;
+    return out.size() == first;
 }
 
 bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) {
+    near_lists.valid = false;
     const int n = knot.bead_count;
     const double close = params.close;
-    if (!(close > 0) || !(reach >= 0) || !std::isfinite(reach) || n != cached_beads || !grid.usable) return false;
+    if (!(close > 0) || !(reach >= 0) || !std::isfinite(reach) || n != cached_beads) return false;
+    // Up to block_pairs_up_to beads the blocks near each screening block are found by testing every
+    // block box, which costs less than building the grid; above, the grid serves.
+    const bool by_blocks = n <= block_pairs_up_to;
+    if (!by_blocks) ensure_collision_grid();
+    if (!by_blocks && !grid.usable) return false;
     // Rounding: a move clamped to reach lands within reach (1 + a few ulps) plus the rounding of the
     // coordinates; the margin covers both for coordinates up to kLargest.
     constexpr double kLargest = 1e6;
@@ -400,23 +479,84 @@ bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) 
     if (!(largest <= kLargest)) return false;
     const double reach_close = close + 2 * reach + 1e-6 * (close + 2 * reach) + 1e-12 * (1 + largest);
     if (certain.size() < static_cast<size_t>(n)) certain.resize(n);
-    constexpr int kBeadsPerBlock = 128;
+    const int blocks = (n + kScreenBlock - 1) / kScreenBlock;
+    if (near_lists.block.size() < static_cast<size_t>(blocks)) near_lists.block.resize(blocks);
+    if (near_lists.begin.size() < 2 * static_cast<size_t>(n)) {
+        near_lists.begin.resize(2 * static_cast<size_t>(n));
+        near_lists.end.resize(2 * static_cast<size_t>(n));
+    }
     auto block = [&](int k) {
-        const int first = k * kBeadsPerBlock, end = std::min(n, first + kBeadsPerBlock);
+        const int first = k * kScreenBlock, end = std::min(n, first + kScreenBlock);
+        std::vector<int>& list = near_lists.block[k];
+        list.clear();
+        thread_local std::vector<int> near;
+        if (by_blocks) {
+            // Every test segment of these beads lies in the box of their positions and their
+            // neighbours'; the blocks that can hold a segment within reach_close of one meet it
+            // grown by reach_close.
+            double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::infinity()};
+            double hi[3] = {-lo[0], -lo[0], -lo[0]};
+            auto grow = [&](const Vec3& v) {
+                lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
+                lo[1] = std::min(lo[1], v.y), hi[1] = std::max(hi[1], v.y);
+                lo[2] = std::min(lo[2], v.z), hi[2] = std::max(hi[2], v.z);
+            };
+            for (int b = first; b < end; b++) {
+                grow(knot.bead_positions[b]);
+                grow(knot.bead_positions[knot.next_bead[b]]);
+                grow(knot.bead_positions[knot.prev_bead[b]]);
+            }
+            for (int a = 0; a < 3; a++) lo[a] -= reach_close, hi[a] += reach_close;
+            near.clear();
+            for (int c = 0; c < cached_blocks; c++)
+                if (!(block_boxes.lox[c] > hi[0] || block_boxes.hix[c] < lo[0] || block_boxes.loy[c] > hi[1] ||
+                      block_boxes.hiy[c] < lo[1] || block_boxes.loz[c] > hi[2] || block_boxes.hiz[c] < lo[2]))
+                    near.push_back(c);
+        }
         for (int b = first; b < end; b++) {
             const int c = component_of[b];
             unsigned char mark = 0;
-            if (c >= 0) {
-                if (clear_by(b, knot.next_bead[b], c, reach_close)) mark |= 1;
-                if (clear_by(b, knot.prev_bead[b], c, reach_close)) mark |= 2;
+            const int neighbour[2] = {knot.next_bead[b], knot.prev_bead[b]};
+            for (int side = 0; side < 2; side++) {
+                near_lists.begin[2 * b + side] = static_cast<int>(list.size());
+                if (c >= 0 && list_near(b, neighbour[side], c, reach_close, list, by_blocks ? &near : nullptr))
+                    mark |= 1 << side;
+                near_lists.end[2 * b + side] = static_cast<int>(list.size());
             }
             certain[b] = mark;
         }
     };
-    const int blocks = (n + kBeadsPerBlock - 1) / kBeadsPerBlock;
     if (n < 512)
         for (int k = 0; k < blocks; k++) block(k);
     else
         parallel_blocks(blocks, block);
+    near_lists.valid = true;
     return true;
+}
+
+int move_keeps_clearance_listed(const Vec3& p, int b, int side) {
+    if (!near_lists.valid) return 0;
+    const double close = params.close;
+    if (!(close > 0)) return 1;
+    const double close2 = close * close;
+    const Vec3 q = knot.bead_positions[side == 0 ? knot.next_bead[b] : knot.prev_bead[b]];
+    if (!finite_point(p) || !finite_point(q)) return 0;
+    // The same box and distance as the full test, so the answer is the same to the last bit.
+    const double lox = std::min(p.x, q.x) - close, hix = std::max(p.x, q.x) + close;
+    const double loy = std::min(p.y, q.y) - close, hiy = std::max(p.y, q.y) + close;
+    const double loz = std::min(p.z, q.z) - close, hiz = std::max(p.z, q.z) + close;
+    const Vec3* pos = knot.bead_positions;
+    const int* next = knot.next_bead;
+    const std::vector<int>& list = near_lists.block[b / kScreenBlock];
+    for (int k = near_lists.begin[2 * b + side], end = near_lists.end[2 * b + side]; k < end; k++) {
+        const int j = list[k];
+        const Vec3& a = pos[j];
+        const Vec3& e = pos[next[j]];
+        if (std::min(a.x, e.x) > hix || std::max(a.x, e.x) < lox) continue;
+        if (std::min(a.y, e.y) > hiy || std::max(a.y, e.y) < loy) continue;
+        if (std::min(a.z, e.z) > hiz || std::max(a.z, e.z) < loz) continue;
+        if (!(segment_distance_squared(p, q, a, e) >= close2)) return 0;
+    }
+    return 1;
 }

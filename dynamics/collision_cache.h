@@ -6,6 +6,13 @@
 #include "core/vec.h"
 
 void build_collision_cache();
+// The segment and block boxes without the grid (the step's screening needs no grid up to a few
+// ten thousand beads); ensure_collision_grid() adds it for the tests that use it.
+void build_collision_boxes();
+void ensure_collision_grid();
+// The largest knot the screening serves by testing block boxes against each other (above it, by the
+// grid); a setting so that tests can take either way.
+extern int block_pairs_up_to;
 void collision_cache_bead_moved(int bead);
 // Same answer as move_keeps_clearance for the positions the cache has seen.
 int move_keeps_clearance_cached(const Vec3& p, int bead, int neighbour, int component);
@@ -16,4 +23,9 @@ int move_keeps_clearance_cached(const Vec3& p, int bead, int neighbour, int comp
 // segment and each segment it meets then stay within `reach` of where they are (every point of a
 // segment moves at most as far as its ends), so a clearance of close + 2 reach now keeps close
 // then. Runs on the pool's threads (read-only); false when it cannot say (nothing marked).
+// For the tests it cannot mark, it lists the segments that could fail them.
 bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain);
+// After mark_certain_clearances, during the step: the test of moving bead b to p against its
+// segment to the next bead (side 0) or the previous one (side 1), over the listed segments only.
+// The same answer as move_keeps_clearance while every bead stays within reach of where it stood.
+int move_keeps_clearance_listed(const Vec3& p, int bead, int side);

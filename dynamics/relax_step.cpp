@@ -8,6 +8,7 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
@@ -186,24 +187,22 @@ void choose_step_function() {
 // ---- Moves.
 
 // Per bead, the tests this step's moves cannot fail (see mark_certain_clearances); all zero when
-// the step was not screened.
+// the step was not screened. A screened step tests the others against their listed segments only.
 static std::vector<unsigned char> certain_clearances;
 static bool step_screened = false;
-// Beads still to move that have a test to run: once none is left, nothing reads the cache again
-// this step, so the moves need not be entered in it.
-static int uncertain_left = 0;
-
-static inline bool has_uncertain_test(int b, bool test_next, bool test_prev) {
-    return (test_next && !(certain_clearances[b] & 1)) || (test_prev && !(certain_clearances[b] & 2));
-}
 
 static inline void try_move(int b, int c, bool test_next, bool test_prev) {
     Vec3 p;
     step_function(b, p);
     if (step_screened) {
-        if (has_uncertain_test(b, test_next, test_prev)) uncertain_left--;
-        test_next = test_next && !(certain_clearances[b] & 1);
-        test_prev = test_prev && !(certain_clearances[b] & 2);
+        const unsigned char certain = certain_clearances[b];
+        if ((test_next && !(certain & 1) && !move_keeps_clearance_listed(p, b, 0)) ||
+            (test_prev && !(certain & 2) && !move_keeps_clearance_listed(p, b, 1))) {
+            rejection_count++;
+            return;
+        }
+        knot.bead_positions[b] = p;
+        return;
     }
     if (test_next && !move_keeps_clearance_cached(p, b, knot.next_bead[b], c)) {
         rejection_count++;
@@ -214,7 +213,7 @@ static inline void try_move(int b, int c, bool test_next, bool test_prev) {
         return;
     }
     knot.bead_positions[b] = p;
-    if (!step_screened || uncertain_left > 0) collision_cache_bead_moved(b);
+    collision_cache_bead_moved(b);
 }
 
 // The step functions that move a bead at most max-dr (or leave it).
@@ -225,23 +224,15 @@ static bool step_moves_within_max_dr() {
 }
 
 // Positions change in place, so each bead is tested against the already moved ones. The tests no
-// move of this step can fail are found first, on all threads, and skipped: the answers, and so the
-// moves, are the same as testing every bead.
+// move of this step can fail are found first, on all threads, and skipped; each of the others runs
+// against the few segments that were near it before the step. The answers, and so the moves, are
+// the same as testing every bead against every segment.
 static void move_beads_with_collision_test() {
-    build_collision_cache();
+    build_collision_boxes();
     step_screened = step_moves_within_max_dr() && mark_certain_clearances(std::fabs(params.max_dr), certain_clearances);
-    if (step_screened) {
-        uncertain_left = 0;
-        for (int c = 0; c < knot.component_count; c++) {
-            const ComponentRecord& rec = knot.component_table[c];
-            for (int b = rec.first_bead; b <= rec.last_bead; b++) {
-                bool open_end = !rec.closed && rec.last_bead != rec.first_bead;
-                bool test_next = !(open_end && b == rec.last_bead);
-                bool test_prev = !(!rec.closed && b == rec.first_bead);
-                uncertain_left += has_uncertain_test(b, test_next, test_prev);
-            }
-        }
-    }
+    if (!step_screened) ensure_collision_grid();
+    // The screening read the positions on the other threads; the moves write them one by one.
+    if (step_screened) claim_cache_lines(knot.bead_positions, sizeof(Vec3) * static_cast<unsigned long>(knot.bead_count));
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& rec = knot.component_table[c];
         int first = rec.first_bead, last = rec.last_bead;

@@ -2,10 +2,13 @@
 // Each pair (i < j) adds f = (pos i - pos j) kelec / max(r2, 0.01)^epow to bead i and -f to bead j.
 //
 // Each pair is evaluated once (Newton's third law) and its two halves go to the two beads. The beads
-// are cut into tiles of 64; tile rows I (pairs with tiles J >= I) are folded into units of equal work
-// (row u with row T-1-u), and the units into a chunk count fixed by the bead count alone. Each chunk
-// sums its pairs in a fixed order into its own force arrays, and the chunks are then added bead by
-// bead in chunk order, so the result is the same bits on any thread count and in any block order.
+// are cut into tiles of 64 and the tiles into bands of S tiles, S fixed by the bead count alone; a
+// block is a pair of bands (R <= C) and sums its pairs in a fixed order into small arrays of its
+// own, one for band R's beads and one for band C's. Each bead then adds the arrays of the blocks
+// it is in, in block order, so the result is the same bits on any thread count and in any block
+// order. A block touches only its two bands, so it copies their positions into its own lanes and
+// its arrays stay in its core's cache; the big blocks are handed out first and the small diagonal
+// ones last, so the threads finish together.
 // It differs from the plain double loop only by the order of the additions (rounding).
 // Inside a tile, a bead i meets four partners j at once in vector lanes; the lanes of partners to
 // leave out (j <= i in the diagonal tile, the two chain neighbours, the padding past the last bead)
@@ -41,58 +44,113 @@ typedef double Lanes __attribute__((vector_size(32)));
 typedef long long LaneMask __attribute__((vector_size(32)));
 typedef double LooseLanes __attribute__((vector_size(32), aligned(8))); // a load or store at any double
 
-constexpr int kTile = 64;                 // beads per tile; a multiple of the four lanes
-constexpr int kMostChunks = 48;           // enough to keep every core busy, few enough to add up
-constexpr long kMostChunkCells = 1L << 21; // chunks x beads: bounds the chunks' arrays (48 MB)
-constexpr int kSumBlock = 1024;           // beads per block of the final sum
-constexpr int kSerialBelow = 384;         // fewer beads than this are not worth waking the threads
+constexpr int kTile = 64;          // beads per tile; a multiple of the four lanes
+constexpr int kMostBlocks = 256;   // band pairs: enough to share out evenly, few enough to add up
+constexpr int kSerialBelow = 384;  // fewer beads than this are not worth waking the threads
+constexpr long kMostCells = 1L << 21; // bands x beads: each bead has a sum in M arrays (48 MB at most)
 
 // The split of the work: a function of the bead count alone.
 struct Layout {
     int n = 0;
-    int stride = 0; // n rounded up to whole tiles
     int tiles = 0;
-    int units = 0;  // folded row pairs
-    int chunks = 0;
+    int band = 0;  // tiles per band (S)
+    int bands = 0; // M
+    int blocks = 0;
+    int band_beads() const { return band * kTile; }
 };
-
-struct Scratch {
-    std::vector<double> x, y, z; // positions; the padding past n is never taken
-    std::vector<double> sums;    // chunk c: x at 3c stride, y at (3c+1) stride, z at (3c+2) stride
-    std::vector<int> lowest;     // the first bead chunk c adds to
-};
-Scratch scratch;
 
 Layout layout_for(int n) {
     Layout l;
     l.n = n;
     l.tiles = (n + kTile - 1) / kTile;
-    l.stride = l.tiles * kTile;
-    l.units = (l.tiles + 1) / 2;
-    long by_memory = std::max(1L, kMostChunkCells / l.stride);
-    l.chunks = static_cast<int>(std::min<long>({static_cast<long>(kMostChunks), static_cast<long>(l.units), by_memory}));
+    const long by_memory = std::max(1L, kMostCells / std::max(n, 1));
+    l.band = 1;
+    for (;;) {
+        l.bands = (l.tiles + l.band - 1) / l.band;
+        l.blocks = l.bands * (l.bands + 1) / 2;
+        if (l.blocks <= kMostBlocks && l.bands <= by_memory) break;
+        l.band *= 2;
+    }
     return l;
 }
 
-int first_unit(const Layout& l, int chunk) { return static_cast<int>(1L * chunk * l.units / l.chunks); }
+struct Block {
+    int row_band, col_band;
+    long sums; // offset of its arrays: x, y, z of the row band, then (off the diagonal) of the column band
+};
+
+struct Scratch {
+    std::vector<Block> blocks;   // in band order: (0,0), (0,1), ..., (1,1), ...
+    std::vector<int> handout;    // the order the threads take them: the most pairs first
+    std::vector<double> sums;
+    int layout_for = -1;         // the bead count the blocks were cut for
+};
+Scratch scratch;
+
+// Each thread's copy of a block's two bands, four lanes apart from each other.
+struct Lanes3 {
+    std::vector<double> x, y, z;
+    void fit(size_t n) {
+        for (auto* v : {&x, &y, &z})
+            if (v->size() < n) v->resize(n);
+    }
+};
+thread_local Lanes3 row_copy, col_copy;
+
+long block_pairs(const Layout& l, const Block& b) {
+    auto tiles_of = [&](int band) { return std::min(l.tiles, (band + 1) * l.band) - band * l.band; };
+    long r = tiles_of(b.row_band), c = tiles_of(b.col_band);
+    return b.row_band == b.col_band ? r * (r + 1) / 2 : r * c;
+}
+
+void cut_blocks(const Layout& l) {
+    if (scratch.layout_for == l.n) return;
+    scratch.blocks.clear();
+    long at = 0;
+    const long band_cells = 3L * l.band_beads();
+    for (int r = 0; r < l.bands; r++)
+        for (int c = r; c < l.bands; c++) {
+            scratch.blocks.push_back(Block{r, c, at});
+            at += r == c ? band_cells : 2 * band_cells;
+        }
+    scratch.sums.assign(static_cast<size_t>(at), 0.0);
+    scratch.handout.resize(scratch.blocks.size());
+    for (size_t k = 0; k < scratch.handout.size(); k++) scratch.handout[k] = static_cast<int>(k);
+    std::stable_sort(scratch.handout.begin(), scratch.handout.end(), [&](int a, int b) {
+        return block_pairs(l, scratch.blocks[a]) > block_pairs(l, scratch.blocks[b]);
+    });
+    scratch.layout_for = l.n;
+}
 
 struct Job {
     Layout l;
-    const double* x;
-    const double* y;
-    const double* z;
     double k;
     double cut2;
 };
+
+// The positions of band `band` into `into`, zero past the last bead.
+void copy_band(const Layout& l, int band, Lanes3& into) {
+    const int first = band * l.band_beads(), count = l.band_beads();
+    into.fit(static_cast<size_t>(count));
+    const Vec3* pos = knot.bead_positions;
+    const int end = std::min(l.n, first + count);
+    for (int b = first; b < end; b++) {
+        into.x[b - first] = pos[b].x;
+        into.y[b - first] = pos[b].y;
+        into.z[b - first] = pos[b].z;
+    }
+    for (int b = std::max(end, first); b < first + count; b++) into.x[b - first] = into.y[b - first] = into.z[b - first] = 0.0;
+}
 } // namespace
 
-// The pairs of tile row `row` (every tile J >= row), added into one chunk's arrays sx, sy, sz.
+// The pairs of tile `row` with tiles j_begin .. j_end_tile - 1. The row's beads are read from xr, yr,
+// zr and summed into rx, ry, rz, all indexed from bead ro; the partners from xc, yc, zc into cx, cy,
+// cz, indexed from bead co (the same arrays on a diagonal block).
 template <int Form, int K, bool Cutoff>
-QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, double* __restrict sx, double* __restrict sy,
-                                           double* __restrict sz) {
-    const double* __restrict x = job.x;
-    const double* __restrict y = job.y;
-    const double* __restrict z = job.z;
+QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin, int j_end_tile, const double* xr,
+                                           const double* yr, const double* zr, double* rx, double* ry, double* rz,
+                                           int ro, const double* xc, const double* yc, const double* zc, double* cx,
+                                           double* cy, double* cz, int co) {
     const int n = job.l.n;
     const int* next = knot.next_bead;
     const int* prev = knot.prev_bead;
@@ -137,28 +195,30 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, double* __re
     // their sums (by the two terms' sum) for two pairs.
 #define QX_PAIR_TERMS(take_a, take_b)                                                                        \
     do {                                                                                                     \
-        const Lanes xj = *reinterpret_cast<const LooseLanes*>(x + j);                                        \
-        const Lanes yj = *reinterpret_cast<const LooseLanes*>(y + j);                                        \
-        const Lanes zj = *reinterpret_cast<const LooseLanes*>(z + j);                                        \
+        const Lanes xj = *reinterpret_cast<const LooseLanes*>(xc + (j - co));                                \
+        const Lanes yj = *reinterpret_cast<const LooseLanes*>(yc + (j - co));                                \
+        const Lanes zj = *reinterpret_cast<const LooseLanes*>(zc + (j - co));                                \
         QX_BEAD_TERMS(xa, ya, za, take_a, gax, gay, gaz);                                                    \
         QX_BEAD_TERMS(xb, yb, zb, take_b, gbx, gby, gbz);                                                    \
         aax += gax, aay += gay, aaz += gaz;                                                                  \
         abx += gbx, aby += gby, abz += gbz;                                                                  \
-        *reinterpret_cast<LooseLanes*>(sx + j) -= gax + gbx;                                                 \
-        *reinterpret_cast<LooseLanes*>(sy + j) -= gay + gby;                                                 \
-        *reinterpret_cast<LooseLanes*>(sz + j) -= gaz + gbz;                                                 \
+        *reinterpret_cast<LooseLanes*>(cx + (j - co)) -= gax + gbx;                                          \
+        *reinterpret_cast<LooseLanes*>(cy + (j - co)) -= gay + gby;                                          \
+        *reinterpret_cast<LooseLanes*>(cz + (j - co)) -= gaz + gbz;                                          \
     } while (0)
 
     auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
-    for (int J = row; J < job.l.tiles; J++) {
+    for (int J = j_begin; J < j_end_tile; J++) {
         const int j0 = J * kTile, j_end = std::min(n, j0 + kTile);
         const bool diagonal = J == row, partial = j_end - j0 < kTile;
         for (int a = i0; a < i_end; a += 2) {
             // Bead b past the row's last bead (an odd count) stands at a with every lane masked.
             const bool pair = a + 1 < i_end;
             const int b = pair ? a + 1 : a;
-            const Lanes xa = {x[a], x[a], x[a], x[a]}, ya = {y[a], y[a], y[a], y[a]}, za = {z[a], z[a], z[a], z[a]};
-            const Lanes xb = {x[b], x[b], x[b], x[b]}, yb = {y[b], y[b], y[b], y[b]}, zb = {z[b], z[b], z[b], z[b]};
+            const double pxa = xr[a - ro], pya = yr[a - ro], pza = zr[a - ro];
+            const double pxb = xr[b - ro], pyb = yr[b - ro], pzb = zr[b - ro];
+            const Lanes xa = {pxa, pxa, pxa, pxa}, ya = {pya, pya, pya, pya}, za = {pza, pza, pza, pza};
+            const Lanes xb = {pxb, pxb, pxb, pxb}, yb = {pyb, pyb, pyb, pyb}, zb = {pzb, pzb, pzb, pzb};
             Lanes aax = {}, aay = {}, aaz = {}, abx = {}, aby = {}, abz = {};
             const int na = next[a], pa = prev[a], nb = next[b], pb = prev[b];
             const int j_start = diagonal ? ((a + 1) & ~3) : j0;
@@ -179,13 +239,13 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, double* __re
                                   (jv > lane_b) & (jv != lane_nb) & (jv != lane_pb) & inside & keep_b);
                 }
             }
-            sx[a] += (aax[0] + aax[1]) + (aax[2] + aax[3]);
-            sy[a] += (aay[0] + aay[1]) + (aay[2] + aay[3]);
-            sz[a] += (aaz[0] + aaz[1]) + (aaz[2] + aaz[3]);
+            rx[a - ro] += (aax[0] + aax[1]) + (aax[2] + aax[3]);
+            ry[a - ro] += (aay[0] + aay[1]) + (aay[2] + aay[3]);
+            rz[a - ro] += (aaz[0] + aaz[1]) + (aaz[2] + aaz[3]);
             if (pair) {
-                sx[b] += (abx[0] + abx[1]) + (abx[2] + abx[3]);
-                sy[b] += (aby[0] + aby[1]) + (aby[2] + aby[3]);
-                sz[b] += (abz[0] + abz[1]) + (abz[2] + abz[3]);
+                rx[b - ro] += (abx[0] + abx[1]) + (abx[2] + abx[3]);
+                ry[b - ro] += (aby[0] + aby[1]) + (aby[2] + aby[3]);
+                rz[b - ro] += (abz[0] + abz[1]) + (abz[2] + abz[3]);
             }
         }
     }
@@ -194,41 +254,50 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, double* __re
 #undef LANE_POWER
 }
 
-// Chunk c: its arrays cleared from its lowest bead on, then its units' rows in order.
+// Block k: its arrays cleared, its bands copied, then its tiles row by row.
 template <int Form, int K, bool Cutoff>
-static void chunk_forces(const Job& job, int c) {
+static void block_forces(const Job& job, int k) {
     const Layout& l = job.l;
-    const int stride = l.stride;
-    double* sx = scratch.sums.data() + 3L * c * stride;
-    double* sy = sx + stride;
-    double* sz = sy + stride;
-    const int low = scratch.lowest[c];
-    std::fill(sx + low, sx + stride, 0.0);
-    std::fill(sy + low, sy + stride, 0.0);
-    std::fill(sz + low, sz + stride, 0.0);
-    const int u_end = first_unit(l, c + 1);
-    for (int u = first_unit(l, c); u < u_end; u++) {
-        row_forces<Form, K, Cutoff>(job, u, sx, sy, sz);
-        const int mirror = l.tiles - 1 - u;
-        if (mirror != u) row_forces<Form, K, Cutoff>(job, mirror, sx, sy, sz);
-    }
+    const Block& blk = scratch.blocks[k];
+    const int bb = l.band_beads();
+    const bool diagonal = blk.row_band == blk.col_band;
+    double* rx = scratch.sums.data() + blk.sums;
+    double* ry = rx + bb;
+    double* rz = ry + bb;
+    double* cx = diagonal ? rx : rz + bb;
+    double* cy = diagonal ? ry : cx + bb;
+    double* cz = diagonal ? rz : cy + bb;
+    std::fill(rx, rx + (diagonal ? 3 : 6) * static_cast<long>(bb), 0.0);
+    copy_band(l, blk.row_band, row_copy);
+    const Lanes3& cols = diagonal ? row_copy : (copy_band(l, blk.col_band, col_copy), col_copy);
+    const int ro = blk.row_band * bb, co = blk.col_band * bb;
+    const int row_end = std::min(l.tiles, (blk.row_band + 1) * l.band);
+    const int col_first = blk.col_band * l.band, col_end = std::min(l.tiles, (blk.col_band + 1) * l.band);
+    for (int row = blk.row_band * l.band; row < row_end; row++)
+        row_forces<Form, K, Cutoff>(job, row, diagonal ? row : col_first, col_end, row_copy.x.data(),
+                                    row_copy.y.data(), row_copy.z.data(), rx, ry, rz, ro, cols.x.data(),
+                                    cols.y.data(), cols.z.data(), cx, cy, cz, co);
 }
 
-// Every bead's force plus the chunks' sums, in chunk order.
-static void add_chunk_sums(const Layout& l, int block) {
-    const int begin = block * kSumBlock, end = std::min(l.n, begin + kSumBlock);
+// Band r's beads: every block's array for them, in block order: the column side of (0, r) ..
+// (r-1, r), the diagonal block (r, r), the row side of (r, r+1) .. (r, M-1).
+static void add_band_sums(const Layout& l, int r) {
+    const int bb = l.band_beads();
+    const int first = r * bb, end = std::min(l.n, first + bb);
     Vec3* force = knot.bead_forces;
-    const int stride = l.stride;
-    for (int c = 0; c < l.chunks; c++) {
-        const double* sx = scratch.sums.data() + 3L * c * stride;
-        const double* sy = sx + stride;
-        const double* sz = sy + stride;
-        for (int b = std::max(begin, scratch.lowest[c]); b < end; b++) {
-            force[b].x += sx[b];
-            force[b].y += sy[b];
-            force[b].z += sz[b];
+    auto add = [&](const double* sx) {
+        const double* sy = sx + bb;
+        const double* sz = sy + bb;
+        for (int b = first; b < end; b++) {
+            force[b].x += sx[b - first];
+            force[b].y += sy[b - first];
+            force[b].z += sz[b - first];
         }
-    }
+    };
+    // Block (p, q) sits at p M - p (p - 1) / 2 + (q - p) in band order.
+    auto index = [&](int p, int q) { return p * l.bands - p * (p - 1) / 2 + (q - p); };
+    for (int p = 0; p < r; p++) add(scratch.sums.data() + scratch.blocks[index(p, r)].sums + 3L * bb);
+    for (int q = r; q < l.bands; q++) add(scratch.sums.data() + scratch.blocks[index(r, q)].sums);
 }
 
 template <class Body>
@@ -240,12 +309,12 @@ static void run_blocks(int blocks, bool threaded, Body& body) {
 }
 
 template <int Form, int K, bool Cutoff>
-static void repulsion_chunks(const Job& job) {
+static void repulsion_blocks(const Job& job) {
     const bool threaded = job.l.n >= kSerialBelow;
-    auto chunk = [&job](int c) { chunk_forces<Form, K, Cutoff>(job, c); };
-    run_blocks(job.l.chunks, threaded, chunk);
-    auto sum = [&job](int b) { add_chunk_sums(job.l, b); };
-    run_blocks((job.l.n + kSumBlock - 1) / kSumBlock, threaded, sum);
+    auto block = [&job](int t) { block_forces<Form, K, Cutoff>(job, scratch.handout[t]); };
+    run_blocks(job.l.blocks, threaded, block);
+    auto sum = [&job](int r) { add_band_sums(job.l, r); };
+    run_blocks(job.l.bands, threaded, sum);
 }
 
 template <bool Cutoff>
@@ -253,41 +322,29 @@ static void repulsion(double cut2) {
     const int n = knot.bead_count;
     if (n < 2) return;
     const Layout l = layout_for(n);
-    for (auto* v : {&scratch.x, &scratch.y, &scratch.z})
-        if (v->size() < static_cast<size_t>(l.stride)) v->resize(l.stride);
-    const size_t cells = 3UL * l.chunks * l.stride;
-    if (scratch.sums.size() < cells) scratch.sums.resize(cells);
-    scratch.lowest.resize(l.chunks);
-    for (int c = 0; c < l.chunks; c++) scratch.lowest[c] = first_unit(l, c) * kTile;
-    const Vec3* pos = knot.bead_positions;
-    for (int b = 0; b < n; b++) {
-        scratch.x[b] = pos[b].x;
-        scratch.y[b] = pos[b].y;
-        scratch.z[b] = pos[b].z;
-    }
-    for (int b = n; b < l.stride; b++) scratch.x[b] = scratch.y[b] = scratch.z[b] = 0.0;
-    const Job job{l, scratch.x.data(), scratch.y.data(), scratch.z.data(), kelec, cut2};
+    cut_blocks(l);
+    const Job job{l, kelec, cut2};
     int whole = 0;
     switch (epow_form(&whole)) {
         case kEpowWhole:
             switch (whole) {
-                case 1: repulsion_chunks<kEpowWhole, 1, Cutoff>(job); break;
-                case 2: repulsion_chunks<kEpowWhole, 2, Cutoff>(job); break;
-                case 3: repulsion_chunks<kEpowWhole, 3, Cutoff>(job); break;
-                case 4: repulsion_chunks<kEpowWhole, 4, Cutoff>(job); break;
-                default: repulsion_chunks<kEpowGeneral, 0, Cutoff>(job); break;
+                case 1: repulsion_blocks<kEpowWhole, 1, Cutoff>(job); break;
+                case 2: repulsion_blocks<kEpowWhole, 2, Cutoff>(job); break;
+                case 3: repulsion_blocks<kEpowWhole, 3, Cutoff>(job); break;
+                case 4: repulsion_blocks<kEpowWhole, 4, Cutoff>(job); break;
+                default: repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
             }
             break;
         case kEpowHalf:
             switch (whole) {
-                case 0: repulsion_chunks<kEpowHalf, 0, Cutoff>(job); break;
-                case 1: repulsion_chunks<kEpowHalf, 1, Cutoff>(job); break;
-                case 2: repulsion_chunks<kEpowHalf, 2, Cutoff>(job); break;
-                case 3: repulsion_chunks<kEpowHalf, 3, Cutoff>(job); break;
-                default: repulsion_chunks<kEpowGeneral, 0, Cutoff>(job); break;
+                case 0: repulsion_blocks<kEpowHalf, 0, Cutoff>(job); break;
+                case 1: repulsion_blocks<kEpowHalf, 1, Cutoff>(job); break;
+                case 2: repulsion_blocks<kEpowHalf, 2, Cutoff>(job); break;
+                case 3: repulsion_blocks<kEpowHalf, 3, Cutoff>(job); break;
+                default: repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
             }
             break;
-        default: repulsion_chunks<kEpowGeneral, 0, Cutoff>(job); break;
+        default: repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
     }
     // The last pair of the plain loop, for the verbose-7 trace.
     for (int i = n - 2; i >= 0; i--) {

@@ -8,6 +8,7 @@
 
 #include "core/parallel.h"
 #include "core/parameters.h"
+#include "dynamics/collision_cache.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
 #include "knot_fixture.h"
@@ -18,8 +19,10 @@ using namespace relax_test;
 
 class CollisionScreen : public HeadlessRelaxation {
   protected:
+    const int kDefaultBlockPairs = block_pairs_up_to;
     void TearDown() override {
         set_parallel_threads(0);
+        block_pairs_up_to = kDefaultBlockPairs;
         HeadlessRelaxation::TearDown();
     }
 };
@@ -89,8 +92,11 @@ const ScreenCase kScreenCases[] = {
 
 TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
     for (const ScreenCase& c : kScreenCases) {
-        for (int threads : {1, 6}) {
+        // threads x the screening's two searches (block boxes, the grid)
+        for (int way : {0, 1, 2, 3}) {
+            const int threads = way % 2 ? 6 : 1;
             set_parallel_threads(threads);
+            block_pairs_up_to = way < 2 ? kDefaultBlockPairs : 0;
             std::vector<TestComponent> comps{trefoil(900, c.edge)};
             if (c.second) {
                 TestComponent open = trefoil(300, c.edge, Vec3{0.05, 0.1, 0.12});
@@ -109,8 +115,9 @@ TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
             int differing = 0;
             for (size_t b = 0; b < plain.size(); b++)
                 if (std::memcmp(&plain[b], &stepped[b], sizeof(Vec3)) != 0) differing++;
-            EXPECT_EQ(differing, 0) << c.name << ", " << threads << " threads";
-            EXPECT_EQ(step_refused, plain_refused) << c.name << ", " << threads << " threads";
+            const char* search = way < 2 ? "block boxes" : "grid";
+            EXPECT_EQ(differing, 0) << c.name << ", " << threads << " threads, " << search;
+            EXPECT_EQ(step_refused, plain_refused) << c.name << ", " << threads << " threads, " << search;
             if (c.expect_refusals) {
                 EXPECT_GT(plain_refused, 0) << c.name;
             }
