@@ -141,16 +141,45 @@ void copy_band(const Layout& l, int band, Lanes3& into) {
     }
     for (int b = std::max(end, first); b < first + count; b++) into.x[b - first] = into.y[b - first] = into.z[b - first] = 0.0;
 }
+// The box of each tile's beads in a band copy (the padding's zeros included: it only grows).
+struct TileBox {
+    double lo[3], hi[3];
+};
+void tile_boxes(const Lanes3& band, int tiles, std::vector<TileBox>& out) {
+    out.resize(static_cast<size_t>(tiles));
+    for (int t = 0; t < tiles; t++) {
+        TileBox& box = out[t];
+        const double* c[3] = {band.x.data() + t * kTile, band.y.data() + t * kTile, band.z.data() + t * kTile};
+        for (int a = 0; a < 3; a++) {
+            double lo = c[a][0], hi = c[a][0];
+            for (int b = 1; b < kTile; b++) lo = std::min(lo, c[a][b]), hi = std::max(hi, c[a][b]);
+            box.lo[a] = lo, box.hi[a] = hi;
+        }
+    }
+}
+
+// Whether every pair of beads of the two boxes is so far apart that the floor of r2 cannot apply,
+// with room for the rounding of r2 (a few ulps); a box that is not finite is never apart.
+bool apart_beyond_floor(const TileBox& p, const TileBox& q) {
+    double gap2 = 0;
+    for (int a = 0; a < 3; a++) {
+        double gap = std::max(q.lo[a] - p.hi[a], p.lo[a] - q.hi[a]);
+        if (gap > 0) gap2 += gap * gap;
+    }
+    return gap2 >= kMinimumSquaredDistance * (1 + 1e-9) && std::isfinite(gap2);
+}
 } // namespace
 
 // The pairs of tile `row` with tiles j_begin .. j_end_tile - 1. The row's beads are read from xr, yr,
 // zr and summed into rx, ry, rz, all indexed from bead ro; the partners from xc, yc, zc into cx, cy,
 // cz, indexed from bead co (the same arrays on a diagonal block).
+// far[J - j_begin] says that no bead of tile J comes within the floor distance of the row's beads,
+// so that their pairs need no floor.
 template <int Form, int K, bool Cutoff>
 QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin, int j_end_tile, const double* xr,
                                            const double* yr, const double* zr, double* rx, double* ry, double* rz,
                                            int ro, const double* xc, const double* yc, const double* zc, double* cx,
-                                           double* cy, double* cz, int co) {
+                                           double* cy, double* cz, int co, const unsigned char* far) {
     const int n = job.l.n;
     const int* next = knot.next_bead;
     const int* prev = knot.prev_bead;
@@ -168,12 +197,13 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
 #define LANE_POWER(v) (K == 0 ? one : K == 1 ? (v) : K == 2 ? (v) * (v) : K == 3 ? (v) * ((v) * (v)) : ((v) * (v)) * ((v) * (v)))
 
     // The terms of partners j .. j+3 on one bead (xi, yi, zi); `take` masks the lanes that count.
-#define QX_BEAD_TERMS(xi, yi, zi, take_expr, gx, gy, gz)                                                     \
+#define QX_BEAD_TERMS(xi, yi, zi, take_expr, gx, gy, gz, floored)                                            \
     Lanes gx, gy, gz;                                                                                        \
     do {                                                                                                     \
         Lanes dx = xi - xj, dy = yi - yj, dz = zi - zj;                                                      \
         Lanes raw = dx * dx + dy * dy + dz * dz;                                                             \
-        Lanes r2 = raw < floor2 ? floor2 : raw;                                                              \
+        Lanes r2 = raw;                                                                                      \
+        if constexpr (floored) r2 = raw < floor2 ? floor2 : raw;                                            \
         Lanes s = {};                                                                                        \
         if constexpr (Form == kEpowWhole) {                                                                  \
             s = k / LANE_POWER(r2);                                                                          \
@@ -193,13 +223,13 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
 
     // Partners j .. j+3 of beads a and b = a + 1 at once: one load of the partners and one update of
     // their sums (by the two terms' sum) for two pairs.
-#define QX_PAIR_TERMS(take_a, take_b)                                                                        \
+#define QX_PAIR_TERMS(take_a, take_b, floored)                                                               \
     do {                                                                                                     \
         const Lanes xj = *reinterpret_cast<const LooseLanes*>(xc + (j - co));                                \
         const Lanes yj = *reinterpret_cast<const LooseLanes*>(yc + (j - co));                                \
         const Lanes zj = *reinterpret_cast<const LooseLanes*>(zc + (j - co));                                \
-        QX_BEAD_TERMS(xa, ya, za, take_a, gax, gay, gaz);                                                    \
-        QX_BEAD_TERMS(xb, yb, zb, take_b, gbx, gby, gbz);                                                    \
+        QX_BEAD_TERMS(xa, ya, za, take_a, gax, gay, gaz, floored);                                           \
+        QX_BEAD_TERMS(xb, yb, zb, take_b, gbx, gby, gbz, floored);                                           \
         aax += gax, aay += gay, aaz += gaz;                                                                  \
         abx += gbx, aby += gby, abz += gbz;                                                                  \
         *reinterpret_cast<LooseLanes*>(cx + (j - co)) -= gax + gbx;                                          \
@@ -225,8 +255,10 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             const bool masked = diagonal || partial || !pair || in_tile(na, j0, j_end) || in_tile(pa, j0, j_end) ||
                                 in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
             int j = j_start;
-            if (!masked) {
-                for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all);
+            if (!masked && far[J - j_begin]) {
+                for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, false);
+            } else if (!masked) {
+                for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, true);
             } else {
                 const LaneMask lane_a = {a, a, a, a}, lane_na = {na, na, na, na}, lane_pa = {pa, pa, pa, pa};
                 const LaneMask lane_b = {b, b, b, b}, lane_nb = {nb, nb, nb, nb}, lane_pb = {pb, pb, pb, pb};
@@ -236,7 +268,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
                     const LaneMask jv = step + (long long)j;
                     const LaneMask inside = jv < lane_end;
                     QX_PAIR_TERMS((jv > lane_a) & (jv != lane_na) & (jv != lane_pa) & inside,
-                                  (jv > lane_b) & (jv != lane_nb) & (jv != lane_pb) & inside & keep_b);
+                                  (jv > lane_b) & (jv != lane_nb) & (jv != lane_pb) & inside & keep_b, true);
                 }
             }
             rx[a - ro] += (aax[0] + aax[1]) + (aax[2] + aax[3]);
@@ -271,12 +303,21 @@ static void block_forces(const Job& job, int k) {
     copy_band(l, blk.row_band, row_copy);
     const Lanes3& cols = diagonal ? row_copy : (copy_band(l, blk.col_band, col_copy), col_copy);
     const int ro = blk.row_band * bb, co = blk.col_band * bb;
-    const int row_end = std::min(l.tiles, (blk.row_band + 1) * l.band);
+    const int row_first = blk.row_band * l.band, row_end = std::min(l.tiles, (blk.row_band + 1) * l.band);
     const int col_first = blk.col_band * l.band, col_end = std::min(l.tiles, (blk.col_band + 1) * l.band);
-    for (int row = blk.row_band * l.band; row < row_end; row++)
-        row_forces<Form, K, Cutoff>(job, row, diagonal ? row : col_first, col_end, row_copy.x.data(),
-                                    row_copy.y.data(), row_copy.z.data(), rx, ry, rz, ro, cols.x.data(),
-                                    cols.y.data(), cols.z.data(), cx, cy, cz, co);
+    thread_local std::vector<TileBox> row_boxes, col_boxes;
+    thread_local std::vector<unsigned char> far;
+    tile_boxes(row_copy, row_end - row_first, row_boxes);
+    tile_boxes(cols, col_end - col_first, col_boxes);
+    far.resize(static_cast<size_t>(col_end - col_first));
+    for (int row = row_first; row < row_end; row++) {
+        const int j_begin = diagonal ? row : col_first;
+        for (int J = j_begin; J < col_end; J++)
+            far[J - j_begin] = apart_beyond_floor(row_boxes[row - row_first], col_boxes[J - col_first]);
+        row_forces<Form, K, Cutoff>(job, row, j_begin, col_end, row_copy.x.data(), row_copy.y.data(),
+                                    row_copy.z.data(), rx, ry, rz, ro, cols.x.data(), cols.y.data(), cols.z.data(),
+                                    cx, cy, cz, co, far.data());
+    }
 }
 
 // Band r's beads: every block's array for them, in block order: the column side of (0, r) ..
