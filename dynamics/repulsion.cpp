@@ -237,6 +237,24 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
         *reinterpret_cast<LooseLanes*>(cz + (j - co)) -= gaz + gbz;                                          \
     } while (0)
 
+    // The scale factor kelec / r2^epow of partners j .. j+3 on one bead, unfloored, stored at `out`.
+#define QX_SCALE(xi, yi, zi, out)                                                                            \
+    do {                                                                                                     \
+        Lanes dx = xi - xj, dy = yi - yj, dz = zi - zj;                                                      \
+        Lanes r2 = dx * dx + dy * dy + dz * dz;                                                              \
+        Lanes s = {};                                                                                        \
+        if constexpr (Form == kEpowWhole) {                                                                  \
+            s = k / LANE_POWER(r2);                                                                          \
+        } else if constexpr (Form == kEpowHalf) {                                                            \
+            Lanes root = {};                                                                                 \
+            for (int l = 0; l < 4; l++) root[l] = __builtin_sqrt(r2[l]);                                     \
+            s = k / (LANE_POWER(r2) * root);                                                                 \
+        } else {                                                                                             \
+            for (int l = 0; l < 4; l++) s[l] = k * inverse_epow(r2[l]);                                      \
+        }                                                                                                    \
+        *reinterpret_cast<Lanes*>(out) = s;                                                                  \
+    } while (0)
+
     auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
     for (int J = j_begin; J < j_end_tile; J++) {
         const int j0 = J * kTile, j_end = std::min(n, j0 + kTile);
@@ -255,7 +273,34 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             const bool masked = diagonal || partial || !pair || in_tile(na, j0, j_end) || in_tile(pa, j0, j_end) ||
                                 in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
             int j = j_start;
-            if (!masked && far[J - j_begin]) {
+            if (!masked && far[J - j_begin] && !Cutoff) {
+                // In two passes: the scale factors of the tile's pairs first, then the terms. One
+                // pass keeps a pair's long chain (up to the division) in flight before its terms,
+                // so the processor cannot look far enough ahead to overlap the pairs; each pass
+                // alone is short. The terms are the same operations in the same order.
+                alignas(32) double scale_a[kTile], scale_b[kTile];
+                for (int jj = j; jj < j_end; jj += 4) {
+                    const Lanes xj = *reinterpret_cast<const LooseLanes*>(xc + (jj - co));
+                    const Lanes yj = *reinterpret_cast<const LooseLanes*>(yc + (jj - co));
+                    const Lanes zj = *reinterpret_cast<const LooseLanes*>(zc + (jj - co));
+                    QX_SCALE(xa, ya, za, scale_a + (jj - j0));
+                    QX_SCALE(xb, yb, zb, scale_b + (jj - j0));
+                }
+                for (; j < j_end; j += 4) {
+                    const Lanes xj = *reinterpret_cast<const LooseLanes*>(xc + (j - co));
+                    const Lanes yj = *reinterpret_cast<const LooseLanes*>(yc + (j - co));
+                    const Lanes zj = *reinterpret_cast<const LooseLanes*>(zc + (j - co));
+                    const Lanes sa = *reinterpret_cast<const Lanes*>(scale_a + (j - j0));
+                    const Lanes sb = *reinterpret_cast<const Lanes*>(scale_b + (j - j0));
+                    const Lanes gax = (xa - xj) * sa, gay = (ya - yj) * sa, gaz = (za - zj) * sa;
+                    const Lanes gbx = (xb - xj) * sb, gby = (yb - yj) * sb, gbz = (zb - zj) * sb;
+                    aax += gax, aay += gay, aaz += gaz;
+                    abx += gbx, aby += gby, abz += gbz;
+                    *reinterpret_cast<LooseLanes*>(cx + (j - co)) -= gax + gbx;
+                    *reinterpret_cast<LooseLanes*>(cy + (j - co)) -= gay + gby;
+                    *reinterpret_cast<LooseLanes*>(cz + (j - co)) -= gaz + gbz;
+                }
+            } else if (!masked && far[J - j_begin]) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, false);
             } else if (!masked) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, true);
@@ -283,6 +328,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
     }
 #undef QX_BEAD_TERMS
 #undef QX_PAIR_TERMS
+#undef QX_SCALE
 #undef LANE_POWER
 }
 
