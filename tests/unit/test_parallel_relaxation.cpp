@@ -111,6 +111,7 @@ struct RepulsionCase {
     bool cutoff;      // the form within aelmag
     int first_beads;  // a closed curve
     int second_beads; // an open chain beside it (0: none)
+    bool shadow = false; // the chain is the loop's first beads moved 0.05 aside: pairs inside the floor distance
 };
 
 const RepulsionCase kRepulsionCases[] = {
@@ -122,12 +123,17 @@ const RepulsionCase kRepulsionCases[] = {
     {"default power within the cutoff", 5.0, true, 800, 33},
     {"small knot, summed in line", 5.0, false, 150, 7},
     {"many chunks, ragged last tile", 5.0, false, 3001, 0},
+    {"a strand within the floor distance, far along the chain", 5.0, false, 1500, 700, true},
 };
 
 void build_case(const RepulsionCase& c) {
     std::vector<TestComponent> comps{fourier_curve(c.first_beads, 11, 0.4)};
     if (c.second_beads > 0) {
         TestComponent open = fourier_curve(c.second_beads, 23, 0.3, Vec3{1.5, -0.5, 0.25});
+        if (c.shadow) {
+            open.beads.assign(comps[0].beads.begin(), comps[0].beads.begin() + c.second_beads);
+            for (Vec3& p : open.beads) p.z += 0.05;
+        }
         open.closed = false;
         comps.push_back(open);
     }
