@@ -33,15 +33,26 @@ static inline bool starts_segment(int j, const ComponentRecord& c) { return c.cl
 // the moving segment's own neighbours and are skipped.
 static inline bool shares_moving_bead(int j, int nj, int b, int n) { return j == b || j == n || nj == b || nj == n; }
 
+// The box of segment p-q grown by `grow` on every side.
+struct TestBox {
+    double lox, hix, loy, hiy, loz, hiz;
+    TestBox(const Vec3& p, const Vec3& q, double grow)
+        : lox(std::min(p.x, q.x) - grow), hix(std::max(p.x, q.x) + grow), loy(std::min(p.y, q.y) - grow),
+          hiy(std::max(p.y, q.y) + grow), loz(std::min(p.z, q.z) - grow), hiz(std::max(p.z, q.z) + grow) {}
+    // Whether segment a-e lies wholly outside along some axis.
+    bool misses(const Vec3& a, const Vec3& e) const {
+        return std::min(a.x, e.x) > hix || std::max(a.x, e.x) < lox || std::min(a.y, e.y) > hiy ||
+               std::max(a.y, e.y) < loy || std::min(a.z, e.z) > hiz || std::max(a.z, e.z) < loz;
+    }
+};
+
 int move_keeps_clearance(const Vec3& p, int b, int n, int component) {
     const double close = params.close;
     if (!(close > 0)) return 1;
     const double close2 = close * close;
     const Vec3 q = knot.bead_positions[n];
     if (!finite_point(p) || !finite_point(q)) return 0;
-    const double lox = std::min(p.x, q.x) - close, hix = std::max(p.x, q.x) + close;
-    const double loy = std::min(p.y, q.y) - close, hiy = std::max(p.y, q.y) + close;
-    const double loz = std::min(p.z, q.z) - close, hiz = std::max(p.z, q.z) + close;
+    const TestBox box(p, q, close);
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
     for (int c = 0; c < knot.component_count; c++) {
@@ -54,9 +65,7 @@ int move_keeps_clearance(const Vec3& p, int b, int n, int component) {
             if (own && shares_moving_bead(j, nj, b, n)) continue;
             const Vec3& a = pos[j];
             const Vec3& e = pos[nj];
-            if (std::min(a.x, e.x) > hix || std::max(a.x, e.x) < lox) continue;
-            if (std::min(a.y, e.y) > hiy || std::max(a.y, e.y) < loy) continue;
-            if (std::min(a.z, e.z) > hiz || std::max(a.z, e.z) < loz) continue;
+            if (box.misses(a, e)) continue;
             if (!(segment_distance_squared(p, q, a, e) >= close2)) return 0;
         }
     }
@@ -280,9 +289,8 @@ int move_keeps_clearance_cached(const Vec3& p, int b, int n, int component) {
     const double close2 = close * close;
     const Vec3 q = knot.bead_positions[n];
     if (!finite_point(p) || !finite_point(q)) return 0;
-    const double lox = std::min(p.x, q.x) - close, hix = std::max(p.x, q.x) + close;
-    const double loy = std::min(p.y, q.y) - close, hiy = std::max(p.y, q.y) + close;
-    const double loz = std::min(p.z, q.z) - close, hiz = std::max(p.z, q.z) + close;
+    const TestBox box(p, q, close);
+    const double lox = box.lox, hix = box.hix, loy = box.loy, hiy = box.hiy, loz = box.loz, hiz = box.hiz;
     const bool own_tested = self_avoid_flags[component % 6] != 0;
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
@@ -543,9 +551,7 @@ int move_keeps_clearance_listed(const Vec3& p, int b, int side) {
     const Vec3 q = knot.bead_positions[side == 0 ? knot.next_bead[b] : knot.prev_bead[b]];
     if (!finite_point(p) || !finite_point(q)) return 0;
     // The same box and distance as the full test, so the answer is the same to the last bit.
-    const double lox = std::min(p.x, q.x) - close, hix = std::max(p.x, q.x) + close;
-    const double loy = std::min(p.y, q.y) - close, hiy = std::max(p.y, q.y) + close;
-    const double loz = std::min(p.z, q.z) - close, hiz = std::max(p.z, q.z) + close;
+    const TestBox box(p, q, close);
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
     const std::vector<int>& list = near_lists.block[b / kScreenBlock];
@@ -553,9 +559,7 @@ int move_keeps_clearance_listed(const Vec3& p, int b, int side) {
         const int j = list[k];
         const Vec3& a = pos[j];
         const Vec3& e = pos[next[j]];
-        if (std::min(a.x, e.x) > hix || std::max(a.x, e.x) < lox) continue;
-        if (std::min(a.y, e.y) > hiy || std::max(a.y, e.y) < loy) continue;
-        if (std::min(a.z, e.z) > hiz || std::max(a.z, e.z) < loz) continue;
+        if (box.misses(a, e)) continue;
         if (!(segment_distance_squared(p, q, a, e) >= close2)) return 0;
     }
     return 1;

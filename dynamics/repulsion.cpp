@@ -196,15 +196,9 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
     // r2^K with integer_power's products (x, x x, x (x x), (x x)(x x)).
 #define LANE_POWER(v) (K == 0 ? one : K == 1 ? (v) : K == 2 ? (v) * (v) : K == 3 ? (v) * ((v) * (v)) : ((v) * (v)) * ((v) * (v)))
 
-    // The terms of partners j .. j+3 on one bead (xi, yi, zi); `take` masks the lanes that count.
-#define QX_BEAD_TERMS(xi, yi, zi, take_expr, gx, gy, gz, floored)                                            \
-    Lanes gx, gy, gz;                                                                                        \
+    // s = kelec / r2^epow, lane by lane.
+#define QX_SCALE_OF(r2, s)                                                                                   \
     do {                                                                                                     \
-        Lanes dx = xi - xj, dy = yi - yj, dz = zi - zj;                                                      \
-        Lanes raw = dx * dx + dy * dy + dz * dz;                                                             \
-        Lanes r2 = raw;                                                                                      \
-        if constexpr (floored) r2 = raw < floor2 ? floor2 : raw;                                            \
-        Lanes s = {};                                                                                        \
         if constexpr (Form == kEpowWhole) {                                                                  \
             s = k / LANE_POWER(r2);                                                                          \
         } else if constexpr (Form == kEpowHalf) {                                                            \
@@ -214,6 +208,18 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
         } else {                                                                                             \
             for (int l = 0; l < 4; l++) s[l] = k * inverse_epow(r2[l]);                                      \
         }                                                                                                    \
+    } while (0)
+
+    // The terms of partners j .. j+3 on one bead (xi, yi, zi); `take` masks the lanes that count.
+#define QX_BEAD_TERMS(xi, yi, zi, take_expr, gx, gy, gz, floored)                                            \
+    Lanes gx, gy, gz;                                                                                        \
+    do {                                                                                                     \
+        Lanes dx = xi - xj, dy = yi - yj, dz = zi - zj;                                                      \
+        Lanes raw = dx * dx + dy * dy + dz * dz;                                                             \
+        Lanes r2 = raw;                                                                                      \
+        if constexpr (floored) r2 = raw < floor2 ? floor2 : raw;                                            \
+        Lanes s = {};                                                                                        \
+        QX_SCALE_OF(r2, s);                                                                                  \
         LaneMask take = (take_expr);                                                                         \
         if constexpr (Cutoff) take &= (raw <= cut);                                                         \
         gx = (Lanes)((LaneMask)(dx * s) & take);                                                             \
@@ -243,15 +249,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
         Lanes dx = xi - xj, dy = yi - yj, dz = zi - zj;                                                      \
         Lanes r2 = dx * dx + dy * dy + dz * dz;                                                              \
         Lanes s = {};                                                                                        \
-        if constexpr (Form == kEpowWhole) {                                                                  \
-            s = k / LANE_POWER(r2);                                                                          \
-        } else if constexpr (Form == kEpowHalf) {                                                            \
-            Lanes root = {};                                                                                 \
-            for (int l = 0; l < 4; l++) root[l] = __builtin_sqrt(r2[l]);                                     \
-            s = k / (LANE_POWER(r2) * root);                                                                 \
-        } else {                                                                                             \
-            for (int l = 0; l < 4; l++) s[l] = k * inverse_epow(r2[l]);                                      \
-        }                                                                                                    \
+        QX_SCALE_OF(r2, s);                                                                                  \
         *reinterpret_cast<Lanes*>(out) = s;                                                                  \
     } while (0)
 
@@ -329,6 +327,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
 #undef QX_BEAD_TERMS
 #undef QX_PAIR_TERMS
 #undef QX_SCALE
+#undef QX_SCALE_OF
 #undef LANE_POWER
 }
 
