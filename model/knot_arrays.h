@@ -114,9 +114,10 @@ struct PositionBlock {
 };
 // A copy of the first n positions of the knot (null when memory is short).
 std::shared_ptr<const PositionBlock> copy_bead_positions(int n);
-// The knot's own position array handed over whole (shrunk to its bead_count entries, no copy),
-// the knot given fresh zeroed positions of the same capacity in its place: for a reader about to
-// overwrite every position. Null, the knot unchanged, when memory is short.
+// The knot's own position array handed over whole (no copy; shrunk to its bead_count entries
+// when the unused tail is long), the knot given fresh positions of the same capacity in its
+// place, zero past bead_count: for a reader about to overwrite every position. Null, the knot
+// unchanged, when memory is short.
 std::shared_ptr<const PositionBlock> give_away_bead_positions();
 // Every mass is 1.0, bit for bit.
 bool bead_masses_all_one();
