@@ -419,7 +419,8 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     }
     int ok;
     int checked_begin = 0, checked_end = 0;  // beads the reader checked as it decoded them
-    if (std::memcmp(head, kNativeMagic, kNativeMagicLength) == 0) {
+    const bool native = std::memcmp(head, kNativeMagic, kNativeMagicLength) == 0;
+    if (native) {
         ok = read_native_knot_file(f);
         beads_checked_by_native_read(&checked_begin, &checked_end);
     } else {
@@ -477,6 +478,10 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         params.itw = 0;
     }
     if (tangle_holder_count > 0) update_tangle_holders(0);
+    // The replaced knot's masses, seen all 1 by the backup, are so still where only the reader
+    // wrote the arrays: the knot-changed reset need not read them again.
+    if (!merge && native && backup.masses_all_one && !native_read_ran_other_code())
+        knot_load_state.masses_one_below = std::min(backup.bead_count, knot.bead_count);
     knot_changed();
     if (knot_name && params.verbose) print_std_string(std::string(knot_name) + "\n");
     if (pending_fraction.denominator != 0) {

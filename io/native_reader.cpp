@@ -46,6 +46,7 @@ struct ReadState {
     // Beads [checked_begin, checked_end) were found finite as they were decoded, while in cache,
     // so the load need not pass over them again.
     int checked_begin = 0, checked_end = 0;
+    bool other_code_ran = false;  // a command line or another module's section, which may change any array
 };
 ReadState rs;
 int comm_depth = 0;  // command lines of a file being run (they may load files themselves)
@@ -656,6 +657,8 @@ void beads_checked_by_native_read(int* begin, int* end) {
     *end = rs.checked_end;
 }
 
+bool native_read_ran_other_code() { return rs.other_code_ran; }
+
 int read_native_knot_file(FILE* f) {
     int c;
     while ((c = getc_unlocked(f)) != 0x0C)
@@ -700,9 +703,11 @@ int read_native_knot_file(FILE* f) {
         else if (tag_is(tag, "COMM")) {
             ok = handle_comm(f);
             rs.checked_begin = rs.checked_end = 0;
+            rs.other_code_ran = true;
         } else if (const OwnedSection* owner = owned_section(std::string(tag, 4).c_str())) {
             ok = handle_owned_section(f, *owner);
             rs.checked_begin = rs.checked_end = 0;
+            rs.other_code_ran = true;
         } else {
             if (params.Debug) std::fprintf(stderr, "\nunknown Section -->%.4s<--\n", tag);
             ok = skip_unknown_section(f, tag);

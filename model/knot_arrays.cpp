@@ -384,9 +384,12 @@ void knot_changed() {
     if (h.reset_rejected_moves) h.reset_rejected_moves();
     // Reciprocal masses back to 1 (silently, as the mass setter would), written only where they
     // differ so that a large load does not rewrite them all.
-    if (knot_load_state.masses_are_default && knot.bead_count >= 2)
-        fill_where_different(knot.bead_masses, static_cast<size_t>(knot.bead_count), one_block);
+    if (knot_load_state.masses_are_default && knot.bead_count >= 2) {
+        const int known = std::max(0, std::min(knot_load_state.masses_one_below, knot.bead_count));
+        fill_where_different(knot.bead_masses + known, static_cast<size_t>(knot.bead_count - known), one_block);
+    }
     knot_load_state.masses_are_default = 1;
+    knot_load_state.masses_one_below = 0;
     if (h.update_component_panel) h.update_component_panel();
 }
 

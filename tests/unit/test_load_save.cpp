@@ -703,3 +703,51 @@ TEST(LoadWorker, CombineKeepsTheKnotsBeadsInRoomyAndFilledArrays) {
     }
     quietly([] { allocate_beads(20000, 1); });
 }
+
+// A load resets every mass of the knot it reads to 1 when the file gives none: the replaced
+// knot's masses that were not all 1, stale masses past its beads, and a mass the file's own
+// command line set after its beads.
+TEST(LoadWorker, ALoadResetsEveryMassTheFileDoesNotGive) {
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        const char* command_line;  // run after the file's beads, or null
+    } cases[] = {
+        {"the replaced masses not all 1", [] { knot.bead_masses[3] = 0.25; }, nullptr},
+        {"stale masses past the replaced beads",
+         [] {
+             for (int b = 7; b < 10; b++) knot.bead_masses[b] = 0.5;
+         },
+         nullptr},
+        {"a mass set by the file's command line", [] {}, "rmass 2 0.5"},
+    };
+    fresh();
+    ScratchFolder dir;
+    const std::string path = dir.file("ten.k");
+    for (const Case& c : cases) {
+        clear_memo_store();
+        quietly([] {
+            allocate_beads(20000, 1);
+            allocate_components(1022, 1);
+        });
+        build_square_and_chain();
+        knot_changed();
+        c.prepare();
+        std::string file = native_header() + "comp";
+        file += "LOCF";
+        put_u32(file, 10 * 12);
+        for (int k = 0; k < 30; k++) put_f32(file, static_cast<float>(k));
+        if (c.command_line) {
+            file += "COMM";
+            put_u32(file, static_cast<uint32_t>(std::strlen(c.command_line)));
+            file += c.command_line;
+        }
+        file += "endf";
+        write_file(path, file);
+        undo_armed = 1;
+        std::string out = quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 1) << c.what; });
+        ASSERT_EQ(knot.bead_count, 10) << c.what << ": " << out;
+        for (int b = 0; b < 10; b++) EXPECT_EQ(knot.bead_masses[b], 1.0) << c.what << ", bead " << b;
+    }
+    clear_memo_store();
+}
