@@ -51,12 +51,13 @@ static const char kLoadUsage[] =
 
 namespace {
 
-// A load that replaces a knot of at least this many beads hands its position array over to the
-// undo snapshot instead of copying it; the knot reads into a fresh array that is not cleared. A
-// smaller fresh array costs its first-touch page faults, about what the copy costs (measured at
-// 10^5 beads: 1.9 times the plain read copied, 1.9-2.9 handed over; at 10^6 beads: 0.9-1.15
-// handed over).
-constexpr int kHandOverBeads = 500000;
+// A load that replaces the knot hands its position array over to the undo snapshot instead of
+// copying it and reads into a fresh array, of which it clears only the slots past the replaced
+// beads. Fresh pages cost the same whether the snapshot or the knot gets them, so the clearing is
+// all the hand-over adds: a knot filling less than half of its arrays is copied instead.
+bool hands_over_positions(bool merge) {
+    return !merge && knot.bead_count > 0 && 2LL * knot.bead_count >= knot.bead_capacity;
+}
 
 // Everything a read can change, kept before it starts and put back when it fails. The per-bead
 // arrays are not copied where they can be told from less: links that are the ones every
@@ -322,7 +323,7 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     // 5. The undo snapshot, of the knot as it was (its name included). A load that replaces the
     // knot gives its position array to the snapshot and reads into fresh ones: nothing is copied.
     set_knot_name(backup.named ? backup.name.c_str() : nullptr);
-    const bool handed_over = !(merge || knot.bead_count < kHandOverBeads);
+    const bool handed_over = hands_over_positions(merge);
     if (!handed_over) {
         backup.keep_positions(save_undo_state());
     } else {
@@ -418,7 +419,8 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     }
     int ok;
     int checked_begin = 0, checked_end = 0;  // beads the reader checked as it decoded them
-    if (std::memcmp(head, kNativeMagic, kNativeMagicLength) == 0) {
+    const bool native = std::memcmp(head, kNativeMagic, kNativeMagicLength) == 0;
+    if (native) {
         ok = read_native_knot_file(f);
         beads_checked_by_native_read(&checked_begin, &checked_end);
     } else {
@@ -476,6 +478,10 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
         params.itw = 0;
     }
     if (tangle_holder_count > 0) update_tangle_holders(0);
+    // The replaced knot's masses, seen all 1 by the backup, are so still where only the reader
+    // wrote the arrays: the knot-changed reset need not read them again.
+    if (!merge && native && backup.masses_all_one && !native_read_ran_other_code())
+        knot_load_state.masses_one_below = std::min(backup.bead_count, knot.bead_count);
     knot_changed();
     if (knot_name && params.verbose) print_std_string(std::string(knot_name) + "\n");
     if (pending_fraction.denominator != 0) {

@@ -37,6 +37,9 @@ int read_native_knot_file(FILE* stream);
 // The beads [begin, end) the last read found finite as it decoded them (empty when a command line
 // or another module's section ran after them and might have moved beads).
 void beads_checked_by_native_read(int* begin, int* end);
+// Whether the last read ran a command line or another module's section, either of which may have
+// changed any of the knot's arrays.
+bool native_read_ran_other_code();
 
 // Writes the current knot; 1 when complete, 0 when a lattice record refused a component (the file
 // then has no end mark). Stream errors are the caller's to check when it closes the stream.

@@ -5,6 +5,7 @@
 // knot-changed update are the caller's.
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -45,6 +46,7 @@ struct ReadState {
     // Beads [checked_begin, checked_end) were found finite as they were decoded, while in cache,
     // so the load need not pass over them again.
     int checked_begin = 0, checked_end = 0;
+    bool other_code_ran = false;  // a command line or another module's section, which may change any array
 };
 ReadState rs;
 int comm_depth = 0;  // command lines of a file being run (they may load files themselves)
@@ -113,24 +115,32 @@ int handle_comp() {
 enum class Coords { F, S, C, I, D };
 
 // Bead sections: n beads in one of five encodings, appended to the open component.
-// m beads of one fixed-size layout from q into out, one loop per layout (no test per bead).
+// m beads of one fixed-size layout from q into out, one loop per layout (no test per bead);
+// false when a decoded value is not finite. The test is made on the values while they are in
+// registers: a second pass over the written beads would cost as much as the decode.
 template <Coords Kind>
-void decode_chunk(const unsigned char* q, int64_t m, Vec3* out, float scale, const float* origin) {
+bool decode_chunk(const unsigned char* q, int64_t m, Vec3* out, float scale, const float* origin) {
     constexpr int bytes = Kind == Coords::D ? 24 : (Kind == Coords::S ? 6 : 12);
+    bool finite = true;
     for (int64_t j = 0; j < m; j++, q += bytes) {
+        Vec3 v;
         if constexpr (Kind == Coords::F)
-            out[j] = {decode_be_f32(q), decode_be_f32(q + 4), decode_be_f32(q + 8)};
+            v = {decode_be_f32(q), decode_be_f32(q + 4), decode_be_f32(q + 8)};
         else if constexpr (Kind == Coords::I)
-            out[j] = {static_cast<double>(static_cast<int32_t>(decode_be_u32(q))),
-                      static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 4))),
-                      static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 8)))};
+            v = {static_cast<double>(static_cast<int32_t>(decode_be_u32(q))),
+                 static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 4))),
+                 static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 8)))};
         else if constexpr (Kind == Coords::D)
-            out[j] = {decode_be_f64(q), decode_be_f64(q + 8), decode_be_f64(q + 16)};
+            v = {decode_be_f64(q), decode_be_f64(q + 8), decode_be_f64(q + 16)};
         else
-            out[j] = {origin[0] + static_cast<double>(scale) * decode_be_u16(q),
-                      origin[1] + static_cast<double>(scale) * decode_be_u16(q + 2),
-                      origin[2] + static_cast<double>(scale) * decode_be_u16(q + 4)};
+            v = {origin[0] + static_cast<double>(scale) * decode_be_u16(q),
+                 origin[1] + static_cast<double>(scale) * decode_be_u16(q + 2),
+                 origin[2] + static_cast<double>(scale) * decode_be_u16(q + 4)};
+        out[j] = v;
+        // Without an early exit or a branch, so the loop stays one straight pass.
+        finite &= std::isfinite(v.x) & std::isfinite(v.y) & std::isfinite(v.z);
     }
+    return finite;
 }
 
 int handle_beads(FILE* f, const char* tag, Coords kind) {
@@ -202,13 +212,14 @@ int handle_beads(FILE* f, const char* tag, Coords kind) {
             int64_t m = n - k < kBeadsPerChunk ? n - k : kBeadsPerChunk;
             if (!read_exact(buf.data(), static_cast<size_t>(bytes * m), f)) return end_of_data();
             Vec3* out = pos + first + k;
+            bool chunk_finite;
             switch (kind) {
-                case Coords::F: decode_chunk<Coords::F>(buf.data(), m, out, scale, origin); break;
-                case Coords::I: decode_chunk<Coords::I>(buf.data(), m, out, scale, origin); break;
-                case Coords::D: decode_chunk<Coords::D>(buf.data(), m, out, scale, origin); break;
-                default: decode_chunk<Coords::S>(buf.data(), m, out, scale, origin); break;
+                case Coords::F: chunk_finite = decode_chunk<Coords::F>(buf.data(), m, out, scale, origin); break;
+                case Coords::I: chunk_finite = decode_chunk<Coords::I>(buf.data(), m, out, scale, origin); break;
+                case Coords::D: chunk_finite = decode_chunk<Coords::D>(buf.data(), m, out, scale, origin); break;
+                default: chunk_finite = decode_chunk<Coords::S>(buf.data(), m, out, scale, origin); break;
             }
-            finite = finite && bead_positions_finite(out, static_cast<int>(m));
+            finite = finite && chunk_finite;
             k += m;
         }
     }
@@ -646,6 +657,8 @@ void beads_checked_by_native_read(int* begin, int* end) {
     *end = rs.checked_end;
 }
 
+bool native_read_ran_other_code() { return rs.other_code_ran; }
+
 int read_native_knot_file(FILE* f) {
     int c;
     while ((c = getc_unlocked(f)) != 0x0C)
@@ -690,9 +703,11 @@ int read_native_knot_file(FILE* f) {
         else if (tag_is(tag, "COMM")) {
             ok = handle_comm(f);
             rs.checked_begin = rs.checked_end = 0;
+            rs.other_code_ran = true;
         } else if (const OwnedSection* owner = owned_section(std::string(tag, 4).c_str())) {
             ok = handle_owned_section(f, *owner);
             rs.checked_begin = rs.checked_end = 0;
+            rs.other_code_ran = true;
         } else {
             if (params.Debug) std::fprintf(stderr, "\nunknown Section -->%.4s<--\n", tag);
             ok = skip_unknown_section(f, tag);

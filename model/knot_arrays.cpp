@@ -217,11 +217,24 @@ bool ensure_knot_capacity(int beads, int components) {
     return true;
 }
 
+// The per-bead link loops run in fixed runs of this many beads and then a short tail: GCC at -O2
+// vectorises only loops whose trip count it knows, and the scalar loops cost as much as the
+// reader's decode.
+constexpr int kLinkRun = 64;
+
 void rebuild_component_links(int c) {
     const ComponentRecord& r = knot.component_table[c];
-    for (int b = r.first_bead; b <= r.last_bead; b++) {
-        knot.prev_bead[b] = b - 1;
-        knot.next_bead[b] = b + 1;
+    int32_t* prev = knot.prev_bead;
+    int32_t* next = knot.next_bead;
+    int b = r.first_bead;
+    for (; b + kLinkRun <= r.last_bead + 1; b += kLinkRun) {
+        // Two loops: one storing to both arrays, which might overlap, is not vectorised.
+        for (int k = 0; k < kLinkRun; k++) prev[b + k] = b + k - 1;
+        for (int k = 0; k < kLinkRun; k++) next[b + k] = b + k + 1;
+    }
+    for (; b <= r.last_bead; b++) {
+        prev[b] = b - 1;
+        next[b] = b + 1;
     }
     knot.prev_bead[r.first_bead] = r.last_bead;
     knot.next_bead[r.last_bead] = r.first_bead;
@@ -314,8 +327,13 @@ std::shared_ptr<const PositionBlock> give_away_bead_positions() {
     auto b = std::make_shared<PositionBlock>();
     size_t count = knot.bead_count > 0 ? static_cast<size_t>(knot.bead_count) : 0;
     std::memset(fresh + count, 0, (slots - count) * sizeof(Vec3));
-    // Shrinking in place: the tail pages go back without a copy of the beads.
-    Vec3* kept = static_cast<Vec3*>(std::realloc(knot.bead_positions, (count ? count : 1) * sizeof(Vec3)));
+    // A long unused tail goes back, shrunk in place without a copy of the beads. A short one is
+    // kept: a block of the arrays' own size is what the allocator hands the next load's fresh
+    // array once the snapshot is dropped, where a block a little smaller is not reused (measured
+    // at 10^5 beads: every fresh array then came as new pages, a load 2.9 ms against 1.3 ms).
+    Vec3* kept = nullptr;
+    if (slots - count > count / 8)
+        kept = static_cast<Vec3*>(std::realloc(knot.bead_positions, (count ? count : 1) * sizeof(Vec3)));
     b->block = kept ? kept : knot.bead_positions;
     b->count = count;
     knot.bead_positions = fresh;
@@ -331,9 +349,13 @@ bool bead_links_are_component_rings() {
         if (r.first_bead != expected_first || r.last_bead < r.first_bead || r.last_bead >= knot.bead_count) return false;
         if (knot.prev_bead[r.first_bead] != r.last_bead || knot.next_bead[r.last_bead] != r.first_bead) return false;
         // Without early exits, so the compiler can vectorise the scan.
+        const int32_t* prev = knot.prev_bead;
+        const int32_t* next = knot.next_bead;
         int wrong = 0;
-        for (int b = r.first_bead + 1; b <= r.last_bead; b++)
-            wrong |= (knot.prev_bead[b] != b - 1) | (knot.next_bead[b - 1] != b);
+        int b = r.first_bead + 1;
+        for (; b + kLinkRun <= r.last_bead + 1; b += kLinkRun)
+            for (int k = 0; k < kLinkRun; k++) wrong |= (prev[b + k] != b + k - 1) | (next[b + k - 1] != b + k);
+        for (; b <= r.last_bead; b++) wrong |= (prev[b] != b - 1) | (next[b - 1] != b);
         if (wrong) return false;
         expected_first = r.last_bead + 1;
     }
@@ -362,9 +384,12 @@ void knot_changed() {
     if (h.reset_rejected_moves) h.reset_rejected_moves();
     // Reciprocal masses back to 1 (silently, as the mass setter would), written only where they
     // differ so that a large load does not rewrite them all.
-    if (knot_load_state.masses_are_default && knot.bead_count >= 2)
-        fill_where_different(knot.bead_masses, static_cast<size_t>(knot.bead_count), one_block);
+    if (knot_load_state.masses_are_default && knot.bead_count >= 2) {
+        const int known = std::max(0, std::min(knot_load_state.masses_one_below, knot.bead_count));
+        fill_where_different(knot.bead_masses + known, static_cast<size_t>(knot.bead_count - known), one_block);
+    }
     knot_load_state.masses_are_default = 1;
+    knot_load_state.masses_one_below = 0;
     if (h.update_component_panel) h.update_component_panel();
 }
 

@@ -63,10 +63,12 @@ void set_knot_name(const char* name); // frees the old text; null or "" leaves i
 // State that the knot file reader leaves for the next knot_changed(): the iteration count of the
 // file (moved into the parameter `iteration`, then cleared), and whether the masses are the
 // defaults (a MASS section clears it; knot_changed resets the masses only while it is set, then
-// sets it again).
+// sets it again). masses_one_below: beads [0, n) a load saw holding mass 1 before its read and
+// knows nothing wrote since, which the reset then passes over; knot_changed clears it.
 struct KnotLoadState {
     int pending_iteration = 0;
     int masses_are_default = 1;
+    int masses_one_below = 0;
 };
 extern KnotLoadState knot_load_state;
 
@@ -114,9 +116,10 @@ struct PositionBlock {
 };
 // A copy of the first n positions of the knot (null when memory is short).
 std::shared_ptr<const PositionBlock> copy_bead_positions(int n);
-// The knot's own position array handed over whole (shrunk to its bead_count entries, no copy),
-// the knot given fresh zeroed positions of the same capacity in its place: for a reader about to
-// overwrite every position. Null, the knot unchanged, when memory is short.
+// The knot's own position array handed over whole (no copy; shrunk to its bead_count entries
+// when the unused tail is long), the knot given fresh positions of the same capacity in its
+// place, zero past bead_count: for a reader about to overwrite every position. Null, the knot
+// unchanged, when memory is short.
 std::shared_ptr<const PositionBlock> give_away_bead_positions();
 // Every mass is 1.0, bit for bit.
 bool bead_masses_all_one();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -394,12 +395,46 @@ void put_u32(std::string& bytes, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<char>(v >> s));
 }
 
+void put_f32(std::string& bytes, float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    put_u32(bytes, u);
+}
+
+void put_f64(std::string& bytes, double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    put_u32(bytes, static_cast<uint32_t>(u >> 32));
+    put_u32(bytes, static_cast<uint32_t>(u));
+}
+
+// The knot of the failed-load cases: a closed square and an open three-bead chain, built in place
+// (build_test_knot would grow the arrays to 20000 beads).
+void build_square_and_chain() {
+    const Vec3 points[7] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {7, 6, 5}};
+    std::copy(points, points + 7, knot.bead_positions);
+    knot.bead_count = 7;
+    knot.component_count = 2;
+    knot.cluster_count = 0;
+    for (int c = 0; c < 2; c++) {
+        ComponentRecord& r = knot.component_table[c];
+        r.first_bead = c == 0 ? 0 : 4;
+        r.last_bead = c == 0 ? 3 : 6;
+        r.closed = c == 0 ? 1 : 0;
+        r.attributes = 0;
+        r.name[0] = '\0';
+    }
+    rebuild_bead_links();
+}
+
 }  // namespace
 
 // A failed load puts back every per-bead array of the replaced knot exactly, however it was kept
 // (links told from the components or copied, masses all 1 or not, cluster ids or none), whether
 // or not an undo snapshot was stored, also when the file's command line cleared the knot memory
-// before the file broke off; and a load that succeeds leaves an undo step to the old knot.
+// before the file broke off; and a load that succeeds leaves an undo step to the old knot. Both in
+// roomy arrays, where the positions are copied, and in arrays the knot fills, where they are
+// handed over to the snapshot.
 TEST(LoadWorker, FailedLoadsPutBackEveryBeadArrayOfTheReplacedKnot) {
     struct Case {
         const char* name;
@@ -433,58 +468,70 @@ TEST(LoadWorker, FailedLoadsPutBackEveryBeadArrayOfTheReplacedKnot) {
         {"a -0.0 coordinate", [] { knot.bead_positions[3].y = -0.0; }, true, nullptr},
         {"the file clears the memory first", [] {}, true, "undo init"},
     };
-    for (const Case& c : cases) {
-        fresh();
-        clear_memo_store();
-        ScratchFolder dir;
-        build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}, {{{5, 5, 5}, {6, 5, 5}, {7, 6, 5}}, false}});
-        knot_changed();
-        c.prepare();
-        const BeadArrays before = bead_arrays();
-        std::string bytes = native_header();
-        if (c.command_line) {
-            bytes += "COMM";
-            put_u32(bytes, static_cast<uint32_t>(std::strlen(c.command_line)));
-            bytes += c.command_line;
+    for (bool filled : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (filled ? ", arrays filled" : ", roomy arrays");
+            fresh();
+            clear_memo_store();
+            ScratchFolder dir;
+            quietly([&] {
+                if (filled) free_knot_arrays();
+                // Room for the ten beads the broken file reaches, within twice the knot's seven.
+                allocate_beads(filled ? 12 : 20000, 1);
+                allocate_components(1022, 1);
+            });
+            build_square_and_chain();
+            knot_changed();
+            c.prepare();
+            const BeadArrays before = bead_arrays();
+            std::string bytes = native_header();
+            if (c.command_line) {
+                bytes += "COMM";
+                put_u32(bytes, static_cast<uint32_t>(std::strlen(c.command_line)));
+                bytes += c.command_line;
+            }
+            // A whole component over every old bead (new positions and links), masses for it, then a
+            // second component announced with three beads and given one.
+            bytes += "comp";
+            bytes += "LOCF";
+            put_u32(bytes, 7 * 12);
+            for (int k = 0; k < 21; k++) put_u32(bytes, 0x41000000u + static_cast<uint32_t>(k) * 0x100000u);
+            bytes += "MASS";
+            put_u32(bytes, 7 * 4);
+            for (int k = 0; k < 7; k++) put_u32(bytes, 0x40000000);
+            bytes += "comp";
+            bytes += "LOCF";
+            put_u32(bytes, 36);
+            put_u32(bytes, 0x3f800000);
+            put_u32(bytes, 0x40000000);
+            put_u32(bytes, 0x40400000);
+            std::string path = dir.file("broken.k");
+            write_file(path, bytes);
+            undo_armed = c.armed ? 1 : 0;
+            quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0) << name; });
+            expect_same_arrays(bead_arrays(), before, name);
+            // The same knot loads whole from a file that does not break, and undo brings back the old one.
+            std::string good = native_header() + "comp";
+            good += "LOCF";
+            put_u32(good, 24);
+            for (uint32_t v : {0x3f800000u, 0x40000000u, 0x40400000u, 0x40800000u, 0x40a00000u, 0x40c00000u})
+                put_u32(good, v);
+            good += "endf";
+            write_file(path, good);
+            undo_armed = 1;
+            quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 1) << name; });
+            EXPECT_EQ(knot.bead_count, 2) << name;
+            EXPECT_EQ(knot.bead_positions[1].z, 6) << name;
+            perform_undo("");
+            BeadArrays undone = bead_arrays();
+            EXPECT_EQ(undone.beads, before.beads) << name;
+            EXPECT_EQ(
+                std::memcmp(undone.positions.data(), before.positions.data(), before.positions.size() * sizeof(Vec3)), 0)
+                << name;
+            clear_memo_store();
         }
-        // A whole component over every old bead (new positions and links), masses for it, then a
-        // second component announced with three beads and given one.
-        bytes += "comp";
-        bytes += "LOCF";
-        put_u32(bytes, 7 * 12);
-        for (int k = 0; k < 21; k++) put_u32(bytes, 0x41000000u + static_cast<uint32_t>(k) * 0x100000u);
-        bytes += "MASS";
-        put_u32(bytes, 7 * 4);
-        for (int k = 0; k < 7; k++) put_u32(bytes, 0x40000000);
-        bytes += "comp";
-        bytes += "LOCF";
-        put_u32(bytes, 36);
-        put_u32(bytes, 0x3f800000);
-        put_u32(bytes, 0x40000000);
-        put_u32(bytes, 0x40400000);
-        std::string path = dir.file("broken.k");
-        write_file(path, bytes);
-        undo_armed = c.armed ? 1 : 0;
-        quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0) << c.name; });
-        expect_same_arrays(bead_arrays(), before, c.name);
-        // The same knot loads whole from a file that does not break, and undo brings back the old one.
-        std::string good = native_header() + "comp";
-        good += "LOCF";
-        put_u32(good, 24);
-        for (uint32_t v : {0x3f800000u, 0x40000000u, 0x40400000u, 0x40800000u, 0x40a00000u, 0x40c00000u}) put_u32(good, v);
-        good += "endf";
-        write_file(path, good);
-        undo_armed = 1;
-        quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 1) << c.name; });
-        EXPECT_EQ(knot.bead_count, 2) << c.name;
-        EXPECT_EQ(knot.bead_positions[1].z, 6) << c.name;
-        perform_undo("");
-        BeadArrays undone = bead_arrays();
-        EXPECT_EQ(undone.beads, before.beads) << c.name;
-        EXPECT_EQ(std::memcmp(undone.positions.data(), before.positions.data(), before.positions.size() * sizeof(Vec3)), 0)
-            << c.name;
-        clear_memo_store();
     }
+    quietly([] { allocate_beads(20000, 1); });  // the later tests' roomy arrays
 }
 
 // A load that replaces a large knot hands the old position array to the undo snapshot instead of
@@ -535,5 +582,172 @@ TEST(LoadWorker, ALargeReplacedKnotComesBackAfterAFailedLoadAndByUndo) {
     BeadArrays undone = bead_arrays();
     ASSERT_EQ(undone.beads, n);
     EXPECT_EQ(std::memcmp(undone.positions.data(), before.positions.data(), before.positions.size() * sizeof(Vec3)), 0);
+    clear_memo_store();
+}
+
+// A value that is not finite is refused in every coordinate encoding, wherever it sits (first
+// bead, a later chunk of a long section, the second of two sections), and the knot is left as it
+// was; the same file with that one value finite loads.
+TEST(LoadWorker, FilesHoldingValuesOutOfRangeAreRefusedInEveryEncoding) {
+    struct Case {
+        const char* what;
+        std::string (*body)(bool spoil);  // one value not finite when spoilt
+    } cases[] = {
+        {"LOCF, a NaN in the first bead",
+         [](bool spoil) {
+             std::string b = "compLOCF";
+             put_u32(b, 36);
+             for (int k = 0; k < 9; k++) put_f32(b, k == 0 && spoil ? std::numeric_limits<float>::quiet_NaN() : k);
+             return b;
+         }},
+        {"LOCF, an infinity in the last of 5000 beads",
+         [](bool spoil) {
+             std::string b = "compLOCF";
+             put_u32(b, 5000 * 12);
+             for (int k = 0; k < 15000; k++)
+                 put_f32(b, k == 14999 && spoil ? std::numeric_limits<float>::infinity() : 0.001f * k);
+             return b;
+         }},
+        {"LOCF, a NaN in the second section",
+         [](bool spoil) {
+             std::string b = "compLOCF";
+             put_u32(b, 36);
+             for (int k = 0; k < 9; k++) put_f32(b, k);
+             b += "compLOCF";
+             put_u32(b, 36);
+             for (int k = 0; k < 9; k++) put_f32(b, k == 7 && spoil ? std::numeric_limits<float>::quiet_NaN() : k);
+             return b;
+         }},
+        {"LOCD, a minus infinity",
+         [](bool spoil) {
+             std::string b = "compLOCD";
+             put_u32(b, 72);
+             for (int k = 0; k < 9; k++) put_f64(b, k == 4 && spoil ? -std::numeric_limits<double>::infinity() : k);
+             return b;
+         }},
+        {"LOCS, an infinite scale",
+         [](bool spoil) {
+             std::string b = "compLOCS";
+             put_u32(b, 16 + 3 * 6);
+             put_f32(b, spoil ? std::numeric_limits<float>::infinity() : 1.0f / 64000);
+             for (int k = 0; k < 3; k++) put_f32(b, 0);
+             for (int k = 0; k < 9; k++) b += std::string(1, '\0') + std::string(1, static_cast<char>(k));
+             return b;
+         }},
+        {"LOCC, a NaN in the first bead",
+         [](bool spoil) {
+             std::string b = "compLOCC";
+             put_u32(b, 24 + 2 * 3);
+             for (int k = 0; k < 3; k++) put_f32(b, 0.5f);
+             for (int k = 0; k < 3; k++) put_f32(b, k == 1 && spoil ? std::numeric_limits<float>::quiet_NaN() : k);
+             b += std::string("\x01\x02\x03\x04\x05\x06", 6);
+             return b;
+         }},
+    };
+    fresh();
+    clear_memo_store();
+    ScratchFolder dir;
+    const std::string path = dir.file("values.k");
+    for (const Case& c : cases) {
+        quietly([] {
+            allocate_beads(20000, 1);
+            allocate_components(1022, 1);
+        });
+        build_square_and_chain();
+        knot_changed();
+        const BeadArrays before = bead_arrays();
+        write_file(path, native_header() + c.body(true) + "endf");
+        undo_armed = 1;
+        std::string out = quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0) << c.what; });
+        EXPECT_NE(out.find("file holds numbers out of range"), std::string::npos) << c.what << ": " << out;
+        expect_same_arrays(bead_arrays(), before, c.what);
+        write_file(path, native_header() + c.body(false) + "endf");
+        int loaded = 0;
+        out = quietly([&] { loaded = load_knot_file(path.c_str(), "", 1); });
+        EXPECT_EQ(loaded, 1) << c.what << ": " << out;
+    }
+    clear_memo_store();
+}
+
+// A combining load appends to the knot's own beads, which must stay in place whether the arrays
+// are roomy or filled by the knot, and undo takes the knot back to itself alone.
+TEST(LoadWorker, CombineKeepsTheKnotsBeadsInRoomyAndFilledArrays) {
+    fresh();
+    clear_memo_store();
+    ScratchFolder dir;
+    std::string file = native_header() + "comp";
+    file += "LOCF";
+    put_u32(file, 24);
+    for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) put_f32(file, v);
+    file += "endf";
+    const std::string path = dir.file("two.k");
+    write_file(path, file);
+    for (bool filled : {false, true}) {
+        const char* regime = filled ? "arrays filled" : "roomy arrays";
+        quietly([&] {
+            if (filled) free_knot_arrays();
+            allocate_beads(filled ? 12 : 20000, 1);
+            allocate_components(1022, 1);
+        });
+        build_square_and_chain();
+        knot_changed();
+        const BeadArrays before = bead_arrays();
+        undo_armed = 1;
+        quietly([&] { EXPECT_EQ(load_knot_file("combine", path.c_str(), 2), 1) << regime; });
+        ASSERT_EQ(knot.bead_count, 9) << regime;
+        EXPECT_EQ(std::memcmp(knot.bead_positions, before.positions.data(), 7 * sizeof(Vec3)), 0) << regime;
+        EXPECT_EQ(knot.bead_positions[8].z, 6) << regime;
+        perform_undo("");
+        expect_same_arrays(bead_arrays(), before, regime);
+        clear_memo_store();
+    }
+    quietly([] { allocate_beads(20000, 1); });
+}
+
+// A load resets every mass of the knot it reads to 1 when the file gives none: the replaced
+// knot's masses that were not all 1, stale masses past its beads, and a mass the file's own
+// command line set after its beads.
+TEST(LoadWorker, ALoadResetsEveryMassTheFileDoesNotGive) {
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        const char* command_line;  // run after the file's beads, or null
+    } cases[] = {
+        {"the replaced masses not all 1", [] { knot.bead_masses[3] = 0.25; }, nullptr},
+        {"stale masses past the replaced beads",
+         [] {
+             for (int b = 7; b < 10; b++) knot.bead_masses[b] = 0.5;
+         },
+         nullptr},
+        {"a mass set by the file's command line", [] {}, "rmass 2 0.5"},
+    };
+    fresh();
+    ScratchFolder dir;
+    const std::string path = dir.file("ten.k");
+    for (const Case& c : cases) {
+        clear_memo_store();
+        quietly([] {
+            allocate_beads(20000, 1);
+            allocate_components(1022, 1);
+        });
+        build_square_and_chain();
+        knot_changed();
+        c.prepare();
+        std::string file = native_header() + "comp";
+        file += "LOCF";
+        put_u32(file, 10 * 12);
+        for (int k = 0; k < 30; k++) put_f32(file, static_cast<float>(k));
+        if (c.command_line) {
+            file += "COMM";
+            put_u32(file, static_cast<uint32_t>(std::strlen(c.command_line)));
+            file += c.command_line;
+        }
+        file += "endf";
+        write_file(path, file);
+        undo_armed = 1;
+        std::string out = quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 1) << c.what; });
+        ASSERT_EQ(knot.bead_count, 10) << c.what << ": " << out;
+        for (int b = 0; b < 10; b++) EXPECT_EQ(knot.bead_masses[b], 1.0) << c.what << ", bead " << b;
+    }
     clear_memo_store();
 }
