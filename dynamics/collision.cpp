@@ -96,6 +96,13 @@ struct Boxes {
     }
 };
 Boxes segment_boxes, block_boxes;
+
+// Whether box k of `boxes` lies wholly outside [lox, hix] x [loy, hiy] x [loz, hiz] along some axis.
+inline bool boxes_apart(const Boxes& boxes, int k, double lox, double hix, double loy, double hiy, double loz,
+                        double hiz) {
+    return boxes.lox[k] > hix || boxes.hix[k] < lox || boxes.loy[k] > hiy || boxes.hiy[k] < loy ||
+           boxes.loz[k] > hiz || boxes.hiz[k] < loz;
+}
 std::vector<int> component_of;
 int cached_beads = 0;
 int cached_blocks = 0;
@@ -414,12 +421,17 @@ static bool list_near(int b, int n, int component, double reach_close, std::vect
     const size_t first = out.size();
     int tested[kMostTested];
     int tested_count = 0;
+    // A segment that may come within reach_close and is not one to skip.
+    auto candidate = [&](int j) {
+        return !boxes_apart(segment_boxes, j, lox, hix, loy, hiy, loz, hiz) &&
+               !(component_of[j] == component && (!own_tested || shares_moving_bead(j, next[j], b, n)));
+    };
+    auto take_if_near = [&](int j) {
+        if (!(segment_distance_squared(p, q, pos[j], pos[next[j]]) >= close2)) out.push_back(j);
+    };
+    // The grid lists a segment under several cells: the ones tested are remembered.
     auto consider = [&](int j) {
-        if (segment_boxes.lox[j] > hix || segment_boxes.hix[j] < lox || segment_boxes.loy[j] > hiy ||
-            segment_boxes.hiy[j] < loy || segment_boxes.loz[j] > hiz || segment_boxes.hiz[j] < loz)
-            return;
-        int nj = next[j];
-        if (component_of[j] == component && (!own_tested || shares_moving_bead(j, nj, b, n))) return;
+        if (!candidate(j)) return;
         for (int k = 0; k < tested_count; k++)
             if (tested[k] == j) return;
         if (tested_count < kMostTested)
@@ -427,23 +439,16 @@ static bool list_near(int b, int n, int component, double reach_close, std::vect
         else
             for (size_t k = first; k < out.size(); k++)
                 if (out[k] == j) return;
-        if (!(segment_distance_squared(p, q, pos[j], pos[nj]) >= close2)) out.push_back(j);
+        take_if_near(j);
     };
     // A block's segments are met once each, so they need no memory of the ones tested.
     auto consider_once = [&](int j) {
-        if (segment_boxes.lox[j] > hix || segment_boxes.hix[j] < lox || segment_boxes.loy[j] > hiy ||
-            segment_boxes.hiy[j] < loy || segment_boxes.loz[j] > hiz || segment_boxes.hiz[j] < loz)
-            return;
-        int nj = next[j];
-        if (component_of[j] == component && (!own_tested || shares_moving_bead(j, nj, b, n))) return;
-        if (!(segment_distance_squared(p, q, pos[j], pos[nj]) >= close2)) out.push_back(j);
+        if (candidate(j)) take_if_near(j);
     };
     int64_t x0, x1, y0, y1, z0, z1;
     if (near) {
         for (int k : *near) {
-            if (block_boxes.lox[k] > hix || block_boxes.hix[k] < lox || block_boxes.loy[k] > hiy ||
-                block_boxes.hiy[k] < loy || block_boxes.loz[k] > hiz || block_boxes.hiz[k] < loz)
-                continue;
+            if (boxes_apart(block_boxes, k, lox, hix, loy, hiy, loz, hiz)) continue;
             const int end = std::min(cached_beads, (k + 1) * kBlock);
             for (int j = k * kBlock; j < end; j++) consider_once(j);
         }
@@ -456,9 +461,7 @@ static bool list_near(int b, int n, int component, double reach_close, std::vect
         for (int j : grid.oversized) consider(j);
     } else {
         for (int k = 0; k < cached_blocks; k++) {
-            if (block_boxes.lox[k] > hix || block_boxes.hix[k] < lox || block_boxes.loy[k] > hiy ||
-                block_boxes.hiy[k] < loy || block_boxes.loz[k] > hiz || block_boxes.hiz[k] < loz)
-                continue;
+            if (boxes_apart(block_boxes, k, lox, hix, loy, hiy, loz, hiz)) continue;
             const int end = std::min(cached_beads, (k + 1) * kBlock);
             for (int j = k * kBlock; j < end; j++) consider(j);
         }
@@ -518,9 +521,7 @@ bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) 
             for (int a = 0; a < 3; a++) lo[a] -= reach_close, hi[a] += reach_close;
             near.clear();
             for (int c = 0; c < cached_blocks; c++)
-                if (!(block_boxes.lox[c] > hi[0] || block_boxes.hix[c] < lo[0] || block_boxes.loy[c] > hi[1] ||
-                      block_boxes.hiy[c] < lo[1] || block_boxes.loz[c] > hi[2] || block_boxes.hiz[c] < lo[2]))
-                    near.push_back(c);
+                if (!boxes_apart(block_boxes, c, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2])) near.push_back(c);
         }
         for (int b = first; b < end; b++) {
             const int c = component_of[b];

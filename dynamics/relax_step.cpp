@@ -230,9 +230,10 @@ static bool step_moves_within_max_dr() {
 static void move_beads_with_collision_test() {
     build_collision_boxes();
     step_screened = step_moves_within_max_dr() && mark_certain_clearances(std::fabs(params.max_dr), certain_clearances);
-    if (!step_screened) ensure_collision_grid();
-    // The screening read the positions on the other threads; the moves write them one by one.
-    if (step_screened) claim_cache_lines(knot.bead_positions, sizeof(Vec3) * static_cast<unsigned long>(knot.bead_count));
+    if (step_screened) // the screening read the positions on the other threads; the moves write them one by one
+        claim_cache_lines(knot.bead_positions, sizeof(Vec3) * static_cast<unsigned long>(knot.bead_count));
+    else
+        ensure_collision_grid();
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& rec = knot.component_table[c];
         int first = rec.first_bead, last = rec.last_bead;

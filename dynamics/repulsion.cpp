@@ -87,7 +87,7 @@ struct Scratch {
 };
 Scratch scratch;
 
-// Each thread's copy of a block's two bands, four lanes apart from each other.
+// Each thread's copy of a block's two bands, coordinate by coordinate.
 struct Lanes3 {
     std::vector<double> x, y, z;
     void fit(size_t n) {
@@ -353,12 +353,13 @@ static void block_forces(const Job& job, int k) {
     thread_local std::vector<TileBox> row_boxes, col_boxes;
     thread_local std::vector<unsigned char> far;
     tile_boxes(row_copy, row_end - row_first, row_boxes);
-    tile_boxes(cols, col_end - col_first, col_boxes);
+    if (!diagonal) tile_boxes(cols, col_end - col_first, col_boxes);
+    const std::vector<TileBox>& col_tiles = diagonal ? row_boxes : col_boxes;
     far.resize(static_cast<size_t>(col_end - col_first));
     for (int row = row_first; row < row_end; row++) {
         const int j_begin = diagonal ? row : col_first;
         for (int J = j_begin; J < col_end; J++)
-            far[J - j_begin] = apart_beyond_floor(row_boxes[row - row_first], col_boxes[J - col_first]);
+            far[J - j_begin] = apart_beyond_floor(row_boxes[row - row_first], col_tiles[J - col_first]);
         row_forces<Form, K, Cutoff>(job, row, j_begin, col_end, row_copy.x.data(), row_copy.y.data(),
                                     row_copy.z.data(), rx, ry, rz, ro, cols.x.data(), cols.y.data(), cols.z.data(),
                                     cx, cy, cz, co, far.data());

@@ -427,6 +427,18 @@ void build_square_and_chain() {
     rebuild_bead_links();
 }
 
+// The same knot in arrays just big enough for the broken files' ten beads (a load hands their
+// positions to the undo snapshot) or in roomy ones (a load copies them).
+void build_square_and_chain_in(bool filled) {
+    quietly([&] {
+        if (filled) free_knot_arrays();
+        allocate_beads(filled ? 12 : 20000, 1);
+        allocate_components(1022, 1);
+    });
+    build_square_and_chain();
+    knot_changed();
+}
+
 }  // namespace
 
 // A failed load puts back every per-bead array of the replaced knot exactly, however it was kept
@@ -474,14 +486,7 @@ TEST(LoadWorker, FailedLoadsPutBackEveryBeadArrayOfTheReplacedKnot) {
             fresh();
             clear_memo_store();
             ScratchFolder dir;
-            quietly([&] {
-                if (filled) free_knot_arrays();
-                // Room for the ten beads the broken file reaches, within twice the knot's seven.
-                allocate_beads(filled ? 12 : 20000, 1);
-                allocate_components(1022, 1);
-            });
-            build_square_and_chain();
-            knot_changed();
+            build_square_and_chain_in(filled);
             c.prepare();
             const BeadArrays before = bead_arrays();
             std::string bytes = native_header();
@@ -649,12 +654,7 @@ TEST(LoadWorker, FilesHoldingValuesOutOfRangeAreRefusedInEveryEncoding) {
     ScratchFolder dir;
     const std::string path = dir.file("values.k");
     for (const Case& c : cases) {
-        quietly([] {
-            allocate_beads(20000, 1);
-            allocate_components(1022, 1);
-        });
-        build_square_and_chain();
-        knot_changed();
+        build_square_and_chain_in(false);
         const BeadArrays before = bead_arrays();
         write_file(path, native_header() + c.body(true) + "endf");
         undo_armed = 1;
@@ -684,13 +684,7 @@ TEST(LoadWorker, CombineKeepsTheKnotsBeadsInRoomyAndFilledArrays) {
     write_file(path, file);
     for (bool filled : {false, true}) {
         const char* regime = filled ? "arrays filled" : "roomy arrays";
-        quietly([&] {
-            if (filled) free_knot_arrays();
-            allocate_beads(filled ? 12 : 20000, 1);
-            allocate_components(1022, 1);
-        });
-        build_square_and_chain();
-        knot_changed();
+        build_square_and_chain_in(filled);
         const BeadArrays before = bead_arrays();
         undo_armed = 1;
         quietly([&] { EXPECT_EQ(load_knot_file("combine", path.c_str(), 2), 1) << regime; });
@@ -726,12 +720,7 @@ TEST(LoadWorker, ALoadResetsEveryMassTheFileDoesNotGive) {
     const std::string path = dir.file("ten.k");
     for (const Case& c : cases) {
         clear_memo_store();
-        quietly([] {
-            allocate_beads(20000, 1);
-            allocate_components(1022, 1);
-        });
-        build_square_and_chain();
-        knot_changed();
+        build_square_and_chain_in(false);
         c.prepare();
         std::string file = native_header() + "comp";
         file += "LOCF";
