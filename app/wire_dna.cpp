@@ -8,13 +8,13 @@
 #include "dna/bptriad.h"
 #include "dna/dna_display.h"
 #include "dna/dna_loop.h"
-#include "render/bptriad_drawing.h"
-#include "render/dna_looping_drawing.h"
-#include "render/hue_colours.h"
-#include "ui/dna_panels.h"
-#include "ui/panel_hooks.h"
-#include "ui/timed_commands.h"
-#include "ui/txt.h"
+#include "render/objects/bptriad_drawing.h"
+#include "render/objects/dna_looping_drawing.h"
+#include "render/colour/hue_colours.h"
+#include "ui/pages/dna_panels.h"
+#include "ui/panel/panel_hooks.h"
+#include "ui/events/timed_commands.h"
+#include "ui/text/txt.h"
 
 namespace {
 // Without graphics no timer runs, so a retry would never come: say so instead.

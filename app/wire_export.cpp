@@ -5,7 +5,7 @@
 #include "core/mrc_reader_hook.h"
 #include "export/level_map.h"
 #include "export/mrc_volume.h"
-#include "render/scene_hooks.h"
+#include "render/scene/scene_hooks.h"
 
 void wire_export_hooks() {
     scene_hooks.draw_qmap_cylinder_brushes = draw_qmap_cylinder_brushes;

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "fourd/fourd_hooks.h"
-#include "render/cones.h"
-#include "render/draw_hooks.h"
-#include "render/hue_colours.h"
-#include "render/materials.h"
-#include "render/render_modes.h"
-#include "render/scene_extras.h"
-#include "ui/console.h"
-#include "ui/modes.h"
-#include "ui/panel.h"
+#include "render/tubes/cones.h"
+#include "render/scene/draw_hooks.h"
+#include "render/colour/hue_colours.h"
+#include "render/colour/materials.h"
+#include "render/scene/render_modes.h"
+#include "render/overlays/scene_extras.h"
+#include "ui/windows/console.h"
+#include "ui/modes/modes.h"
+#include "ui/panel/panel.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "app/wiring.h"
 #include "core/runtime.h"
 #include "fourd/scene_hooks.h"
-#include "render/draw_hooks.h"
-#include "render/face_hooks.h"
-#include "render/knot_geometry.h"
-#include "render/smooth_tubes.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/knot_geometry.h"
+#include "render/tubes/smooth_tubes.h"
 
 namespace {
 

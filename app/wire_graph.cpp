@@ -10,7 +10,7 @@
 #include "io/knot_file_services.h"
 #include "io/knot_info.h"
 #include "model/knot_arrays.h"
-#include "render/graph_draw.h"
+#include "render/objects/graph_draw.h"
 
 static void graph_listing(const char* name, int count) { dump_graph(name, count > 0 && name && name[0]); }
 

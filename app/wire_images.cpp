@@ -3,11 +3,11 @@
 #include "app/wiring.h"
 
 #include "export/image_files.h"
-#include "render/image_hooks.h"
-#include "render/scene_hooks.h"
+#include "render/scene/image_hooks.h"
+#include "render/scene/scene_hooks.h"
 #include "scenery/blocks.h"
 #include "scenery/image_readers.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 // The screen textures read the view window, whichever window is current.
 static unsigned char* read_frame_buffer_of_view(int* width, int* height, unsigned buffer, unsigned format) {

@@ -14,11 +14,11 @@
 #include "lattice/clk_service_hooks.h"
 #include "lattice/clk_strand_passage.h"
 #include "lattice/cube_sections.h"
-#include "render/colour.h"
+#include "render/colour/colour.h"
 #include "scenery/image_readers.h"
 #include "scenery/scenery_loading.h"
 #include "scenery/scenery_objects.h"
-#include "ui/txt.h"
+#include "ui/text/txt.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "invariants/crossings.h"
 #include "lattice/lattice_loading.h"
 #include "model/knot_hooks.h"
-#include "render/hue_colours.h"
+#include "render/colour/hue_colours.h"
 #include "scenery/scenery_objects.h"
-#include "ui/picked_bead.h"
+#include "ui/modes/picked_bead.h"
 
 static int rejected_moves() { return rejected_move_count; }
 static int quiet_writhe() { return linking_numbers_and_writhe(0, 1, 0, 0, "", "", 0); }

@@ -6,12 +6,12 @@
 #include "construct/chains.h"
 #include "export/image_files.h"
 #include "export/stl_jvx_export.h"
-#include "ui/braid_page.h"
-#include "ui/celtic_page.h"
-#include "ui/construction_pages.h"
-#include "ui/panel_hooks.h"
-#include "ui/portals.h"
-#include "ui/tool_pages.h"
+#include "ui/pages/braid_page.h"
+#include "ui/pages/celtic_page.h"
+#include "ui/pages/construction_pages.h"
+#include "ui/panel/panel_hooks.h"
+#include "ui/windows/portals.h"
+#include "ui/pages/tool_pages.h"
 
 void wire_panel_page_hooks() {
     ToolPageHooks& h = tool_page_hooks;

@@ -3,8 +3,8 @@
 #include "app/wiring.h"
 
 #include "export/pdf_output.h"
-#include "links/lua.h"
-#include "links/lua_compat.h"
+#include "interop/lua.h"
+#include "interop/lua_compat.h"
 
 static bool set_default_machine_string(const char* name, const char* value) {
     LuaMachine* machine = ensure_default_lua_machine();

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "render/stereo.h"
-#include "ui/camera.h"
-#include "ui/windows.h"
+#include "render/stereo/stereo.h"
+#include "ui/camera/camera.h"
+#include "ui/windows/windows.h"
 
 void wire_stereo_hooks() {
     stereo_camera_hooks.record_frustum = [](const double planes[6]) {

@@ -2,9 +2,9 @@
 // zoos' show hook, and the fraction look-up behind the tangle layer's zangle.
 #include "app/wiring.h"
 #include "tangles/tangle_services.h"
-#include "ui/panel_objects.h"
-#include "ui/velmora_panels.h"
-#include "ui/zoo_grid.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/pages/velmora_panels.h"
+#include "ui/pages/zoo_grid.h"
 #include "velmora/conway_fractions.h"
 #include "velmora/velmora_state.h"
 

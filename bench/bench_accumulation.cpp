@@ -11,8 +11,8 @@
 
 #include "core/parameters.h"
 #include "core/pixel_shifts.h"
-#include "render/accumulation.h"
-#include "render/frame.h"
+#include "render/stereo/accumulation.h"
+#include "render/scene/frame.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"

@@ -13,10 +13,10 @@
 #include "export/dxf_output.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/draw_hooks.h"
-#include "render/draw_knot.h"
-#include "render/face_hooks.h"
-#include "render/smooth_tubes.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/face_hooks.h"
+#include "render/tubes/smooth_tubes.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "model/knot_arrays.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
-#include "ui/camera.h"
-#include "ui/edit_mode.h"
+#include "ui/camera/camera.h"
+#include "ui/modes/edit_mode.h"
 
 namespace {
 

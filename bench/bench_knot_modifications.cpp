@@ -9,7 +9,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_modifications.h"
 #include "model/hausdorff.h"
-#include "render/satellites.h"
+#include "render/objects/satellites.h"
 
 // `components` closed components of n beads each, on rings of radius 10 stacked along z.
 static void make_rings(int n, int components) {

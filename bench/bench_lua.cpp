@@ -10,7 +10,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/clock.h"
-#include "links/lua.h"
+#include "interop/lua.h"
 
 static LuaMachine* bench_machine() {
     static bool done = false;

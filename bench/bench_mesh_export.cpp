@@ -17,7 +17,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
-#include "render/tube_mesher.h"
+#include "render/tubes/tube_mesher.h"
 
 namespace {
 

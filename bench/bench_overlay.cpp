@@ -12,8 +12,8 @@
 #include "core/parameters.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/frame.h"
-#include "render/scene_extras.h"
+#include "render/scene/frame.h"
+#include "render/overlays/scene_extras.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 

@@ -12,9 +12,9 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
-#include "render/smooth_tubes.h"
-#include "render/tube_frames.h"
-#include "render/tube_mesh_rings.h"
+#include "render/tubes/smooth_tubes.h"
+#include "render/tubes/tube_frames.h"
+#include "render/tubes/tube_mesh_rings.h"
 
 namespace {
 

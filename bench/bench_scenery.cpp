@@ -8,7 +8,7 @@
 
 #include "bench/bench_shapes.h"
 #include "invariants/crossings.h"
-#include "render/icosahedron.h"
+#include "render/objects/icosahedron.h"
 #include "scenery/acn_sphere.h"
 #include "scenery/eobj.h"
 #include "scenery/scenery_objects.h"

@@ -12,10 +12,10 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "tests/graphics/gl_display.h"
-#include "ui/modes.h"
-#include "ui/sketch_mode.h"
-#include "ui/ui_services.h"
-#include "ui/windows.h"
+#include "ui/modes/modes.h"
+#include "ui/modes/sketch_mode.h"
+#include "ui/windows/ui_services.h"
+#include "ui/windows/windows.h"
 
 void register_all_commands();
 

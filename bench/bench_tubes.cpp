@@ -9,11 +9,11 @@
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/draw_hooks.h"
-#include "render/draw_knot.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
 #include "model/draw_mode.h"
-#include "render/smooth_tubes.h"
-#include "render/tube_frames.h"
+#include "render/tubes/smooth_tubes.h"
+#include "render/tubes/tube_frames.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "core/runtime.h"
-#include "render/frame.h"
+#include "render/scene/frame.h"
 #include "tests/graphics/graphics_support.h"
-#include "ui/txt.h"
+#include "ui/text/txt.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "model/draw_mode.h"
-#include "render/frame.h"
-#include "render/tube_stream.h"
+#include "render/scene/frame.h"
+#include "render/tubes/tube_stream.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 

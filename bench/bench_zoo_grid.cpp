@@ -12,10 +12,10 @@
 #include "io/knot_tables.h"
 #include "io/load_save.h"
 #include "model/knot_arrays.h"
-#include "render/frame.h"
+#include "render/scene/frame.h"
 #include "tests/graphics/graphics_support.h"
-#include "ui/modes.h"
-#include "ui/zoo_grid.h"
+#include "ui/modes/modes.h"
+#include "ui/pages/zoo_grid.h"
 
 namespace {
 

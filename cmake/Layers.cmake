@@ -18,6 +18,6 @@ set(QX_LAYERS
   ui          # windows, interaction, the control panel, text objects, help
   scenery     # scenery, effects and auxiliary views
   export      # output formats
-  links       # scripting, sound and process links
+  interop     # scripting, sound, speech, MIDI, OSC, D-Bus notifications, plug-ins and the twin
   app         # start-up, the reset's order, exit, the register-all routine, the wiring of the hooks
 )

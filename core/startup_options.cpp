@@ -1,6 +1,6 @@
 // Owns the start-up options and the run-state flags they set; the start itself (the modules'
 // fixed initialisation order) belongs to the program on top, which reads these.
-#include "core/startup.h"
+#include "core/startup_options.h"
 
 #include <climits>
 #include <cstdio>

@@ -17,10 +17,10 @@
 #include "core/strings.h"
 #include "export/export_services.h"
 #include "model/knot_arrays.h"
-#include "render/draw_hooks.h"
-#include "render/face_hooks.h"
-#include "render/frame.h"
-#include "render/smooth_tubes.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
+#include "render/tubes/smooth_tubes.h"
 
 static int expected_faces = 0;
 static int faces_out_of_range = 0; // faces left out because a corner was not finite

@@ -4,7 +4,7 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
-#include "render/component_style.h"
+#include "render/colour/component_style.h"
 
 FILE* ps_file = nullptr;
 

@@ -11,7 +11,7 @@
 #include "core/parameters.h"
 #include "core/reset.h"
 #include "core/runtime.h"
-#include "ui/ui_services.h"
+#include "ui/windows/ui_services.h"
 
 std::deque<FrameRecord> frame_stack;
 int current_frame = 0;

@@ -20,9 +20,9 @@
 #include "io/byte_order.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
-#include "render/frame.h"
-#include "ui/camera.h"
-#include "ui/windows.h"
+#include "render/scene/frame.h"
+#include "ui/camera/camera.h"
+#include "ui/windows/windows.h"
 
 const char* const image_format_names[kImageFormatCount] = {"PPM", "PGM", "RAW", "BMP", "JPG",
                                                            "PNG", "TIF", "GIF", "JP2"};

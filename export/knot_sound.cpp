@@ -15,8 +15,8 @@
 #include "core/strings.h"
 #include "io/byte_order.h"
 #include "model/knot_arrays.h"
-#include "ui/camera.h"
-#include "ui/windows.h"
+#include "ui/camera/camera.h"
+#include "ui/windows/windows.h"
 
 SoundSettings sound_settings;
 

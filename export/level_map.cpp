@@ -20,8 +20,8 @@
 #include "core/strings.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/draw_hooks.h"
-#include "render/materials.h"
+#include "render/scene/draw_hooks.h"
+#include "render/colour/materials.h"
 
 QmapSettings qmap_settings;
 

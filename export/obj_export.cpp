@@ -16,7 +16,7 @@
 #include "export/mesh_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
-#include "render/tube_mesher.h"
+#include "render/tubes/tube_mesher.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
-#include "render/draw_hooks.h"
-#include "render/draw_knot.h"
-#include "render/face_hooks.h"
-#include "render/frame.h"
-#include "render/scene_extras.h"
-#include "render/smooth_tubes.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
+#include "render/overlays/scene_extras.h"
+#include "render/tubes/smooth_tubes.h"
 
 PsProjection ps_projection;
 

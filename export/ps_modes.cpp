@@ -15,7 +15,7 @@
 #include "export/ps_options.h"
 #include "model/knot_arrays.h"
 #include "model/knot_flags.h"
-#include "render/colour.h"
+#include "render/colour/colour.h"
 
 static std::vector<unsigned char> texture_bytes;
 static int texture_w = 0, texture_h = 0;

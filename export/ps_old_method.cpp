@@ -24,10 +24,10 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
-#include "render/draw_hooks.h"
-#include "render/face_hooks.h"
-#include "render/frame.h"
-#include "render/specials.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
+#include "render/overlays/specials.h"
 
 namespace {
 

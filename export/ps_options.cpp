@@ -17,7 +17,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/world.h"
-#include "render/colour.h"
+#include "render/colour/colour.h"
 
 PsOptions ps_options;
 

@@ -27,10 +27,10 @@
 #include "fourd/spin_surface.h"
 #include "fourd/view_4d.h"
 #include "model/knot_arrays.h"
-#include "render/draw_knot.h"
-#include "render/frame.h"
-#include "render/smooth_tubes.h"
-#include "ui/panel_objects.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/frame.h"
+#include "render/tubes/smooth_tubes.h"
+#include "ui/panel/panel_objects.h"
 
 SpunMovieSettings spun_movie;
 

@@ -27,13 +27,13 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/segment_iterators.h"
-#include "render/draw_hooks.h"
-#include "render/draw_knot.h"
-#include "render/face_hooks.h"
-#include "render/frame.h"
-#include "render/knot_geometry.h"
-#include "render/smooth_tubes.h"
-#include "render/tube_band_writer.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
+#include "render/scene/knot_geometry.h"
+#include "render/tubes/smooth_tubes.h"
+#include "render/tubes/tube_band_writer.h"
 
 int stl_band_writing = 1;
 

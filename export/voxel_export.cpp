@@ -18,7 +18,7 @@
 #include "model/knot_arrays.h"
 #include "model/transformations.h"
 #include "model/voxel_raster.h"
-#include "render/frame.h"
+#include "render/scene/frame.h"
 
 // One whole file through the search path; false after the opener's or a write's report.
 static bool write_whole_file(const char* name, const void* data, size_t n) {

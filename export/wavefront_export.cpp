@@ -26,12 +26,12 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
-#include "render/draw_hooks.h"
-#include "render/draw_knot.h"
-#include "render/face_hooks.h"
-#include "render/frame.h"
-#include "render/radius_machine.h"
-#include "render/smooth_tubes.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
+#include "render/tubes/radius_machine.h"
+#include "render/tubes/smooth_tubes.h"
 
 WavefrontLines wavefront_lines;
 

@@ -1,6 +1,6 @@
 // The object-knot workbench: the program-wide test knot and medial axis with the copy, iquery
 // and ijoin commands, the medial-axis tracer and the component builder (the renderer draws the
-// objects: render/object_drawing.h).
+// objects: render/objects/object_drawing.h).
 #pragma once
 #include <vector>
 

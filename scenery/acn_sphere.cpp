@@ -18,10 +18,10 @@
 #include "core/timespec.h"
 #include "invariants/crossings.h"
 #include "invariants/measures.h"
-#include "render/colour.h"
-#include "render/icosahedron.h"
+#include "render/colour/colour.h"
+#include "render/objects/icosahedron.h"
 #include "scenery/eobj.h"
-#include "ui/console.h"
+#include "ui/windows/console.h"
 
 AcnSphere acn_sphere;
 

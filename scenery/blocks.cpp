@@ -14,9 +14,9 @@
 #include "core/runtime.h"
 #include "io/byte_order.h"
 #include "io/knot_file_hooks.h"
-#include "render/colour.h"
+#include "render/colour/colour.h"
 #include "scenery/eobj.h"
-#include "ui/console.h"
+#include "ui/windows/console.h"
 
 BlockRecord* block_list_head = nullptr;
 static BlockRecord* block_list_tail = nullptr;

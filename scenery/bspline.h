@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/vec.h"
-#include "render/colour.h"
+#include "render/colour/colour.h"
 
 struct BSpline {
     std::string name;

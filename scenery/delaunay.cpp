@@ -18,8 +18,8 @@
 #include "core/strings.h"
 #include "core/view_requests.h"
 #include "model/knot_arrays.h"
-#include "render/colour.h"
-#include "render/special_colours.h"
+#include "render/colour/colour.h"
+#include "render/colour/special_colours.h"
 
 bool triangulation_ok = false;
 DelaunaySettings delaunay_settings;

@@ -15,7 +15,7 @@
 #include "core/random.h"
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
-#include "render/knot_geometry.h"
+#include "render/scene/knot_geometry.h"
 
 DlaState dla;
 

@@ -19,9 +19,9 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
-#include "render/materials.h"
-#include "render/textures.h"
-#include "render/three_d_options.h"
+#include "render/colour/materials.h"
+#include "render/lighting/textures.h"
+#include "render/scene/three_d_options.h"
 #include "scenery/image_readers.h"
 
 double eobj_vertex_scale = 1.0;

@@ -15,7 +15,7 @@
 #include "core/view_requests.h"
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
-#include "render/special_colours.h"
+#include "render/colour/special_colours.h"
 
 FieldLineSettings field_lines;
 

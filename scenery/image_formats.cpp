@@ -16,9 +16,9 @@
 #include "core/pixel_shifts.h"
 #include "core/runtime.h"
 #include "core/vec.h"
-#include "render/stereo.h"
+#include "render/stereo/stereo.h"
 #include "scenery/image_readers.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 ImageReaderHooks image_reader_hooks = {};
 

@@ -23,14 +23,14 @@
 #include "core/vec.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/colour.h"
-#include "render/hue_colours.h"
-#include "ui/console.h"
-#include "ui/keyboard.h"
-#include "ui/panel_colours.h"
-#include "ui/panel_objects.h"
-#include "ui/panel_pages.h"
-#include "ui/windows.h"
+#include "render/colour/colour.h"
+#include "render/colour/hue_colours.h"
+#include "ui/windows/console.h"
+#include "ui/events/keyboard.h"
+#include "ui/panel/panel_colours.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/windows/windows.h"
 
 ProximityMapState proximity_map;
 int proximity_map_open = 0;

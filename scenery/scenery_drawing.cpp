@@ -17,13 +17,13 @@
 #include "core/strings.h"
 #include "core/view_requests.h"
 #include "model/component_groups.h"
-#include "render/colour.h"
-#include "render/group_drawing.h"
-#include "render/orientation_arrows.h"
+#include "render/colour/colour.h"
+#include "render/objects/group_drawing.h"
+#include "render/overlays/orientation_arrows.h"
 #include "scenery/acn_sphere.h"
 #include "scenery/eobj.h"
 #include "scenery/scenery_loading.h"
-#include "ui/console.h"
+#include "ui/windows/console.h"
 
 Matrix4 scenery_test_frame = kIdentityMatrix4;
 double scenery_entity_colour[3] = {1, 1, 1};

@@ -25,9 +25,9 @@
 #include "model/component_groups.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/display_commands.h"
-#include "render/draw_knot.h"
-#include "render/textures.h"
+#include "render/scene/display_commands.h"
+#include "render/scene/draw_knot.h"
+#include "render/lighting/textures.h"
 #include "scenery/eobj.h"
 #include "scenery/scenery_objects.h"
 

@@ -18,13 +18,13 @@
 #include "model/component_groups.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
-#include "render/orientation_arrows.h"
+#include "render/overlays/orientation_arrows.h"
 #include "scenery/acn_sphere.h"
 #include "scenery/eobj.h"
 #include "scenery/scenery_loading.h"
-#include "ui/camera.h"
-#include "ui/console.h"
-#include "ui/txt.h"
+#include "ui/camera/camera.h"
+#include "ui/windows/console.h"
+#include "ui/text/txt.h"
 
 SceneryList scenery_list;
 ScenerySettings scenery_settings;

@@ -14,9 +14,9 @@
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
-#include "render/colour.h"
-#include "render/hue_colours.h"
-#include "render/render_modes.h"
+#include "render/colour/colour.h"
+#include "render/colour/hue_colours.h"
+#include "render/scene/render_modes.h"
 
 WavefrontState wavefront;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/vec.h"
-#include "render/colour.h"
+#include "render/colour/colour.h"
 
 struct WaveRing {
     Vec3 centre;

@@ -10,12 +10,12 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "render/draw_hooks.h"
-#include "render/knot_geometry.h"
-#include "render/smooth_tubes.h"
-#include "ui/graphics_init.h"
-#include "ui/timed_commands.h"
-#include "ui/windows.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/knot_geometry.h"
+#include "render/tubes/smooth_tubes.h"
+#include "ui/windows/graphics_init.h"
+#include "ui/events/timed_commands.h"
+#include "ui/windows/windows.h"
 
 namespace gl_test {
 

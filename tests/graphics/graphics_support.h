@@ -10,11 +10,11 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "render/draw_hooks.h"
-#include "render/gl_state.h"
-#include "render/knot_geometry.h"
-#include "render/smooth_tubes.h"
-#include "ui/windows.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/gl_state.h"
+#include "render/scene/knot_geometry.h"
+#include "render/tubes/smooth_tubes.h"
+#include "ui/windows/windows.h"
 #include "tests/graphics/gl_display.h"
 
 namespace graphics_test {

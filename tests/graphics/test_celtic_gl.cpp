@@ -17,11 +17,11 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "graphics_support.h"
-#include "ui/celtic_page.h"
-#include "ui/modes.h"
-#include "ui/panel_hooks.h"
-#include "ui/panel_objects.h"
-#include "ui/windows.h"
+#include "ui/pages/celtic_page.h"
+#include "ui/modes/modes.h"
+#include "ui/panel/panel_hooks.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

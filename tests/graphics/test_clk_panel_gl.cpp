@@ -9,14 +9,14 @@
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
 #include "tests/unit/output_capture.h"
-#include "ui/clk_panel.h"
-#include "ui/modes.h"
-#include "ui/panel.h"
-#include "ui/panel_objects.h"
-#include "ui/panel_window.h"
+#include "ui/pages/clk_panel.h"
+#include "ui/modes/modes.h"
+#include "ui/panel/panel.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/panel/panel_window.h"
 
 namespace {
 

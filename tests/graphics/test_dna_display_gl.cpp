@@ -13,13 +13,13 @@
 #include "dna/dna_loop.h"
 #include "dna/dna_services.h"
 #include "model/draw_mode.h"
-#include "render/dna_looping_drawing.h"
-#include "render/frame.h"
+#include "render/objects/dna_looping_drawing.h"
+#include "render/scene/frame.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/txt.h"
-#include "ui/windows.h"
+#include "ui/text/txt.h"
+#include "ui/windows/windows.h"
 
 namespace {
 using graphics_test::display_ready;

@@ -16,16 +16,16 @@
 #include "core/runtime.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/colour.h"
-#include "render/draw_hooks.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
-#include "render/materials.h"
-#include "render/radius_machine.h"
+#include "render/colour/colour.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
+#include "render/colour/materials.h"
+#include "render/tubes/radius_machine.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "fourd/view_4d.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/draw_hooks.h"
-#include "render/draw_knot.h"
-#include "render/scene_extras.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/overlays/scene_extras.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/modes.h"
+#include "ui/modes/modes.h"
 
 namespace {
 

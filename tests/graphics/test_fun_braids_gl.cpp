@@ -11,14 +11,14 @@
 #include "graphics_support.h"
 #include "model/knot_arrays.h"
 #include "tests/unit/output_capture.h"
-#include "ui/braid_page.h"
-#include "ui/construction_pages.h"
-#include "ui/fun_scenes.h"
-#include "ui/modes.h"
-#include "ui/panel.h"
-#include "ui/panel_objects.h"
-#include "ui/panel_pages.h"
-#include "ui/panel_window.h"
+#include "ui/pages/braid_page.h"
+#include "ui/pages/construction_pages.h"
+#include "ui/views/fun_scenes.h"
+#include "ui/modes/modes.h"
+#include "ui/panel/panel.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/panel/panel_window.h"
 
 namespace {
 

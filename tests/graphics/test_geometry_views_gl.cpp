@@ -19,7 +19,7 @@
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

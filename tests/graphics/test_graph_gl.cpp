@@ -13,13 +13,13 @@
 #include "core/runtime.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "render/draw_hooks.h"
-#include "render/frame.h"
-#include "render/materials.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/frame.h"
+#include "render/colour/materials.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/graph_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "model/tangle_holders.h"
 #include "model/view_matrix.h"
 #include "tangles/holder_selection.h"
-#include "ui/camera.h"
-#include "ui/modes.h"
-#include "ui/trackball.h"
-#include "ui/windows.h"
+#include "ui/camera/camera.h"
+#include "ui/modes/modes.h"
+#include "ui/camera/trackball.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "gl_display.h"
 #include "model/knot_arrays.h"
 #include "model/draw_mode.h"
-#include "ui/console.h"
-#include "ui/keyboard.h"
-#include "ui/modes.h"
-#include "ui/timed_commands.h"
-#include "ui/trackball.h"
+#include "ui/windows/console.h"
+#include "ui/events/keyboard.h"
+#include "ui/modes/modes.h"
+#include "ui/events/timed_commands.h"
+#include "ui/camera/trackball.h"
 #include "model/view_matrix.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

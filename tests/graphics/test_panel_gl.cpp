@@ -12,15 +12,15 @@
 
 #include "core/runtime.h"
 #include "gl_display.h"
-#include "ui/panel.h"
-#include "ui/panel_colours.h"
-#include "ui/panel_hooks.h"
-#include "ui/panel_interaction.h"
-#include "ui/panel_objects.h"
-#include "ui/panel_pages.h"
-#include "ui/panel_window.h"
-#include "ui/trackball.h"
-#include "ui/windows.h"
+#include "ui/panel/panel.h"
+#include "ui/panel/panel_colours.h"
+#include "ui/panel/panel_hooks.h"
+#include "ui/panel/panel_interaction.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/panel/panel_window.h"
+#include "ui/camera/trackball.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "core/command.h"
 #include "core/files.h"
-#include "render/gl_state.h"
+#include "render/scene/gl_state.h"
 #include "graphics_support.h"
 #include "tangles/tangle_services.h"
-#include "ui/modes.h"
-#include "ui/windows.h"
+#include "ui/modes/modes.h"
+#include "ui/windows/windows.h"
 #include "velmora/reaction_paths.h"
 #include "velmora/velmora_state.h"
 

@@ -19,14 +19,14 @@
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
 #include "tests/graphics/gl_display.h"
-#include "ui/camera.h"
-#include "ui/modes.h"
-#include "ui/panel_objects.h"
-#include "ui/sketch_mode.h"
-#include "ui/tool_pages.h"
-#include "ui/trackball.h"
-#include "ui/ui_services.h"
-#include "ui/windows.h"
+#include "ui/camera/camera.h"
+#include "ui/modes/modes.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/modes/sketch_mode.h"
+#include "ui/pages/tool_pages.h"
+#include "ui/camera/trackball.h"
+#include "ui/windows/ui_services.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include "dynamics/energy.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
-#include "render/background_image.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
-#include "render/scene_extras.h"
-#include "render/specials_hooks.h"
-#include "render/three_d_options.h"
+#include "render/lighting/background_image.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
+#include "render/overlays/scene_extras.h"
+#include "render/overlays/specials_hooks.h"
+#include "render/scene/three_d_options.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

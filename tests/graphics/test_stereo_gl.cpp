@@ -9,15 +9,15 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/view_matrix.h"
-#include "render/accumulation.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
-#include "render/stereo.h"
+#include "render/stereo/accumulation.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
+#include "render/stereo/stereo.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/camera.h"
-#include "ui/windows.h"
+#include "ui/camera/camera.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "core/runtime.h"
 #include "graphics_support.h"
 #include "model/knot_arrays.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
 #include "tests/unit/bitmap_font_widths.h"
-#include "ui/panel_window.h"
-#include "ui/txt.h"
-#include "ui/txt_overlay.h"
-#include "ui/windows.h"
+#include "ui/panel/panel_window.h"
+#include "ui/text/txt.h"
+#include "ui/text/txt_overlay.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "model/tangle_holders.h"
-#include "render/gl_state.h"
+#include "render/scene/gl_state.h"
 #include "tangles/tangle_services.h"
 #include "tests/graphics/graphics_support.h"
-#include "ui/modes.h"
-#include "ui/velmora_views.h"
-#include "ui/view_strings.h"
-#include "ui/windows.h"
+#include "ui/modes/modes.h"
+#include "ui/views/velmora_views.h"
+#include "ui/text/view_strings.h"
+#include "ui/windows/windows.h"
 #include "velmora/velmora_state.h"
 
 namespace {

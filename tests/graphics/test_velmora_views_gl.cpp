@@ -8,9 +8,9 @@
 #include "model/knot_memory.h"
 #include "graphics_support.h"
 #include "tangles/tangle_services.h"
-#include "ui/modes.h"
-#include "ui/velmora_views.h"
-#include "ui/windows.h"
+#include "ui/modes/modes.h"
+#include "ui/views/velmora_views.h"
+#include "ui/windows/windows.h"
 #include "velmora/velmora_state.h"
 
 namespace {

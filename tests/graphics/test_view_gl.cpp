@@ -15,16 +15,16 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
-#include "render/draw_hooks.h"
+#include "render/scene/draw_hooks.h"
 #include "model/draw_mode.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
-#include "render/tube_cache.h"
-#include "render/tube_stream.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
+#include "render/tubes/tube_cache.h"
+#include "render/tubes/tube_stream.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/unit/knot_test_support.h"
-#include "ui/camera.h"
-#include "ui/windows.h"
+#include "ui/camera/camera.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

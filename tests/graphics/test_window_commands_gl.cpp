@@ -6,9 +6,9 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/screen_size.h"
-#include "ui/console.h"
-#include "ui/window_commands.h"
-#include "ui/windows.h"
+#include "ui/windows/console.h"
+#include "ui/windows/window_commands.h"
+#include "ui/windows/windows.h"
 #include "gl_display.h"
 
 namespace {

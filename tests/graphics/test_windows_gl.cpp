@@ -11,11 +11,11 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "render/draw_hooks.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
-#include "ui/console.h"
-#include "ui/windows.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
+#include "ui/windows/console.h"
+#include "ui/windows/windows.h"
 #include "gl_display.h"
 
 namespace {

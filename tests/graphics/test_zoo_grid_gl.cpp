@@ -19,11 +19,11 @@
 #include "io/knot_tables.h"
 #include "io/load_save.h"
 #include "model/knot_arrays.h"
-#include "render/frame.h"
-#include "render/gl_state.h"
-#include "ui/modes.h"
-#include "ui/windows.h"
-#include "ui/zoo_grid.h"
+#include "render/scene/frame.h"
+#include "render/scene/gl_state.h"
+#include "ui/modes/modes.h"
+#include "ui/windows/windows.h"
+#include "ui/pages/zoo_grid.h"
 
 namespace {
 

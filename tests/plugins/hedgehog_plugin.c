@@ -2,7 +2,7 @@
    little height from the generator it is given; a request for 13 points is refused. */
 #include <math.h>
 
-#include "links/plugin_api.h"
+#include "interop/plugin_api.h"
 
 int genHH(int n, double* p, double (*rand_uniform)(void)) {
     if (n == 13) return 0;

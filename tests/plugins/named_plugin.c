@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "links/plugin_api.h"
+#include "interop/plugin_api.h"
 
 static PluginSendCommand send_command;
 static PluginStartComponent start_component;

@@ -1,5 +1,5 @@
 /* A named plug-in whose init names no callback, and one that names a function it lacks. */
-#include "links/plugin_api.h"
+#include "interop/plugin_api.h"
 
 void init(int zero, const char* greeting, PluginSetCallback set_callback, PluginLookup lookup) {
     (void)zero;

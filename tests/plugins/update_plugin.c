@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "links/plugin_api.h"
+#include "interop/plugin_api.h"
 
 static double* kept;
 static int kept_count;

@@ -15,8 +15,8 @@
 #include "io/native_file.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
-#include "render/bead_colours.h"
-#include "render/surface_effects.h"
+#include "render/colour/bead_colours.h"
+#include "render/lighting/surface_effects.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "model/knot_arrays.h"
 #include "tests/unit/knot_test_support.h"
-#include "ui/bead_labels.h"
+#include "ui/text/bead_labels.h"
 
 namespace {
 

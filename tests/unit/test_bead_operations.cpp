@@ -19,7 +19,7 @@
 #include "model/refinement.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/picked_bead.h"
+#include "ui/modes/picked_bead.h"
 
 namespace {
 

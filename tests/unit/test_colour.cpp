@@ -9,7 +9,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/random.h"
-#include "render/colour.h"
+#include "render/colour/colour.h"
 
 namespace {
 

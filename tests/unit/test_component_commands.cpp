@@ -14,8 +14,8 @@
 #include "model/component_naming.h"
 #include "model/bead_range.h"
 #include "model/knot_arrays.h"
-#include "render/component_style.h"
-#include "render/tube_settings.h"
+#include "render/colour/component_style.h"
+#include "render/tubes/tube_settings.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/output.h"
-#include "ui/console.h"
-#include "ui/windows.h"
+#include "ui/windows/console.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

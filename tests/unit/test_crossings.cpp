@@ -37,8 +37,8 @@
 #include "invariants/exact_orientation.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
-#include "ui/alert.h"
-#include "ui/txt.h"
+#include "ui/text/alert.h"
+#include "ui/text/txt.h"
 
 void register_construction_commands();
 void register_component_commands();

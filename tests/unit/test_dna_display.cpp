@@ -16,9 +16,9 @@
 #include "dna/dna_services.h"
 #include "knot_test_support.h"
 #include "model/draw_mode.h"
-#include "render/dna_looping_drawing.h"
-#include "ui/dna_panels.h"
-#include "ui/panel_objects.h"
+#include "render/objects/dna_looping_drawing.h"
+#include "ui/pages/dna_panels.h"
+#include "ui/panel/panel_objects.h"
 
 namespace {
 std::string run(const char* line) {

@@ -16,8 +16,8 @@
 #include "dynamics/relax_services.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
-#include "render/render_services.h"
-#include "ui/modes.h"
+#include "render/scene/render_services.h"
+#include "ui/modes/modes.h"
 
 namespace {
 using namespace relax_test;

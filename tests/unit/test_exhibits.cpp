@@ -14,9 +14,9 @@
 #include "core/random.h"
 #include "core/runtime.h"
 #include "output_capture.h"
-#include "ui/exhibits.h"
-#include "ui/interrupt_file.h"
-#include "ui/ui_services.h"
+#include "ui/events/exhibits.h"
+#include "ui/events/interrupt_file.h"
+#include "ui/windows/ui_services.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
-#include "render/colour.h"
-#include "render/cones.h"
+#include "render/colour/colour.h"
+#include "render/tubes/cones.h"
 #include "export/dxf_output.h"
-#include "render/smooth_tubes.h"
+#include "render/tubes/smooth_tubes.h"
 #include "export/export_services.h"
-#include "render/hue_colours.h"
+#include "render/colour/hue_colours.h"
 
 namespace {
 using namespace relax_test;

@@ -25,7 +25,7 @@
 #include "fourd/scene_hooks.h"
 #include "fourd/spin_surface.h"
 #include "fourd/view_4d.h"
-#include "render/smooth_tubes.h"
+#include "render/tubes/smooth_tubes.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 

@@ -16,10 +16,10 @@
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "output_capture.h"
-#include "ui/braid_page.h"
-#include "ui/fun_scenes.h"
-#include "ui/modes.h"
-#include "ui/panel_objects.h"
+#include "ui/pages/braid_page.h"
+#include "ui/views/fun_scenes.h"
+#include "ui/modes/modes.h"
+#include "ui/panel/panel_objects.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "output_capture.h"
-#include "ui/help_window.h"
-#include "ui/menus.h"
-#include "ui/panel_eps.h"
-#include "ui/panel_objects.h"
-#include "ui/panel_pages.h"
-#include "ui/panel_tabs.h"
-#include "ui/panel_window.h"
-#include "ui/windows.h"
+#include "ui/text/help_window.h"
+#include "ui/text/menus.h"
+#include "ui/panel/panel_eps.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/panel/panel_tabs.h"
+#include "ui/panel/panel_window.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/output.h"
-#include "render/stereo.h"
+#include "render/stereo/stereo.h"
 #include "scenery/image_readers.h"
 
 namespace {

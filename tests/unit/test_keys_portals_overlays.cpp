@@ -9,12 +9,12 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "output_capture.h"
-#include "render/info_overlay.h"
-#include "ui/celtic_page.h"
-#include "ui/function_keys.h"
-#include "ui/panel_hooks.h"
-#include "ui/portals.h"
-#include "ui/viewport_objects.h"
+#include "render/overlays/info_overlay.h"
+#include "ui/pages/celtic_page.h"
+#include "ui/events/function_keys.h"
+#include "ui/panel/panel_hooks.h"
+#include "ui/windows/portals.h"
+#include "ui/windows/viewport_objects.h"
 
 namespace {
 

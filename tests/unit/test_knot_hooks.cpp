@@ -15,7 +15,7 @@
 #include "model/knot_hooks.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
-#include "ui/picked_bead.h"
+#include "ui/modes/picked_bead.h"
 
 void register_all_commands();
 

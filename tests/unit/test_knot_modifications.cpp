@@ -24,9 +24,9 @@
 #include "model/knot_modifications.h"
 #include "dynamics/mangling.h"
 #include "model/hausdorff.h"
-#include "render/satellites.h"
-#include "render/draw_hooks.h"
-#include "render/render_services.h"
+#include "render/objects/satellites.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/render_services.h"
 
 using relax_test::build_test_knot;
 using relax_test::chain;

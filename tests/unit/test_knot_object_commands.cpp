@@ -11,9 +11,9 @@
 #include "model/knot_arrays.h"
 #include "model/knot_objects.h"
 #include "core/runtime.h"
-#include "render/draw_hooks.h"
-#include "render/object_drawing.h"
-#include "render/primitives.h"
+#include "render/scene/draw_hooks.h"
+#include "render/objects/object_drawing.h"
+#include "render/scene/primitives.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 

@@ -10,10 +10,10 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "links/osc.h"
-#include "links/placeholders.h"
-#include "links/procomp.h"
-#include "links/remote_lines.h"
+#include "interop/osc.h"
+#include "interop/placeholders.h"
+#include "interop/procomp.h"
+#include "interop/remote_lines.h"
 
 namespace {
 

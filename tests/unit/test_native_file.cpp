@@ -15,7 +15,7 @@
 #include "core/meta.h"
 #include "model/knot_flags.h"
 #include "model/auto_colour.h"
-#include "render/component_style.h"
+#include "render/colour/component_style.h"
 #include "model/tangle_holders.h"
 #include "io/native_file.h"
 #include "knot_test_support.h"

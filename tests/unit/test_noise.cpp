@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/noise.h"
+#include "render/lighting/noise.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/view_matrix.h"
-#include "render/orientation_arrows.h"
-#include "render/three_d_options.h"
+#include "render/overlays/orientation_arrows.h"
+#include "render/scene/three_d_options.h"
 #include "tests/unit/knot_test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "knot_fixture.h"
 #include "invariants/crossings.h"
 #include "model/view_matrix.h"
-#include "render/draw_knot.h"
-#include "render/smooth_tubes.h"
+#include "render/scene/draw_knot.h"
+#include "render/tubes/smooth_tubes.h"
 
 namespace {
 

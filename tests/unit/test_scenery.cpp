@@ -18,7 +18,7 @@
 #include "dynamics/relax.h"
 #include "dynamics/relax_services.h"
 #include "model/knot_arrays.h"
-#include "render/orientation_arrows.h"
+#include "render/overlays/orientation_arrows.h"
 #include "scenery/acn_sphere.h"
 #include "scenery/eobj.h"
 #include "scenery/scenery_drawing.h"

@@ -18,9 +18,9 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/sound_signals.h"
-#include "links/midi.h"
-#include "links/openal_sound.h"
-#include "links/speech_command.h"
+#include "interop/midi.h"
+#include "interop/openal_sound.h"
+#include "interop/speech_command.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
 

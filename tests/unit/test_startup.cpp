@@ -8,7 +8,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "core/startup.h"
+#include "core/startup_options.h"
 
 namespace {
 

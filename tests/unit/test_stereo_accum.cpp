@@ -7,11 +7,11 @@
 
 #include "core/parameters.h"
 #include "core/pixel_shifts.h"
-#include "render/accumulation.h"
-#include "render/stereo.h"
+#include "render/stereo/accumulation.h"
+#include "render/stereo/stereo.h"
 #include "tests/unit/knot_test_support.h"
-#include "ui/flights.h"
-#include "ui/ui_services.h"
+#include "ui/camera/flights.h"
+#include "ui/windows/ui_services.h"
 
 namespace {
 

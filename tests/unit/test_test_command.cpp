@@ -14,7 +14,7 @@
 #include "core/internal_files.h"
 #include "io/lzw.h"
 #include "knot_fixture.h"
-#include "links/test_command.h"
+#include "interop/test_command.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "links/test_experiments.h"
+#include "interop/test_experiments.h"
 #include "model/knot_arrays.h"
 #include "model/segment_component.h"
 #include "model/world.h"

@@ -12,7 +12,7 @@
 #include "core/parameters.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
-#include "render/textures.h"
+#include "render/lighting/textures.h"
 
 namespace {
 

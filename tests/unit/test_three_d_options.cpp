@@ -10,9 +10,9 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/world.h"
-#include "render/background_image.h"
-#include "render/hue_colours.h"
-#include "render/three_d_options.h"
+#include "render/lighting/background_image.h"
+#include "render/colour/hue_colours.h"
+#include "render/scene/three_d_options.h"
 #include "tests/unit/output_capture.h"
 
 namespace {

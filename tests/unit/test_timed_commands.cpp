@@ -11,7 +11,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "output_capture.h"
-#include "ui/timed_commands.h"
+#include "ui/events/timed_commands.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "links/process_links.h"
+#include "interop/process_links.h"
 #include "output_capture.h"
 
 namespace {

@@ -25,12 +25,12 @@
 #include "model/knot_arrays.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
-#include "ui/graphics_init.h"
-#include "ui/panel.h"
-#include "ui/panel_window.h"
-#include "ui/txt.h"
-#include "ui/txt_overlay.h"
-#include "ui/windows.h"
+#include "ui/windows/graphics_init.h"
+#include "ui/panel/panel.h"
+#include "ui/panel/panel_window.h"
+#include "ui/text/txt.h"
+#include "ui/text/txt_overlay.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

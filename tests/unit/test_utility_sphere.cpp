@@ -3,9 +3,9 @@
 
 #include "app/register_all.h"
 #include "core/command.h"
-#include "render/specials.h"
-#include "render/three_d_options.h"
-#include "render/utility_sphere.h"
+#include "render/overlays/specials.h"
+#include "render/scene/three_d_options.h"
+#include "render/objects/utility_sphere.h"
 #include "output_capture.h"
 
 namespace {

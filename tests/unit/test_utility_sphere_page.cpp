@@ -7,11 +7,11 @@
 #include "app/register_all.h"
 #include "core/command.h"
 #include "model/world.h"
-#include "render/specials.h"
-#include "render/utility_sphere.h"
+#include "render/overlays/specials.h"
+#include "render/objects/utility_sphere.h"
 #include "output_capture.h"
-#include "ui/panel_objects.h"
-#include "ui/utility_sphere_page.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/pages/utility_sphere_page.h"
 
 namespace {
 

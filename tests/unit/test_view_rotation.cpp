@@ -16,7 +16,7 @@
 #include "knot_fixture.h"
 #include "output_capture.h"
 #include "model/view_matrix.h"
-#include "ui/view_rotation.h"
+#include "ui/camera/view_rotation.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "app/register_all.h"
 #include "core/runtime.h"
 #include "output_capture.h"
-#include "ui/view_strings.h"
-#include "ui/windows.h"
+#include "ui/text/view_strings.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "knot_fixture.h"
 #include "model/draw_mode.h"
 #include "model/voxel_raster.h"
-#include "render/draw_hooks.h"
-#include "render/draw_knot.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
 #include "output_capture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/output.h"
 #include "core/screen_size.h"
-#include "ui/window_commands.h"
+#include "ui/windows/window_commands.h"
 
 namespace {
 

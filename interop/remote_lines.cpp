@@ -1,0 +1,53 @@
+// Runs command lines from other processes under a knot file's limits, and cuts their byte
+// streams into whole lines; it never runs a partial line.
+#include "interop/remote_lines.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/command.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+
+int run_remote_line(const char* line) {
+    int saved_secure = secure_mode, saved_file_mode = file_command_mode, saved_duc = params.duc;
+    secure_mode = 1;
+    file_command_mode = 1;
+    params.duc = 0;
+    int r = execute_command_line(line);
+    secure_mode = saved_secure;
+    file_command_mode = saved_file_mode;
+    params.duc = saved_duc;
+    return r;
+}
+
+void reset_line_assembler(LineAssembler* a) {
+    a->pending_length = 0;
+    a->discarding = false;
+}
+
+void feed_line_assembler(LineAssembler* a, const char* data, size_t n, size_t max_chars,
+                         void (*line_ready)(const char* line), int* dropped) {
+    size_t limit = max_chars < sizeof a->pending - 1 ? max_chars : sizeof a->pending - 1;
+    for (size_t i = 0; i < n; i++) {
+        char c = data[i];
+        if (c == '\n') {
+            if (!a->discarding) {
+                size_t len = a->pending_length;
+                if (len > 0 && a->pending[len - 1] == '\r') len--;
+                a->pending[len] = 0;
+                line_ready(a->pending);
+            }
+            reset_line_assembler(a);
+            continue;
+        }
+        if (a->discarding) continue;
+        if (a->pending_length >= limit) {
+            a->discarding = true;
+            a->pending_length = 0;
+            if (dropped) (*dropped)++;
+            continue;
+        }
+        a->pending[a->pending_length++] = c;
+    }
+}

@@ -1,0 +1,24 @@
+// The materials' and render modes' places in the reset's fixed order: the colour converter and the
+// per-component tube settings, the material colours (with graphics), and the shade model.
+#include "core/reset.h"
+#include "render/colour/component_style.h"
+#include "render/colour/materials.h"
+#include "render/scene/render_modes.h"
+#include "model/knot_flags.h"
+#include "render/tubes/tube_settings.h"
+
+void install_material_reset_steps() {
+    set_reset_step(RESET_MATERIAL_SETTINGS, [] {
+        double none[3] = {0, 0, 0};
+        set_colour_mode(0, 0, none);
+        multi_valued_cylinders = 0;
+        per_component_tube_resolution = 0;
+    });
+    set_reset_step(RESET_MATERIAL_COLOURS, [] {
+        set_surfaces();
+        set_material_colour("bead", "s", 5, 1, 1, 1);
+        set_material_colour("knot", "e", 5, 0, 0, 0);
+        set_material_colour("s", "e", 5, 0, 0, 0);
+    });
+    set_reset_step(RESET_SHADE_MODEL, [] { set_shademodel("", 0); });
+}

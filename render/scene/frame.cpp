@@ -1,0 +1,201 @@
+// The view window's display callback and the display functions that repeat the scene. The frame
+// keeps no state between calls besides the consumed one-shot clear; everything it draws comes from
+// the scene function, render's own extras and, through the scene hooks, the overlays and drawers
+// of the layers above (each behind its own switch).
+#include "render/scene/frame.h"
+
+#include <GL/freeglut.h>
+#include <cmath>
+
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "core/view_requests.h"
+#include "dna/dna_services.h"
+#include "model/knot_arrays.h"
+#include "render/overlays/clip_plane.h"
+#include "render/scene/display_settings.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/gl_state.h"
+#include "render/colour/materials.h"
+#include "render/scene/scene_hooks.h"
+#include "render/overlays/scene_extras.h"
+#include "render/tubes/smooth_tubes.h"
+#include "render/stereo/stereo.h"
+#include "model/view_matrix.h"
+
+void (*display_function)() = draw_view_window;
+void (*scene_function)() = draw_knot;
+int display_mode = 0;
+int glow_passes = 22;
+int symmetry_order = 1;
+int symmetry_mirror = 0;
+int clear_next_frame = 0;
+Vec3 affine_origin = {0, 0, 0}, affine_u = {0, 0, 0}, affine_v = {0, 0, 0};
+
+// Pan, view rotation and scale on top of the camera: the composition the camera's cache repeats.
+static void apply_view_transform() {
+    glTranslated(params.trx, params.try_, params.trz);
+    glMultMatrixd(view_matrix.m);
+    double s = params.vscale;
+    glScaled(nonprop_scale.x * s, nonprop_scale.y * s, nonprop_scale.z * s);
+}
+
+static void present_frame() {
+    if (double_buffered) glutSwapBuffers();
+    else glFlush();
+}
+
+void draw_view_window() {
+    if (!params.Drawing) return;
+    if (split_window) {
+        draw_everything_sstereo();
+        return;
+    }
+    if (quad_stereo || anaglyph_mode) {
+        draw_everything_stereo();
+        return;
+    }
+    call_scene_hook(scene_hooks.procomp_map_channels);
+    if (!graphics_enabled) {
+        // Only the draw hooks see the knot: the writers' output, nothing on screen.
+        draw_knot();
+        return;
+    }
+    make_view_window_current();
+    set_clear_colour(params.background);
+    if (clear_next_frame) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_next_frame = 0;
+    } else if (clear_buffer_mask()) {
+        glClear(clear_buffer_mask());
+    }
+    if (bgimage_as_background) draw_background_image();
+    energy_stale = params.locdirty;
+    glPushMatrix();
+    if (!(scene_hooks.camera_flying && scene_hooks.camera_flying())) apply_view_transform();
+    bool clipping = clip_enabled != 0;
+    if (clipping) load_clip_plane_in_scene();
+    if (sphere_display_flags) dna_looping_predraw();
+    scene_function();
+    if (silhouette_on) draw_silhouette_edges();
+    if (sphere_display_flags) draw_dna_looping();
+    draw_specials();
+    call_scene_hook(scene_hooks.draw_viewport_overlays);
+    call_scene_hook(scene_hooks.draw_dla);
+    call_scene_hook(scene_hooks.draw_selection_overlay);
+    call_scene_hook(scene_hooks.draw_scenery);
+    call_scene_hook(scene_hooks.draw_blocks);
+    if (clipping) glDisable(GL_CLIP_PLANE0);
+    glPopMatrix();
+    draw_info_overlay();
+    call_scene_hook(scene_hooks.draw_txt_overlay);
+    call_scene_hook(scene_hooks.draw_view_strings);
+    if (accumulation_on) accumulate();
+    present_frame();
+}
+
+// The passes add up to a glow: the tube radius grows geometrically from 0.06 r0 to 3 r0.
+void draw_everything_glowing() {
+    double r0 = params.cyl_rad;
+    call_scene_hook(scene_hooks.procomp_map_channels);
+    if (!graphics_enabled) {
+        params.cyl_rad = r0;
+        return;
+    }
+    make_view_window_current();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    int n = glow_passes;
+    glPushMatrix();
+    apply_view_transform();
+    if (n >= 1) {
+        double r = 0.06 * r0;
+        double q = n > 1 ? std::exp((std::log(3 * r0) - std::log(0.06 * r0)) / (n - 1)) : 1.0;
+        for (int pass = 0; pass < n; pass++) {
+            params.cyl_rad = r;
+            draw_knot();
+            r *= q;
+        }
+    }
+    glPopMatrix();
+    call_scene_hook(scene_hooks.draw_txt_overlay);
+    present_frame();
+    params.cyl_rad = r0;
+}
+
+void reset_default_display_func() {
+    display_function = draw_view_window;
+    switch (display_mode) {
+        case 0: scene_function = draw_knot; break;
+        case 1: display_function = draw_everything_glowing; break;
+        case 2: scene_function = draw_knot_symmetry; break;
+        case 3: scene_function = draw_knot_by_component; break;
+        case 4: scene_function = draw_knot_flatten; break;
+        default: break;
+    }
+    if (view_window_is_live()) {
+        make_view_window_current();
+        glutDisplayFunc(display_function);
+    }
+}
+
+// Every copy, the first included, between its own push and pop, so the stack stays balanced.
+void draw_knot_symmetry() {
+    int n = symmetry_order;
+    if (n < 1) return;
+    double step = 360.0 / n, a = 0;
+    for (int k = 0; k < n; k++, a += step) {
+        if (graphics_enabled) {
+            glPushMatrix();
+            glRotated(a, 0, 0, 1);
+        }
+        draw_knot();
+        if (symmetry_mirror == 1 || symmetry_mirror == 2) {
+            if (graphics_enabled) glScaled(-1, 1, symmetry_mirror == 2 ? -1 : 1);
+            draw_knot();
+        }
+        if (graphics_enabled) glPopMatrix();
+    }
+}
+
+void draw_knot_flatten() {
+    if (graphics_enabled) {
+        glPushMatrix();
+        glScaled(1, 1, 0);
+    }
+    draw_knot();
+    if (graphics_enabled) glPopMatrix();
+}
+
+void setAffineCorrection(int n) {
+    if (n == 0) {
+        if (knot.bead_count != 4) {
+            report_message("!expecting a knot with 4 beads");
+            return;
+        }
+        for (int i = 0; i < 4; i++) knot.bead_positions[i].z = 0;
+        const Vec3* p = knot.bead_positions;
+        affine_origin = p[0];
+        subtract_vectors(&affine_u, &p[1], &p[0]);
+        subtract_vectors(&affine_v, &p[3], &p[0]);
+        params.locdirty = 1;
+        params.dirty = 1;
+        return;
+    }
+    const Vec3 &O = affine_origin, &u = affine_u, &v = affine_v;
+    double d = u.x * v.y - v.x * u.y;
+    if (d == 0) {
+        report_message("!can't do it");
+        return;
+    }
+    // The parallelogram O, O + u, O + v goes onto the square from -10 to 10.
+    for (int i = 0; i < knot.bead_count; i++) {
+        Vec3& p = knot.bead_positions[i];
+        double x = 20 * ((p.x - O.x) * v.y - (p.y - O.y) * v.x) / d - 10;
+        double y = 20 * ((p.y - O.y) * u.x - (p.x - O.x) * u.y) / d - 10;
+        p.x = x;
+        p.y = y;
+    }
+    params.locdirty = 1;
+    params.dirty = 1;
+}

@@ -1,0 +1,319 @@
+// Path frames and rings of smooth tubes, computed into arrays. Nothing here calls GL or the draw
+// hooks, so the same frames serve the screen, the file writers and the builders of other tube-like
+// geometry, and the rings can be computed (and tested) without a display.
+#include "render/tubes/tube_frames.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/parameters.h"
+#include "model/knot_arrays.h"
+#include "render/tubes/radius_machine.h"
+
+void path_frame_begin(PathFrame* f) { f->start_pending = 1; }
+
+// Ring point i of a frame (n, b) at angle (c, s): direction n c + b s, normal its unit vector. The
+// frame is orthonormal (or zero where the path degenerates), so the direction is already unit to
+// rounding and zero stays zero: no square root is needed.
+static inline void ring_point(const Vec3* centre, const Vec3* n, const Vec3* b, double c, double s, double radius,
+                              Vec3* point, Vec3* normal) {
+    Vec3 dir = {n->x * c + b->x * s, n->y * c + b->y * s, n->z * c + b->z * s};
+    *normal = dir;
+    *point = {centre->x + radius * dir.x, centre->y + radius * dir.y, centre->z + radius * dir.z};
+}
+
+PathStepResult path_frame_step(PathFrame* f, const Vec3* p, double radius, double twist, int nseg,
+                               const double* cos_table, const double* sin_table, Vec3* points, Vec3* normals) {
+    if (f->start_pending) {
+        f->start_pending = 0;
+        f->last = *p;
+        f->first = *p;
+        f->first_segment = 1;
+        f->twisting = twist != 0;
+        f->twist_angle = 0;
+        return PATH_STARTED;
+    }
+    Vec3 d = {p->x - f->last.x, p->y - f->last.y, p->z - f->last.z};
+    double len = vector_length(&d);
+    if (len == 0) return PATH_POINT_DROPPED;
+    Vec3 t = {d.x / len, d.y / len, d.z / len};
+    Vec3 n, b, raw;
+    bool first = f->first_segment != 0;
+    if (first) {
+        perpendicular_vector(&raw, &t);
+    } else {
+        cross_product(&raw, &t, &f->b);
+    }
+    // A zero vector stays as it is, so a degenerate frame gives flat faces, never a failure.
+    n = raw;
+    normalize_vector(&n, &raw);
+    cross_product(&b, &n, &t);
+    if (first) {
+        f->n0 = n;
+        f->b0 = b;
+        f->first_centre = *p;
+    }
+    if (f->twisting) {
+        // Point i at angle a + i 2 pi / nseg: the frame turned by a once, then the table angles.
+        double a = f->twist_angle;
+        f->twist_angle += twist / 1000.0;
+        double ca = std::cos(a), sa = std::sin(a);
+        Vec3 nt = {n.x * ca + b.x * sa, n.y * ca + b.y * sa, n.z * ca + b.z * sa};
+        Vec3 bt = {b.x * ca - n.x * sa, b.y * ca - n.y * sa, b.z * ca - n.z * sa};
+        for (int i = 0; i < nseg; i++) ring_point(p, &nt, &bt, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
+    } else {
+        for (int i = 0; i < nseg; i++) ring_point(p, &n, &b, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
+    }
+    f->first_segment = 0;
+    f->last = *p;
+    f->n = n;
+    f->b = b;
+    return first ? PATH_FIRST_RING : PATH_RING;
+}
+
+void bezier_corner_points(const Vec3* c, const Vec3* prev, const Vec3* next, int ncurve, double bezcpp, Vec3* out) {
+    Vec3 m1, m2, k1, k2;
+    midpoint(&m1, prev, c);
+    midpoint(&m2, c, next);
+    interpolate_vectors(&k1, &m1, c, bezcpp);
+    interpolate_vectors(&k2, &m2, c, bezcpp);
+    Vec3 a, b, e;
+    subtract_vectors(&a, &k1, &m1);
+    subtract_vectors(&b, &k2, &m1);
+    subtract_vectors(&e, &m2, &m1);
+    double dt = 1.0 / ncurve, t = 0;
+    for (int i = 0; i < ncurve; i++) {
+        // (1-t)^3 M1 + 3t(1-t)^2 K1 + 3t^2(1-t) K2 + t^3 M2, the weights summing to 1.
+        double u = 1 - t, w1 = 3 * t * u * u, w2 = 3 * t * t * u, w3 = t * t * t;
+        out[i] = {m1.x + w1 * a.x + w2 * b.x + w3 * e.x, m1.y + w1 * a.y + w2 * b.y + w3 * e.y,
+                  m1.z + w1 * a.z + w2 * b.z + w3 * e.z};
+        t += dt;
+    }
+}
+
+void path_closing_ring(const PathFrame* f, double radius, int nseg, const double* cos_table, const double* sin_table,
+                       Vec3* points, Vec3* normals) {
+    for (int i = 0; i < nseg; i++)
+        ring_point(&f->first_centre, &f->n0, &f->b0, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
+}
+
+int seam_offset(const Vec3* last_ring, const Vec3* closing_point0, int nseg, int match, int atw, int twalign) {
+    int k = 0;
+    if (match == 0 && nseg > 1) {
+        double best = distance_squared(&last_ring[0], closing_point0);
+        for (int j = 1; j < nseg; j++) {
+            double d = distance_squared(&last_ring[j], closing_point0);
+            if (d < best) {
+                best = d;
+                k = j;
+            }
+        }
+    }
+    // A seam offset outside the ring would index past it.
+    if (atw && nseg > 0) k = ((twalign % nseg) + nseg) % nseg;
+    return k;
+}
+
+// The step left at the seam is the rotation, about the closing segment c = first centre - last
+// point, that takes the matched point of the last ring onto the closing ring's point 0. With
+// a = unit(closing point 0 - first centre) and b the matched point's direction from the last
+// point, both taken in the plane of the closing ring (perpendicular to c; the last ring's own plane
+// is tilted by the path's turn, which would count as twist), the angle is acos(a . b) and its
+// sense the sign of s = (a x b) . c. Increasing `twist` turns every later ring from N towards B,
+// that is against c, so the twist that removes a step with s > 0 is positive. Spread over the
+// component's path points, in thousandths of a radian.
+bool closing_twist(const PathFrame* f, const Vec3* closing_point0, const Vec3* matched_point, int path_points,
+                   double* best, double* test) {
+    if (path_points == 0) return false;
+    Vec3 a, b, c, t, u, axb;
+    subtract_vectors(&t, closing_point0, &f->first_centre);
+    a = t;
+    normalize_vector(&a, &t);
+    subtract_vectors(&c, &f->first_centre, &f->last);
+    u = c;
+    normalize_vector(&u, &c);
+    subtract_vectors(&t, matched_point, &f->last);
+    double along = dot_product(&t, &u);
+    t = {t.x - along * u.x, t.y - along * u.y, t.z - along * u.z};
+    b = t;
+    normalize_vector(&b, &t);
+    cross_product(&axb, &a, &b);
+    double s = dot_product(&axb, &c);
+    double cosine = dot_product(&a, &b);
+    // Rounding can push the cosine of parallel unit vectors past 1, where acos has no value.
+    if (cosine > 1) cosine = 1;
+    if (cosine < -1) cosine = -1;
+    double angle = std::acos(cosine) * 1000.0 / path_points;
+    *best = angle;
+    *test = s > 0 ? angle : -angle;
+    return true;
+}
+
+int open_end_section_points(int which, int component, int ncurve, Vec3* out, Vec3* cap_direction) {
+    const ComponentRecord& c = knot.component_table[component];
+    const Vec3* p = knot.bead_positions;
+    int s = ncurve < 4 ? 2 : ncurve / 2;
+    double h = 1.0 / s;
+    Vec3 m, step, x;
+    if (which == 1) {
+        midpoint(&m, &p[knot.prev_bead[c.last_bead]], &p[c.last_bead]);
+        subtract_vectors(&step, &p[c.last_bead], &m);
+        mult_vector(&step, &step, h);
+        add_vector(&x, &m, &step);
+        *cap_direction = step;
+    } else {
+        midpoint(&m, &p[knot.next_bead[c.first_bead]], &p[c.first_bead]);
+        subtract_vectors(&step, &m, &p[c.first_bead]);
+        mult_vector(&step, &step, h);
+        subtract_vectors(&x, &p[c.first_bead], &step);
+        negate_vector(cap_direction, &step);
+    }
+    for (int i = 0; i < s; i++) {
+        out[i] = x;
+        add_vector(&x, &x, &step);
+    }
+    return s;
+}
+
+void tube_settings_from_parameters(TubeSettings* s, const double* cos_table, const double* sin_table) {
+    s->nseg = params.nsegments;
+    s->ncurve = params.ncurve;
+    s->radius = params.sradius;
+    s->bezcpp = params.bezcpp;
+    s->twist = params.twist;
+    s->vcn = params.vcn;
+    s->vcphi = params.vcphi;
+    s->vcA = params.vcA;
+    s->match = params.match;
+    s->atw = params.atw;
+    s->twalign = params.twalign;
+    s->radius_program = radius_program_active;
+    s->cos_table = cos_table;
+    s->sin_table = sin_table;
+}
+
+// ---- Whole components ----
+
+static void reserve(TubeRings* r, int rings, int nseg) {
+    if (rings <= r->ring_capacity && nseg <= r->nseg_capacity) return;
+    int rc = rings > r->ring_capacity ? rings + rings / 2 + 8 : r->ring_capacity;
+    int nc = nseg > r->nseg_capacity ? nseg : r->nseg_capacity;
+    size_t points = static_cast<size_t>(rc) * static_cast<size_t>(nc);
+    r->points = static_cast<Vec3*>(std::realloc(r->points, points * sizeof(Vec3)));
+    r->normals = static_cast<Vec3*>(std::realloc(r->normals, points * sizeof(Vec3)));
+    r->centres = static_cast<Vec3*>(std::realloc(r->centres, static_cast<size_t>(rc) * sizeof(Vec3)));
+    r->frame_n = static_cast<Vec3*>(std::realloc(r->frame_n, static_cast<size_t>(rc) * sizeof(Vec3)));
+    r->frame_b = static_cast<Vec3*>(std::realloc(r->frame_b, static_cast<size_t>(rc) * sizeof(Vec3)));
+    r->bead = static_cast<int*>(std::realloc(r->bead, static_cast<size_t>(rc) * sizeof(int)));
+    r->ring_capacity = rc;
+    r->nseg_capacity = nc;
+}
+
+void free_tube_rings(TubeRings* r) {
+    std::free(r->points);
+    std::free(r->normals);
+    std::free(r->centres);
+    std::free(r->frame_n);
+    std::free(r->frame_b);
+    std::free(r->bead);
+    *r = TubeRings();
+}
+
+namespace {
+
+// One component's path fed through the frame, as the smooth-tube emitter feeds it.
+struct RingBuilder {
+    const TubeSettings* s;
+    TubeRings* out;
+    PathFrame frame;
+    double hvb, hvc;
+
+    double radius() const {
+        if (s->radius_program) {
+            params.HVB = hvb;  // the program's arc operand
+            return run_radius_program(s->radius);
+        }
+        if (s->vcn == 0) return s->radius;
+        return s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
+    }
+
+    void feed(const Vec3* p, int bead) {
+        int r = out->ring_count;
+        // Room for this ring and the closing ring after it.
+        reserve(out, r + 2, s->nseg);
+        double rad = frame.start_pending ? 0 : radius();
+        Vec3* pts = &out->points[static_cast<size_t>(r) * s->nseg];
+        Vec3* nms = &out->normals[static_cast<size_t>(r) * s->nseg];
+        PathStepResult res = path_frame_step(&frame, p, rad, s->twist, s->nseg, s->cos_table, s->sin_table, pts, nms);
+        if (res == PATH_STARTED) return;
+        if (res == PATH_POINT_DROPPED) {
+            out->dropped_points++;
+            return;
+        }
+        out->centres[r] = *p;
+        out->frame_n[r] = frame.n;
+        out->frame_b[r] = frame.b;
+        out->bead[r] = bead;
+        out->ring_count = r + 1;
+        hvb += hvc;
+    }
+};
+
+}  // namespace
+
+void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
+                      TubeRings* out) {
+    const ComponentRecord& c = knot.component_table[component];
+    out->nseg = s->nseg;
+    out->ring_count = 0;
+    out->has_closing = 0;
+    out->seam = 0;
+    out->twist_measured = 0;
+    out->start_cap_ring = out->end_cap_ring = -1;
+    out->dropped_points = 0;
+    RingBuilder b{s, out, PathFrame(), 0.0, hvc};
+    path_frame_begin(&b.frame);
+    const Vec3* p = knot.bead_positions;
+    // Room for the corner and end-section points of one bead; grown once, kept for later builds.
+    static std::vector<Vec3> scratch;
+    if (scratch.size() < static_cast<size_t>(s->ncurve) + 2) scratch.resize(static_cast<size_t>(s->ncurve) + 2);
+    Vec3* pts = scratch.data();
+    Vec3* corner = pts;
+    if (!c.closed) {
+        int n = open_end_section_points(0, component, s->ncurve, pts, &out->start_cap_direction);
+        for (int i = 0; i < n; i++) {
+            b.feed(&pts[i], c.first_bead);
+            if (i == 1 && out->ring_count > 0) out->start_cap_ring = out->ring_count - 1;
+        }
+    }
+    for (int j = start; j <= end; j++) {
+        bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], s->ncurve, s->bezcpp, corner);
+        for (int i = 0; i < s->ncurve; i++) b.feed(&corner[i], j);
+    }
+    if (!c.closed) {
+        int n = open_end_section_points(1, component, s->ncurve, pts, &out->end_cap_direction);
+        for (int i = 0; i < n; i++) b.feed(&pts[i], c.last_bead);
+        if (out->ring_count > 0) out->end_cap_ring = out->ring_count - 1;
+    } else if (close && out->ring_count > 0) {
+        // The closing point joins the last ring to a ring at the path's first point; the closing
+        // ring then repeats the first ring, rotated onto the nearest seam point.
+        Vec3 first = b.frame.first;
+        b.feed(&first, end);
+        int r = out->ring_count;
+        Vec3* closing = &out->points[static_cast<size_t>(r) * s->nseg];
+        path_closing_ring(&b.frame, b.radius(), s->nseg, s->cos_table, s->sin_table, closing,
+                          &out->normals[static_cast<size_t>(r) * s->nseg]);
+        out->centres[r] = b.frame.first_centre;
+        out->frame_n[r] = b.frame.n0;
+        out->frame_b[r] = b.frame.b0;
+        out->bead[r] = end;
+        out->has_closing = 1;
+        const Vec3* last_ring = &out->points[static_cast<size_t>(r - 1) * s->nseg];
+        out->seam = seam_offset(last_ring, &closing[0], s->nseg, s->match, s->atw, s->twalign);
+        int path_points = s->ncurve * (c.last_bead - c.first_bead + 1);
+        out->twist_measured =
+            closing_twist(&b.frame, &closing[0], &last_ring[out->seam], path_points, &out->best_twist, &out->test_twist);
+    }
+    out->final_hvb = b.hvb;
+}

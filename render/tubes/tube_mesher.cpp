@@ -1,0 +1,118 @@
+// The tube mesher: the renderer's ring builder run with a component's own tube resolution, its
+// rings emitted as quads through the mesher's callbacks. It owns no drawing state of the screen.
+#include "render/tubes/tube_mesher.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/parameters.h"
+#include "model/knot_arrays.h"
+#include "render/tubes/tube_frames.h"
+
+TubeCallbacks tube_callbacks = {};
+static TubeCapCallback cap_callback = nullptr;
+static TubeBandCallback band_callback = nullptr;
+
+void set_tube_callbacks(const TubeCallbacks& callbacks) { tube_callbacks = callbacks; }
+void set_tube_cap_callback(TubeCapCallback callback) { cap_callback = callback; }
+void set_tube_band_callback(TubeBandCallback callback) { band_callback = callback; }
+
+namespace {
+
+std::vector<double> mesh_cos, mesh_sin;
+std::vector<Vec3> closing_points, closing_normals;
+TubeRings mesh_rings;
+
+void corner(const Vec3& p, const Vec3& n) {
+    if (tube_callbacks.normal) tube_callbacks.normal(&n.x);
+    if (tube_callbacks.vertex) tube_callbacks.vertex(&p.x);
+}
+
+// Quads between ring a and ring b, corners a j, a j+1, b j+1, b j.
+void emit_band(const Vec3* a, const Vec3* an, const Vec3* b, const Vec3* bn, int n) {
+    if (band_callback) {
+        band_callback(a, b, n);
+        return;
+    }
+    for (int j = 0; j < n; j++) {
+        int k = (j + 1) % n;
+        if (tube_callbacks.begin_quads) tube_callbacks.begin_quads();
+        corner(a[j], an[j]);
+        corner(a[k], an[k]);
+        corner(b[k], bn[k]);
+        corner(b[j], bn[j]);
+        if (tube_callbacks.end) tube_callbacks.end();
+    }
+}
+
+// A flat cap over a ring, facing along or against the ring order.
+void emit_cap(const Vec3* ring, int n, const Vec3& direction, bool reverse) {
+    if (!tube_callbacks.begin_polygon) return;
+    Vec3 normal = direction;
+    normalize_vector(&normal, &direction);
+    if (reverse) mult_vector(&normal, &normal, -1.0);
+    tube_callbacks.begin_polygon();
+    for (int j = 0; j < n; j++) corner(ring[reverse ? n - 1 - j : j], normal);
+    if (tube_callbacks.end) tube_callbacks.end();
+}
+
+}  // namespace
+
+void mesh_component(int component) {
+    if (component < 0 || component >= knot.component_count) return;
+    const ComponentRecord& c = knot.component_table[component];
+    if (c.attributes & kComponentHidden) return;
+    int beads = c.last_bead - c.first_bead + 1;
+    if (beads < 2) return;
+    int nseg = c.nseg >= 3 ? c.nseg : params.nsegments;
+    if (nseg < 3) nseg = 3;
+    int ncur = c.ncur >= 1 ? c.ncur : params.ncurve;
+    if (ncur < 1) ncur = 1;
+    if (ncur % 2) ncur++;
+    double twist = params.itw ? c.twist : params.twist;
+
+    mesh_cos.resize(static_cast<size_t>(nseg) + 1);
+    mesh_sin.resize(static_cast<size_t>(nseg) + 1);
+    for (int i = 0; i <= nseg; i++) {
+        double a = 2 * M_PI * i / nseg;
+        mesh_cos[static_cast<size_t>(i)] = std::cos(a);
+        mesh_sin[static_cast<size_t>(i)] = std::sin(a);
+    }
+    mesh_cos[static_cast<size_t>(nseg)] = 1;
+    mesh_sin[static_cast<size_t>(nseg)] = 0;
+    TubeSettings s;
+    tube_settings_from_parameters(&s, mesh_cos.data(), mesh_sin.data());
+    s.nseg = nseg;
+    s.ncurve = ncur;
+    s.twist = twist;
+    int start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
+    int end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
+    build_tube_rings(component, start, end, c.closed != 0, &s, 2 * M_PI / (static_cast<double>(ncur) * beads),
+                     &mesh_rings);
+    const TubeRings* r = &mesh_rings;
+    if (r->ring_count < 1) return;
+
+    if (tube_callbacks.component_start) tube_callbacks.component_start(component, nseg, ncur, twist);
+    if (cap_callback) cap_callback(nullptr, 0, r->points, nseg);
+    if (!c.closed && r->start_cap_ring >= 0)
+        emit_cap(tube_ring_point(r, r->start_cap_ring, 0), nseg, r->start_cap_direction, true);
+    for (int k = 1; k < r->ring_count; k++)
+        emit_band(tube_ring_point(r, k - 1, 0), &r->normals[static_cast<size_t>(k - 1) * nseg],
+                  tube_ring_point(r, k, 0), &r->normals[static_cast<size_t>(k) * nseg], nseg);
+    if (r->has_closing) {
+        // The seam's face j joins last-ring point j to first-ring point j - seam: the first ring's
+        // own points in that order, so the seam shares exact coordinates with the first ring.
+        closing_points.resize(static_cast<size_t>(nseg));
+        closing_normals.resize(static_cast<size_t>(nseg));
+        for (int j = 0; j < nseg; j++) {
+            int from = ((j - r->seam) % nseg + nseg) % nseg;
+            closing_points[static_cast<size_t>(j)] = r->points[from];
+            closing_normals[static_cast<size_t>(j)] = r->normals[from];
+        }
+        int last = r->ring_count - 1;
+        emit_band(tube_ring_point(r, last, 0), &r->normals[static_cast<size_t>(last) * nseg], closing_points.data(),
+                  closing_normals.data(), nseg);
+    }
+    if (!c.closed && r->end_cap_ring >= 0)
+        emit_cap(tube_ring_point(r, r->end_cap_ring, 0), nseg, r->end_cap_direction, false);
+}

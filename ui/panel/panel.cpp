@@ -1,0 +1,18 @@
+// The control panel as the window code and the exit routine see it: opening it once, whether it
+// existed, and the memo step of the exit.
+#include "ui/panel/panel.h"
+
+#include "core/preferences.h"
+#include "core/runtime.h"
+#include "ui/panel/panel_pages.h"
+#include "ui/panel/panel_window.h"
+
+void open_control_panel(int offset) {
+    install_panel_hooks();
+    create_control_panel_window(offset);
+    show_panel_page(page_mask(PAGE_MAIN));
+}
+
+bool control_panel_existed() { return control_panel_exists != 0; }
+
+void write_panel_memo_at_exit() { write_panel_memo(preferences_dir.c_str()); }

@@ -1,4 +1,0 @@
-// The txt command (ui/txt_command.cpp): scripts' and other modules' way to the text objects.
-#pragma once
-
-void register_txt_commands();

@@ -1,0 +1,38 @@
+// Viewport overlay objects (the vpshow command): a flat drawing over the view window in window
+// coordinates, either the rectangular grid scaled to the window or a list of moves, lines, colours
+// and widths whose positions follow the window when it is resized.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/modes/overlays.h"
+
+enum ViewportObjectType { VP_MOVETO = 1, VP_LINETO = 2, VP_COLOUR = 3, VP_WIDTH = 4 };
+
+struct ViewportObject {
+    double values[3];    // moveto/lineto: x, y; colour: r, g, b; width: the line width first
+    std::string text_a;  // moveto/lineto: the x text; colour: a colour specification (may be empty)
+    std::string text_b;  // moveto/lineto: the y text
+    int type;
+};
+
+extern std::vector<ViewportObject> viewport_objects;
+extern double viewport_current_point[3];
+extern double viewport_extent[2];
+extern double viewport_laid_out_size[2];
+extern int viewport_debug;
+// First character of a coordinate text to its unit: 'p' 1 percent, '<' 2 pixels from the left or
+// bottom edge, '>' 3 pixels from the right or top edge; any other character 0 (overlay units).
+extern const std::map<char, int> coordinate_unit_table;
+
+// The overlay spans -h to +h across the viewport (h its width for x, height for y), so a pixel is
+// two overlay units: "p50" is the centre, "<10" ten pixels in from the left or bottom, ">10" ten
+// pixels in from the right or top, a bare number overlay units. The text must already be valid.
+double convert(const char* text, bool is_x);
+// True when the text is a number once its unit characters are taken out.
+bool viewport_coordinate_valid(const char* text);
+void adjust_com();
+void draw_viewport_objects();
+
+void register_viewport_commands();
