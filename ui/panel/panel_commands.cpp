@@ -5,6 +5,8 @@
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/command.h"
 #include "core/output.h"
@@ -62,18 +64,32 @@ void list_panel_objects() {
     print_format("Current control panel is %d, subpanel %d\n", current_panel_page, current_subpanel);
 }
 
-void click_panel_button(const char* label, int n) {
+// The matches are taken before any callback runs: the clicked button's command goes through the
+// executor, which reuses the argument words that label points into, and may change the visible
+// chain itself.
+void click_panel_button(const char* label_word, int n) {
     if (!panel_mouse_enabled || !visible_panel_objects.first) return;
-    int seen = 0;
+    const std::string label = label_word;
+    struct Match {
+        std::string label;
+        double x, y;
+        void (*callback)(int);
+        int id;
+    };
+    std::vector<Match> matches;
     for (PanelObject* o = visible_panel_objects.first; o; o = o->next_visible) {
         if (o->type != PANEL_BUTTON) continue;
-        PanelButton* b = o->button();
-        if (*label && b->label != label) continue;
-        print_format("%s at %.0f,%.0f\n", b->label.c_str(), b->x, b->y);
-        if (!*label) continue;
+        const PanelButton* b = o->button();
+        if (!label.empty() && b->label != label) continue;
+        matches.push_back(Match{b->label, b->x, b->y, b->callback, b->id});
+    }
+    int seen = 0;
+    for (const Match& m : matches) {
+        print_format("%s at %.0f,%.0f\n", m.label.c_str(), m.x, m.y);
+        if (label.empty()) continue;
         if (seen++ == n) {
-            print_format("clicking on %s at %.0f,%.0f\n", b->label.c_str(), b->x, b->y);
-            if (b->callback) b->callback(b->id);
+            print_format("clicking on %s at %.0f,%.0f\n", m.label.c_str(), m.x, m.y);
+            if (m.callback) m.callback(m.id);
         }
     }
 }
