@@ -2,6 +2,7 @@
 // points on file), and how many beads lie in each octant beyond a radius.
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/command.h"
 #include "core/data_record.h"
@@ -14,27 +15,37 @@
 
 namespace {
 
-// Halving far enough to reach the last bit of a double: a segment that only grazes the sphere
-// never gets its halves onto opposite sides and would otherwise recurse without end.
-constexpr int kMaxHalvings = 64;
-
 bool across(double a, double b, double r2) { return (a < r2 && b > r2) || (a > r2 && b < r2); }
 
-bool worth_halving(const Vec3& p, const Vec3& q, double a, double b, double r2, double r) {
-    static const Vec3 origin{0, 0, 0};
-    return across(a, b, r2) || (a > r2 && b > r2 && distance_to_segment(&origin, &p, &q) < r);
-}
-
-void locate_piercings(const Vec3& p, const Vec3& q, double a, double b, double r2, double r, FILE* out, int depth) {
-    Vec3 m{(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2};
-    if (std::fabs(a - b) < 0.0001 && across(a, b, r2)) {
-        std::fprintf(out, "%f %f %f\n", m.x, m.y, m.z);
-        return;
+// The points where segment p-q meets the sphere |x| = r, solved in closed form: x = p + t (q - p)
+// with A t^2 + 2 B t + C = 0, A = |q - p|^2, B = p . (q - p), C = |p|^2 - r^2. The segment was
+// counted with `piercings` (1 or 2) and exactly that many points are written: one root in [0, 1]
+// for an end inside, both for a chord, so a chord through the centre or a point landing exactly on
+// the sphere is written like any other. (Halving the segment until the ends straddle the sphere
+// lost both halves whenever a midpoint fell exactly on it.) A grazing chord whose discriminant
+// rounds below zero writes its touching point twice.
+void write_piercings(const Vec3& p, const Vec3& q, double a, double r2, int piercings, FILE* out) {
+    const Vec3 d{q.x - p.x, q.y - p.y, q.z - p.z};
+    const double A = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (!(A > 0)) return;
+    const double B = p.x * d.x + p.y * d.y + p.z * d.z, C = a - r2;
+    double disc = B * B - A * C;
+    if (disc < 0) disc = 0;
+    // The root pair without cancellation: k = -(B + sign(B) sqrt(disc)), roots k / A and C / k.
+    const double k = -(B + std::copysign(std::sqrt(disc), B));
+    double t1 = k / A, t2 = k != 0 ? C / k : t1;
+    if (t1 > t2) std::swap(t1, t2);
+    auto put = [&](double t) {
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        std::fprintf(out, "%f %f %f\n", p.x + t * d.x, p.y + t * d.y, p.z + t * d.z);
+    };
+    if (piercings == 2) {
+        put(t1);
+        put(t2);
+    } else {
+        // One end inside: the root between the ends (the other lies beyond the inside end).
+        put(std::fabs(t1 - 0.5) <= std::fabs(t2 - 0.5) ? t1 : t2);
     }
-    if (depth >= kMaxHalvings) return;
-    double c = vector_length_squared(&m);
-    if (worth_halving(p, m, a, c, r2, r)) locate_piercings(p, m, a, c, r2, r, out, depth + 1);
-    if (worth_halving(m, q, c, b, r2, r)) locate_piercings(m, q, c, b, r2, r, out, depth + 1);
 }
 
 void pierce_sphere(const char* file_name, int count, double value) {
@@ -54,7 +65,7 @@ void pierce_sphere(const char* file_name, int count, double value) {
         else if (a > r2 && c > r2 && distance_to_segment(&origin, &p, &q) < r)
             here = 2;
         piercings += here;
-        if (here && file.stream) locate_piercings(p, q, a, c, r2, r, file.stream, 0);
+        if (here && file.stream) write_piercings(p, q, a, r2, here, file.stream);
     });
     print_format("knot pierces a sphere of radius %f %d time", r, piercings);
     print_text(piercings == 1 ? "\n" : "s\n");

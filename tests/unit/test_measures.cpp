@@ -301,28 +301,64 @@ TEST_F(MeasureTest, SpherePiercings) {
         build_test_knot({{circle({0, 0, 0}, r, 2, 50), true}});
         EXPECT_NE(run_captured("stats pierce").find("pierces a sphere of radius 1.000000 0 times"), std::string::npos);
     }
-    // A chord from outside to outside through the sphere: two piercings, both points on it.
+    // Every piercing counted is written, on the sphere: chords from outside to outside (one
+    // through the centre, whose first halving lands on the origin and the next exactly on the
+    // sphere), segments with one end inside, a radius other than 1, and a closed polygon that
+    // crosses the sphere at many places.
     std::string dir = ::testing::TempDir() + "pierce";
     std::string cmd = "mkdir -p " + dir;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::string path = dir + "/points.txt";
-    std::remove(path.c_str());
-    build_test_knot({{{{-3, 0.2, 0.1}, {3, 0.2, 0.1}}, false}});
-    std::string out = run_captured(("stats pierce 1 " + path).c_str());
-    EXPECT_NE(out.find("pierces a sphere of radius 1.000000 2 times"), std::string::npos) << out;
-    std::ifstream in(path);
-    std::vector<Vec3> pts;
-    Vec3 p;
-    while (in >> p.x >> p.y >> p.z) pts.push_back(p);
-    ASSERT_EQ(pts.size(), 2u);
-    for (const Vec3& q : pts) EXPECT_NEAR(vector_length(&q), 1.0, 1e-3);
-    EXPECT_LT(pts[0].x * pts[1].x, 0);  // one on each side
+    struct Case {
+        std::vector<Vec3> beads;
+        bool closed;
+        double radius;
+        int piercings;
+    };
+    std::vector<Vec3> star;
+    for (int k = 0; k < 14; k++) {
+        double r = k % 2 ? 0.5 : 2.0, t = 2 * M_PI * k / 14;
+        star.push_back({r * std::cos(t), r * std::sin(t), 0.1 * (k % 3)});
+    }
+    const Case cases[] = {
+        {{{-3, 0.2, 0.1}, {3, 0.2, 0.1}}, false, 1, 2},
+        {{{-2, 0, 0}, {2, 0, 0}}, false, 1, 2},
+        {{{0, -4, 0}, {0, 4, 0}}, false, 2, 2},
+        {{{0, 0, 0}, {3, 0, 0}}, false, 1, 1},
+        {{{3, 0, 0}, {0, 0, 0}}, false, 1, 1},
+        {{{1.5, 1.5, 0}, {0.1, -0.2, 0.3}, {-1.5, 0, 0}}, false, 1, 2},
+        {star, true, 1, 14},
+    };
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        build_test_knot({{c.beads, c.closed}});
+        char line[600];
+        std::snprintf(line, sizeof line, "stats pierce %g %s", c.radius, path.c_str());
+        std::string out = run_captured(line);
+        char expect[80];
+        std::snprintf(expect, sizeof expect, "radius %f %d time", c.radius, c.piercings);
+        EXPECT_NE(out.find(expect), std::string::npos) << out;
+        std::ifstream in(path);
+        std::vector<Vec3> pts;
+        Vec3 p;
+        while (in >> p.x >> p.y >> p.z) pts.push_back(p);
+        ASSERT_EQ(pts.size(), static_cast<size_t>(c.piercings)) << line;
+        for (const Vec3& q : pts) EXPECT_NEAR(vector_length(&q), c.radius, 2e-6);
+        if (c.piercings == 2 && c.beads.size() == 2) {
+            EXPECT_LT(dot_product(&pts[0], &pts[1]), 0);  // one on each side
+        }
+    }
     // One end inside: one piercing, written without the plural.
     build_test_knot({{{{0, 0, 0}, {3, 0, 0}}, false}});
     EXPECT_NE(run_captured("stats pierce").find("1 time\n"), std::string::npos);
-    // A segment that only grazes the sphere ends (the halving is bounded).
+    // A segment that only grazes the sphere: both touching points are written.
+    std::remove(path.c_str());
     build_test_knot({{{{-3, 1 - 1e-12, 0}, {3, 1 - 1e-12, 0}}, false}});
     run_captured(("stats pierce 1 " + path).c_str());
+    std::ifstream in(path);
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) lines++;
+    EXPECT_EQ(lines, 2);
 }
 
 TEST_F(MeasureTest, OctantPercentagesAddUp) {
