@@ -138,10 +138,72 @@ void make_random_elementary_tangle() {
 
 // ---- Operations ----
 
+// An operation may leave an end anywhere on a side of the box next to its own corner: after an
+// unequal sum the shorter summand's ends sit part-way up the box's side, after a twist the new
+// ends sit part-way along its bottom. Every construction that draws new strands outside the box
+// (a twist below it, a reflection's or a sum's links beside it, the closing arcs, the cube and
+// the template holders) takes straight segments from the ends; from such an end they would run
+// through the tangle's own strands, often at the same height. So before drawing, each end that
+// is off its corner is led out by one spacing from its side and then along the grown box to its
+// corner; an end at its corner gets no bead unless its corner moved with the grown box.
+void square_tangle_ends(Tangle* t) {
+    if (!t || t->free_ends != 4 || !t->first_bead) return;
+    for (TangleBead* e : t->ends)
+        if (!e) return;
+    const double s = tangle_layout.spacing;
+    const double tol = 0.01 * std::fabs(s);
+    Vec3 lo = t->first_bead->position, hi = lo;
+    for (TangleBead* b = t->first_bead; b; b = b->next) {
+        max_vector(&hi, &hi, &b->position);
+        min_vector(&lo, &lo, &b->position);
+    }
+    // Per end: its corner's sides (vertical: left or right; horizontal: top or bottom).
+    const bool right_side[4] = {false, true, true, false};
+    const bool top_side[4] = {true, true, false, false};
+    enum Lead { kAtCorner, kOutVertically, kOutHorizontally };
+    Lead lead[4];
+    bool grow_left = false, grow_right = false, grow_top = false, grow_bottom = false;
+    for (int k = 0; k < 4; k++) {
+        const Vec3& p = t->ends[k]->position;
+        double cx = right_side[k] ? hi.x : lo.x, cy = top_side[k] ? hi.y : lo.y;
+        bool on_vertical = std::fabs(p.x - cx) <= tol, on_horizontal = std::fabs(p.y - cy) <= tol;
+        lead[k] = kAtCorner;
+        if (on_vertical && on_horizontal) continue;
+        if (on_horizontal) {
+            lead[k] = kOutVertically;
+            (top_side[k] ? grow_top : grow_bottom) = true;
+        } else if (on_vertical) {
+            lead[k] = kOutHorizontally;
+            (right_side[k] ? grow_right : grow_left) = true;
+        }
+    }
+    if (!grow_left && !grow_right && !grow_top && !grow_bottom) return;
+    const double left = lo.x - (grow_left ? s : 0), right = hi.x + (grow_right ? s : 0);
+    const double top = hi.y + (grow_top ? s : 0), bottom = lo.y - (grow_bottom ? s : 0);
+    for (int k = 0; k < 4; k++) {
+        TangleBead* end = t->ends[k];
+        const Vec3 p = end->position;
+        const double cx = right_side[k] ? right : left, cy = top_side[k] ? top : bottom;
+        if (lead[k] == kAtCorner && std::fabs(p.x - cx) <= tol && std::fabs(p.y - cy) <= tol) continue;
+        auto extend = [&end, t](double x, double y, double z) {
+            TangleBead* b = add_tangle_bead(t);
+            set_vector(&b->position, x, y, z);
+            link_tangle_beads(end, b);
+            end = b;
+        };
+        if (lead[k] == kOutVertically) extend(p.x, cy, p.z);
+        if (lead[k] == kOutHorizontally) extend(cx, p.y, p.z);
+        if (std::fabs(end->position.x - cx) > tol || std::fabs(end->position.y - cy) > tol) extend(cx, cy, p.z);
+        t->ends[k] = end;
+    }
+    t->framed = 0;
+}
+
 // A half twist below t: the strands from SW and SE cross between the rows yb - s and yb - 2s;
 // '+' lowers the negative-slope strand (the sense of an elementary crossing), '-' the other.
 void twist_tangle(char c, Tangle* t) {
     const double s = tangle_layout.spacing;
+    square_tangle_ends(t);
     TangleBead* sw = t->ends[kSW];
     TangleBead* se = t->ends[kSE];
     double xa = 0.667 * sw->position.x + 0.333 * se->position.x;
@@ -176,6 +238,7 @@ void twist_tangle(char c, Tangle* t) {
 // right-hand ends are pushed out by one bead each to a common x.
 void reflect_tangle_diagonal(Tangle* t) {
     const double s = tangle_layout.spacing;
+    square_tangle_ends(t);
     map_tangle_xy(t, 0, -1, -1, 0);
     Vec3 lo, hi;
     centre_tangle(t, &lo, &hi);
@@ -251,6 +314,8 @@ void tangle_sum(Tangle* upper, Tangle* lower) {
     const double s = tangle_layout.spacing;
     Tangle* a = upper;
     Tangle* b = lower;
+    square_tangle_ends(a);
+    square_tangle_ends(b);
     Vec3 min_b, max_b, min_a, max_a;
     centre_tangle(b, &min_b, &max_b);
     centre_tangle(a, &min_a, &max_a);
@@ -311,6 +376,7 @@ void numerator_closure(Tangle* t) {
         report_format("!Tangle has %d free ends, expecting 4.", t->free_ends);
         return;
     }
+    square_tangle_ends(t);
     t->free_ends = 0;
     const double h = tangle_layout.closure_offset, zc = tangle_layout.closure_height;
     const Vec3& nw = t->ends[kNW]->position;
@@ -343,7 +409,10 @@ void cube_tangles() {
     for (int k = 0; k < 6; k++, p = p ? p->below : nullptr) t[k] = p;
     print_text("Centering tangles ... ");
     for (Tangle* tk : t)
-        if (tk) centre_tangle(tk, nullptr, nullptr);
+        if (tk) {
+            square_tangle_ends(tk);
+            centre_tangle(tk, nullptr, nullptr);
+        }
     print_text("Done.\n");
     print_text("Rotating beads ... ");
     const double c45 = 0.7071067811865475;

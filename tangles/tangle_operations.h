@@ -28,6 +28,9 @@ void make_random_elementary_tangle();
 constexpr int kMaxIntegerTangleCrossings = 100000;
 
 // ---- Operations ----
+// Leads every end that lies off its own corner out to the corner of the (grown) box, so that
+// strands drawn from the ends stay outside the tangle; nothing when the ends are at the corners.
+void square_tangle_ends(Tangle* t);
 void twist_tangle(char c, Tangle* t);
 void turn_tangle(char op);
 void reflect_tangle_diagonal(Tangle* t);

@@ -138,6 +138,7 @@ void put_tangles_in_template(TangleTemplate& T) {
     double scale = 0.0;
     for (int i = 0; i < k; i++) {
         Tangle* ti = tangles[static_cast<size_t>(i)];
+        square_tangle_ends(ti); // the links to the holder beads leave from the box's corners
         Vec3 min, max;
         centre_tangle(ti, &min, &max);
         double d = std::sqrt(max.x * max.x + max.y * max.y);

@@ -62,6 +62,56 @@ def segments(comps):
     return segs
 
 
+def min_gap(comps):
+    """The least distance between two segments that do not share a bead (strands passing through
+    each other give 0), with the pair of segments it was found on."""
+    segs = segments(comps)
+    boxes = [tuple(min(a[k], b[k]) for k in range(3)) + tuple(max(a[k], b[k]) for k in range(3))
+             for _, _, a, b in segs]
+    sizes = [len(pts) for pts, _ in comps]
+    best, where = float("inf"), None
+    for i in range(len(segs)):
+        ci, ki, a, b = segs[i]
+        bi = boxes[i]
+        for j in range(i + 1, len(segs)):
+            cj, kj, c, d = segs[j]
+            if ci == cj and (kj - ki == 1 or (comps[ci][1] and ki == 0 and kj == sizes[ci] - 1)):
+                continue
+            bj = boxes[j]
+            if any(bj[k] - bi[k + 3] >= best or bi[k] - bj[k + 3] >= best for k in range(3)):
+                continue
+            g = segment_distance(a, b, c, d)
+            if g < best:
+                best, where = g, (segs[i][:2], segs[j][:2])
+    return best, where
+
+
+def segment_distance(p1, q1, p2, q2):
+    d1 = [q1[k] - p1[k] for k in range(3)]
+    d2 = [q2[k] - p2[k] for k in range(3)]
+    r = [p1[k] - p2[k] for k in range(3)]
+    dot = lambda u, v: u[0] * v[0] + u[1] * v[1] + u[2] * v[2]
+    a, e, f = dot(d1, d1), dot(d2, d2), dot(d2, r)
+    c, b = dot(d1, r), dot(d1, d2)
+    clamp = lambda x: min(1.0, max(0.0, x))
+    if a <= 1e-300 and e <= 1e-300:
+        s = t = 0.0
+    elif a <= 1e-300:
+        s, t = 0.0, clamp(f / e)
+    elif e <= 1e-300:
+        s, t = clamp(-c / a), 0.0
+    else:
+        den = a * e - b * b
+        s = clamp((b * f - c * e) / den) if den > 1e-300 else 0.0
+        t = (b * s + f) / e
+        if t < 0:
+            s, t = clamp(-c / a), 0.0
+        elif t > 1:
+            s, t = clamp((b - c) / a), 1.0
+    w = [r[k] + s * d1[k] - t * d2[k] for k in range(3)]
+    return dot(w, w) ** 0.5
+
+
 def intersect(a, b, c, d):
     """Parameters (s, t) where ab meets cd in the xy plane, or None."""
     rx, ry = b[0] - a[0], b[1] - a[1]
