@@ -79,4 +79,6 @@ void show_command_help(const char* word);
 void load_help_texts();
 extern int command_result;
 extern int registration_count;
+// How many command words the dispatcher has refused as unknown since start-up.
+extern int unknown_command_refusals;
 void set_last_button_name(const char* name);

@@ -268,6 +268,17 @@ int until_check_limits() {
     return 1;
 }
 
+// Runs the loop command once. A command word that the dispatcher refuses would be refused on every
+// trial, so the loop ends after the first refusal instead of repeating it until a limit.
+void run_loop_command() {
+    int refusals = unknown_command_refusals;
+    execute_command_line(loop.command.c_str());
+    if (unknown_command_refusals == refusals) return;
+    print_format("Until operation `%s' aborted after %d trials, its command is unknown.\n", loop.command.c_str(),
+                 loop.trials);
+    loop.aborted = true;
+}
+
 // What a condition measures and when it holds. The measure is taken afresh before every test.
 struct UntilCondition {
     const char* name;
@@ -365,12 +376,12 @@ void run_until_loop(const char* condition, const char* command, int n, double v)
     loop.deadline = loop.start + settings.time_limit;
     message_count = 0;
     if (settings.once) {
-        execute_command_line(loop.command.c_str());
         loop.trials++;
+        run_loop_command();
     }
-    while (!condition_holds(found->kind, n, v) && keep_running) {
+    while (!loop.aborted && !condition_holds(found->kind, n, v) && keep_running) {
         if (!until_check_limits()) break;
-        execute_command_line(loop.command.c_str());
+        run_loop_command();
     }
     if (!loop.aborted) {
         run_optional(settings.success_command);

@@ -39,6 +39,8 @@ constexpr size_t kMaxTally = 102;
 
 }  // namespace
 
+int unknown_command_refusals = 0;
+
 int command_result = 1;
 int registration_count = 0;
 
@@ -163,6 +165,7 @@ int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doub
     std::string word = argv[0];
     if (!lookup_and_call_command(word.c_str(), argv, ints, doubles, types, argc)) {
         std::snprintf(text_buffer, sizeof text_buffer, "!unknown command: `%s'", word.c_str());
+        unknown_command_refusals++;
         report_message(text_buffer);
     }
     if (target) {

@@ -136,6 +136,11 @@ PolyhedronChoice choose_polyhedron(const char* notation) {
     if (choice.letter == '^') {
         conway_message("Unknown polyhedron.");
         choice.error = true;
+    } else if (choice.letter == 'c') {
+        // The calculator reads 'c' as its cube operator, and no template file stands behind 6***:
+        // the notation would silently build a different link.
+        conway_message("6*** is not available");
+        choice.error = true;
     }
     return choice;
 }
