@@ -50,9 +50,12 @@ static void random_position(int b) {
 }
 
 // The graph's beads replace whatever the arrays held; graph mode keeps no components.
+// The parameters that mirror the counts follow at once, as after any knot change.
 static void set_graph_bead_count(int n) {
     knot.bead_count = n;
     knot.component_count = 0;
+    params.nbeads = n;
+    params.ncomps = 0;
 }
 
 // A Galton-Watson-like tree: from the bead being grown a new bead k is joined; with probability

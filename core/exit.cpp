@@ -190,7 +190,17 @@ static const char* build_machine_description(const char* host) {
         if (std::strncmp(host, prefix, std::strlen(prefix)) == 0) return "a compute cluster";
     for (const BuildMachine& m : kBuildMachines)
         if (std::strcmp(host, m.host) == 0) return m.description;
-    return "an unknown computer!";
+    // Any other machine is named as the system names it: kernel, architecture and host name.
+    static std::string described;
+    if (described.empty()) {
+        struct utsname u;
+        if (uname(&u) == 0)
+            described = std::string("a ") + u.sysname + " " + u.machine + " machine (" + u.nodename + ", kernel " +
+                        u.release + ")";
+        else
+            described = "an unknown computer!";
+    }
+    return described.c_str();
 }
 
 static int version_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {

@@ -214,6 +214,33 @@ void catalogue_pick(int number, const char* letter_word, int count) {
     load_by_name(name);
 }
 
+// The table index of a table name: crossings.position for a knot, crossings.components.position
+// for a link, with '.' or '_' between the numbers (4.1, 4_1, 6.2.3). 0 when the text is no name of
+// the table.
+int table_name_to_index(const char* text) {
+    int numbers[3], n = 0;
+    const char* p = text;
+    while (n < 3) {
+        if (*p < '0' || *p > '9') return 0;
+        long v = 0;
+        while (*p >= '0' && *p <= '9' && v < 100000) v = v * 10 + (*p++ - '0');
+        numbers[n++] = static_cast<int>(v);
+        if (*p == 0) break;
+        if (*p != '.' && *p != '_') return 0;
+        p++;
+    }
+    if (*p != 0 || n < 2) return 0;
+    const int cross = numbers[0], comps = n == 2 ? 1 : numbers[1], pos = numbers[n - 1];
+    if (cross >= kTableCrossings || comps < 1 || comps > kTableComponents || pos < 1 ||
+        pos > knot_table_counts[comps - 1][cross])
+        return 0;
+    int index = pos;
+    for (int c = 0; c < comps; c++)
+        for (int x = 0; x < kTableCrossings; x++)
+            if (c < comps - 1 || x < cross) index += knot_table_counts[c][x];
+    return index;
+}
+
 // ---- the knot worker ----
 
 void knot_command(const char* word1, const char* word2, int value1, int value2, const char* word3, int count) {
@@ -238,7 +265,13 @@ void knot_command(const char* word1, const char* word2, int value1, int value2, 
     }
     int index;
     if (!vary && (match_abbrev(word1, "number") || match_abbrev(word1, "name"))) {
-        index = value2;
+        // A table name (4.1) reads as its index; a bare number stays the index itself.
+        const int named = table_name_to_index(word2);
+        if (!named && (std::strchr(word2, '.') || std::strchr(word2, '_'))) {
+            report_formatted_string("!no knot or link `%s' in the table", word2);
+            return;
+        }
+        index = named ? named : value2;
     } else {
         switch (value1) {
             case -1: index = rand_integer(251, 384); break;

@@ -21,6 +21,9 @@ const char* knot_table_directory(int set);
 // Index 1..384 to crossing number, position in its group, components and file name (each output
 // may be null); outside the range prints the range line and gives false.
 bool table_index_to_knot(int index, int* crossings, int* position, int* components, std::string* name);
+// The index of a table name such as 4.1, 4_1 or 6.2.3 (crossings, [components,] position); 0 when
+// the text names no entry of the table.
+int table_name_to_index(const char* text);
 // Every byte flags[first..last] has a bit of mask set; false when last >= limit, true when
 // last < first.
 bool flags_all_set(const unsigned char* flags, int first, int last, int limit, unsigned char mask);

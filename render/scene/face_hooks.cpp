@@ -234,7 +234,7 @@ void set_break_up_function(int n) {
 }
 
 void set_break_up_stuff(const char* word, int n, int count, double x, double y, double z) {
-    if (count <= 1) {
+    if (count == 1) {  // a keyword without its values; a bare `breakup` prints the settings
         report_message("!Command needs some parameters.");
         return;
     }

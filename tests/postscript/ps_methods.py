@@ -270,6 +270,14 @@ def pdf_output(work):
     if not PS2PDF:
         print("ps2pdf missing: the PDF cases are skipped")
         return
+    # Without a path of the user's, ps2pdf on the search path converts.
+    out = run(["torus 3 2 60", "pdfout default"], work)
+    path = os.path.join(work, "default.pdf")
+    if "PDF written to `default.pdf'." not in out or not os.path.exists(path) or \
+            not open(path, "rb").read(5) == b"%PDF-":
+        failures.append(f"pdfout without a path did not use ps2pdf: {out[-300:]}")
+    if os.path.exists(path):
+        os.remove(path)
     names = ["a;b'c", "two  blanks %p", "K.PDF"]
     for mode, words in (("s", ""), ("bc", "")):
         for name in names:

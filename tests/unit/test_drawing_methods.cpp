@@ -331,6 +331,10 @@ TEST_F(DrawingMethodsTest, BrokenMatrixTranslatesRotatesAndScalesInTheFaceFrame)
 
 TEST_F(DrawingMethodsTest, BreakupCommandSetsAndPrints) {
     EXPECT_NE(run_captured("breakup f").find("Command needs some parameters."), std::string::npos);
+    std::string bare = run_captured("breakup");
+    EXPECT_EQ(bare.find("needs some parameters"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("xHat = (1.500, 0.000, 0.000)\nyHat = (0.000, 0.200, 0.000)\norigin = (-5.000, -5.000, 0.000)\n"),
+              std::string::npos) << bare;
     std::string t = run_captured("breakup o 1 2 3");
     EXPECT_NE(t.find("xHat = (1.500, 0.000, 0.000)\nyHat = (0.000, 0.200, 0.000)\norigin = (1.000, 2.000, 3.000)\n"),
               std::string::npos);

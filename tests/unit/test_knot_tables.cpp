@@ -114,6 +114,25 @@ TEST(KnotTables, EveryIndexFallsInItsGroupOnce) {
         names.insert(name);
     }
     EXPECT_EQ(names.size(), static_cast<size_t>(kTableSize));
+    // Every name reads back as its own index, with either separator.
+    for (int i = 1; i <= kTableSize; i++) {
+        std::string name;
+        ASSERT_TRUE(table_index_to_knot(i, nullptr, nullptr, nullptr, &name));
+        EXPECT_EQ(table_name_to_index(name.c_str()), i) << name;
+        for (char& c : name)
+            if (c == '.') c = '_';
+        EXPECT_EQ(table_name_to_index(name.c_str()), i) << name;
+    }
+}
+
+TEST(KnotTables, TableNamesAndTextsThatAreNone) {
+    struct Case {
+        const char* text;
+        int index;
+    } cases[] = {{"0.1", 1}, {"3.1", 2}, {"4.1", 3}, {"4_1", 3}, {"10.165", 250}, {"2.2.1", 252},
+                 {"4", 0},   {"4.", 0},  {"4.3", 0}, {"3.0", 0}, {"11.1", 0},    {"2.6.1", 0},
+                 {"a.1", 0}, {"4.1x", 0}, {"", 0},   {"4..1", 0}, {"3.1.1.1", 0}, {"99999999999.1", 0}};
+    for (const Case& c : cases) EXPECT_EQ(table_name_to_index(c.text), c.index) << c.text;
 }
 
 TEST(KnotTables, OutOfRangeIndexPrintsTheRangeLine) {

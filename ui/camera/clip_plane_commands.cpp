@@ -128,8 +128,10 @@ void clip_plane_mouse_drag(int x, int y) {
     apply_clip_plane();
 }
 
+// The state print's 0 stays set_clip_plane's own answer: stored as the command result it would end
+// the input that typed a bare `clip`.
 static int clipplane_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
-    command_result = set_clip_plane(argv[1], argc, doubles[1], doubles[2], doubles[3]);
+    set_clip_plane(argv[1], argc, doubles[1], doubles[2], doubles[3]);
     return 1;
 }
 

@@ -334,6 +334,17 @@ void resize_window(int slot, const char* keyword, int width, int height, int x, 
     if (count == 3) y = x;
     int nx = count >= 3 ? x : cx, ny = count >= 3 ? y : cy;
     int nw = width > 0 ? width : cw, nh = height > 0 ? height : ch;
+    // The GL driver and the X library end the program on a window larger than the viewport the
+    // driver can draw, so such a size is refused before the window manager sees it.
+    GLint most[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    if (most[0] > 0 && most[1] > 0 && (nw > most[0] || nh > most[1])) {
+        std::snprintf(message_buffer, sizeof message_buffer, "!window size %dx%d is too large, at most %dx%d", nw, nh,
+                      most[0], most[1]);
+        report_message(message_buffer);
+        select_view_window();
+        return;
+    }
     if (params.Debug) {
         std::snprintf(message_buffer, sizeof message_buffer, "resizing %s to size (%d, %d) at origin (%d, %d)\n",
                       window_table[slot].name, nw, nh, nx, ny);

@@ -1,6 +1,6 @@
 -- The pdfout command's script: writes the view as EPS with psout under a scratch name, converts
--- it with the program set by `pdfout -path' (eps2pdfConverter) and moves the PDF to
--- eps2pdfFilename. The globals arrive as strings set by the program. The converter runs through
+-- it with the program set by `pdfout -path' (eps2pdfConverter; without one, ps2pdf found on
+-- PATH) and moves the PDF to eps2pdfFilename. The globals arrive as strings set by the program. The converter runs through
 -- the shell only on scratch names and its own path, each single-quoted; the PDF name the user gave
 -- is used only by os.rename and io.open, so it never reaches a shell or a command line.
 
@@ -20,9 +20,25 @@ local function file_size(name)
   return size or 0
 end
 
+-- Without a path of the user's, ghostscript's ps2pdf serves when it is on the search path.
+local function find_on_path(program)
+  for dir in (os.getenv("PATH") or ""):gmatch("[^:]+") do
+    local candidate = dir .. "/" .. program
+    local f = io.open(candidate, "rb")
+    if f then
+      f:close()
+      return candidate
+    end
+  end
+  return nil
+end
+
 local converter = eps2pdfConverter
 if converter == nil or converter == "" or converter == "not set" then
-  error("pdfout: no converter, set it with `pdfout -path /path/to/ps2pdf'", 0)
+  converter = find_on_path("ps2pdf")
+end
+if converter == nil then
+  error("pdfout: no converter: install ghostscript (ps2pdf) or set one with `pdfout -path /path/to/converter'", 0)
   return
 end
 if type(eps2pdfFilename) ~= "string" or eps2pdfFilename == "" then
