@@ -2,11 +2,13 @@
 // home/resource/knot-distances.lzwe (build target qx_knot_distance_data; run it with the output path),
 // and with a second path the same bits uncompressed (the Velmora tool's "tDistvalues3.dat").
 //
-// The move: a crossing change in one twist region of the standard alternating 4-plat diagram of
-// p/q = [a1, ..., ak] (every term positive), which turns the term ai into ai - 2 (ai >= 2; a term 0
-// merges its neighbours). It is applied to every positive expansion of each knot (those of p/q and
-// of p/q' with q q' = 1 mod p, in both forms of the last term), and the matrix is made symmetric,
-// so two slots are one move apart when either knot reaches the other.
+// The move is one crossing change. Two slots are one move apart when the program's own tangle
+// solver, asked the Velmora-X question in either direction, finds a crossing change that turns one
+// knot into the other (crossing_change_solutions). The solver's rational and non-rational tangles
+// cover more than the twist regions of one diagram: a crossing change inside a twist region of the
+// alternating 4-plat of p/q = [a1, ..., ak] (ai -> ai - 2) is among its solutions, and so are the
+// unknotting crossing changes of knots such as 6_2 = N(11/4) that no twist region holds.
+// The matrix is symmetric and has no diagonal. Slots that hold no knot (empty, placeholders) stay 0.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -14,39 +16,7 @@
 #include "invariants/knot_distance.h"
 #include "invariants/rational_knots.h"
 #include "io/lzw.h"
-
-namespace {
-
-std::vector<int> continued_fraction(long long p, long long q) {
-    std::vector<int> terms;
-    while (q != 0) {
-        terms.push_back(int(p / q));
-        long long r = p % q;
-        p = q;
-        q = r;
-    }
-    return terms;
-}
-
-// Evaluates [a1, ..., ak] as p/q from the last term (terms may be 0).
-void evaluate(const std::vector<int>& a, long long* p, long long* q) {
-    long long P = a.back(), Q = 1;
-    for (int i = int(a.size()) - 2; i >= 0; --i) {
-        long long np = a[i] * P + Q;
-        Q = P;
-        P = np;
-    }
-    *p = P;
-    *q = Q;
-}
-
-long long inverse_mod(long long q, long long p) {
-    for (long long x = 1; x < p; ++x)
-        if ((q * x) % p == 1) return x;
-    return 1;
-}
-
-}  // namespace
+#include "velmora/tangle_solver.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
@@ -61,37 +31,20 @@ int main(int argc, char** argv) {
         size_t k = size_t(i) * N + j;
         bits[k / 8] |= static_cast<unsigned char>(1u << (k % 8));
     };
+    auto holds_knot = [&](int s) { return !(t.slot_p[s] == 0 && t.slot_q[s] == 0) && t.slot_q[s] != kPlaceholderQ; };
     int edges = 0;
     for (int s = 0; s < N; ++s) {
-        int p = t.slot_p[s], q = t.slot_q[s];
-        if ((p == 0 && q == 0) || q == kPlaceholderQ || p == 1) continue;
-        for (long long qq : {(long long)q, inverse_mod(q, p)}) {
-            std::vector<int> a = continued_fraction(p, qq);
-            std::vector<std::vector<int>> forms = {a};
-            if (a.back() > 1) {
-                std::vector<int> b = a;
-                b.back() -= 1;
-                b.push_back(1);
-                forms.push_back(b);
+        if (!holds_knot(s)) continue;
+        for (int r = s + 1; r < N; ++r) {
+            if (!holds_knot(r)) continue;
+            int p1 = t.slot_p[s], q1 = t.slot_q[s], p2 = t.slot_p[r], q2 = t.slot_q[r];
+            if (crossing_change_solutions(p1, q1, p2, q2) > 0 || crossing_change_solutions(p2, q2, p1, q1) > 0) {
+                set(s, r);
+                set(r, s);
+                edges++;
             }
-            for (const auto& f : forms)
-                for (size_t i = 0; i < f.size(); ++i) {
-                    if (f[i] < 2) continue;
-                    std::vector<int> g = f;
-                    g[i] -= 2;
-                    long long np, nq;
-                    evaluate(g, &np, &nq);
-                    if (np == 0) continue;
-                    int P = int(np), Q = int(nq);
-                    bool ok = true;
-                    int target = find_rational_knot(t.slot_p, t.slot_q, &P, &Q, &ok);
-                    if (!ok || target == s) continue;
-                    set(s, target);
-                    set(target, s);
-                }
         }
     }
-    for (size_t k = 0; k < size_t(N) * N; ++k) edges += (bits[k / 8] >> (k % 8)) & 1;
     uint8_t* stream = nullptr;
     int bytes = 0, nbits = 0;
     if (!lzw::easyEncode(bits.data(), kDistanceDataBytes, &stream, &bytes, &nbits)) return 1;
@@ -108,7 +61,10 @@ int main(int argc, char** argv) {
     le32(kDistanceDataBytes);
     le32(uint32_t(nbits));
     std::fwrite(stream, 1, size_t(bytes), f);
-    std::fclose(f);
+    if (std::fclose(f) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
     delete[] stream;
     if (argc == 3) {
         FILE* raw = std::fopen(argv[2], "wb");
@@ -117,6 +73,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%d ordered pairs one move apart; %d stream bytes\n", edges, bytes);
+    std::printf("%d pairs one crossing change apart; %d stream bytes\n", edges, bytes);
     return 0;
 }

@@ -465,3 +465,12 @@ bool solve_tangle_equations(const std::vector<int>& values) {
     emit_solution_script(N, free_i, free_j);
     return solver_error_text.size() <= 2;
 }
+
+int crossing_change_solutions(int A, int B, int Z, int V) {
+    // The flags of the X edition: filter, crossing change, duplicates dropped.
+    if (!solve_tangle_equations({A, B, Z, V, 0, 1, 2, 1, 0, 0, 0, 1 | 4 | 8})) return 0;
+    int count = 0;
+    for (const SolutionRecord& r : solver_context.records)
+        if (r.duplicate == 0 && !r.upper_left.empty() && !r.lower_left.empty()) count++;
+    return count;
+}

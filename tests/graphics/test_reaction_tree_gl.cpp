@@ -50,7 +50,9 @@ TEST_F(ReactionTreeGl, TreeIsDrawnInModeTwentyWithItsBoxes) {
     set_double_buffering(0);  // drawn into the buffer that is read back
     reaction_path_tree_display_function();
     set_double_buffering(1);
-    EXPECT_EQ(velmora_state.node_counter, 4) << "7/3, 1/1, 3/1 and the unknot below 3/1";
+    // 7/3 with 1/1, 3/1 (and the unknot below it) and 5/1; 5/1 with 3/1 and 7/5; 7/5 with 1/1,
+    // 3/1 and 5/1.
+    EXPECT_EQ(velmora_state.node_counter, 10);
     int rw = 0, rh = 0;
     std::vector<unsigned char> rgb = graphics_test::read_view_pixels(&rw, &rh);
     ASSERT_EQ(rw, w);
@@ -64,7 +66,7 @@ TEST_F(ReactionTreeGl, TreeIsDrawnInModeTwentyWithItsBoxes) {
     EXPECT_NEAR(p[2], 0.4 * 255, 3);
     const unsigned char* far_away = graphics_test::pixel_at(rgb, rw, 5, rh - 5);
     EXPECT_FALSE(far_away[2] > 90 && far_away[2] < 115 && far_away[0] < 40) << "background is no box";
-    // The "4 nodes" line: white 8x13 text centred at the bottom, at y = 30.
+    // The "10 nodes" line: white 8x13 text centred at the bottom, at y = 30.
     int white = 0;
     for (int y = 28; y < 44; y++)
         for (int x = rw / 2 - 40; x < rw / 2 + 40; x++) {
@@ -76,14 +78,15 @@ TEST_F(ReactionTreeGl, TreeIsDrawnInModeTwentyWithItsBoxes) {
 
 TEST_F(ReactionTreeGl, PointerNearALinkPicksItAndAClickSolvesBetweenItsKnots) {
     const ReactionPathNode* root = velmora_state.tree_root;
-    ASSERT_EQ(root->child_count, 2);
+    ASSERT_EQ(root->child_count, 3);
     const ReactionPathNode* trefoil = root->children[1];
     ASSERT_EQ(trefoil->p, 3);
     Vec3 a = root->position, b = trefoil->position;
     double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
-    reaction_path_tree_passive_motion_function(gx(mx), gy(my) + 3);
+    double length = std::hypot(b.x - a.x, b.y - a.y), nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
+    reaction_path_tree_passive_motion_function(gx(mx + 3 * nx), gy(my + 3 * ny));
     EXPECT_EQ(velmora_state.tree_picked, trefoil) << "3 pixels off the link";
-    reaction_path_tree_passive_motion_function(gx(mx), gy(my) + 9);
+    reaction_path_tree_passive_motion_function(gx(mx + 9 * nx), gy(my + 9 * ny));
     EXPECT_EQ(velmora_state.tree_picked, nullptr) << "9 pixels off the link";
     const ReactionPathNode* unknot = trefoil->children[0];
     reaction_path_tree_passive_motion_function(gx((b.x + unknot->position.x) / 2), gy((b.y + unknot->position.y) / 2));

@@ -10,6 +10,7 @@
 
 #include "invariants/knot_distance.h"
 #include "invariants/rational_knots.h"
+#include "velmora/tangle_solver.h"
 
 namespace {
 
@@ -33,6 +34,67 @@ struct ScriptCapture {
 };
 
 bool load() { return knot_distance_main({3, 1, 0}, kData); }
+
+bool holds_knot(int slot) {
+    const RationalKnotSlots& t = rational_knot_slots;
+    return (t.slot_p[slot] || t.slot_q[slot]) && t.slot_q[slot] != kPlaceholderQ;
+}
+
+bool solver_finds_crossing_change(int i, int j) {
+    const RationalKnotSlots& t = rational_knot_slots;
+    return crossing_change_solutions(t.slot_p[i], t.slot_q[i], t.slot_p[j], t.slot_q[j]) > 0 ||
+           crossing_change_solutions(t.slot_p[j], t.slot_q[j], t.slot_p[i], t.slot_q[i]) > 0;
+}
+
+// The data is what the program's own Velmora-X solver says: two knots are one move apart exactly
+// when it finds a crossing change between them. Every pair with a knot of at most 10 crossings.
+TEST(KnotDistanceData, OneMoveApartExactlyWhenTheSolverFindsACrossingChange) {
+    ASSERT_TRUE(load()) << distance_error;
+    int checked = 0;
+    for (int i = 0; i < 277; ++i) {
+        if (!holds_knot(i)) continue;
+        for (int j = 0; j < kRationalSlots; ++j) {
+            if (j == i || !holds_knot(j) || (j < 277 && j < i)) continue;
+            checked++;
+            bool solver = solver_finds_crossing_change(i, j);
+            if (solver != distance_one_move(i, j))
+                ADD_FAILURE() << rational_knot_slots.slot_p[i] << "/" << rational_knot_slots.slot_q[i] << " and "
+                              << rational_knot_slots.slot_p[j] << "/" << rational_knot_slots.slot_q[j] << ": solver "
+                              << solver;
+        }
+    }
+    EXPECT_GT(checked, 200000);
+    // Knots of unknotting number 1 that no twist region of their 4-plat unknots: one move from the
+    // unknot (slot 0), both chiralities.
+    const int unknotting_one[][2] = {{11, 4}, {13, 8}, {19, 11}, {21, 8}, {11, 3}, {13, 5}, {19, 7},
+                                     {23, 5}, {25, 7}, {27, 8}, {29, 8}, {31, 12}, {35, 8},
+                                     {37, 8}, {41, 16}, {43, 12}, {47, 13}, {49, 18}};
+    for (const auto& f : unknotting_one)
+        for (int q : {f[1], f[0] - f[1]}) {
+            int p = f[0], qq = q;
+            bool ok = true;
+            int slot = find_rational_knot(rational_knot_slots.slot_p, rational_knot_slots.slot_q, &p, &qq, &ok);
+            ASSERT_TRUE(ok) << f[0] << "/" << q;
+            EXPECT_TRUE(distance_one_move(0, slot)) << f[0] << "/" << q;
+        }
+}
+
+// The Velmora tool's copies (tDistvalues3.lzwe, the uncompressed tDistvalues3.dat) hold the same bits.
+TEST(KnotDistanceData, VelmoraCopiesHoldTheSameMatrix) {
+    ASSERT_TRUE(load()) << distance_error;
+    std::ifstream raw(QX_SOURCE_HOME "/tables/tDistvalues3.dat", std::ios::binary);
+    std::vector<char> bits((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bits.size(), size_t(kDistanceDataBytes));
+    for (size_t k = 0; k < size_t(kRationalSlots) * kRationalSlots; ++k)
+        if (bool((bits[k / 8] >> (k % 8)) & 1) != distance_one_move(int(k / kRationalSlots), int(k % kRationalSlots))) {
+            ADD_FAILURE() << "bit " << k;
+            break;
+        }
+    std::ifstream a(kData, std::ios::binary), b(QX_SOURCE_HOME "/tables/tDistvalues3.lzwe", std::ios::binary);
+    std::string ta((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    std::string tb((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ta, tb);
+}
 
 TEST(KnotDistanceData, SymmetricWithoutEmptySlotsAndWithKnownMoves) {
     ASSERT_TRUE(load()) << distance_error;

@@ -50,29 +50,31 @@ std::vector<std::string> fractions_in_creation_order(const ReactionPathNode* roo
     return out;
 }
 
-// 7_3 = N(13/3) reaches 5_1 and 5_2 = N(7/5); both reach the trefoil, which is expanded only the
-// first time; every path ends at the unknot, which is never expanded.
-TEST_F(ReactionPaths, TreeOfSevenThreeInCreationOrderWithTheRepeatedTrefoilExpandedOnce) {
+// 5_1 = N(5/1) reaches the trefoil and 5_2 = N(7/5) by one crossing change; 5_2 reaches the
+// unknot, the trefoil and 5_1 again, which are expanded only the first time; every path ends at
+// the unknot, which is never expanded.
+TEST_F(ReactionPaths, TreeOfFiveOneInCreationOrderWithTheRepeatedKnotsExpandedOnce) {
     CaptureOutput out;
-    find_reaction_pathway(13, 3, 0, 2);
+    find_reaction_pathway(5, 1, 0, 2);
     const ReactionPathNode* root = velmora_state.tree_root;
     ASSERT_NE(root, nullptr) << out.take();
     EXPECT_EQ(fractions_in_creation_order(root),
-              (std::vector<std::string>{"13/3", "5/1", "7/5", "3/1", "1/1", "1/1", "3/1"}));
-    EXPECT_EQ(root->xings, 7);
+              (std::vector<std::string>{"5/1", "3/1", "7/5", "1/1", "1/1", "3/1", "5/1"}));
+    EXPECT_EQ(root->xings, 5);
     ASSERT_EQ(root->child_count, 2);
-    const ReactionPathNode* five_one = root->children[0];
+    const ReactionPathNode* trefoil = root->children[0];
     const ReactionPathNode* five_two = root->children[1];
-    EXPECT_EQ(five_one->parent, root);
-    ASSERT_EQ(five_one->child_count, 1);
-    EXPECT_EQ(five_one->children[0]->expanded, 1);
-    EXPECT_EQ(five_one->children[0]->child_count, 1);
-    ASSERT_EQ(five_two->child_count, 2);
-    const ReactionPathNode* seen_again = five_two->children[1];
-    EXPECT_EQ(seen_again->p, 3);
-    EXPECT_EQ(seen_again->expanded, 0);
-    EXPECT_EQ(seen_again->child_count, 0);
+    EXPECT_EQ(trefoil->parent, root);
+    ASSERT_EQ(trefoil->child_count, 1);
+    EXPECT_EQ(trefoil->expanded, 1);
+    EXPECT_EQ(trefoil->children[0]->xings, 0) << "the unknot";
+    ASSERT_EQ(five_two->child_count, 3);
     EXPECT_EQ(five_two->children[0]->xings, 0) << "the unknot";
+    for (int k : {1, 2}) {
+        const ReactionPathNode* seen_again = five_two->children[k];
+        EXPECT_EQ(seen_again->expanded, 0) << seen_again->p;
+        EXPECT_EQ(seen_again->child_count, 0) << seen_again->p;
+    }
     EXPECT_EQ(velmora_state.tree_expanding, nullptr) << "no rpdata may follow an ended search";
     EXPECT_NE(out.take().find("found rpath in "), std::string::npos);
 }
