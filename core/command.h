@@ -1,6 +1,7 @@
 // The command language's shared types: the argument record every handler receives, the
 // executor's entry points and the command registry.
 #pragma once
+#include <string>
 
 constexpr int kMaxWords = 54;      // slots in the argument record, slot 0 the command word
 constexpr int kWordSize = 260;     // bytes per slot; a word holds at most 258 characters
@@ -75,8 +76,14 @@ int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doub
 bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints, double* doubles,
                              unsigned char* types, int argc);
 bool command_exists(const char* word);
+// The whole registration list of a word ("exit,quit,stop"), "" when the word is not registered.
+std::string command_synonyms(const char* word);
+// A command's help page ("WORD ?" and "help WORD"): shown by the reader the help window's module
+// installs at registration.
 void show_command_help(const char* word);
-void load_help_texts();
+typedef void (*CommandHelpReader)(const char* word);
+// Installs the reader and returns the one it replaces (tests put it back).
+CommandHelpReader install_command_help(CommandHelpReader show);
 extern int command_result;
 extern int registration_count;
 // How many command words the dispatcher has refused as unknown since start-up.

@@ -32,8 +32,7 @@ struct CommandEntry {
 std::unordered_map<std::string, CommandEntry> command_registry;
 std::map<std::string, std::set<std::string>> unknown_command_tally;
 std::string last_button_name;
-std::unordered_map<std::string, std::string> help_texts;
-bool help_loaded = false;
+CommandHelpReader help_page_reader = nullptr;
 
 constexpr size_t kMaxTally = 102;
 
@@ -61,56 +60,24 @@ void register_question_form(const char* list) {
 
 bool command_exists(const char* word) { return command_registry.count(word) != 0; }
 
-// Once, on the first help request: "/doc/Help.txt" under the home folder, parts separated by
-// "---" lines, each part's first line its key.
-void load_help_texts() {
-    help_loaded = true;
-    std::fputs("loading help...\n", stdout);
-    std::string path = home_dir + "/doc/Help.txt";
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        report_formatted_string("can't open help file `%s'", path.c_str());
-        return;
-    }
-    std::string all;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-    std::fclose(f);
-    for (const std::string& part : split_string("---\n", all, false)) {
-        size_t nl = part.find('\n');
-        std::string key, text;
-        if (nl == std::string::npos) {
-            key = part;
-            text = part.empty() ? "" : part.substr(0, part.size() - 1);
-        } else {
-            key = part.substr(0, nl);
-            text = part.substr(nl + 1);
-            text = trim_string(text, " \t\n\r\f\v") + "\n";
-        }
-        if (key.empty()) continue;
-        help_texts[key] = text;
-    }
+std::string command_synonyms(const char* word) {
+    auto it = command_registry.find(word);
+    return it == command_registry.end() ? std::string() : it->second.synonyms;
 }
 
+CommandHelpReader install_command_help(CommandHelpReader show) {
+    CommandHelpReader previous = help_page_reader;
+    help_page_reader = show;
+    return previous;
+}
+
+// The pages belong to the help window's module; a build without it says so rather than staying
+// silent.
 void show_command_help(const char* word) {
-    if (!help_loaded) load_help_texts();
-    auto it = command_registry.find(word);
-    std::vector<std::string> names = split_string(",", it != command_registry.end() ? it->second.synonyms : word, false);
-    auto h = names.empty() ? help_texts.end() : help_texts.find(names[0]);
-    if (h != help_texts.end())
-        print_lines(h->second);
-    else {
-        std::snprintf(text_buffer, sizeof text_buffer, "would show help for `%s'\n", word);
-        print_text(text_buffer);
-    }
-    if (names.size() > 1) {
-        std::string line = pluralize(static_cast<int>(names.size()) - 1, "alternate name") + ": ";
-        for (const std::string& n : names)
-            if (n != word) line += n + " ";
-        line += "\n";
-        print_std_string(line);
-    }
+    if (help_page_reader)
+        help_page_reader(word);
+    else
+        report_message("!no help pages in this build");
 }
 
 bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints, double* doubles,

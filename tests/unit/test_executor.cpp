@@ -192,37 +192,25 @@ TEST_F(ExecutorTest, UnknownWordTallyHoldsAtMost102Words) {
     set_last_button_name("");
 }
 
-TEST_F(ExecutorTest, HelpFileParts) {
-    // The help file is read once per run; this is the only test that asks for help.
-    ScratchFolder scratch;
-    std::string saved_home = home_dir;
-    home_dir = scratch.path;
-    ASSERT_EQ(mkdir((scratch.path + "/doc").c_str(), 0700), 0);
-    {
-        std::ofstream f(scratch.path + "/doc/Help.txt");
-        f << "alpha\n  text one  \n\n---\nalpha\n\treplaced\n\n---\n\n---\nbare---\nlines\none\ntwo\n---\n";
-    }
+std::string help_asked_for;
+void note_help_request(const char* word) { help_asked_for += std::string(word) + ";"; }
+
+TEST_F(ExecutorTest, LoneQuestionMarkAsksTheHelpReaderInsteadOfTheHandler) {
     register_command("alpha,beta,gamma", handler_a);
-    register_command("bare", handler_a);
-    register_command("lines", handler_a);
-    register_command("delta", handler_a);
+    EXPECT_EQ(command_synonyms("beta"), "alpha,beta,gamma");
+    EXPECT_EQ(command_synonyms("nosuchword"), "");
+    CommandHelpReader saved = install_command_help(nullptr);
+    execute_command_line("beta ?");
+    EXPECT_EQ(captured_output, " *** no help pages in this build\n");
+    install_command_help(note_help_request);
     int calls = handler_calls_a;
     execute_command_line("beta ?");
-    EXPECT_EQ(captured_output, "replaced\n2 alternate names: alpha gamma \n");
-    captured_output.clear();
-    execute_command_line("bare ?");
-    EXPECT_EQ(captured_output, "bar");
-    captured_output.clear();
-    execute_command_line("lines ?");
-    EXPECT_EQ(captured_output, "one\ntwo\n");
-    captured_output.clear();
-    execute_command_line("delta ?");
-    EXPECT_EQ(captured_output, "would show help for `delta'\n");
+    execute_command_line("gamma ?");
+    EXPECT_EQ(help_asked_for, "beta;gamma;");
     EXPECT_EQ(handler_calls_a, calls); // help runs instead of the handler
-    captured_output.clear();
-    execute_command_line("delta ? x");
+    execute_command_line("beta ? x");
     EXPECT_EQ(handler_calls_a, calls + 1);
-    home_dir = saved_home;
+    install_command_help(saved);
 }
 
 TEST_F(ExecutorTest, RecordFileTakesTheFirstFreeNameAndEverythingPrinted) {

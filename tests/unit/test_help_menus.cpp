@@ -100,14 +100,26 @@ protected:
     int saved_graphics = 0;
 };
 
-// Without graphics the shown lines go to the console and GLUT is never called.
+// Without graphics the shown lines go to the console and GLUT is never called; every synonym shows
+// its list's page with the other names, "?" after a word does the same, and a second request in a
+// run prints again.
 TEST_F(HelpCommand, CommandHelpWithoutGraphicsPrintsThePage) {
     std::string out = run_captured("help tab");
     EXPECT_NE(out.find("Usage: tab LABEL POSITION TAB | tab info\n"), std::string::npos) << out;
     EXPECT_FALSE(help_window_open());
-    out = run_captured("help nosuchcommandword");
-    EXPECT_NE(out.find("No help for command `nosuchcomma' available yet"), std::string::npos) << out;
+    std::string quit = run_captured("help quit");
+    EXPECT_EQ(quit.rfind("Usage: exit", 0), 0u) << quit;
+    EXPECT_NE(quit.find("\n2 alternate names: exit stop\n"), std::string::npos) << quit;
+    EXPECT_EQ(run_captured("quit ?"), quit);
+    EXPECT_EQ(run_captured("help quit"), quit);
+    for (int i = 0; i < 2; i++) {
+        out = run_captured("help nosuchcommandword");
+        EXPECT_NE(out.find("`nosuchcommandword' is not a command: \"help\" lists the commands by topic"),
+                  std::string::npos) << out;
+    }
     EXPECT_EQ(out.find("can't open"), std::string::npos) << "the search is quiet for command help: " << out;
+    EXPECT_NE(run_captured("help").find("Building:"), std::string::npos) << "help alone lists the topics";
+    EXPECT_NE(run_captured("?").find("\"help WORD\""), std::string::npos);
     // The other forms are graphics-only and do nothing here.
     EXPECT_EQ(run_captured("help popup tab.txt"), "");
     EXPECT_EQ(run_captured("help panel x.txt"), "");

@@ -30,6 +30,7 @@ constexpr int kHelpLineRead = 222;            // 221 characters and the terminat
 constexpr int kWhatsNewEdition = 10;
 constexpr double kNearCornerSquared = 17432;  // about 132 pixels from the top-left corner
 const char* const kCloseLabel = "close window";
+const char* const kTopicsPage = "help/topics.txt";
 
 std::vector<std::string> help_lines;
 int help_widest = 0;
@@ -290,35 +291,70 @@ std::vector<std::string> read_help_lines(FILE* f, bool lua) {
     return lines;
 }
 
-bool load_help_text(const char* path) {
-    bool lua = has_suffix_nocase(".lua", path);
-    FILE* f = nullptr;
-    try_home_once = 1;
-    if (!open_file_on_search_path(path, "r", &f)) return false;
-    help_lines = read_help_lines(f, lua);
-    std::fclose(f);
+// In the window with graphics, on the console without; an empty text shows nothing.
+static void show_help_lines(std::vector<std::string> lines) {
+    help_lines = std::move(lines);
     help_widest = 0;
-    if (graphics_enabled)
+    if (help_lines.empty()) return;
+    if (graphics_enabled) {
         for (const std::string& l : help_lines) {
             int w = bitmap_string_width(GLUT_BITMAP_9_BY_15, l.c_str());
             if (w > help_widest) help_widest = w;
         }
-    if (help_lines.empty()) return true;
-    if (graphics_enabled) {
         open_help_window(static_cast<int>(help_lines.size()), help_widest);
     } else {
         std::string all;
         for (const std::string& l : help_lines) all += l + "\n";
         print_std_string(all);
     }
+}
+
+static bool read_help_file(const char* path, bool quiet, std::vector<std::string>* lines) {
+    FILE* f = nullptr;
+    try_home_once = 1;
+    int opened = quiet ? open_file_on_search_path_quietly(path, "r", &f) : open_file_on_search_path(path, "r", &f);
+    if (!opened || !f) return false;
+    *lines = read_help_lines(f, has_suffix_nocase(".lua", path));
+    std::fclose(f);
     return true;
 }
 
+bool load_help_text(const char* path) {
+    std::vector<std::string> lines;
+    if (!read_help_file(path, false, &lines)) return false;
+    show_help_lines(std::move(lines));
+    return true;
+}
+
+// Every synonym shows the page of its list's first word, followed by the other names; the
+// messages are "!" ones so that a second request in a run is printed as well.
 void show_command_help_page(const char* word) {
-    char name[kWordSize + 16];
-    std::snprintf(name, sizeof name, "help/%s.txt", word);
-    if (file_exists_on_search_path(name) && load_help_text(name)) return;
-    report_formatted_string("No help for command `%s' available yet", std::string(word).substr(0, 11).c_str());
+    std::string list = command_synonyms(word);
+    if (list.empty()) {
+        report_formatted_string("!`%s' is not a command: \"help\" lists the commands by topic",
+                                std::string(word).substr(0, 60).c_str());
+        return;
+    }
+    std::vector<std::string> names = split_string(",", list, false);
+    std::string page = "help/" + names[0] + ".txt";
+    std::vector<std::string> lines;
+    if (!read_help_file(page.c_str(), true, &lines)) {
+        report_formatted_string("!no help page for `%s'", names[0].c_str());
+        return;
+    }
+    if (names.size() > 1) {
+        std::string line = pluralize(static_cast<int>(names.size()) - 1, "alternate name") + ":";
+        for (const std::string& n : names)
+            if (n != word) line += " " + n;
+        lines.push_back(line);
+    }
+    show_help_lines(std::move(lines));
+}
+
+void show_help_topics() {
+    std::vector<std::string> lines;
+    if (!read_help_file(kTopicsPage, false, &lines)) return;
+    show_help_lines(std::move(lines));
 }
 
 void show_panel_help() {
@@ -337,7 +373,10 @@ static void set_panel_help_file(const char* name) { std::snprintf(panel_help_fil
 // help panel FILE | help panel PAGE FILE | help panel PAGE SUB FILE: the file for the page (and
 // sub-panel) on show; help popup FILE [handoff] | help popup close.
 void help_command(const char* w1, const char* w2, const char* w3, const char* w4, int int2, int int3, int count) {
-    if (count == 0) return;
+    if (count == 0) {
+        show_help_topics();
+        return;
+    }
     if (count == 1) {
         show_command_help_page(w1);
         return;
@@ -375,7 +414,16 @@ static int help_handler(char argv[][kWordSize], int* ints, double*, unsigned cha
     return 1;
 }
 
+// "?" alone: where help is.
+static int question_handler(char[][kWordSize], int*, double*, unsigned char*, int) {
+    print_text("Type \"help\" for the commands by topic, \"help WORD\" or \"WORD ?\" for the page of one\n"
+               "command (what it does, its forms, an example and related commands).\n");
+    return 1;
+}
+
 void register_help_commands() {
     register_command("help", help_handler);
+    register_command("?", question_handler);
+    install_command_help(show_command_help_page);
     register_reset_hook(clear_handoff, "help window");
 }

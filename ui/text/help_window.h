@@ -13,8 +13,11 @@ std::vector<std::string> read_help_lines(FILE* stream, bool lua);
 // Reads the file (search path, then the home folder) and shows its lines: in the help window with
 // graphics, on the console without. False only when the file cannot be opened.
 bool load_help_text(const char* path);
-// The help page "help/WORD.txt" of a command, or "No help for command `%s' available yet".
+// The help page "help/FIRST.txt" of a command (FIRST the first word of its synonym list), with
+// its other names; for a word that is no command, a "!" message pointing at "help".
 void show_command_help_page(const char* word);
+// "help" alone: the commands by topic, from "help/topics.txt".
+void show_help_topics();
 // Help for the panel page on show, chosen by the script cpanel_help.qxs (graphics only).
 void show_panel_help();
 const char* panel_help_file_name();
