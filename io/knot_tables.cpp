@@ -4,6 +4,8 @@
 #include "io/knot_tables.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,8 +15,10 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/runtime.h"
 #include "io/knot_info.h"
 #include "io/load_save.h"
+#include "model/knot_arrays.h"
 
 // Rows: components 1 to 5; columns: crossing numbers 0 to 10. Knots to ten crossings and links
 // to nine as in Rolfsen's table, each row led by the unlink of that many components.
@@ -241,6 +245,37 @@ int table_name_to_index(const char* text) {
     return index;
 }
 
+// The table's files keep the coordinates they were made with (radius about 13), larger than the
+// default view shows: a table entry loaded with windows gets a view scale at which its nearest
+// point still lies inside the field of view, never more than the start-up scale 0.35. With s the
+// scale, R the radius about the centre (tube included), d the eye distance and t = tan(fov/2):
+// a point at distance s R from the centre, s R nearer the eye, lies in the view when
+// s R <= t (d - s R), so s = t d / (R (1 + t)).
+void fit_view_to_table_knot() {
+    if (!graphics_enabled || knot.bead_count == 0 || params.fov <= 0 || params.fov >= 180 || params.v_dist <= 0) return;
+    Vec3 c = {0, 0, 0};
+    for (int i = 0; i < knot.bead_count; i++) {
+        c.x += knot.bead_positions[i].x;
+        c.y += knot.bead_positions[i].y;
+        c.z += knot.bead_positions[i].z;
+    }
+    c.x /= knot.bead_count;
+    c.y /= knot.bead_count;
+    c.z /= knot.bead_count;
+    double r2 = 0;
+    for (int i = 0; i < knot.bead_count; i++) {
+        const Vec3& p = knot.bead_positions[i];
+        const double dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    const double radius = std::sqrt(r2) + std::max(0.0, params.cyl_rad);
+    if (!(radius > 0) || !std::isfinite(radius)) return;
+    const double t = std::tan(params.fov * M_PI / 360.0);
+    const double fit = t * params.v_dist / (radius * (1 + t));
+    params.vscale = std::min(0.35, fit);
+    params.dirty = 1;
+}
+
 // ---- the knot worker ----
 
 void knot_command(const char* word1, const char* word2, int value1, int value2, const char* word3, int count) {
@@ -296,6 +331,7 @@ void knot_command(const char* word1, const char* word2, int value1, int value2, 
     if (params.verbose) print_format("%4d: ", index);
     if (count == 3 && std::strlen(word3) >= 2) name = std::string(word3) + "/" + name;
     if (!load_knot_file(name.c_str(), "", 1)) return;
+    fit_view_to_table_knot();
     if (match_abbrev(word1, "name")) {
         if (components == 1) set_table_name(crossings, position, 0, 2);
         else set_table_name(crossings, components, position, 3);

@@ -24,6 +24,8 @@ bool table_index_to_knot(int index, int* crossings, int* position, int* componen
 // The index of a table name such as 4.1, 4_1 or 6.2.3 (crossings, [components,] position); 0 when
 // the text names no entry of the table.
 int table_name_to_index(const char* text);
+// With windows: the view scale at which the current knot (a table entry just loaded) fits the view.
+void fit_view_to_table_knot();
 // Every byte flags[first..last] has a bit of mask set; false when last >= limit, true when
 // last < first.
 bool flags_all_set(const unsigned char* flags, int first, int last, int limit, unsigned char mask);

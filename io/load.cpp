@@ -25,6 +25,7 @@
 #include "io/file_utils.h"
 #include "io/knot_file_hooks.h"
 #include "io/knot_info.h"
+#include "io/knot_tables.h"
 #include "io/load_save.h"
 #include "model/knot_memory.h"
 #include "core/meta.h"
@@ -805,7 +806,9 @@ static int load_command(char argv[][kWordSize], int* ints, double*, unsigned cha
         return 1;
     }
     if (internal_memory_switch(argv[1], ints[1], argc)) return 1;
-    load_with_options(argv[1], argv[2], ints, argc);
+    // `load 4.1' is the documented way to the table's entries: they come fitted to the view.
+    if (load_with_options(argv[1], argv[2], ints, argc) && argc == 1 && table_name_to_index(argv[1]))
+        fit_view_to_table_knot();
     return 1;
 }
 

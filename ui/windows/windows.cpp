@@ -86,6 +86,12 @@ static void debug_out(const char* text) {
     if (params.Debug) std::fputs(text, stdout);
 }
 
+// Room left for a window manager's title bar above a window, and the command window's top on a
+// screen more than 776 pixels high: its 126 rows and a title bar above the bottom edge.
+constexpr int kTitleBarRoom = 30;
+constexpr int kCommandWindowHeight = 126;
+static int command_window_top() { return screen_pixels.height - kCommandWindowHeight - kTitleBarRoom; }
+
 void open_view_window() {
     if (!graphics_enabled) return;
     screen_pixels.width = screen_width(0);
@@ -141,12 +147,15 @@ void open_view_window() {
         } else if (screen_pixels.width == 1440 && screen_pixels.height == 900) {
             x = 4; y = 44; side = 800;
         } else if (screen_pixels.height > 776) {
-            x = 0; y = 15; side = view_window_size;
+            // The command window goes below the view and the panel with room for a title bar
+            // between them, so on 1280x1024 no window covers another.
+            side = view_window_size = std::min(view_window_size, command_window_top() - 15 - kTitleBarRoom);
+            x = 0; y = 15;
         } else {
             x = 4; y = 44; side = 619;
         }
         panel_offset = view_window_size + 108;
-        command_offset = view_window_size + 175;
+        command_offset = screen_pixels.height > 776 && !exhibit_mode ? command_window_top() : view_window_size + 175;
         glutInitWindowPosition(x, y);
         glutInitWindowSize(side, side);
         debug_out("open_view_window : glutCreateWindow\n");
@@ -264,9 +273,9 @@ void open_monitor_window() {
             x = 813; y = 731; w = 616; h = 128;
         } else if (screen_pixels.height > 776) {
             x = 0;
-            y = std::min(screen_pixels.height - 1 - 234, command_offset);
+            y = command_offset;
             w = std::min(screen_pixels.width - 1, 1279) - 8;
-            h = 126;
+            h = kCommandWindowHeight;
         } else {
             x = 633; y = 600; w = 648; h = 126;
         }
