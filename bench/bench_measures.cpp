@@ -1,6 +1,8 @@
-// The spatial measures: exact ACN and writhe against a plain double loop of the same formula
-// (T(2,101) at 1 000 to 4 000 beads and a compact globule), the thickness against a brute-force
-// pass, and abn and acn bf at 200 and 800 beads with their slope against N.
+// The spatial measures: exact ACN and writhe on all cores and on one core against the plain loop
+// of the four-arcsine formula (T(2,101) at 1 000 to 4 000 beads and a compact globule), checked
+// against a serial two-triangle solid-angle sum, the thickness against a brute-force
+// pass, ted on the threads against its serial loop, and abn and acn bf at 200 and 800 beads with
+// their slope against N.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,13 +12,16 @@
 #include "bench_shapes.h"
 #include "core/geometry.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
 
 namespace {
 
-// The exact solid-angle term written out once more, in one serial loop over the iterator's pairs.
-double reference_exact_acn(double* writhe) {
+// The plain loop: the four-arcsine solid-angle term of the exact form as it was first written
+// (four cross products, four normalisations, four arcsines per pair), in one serial loop over the
+// iterator's pairs. The speed reference.
+double plain_exact_acn(double* writhe) {
     auto sub = [](const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
     auto dot = [](const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
     auto cross = [](const Vec3& a, const Vec3& b) {
@@ -44,42 +49,105 @@ double reference_exact_acn(double* writhe) {
     return acn / (2 * M_PI);
 }
 
+// The value reference: the solid angle of each pair as the two spherical triangles (r13, r14, r24)
+// and (r13, r24, r23), each by its own atan2, in one serial loop.
+double reference_exact_acn(double* writhe) {
+    auto sub = [](const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto dot = [](const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto cross = [](const Vec3& a, const Vec3& b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    auto len = [&](const Vec3& v) { return std::sqrt(dot(v, v)); };
+    auto triangle = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
+        double den = len(a) * len(b) * len(c) + dot(a, b) * len(c) + dot(a, c) * len(b) + dot(b, c) * len(a);
+        return 2 * std::atan2(dot(a, cross(b, c)), den);
+    };
+    double acn = 0, wr = 0;
+    const Vec3* p = knot.bead_positions;
+    const int* next = knot.next_bead;
+    for_each_segment_pair([&](int i, int, int j, int) {
+        const Vec3 &p1 = p[i], &p2 = p[next[i]], &p3 = p[j], &p4 = p[next[j]];
+        Vec3 r13 = sub(p3, p1), r14 = sub(p4, p1), r23 = sub(p3, p2), r24 = sub(p4, p2);
+        double omega = -(triangle(r13, r14, r24) + triangle(r13, r24, r23));
+        acn += std::fabs(omega);
+        wr += omega;
+    });
+    *writhe = wr / (2 * M_PI);
+    return acn / (2 * M_PI);
+}
+
 void check_against_reference(benchmark::State& state) {
     double ref_w = 0, ref = reference_exact_acn(&ref_w);
     double acn = exact_acn_and_writhe();
-    double rel = std::fabs(acn - ref) / ref + std::fabs(gauss_writhe_sum - ref_w) / (std::fabs(ref_w) + 1);
+    double rel = std::fabs(acn - ref) / ref + std::fabs(gauss_writhe_sum - ref_w) / ref;
     state.counters["rel_diff"] = rel;
     if (rel > 1e-12) state.SkipWithError("exact ACN differs from the reference");
 }
 
-void BM_ExactAcnTorus(benchmark::State& state) {
-    make_torus(static_cast<int>(state.range(0)));
+// threads 0: all of the machine's; 1: one core, for the speed per core against the plain loop.
+void exact_acn(benchmark::State& state, int beads, bool globule, int threads) {
+    if (globule) make_globule(beads);
+    else make_torus(beads);
+    set_parallel_threads(threads);
     check_against_reference(state);
     for (auto _ : state) benchmark::DoNotOptimize(exact_acn_and_writhe());
-    state.SetComplexityN(state.range(0));
+    set_parallel_threads(0);
 }
+
+void BM_ExactAcnTorus(benchmark::State& state) { exact_acn(state, static_cast<int>(state.range(0)), false, 0); }
 BENCHMARK(BM_ExactAcnTorus)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ExactAcnTorusReference(benchmark::State& state) {
+void BM_ExactAcnTorusOneCore(benchmark::State& state) { exact_acn(state, static_cast<int>(state.range(0)), false, 1); }
+BENCHMARK(BM_ExactAcnTorusOneCore)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExactAcnTorusPlain(benchmark::State& state) {
     make_torus(static_cast<int>(state.range(0)));
     double w;
-    for (auto _ : state) benchmark::DoNotOptimize(reference_exact_acn(&w));
+    for (auto _ : state) benchmark::DoNotOptimize(plain_exact_acn(&w));
 }
-BENCHMARK(BM_ExactAcnTorusReference)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExactAcnTorusPlain)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ExactAcnGlobule(benchmark::State& state) {
-    make_globule(2000);
-    check_against_reference(state);
-    for (auto _ : state) benchmark::DoNotOptimize(exact_acn_and_writhe());
-}
+void BM_ExactAcnGlobule(benchmark::State& state) { exact_acn(state, 2000, true, 0); }
 BENCHMARK(BM_ExactAcnGlobule)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ExactAcnGlobuleReference(benchmark::State& state) {
+void BM_ExactAcnGlobuleOneCore(benchmark::State& state) { exact_acn(state, 2000, true, 1); }
+BENCHMARK(BM_ExactAcnGlobuleOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExactAcnGlobulePlain(benchmark::State& state) {
     make_globule(2000);
     double w;
-    for (auto _ : state) benchmark::DoNotOptimize(reference_exact_acn(&w));
+    for (auto _ : state) benchmark::DoNotOptimize(plain_exact_acn(&w));
 }
-BENCHMARK(BM_ExactAcnGlobuleReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExactAcnGlobulePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ted through the command (on the threads) beside the serial loop of the same distances.
+void BM_Ted(benchmark::State& state) {
+    static bool registered = (register_all_commands(), true);
+    (void)registered;
+    make_torus(static_cast<int>(state.range(0)));
+    capture_output = 1;
+    for (auto _ : state) {
+        execute_command_line("ted");
+        captured_output.clear();
+    }
+    capture_output = 0;
+}
+BENCHMARK(BM_Ted)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TedPlain(benchmark::State& state) {
+    make_torus(static_cast<int>(state.range(0)));
+    const Vec3* p = knot.bead_positions;
+    const int* next = knot.next_bead;
+    for (auto _ : state) {
+        double total = 0;
+        for_each_segment_pair([&](int i, int, int j, int) {
+            Vec3 a, b;
+            total += closest_points_on_segments(&p[i], &p[next[i]], &p[j], &p[next[j]], &a, &b);
+        });
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_TedPlain)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every pair in both orders with the same pair test, in one serial loop.
 double brute_force_thickness() {

@@ -13,6 +13,7 @@
 #include "core/vec.h"
 #include "invariants/crossings.h"
 #include "invariants/dowker.h"
+#include "invariants/exact_gauss_kernel.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
 #include "model/segment_pair_rows.h"
@@ -37,22 +38,13 @@ inline Vec3 unit(const Vec3& v) {
     return l == 0 ? v : Vec3{v.x / l, v.y / l, v.z / l};
 }
 
-// The exact term of segments p1-p2 and p3-p4 (Banchoff; Klenin and Langowski): omega is the area
-// the pair covers on the sphere of directions, its sign that of the crossing it shows. A pair whose
-// omega is not a number gives 0 for both.
+// The exact term of segments p1-p2 and p3-p4: the signed solid angle of the pair
+// (invariants/exact_gauss_kernel.cpp), |omega| for the ACN and omega for the writhe.
 inline void exact_term(const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& p4, double* unsigned_out,
                        double* signed_out) {
-    Vec3 r13 = diff(p3, p1), r14 = diff(p4, p1), r23 = diff(p3, p2), r24 = diff(p4, p2);
-    Vec3 r12 = diff(p2, p1), r34 = diff(p4, p3);
-    Vec3 m1 = unit(cross(r13, r14)), m2 = unit(cross(r14, r24)), m3 = unit(cross(r24, r23)),
-         m4 = unit(cross(r23, r13));
-    double omega = std::asin(dot(m1, m2)) + std::asin(dot(m2, m3)) + std::asin(dot(m3, m4)) + std::asin(dot(m4, m1));
-    *unsigned_out = 0;
-    *signed_out = 0;
-    if (std::isnan(omega)) return;
-    *unsigned_out = omega;
-    double t = dot(cross(r34, r12), r13);
-    *signed_out = t > 0 ? omega : (t < 0 ? -omega : 0);
+    const double omega = exact_gauss_omega(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, p3.x, p3.y, p3.z, p4.x, p4.y, p4.z);
+    *unsigned_out = std::fabs(omega);
+    *signed_out = omega;
 }
 
 // The split term with s sample points per segment (s = 1 is the midpoint term): every pair of
@@ -117,12 +109,50 @@ double gauss_form(bool intercomponent_only, Term term) {
     return gauss_acn_sum / (2 * M_PI);
 }
 
+// The end points of every segment by its start bead, coordinate by coordinate, for the kernel.
+std::vector<double> segment_ends;
+
+// The exact form runs the kernel over the runs of consecutive partners of each row, in the blocks
+// of gauss_form and in the same order, so it too is the same on any number of threads.
 double exact_form() {
+    const int n = build_pair_rows(rows);
+    const int beads = knot.bead_count;
+    const size_t B = static_cast<size_t>(beads);
+    segment_ends.resize(6 * B);
+    double* e = segment_ends.data();
     const Vec3* p = knot.bead_positions;
     const int* next = knot.next_bead;
-    return gauss_form(false, [p, next](int i, int j, double* u, double* s) {
-        exact_term(p[i], p[next[i]], p[j], p[next[j]], u, s);
-    });
+    for (size_t b = 0; b < B; b++) {
+        const Vec3& q = p[next[b]];
+        e[b] = p[b].x;
+        e[B + b] = p[b].y;
+        e[2 * B + b] = p[b].z;
+        e[3 * B + b] = q.x;
+        e[4 * B + b] = q.y;
+        e[5 * B + b] = q.z;
+    }
+    const GaussSegmentEnds ends{e, e + B, e + 2 * B, e + 3 * B, e + 4 * B, e + 5 * B};
+    acn.assign(size_t(block_count(n)), 0.0);
+    writhe.assign(size_t(block_count(n)), 0.0);
+    auto block = [&](int b, int first, int end) {
+        double a = 0, w = 0;
+        auto run = [&](int i, int j_begin, int j_end) {
+            const Vec3& p1 = p[i];
+            const Vec3& p2 = p[next[i]];
+            exact_gauss_run(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, ends, j_begin, j_end, &a, &w);
+        };
+        for (int r = first; r < end; r++) for_each_pair_run_of_row(rows[r], run);
+        acn[b] = a;
+        writhe[b] = w;
+    };
+    for_each_row_block(n, block);
+    gauss_acn_sum = gauss_writhe_sum = 0;
+    for (size_t b = 0; b < acn.size(); b++) {
+        gauss_acn_sum += acn[b];
+        gauss_writhe_sum += writhe[b];
+    }
+    gauss_writhe_sum /= 2 * M_PI;
+    return gauss_acn_sum / (2 * M_PI);
 }
 
 bool accept_splits(int splits) {

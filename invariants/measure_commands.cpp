@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/command.h"
 #include "core/data_record.h"
@@ -18,6 +19,7 @@
 #include "model/knot_measures.h"
 #include "model/knot_memory.h"
 #include "model/principal_axes.h"
+#include "model/segment_pair_rows.h"
 
 namespace {
 
@@ -212,14 +214,21 @@ int othickness_handler(Words, int*, double*, unsigned char*, int) {
     return 1;
 }
 
+// The sum of the distances of all pairs of non-adjacent segments, row by row on the threads
+// (model/segment_pair_rows.h): the same bits on any number of threads.
 int ted_handler(Words, int*, double*, unsigned char*, int) {
     const Vec3* p = knot.bead_positions;
     const int* next = knot.next_bead;
-    double total = 0;
-    for_each_segment_pair([&](int i, int, int j, int) {
-        Vec3 a, b;
-        total += closest_points_on_segments(&p[i], &p[next[i]], &p[j], &p[next[j]], &a, &b);
-    });
+    std::vector<PairRow> rows;
+    const int n = build_pair_rows(rows);
+    auto add_row = [&](int r, double& sum) {
+        auto pair = [&](int i, int j) {
+            Vec3 a, b;
+            sum += closest_points_on_segments(&p[i], &p[next[i]], &p[j], &p[next[j]], &a, &b);
+        };
+        for_each_pair_of_row(rows[static_cast<size_t>(r)], pair);
+    };
+    const double total = blocked_row_sum(n, add_row);
     print_format("%f\n", total);
     if (data_recording_on) data_set_double_field('=', total);
     return 1;

@@ -44,6 +44,23 @@ void for_each_pair_of_row(const PairRow& row, Fn& fn, bool intercomponent_only =
     }
 }
 
+// The same pairs as runs of consecutive partners: fn(i, j_begin, j_end) for j in [j_begin, j_end).
+template <class Fn>
+void for_each_pair_run_of_row(const PairRow& row, Fn& fn) {
+    const int i = row.i, c = row.c;
+    const ComponentRecord& r = knot.component_table[c];
+    const int e = segment_end(c);
+    if (r.last_bead - r.first_bead >= 3) {
+        int j0 = knot.next_bead[knot.next_bead[i]];
+        int e2 = knot.prev_bead[i] == e ? knot.prev_bead[e] : e;
+        if (j0 > i && j0 <= e2) fn(i, j0, e2 + 1);
+    }
+    for (int c2 = c + 1; c2 < knot.component_count; c2++) {
+        int first = knot.component_table[c2].first_bead, e3 = segment_end(c2);
+        if (first <= e3) fn(i, first, e3 + 1);
+    }
+}
+
 // body(block, first row, end row) for every block, on the threads when there are enough rows.
 template <class Body>
 void for_each_row_block(int rows, Body& body) {

@@ -15,12 +15,14 @@
 #include "construct/torus.h"
 #include "core/command.h"
 #include "core/files.h"
+#include "core/geometry.h"
 #include "core/output.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/runtime.h"
 #include "invariants/crossings.h"
+#include "invariants/exact_gauss_kernel.h"
 #include "invariants/measures.h"
 #include "knot_test_support.h"
 #include "model/knot_measures.h"
@@ -125,7 +127,52 @@ TEST_F(MeasureTest, PlanarCurveHasExactWritheZero) {
     for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b].z = 0;
     double acn = exact_acn_and_writhe();
     EXPECT_EQ(gauss_writhe_sum, 0.0);
-    EXPECT_GE(acn, 0.0);
+    EXPECT_EQ(acn, 0.0);  // every pair is coplanar: no rounding noise is added up
+}
+
+// The pair term: the known solid angle of two perpendicular segments one above the other, with
+// the writhe's sign; exactly zero for coplanar and collinear pairs (where the term once normalised
+// its rounding noise into whole steradians), and tiny for nearly coplanar ones.
+TEST(ExactGaussTerm, KnownAnglesAndExactZeros) {
+    const double h = 0.5;
+    // (-1, 0, 0)-(1, 0, 0) under (0, -1, h)-(0, 1, h): directions over a 2 x 2 square at distance h.
+    EXPECT_NEAR(exact_gauss_omega(-1, 0, 0, 1, 0, 0, 0, -1, h, 0, 1, h), -4 * std::atan(1 / (h * std::sqrt(2 + h * h))),
+                1e-14);
+    EXPECT_NEAR(exact_gauss_omega(-1, 0, 0, 1, 0, 0, 0, 1, h, 0, -1, h), 4 * std::atan(1 / (h * std::sqrt(2 + h * h))),
+                1e-14);
+    struct Pair {
+        double a[3], b[3], c[3], d[3];
+    } zeros[] = {
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},           // one line
+        {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {2, 0, 0}},           // one line, opposite ways
+        {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 3, 0}},           // one plane
+        {{0, 0, 5}, {1, 1, 5}, {-2, 7, 5}, {3, 1, 5}},          // a crossing in the plane z = 5
+        {{0.1, 0.1, 0}, {0.3, 0.3, 1}, {0.7, 0.7, 2}, {0.9, 0.9, 0}},  // the plane x = y
+    };
+    for (const Pair& p : zeros)
+        EXPECT_EQ(exact_gauss_omega(p.a[0], p.a[1], p.a[2], p.b[0], p.b[1], p.b[2], p.c[0], p.c[1], p.c[2], p.d[0],
+                                    p.d[1], p.d[2]),
+                  0.0);
+    // Collinear up to rounding: three beads of one refined straight line and a fourth beyond.
+    const double dir[3] = {0.3, -0.7, 0.648074069840786}, t[4] = {0.1, 0.37, 1.9, 2.6};
+    double q[4][3];
+    for (int k = 0; k < 4; k++)
+        for (int c = 0; c < 3; c++) q[k][c] = 1.25 + t[k] * dir[c];
+    EXPECT_LT(std::fabs(exact_gauss_omega(q[0][0], q[0][1], q[0][2], q[1][0], q[1][1], q[1][2], q[2][0], q[2][1], q[2][2],
+                                          q[3][0], q[3][1], q[3][2])),
+              1e-14);
+}
+
+TEST(ExactGaussTerm, Atan2MatchesTheLibrary) {
+    const double values[] = {0.0, 1e-300, 3e-17, 1e-9, 0.01, 0.4142, 0.66, 0.6600001, 0.9999999, 1.0,
+                             1.5, 2.414, 7.0, 1e8, 1e300};
+    for (double y : values)
+        for (double x : values)
+            for (int signs = 0; signs < 4; signs++) {
+                const double sy = signs & 1 ? -y : y, sx = signs & 2 ? -x : x;
+                const double want = std::atan2(sy, sx), got = gauss_atan2(sy, sx);
+                EXPECT_LE(std::fabs(got - want), 4.5e-16 * std::fabs(want)) << sy << " " << sx;
+            }
 }
 
 TEST_F(MeasureTest, ExactAcnBoundsTheCrossingNumber) {
@@ -169,8 +216,18 @@ TEST_F(MeasureTest, ThreadCountDoesNotChangeTheSums) {
     set_parallel_threads(1);
     double acn1 = exact_acn_and_writhe(), w1 = gauss_writhe_sum, t1 = knot_thickness();
     ThicknessBest b1 = thickness_best;
+    std::string ted1 = run_captured("ted");
     set_parallel_threads(0);
     double acn2 = exact_acn_and_writhe(), w2 = gauss_writhe_sum, t2 = knot_thickness();
+    EXPECT_EQ(run_captured("ted"), ted1);
+    // ted is the sum of the distances of the non-adjacent segment pairs.
+    double ted = 0;
+    const Vec3* p = knot.bead_positions;
+    for_each_segment_pair([&](int i, int, int j, int) {
+        Vec3 a, b;
+        ted += closest_points_on_segments(&p[i], &p[knot.next_bead[i]], &p[j], &p[knot.next_bead[j]], &a, &b);
+    });
+    EXPECT_NEAR(std::stod(ted1), ted, 1e-6 * ted);
     EXPECT_EQ(acn1, acn2);
     EXPECT_EQ(w1, w2);
     EXPECT_EQ(t1, t2);
