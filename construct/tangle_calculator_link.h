@@ -3,7 +3,7 @@
 #pragma once
 
 struct TangleCalculatorLink {
-    void (*run_string)(const char* ops) = nullptr;
+    bool (*run_string)(const char* ops) = nullptr;
 };
 extern TangleCalculatorLink tangle_calculator_link;
 

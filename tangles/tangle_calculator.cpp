@@ -410,12 +410,13 @@ int combine_all_tangles() {
     return r;
 }
 
-void run_tangle_calc_string(const char* ops) {
+bool run_tangle_calc_string(const char* ops) {
     meta_clear();
     std::string copy = ops ? ops : "";
     calc.auto_close = true;
     calc.template_copy = false;
     for (char ch : copy)
-        if (!tangle_calc_apply(static_cast<unsigned char>(ch))) return;
-    if (calc.auto_close && !tcalc_mode_active) tangle_calc_apply('N');
+        if (!tangle_calc_apply(static_cast<unsigned char>(ch))) return false;
+    if (calc.auto_close && !tcalc_mode_active) return tangle_calc_apply('N') != 0;
+    return true;
 }

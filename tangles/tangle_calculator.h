@@ -9,7 +9,8 @@ void check_tangle_count(int c, int at_least, int n);
 // Clears the knot's metadata, applies the characters up to the first refusal and, when all were
 // applied and no closure or copy has happened, closes the top tangle into the knot ('N') unless
 // the calculator window mode is shown.
-void run_tangle_calc_string(const char* ops);
+// False when an operation was refused (the string stops there).
+bool run_tangle_calc_string(const char* ops);
 // Pushes the rational tangle p/q (nothing after a failed conversion).
 void tangle_calc_fraction(int p, int q);
 // Applies each character with `silent` set, then restores it.

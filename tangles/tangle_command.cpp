@@ -38,7 +38,7 @@ void list_tangle_templates() {
 
 // Keywords are compared whole and only from three characters on: any other word, every word of
 // one or two characters included, is an operation string.
-void tangle_subcommand(const char* word1, const char* word2, int value2, int argc) {
+bool tangle_subcommand(const char* word1, const char* word2, int value2, int argc) {
     bool keyword = std::strlen(word1) >= 3;
     if (keyword && !std::strcmp(word1, "template")) {
         list_tangle_templates();
@@ -58,7 +58,7 @@ void tangle_subcommand(const char* word1, const char* word2, int value2, int arg
     } else if (keyword && !std::strcmp(word1, "pop")) {
         if (tangle_parameter_stack.empty()) {
             report_message("!nothing to pop");
-            return;
+            return true;
         }
         TangleParameterSet set = tangle_parameter_stack.back();
         tangle_parameter_stack.pop_back();
@@ -74,8 +74,9 @@ void tangle_subcommand(const char* word1, const char* word2, int value2, int arg
         print_text("tangle padding ");
         print_text(tangle_padding ? "on\n" : "off\n");
     } else {
-        run_tangle_calc_string(word1);
+        return run_tangle_calc_string(word1);
     }
+    return true;
 }
 
 static int tangle_command(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {

@@ -120,7 +120,8 @@ void solution_error_exit(const std::string& message) {
     append_command_lines(format_to_string("echo\necho\necho \" *** %s\"\necho\n", m));
     append_command_lines(format_to_string("tsolver init\nspec vwt\nnstring\nnstring cm cm \"%s\" 1\n", m));
     add_version_title(nullptr);
-    append_command_lines("history delete last\n");
+    // No "history delete last" here: only the legacy solve puts a line (its construct command) in
+    // the history, and its constructor takes it out; in process it would delete the user's entry.
     record_solver_error("something went wrong", __LINE__, kSolverFile);
 }
 

@@ -182,8 +182,19 @@ static void place_text_line(const char* text) {
     execute_command_line(line.c_str());
 }
 
-static void build_view(const char* calc, int view, const char* name) {
-    tangle_subcommand(calc, "", 0, 1);
+// A string the calculator refuses leaves the knot it had, which would show a stale knot from an
+// earlier solution in this view: the refusal is said (the display runs silent) and the view is
+// left empty.
+static void build_view(const char* calc, int view, const char* name, int saved_silent) {
+    if (!tangle_subcommand(calc, "", 0, 1)) {
+        int silent = params.silent;
+        params.silent = saved_silent;
+        report_format("!Velmora: the tangle calculator refused `%s'; the view %s stays empty", calc, name + 1);
+        params.silent = silent;
+        execute_command_line("delete all");
+        template_view_centre = {0, 0, 0};
+        template_view_radius = 0;
+    }
     velmora_state.views[view].centre = template_view_centre;
     velmora_state.views[view].radius = template_view_radius;
     save_knot_to_memory(name);
@@ -195,8 +206,9 @@ static void build_equation(const char* s1, const char* s2) {
     params.silent = 1;
     int g = s.equation_index++;
     if (g <= 1) {
-        build_view(s1, 2 * g, g == 0 ? ".ul" : ".ll");
-        build_view(s2, 2 * g + 1, g == 0 ? ".ur" : ".lr");
+        build_view(s1, 2 * g, g == 0 ? ".ul" : ".ll", saved_silent);
+        build_view(s2, 2 * g + 1, g == 0 ? ".ur" : ".lr", saved_silent);
+        s.views_built++;
         const char* left = g == 0 ? "nstring +30 cm+%d \"%s\" %d \"%s\"" : "nstring +30 +%d \"%s\" %d \"%s\"";
         const char* right = g == 0 ? "nstring -50 cm+%d \"%s\" %d \"%s\"" : "nstring -50 +%d \"%s\" %d \"%s\"";
         int row = g == 0 ? s.middle_row : s.bottom_row;

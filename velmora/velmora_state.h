@@ -31,6 +31,7 @@ struct VelmoraState {
     VelmoraBall views[4]; // ul, ur, ll, lr
     int title_row = -20, middle_row = 20, bottom_row = 20;
     int label_number = 0, equation_index = 0, get_count = 0;
+    int views_built = 0; // counts the equations stored, so the display fits each new set once
     // The eight solution buttons: shown flags and the writable labels of ids 2 to 5.
     bool button_shown[8] = {};
     char button_labels[8][8] = {"up", "down", "incr ?", "decr ?", "incr ?", "decr ?", "", ""};

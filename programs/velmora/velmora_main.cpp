@@ -55,5 +55,8 @@ int main(int argc, char** argv) {
     bool ok = solve_tangle_equations(values);
     if (!ok) print_error(solver_error_text);
     for (const std::string& line : solver_context.solver_output_lines) std::printf("%s\n", line.c_str());
+    // The caller put its construct line in the history before running this; a solve that ends on
+    // the error screen takes it out again.
+    if (!solver_context.script_ok) std::printf("history delete last\n");
     return 0;
 }

@@ -120,6 +120,27 @@ TEST_F(VelmoraPixels, QuartersShowTheirKnotsAndTheLeftOnesTheRing) {
     }
 }
 
+// A larger solution (N(21/8), whose template knots span some three times what the initial zoom
+// shows in a quarter) is drawn under a zoom fitted to it: every quarter shows its whole knot.
+TEST_F(VelmoraPixels, LargerSolutionsAreFittedIntoTheirQuarters) {
+    execute_command_line("tsolver 1 1 21 8");
+    pump();
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb = frame(&w, &h);
+    graphics_test::write_ppm("velmora-views-21-8.ppm", w, h, rgb);
+    EXPECT_LT(velmora_zoom, 0.35);
+    const Quarter ll{0, 0, w / 2, h / 2}, lr{w / 2, 0, w / 2, h / 2}, ul{0, h / 2, w / 2, h / 2}, ur{w / 2, h / 2, w / 2, h / 2};
+    for (const Quarter& q : {ll, lr, ul, ur}) {
+        EXPECT_GT(count_in(rgb, w, q, is_knot), 100) << q.x0 << " " << q.y0;
+        const Quarter inner{q.x0 + 3, q.y0 + 3, q.w - 6, q.h - 6};
+        EXPECT_EQ(count_in(rgb, w, q, is_knot), count_in(rgb, w, inner, is_knot)) << q.x0 << " " << q.y0;
+    }
+    // A drag's zoom stays the user's until the next solution display is fitted.
+    velmora_zoom = 0.01;
+    frame(&w, &h);
+    EXPECT_EQ(velmora_zoom, 0.01);
+}
+
 TEST_F(VelmoraPixels, GetLabelsAreDrawnAndAClickFetchesTheKnot) {
     int w = 0, h = 0;
     std::vector<unsigned char> rgb = frame(&w, &h);

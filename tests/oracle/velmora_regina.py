@@ -6,11 +6,13 @@ fractions set by its Velmora-R flags through the four-numbers command), and ever
 checked two ways: each rational equation "N(a/b + c/d) = N(e/f)" of the script holds by Regina's
 Tangle.add and numClosure (HOMFLY-PT for knots, which also fixes the chirality; determinant and
 component count for links), and the four stored views, written as VECT files, are N(A/B) (.ul,
-.ur) and N(Z/V) (.ll, .lr).
+.ur) and N(Z/V) (.ll, .lr), embedded: no two segments that share no bead closer than a small
+fraction of the tube (a sweep of crossing changes from the unknot to every two-bridge knot N(Z/V)
+with Z below 24 adds to the problems).
 
 Run by regina-python:  velmora_regina.py QUIXORAN   (exit 77 = skipped: no Regina)
 """
-import os, re, subprocess, sys, tempfile
+import math, os, re, subprocess, sys, tempfile
 
 try:
     import regina
@@ -19,11 +21,14 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[0])))
-from tangle_regina import read_vect, link_of, determinant  # noqa: E402
+from tangle_regina import read_vect, link_of, determinant, min_gap  # noqa: E402
 
 # Crossing changes from and between two-bridge knots (the Velmora-X edition of the command).
 PROBLEMS = [(1, 1, 3, 1), (1, 1, 5, 2), (1, 1, 7, 3), (1, 1, 9, 2), (1, 1, 11, 2), (3, 1, 5, 2), (1, 1, 13, 5),
             (5, 2, 7, 2)]
+PROBLEMS += [(1, 1, Z, V) for Z in range(3, 24, 2) for V in range(1, Z // 2 + 1)
+             if math.gcd(Z, V) == 1 and (1, 1, Z, V) not in PROBLEMS]
+MIN_GAP = 0.03  # as for the calculator's strings: far below the tube, above strands that meet
 MEMBER = re.compile(r'^tsolver annote "N\((-?\d+)/(-?\d+) \+ (-?\d+)/(-?\d+)\) = N\((-?\d+)/(-?\d+)\)"$')
 
 
@@ -81,7 +86,14 @@ def main():
                     print("FAIL N(%d/%d) -> N(%d/%d) .%s: no knot written" % (A, B, Z, V, view))
                     failures += 1
                     continue
-                problem = same_type(link_of(read_vect(path)), regina.Tangle(p, q).numClosure(), p)
+                comps = read_vect(path)
+                gap, where = min_gap(comps)
+                if gap < MIN_GAP:
+                    failures += 1
+                    print("FAIL N(%d/%d) -> N(%d/%d) .%s: segments %s and %s are %.3g apart" %
+                          (A, B, Z, V, view, where[0], where[1], gap))
+                    continue
+                problem = same_type(link_of(comps), regina.Tangle(p, q).numClosure(), p)
                 checked += 1
                 if problem:
                     failures += 1

@@ -134,7 +134,8 @@ TEST(TangleSolver, CrossingChangesFromTheUnknotFollowUnknottingNumber) {
             EXPECT_TRUE(contains(out, "via a single crossing change.")) << c.Z << "/" << c.V;
             EXPECT_TRUE(contains(out, "find path between N(1/1) and N(" + std::to_string(c.Z)))
                 << c.Z << "/" << c.V;
-            EXPECT_EQ(out.back(), "history delete last");
+            EXPECT_FALSE(contains(out, "history delete")) << c.Z << "/" << c.V; // the user's history stays
+            EXPECT_EQ(out.back().rfind("nstring cm -20 \"Velmora-X Redux", 0), 0u) << out.back();
         }
     }
 }

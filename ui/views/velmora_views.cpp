@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/view_requests.h"
+#include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/gl_state.h"
@@ -74,6 +76,53 @@ void draw_velmora_view() {
     glPopMatrix();
 }
 
+// Whether every bead of the current knot, widened by its tube, projects inside a quarter of
+// qw x qh pixels (less a margin) under the zoom z and the current matrices.
+static bool knot_fits_quarter(double z, int qw, int qh, const double* model, const double* proj) {
+    const double margin = 0.04 * std::min(qw, qh);
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        const double tube = std::max(r.cylinder_radius, params.cyl_rad);
+        for (int b = r.first_bead; b <= r.last_bead && b < knot.bead_count; b++) {
+            const Vec3& p = knot.bead_positions[b];
+            for (int k = 0; k < 5; k++) {
+                double q[4] = {p.x, p.y, p.z, 1.0};
+                if (k) q[(k - 1) / 2] += (k % 2 ? tube : -tube);
+                for (int i = 0; i < 3; i++) q[i] *= z;
+                double eye[4], clip[4];
+                for (int i = 0; i < 4; i++)
+                    eye[i] = model[i] * q[0] + model[4 + i] * q[1] + model[8 + i] * q[2] + model[12 + i] * q[3];
+                for (int i = 0; i < 4; i++)
+                    clip[i] = proj[i] * eye[0] + proj[4 + i] * eye[1] + proj[8 + i] * eye[2] + proj[12 + i] * eye[3];
+                if (clip[3] <= 0) return false;
+                double x = (clip[0] / clip[3] + 1) * 0.5 * qw, y = (clip[1] / clip[3] + 1) * 0.5 * qh;
+                if (x < margin || x > qw - margin || y < margin || y > qh - margin) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A new solution display starts from the zoom the user last chose (the initial one until a
+// drag) and shrinks it until all four knots fit their quarters, so that large solutions are
+// seen whole; the user's drag changes the zoom freely afterwards.
+static int fitted_views = -1;
+static double fitted_zoom = -1.0, chosen_zoom = 0.35;
+static void fit_zoom_to_quarters(int w, int h, const char* const names[4]) {
+    if (fitted_views == velmora_state.views_built || w < 4 || h < 4) return;
+    fitted_views = velmora_state.views_built;
+    if (velmora_zoom != fitted_zoom) chosen_zoom = velmora_zoom;
+    double model[16], proj[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    double z = chosen_zoom > 0 ? chosen_zoom : 0.35;
+    for (int k = 0; k < 4; k++) {
+        if (load_knot_from_memory(names[k], 0, 0, 0) != 1) continue;
+        for (int step = 0; step < 200 && !knot_fits_quarter(z, w / 2, h / 2, model, proj); step++) z *= 0.93;
+    }
+    velmora_zoom = fitted_zoom = z;
+}
+
 void velmora_display_function() {
     if (!view_window_is_live()) return;
     make_view_window_current(); // also when the display command draws a frame
@@ -85,9 +134,13 @@ void velmora_display_function() {
         int x, y, view;
         const char* name;
     } const quarters[] = {{0, 0, 2, ".ll"}, {0, h / 2, 0, ".ul"}, {w / 2, 0, 3, ".lr"}, {w / 2, h / 2, 1, ".ur"}};
+    static const char* const names[4] = {".ll", ".ul", ".lr", ".ur"};
+    fit_zoom_to_quarters(w, h, names);
     for (const Quarter& q : quarters) {
         glViewport(q.x, q.y, w / 2, h / 2);
-        load_knot_from_memory(q.name, 0, 0, 0);
+        // A view whose string the calculator refused has no stored knot: it stays empty rather
+        // than showing the knot of the quarter drawn before it.
+        if (load_knot_from_memory(q.name, 0, 0, 0) != 1) continue;
         template_view_centre = velmora_state.views[q.view].centre;
         template_view_radius = velmora_state.views[q.view].radius;
         ring_wanted = q.view == 0 || q.view == 2;
