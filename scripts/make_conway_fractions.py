@@ -8,9 +8,8 @@ own rational knot table ("p q crossings index star").
 
 Knots: one line "c_i p q" per named entry, sorted by crossing number and number; the name is the
 knot table file (home/tables/c_i). A leading '*' marks an entry whose file shows the mirror image of
-N(p/q): the table's starred entries, except 8_13 and 10_27, whose files are already the mirror of
-the classical fraction (see tests/oracle/rational_regina.py), and the other way round for their
-unstarred entries. The unknot 0_1 = N(1/1) comes first.
+N(p/q): the table's starred entries, as every table file has the chirality of its classical fraction
+(see tests/oracle/rational_regina.py). The unknot 0_1 = N(1/1) comes first.
 
 Generated files: run again after a change of the rational knot table.
 
@@ -20,8 +19,6 @@ table file has them, so the zoo builds N(p/q) for each).
 """
 import subprocess, sys
 from math import gcd
-
-MIRRORED_FILES = {(8, 13), (10, 27)}
 
 
 def crossings(p, q):
@@ -38,7 +35,7 @@ def knots(dump):
                   key=lambda r: (r[2], r[3], r[4], r[0], r[1]))
     lines = [] if any(r[2] == 0 for r in rows) else ["0_1 1 1"]
     for p, q, c, i, star in rows:
-        mirrored = bool(star) != ((c, i) in MIRRORED_FILES)
+        mirrored = bool(star)
         lines.append("%s%d_%d %d %d" % ("*" if mirrored else "", c, i, p, q))
     return lines
 

@@ -18,10 +18,15 @@ def main():
     for i in range(1, 385):
         script += ["echo entry %d" % i, "knot number %d" % i, "echo plain", "homfly",
                    "reflect z", "echo mirror", "homfly"]
+    # The last entry's text ends at this marker, before the exit text of the program.
+    script.append("echo end of entries")
     with tempfile.TemporaryDirectory() as work:
         run = subprocess.run([quixoran, "-nographics"], input="\n".join(script) + "\n", capture_output=True, text=True,
                              cwd=work, env=dict(os.environ, HOME=work), timeout=1200)
     out = run.stdout.replace("Quixoran> ", "")
+    if "\nend of entries\n" not in out:
+        sys.exit("the program stopped before the last entry")
+    out = out.split("\nend of entries\n", 1)[0] + "\n"
     table = {}
     order = []
     for chunk in re.split(r"^entry \d+\n", out, flags=re.M)[1:]:

@@ -21,7 +21,7 @@ are written from the saved beads:
   mscl/  the basic file relaxed four times as long.
 The `_`-named links (3_1 -> 3.1) are made for every set.
 
-Usage: make_knot_tables.py QUIXORAN [JOBS]
+Usage: make_knot_tables.py QUIXORAN [JOBS [NAME...]]   (names such as 8_13: remake only those entries)
 """
 import math, os, re, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
@@ -210,9 +210,12 @@ def link_underscore_names(folder):
 def main():
     quixoran = os.path.abspath(sys.argv[1])
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else 6
+    only = set(sys.argv[3:])
     for folder in ("ms", "mseq", "mscl"):
         os.makedirs(os.path.join(TABLES, folder), exist_ok=True)
     entries = [("knot", n, (s, w)) for n, s, w in read_knots()] + [("link", n, pd) for n, pd in read_links()]
+    if only:
+        entries = [e for e in entries if e[1] in only]
     with ThreadPoolExecutor(jobs) as pool:
         for done in pool.map(lambda e: make_entry(quixoran, e), entries):
             print(done, flush=True)
