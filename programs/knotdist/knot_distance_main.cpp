@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,14 @@ int main(int argc, char** argv) {
                 std::printf("tsolver distances \"%s\" %d\n", pair_file.c_str(), int(pairs.size()));
             if (script) std::fwrite(script, 1, script_size, stdout);
             for (const std::string& line : distance_output_lines) std::printf("%s", line.c_str());
+        }
+        // A refusal without an error text (the random-path usage, too many knots) is a script of
+        // its own that tells the user why: it is shown instead of the error screen.
+        if (!ok && distance_error.empty() && script && script_size) {
+            if (std::strncmp(script, "% Quixoran", 10) != 0) std::printf("%% Quixoran\n");
+            std::fwrite(script, 1, script_size, stdout);
+            std::free(script);
+            return 0;
         }
         std::free(script);
         if (ok) return 0;

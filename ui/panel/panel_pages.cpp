@@ -209,7 +209,7 @@ void enter_panel_page(int page, int sub) {
             break;
         case 0x2000:
             execute_command_line("reset all");
-            execute_command_line("resize 700");
+            execute_command_line("resize view 700");  // a bare number would be read as a window name
             print_text("\n\n\n\n");
             if (!bench_run) run_script_once(&bench_run, "initialize-benchmarks.qxs");
             else execute_command_line("GLinfo");
