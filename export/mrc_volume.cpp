@@ -73,7 +73,10 @@ static bool write_mrc_header(FILE* f, const MrcHeader& h) {
     w.i16(h.ispg), w.i16(h.nsymbt);
     w.i32(0);
     w.i16(h.creatid);
-    w.zeros(30);
+    // MRC2014 keeps its format version in the creator's spare bytes (bytes 108 to 111 of the file).
+    w.zeros(10);
+    w.i32(h.nversion);
+    w.zeros(16);
     w.i16(h.nint), w.i16(h.nreal);
     w.zeros(28);
     w.i16(h.idtype), w.i16(h.lens), w.i16(h.nd1), w.i16(h.nd2), w.i16(h.vd1), w.i16(h.vd2);
@@ -95,15 +98,35 @@ static void set_label(char* label, const std::string& text) {
     label[n] = '\0';
 }
 
+// Minimum, maximum, mean and RMS deviation of the grid's bytes read as MRC2014's mode 0 values
+// (signed bytes: the background 128 is -128), so that the header describes the data it holds.
+static void set_data_statistics(MrcHeader& h, const unsigned char* grid, size_t count) {
+    int lo = 127, hi = -128;
+    double sum = 0, sum2 = 0;
+    for (size_t k = 0; k < count; k++) {
+        int v = static_cast<signed char>(grid[k]);
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+        sum += v;
+        sum2 += static_cast<double>(v) * v;
+    }
+    double mean = count ? sum / count : 0, variance = count ? sum2 / count - mean * mean : 0;
+    h.amin = static_cast<float>(lo), h.amax = static_cast<float>(hi), h.amean = static_cast<float>(mean);
+    h.rms = static_cast<float>(std::sqrt(variance > 0 ? variance : 0));
+}
+
 // The writer's fields of the shared record: the grid, mode 0, 23 Angstrom voxels, the value
-// range 0 to 126 with mean 54, MRC2014's little-endian machine stamp 0x44 0x44 0 0, three labels.
-static void fill_written_header(int s, const std::string& name) {
+// range and statistics of the data, MRC2014's version and little-endian machine stamp 0x44 0x44 0 0,
+// three labels (and nlabl 3: the format counts the labels that hold text).
+static void fill_written_header(int s, const std::string& name, const unsigned char* grid, size_t count) {
     MrcHeader& h = mrc_header;
     h.nx = h.ny = h.nz = s;
     h.mx = h.my = h.mz = s;
     h.mode = 0;
     h.xlen = 23.0f * h.nx, h.ylen = 23.0f * h.ny, h.zlen = 23.0f * h.nz;
-    h.amin = 0.0f, h.amax = 126.0f, h.amean = 54.0f;
+    set_data_statistics(h, grid, count);
+    h.nversion = 20140;
+    h.nlabl = 3;
     h.stamp[0] = 0x44, h.stamp[1] = 0x44, h.stamp[2] = 0, h.stamp[3] = 0;
     set_label(h.labels[0], "Filename: " + name);
     char text[200];
@@ -148,7 +171,7 @@ int write_mrc_volume(const char* given) {
         const size_t plane = static_cast<size_t>(s) * static_cast<size_t>(s);
         ok = std::fwrite(grid.get(), 1, plane, f) == plane && ok;
     } else {
-        fill_written_header(s, name);
+        fill_written_header(s, name, grid.get(), static_cast<size_t>(bytes));
         ok = write_mrc_header(f, mrc_header);
         ok = std::fwrite(grid.get(), 1, static_cast<size_t>(bytes), f) == static_cast<size_t>(bytes) && ok;
     }

@@ -17,6 +17,7 @@ struct MrcHeader {
     int16_t ispg, nsymbt;
     int32_t next;
     int16_t creatid;
+    int32_t nversion;  // MRC2014's format version (20140), in the creator's spare bytes
     int16_t nint, nreal;
     int16_t idtype, lens, nd1, nd2, vd1, vd2;
     float tilt_angles[6];

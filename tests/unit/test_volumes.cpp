@@ -168,7 +168,7 @@ TEST_F(VolumeFolder, WrittenVolumeReadsBack) {
     ASSERT_EQ(read_mrc_file("small.mrc", nullptr, nullptr, nullptr), 1);
     const std::string text = out.take();
     for (const char* line : {"nx = 8, ny = 8, nz = 8\n", "mode = 0\n", "xlen = 184.000000, ylen = 184.000000",
-                             "cmap = `MAP '\n", "stamp, first byte = 68\n", "nlabl = 10\n",
+                             "cmap = `MAP '\n", "stamp, first byte = 68\n", "nlabl = 3\n",
                              "label [0] = `Filename: small.mrc'\n", "min = -128.000000, max = 126.000000"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_NE(text.find("label [9] = `" + std::string(80, ' ') + "'\n"), std::string::npos);

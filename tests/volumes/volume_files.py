@@ -98,12 +98,19 @@ def mrc_files(folder):
     check(struct.unpack_from("<3f", raw, 40) == (23.0 * 256,) * 3, "cell lengths")
     check(struct.unpack_from("<3f", raw, 52) == (90.0,) * 3, "angles")
     check(struct.unpack_from("<3i", raw, 64) == (1, 2, 3), "axis order")
-    check(struct.unpack_from("<3f", raw, 76) == (0.0, 126.0, 54.0), "amin, amax, amean")
+    # The statistics describe the data (mode 0 is signed bytes in MRC2014): mrcfile's reference
+    # validator checks them, the version 20140 at byte 108 and nlabl against the labels in use.
+    check(mrcfile.validate(path, print_file=open(os.devnull, "w")), "mrcfile.validate accepts the file")
+    dmin, dmax, dmean = struct.unpack_from("<3f", raw, 76)
+    check((dmin, dmax) == (-128.0, 126.0) and abs(dmean - float(data.mean(dtype=np.float64))) < 1e-3,
+          "amin, amax, amean %s" % ((dmin, dmax, dmean),))
+    check(abs(struct.unpack_from("<f", raw, 216)[0] - float(data.std())) < 1e-3 * float(data.std()), "rms")
+    check(struct.unpack_from("<i", raw, 108)[0] == 20140, "MRC2014 version")
     check(struct.unpack_from("<i", raw, 92)[0] == 0, "next is 0")
     check(struct.unpack_from("<h", raw, 96)[0] == 108, "creatid")
-    check(raw[98:128] == bytes(30) and raw[132:160] == bytes(28), "extra areas are zeros")
+    check(raw[98:108] == bytes(10) and raw[112:128] == bytes(16) and raw[132:160] == bytes(28), "extra areas are zeros")
     check(raw[208:212] == b"MAP " and raw[212:216] == b"\x44\x44\x00\x00", "cmap and machine stamp")
-    check(struct.unpack_from("<i", raw, 220)[0] == 10, "nlabl")
+    check(struct.unpack_from("<i", raw, 220)[0] == 3, "nlabl")
     labels = [raw[224 + 80 * k:304 + 80 * k] for k in range(10)]
     check(labels[0] == b"Filename: vol.mrc\0".ljust(80, b" "), "label 0 %r" % labels[0])
     check(re.match(rb"Creator: Quixoran \d+\.\d{4} \(build \d+[a-z]*\)\0 *$", labels[1]) is not None, "label 1 %r" % labels[1])
