@@ -47,7 +47,7 @@ def parse_page(text):
 def parse_topics(text):
     topics, current = {}, None
     for line in text.split("\n"):
-        m = re.match(r"^([A-Z][A-Za-z0-9 ,-]*):\s*(.*)$", line)
+        m = re.match(r"^([A-Z0-9][A-Za-z0-9 ,-]*):\s*(.*)$", line)
         if m and not line.startswith(" "):
             current = m.group(1)
             topics[current] = m.group(2).split()
