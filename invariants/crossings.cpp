@@ -9,6 +9,7 @@
 // The x and y frames are the exact quarter turns, so they need no graphics context.
 #include "invariants/crossings.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/clock.h"
@@ -37,40 +38,81 @@ CrossingSegments segments;
 CrossingSearch search;
 CrossingSet crossing_set;
 
-void project_beads(int choice) {
+// A projection in which strands overlap along a line or several meet in one point is no knot
+// diagram. The search then looks at the knot from slightly turned views, the rotations below,
+// before it falls back to nudging the projected points: a rigid turn keeps overlapping strands
+// apart (a strand runs beside the other instead of crossing it at random places) and reads the
+// knot correctly at any bead density. Tilt 0 is the projection itself; the axes are far from
+// every coordinate plane, and the angles (2^-26 and 2^-18 radians) so small that the turned view
+// differs from the chosen one only where that one was degenerate, yet far above the rounding of
+// the turned coordinates.
+constexpr int kTilts = 3;
+
+struct Tilt {
+    double m[9];  // rows of the rotation
+};
+
+Tilt make_tilt(double ax, double ay, double az, double angle) {
+    const double l = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= l;
+    ay /= l;
+    az /= l;
+    const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    return Tilt{{t * ax * ax + c, t * ax * ay - s * az, t * ax * az + s * ay,  //
+                 t * ax * ay + s * az, t * ay * ay + c, t * ay * az - s * ax,  //
+                 t * ax * az - s * ay, t * ay * az + s * ax, t * az * az + c}};
+}
+
+const Tilt& tilt(int k) {
+    static const Tilt tilts[kTilts] = {Tilt{{1, 0, 0, 0, 1, 0, 0, 0, 1}},
+                                       make_tilt(1.0, 0.7548776662466927, 0.5698402909980532, 0x1p-26),
+                                       make_tilt(-0.3247179572447460, 1.0, 0.4301597090019468, 0x1p-18)};
+    return tilts[k];
+}
+
+inline Vec3 turned(const Vec3& p, int k) {
+    if (k == 0) return p;
+    const double* m = tilt(k).m;
+    return Vec3{m[0] * p.x + m[1] * p.y + m[2] * p.z, m[3] * p.x + m[4] * p.y + m[5] * p.z,
+                m[6] * p.x + m[7] * p.y + m[8] * p.z};
+}
+
+// The plane point and depth of one position in the x, y, z or test projection.
+inline void project_point(int choice, const Vec3& p, Vec3* out, double* depth) {
+    switch (choice) {
+        case kXingX:
+            set_vector(out, p.z, p.y, 0.0);
+            *depth = -p.x;
+            break;
+        case kXingY:
+            set_vector(out, p.x, -p.z, 0.0);
+            *depth = p.y;
+            break;
+        default:
+            set_vector(out, p.x, p.y, 0.0);
+            *depth = p.z;
+    }
+}
+
+int projected_tilt = 0;  // the tilt of the points now in `projected`
+
+void project_beads(int choice, int k = 0) {
     const int n = knot.bead_count;
     const Vec3* p = knot.bead_positions;
     Vec3* out = projected.data();
     double* d = depths.data();
-    switch (choice) {
-        case kXingX:
-            for (int b = 0; b < n; b++) {
-                set_vector(&out[b], p[b].z, p[b].y, 0.0);
-                d[b] = -p[b].x;
-            }
-            break;
-        case kXingY:
-            for (int b = 0; b < n; b++) {
-                set_vector(&out[b], p[b].x, -p[b].z, 0.0);
-                d[b] = p[b].y;
-            }
-            break;
-        case kXingView: {
-            mark_camera_matrices_stale();  // the camera may have moved since the matrices were read
-            for (int b = 0; b < n; b++) {
-                double world[3] = {p[b].x, p[b].y, p[b].z}, screen[3];
-                project_to_window(world, screen);
-                set_vector(&out[b], screen[0], screen[1], 0.0);
-                d[b] = -screen[2];
-            }
-            break;
+    projected_tilt = k;
+    if (choice == kXingView) {
+        mark_camera_matrices_stale();  // the camera may have moved since the matrices were read
+        for (int b = 0; b < n; b++) {
+            double world[3] = {p[b].x, p[b].y, p[b].z}, screen[3];
+            project_to_window(world, screen);
+            set_vector(&out[b], screen[0], screen[1], 0.0);
+            d[b] = -screen[2];
         }
-        default:
-            for (int b = 0; b < n; b++) {
-                set_vector(&out[b], p[b].x, p[b].y, 0.0);
-                d[b] = p[b].z;
-            }
+        return;
     }
+    for (int b = 0; b < n; b++) project_point(choice, turned(p[b], k), &out[b], &d[b]);
 }
 
 // The segments of the current knot in walker order (self-loops of one-bead components left out).
@@ -94,10 +136,14 @@ bool kept_search_fits() {
     const int n = knot.bead_count;
     if (static_cast<size_t>(n) > projected.size() || segments.incoming.size() != static_cast<size_t>(n)) return false;
     const Vec3* p = knot.bead_positions;
-    for (int b = 0; b < n; b++)
-        if (!(projected[static_cast<size_t>(b)].x == p[b].x && projected[static_cast<size_t>(b)].y == p[b].y &&
-              depths[static_cast<size_t>(b)] == p[b].z))
+    for (int b = 0; b < n; b++) {
+        Vec3 q;
+        double depth;
+        project_point(projection_choice, turned(p[b], projected_tilt), &q, &depth);
+        if (!(projected[static_cast<size_t>(b)].x == q.x && projected[static_cast<size_t>(b)].y == q.y &&
+              depths[static_cast<size_t>(b)] == depth))
             return false;
+    }
     size_t k = 0;
     bool same = true;
     for_each_segment([&k, &same](int b, int c) {
@@ -167,19 +213,33 @@ void reset_crossing_finder() {
     projection_choice = kXingZ;
 }
 
+// The pair search of the chosen projection in the first view that is a knot diagram: the
+// projection itself, else the turned views (not for "view", the window's own projection, which
+// stays as the user sees it), else the last one with its points nudged. Leaves the points it
+// searched in `projected`; the segments must have been collected.
+int search_generic_view(const CrossingPairRule& rule) {
+    const int tilts = projection_choice == kXingView ? 1 : kTilts;
+    int n = 0;
+    for (int k = 0; k < tilts; k++) {
+        project_beads(projection_choice, k);
+        n = find_crossing_pairs(search, projected.data(), segments, rule);
+        if (search.points == projected.data()) break;
+    }
+    return n;
+}
+
 // The check counts along z in the projection (y, x) of crossings_in_direction, the mirror image of
 // the z projection (x, y): the exact tests find the same pairs in both, so the full search of the z
-// projection serves as the count and is kept for the find. Where that search had to nudge the
-// points, the two may differ and the count of the mirror image decides, as it always did.
+// projection serves as the count and is kept for the find. Where neither the projection nor a
+// turned view is a diagram, the two may differ and the count of the mirror image decides.
 static int crossings_for_check() {
     kept_search_valid = false;
     Vec3 z = {0.0, 0.0, 1.0};
     if (params.Debug || (projection_choice != kXingZ && projection_choice != kXingTest)) return crossings_in_direction(z);
     size_crossing_arrays(knot.bead_count);
-    project_beads(projection_choice);
     collect_segments();
     CrossingPairRule all;
-    int n = find_crossing_pairs(search, projected.data(), segments, all);
+    int n = search_generic_view(all);
     if (search.points != projected.data()) return crossings_in_direction(z);
     kept_search_valid = true;
     kept_projection = projection_choice;
@@ -222,7 +282,6 @@ int find_crossings_with(bool intercomponent_only, int* matrix, int n) {
     bool kept = !intercomponent_only && kept_search_fits();
     kept_search_valid = false;
     if (!kept) {
-        project_beads(projection_choice);
         if (params.Debug >= 3) std::printf("\n");
         collect_segments();
     }
@@ -235,9 +294,25 @@ int find_crossings_with(bool intercomponent_only, int* matrix, int n) {
         rule.component_lo = boxes.lo.data();
         rule.component_hi = boxes.hi.data();
     }
-    if (!kept) find_crossing_pairs(search, projected.data(), segments, rule);
+    if (!kept) search_generic_view(rule);
     build_crossing_records(crossing_set, search, depths.data(), knot.bead_positions, segments,
                            knot.bead_count);
+    if (projected_tilt != 0) {
+        // Found in a turned view: each crossing point is given in the chosen projection's plane,
+        // where the over strand passes it.
+        const Vec3* p = knot.bead_positions;
+        for (CrossingRecord* r = crossing_set.head; r; r = r->next) {
+            const Vec3& a = p[r->over_segment];
+            const Vec3& b = p[knot.next_bead[r->over_segment]];
+            const double t = r->over_parameter;
+            Vec3 q;
+            double depth;
+            project_point(projection_choice, Vec3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)},
+                          &q, &depth);
+            r->x = q.x;
+            r->y = q.y;
+        }
+    }
     if (matrix) {
         for (const CrossingRecord* r = crossing_set.head; r; r = r->next) {
             int ci = component_holding_bead(r->over_segment), cj = component_holding_bead(r->under_segment);
@@ -313,18 +388,29 @@ int crossings_in_direction(const Vec3& d) {
     kept_search_valid = false;
     size_crossing_arrays(knot.bead_count);
     const Vec3* p = knot.bead_positions;
-    for (int b = 0; b < knot.bead_count; b++)
-        set_vector(&projected[static_cast<size_t>(b)], dot_product(&u, &p[b]), dot_product(&w, &p[b]), 0.0);
     collect_segments();
+    int n = 0;
+    // In turned views where this one is no diagram (see search_generic_view).
+    for (int k = 0; k < kTilts; k++) {
+        projected_tilt = k;
+        for (int b = 0; b < knot.bead_count; b++) {
+            const Vec3 q = turned(p[b], k);
+            set_vector(&projected[static_cast<size_t>(b)], dot_product(&u, &q), dot_product(&w, &q), 0.0);
+        }
+        if (params.Debug) {
+            CrossingPairRule all;
+            n = find_crossing_pairs(search, projected.data(), segments, all);
+        } else {
+            n = count_crossing_pairs(search, projected.data(), segments);
+        }
+        if (search.points == projected.data()) break;
+    }
     if (params.Debug) {
-        CrossingPairRule all;
-        int n = find_crossing_pairs(search, projected.data(), segments, all);
         for (const CrossingHit& h : search.hits)
             std::printf("%d %d\n", segments.start[static_cast<size_t>(h.i)], segments.start[static_cast<size_t>(h.j)]);
         search.hits.clear();
-        return n;
     }
-    return count_crossing_pairs(search, projected.data(), segments);
+    return n;
 }
 
 bool cyclic_index_near(int c, int i, int n, int w) {

@@ -604,6 +604,33 @@ TEST_F(CrossingTest, DegenerateGridProjectionsGiveTheKnotOfAGenericProjection) {
     EXPECT_GT(knotted, 3);
 }
 
+TEST_F(CrossingTest, StrandsOverlappingAlongALineAreReadAtAnyDensity) {
+    // Two unlinked rectangles, one above the other, whose sides overlap along y = 0 from x = 0.5
+    // to 2 in the z view, with many beads on those sides: the search reads a turned view, where
+    // the sides run side by side and cross at most at the two ends of the overlap (the nudged
+    // points crossed at random all along it, more the more beads).
+    for (int beads : {2, 40, 2000}) {
+        std::vector<Vec3> a, b;
+        for (int k = 0; k < beads; k++) a.push_back({2.0 * k / (beads - 1), 0, 0});
+        a.push_back({2, -1, 0});
+        a.push_back({0, -1, 0});
+        for (int k = 0; k < beads; k++) b.push_back({0.5 + 2.5 * k / (beads - 1), 0, 1});
+        b.push_back({3, 1, 1});
+        b.push_back({0.5, 1, 1});
+        build_test_knot({{a, true}, {b, true}});
+        ASSERT_TRUE(check_knot_for_crossings()) << beads;
+        const int n = find_crossings();
+        EXPECT_TRUE(n == 0 || n == 2) << n << " crossings with " << beads << " beads a side";
+        EXPECT_EQ(crossing_list_writhe(), 0);
+        for (const CrossingRecord* r = crossing_list_head(); r; r = r->next) {
+            // In the z projection's plane, on the overlap's ends.
+            EXPECT_NEAR(r->y, 0, 1e-6);
+            EXPECT_TRUE(std::fabs(r->x - 0.5) < 1e-6 || std::fabs(r->x - 2) < 1e-6) << r->x;
+        }
+        free_crossing_list();
+    }
+}
+
 // ---- The crossing list ----
 
 TEST_F(CrossingTest, InformationLinesAndTheCrossingFile) {
