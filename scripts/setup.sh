@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared set-up for start.sh and test.sh: installs the Debian packages that are missing, then
 # configures and builds into the given folder. Usage: setup.sh BUILD_DIR [cmake options...]
+# QX_BUILD_TARGET names one target to build instead of all.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,4 +33,6 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 4)"
 cmake -S "$repo" -B "$build" "$@"
-cmake --build "$build" -j"$jobs"
+target=()
+[[ -n "${QX_BUILD_TARGET:-}" ]] && target=(--target "$QX_BUILD_TARGET")
+cmake --build "$build" -j"$jobs" "${target[@]}"

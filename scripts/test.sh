@@ -1,34 +1,39 @@
 #!/usr/bin/env bash
-# Builds Quixoran (installing what is missing) and runs every test. Without a display it starts a
-# private virtual X server (Xvfb) so the graphics tests run too.
+# Builds Quixoran with its tests and benchmarks (installing what is missing) and runs every test.
+# The normal build shares start.sh's folder and flags, so after start.sh only the tests and
+# benchmarks are built. Tests that open windows each get a private virtual display (Xvfb, numbers
+# from :300 up), one per test job, never the display this shell may have.
 # Usage: test.sh [--sanitize] [BUILD_DIR]; warnings are errors in every test build.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-options=(-DQX_WERROR=ON)
+options=(-DQX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 default_build="$repo/build"
+sanitize=0
 if [[ "${1:-}" == "--sanitize" ]]; then
     options+=(-DQX_SANITIZE=ON)
     default_build="$repo/build-sanitize"
+    sanitize=1
     shift
 fi
 build="${1:-$default_build}"
+jobs="$(nproc 2>/dev/null || echo 4)"
 
 bash "$repo/scripts/setup.sh" "$build" "${options[@]}"
 
-if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
-    for n in $(seq 90 140); do
-        [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        xvfb_pid=$!
-        trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-        for _ in $(seq 50); do
-            [[ -e "/tmp/.X11-unix/X$n" ]] && break
-            sleep 0.1
-        done
-        export DISPLAY=":$n"
-        break
-    done
+unset DISPLAY WAYLAND_DISPLAY
+spec="$build/display-resources.json"
+rm -f "$spec"
+resources=()
+if command -v Xvfb >/dev/null; then
+    python3 "$repo/tests/private_display.py" serve "$jobs" "$spec" >"$build/displays.txt" &
+    displays_pid=$!
+    trap 'kill "$displays_pid" 2>/dev/null || true; wait "$displays_pid" 2>/dev/null || true' EXIT
+    while [[ ! -e "$spec" ]] && kill -0 "$displays_pid" 2>/dev/null; do sleep 0.05; done
+    if [[ -s "$build/displays.txt" ]]; then
+        echo "Private displays for the window tests: $(cat "$build/displays.txt")"
+        resources=(--resource-spec-file "$spec")
+    fi
 fi
 
-ctest --test-dir "$build" --output-on-failure -j"$(nproc 2>/dev/null || echo 4)" --timeout 300 --no-tests=error
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 --no-tests=error "${resources[@]}"

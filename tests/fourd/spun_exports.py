@@ -8,6 +8,9 @@ holds shell characters. Usage: spun_exports.py QUIXORAN
 """
 import glob, os, re, shutil, stat, subprocess, sys, tempfile, time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "graphics"))
+from window_driver import Program  # noqa: E402
+
 BIN = sys.argv[1]
 failures = []
 SPIN = ["unknot 30 5", "splane 0 15", "spin"]
@@ -172,19 +175,14 @@ def test_movie(folder):
 
 
 def windowed_wire_frame(folder, scratch, args=()):
-    p = subprocess.Popen([BIN, "-stdin", "-nomonitor", *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, text=True, cwd=folder,
-                         env=env_for(folder, TMPDIR=scratch, HOSTNAME="h;touch PWNED4"))
+    p = Program(BIN, folder, args=("-stdin", "-nomonitor", *args), env={"TMPDIR": scratch, "HOSTNAME": "h;touch PWNED4"})
+    p.settle()
     for line in SPIN + ["4dsm=102", "spin"]:
-        p.stdin.write(line + "\n")
-        p.stdin.flush()
-        time.sleep(1.0)
-    time.sleep(1.5)
-    p.stdin.write("4dsm=1\n")
-    p.stdin.flush()
-    time.sleep(0.5)
-    out, _ = p.communicate("quit\n", timeout=60)
-    return out
+        p.send(line)
+    # The spinning view writes (or, in secure mode, refuses) the wire frame as it draws.
+    p.wait_for(lambda: "`spun-knot.ps'" in p.read())
+    p.send("4dsm=1")
+    return p.finish("quit")
 
 
 def test_wire_frame(folder):

@@ -7,7 +7,7 @@ pivoted, and the knot read back with `bead` and `worm set` on standard input.
 usage: edit_mode_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
 """
-import os, re, shutil, sys, tempfile, time
+import os, re, shutil, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_pages_window import Run, check, failures, xwininfo  # noqa: E402
@@ -16,39 +16,39 @@ NUM = r"-?\d+\.\d+"
 
 
 def bead(run, i):
-    text = run.ask(f"bead {i}", until="\n", limit=10)
+    text = run.ask(f"bead {i}", until="\n")
     v = [float(x) for x in re.findall(NUM, text)[:3]]
     return v if len(v) == 3 else None
 
 
 def bead_count(run, limit=40):
     for n in range(limit):
-        if "no bead with index" in run.ask(f"bead {n}", until="\n", limit=10):
+        if "no bead with index" in run.ask(f"bead {n}", until="\n"):
             return n
     return limit
 
 
 # GLUT window pixels (y from the top) of a world point.
 def pixels(run, p):
-    text = run.ask("vpproject %f %f %f" % tuple(p), until="\n", limit=10)
+    text = run.ask("vpproject %f %f %f" % tuple(p), until="\n")
     v = [float(x) for x in re.findall(NUM, text)[:3]]
     _, _, _, h = xwininfo(run.view)
     return round(v[0]), h - round(v[1])
 
 
 def drag(run, a, b):
-    run.xdo("mousemove", "--window", run.view, a[0], a[1], wait=0.3)
-    run.xdo("mousedown", "1", wait=0.3)
-    run.xdo("mousemove", "--window", run.view, (a[0] + b[0]) // 2, (a[1] + b[1]) // 2, wait=0.2)
-    run.xdo("mousemove", "--window", run.view, b[0], b[1], wait=0.3)
-    run.xdo("mouseup", "1", wait=0.5)
+    run.xdo("mousemove", "--window", run.view, a[0], a[1])
+    run.xdo("mousedown", "1")
+    run.xdo("mousemove", "--window", run.view, (a[0] + b[0]) // 2, (a[1] + b[1]) // 2)
+    run.xdo("mousemove", "--window", run.view, b[0], b[1])
+    run.xdo("mouseup", "1")
 
 
 def click_holding(run, key, at):
-    run.xdo("mousemove", "--window", run.view, at[0], at[1], wait=0.3)
-    run.xdo("keydown", key, wait=0.2)
-    run.xdo("click", "1", wait=0.4)
-    run.xdo("keyup", key, wait=0.4)
+    run.xdo("mousemove", "--window", run.view, at[0], at[1])
+    run.xdo("keydown", key)
+    run.xdo("click", "1")
+    run.xdo("keyup", key)
 
 
 def main():
@@ -65,7 +65,7 @@ def main():
         run.ask("unknot 12;vscale = 0.4;edit prohibit 1 join 0")
         run.ask("panel set edit")
         run.ask("panel update")
-        time.sleep(0.5)
+        run.settle()
         b0, b1 = bead(run, 0), bead(run, 1)
         start = pixels(run, b0)
         drag(run, start, (start[0], start[1] - 60))
@@ -101,7 +101,7 @@ def main():
         # Leaving the page takes the edit callbacks out: the same drag now turns the view only.
         run.ask("panel set main")
         run.ask("panel update")
-        time.sleep(0.4)
+        run.settle()
         b5 = bead(run, 5)
         at = pixels(run, b5)
         drag(run, at, (at[0] + 40, at[1]))
@@ -111,7 +111,7 @@ def main():
         # cylinder's midpoint, away from the window centre) selects it, and DEL deletes it.
         run.ask("panel set edit")
         run.ask("panel update")
-        time.sleep(0.4)
+        run.settle()
         p, q = bead(run, 0), bead(run, 1)
         a, b = pixels(run, p), pixels(run, q)
         m = pixels(run, [(p[k] + q[k]) / 2 for k in range(3)])
@@ -123,9 +123,9 @@ def main():
         perp = (e[0] - along * d[0], e[1] - along * d[1])
         length = (perp[0] ** 2 + perp[1] ** 2) ** 0.5 or 1
         handle = (round(m[0] + 40 * perp[0] / length), round(m[1] + 40 * perp[1] / length))
-        run.xdo("mousemove", "--window", run.view, handle[0], handle[1], wait=0.3)
-        run.xdo("click", "1", wait=0.4)
-        run.xdo("key", "Delete", wait=0.6)
+        run.xdo("mousemove", "--window", run.view, handle[0], handle[1])
+        run.xdo("click", "1")
+        run.xdo("key", "Delete")
         check(bead_count(run) == 0, f"a handle click and DEL delete the component: {bead_count(run)} beads left")
 
         # p held: a drag of 108 pixels to the right turns one worm segment's theta by one radian,
@@ -134,18 +134,18 @@ def main():
         def thetas():
             out = {}
             for k in range(8):
-                m = re.search(r"theta = (" + NUM + ")", run.ask(f"worm set {k}", until="tau", limit=10))
+                m = re.search(r"theta = (" + NUM + ")", run.ask(f"worm set {k}", until="tau"))
                 out[k] = float(m.group(1)) if m else None
             return out
         before, last = thetas(), bead(run, 8)
         at = pixels(run, bead(run, 4))
-        run.xdo("mousemove", "--window", run.view, at[0], at[1], wait=0.3)
-        run.xdo("keydown", "p", wait=0.2)
-        run.xdo("mousedown", "1", wait=0.3)
-        run.xdo("mousemove", "--window", run.view, at[0] + 54, at[1], wait=0.2)
-        run.xdo("mousemove", "--window", run.view, at[0] + 108, at[1], wait=0.3)
-        run.xdo("mouseup", "1", wait=0.4)
-        run.xdo("keyup", "p", wait=0.4)
+        run.xdo("mousemove", "--window", run.view, at[0], at[1])
+        run.xdo("keydown", "p")
+        run.xdo("mousedown", "1")
+        run.xdo("mousemove", "--window", run.view, at[0] + 54, at[1])
+        run.xdo("mousemove", "--window", run.view, at[0] + 108, at[1])
+        run.xdo("mouseup", "1")
+        run.xdo("keyup", "p")
         after = thetas()
         changed = [k for k in before if before[k] is not None and after[k] is not None and abs(after[k] - before[k]) > 1e-3]
         check(len(changed) == 1 and abs((after[changed[0]] - before[changed[0]]) % 360 - 57.29578) < 1e-3,

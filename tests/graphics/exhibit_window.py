@@ -7,7 +7,7 @@ loop, and closewin leaves the view window alone.
 usage: exhibit_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
 """
-import os, shutil, signal, subprocess, sys, tempfile, time
+import os, shutil, signal, sys, tempfile, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_pages_window import Run, check, failures  # noqa: E402
@@ -19,7 +19,7 @@ def write(folder, name, text):
 
 
 def move_over_view(run, x):
-    run.xdo("mousemove", "--window", run.view, x, 200, wait=0.4)
+    run.xdo("mousemove", "--window", run.view, x, 200)
 
 
 def main():
@@ -39,23 +39,24 @@ def main():
             return 1
         text = run.ask("demo Ndemos 4", until="demo lag set to 2.")
         check("Ndemos set to 4, demo lag set to 2." in text, "Ndemos: " + text)
-        text = run.ask("demo 2", until="demo two ran", limit=5)
+        text = run.ask("demo 2", until="demo two ran")
         check("demo two ran" in text, "demo 2 reads demo2.qxs through a timed command: " + text)
 
         # The demo cancels the unstarted requests below priority 103, its predecessor's among them.
-        run.send('tfunc 0.6 "echo stale request"', wait=0.05)
-        run.send('tfunc 0.6 "echo kept request" 103', wait=0.05)
-        text = run.ask("demo 1", until="kept request", limit=5)
-        time.sleep(0.5)
+        run.send('tfunc 0.6 "echo stale request"')
+        run.send('tfunc 0.6 "echo kept request" 103')
+        text = run.ask("demo 1", until="kept request")
+        run.settle()
         text = run.read()
         check("demo one ran" in text and "kept request" in text, "demo 1 runs, the 103 request stays: " + text)
         check("stale request" not in text, "the demo cancelled the request of priority 51: " + text)
-        text = run.ask("demo tdemo 3", until="prefix demo ran", limit=5)
+        text = run.ask("demo tdemo 3", until="prefix demo ran")
         check("prefix demo ran" in text, "demo PREFIX N reads PREFIXN.qxs: " + text)
-        text = run.ask("demo 7", limit=1.0)
+        text = run.ask("demo 7")
         check(" ran" not in text, "demo 7 of 4 sequences runs nothing: " + text)
 
-        # The visitor's movement: only two seconds into the run and after a timed command fired.
+        # The visitor's movement: only two seconds into the run and after a timed command fired (the
+        # program's own real delay, so the test waits it out if it is not past yet).
         time.sleep(max(0.0, 2.5 - (time.time() - started)))
         text = run.ask('exhibit interrupt "echo visitor moved"', until="Exhibit interrupt action set")
         check("Exhibit interrupt action set to `echo visitor moved'." in text, "interrupt action: " + text)
@@ -68,12 +69,12 @@ def main():
         start = len(run.read())
         move_over_view(run, 150)
         check("exhibit interrupted" not in run.read()[start:], "with no timed command since, moving runs nothing")
-        run.ask('tfunc 0.1 "echo tick"', until="tick", limit=5)
+        run.ask('tfunc 0.1 "echo tick"', until="tick")
         start = len(run.read())
         move_over_view(run, 250)
         check("exhibit interrupted" in run.read()[start:], "after the next timed command moving interrupts again")
-        run.ask("exhibit interrupt", limit=0.5)
-        run.ask('tfunc 0.1 "echo tock"', until="tock", limit=5)
+        run.ask("exhibit interrupt")
+        run.ask('tfunc 0.1 "echo tock"', until="tock")
         start = len(run.read())
         move_over_view(run, 150)
         check("exhibit interrupted" not in run.read()[start:], "exhibit interrupt without an action removes it")
@@ -81,21 +82,19 @@ def main():
         # The hang-up under windows: the window loop serves it.
         write(home, "qx-int.qxs00", "echo interrupt file ran\n")
         run.p.send_signal(signal.SIGHUP)
-        t = time.time()
-        while "interrupting mildly" not in run.read() and time.time() - t < 5:
-            time.sleep(0.1)
+        run.wait_for(lambda: "interrupting mildly" in run.read())
+        run.settle()
         text = run.read()
         check("*** Caught HUP, (<qx-int.qxs00), " in text and "interrupt file ran" in text,
               "the window loop runs the interrupt file: " + text)
         check(not os.path.exists(os.path.join(home, "qx-int.qxs00")), "the interrupt file is deleted")
 
         check(run.panel is not None, "the control panel opened")
-        run.ask("demo closewin", limit=1.0)
-        search = subprocess.run(["xdotool", "search", "--pid", str(run.p.pid), "--name", "Quixoran Control Panel"],
-                                capture_output=True, text=True)
-        check(not search.stdout.strip(), "closewin destroys the control panel")
+        # From here the program's text goes to its windows only; the exhibit's to standard output.
+        run.write("demo closewin\n")
+        check(run.gone("Quixoran Control Panel"), "closewin destroys the control panel")
         check(run.find("^Quixoran Arena$") is not None, "the view window stays")
-        text = run.ask("demo probs", until="Demo #3", limit=5)
+        text = run.ask("demo probs", until="Demo #3")
         check("Demo #0: p = 1.000000" in text, "the exhibit still writes to standard output: " + text)
     finally:
         out = run.finish()

@@ -32,11 +32,11 @@ def main():
             word = {"": "plain", "s": "shift", "c": "ctrl", "cs": "both", "sc": "both"}[bank]
             run.ask(f"function {bank} {k} echo {{{word} F{k}}}: echo done-{word}-{k}".replace("  ", " "))
         # Keys go to the window under the pointer (no window manager on the test display).
-        run.xdo("mousemove", "--window", run.view, 40, 40, wait=0.4)
+        run.xdo("mousemove", "--window", run.view, 40, 40)
         for key, bank, k in PRESSES:
             word = {"": "plain", "s": "shift", "c": "ctrl", "cs": "both", "sc": "both"}[bank]
             start = len(run.read())
-            run.xdo("key", key, wait=0.8)
+            run.xdo("key", key)
             text = run.read()[start:]
             check(f'\necho "{word} F{k}"; echo done-{word}-{k}\n' in text,
                   f"{key} echoes its bank's text with ';' between the commands: {text!r}")
@@ -46,13 +46,13 @@ def main():
         # Unbound keys: plain F5, Shift-F1 (only plain F1 is bound), Control-F12.
         start = len(run.read())
         for key in ("F5", "shift+F1", "ctrl+F12"):
-            run.xdo("key", key, wait=0.5)
+            run.xdo("key", key)
         text = run.read()[start:]
         check("done-" not in text and "echo" not in text, f"a key without a text runs nothing: {text!r}")
         # A text bound afterwards is what the key runs next.
         run.ask("function 12 echo {new text}")
         start = len(run.read())
-        run.xdo("key", "F12", wait=0.8)
+        run.xdo("key", "F12")
         text = run.read()[start:]
         check("new text" in text and "done-plain-12" not in text, f"rebinding F12 replaces its text: {text!r}")
     finally:

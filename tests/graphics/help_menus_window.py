@@ -8,7 +8,10 @@ page read back with "panel info"; the panel's EPS read back by Ghostscript.
 usage: help_menus_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display, xdotool, xwininfo or gs.
 """
-import ctypes, os, re, shutil, subprocess, sys, tempfile, time
+import ctypes, os, re, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import Program, wait_for  # noqa: E402
 
 failures = []
 
@@ -71,39 +74,11 @@ def send_wm_delete(wid):
     x.XCloseDisplay(d)
 
 
-class Run:
+class Run(Program):
     def __init__(self, binary, home):
-        self.home = home
-        env = dict(os.environ, HOME=home, TZ="UTC", LC_ALL="C")
-        self.p = subprocess.Popen([binary, "-stdin", "-nomonitor"], cwd=home, env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.panel = self.find("Quixoran Control Panel", 100)
-        time.sleep(0.8)
-
-    def find(self, name, tries=20):
-        for _ in range(tries):
-            r = subprocess.run(["xdotool", "search", "--pid", str(self.p.pid), "--name", name],
-                               capture_output=True, text=True)
-            if r.stdout.strip():
-                return r.stdout.split()[0]
-            time.sleep(0.1)
-        return None
-
-    def send(self, line, wait=0.5):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        time.sleep(wait)
-
-    def xdo(self, *args, wait=0.3):
-        subprocess.run(["xdotool"] + list(args), check=False)
-        time.sleep(wait)
-
-    def alive(self):
-        return self.p.poll() is None
-
-    def finish(self):
-        out, _ = self.p.communicate("stop\n", timeout=30)
-        return out
+        super().__init__(binary, home)
+        self.panel = self.find("Quixoran Control Panel")
+        self.settle()
 
 
 ENTRY = 25   # a freeglut menu entry in its Helvetica 18 font
@@ -116,10 +91,17 @@ def entry_y(menu, index):
 
 def open_menu(run, known):
     run.xdo("mousemove", "--window", run.panel, "100", "300")
-    run.xdo("mousedown", "3", wait=0.6)
-    run.xdo("mouseup", "3", wait=0.4)
-    new = {k: v for k, v in viewable_windows().items() if k not in known}
-    return list(new.values())[0] if len(new) == 1 else None
+    run.xdo("mousedown", "3")
+    run.xdo("mouseup", "3")
+    return opened(known)
+
+
+# The one window that became viewable since `known` was taken, once it is there.
+def opened(known):
+    def one():
+        new = [v for k, v in viewable_windows().items() if k not in known]
+        return new[0] if len(new) == 1 else None
+    return wait_for(one)
 
 
 # Opens the main menu, the submenu at main_index, and clicks its entry sub_index.
@@ -129,17 +111,17 @@ def choose(run, main_index, sub_index):
     if main is None:
         return False
     known = viewable_windows()
-    run.xdo("mousemove", str(main[0] + 40), str(entry_y(main, main_index)), wait=0.8)
-    sub = [v for k, v in viewable_windows().items() if k not in known]
-    if len(sub) != 1:
+    run.xdo("mousemove", str(main[0] + 40), str(entry_y(main, main_index)))
+    sub = opened(known)
+    if sub is None:
         return False
-    run.xdo("mousemove", str(sub[0][0] + 30), str(entry_y(sub[0], sub_index)), wait=0.4)
-    run.xdo("click", "1", wait=0.8)
+    run.xdo("mousemove", str(sub[0] + 30), str(entry_y(sub, sub_index)))
+    run.xdo("click", "1")
     return True
 
 
 def help_window_checks(run, sw, sh):
-    run.send("help tab", wait=1.0)
+    run.send("help tab")
     wid = run.find("Quixoran Help")
     check(wid is not None, "help tab opens the help window")
     if wid is None:
@@ -158,7 +140,7 @@ def help_window_checks(run, sw, sh):
     # A long file: 17.31 pixels a line past the first three, bounded by the screen height - 110.
     with open(os.path.join(run.home, "long.txt"), "w") as f:
         f.write("".join(f"line {i}\n" for i in range(100)))
-    run.send("help popup long.txt", wait=1.0)
+    run.send("help popup long.txt")
     wid = run.find("Quixoran Help")
     got = xwininfo(wid) if wid else None
     h = min(int(97 * 17.31), sh - 110)
@@ -171,36 +153,35 @@ def help_window_checks(run, sw, sh):
     run.xdo("mousemove", "--window", wid, "200", "100", "mousedown", "1", "mousemove", "--window", wid, "200", "700",
             "mouseup", "1")
     for x, y in [(120, 120), (60, 60), (20, 20)]:
-        run.xdo("mousemove", "--window", wid, str(x), str(y), wait=0.2)
+        run.xdo("mousemove", "--window", wid, str(x), str(y))
     check(run.alive(), "scrolling keeps the program running")
     # The close button at the bottom centre.
-    run.xdo("mousemove", "--window", wid, str(487 // 2), str(h - 26), wait=0.3)
-    run.xdo("click", "1", wait=0.8)
-    check(run.find("Quixoran Help", 5) is None, "the close window button closes the help window")
+    run.xdo("mousemove", "--window", wid, str(487 // 2), str(h - 26))
+    run.xdo("click", "1")
+    check(run.gone("Quixoran Help"), "the close window button closes the help window")
 
     # popup close, and any prefix of close, closes the window.
-    run.send("help popup long.txt", wait=1.0)
+    run.send("help popup long.txt")
     check(run.find("Quixoran Help") is not None, "popup reopens the window")
-    run.send("help popup c", wait=0.8)
-    check(run.find("Quixoran Help", 5) is None, "help popup c closes the window")
+    run.send("help popup c")
+    check(run.gone("Quixoran Help"), "help popup c closes the window")
 
     # The close gadget closes only the help window; the program goes on.
-    run.send("help popup long.txt", wait=1.0)
+    run.send("help popup long.txt")
     wid = run.find("Quixoran Help")
     if wid:
         send_wm_delete(wid)
-        time.sleep(1.0)
-        check(run.find("Quixoran Help", 5) is None, "the close gadget closes the help window")
+        check(run.gone("Quixoran Help"), "the close gadget closes the help window")
         check(run.alive(), "the close gadget of the help window leaves the program running")
         # and a later close through the gadget of another window would still end the main loop
-        run.send("help tab", wait=1.0)
+        run.send("help tab")
         check(run.find("Quixoran Help") is not None, "the help window opens again after the gadget")
 
     # F1 in the help window writes the What's New marker into the preferences folder.
     wid = run.find("Quixoran Help")
     if wid:
         run.xdo("mousemove", "--window", wid, "250", "40")
-        run.xdo("key", "--window", wid, "F1", wait=0.6)
+        run.xdo("key", "--window", wid, "F1")
         marker = os.path.join(run.home, ".Quixoran", "whatsnew.dat")
         check(os.path.isfile(marker) and open(marker).read() == "10\n", "F1 writes whatsnew.dat with 10")
         run.send("help popup close")
@@ -211,9 +192,7 @@ def menu_checks(run):
     for sub_index, page, subpanel in [(13, 512, 8), (23, 1 << 19, 2), (1, 1, 1)]:
         ok = choose(run, 1, sub_index)
         check(ok, f"the Control Panel submenu opens (entry {sub_index})")
-        run.p.stdin.write("panel info\necho ---mark---\n")
-        run.p.stdin.flush()
-        time.sleep(0.6)
+        run.send("panel info")
     ok = choose(run, 5, 0)
     check(ok, "the Create Local submenu opens")
     made = os.path.join(run.home, "quixoranrc.qxs")
@@ -227,21 +206,21 @@ def menu_checks(run):
     main = open_menu(run, known)
     if main:
         known = viewable_windows()
-        run.xdo("mousemove", str(main[0] + 40), str(entry_y(main, 1)), wait=0.8)
-        panel_menu = [v for k, v in viewable_windows().items() if k not in known]
-        if len(panel_menu) == 1:
+        run.xdo("mousemove", str(main[0] + 40), str(entry_y(main, 1)))
+        panel_menu = opened(known)
+        if panel_menu:
             known = viewable_windows()
-            run.xdo("mousemove", str(panel_menu[0][0] + 30), str(entry_y(panel_menu[0], 0)), wait=0.8)
-            schemes = [v for k, v in viewable_windows().items() if k not in known]
-            if len(schemes) == 1:
-                run.xdo("mousemove", str(schemes[0][0] + 30), str(entry_y(schemes[0], 0)), wait=0.4)
-                run.xdo("click", "1", wait=0.8)
-            check(len(schemes) == 1, "the colour scheme submenu opens")
+            run.xdo("mousemove", str(panel_menu[0] + 30), str(entry_y(panel_menu, 0)))
+            schemes = opened(known)
+            if schemes:
+                run.xdo("mousemove", str(schemes[0] + 30), str(entry_y(schemes, 0)))
+                run.xdo("click", "1")
+            check(schemes is not None, "the colour scheme submenu opens")
 
 
 def eps_checks(run):
-    run.send("panel psout", wait=0.8)
-    run.send("panel psout band 100 200", wait=0.8)
+    run.send("panel psout")
+    run.send("panel psout band 100 200")
     for name, box in [("cpanel.eps", None), ("band.eps", (250, 470))]:
         path = os.path.join(run.home, name)
         check(os.path.isfile(path), f"panel psout writes {name}")

@@ -7,7 +7,10 @@ back through `par` and `homfly` on standard input.
 usage: panel_pages_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
 """
-import os, re, shutil, subprocess, sys, tempfile, time
+import os, re, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import Program  # noqa: E402
 
 failures = []
 
@@ -29,55 +32,12 @@ def screen_width():
     return int(re.search(r"Width:\s+(\d+)", out).group(1))
 
 
-class Run:
+class Run(Program):
     def __init__(self, binary, home):
-        env = dict(os.environ, HOME=home, TZ="UTC", LC_ALL="C")
-        self.p = subprocess.Popen([binary, "-stdin", "-nomonitor"], cwd=home, env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        os.set_blocking(self.p.stdout.fileno(), False)
-        self.out = ""
+        super().__init__(binary, home)
         self.panel = self.find("Quixoran Control Panel")
         self.view = self.find("^Quixoran Arena$")
-        time.sleep(0.8)
-
-    def find(self, name):
-        for _ in range(100):
-            r = subprocess.run(["xdotool", "search", "--pid", str(self.p.pid), "--name", name],
-                               capture_output=True, text=True)
-            if r.stdout.strip():
-                return r.stdout.split()[0]
-            time.sleep(0.1)
-        return None
-
-    def read(self):
-        try:
-            chunk = self.p.stdout.read()
-        except (BlockingIOError, TypeError):
-            chunk = None
-        if chunk:
-            self.out += chunk
-        return self.out
-
-    def send(self, line, wait=0.3):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        time.sleep(wait)
-
-    # Sends the line and returns what it printed, once `until` shows in it (or after `limit` s).
-    def ask(self, line, until=None, limit=20.0):
-        start = len(self.read())
-        self.send(line, wait=0.1)
-        t = time.time()
-        while time.time() - t < limit:
-            text = self.read()[start:]
-            if (until is None and time.time() - t > 0.4) or (until and until in text):
-                return text
-            time.sleep(0.05)
-        return self.read()[start:]
-
-    def xdo(self, *args, wait=0.3):
-        subprocess.run(["xdotool"] + [str(a) for a in args], check=False)
-        time.sleep(wait)
+        self.settle()
 
     # Pixels of a point in panel units (x to the right, y up); the panel is 160 units wide.
     def panel_pixels(self, x, y):
@@ -85,19 +45,6 @@ class Run:
         made_w = w if w < 428 else min(428, (screen_width() - 1) * 429 // 1280)
         scale = 160.0 / made_w
         return round(x * w / (scale * w)), round(h - y * h / (scale * h))
-
-    def finish(self):
-        try:
-            self.p.stdin.write("stop\n")
-            self.p.stdin.flush()
-        except BrokenPipeError:
-            pass
-        try:
-            self.p.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.p.kill()
-        time.sleep(0.2)
-        return self.read()
 
 
 def par(run, name):
@@ -119,14 +66,14 @@ def main():
             return 1
 
         # The zoo of table entries 1 to 64; the cell in row 0, column 2 holds entry 3, the knot 4.1.
-        text = run.ask("panel click A", until="Click on a knot to load it.", limit=60)
+        text = run.ask("panel click A", until="Click on a knot to load it.")
         check("Click any mouse button to terminate loading of zoo." in text, "the A button opens the grid")
         check("Click on a knot to load it." in text, f"the grid finishes loading: {text[-300:]!r}")
         _, _, vw, vh = xwininfo(run.view)
         cw, ch = vw // 8, vh // 8
-        run.xdo("mousemove", "--window", run.view, int(2.5 * cw), int(0.5 * ch), "click", "1", wait=1.0)
-        picked = run.ask("homfly", until="\n", limit=20)
-        table = run.ask("load 4.1;homfly", until="knot loaded", limit=20)
+        run.xdo("mousemove", "--window", run.view, int(2.5 * cw), int(0.5 * ch), "click", "1")
+        picked = run.ask("homfly", until="\n")
+        table = run.ask("load 4.1;homfly", until="knot loaded")
         poly = lambda t: [l for l in t.splitlines() if "L" in l and "M" in l]
         check(poly(picked) and poly(picked) == poly(table),
               f"the picked cell is the table's 4.1: {picked!r} vs {table!r}")
@@ -134,23 +81,23 @@ def main():
 
         # A click in the strip beside the cells or on a blank cell leaves the knot alone.
         run.ask("reset all;unknot 20")
-        text = run.ask("panel click Rand", until="Click any mouse button", limit=10)
-        run.xdo("mousemove", "--window", run.view, 5, 5, "click", "1", wait=0.5)  # stops the loading
-        run.xdo("mousemove", "--window", run.view, vw - 1, vh - 1, "click", "1", wait=0.5)
+        text = run.ask("panel click Rand", until="Click any mouse button")
+        run.xdo("mousemove", "--window", run.view, 5, 5, "click", "1")  # stops the loading
+        run.xdo("mousemove", "--window", run.view, vw - 1, vh - 1, "click", "1")
         text = run.ask("echo still-waiting")
         check("still-waiting" in text, "the program answers after clicks beside the grid")
 
         # User buttons: one defined at run time and pressed by its label.
         run.ask("panel set main")
         run.ask('button MAIN hello "echo pressed-hello" 100 10 30 10')
-        text = run.ask("panel click hello", until="pressed-hello", limit=5)
+        text = run.ask("panel click hello", until="pressed-hello")
         check("pressed-hello" in text, "a user button runs its command")
 
         # The Dyna page: the " elec " check box clicked with xdotool flips elecforce.
         run.ask("panel set dyna")
         before = par(run, "elecforce")
         px, py = run.panel_pixels(4 + 4, 263 + 4)
-        run.xdo("mousemove", "--window", run.panel, px, py, "click", "1", wait=0.5)
+        run.xdo("mousemove", "--window", run.panel, px, py, "click", "1")
         after = par(run, "elecforce")
         check(before is not None and after is not None and before != after,
               f"the elec box flips elecforce: {before} -> {after}")
@@ -160,9 +107,9 @@ def main():
         y = 43 + 46 + 5
         x0, y0 = run.panel_pixels(4 + 6, y)
         x1, _ = run.panel_pixels(4 + 151, y)
-        run.xdo("mousemove", "--window", run.panel, x0, y0, "mousedown", "1", wait=0.2)
-        run.xdo("mousemove", "--window", run.panel, (x0 + x1) // 2, y0, wait=0.2)
-        run.xdo("mousemove", "--window", run.panel, x1 + 30, y0, "mouseup", "1", wait=0.5)
+        run.xdo("mousemove", "--window", run.panel, x0, y0, "mousedown", "1")
+        run.xdo("mousemove", "--window", run.panel, (x0 + x1) // 2, y0)
+        run.xdo("mousemove", "--window", run.panel, x1 + 30, y0, "mouseup", "1")
         dstep = par(run, "dstep")
         check(dstep is not None and int(dstep) > 50, f"dragging dstep to the right end raises it: {dstep}")
     finally:

@@ -6,7 +6,10 @@ panel command on standard input, and the memo written at exit read by the next r
 usage: panel_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
 """
-import os, re, shutil, subprocess, sys, tempfile, time
+import os, re, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import Program, wait_for  # noqa: E402
 
 failures = []
 
@@ -45,29 +48,11 @@ def expected_geometry(sw, sh):
     return x, 15, w, h
 
 
-class Run:
+class Run(Program):
     def __init__(self, binary, home):
-        env = dict(os.environ, HOME=home, TZ="UTC", LC_ALL="C")
-        self.p = subprocess.Popen([binary, "-stdin", "-nomonitor"], cwd=home, env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.wid = None
-        for _ in range(100):
-            r = subprocess.run(["xdotool", "search", "--pid", str(self.p.pid), "--name", "Quixoran Control Panel"],
-                               capture_output=True, text=True)
-            if r.stdout.strip():
-                self.wid = r.stdout.split()[0]
-                break
-            time.sleep(0.1)
-        time.sleep(0.8)  # the interface script and the memo run 0.02 .. 0.2 s after the windows open
-
-    def send(self, line, wait=0.4):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        time.sleep(wait)
-
-    def xdo(self, *args, wait=0.4):
-        subprocess.run(["xdotool"] + list(args), check=False)
-        time.sleep(wait)
+        super().__init__(binary, home)
+        self.wid = self.find("Quixoran Control Panel")
+        self.settle()  # the interface script and the memo run 0.02 .. 0.2 s after the windows open
 
     # Pixels of a point in panel units (x to the right, y up): the extent stays as it was made
     # and stretches with the window.
@@ -78,10 +63,6 @@ class Run:
     def click_units(self, x, y, button="1"):
         px, py = self.pixels(x, y)
         self.xdo("mousemove", "--window", self.wid, str(px), str(py), "click", button)
-
-    def finish(self):
-        out, _ = self.p.communicate("stop\n", timeout=30)
-        return out
 
 
 def main():
@@ -106,7 +87,7 @@ def main():
         check(len(view) == 1, "the view window is found by its title")
         titles = []
         for page in ["edit", "main", "tc", "4d", "sketch", "celtic", "main"]:
-            run.send("panel set " + page, wait=0.3)
+            run.send("panel set " + page)
             if view:
                 titles.append(subprocess.run(["xdotool", "getwindowname", view[0]], capture_output=True,
                                              text=True).stdout.strip())
@@ -131,9 +112,9 @@ def main():
         # The measuring press (middle button) prints where it was.
         run.click_units(80, 100, button="2")
         # A press on an empty place gives the window its proportions back.
-        run.xdo("windowsize", run.wid, "400", "400", wait=0.6)
+        run.xdo("windowsize", run.wid, "400", "400")
         run.click_units(80, 60)
-        time.sleep(0.5)
+        wait_for(lambda: xwininfo(run.wid)[2:] == (207, 400))
         _, _, w2, h2 = xwininfo(run.wid)
         check((w2, h2) == (207, 400), f"a 400 x 400 panel becomes 207 x 400, got {w2} x {h2}")
         out = run.finish()
@@ -149,7 +130,7 @@ def main():
               f"the memo of a run that showed Dyna: {memo!r}")
         # The next run opens on the page the memo names.
         run = Run(binary, home)
-        run.send("panel info", wait=0.6)
+        run.send("panel info")
         out = run.finish()
         check("Current control panel is 4096, subpanel 1" in out, "the memo reopens the Dyna page")
         if failures:

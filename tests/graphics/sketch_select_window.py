@@ -8,7 +8,7 @@ runs its command only when the button comes up on the same component.
 usage: sketch_select_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
 """
-import os, re, shutil, sys, tempfile, time
+import os, re, shutil, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_pages_window import Run, check, failures  # noqa: E402
@@ -19,11 +19,11 @@ ALPHA, CLOSE = 0.4, 0.12
 
 # A stroke with one button held through the window points, in moves longer than the spacing.
 def stroke(run, button, points):
-    run.xdo("mousemove", "--window", run.view, points[0][0], points[0][1], wait=0.2)
-    run.xdo("mousedown", button, wait=0.2)
+    run.xdo("mousemove", "--window", run.view, points[0][0], points[0][1])
+    run.xdo("mousedown", button)
     for p in points[1:]:
-        run.xdo("mousemove", "--window", run.view, p[0], p[1], wait=0.15)
-    run.xdo("mouseup", button, wait=0.4)
+        run.xdo("mousemove", "--window", run.view, p[0], p[1])
+    run.xdo("mouseup", button)
 
 
 # Window points every `step` pixels along the world polyline (z = 0); a point within 10 pixels of
@@ -58,7 +58,7 @@ def main():
         # Entering the Sketch page starts sketching (the view looks down z).
         run.ask("panel set sketch")
         run.ask("panel update")
-        time.sleep(0.5)
+        run.settle()
         # The middle button draws over: a strand along y = 0 at depth +alpha.
         stroke(run, "2", path(run, [[-2, 0], [2, 0]]))
         first = beads(run)
@@ -86,19 +86,19 @@ def main():
         # 'd' cuts the last bead off.
         n = bead_count(run, 200)
         last = bead(run, n - 1)
-        run.xdo("key", "--window", run.view, "Right", wait=0.5)
-        run.xdo("key", "--window", run.view, "a", wait=0.5)
+        run.xdo("key", "--window", run.view, "Right")
+        run.xdo("key", "--window", run.view, "a")
         p1, p2 = bead(run, n), bead(run, n + 1)
         check(p1 is not None and all(abs(p1[i] - last[i] - (1, 0, 0)[i]) < 1e-3 for i in range(3)),
               f"the right arrow adds a bead one unit along x: {last} -> {p1}")
         check(p2 is not None and p1 is not None and abs(p2[2] - p1[2] - 1) < 1e-3, f"'a' adds one a unit up: {p2}")
-        run.xdo("key", "--window", run.view, "d", wait=0.6)
+        run.xdo("key", "--window", run.view, "d")
         check(bead_count(run, 200) == n + 1, f"'d' cuts a bead: {n + 2} -> {bead_count(run, 200)}")
-        run.xdo("key", "--window", run.view, "x", wait=0.4)
+        run.xdo("key", "--window", run.view, "x")
         check("unknown option `x'" in run.read(), "another key is reported")
 
         # Leaving the Sketch page finishes: the component is closed and the view mode is back.
-        out = run.ask("panel set main", until="auto-splitting", limit=10)
+        out = run.ask("panel set main", until="auto-splitting")
         check("auto-splitting" in out, f"leaving the page finishes the sketch: {out[-300:]!r}")
         check(bead_count(run, 200) == n + 1, "finishing keeps the sketched beads")
 
@@ -107,22 +107,22 @@ def main():
         run.ask("delete all;unknot 12;vscale = 0.3;untran")
         run.ask('select action 0 ring "echo ran-action-0"')
         run.ask("select on")
-        time.sleep(0.4)
+        run.settle()
         at = pixels(run, bead(run, 3))
         start = len(run.read())
-        run.xdo("mousemove", "--window", run.view, at[0], at[1], wait=0.4)
-        run.xdo("click", "1", wait=0.8)
+        run.xdo("mousemove", "--window", run.view, at[0], at[1])
+        run.xdo("click", "1")
         check("ran-action-0" in run.read()[start:], "a click on the component runs its command")
         start = len(run.read())
-        run.xdo("mousemove", "--window", run.view, at[0], at[1], wait=0.4)
-        run.xdo("mousedown", "1", wait=0.3)
-        run.xdo("mousemove", "--window", run.view, 10, 10, wait=0.3)
-        run.xdo("mouseup", "1", wait=0.6)
+        run.xdo("mousemove", "--window", run.view, at[0], at[1])
+        run.xdo("mousedown", "1")
+        run.xdo("mousemove", "--window", run.view, 10, 10)
+        run.xdo("mouseup", "1")
         check("ran-action-0" not in run.read()[start:], "a release away from the component runs nothing")
         run.ask("select off")
         start = len(run.read())
-        run.xdo("mousemove", "--window", run.view, at[0], at[1], wait=0.4)
-        run.xdo("click", "1", wait=0.6)
+        run.xdo("mousemove", "--window", run.view, at[0], at[1])
+        run.xdo("click", "1")
         check("ran-action-0" not in run.read()[start:], "after `select off` a click runs nothing")
     finally:
         out = run.finish()

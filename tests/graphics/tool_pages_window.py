@@ -6,7 +6,7 @@ with xdotool and seen in the knot's coordinates.
 usage: tool_pages_window.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
 """
-import os, re, shutil, sys, tempfile, time
+import os, re, shutil, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_pages_window import Run, check, failures, par  # noqa: E402
@@ -19,9 +19,9 @@ def drag(run, x, y, length, right=True):
     a, py = run.panel_pixels(x + 6, ya)
     b, _ = run.panel_pixels(x + length - 1, ya)
     start, end = (a, b + 30) if right else (b, max(a - 30, 0))
-    run.xdo("mousemove", "--window", run.panel, start, py, "mousedown", "1", wait=0.2)
-    run.xdo("mousemove", "--window", run.panel, (start + end) // 2, py, wait=0.2)
-    run.xdo("mousemove", "--window", run.panel, end, py, "mouseup", "1", wait=0.5)
+    run.xdo("mousemove", "--window", run.panel, start, py, "mousedown", "1")
+    run.xdo("mousemove", "--window", run.panel, (start + end) // 2, py)
+    run.xdo("mousemove", "--window", run.panel, end, py, "mouseup", "1")
 
 
 def main():
@@ -58,9 +58,9 @@ def main():
         before = run.ask("bead 0 ?", until="\n")
         run.ask("panel set sketch")
         run.ask("panel update")
-        time.sleep(0.5)
+        run.settle()
         px, py = run.panel_pixels(56 + 11, 239 + 5)
-        run.xdo("mousemove", "--window", run.panel, px, py, "click", "1", wait=0.6)
+        run.xdo("mousemove", "--window", run.panel, px, py, "click", "1")
         after = run.ask("bead 0 ?", until="\n")
         nums = lambda t: [float(v) for v in re.findall(r"-?\d+\.\d+", t)[:3]]
         b, a = nums(before), nums(after)

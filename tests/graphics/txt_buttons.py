@@ -7,7 +7,10 @@ presence is read back with `txt list` on standard input.
 usage: txt_buttons.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xdotool and xwininfo.
 """
-import os, re, shutil, subprocess, sys, tempfile, time
+import os, re, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import Program  # noqa: E402
 
 failures = []
 
@@ -23,29 +26,11 @@ def window_height(wid):
     return int(re.search(r"Height:\s+(\d+)", out).group(1))
 
 
-class Run:
+class Run(Program):
     def __init__(self, binary, home):
-        env = dict(os.environ, HOME=home, TZ="UTC", LC_ALL="C")
-        self.p = subprocess.Popen([binary, "-stdin", "-nomonitor", "-nopanel"], cwd=home, env=env,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.wid = None
-        for _ in range(100):
-            r = subprocess.run(["xdotool", "search", "--pid", str(self.p.pid), "--name", "^Quixoran Arena$"],
-                               capture_output=True, text=True)
-            if r.stdout.strip():
-                self.wid = r.stdout.split()[0]
-                break
-            time.sleep(0.1)
-        time.sleep(0.5)
-
-    def send(self, line, wait=0.3):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        time.sleep(wait)
-
-    def xdo(self, *args, wait=0.4):
-        subprocess.run(["xdotool"] + list(args), check=False)
-        time.sleep(wait)
+        super().__init__(binary, home, args=("-stdin", "-nomonitor", "-nopanel"))
+        self.wid = self.find("^Quixoran Arena$")
+        self.settle()
 
     # Window pixels (y from the top) of a point 3 pixels into a label placed at x, y (y up).
     def point(self, x, y):
@@ -60,10 +45,6 @@ class Run:
         bx, by = self.point(*b)
         self.xdo("mousemove", "--window", self.wid, ax, ay, "mousedown", "1", "mousemove", "--window", self.wid, bx,
                  by, "mouseup", "1")
-
-    def finish(self):
-        out, _ = self.p.communicate("stop\n", timeout=30)
-        return out
 
 
 def main():
@@ -83,13 +64,12 @@ def main():
                      'txt 500 100 Self "txt delete Self"',
                      "txt group hid", 'txt 100 200 HHHHHH "txt 5 540 ranH"', "txt group 0",
                      "txt group hid off"]:
-            run.send(line, wait=0.1)
-        time.sleep(0.4)
+            run.send(line)
         run.click(100, 100)             # runs A once
         run.drag((100, 100), (300, 100))  # pressed on A, released on B: nothing
         run.click(100, 200)             # hidden: nothing
         run.click(500, 100)             # deletes itself
-        run.send("txt list", wait=0.5)
+        run.send("txt list")
         out = run.finish()
         if os.environ.get("QX_TXT_DEBUG"):  # the whole transcript, for a failing run
             print(out)

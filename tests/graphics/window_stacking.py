@@ -6,7 +6,10 @@ panel, the command window and then the view window, so the view ends on top.
 usage: window_stacking.py QUIXORAN_BINARY
 Exits 77 (skipped) without a display or without xwininfo.
 """
-import os, re, shutil, subprocess, sys, tempfile, time
+import os, re, shutil, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import Program, wait_for  # noqa: E402
 
 VIEW, PANEL, COMMAND = "Quixoran Arena", "Quixoran Control Panel", "Quixoran Command Window"
 
@@ -20,16 +23,12 @@ def main():
     if not os.environ.get("DISPLAY") or not shutil.which("xwininfo"):
         return 77
     home = tempfile.mkdtemp(prefix="qxstack-")
-    env = dict(os.environ, HOME=home, TZ="UTC", LC_ALL="C")
-    p = subprocess.Popen([sys.argv[1], "-stdin"], cwd=home, env=env, stdin=subprocess.PIPE,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, text=True)
+    env = dict(os.environ)
+    p = Program(sys.argv[1], home, args=("-stdin",), files=True)
     failures = []
     try:
-        for _ in range(100):
-            if len(stacking(env)) == 3:
-                break
-            time.sleep(0.1)
-        time.sleep(0.5)
+        wait_for(lambda: len(stacking(env)) == 3)
+        p.send("unknot")  # a knot to save: the program's markers are knot files here
         # (command line, the window that must be on top, or at the bottom for push)
         steps = [
             ("pop 0", VIEW, None),
@@ -43,9 +42,7 @@ def main():
             ("pop 7", VIEW, None),  # no such window: nothing changes
         ]
         for line, top, bottom in steps:
-            p.stdin.write(line + "\n")
-            p.stdin.flush()
-            time.sleep(0.6)
+            p.send(line)
             order = stacking(env)
             if top and (not order or order[0] != top):
                 failures.append(f"after `{line}' {top} is not on top: {order}")
@@ -54,12 +51,10 @@ def main():
         order = stacking(env)
         if order[:2] != [VIEW, COMMAND]:  # raised in the order panel, command, view
             failures.append(f"the raisers' order is not panel, command, view: {order}")
-        p.stdin.write("stop\n")
-        p.stdin.flush()
-        p.wait(timeout=30)
+        p.finish()
     finally:
-        if p.poll() is None:
-            p.kill()
+        if p.alive():
+            p.p.kill()
         shutil.rmtree(home, ignore_errors=True)
     for f in failures:
         print("FAIL:", f)

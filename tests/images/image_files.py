@@ -8,7 +8,10 @@ lximgout through ImageMagick's convert, with a file name the shell would have sp
 
 Usage: image_files.py QUIXORAN_BINARY   (exits 77, skipped, without a display, PIL or the readers)
 """
-import os, shutil, struct, subprocess, sys, tempfile, time
+import os, shutil, struct, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "graphics"))
+from window_driver import Program  # noqa: E402
 
 try:
     from PIL import Image
@@ -31,18 +34,19 @@ def check(ok, what):
 
 
 def run(lines, work, args=()):
-    """Feeds the lines one at a time (the program works between them) and returns the output."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
-    env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
-    p = subprocess.Popen([BINARY, "-stdin", "-nomonitor", "-nopanel"] + list(args), stdin=subprocess.PIPE,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=work, env=env)
-    time.sleep(1.5)
-    for line in lines + ["stop"]:
-        p.stdin.write(line + "\n")
-        p.stdin.flush()
-        time.sleep(0.4)
-    out, err = p.communicate(timeout=240)
-    check(p.returncode == 0, f"exit status {p.returncode}: {err[-300:]}")
+    """Feeds the lines one at a time, each once the program is done with the one before (it works
+    between them), and returns the output."""
+    for k in [k for k in os.environ if k.startswith("QUIXORAN")]:
+        del os.environ[k]
+    err_path = os.path.join(work, "stderr.txt")
+    p = Program(BINARY, work, args=["-stdin", "-nomonitor", "-nopanel"] + list(args), stderr=err_path)
+    p.settle()
+    for line in lines:
+        p.send(line)
+    out = p.finish()
+    err = open(err_path).read()
+    os.unlink(err_path)
+    check(p.p.returncode == 0, f"exit status {p.p.returncode}: {err[-300:]}")
     check("Sanitizer" not in err and "runtime error" not in err, f"sanitizer report: {err[-500:]}")
     return out
 

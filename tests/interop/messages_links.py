@@ -10,6 +10,9 @@ Usage: messages_links.py BINARY notify|osc. Exit 77 when a needed component is m
 """
 import os, shutil, socket, struct, subprocess, sys, tempfile, time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "graphics"))
+from window_driver import Program, wait_for  # noqa: E402
+
 BIN = sys.argv[1]
 failures = []
 
@@ -137,16 +140,18 @@ def osc_test():
     shutil.copy(shutil.which("sleep"), decoy)
     bystander = subprocess.Popen([decoy, "60"])
     port = free_udp_port()
-    q = Instance(graphics=True)
-    time.sleep(2)
+    home = tempfile.mkdtemp(prefix="qxmsg")
+    q = Program(BIN, home)
+    q.settle()
     q.send("torus 2 3 60")
     q.send("osc port 2047")
     q.send("osc port 2048")
     q.send("osc port %d" % port)
     q.send('alias /ping "echo ping-seen"')
-    q.send("osc start", 1.0)
-    bound = subprocess.run(["ss", "-lun"], capture_output=True, text=True).stdout
-    ours = [l for l in bound.split("\n") if (":%d " % port) in l]
+    q.send("osc start")
+    listening = lambda: [l for l in subprocess.run(["ss", "-lun"], capture_output=True, text=True).stdout.split("\n")
+                         if (":%d " % port) in l]
+    ours = wait_for(listening) or []
     check(len(ours) == 1 and "127.0.0.1:%d" % port in ours[0], "listener not bound to loopback only: %r" % ours)
     subprocess.run(["oscsend", "localhost", str(port), "/ping", "ii", "3", "4"])
     for n in range(40):
@@ -158,16 +163,18 @@ def osc_test():
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.sendto(bundle, ("127.0.0.1", port))
     s.close()
-    time.sleep(1.5)
-    check(not os.path.exists(os.path.join(q.dir, "evil.qkf")), "a received save wrote a file")
-    q.send("osc stop", 1.0)
-    after = subprocess.run(["ss", "-lun"], capture_output=True, text=True).stdout
-    check((":%d " % port) not in after, "osc stop left the listener running")
+    # The listener passes the messages on in the order they came: the bundle's is the last.
+    q.wait_for(lambda: "`/ping 99'" in q.read())
+    q.sync()
+    check(not os.path.exists(os.path.join(home, "evil.qkf")), "a received save wrote a file")
+    q.send("osc stop")
+    check(wait_for(lambda: not listening()), "osc stop left the listener running")
     check(bystander.poll() is None, "osc stop ended an unrelated process of the same name")
     bystander.kill()
     bystander.wait()
     shutil.rmtree(decoy_dir, ignore_errors=True)
     out = q.finish()
+    shutil.rmtree(home, ignore_errors=True)
     check("bad value of 2047 for OSC port" in out and "OSC port is 2048" in out, "port bounds")
     check("listening for OSC messages on port %d" % port in out, "osc start not reported")
     check(out.count("`/ping 3 4'") == 1, "integer arguments not run as words")
