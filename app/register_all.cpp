@@ -58,6 +58,7 @@
 #include "fourd/fourd.h"
 #include "celtic/celtic_command.h"
 #include "interop/lua.h"
+#include "interop/lua_command.h"
 #include "interop/midi.h"
 #include "interop/notify.h"
 #include "interop/openal_sound.h"

@@ -24,6 +24,7 @@
 #include "dynamics/forces.h"
 #include "dynamics/masses.h"
 #include "dynamics/relax.h"
+#include "export/ps_options.h"
 #include "export/psout.h"
 #include "fourd/fourd.h"
 #include "model/auto_colour.h"

@@ -21,6 +21,7 @@
 #include "core/random.h"
 #include "core/runtime.h"
 #include "core/startup_options.h"
+#include "export/ps_options.h"
 #include "export/psout.h"
 #include "fourd/fourd.h"
 #include "interop/notify.h"

@@ -9,6 +9,7 @@
 #include "invariants/invariant_services.h"
 #include "interop/lua.h"
 #include "interop/lua_callbacks.h"
+#include "interop/lua_functions.h"
 #include "interop/midi.h"
 #include "interop/openal_sound.h"
 #include "interop/plugins.h"
@@ -48,6 +49,7 @@ void wire_link_hooks() {
     scene_hooks.procomp_map_channels = procomp_map_channels;
     set_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS, add_procomp_panel_objects);
     register_reset_hook(reset_procomp, "procomp");
+    lua_program_functions = register_lua_program_functions;
     link_hooks.mouse = lua_mouse_callback;
     link_hooks.mouse_motion = lua_motion_callback;
     link_hooks.key = lua_keyboard_callback;

@@ -13,6 +13,7 @@
 #include "dynamics/bead_deletion.h"
 #include "dynamics/rotors.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 
 void register_rotor_commands();
 

@@ -15,6 +15,7 @@
 #include "core/parallel.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "celtic/celtic_paths.h"
+#include "celtic/celtic_trace_state.h"
 #include "celtic/celtic_services.h"
 #include "core/output.h"
 

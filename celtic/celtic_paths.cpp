@@ -13,7 +13,6 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 
-CelticTraceState celtic_trace;
 CelticPath* celtic_paths = nullptr;
 
 const char* const kCelticMoveNames[6] = {"NW", "SE", "N", "E", "W", "S"};
@@ -69,14 +68,6 @@ void discard_paths() {
     }
 }
 
-void forget_traced_cells() {
-    celtic_trace.current_cell = nullptr;
-    celtic_trace.previous_cell = nullptr;
-    celtic_trace.current_corner = celtic_trace.previous_corner = -1;
-    // The partners stay meaningful: they link points, not cells.
-}
-
-void reset_point_serial() { celtic_trace.point_serial = 0; }
 
 // From *from on (the rebuild passes its cursor: visits only grow while it runs, so the cells it
 // has passed offer nothing later and the search stays linear over the whole rebuild).

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "celtic/celtic_trace_state.h"
 #include "core/vec.h"
 
 struct CelticCell;
@@ -33,29 +34,9 @@ struct CelticPath {
 // across a and b near the corner.
 enum CelticMove { MOVE_NW, MOVE_SE, MOVE_N, MOVE_E, MOVE_W, MOVE_S };
 
-// Results of the last rebuild and the tracer's state, for the view and the copy.
-struct CelticTraceState {
-    CelticCell* current_cell = nullptr;
-    int current_corner = -1;
-    CelticCell* previous_cell = nullptr;
-    int previous_corner = -1;
-    int turn_sum = 0;
-    int trace_verbose = 1;
-    int bad_path = 0;
-    double path_hue = 33.0;
-    int point_serial = 0;
-    int celtic_crossing_count = 0;
-    int nugatory_count = 0;
-    int smallest_component = 0;
-};
-extern CelticTraceState celtic_trace;
 extern CelticPath* celtic_paths;  // the list head, in the order the paths were started
 
 void discard_paths();
-// The cells are going away: the tracer stands nowhere and no crossing record survives; the paths
-// themselves (positions only) stay until they are discarded.
-void forget_traced_cells();
-void reset_point_serial();
 
 bool start_new_path(bool verbose);
 bool trace_step();

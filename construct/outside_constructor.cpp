@@ -174,7 +174,7 @@ int construct_with_words(const std::vector<std::string>& words) {
         }
         path = absolute_path(path);
         print_format("Constructor `%s' executable is `%s'\n", words[1].c_str(), path.c_str());
-        std::string standard = absolute_path(resource_dir + "/linux/" + file);
+        std::string standard = absolute_path(helper_program_path(file));
         if (path != standard) print_format("Standard location is `%s'.\n", standard.c_str());
         return 1;
     }

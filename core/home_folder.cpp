@@ -16,6 +16,11 @@
 #ifndef QX_SOURCE_HOME
 #define QX_SOURCE_HOME ""
 #endif
+#ifndef QX_BUILD_HELPER_DIR
+#define QX_BUILD_HELPER_DIR ""
+#endif
+
+std::vector<std::string> helper_folders;
 
 static std::string versions_file_name(const std::string& folder) {
     std::string suffix = "-" + std::to_string(kHomeBuildNumber);
@@ -90,6 +95,33 @@ static std::string canonical(const std::string& path) {
     return r;
 }
 
+// The helpers are machine code, so they live with the executable, never in the home folder: a
+// build writes them beside the program, an install into libexec. The build folder comes last so
+// that test programs built in a subfolder of it find the helpers too.
+static void find_helper_folders() {
+    helper_folders.clear();
+    std::vector<std::string> candidates;
+    std::string exe_dir = executable_folder();
+    if (!exe_dir.empty()) {
+        candidates.push_back(canonical(exe_dir + "/../libexec/quixoran"));
+        candidates.push_back(canonical(exe_dir));
+    }
+    if (QX_BUILD_HELPER_DIR[0]) candidates.push_back(canonical(QX_BUILD_HELPER_DIR));
+    for (const std::string& c : candidates) {
+        bool seen = false;
+        for (const std::string& h : helper_folders) seen = seen || h == c;
+        if (!seen && is_directory(c)) helper_folders.push_back(c);
+    }
+}
+
+std::string helper_program_path(const std::string& name) {
+    for (const std::string& folder : helper_folders) {
+        std::string path = folder + "/" + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return (helper_folders.empty() ? resource_dir + "/generic" : helper_folders.front()) + "/" + name;
+}
+
 static void build_search_lists() {
     const char* env_path = std::getenv("QUIXORAN_PATH");
     std::string p;
@@ -102,7 +134,10 @@ static void build_search_lists() {
     if (params.Debug) std::printf("Found path: >.|%s<\n", p.c_str());
     find_scratch_directory();
     add_search_dirs(p.c_str(), "r");
-    std::string exec = resource_dir + "/linux|" + resource_dir + "/generic";
+    find_helper_folders();
+    std::string exec;
+    for (const std::string& h : helper_folders) exec += h + "|";
+    exec += resource_dir + "/generic";
     add_search_dirs(exec.c_str(), "x");
     const char* system_plugins = "/usr/local/lib/quixoran/plugins";
     if (is_directory(system_plugins)) add_search_dirs(system_plugins, "x");

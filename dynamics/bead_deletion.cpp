@@ -17,6 +17,7 @@
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/segment_pair_rows.h"
 #include "model/tangle_holders.h"
 

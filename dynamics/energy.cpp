@@ -21,6 +21,7 @@
 #include "invariants/measures.h"
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/segment_pair_rows.h"
 
 EnergyFunction energy_model = md_energy;

@@ -14,6 +14,7 @@
 #include "dynamics/relax.h"
 #include "dynamics/relax_services.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/world.h"
 
 Vec3 last_term_force = {0, 0, 0};

@@ -1,6 +1,8 @@
 // The PostScript page of a knot drawn as beads and cylinders: its own projection of the beads, one
 // disc per bead and depth-ordered cylinder stretches, painted back to front. Never touches the
 // drawing hooks or the knot's arrays (the page positions live in this module's own table).
+#include "export/ps_bead_cylinder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "export/ps_document.h"
 #include "export/ps_fragments.h"
 #include "export/ps_options.h"
+#include "export/ps_text.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"

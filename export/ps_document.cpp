@@ -15,34 +15,11 @@
 #include "export/ps_fragments.h"
 #include "export/ps_modes.h"
 #include "export/ps_options.h"
+#include "export/ps_text.h"
 #include "io/knot_info.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
-
-std::string ps_string_escape(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\\' || c == '(' || c == ')') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 32 || c > 126) {
-            char octal[8];
-            std::snprintf(octal, sizeof octal, "\\%03o", c);
-            out += octal;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-std::string ps_comment_text(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
-    return out;
-}
 
 void write_eps_header(FILE* stream, const std::string& title, int llx, int lly, int urx, int ury) {
     char date[64];

@@ -4,11 +4,6 @@
 #include <cstdio>
 #include <string>
 
-// Text made safe for a PostScript string "( )": backslash and both parentheses escaped, bytes
-// outside printable ASCII written as octal escapes.
-std::string ps_string_escape(const std::string& text);
-// Text made safe for one "%" comment line: carriage returns and line feeds become blanks.
-std::string ps_comment_text(const std::string& text);
 
 void write_eps_header(FILE* stream, const std::string& title, int llx, int lly, int urx, int ury);
 // The page bounding box of the bbox mode (square, full page, smallest) from the projection.

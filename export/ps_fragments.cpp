@@ -1,10 +1,13 @@
-// Owns the PostScript projection and fragment store for the length of one psout: two drawing
-// passes (count, then collect), the markers, the sort, and the hand-over to the document writer.
-// Hidden surfaces come only from the painter's order; nothing is clipped.
+// Owns the PostScript projection and fragment store for the length of one psout: the fragments
+// the drawing passes collect, the markers, the sort order and the fragments' scratch-line form
+// (the older method orders those lines and reads them back). Hidden surfaces come only from the
+// painter's order; nothing is clipped.
 #include "export/ps_fragments.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -13,11 +16,7 @@
 #include "core/parameters.h"
 #include "core/strings.h"
 #include "export/export_services.h"
-#include "export/pdf_output.h"
-#include "export/ps_document.h"
-#include "export/ps_old_method.h"
 #include "export/ps_options.h"
-#include "export/psout.h"
 #include "invariants/crossing_engine.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
@@ -237,157 +236,169 @@ bool fragment_key_less(const PsFragment& a, const PsFragment& b) {
     return a.key < b.key;
 }
 
-// ---- the output ----
+// ---- the scratch-line form of a fragment (the older method orders and reads these lines back) ----
 
-static bool old_method_wanted(const char* method) {
-    return (method && method[0] && match_abbrev(method, "broken")) || broken_method_active ||
-           knot_drawing_mode == 2048 || (show_flags & 0x20000u) || params.psclusters || params.psold;
+namespace {
+
+// "%f" (fixed, six decimals) by std::to_chars, which rounds exactly as printf does and is many
+// times faster: a scratch line holds 14 numbers and a knot tens of thousands of patches.
+char* put_fixed(char* at, char* end, double v) {
+    const std::to_chars_result r = std::to_chars(at, end, v, std::chars_format::fixed, 6);
+    return r.ec == std::errc() ? r.ptr : at;
 }
 
-static void draw_pass(bool strings) {
-    if (strings) collect_string_fragments();
-    else draw_view_window();
+char* put_int(char* at, char* end, int v) {
+    const std::to_chars_result r = std::to_chars(at, end, v);
+    return r.ec == std::errc() ? r.ptr : at;
 }
 
-int write_postscript(std::string& name, const char* method, const char* caption, double number, int argc) {
-    PsProjection& q = ps_projection;
-    if (knot.bead_count == 0) {
-        print_text("nothing to output\n");
-        return 0;
-    }
-    if (knot_drawing_mode & (2 | 16)) return write_bead_cylinder_postscript(name, argc, number);
-    if (old_method_wanted(method)) {
-        print_text("reverting to old method for PostScript output\n");
-        return write_old_postscript(name, method, caption, number, argc);
-    }
-    if (refuse_out_of_range_knot()) return 0;
-    q.comparisons = 0;
-    q.count = 0;
-    q.capacity = 0;
-    q.patch_counter = 0;
-    q.current_angle = 0;
-    if (argc < 1 || name.empty()) name = "psout";
-    if (!ends_with_nocase(name, ps_options.extension.c_str())) name += ps_options.extension;
-    FILE* f = nullptr;
-    if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 0;
-
-    const int mode = params.psmode;
-    q.string_family = mode >= 40 && mode <= 60;
-    if (mode == 40 || mode == 41 || mode == 44 || mode == 45) q.string_kind = 1;
-    else if (mode == 42 || mode == 43) q.string_kind = 2;
-    else if (q.string_family && q.string_kind == 0) q.string_kind = 1;
-
-    q.xmin = q.ymin = 100000;
-    q.xmax = q.ymax = -100000;
-    q.s = 1;
-    q.xs = q.ys = q.xt = q.yt = 0;
-    const double* m = view_matrix.m;
-    q.X = Vec3{static_cast<float>(m[0]), static_cast<float>(m[4]), static_cast<float>(m[8])};
-    q.Y = Vec3{static_cast<float>(m[1]), static_cast<float>(m[5]), static_cast<float>(m[9])};
-    cross_product(&q.D, &q.X, &q.Y);
-    normalize_vector(&q.D, &q.D);
-    normalize_vector(&q.X, &q.X);
-    normalize_vector(&q.Y, &q.Y);
-
-    // Pass 1: the extent in view units (s = 1, no offsets) and the number of fragments.
-    q.collecting = false;
-    if (!q.string_family) {
-        fix_twist_for_export(0);
-        stash_draw_method(0);
-        set_draw_method("postscript");
-    }
-    print_text("finding scale factors -- ");
-    if (q.string_family) q.capacity = static_cast<size_t>(collect_string_fragments());
-    else {
-        draw_view_window();
-        q.capacity = static_cast<size_t>(q.patch_counter);
-    }
-    print_text("done  ");
-
-    const PsOptions& o = ps_options;
-    double px0, py0, px1, py1;
-    if (o.phantom && std::sscanf(o.phantom, "%lf %lf %lf %lf", &px0, &py0, &px1, &py1) == 4) {
-        q.xmin = px0;
-        q.ymin = py0;
-        q.xmax = px1;
-        q.ymax = py1;
-        print_std_string(format_to_string("using phantom knot with extent (%.3f, %.3f) to (%.3f, %.3f)\n", q.xmin,
-                                          q.ymin, q.xmax, q.ymax));
-    } else {
-        if (o.phantom) report_formatted_string("!phantom extent `%s' is not four numbers, using the knot's", o.phantom);
-        const double widen = (mode >= 40 && mode <= 49 ? params.sradius : params.psmargin) / 2.0;
-        q.xmin -= widen;
-        q.ymin -= widen;
-        q.xmax += widen;
-        q.ymax += widen;
-    }
-    q.xr = q.xmax - q.xmin;
-    q.yr = q.ymax - q.ymin;
-    q.range_max = std::max(q.xr, q.yr);
-    if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
-        report_message("!x or y range is zero.");
-        close_file(f);
-        if (!q.string_family) stash_draw_method(1);
-        return 0;
-    }
-    q.xs = (q.xmin + q.xmax) / 2;
-    q.ys = (q.ymin + q.ymax) / 2;
-    const int* box = o.square_bbox;
-    q.s = params.psscale > 0 ? params.psscale : std::min((box[2] - box[0]) / q.xr, (box[3] - box[1]) / q.yr);
-    q.xt = (box[0] + box[2]) / 2.0;
-    q.yt = (box[1] + box[3]) / 2.0;
-
-    q.capacity += 21;
-    if (params.psxing) q.capacity += static_cast<size_t>(add_crossing_markers(false));
-    q.store.assign(q.capacity, PsFragment{});
-    q.count = 0;
-    print_text("writing raw data -- ");
-    q.collecting = true;
-    add_depth_markers(true);
-    if (params.psxing) add_crossing_markers(true);
-    draw_pass(q.string_family);
-    q.collecting = false;
-    if (!q.string_family) stash_draw_method(1);
-    if (q.count != q.capacity) {
-        std::fprintf(stderr, " *** number of fragments different from maximum index: %zu %zu %ld\n\n", q.count,
-                     q.capacity, static_cast<long>(q.count) - static_cast<long>(q.capacity));
-        close_file(f);
-        q.store.clear();
-        q.store.shrink_to_fit();
-        return 0;
-    }
-    print_text("done  ");
-    if (params.pssort) {
-        print_text("sorting -- ");
-        std::stable_sort(q.store.begin(), q.store.end(), fragment_key_less);
-        if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
-    } else {
-        print_text("\n*** NOT sorting *** -- ");
-    }
-    print_text("done.\nwriting PostScript ");
-    write_ps_document(f, name, method ? method : "", caption ? caption : "");
-    const int closed = close_file(f);
-    q.store.clear();
-    q.store.shrink_to_fit();
-    if (!closed) return 0;
-    if (!q.quiet) print_formatted_string("PostScript written to file `%s'.\n", name.c_str());
-    return 1;
+// Numbers beyond 1e300 would not fit the line buffer in fixed notation: printf writes them.
+bool fits_fixed(const double* v, int n) {
+    for (int i = 0; i < n; i++)
+        if (!(std::fabs(v[i]) < 1e30)) return false;
+    return true;
 }
 
-int psout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
-    std::string name = argument_word(argv, 1, argc);
-    write_postscript(name, argument_word(argv, 2, argc), argument_word(argv, 3, argc), doubles[1], argc);
-    return 1;
+}  // namespace
+
+void write_scratch_patch_line(FILE* out, const PsFragment& f) {
+    const double* p = f.points;
+    const double* s = f.shades;
+    const double v[13] = {f.key, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], s[0], s[1], s[2], s[3]};
+    const double angle = static_cast<double>(f.angle);
+    if (!fits_fixed(v, 13) || !fits_fixed(&angle, 1)) {
+        std::fprintf(out, "%f %f %f %f %f %f %f %f %f %f %f %f %f %d", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
+                     v[8], v[9], v[10], v[11], v[12], f.component);
+        if (params.psmode == 11) std::fprintf(out, "  %f\n", angle);
+        else if (params.psmode == 30) std::fprintf(out, " %d\n", f.patch_index);
+        else std::fputc('\n', out);
+        return;
+    }
+    char line[640];
+    char *at = line, *end = line + sizeof line;
+    for (int i = 0; i < 13; i++) {
+        at = put_fixed(at, end, v[i]);
+        *at++ = ' ';
+    }
+    at = put_int(at, end, f.component);
+    if (params.psmode == 11) {
+        *at++ = ' ';
+        *at++ = ' ';
+        at = put_fixed(at, end, angle);
+    } else if (params.psmode == 30) {
+        *at++ = ' ';
+        at = put_int(at, end, f.patch_index);
+    }
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(at - line), out);
 }
 
-void register_postscript_commands() {
-    register_command("psout", psout_command);
-    register_command("pdfout", pdfout_command);
-    register_command("psoption,psop", psoption_command);
-    register_command("pspattern,pspat", pspattern_command);
+void write_scratch_string_line(FILE* out, const PsFragment& f) {
+    const double* p = f.points;
+    const double v[7] = {f.key, p[0], p[1], p[2], p[3], p[4], p[5]};
+    if (!fits_fixed(v, 7)) {
+        std::fprintf(out, "%f %f %f %f %f %f %f 0 0 %d\n", v[0], v[1], v[2], v[3], v[4], v[5], v[6], f.component);
+        return;
+    }
+    char line[400];
+    char *at = line, *end = line + sizeof line;
+    for (int i = 0; i < 7; i++) {
+        at = put_fixed(at, end, v[i]);
+        *at++ = ' ';
+    }
+    *at++ = '0';
+    *at++ = ' ';
+    *at++ = '0';
+    *at++ = ' ';
+    at = put_int(at, end, f.component);
+    *at++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(at - line), out);
 }
 
-int write_postscript_named(const char* name) {
-    std::string file = name ? name : "";
-    return write_postscript(file, "", "", 0, 1);
+namespace {
+
+struct ScratchLine {
+    double key;
+    size_t index;
+};
+
+// The leading number as sort -n reads it: blanks, an optional minus, digits with one decimal
+// point. Anything else ends it; no digits at all read as 0.
+double leading_number(const std::string& line) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) i++;
+    const size_t start = i;
+    if (i < line.size() && line[i] == '-') i++;
+    bool digits = false, point = false;
+    for (; i < line.size(); i++) {
+        const char c = line[i];
+        if (c >= '0' && c <= '9') digits = true;
+        else if (c == '.' && !point) point = true;
+        else break;
+    }
+    double v = 0;
+    if (!digits) return 0;
+    std::from_chars(line.data() + start, line.data() + i, v);
+    return v;
+}
+
+}  // namespace
+
+void order_scratch_lines(std::vector<std::string>& lines, bool sort) {
+    if (!sort) return;
+    std::vector<ScratchLine> keyed;
+    keyed.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); i++) {
+        const double key = leading_number(lines[i]);
+        keyed.push_back({key, i});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&lines](const ScratchLine& a, const ScratchLine& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return lines[a.index] < lines[b.index];
+    });
+    std::vector<std::string> ordered;
+    ordered.reserve(lines.size());
+    for (const ScratchLine& k : keyed) ordered.push_back(std::move(lines[k.index]));
+    lines.swap(ordered);
+}
+
+// Markers keep their data in the places the data-line writer reads: depth level in points[0];
+// crossing x, y, lower and upper angle, sign, number in points[0..5]; cluster x, y in points[0..1];
+// spin-plane point k, x, y in points[0..2] (the line holds k, 1, x, y).
+// Reads one number of the line (blanks first); false when there is none.
+static bool next_number(const char*& at, const char* end, double* v) {
+    while (at < end && (*at == ' ' || *at == '\t')) at++;
+    const std::from_chars_result r = std::from_chars(at, end, *v);
+    if (r.ec != std::errc() || r.ptr == at) return false;
+    at = r.ptr;
+    return true;
+}
+
+bool parse_scratch_line(const std::string& line, bool patch, int mode, PsFragment* f) {
+    const int numbers = patch ? 13 : 9;
+    double v[13];
+    const char* at = line.data();
+    const char* end = at + line.size();
+    for (int i = 0; i < numbers; i++)
+        if (!next_number(at, end, &v[i])) return false;
+    double component = 0;
+    if (!next_number(at, end, &component) || component != std::floor(component) || component < -4 ||
+        component > 1e9)
+        return false;
+    *f = PsFragment{};
+    f->key = v[0];
+    f->component = static_cast<int>(component);
+    if (f->component == kPsSpinPlaneMarker) {
+        f->points[0] = v[1];
+        f->points[1] = v[3];
+        f->points[2] = v[4];
+        return true;
+    }
+    for (int i = 0; i < (patch ? 8 : 6); i++) f->points[i] = v[1 + i];
+    if (!patch || f->component < 0) return true;
+    for (int i = 0; i < 4; i++) f->shades[i] = v[9 + i];
+    double extra = 0;
+    if (mode == 11 && next_number(at, end, &extra)) f->angle = static_cast<float>(extra);
+    else if (mode == 30 && next_number(at, end, &extra)) f->patch_index = static_cast<int>(extra);
+    return true;
 }

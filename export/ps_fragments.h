@@ -1,5 +1,6 @@
 // The PostScript picture as flat fragments in page coordinates: the projection of the view, the
-// two drawing passes, the depth markers and crossing markers, the sort, and the psout command.
+// fragments of the two drawing passes, the depth and crossing markers, the sort and the
+// fragments' scratch lines; psout itself is export/psout.h.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -46,10 +47,6 @@ void ps_page_point(const Vec3& p, double* x, double* y);
 // A point of the knot in view units (X.P, Y.P), as toPS takes it.
 void ps_view_point(const Vec3& p, double* x, double* y);
 
-// The whole output: the file name (default "psout", the extension added), the method word (a
-// prefix of "broken" takes the old method), the caption of the shaded modes, the number of the
-// method word and the argument count. Returns 1 when the document was written.
-int write_postscript(std::string& name, const char* method, const char* caption, double number, int argc);
 
 // End-of-patch hooks of the drawing methods "postscript" and "broken-postscript".
 void ps_emit_patch_fragment();
@@ -66,13 +63,7 @@ int add_crossing_markers(bool store);
 // The sort's order: a strict less-than on the keys (equal keys keep their drawing order).
 bool fragment_key_less(const PsFragment& a, const PsFragment& b);
 
-int psout_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
-void register_postscript_commands();
 
-// Hand-overs to the other PostScript methods (bead and cylinder drawings; the older file-based
-// method for broken surfaces, spun surfaces, spin planes and clusters).
-int write_bead_cylinder_postscript(std::string& name, int argc, double number);
-int write_old_postscript(std::string& name, const char* method, const char* caption, double number, int argc);
 
 // The tangle holders' discs drawn on the page: radius and centre in knot coordinates. The tangle
 // tool fills the hook; while it is empty there are no holders.
@@ -81,3 +72,18 @@ struct PsHolderDisc {
 };
 extern std::vector<PsHolderDisc> (*ps_holder_discs_hook)();
 std::vector<PsHolderDisc> ps_holder_discs();
+
+// One fragment as a scratch line: the patch form (key, four corners, four shades, component; the
+// angle for psmode 11, the patch index for psmode 30) and the string form (key, previous bead,
+// bead, next bead, two zeros, component).
+void write_scratch_patch_line(FILE* stream, const PsFragment& f);
+void write_scratch_string_line(FILE* stream, const PsFragment& f);
+
+// Lines ordered as "sort -n" orders them in the C locale: ascending leading number (a line
+// without one counts as 0), equal numbers by the whole line byte by byte (sort's last resort; for
+// numbers written alike that is the rest of the line); with sort false they keep their order.
+void order_scratch_lines(std::vector<std::string>& lines, bool sort);
+// A scratch line back as a fragment: the patch form when patch is true, else the string form;
+// mode is the psmode the line was written with (the angle of 11, the patch index of 30). False
+// for a line of neither form.
+bool parse_scratch_line(const std::string& line, bool patch, int mode, PsFragment* f);

@@ -13,7 +13,6 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/switches.h"
-#include "export/psout.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/world.h"

@@ -90,3 +90,7 @@ int psoption_command(char argv[][kWordSize], int* ints, double* doubles, unsigne
 int pspattern_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 // The pattern command as the writers call it ("pass" resizes quietly to psN x psM).
 void run_pspattern(const char* word, int argc);
+
+// Start-up and the reset: the first call reads the page-size table; every call restores the
+// PostScript defaults through psoption command lines.
+void init_psout_options();

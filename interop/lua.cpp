@@ -17,6 +17,7 @@
 #include "interop/lua_compat.h"
 
 LuaMachine* default_lua_machine = nullptr;
+void (*lua_program_functions)(lua_State* L) = nullptr;
 unsigned char lua_line_mode = 0;
 unsigned char lua_stack_check = 0;
 unsigned char lua_debug_flag = 0;
@@ -147,7 +148,7 @@ bool init_lua_machine(LuaMachine* machine, const char* name) {
     }
     ensure_closed_at_exit();
     lua_State* L = machine->state;
-    register_lua_program_functions(L);
+    if (lua_program_functions) lua_program_functions(L);
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
         std::string path = "./?.lua;" + resource_dir + "/Lua/?.lua";

@@ -57,8 +57,8 @@ void report_lua_status(lua_State* L);
 // as running; the error (if any) is left on the stack. Returns the Lua status.
 int call_lua_protected(LuaMachine* machine, int nargs, int nresults);
 
-// The program functions (lua_functions.cpp, lua_capture.cpp) and the command (lua_command.cpp).
-void register_lua_program_functions(lua_State* L);
-void register_lua_command();
+// The program functions (executeQX and the rest) that every new state gets, filled at start-up so
+// that the interpreter does not reach up to the files that define them. Null: bare states.
+extern void (*lua_program_functions)(lua_State* L);
 // Prints "stack (%d entr%s):" and each entry, then runs "echo -f".
 void dump_lua_stack(lua_State* L);

@@ -1,6 +1,8 @@
 // The lua command: runs Lua files and text in the default machine "VM" and in named machines,
 // switches Lua line mode on, sets the callbacks and shows the machines' state. Keywords are
 // compared exactly. Nothing of it runs in secure mode or from a knot file's command lines.
+#include "interop/lua_command.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -5,6 +5,9 @@
 
 struct lua_State;
 
+// Registers the functions below as globals of a new state (lua.cpp calls it through its hook).
+void register_lua_program_functions(lua_State* L);
+
 // ---- lua_functions.cpp
 int lua_executeQX_orig(lua_State* L);
 int lua_executeQX(lua_State* L);

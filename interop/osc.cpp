@@ -121,7 +121,7 @@ static int osc_command(char argv[][kWordSize], int* ints, double*, unsigned char
     if (!graphics_enabled) return 1;
     if (!osc_manager) {
         osc_manager = new OSCManager;
-        osc_manager->path_to_dump_osc = format_to_string("%s/linux/dumpOSC-%s", resource_dir.c_str(), architecture_text());
+        osc_manager->path_to_dump_osc = helper_program_path(format_to_string("dumpOSC-%s", architecture_text()));
         reset_line_assembler(&osc_manager->assembler);
         std::printf("%s\n", osc_manager->path_to_dump_osc.c_str());
         std::fflush(stdout);

@@ -20,6 +20,7 @@
 #include "invariants/exact_orientation.h"
 #include "invariants/invariant_services.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 
 const char* const kXingProjectionNames[5] = {"x", "y", "z", "view", "test"};
 

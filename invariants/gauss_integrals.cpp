@@ -16,6 +16,7 @@
 #include "invariants/exact_gauss_kernel.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/segment_pair_rows.h"
 
 double gauss_acn_sum = 0;

@@ -62,11 +62,10 @@ std::string program_path() {
     const std::string& name = executable_name;
     if (name[0] == '/') return name;
     if (local_program) return "./" + name;
-    for (const char* folder : {"/linux/", "/generic/"}) {
-        std::string path = resource_dir + folder + name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return resource_dir + "/linux/" + name;
+    std::string path = helper_program_path(name);
+    if (access(path.c_str(), X_OK) == 0) return path;
+    std::string generic = resource_dir + "/generic/" + name;
+    return access(generic.c_str(), X_OK) == 0 ? generic : path;
 }
 
 void print_unknot() {

@@ -16,6 +16,7 @@
 #include "invariants/invariant_services.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/knot_measures.h"
 #include "model/knot_memory.h"
 #include "model/principal_axes.h"

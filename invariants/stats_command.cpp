@@ -12,6 +12,7 @@
 #include "core/vec.h"
 #include "io/safe_file.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 
 namespace {
 

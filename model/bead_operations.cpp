@@ -16,6 +16,7 @@
 #include "model/knot_measures.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/knot_hooks.h"
 
 static std::vector<int32_t> marks;

@@ -2,6 +2,7 @@
 // and the knot-changed update. Nothing here stores undo snapshots except the allocation's ".alloc".
 #include "model/knot_flags.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 
 #include <algorithm>
 #include <cmath>

@@ -185,8 +185,7 @@ int component_bead_count(int component);
 // The index of the first component whose last bead is not below the bead; 0 when none.
 int component_holding_bead(int bead);
 
-// ---- Iterators (model/segment_iterators.h) ----
-#include "model/segment_iterators.h"
+// The iterators over beads, segments and segment pairs are model/segment_iterators.h.
 
 // Pair callbacks of the pairs command.
 extern int nonadjacent_query_cylinder; // the segment whose partners print_bead_component lists

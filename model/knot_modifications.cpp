@@ -15,6 +15,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/knot_flags.h"
 #include "model/knot_hooks.h"
 #include "model/world.h"

@@ -9,6 +9,7 @@
 
 #include "core/parallel.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 
 struct PairRow {
     int i, c;

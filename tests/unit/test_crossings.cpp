@@ -969,7 +969,7 @@ TEST_F(CrossingTest, HomflyProgramFailuresAndFormats) {
     EXPECT_EQ(run("homfly executable ../bin/homfly"), " *** not a program name or absolute path: `../bin/homfly'\n");
     EXPECT_EQ(run("homfly executable sub/homfly"), " *** not a program name or absolute path: `sub/homfly'\n");
     run("homfly executable nosuchprogram");
-    EXPECT_EQ(run("homfly"), " *** can't find the HOMFLY program `" + resource_dir + "/linux/nosuchprogram'\n");
+    EXPECT_EQ(run("homfly"), " *** can't find the HOMFLY program `" + helper_program_path("nosuchprogram") + "'\n");
     run("homfly executable homfly");
     secure_mode = 1;
     EXPECT_EQ(run("homfly"), " *** secure mode: not running `homfly'\n");

@@ -184,11 +184,11 @@ TEST(DiagramEngine, DrawingSeparatesTheStrandsAtEveryCrossing) {
 // ---- The program itself, as the construct command runs it.
 
 #if defined(__aarch64__) || defined(__arm64__)
-const char* const kProgram = QX_SOURCE_HOME "/resource/linux/QX-cons-diagram-arm64";
+const char* const kProgram = QX_HELPER_DIR "/QX-cons-diagram-arm64";
 #elif defined(__x86_64__)
-const char* const kProgram = QX_SOURCE_HOME "/resource/linux/QX-cons-diagram-x86_64";
+const char* const kProgram = QX_HELPER_DIR "/QX-cons-diagram-x86_64";
 #else
-const char* const kProgram = QX_SOURCE_HOME "/resource/linux/QX-cons-diagram-unknown";
+const char* const kProgram = QX_HELPER_DIR "/QX-cons-diagram-unknown";
 #endif
 
 std::vector<std::string> run_program(const std::vector<std::string>& args) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kProgram = QX_SOURCE_HOME "/resource/linux/homfly";
+const char* const kProgram = QX_HELPER_DIR "/homfly";
 
 struct ProgramRun {
     int status = -1;

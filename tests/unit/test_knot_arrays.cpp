@@ -12,6 +12,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "tests/unit/knot_test_support.h"
 
 namespace {

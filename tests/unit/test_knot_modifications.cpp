@@ -21,6 +21,7 @@
 #include "model/knot_measures.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 #include "model/knot_modifications.h"
 #include "dynamics/mangling.h"
 #include "model/hausdorff.h"

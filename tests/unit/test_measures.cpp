@@ -27,6 +27,7 @@
 #include "knot_test_support.h"
 #include "model/knot_measures.h"
 #include "output_capture.h"
+#include "model/segment_iterators.h"
 
 void register_measure_commands();
 void register_stats_command();

@@ -18,6 +18,7 @@
 #include "dynamics/segment_distance.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
+#include "model/segment_iterators.h"
 
 namespace {
 using namespace relax_test;

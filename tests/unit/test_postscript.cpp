@@ -9,6 +9,7 @@
 
 #include "core/parameters.h"
 #include "export/ps_document.h"
+#include "export/ps_text.h"
 #include "export/ps_fragments.h"
 #include "export/ps_modes.h"
 #include "export/ps_options.h"

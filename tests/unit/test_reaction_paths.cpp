@@ -228,7 +228,7 @@ TEST_F(ReactionPaths, ConstructorPairFilesHoldTheInProcessLists) {
     } rows[] = {{7, 3, 4, 0, "tsolver distances \"%s.pairs\" %d"}, {13, 3, 5, 7, "tsolver rpdata 13 3 %d \"%s.pairs\""}};
     for (const Row& r : rows) {
         std::string base = make_temp_file_name();
-        std::string command = std::string(QX_SOURCE_HOME "/resource/linux/QX-cons-KnotDistance ") + base + " 0 2718281 " +
+        std::string command = std::string(QX_HELPER_DIR "/QX-cons-KnotDistance ") + base + " 0 2718281 " +
                               std::to_string(r.p) + " " + std::to_string(r.q) + " /no#20such/file /tmp " +
                               std::to_string(r.flags) + (r.bound ? " " + std::to_string(r.bound) : "") + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");

@@ -273,7 +273,7 @@ TEST_F(ZooFiles, MarkedEntryWithoutAFileIsNotReflected) {
 
 // Legacy mode asks the outside QX-cons-tzoo, which hands the same page back through a pair file.
 TEST_F(ZooFiles, LegacyTangleZooComesFromTheConstructor) {
-    add_search_dirs(QX_SOURCE_HOME "/resource/linux", "x");
+    add_search_dirs(QX_HELPER_DIR, "x");
     velmora_state.legacy = 1;
     FractionList list;
     list.indexed = 1;

@@ -1,0 +1,183 @@
+// Owns psout: it chooses the bead-and-cylinder, older or current method, runs the drawing passes
+// into the fragment store and hands the sorted fragments to the document writer.
+#include "export/psout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/files.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/strings.h"
+#include "export/export_services.h"
+#include "export/pdf_output.h"
+#include "export/ps_bead_cylinder.h"
+#include "export/ps_document.h"
+#include "export/ps_fragments.h"
+#include "export/ps_old_method.h"
+#include "export/ps_options.h"
+#include "model/draw_mode.h"
+#include "model/knot_arrays.h"
+#include "model/view_matrix.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
+#include "render/overlays/scene_extras.h"
+#include "render/tubes/smooth_tubes.h"
+
+// ---- the output ----
+
+static bool old_method_wanted(const char* method) {
+    return (method && method[0] && match_abbrev(method, "broken")) || broken_method_active ||
+           knot_drawing_mode == 2048 || (show_flags & 0x20000u) || params.psclusters || params.psold;
+}
+
+static void draw_pass(bool strings) {
+    if (strings) collect_string_fragments();
+    else draw_view_window();
+}
+
+int write_postscript(std::string& name, const char* method, const char* caption, double number, int argc) {
+    PsProjection& q = ps_projection;
+    if (knot.bead_count == 0) {
+        print_text("nothing to output\n");
+        return 0;
+    }
+    if (knot_drawing_mode & (2 | 16)) return write_bead_cylinder_postscript(name, argc, number);
+    if (old_method_wanted(method)) {
+        print_text("reverting to old method for PostScript output\n");
+        return write_old_postscript(name, method, caption, number, argc);
+    }
+    if (refuse_out_of_range_knot()) return 0;
+    q.comparisons = 0;
+    q.count = 0;
+    q.capacity = 0;
+    q.patch_counter = 0;
+    q.current_angle = 0;
+    if (argc < 1 || name.empty()) name = "psout";
+    if (!ends_with_nocase(name, ps_options.extension.c_str())) name += ps_options.extension;
+    FILE* f = nullptr;
+    if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 0;
+
+    const int mode = params.psmode;
+    q.string_family = mode >= 40 && mode <= 60;
+    if (mode == 40 || mode == 41 || mode == 44 || mode == 45) q.string_kind = 1;
+    else if (mode == 42 || mode == 43) q.string_kind = 2;
+    else if (q.string_family && q.string_kind == 0) q.string_kind = 1;
+
+    q.xmin = q.ymin = 100000;
+    q.xmax = q.ymax = -100000;
+    q.s = 1;
+    q.xs = q.ys = q.xt = q.yt = 0;
+    const double* m = view_matrix.m;
+    q.X = Vec3{static_cast<float>(m[0]), static_cast<float>(m[4]), static_cast<float>(m[8])};
+    q.Y = Vec3{static_cast<float>(m[1]), static_cast<float>(m[5]), static_cast<float>(m[9])};
+    cross_product(&q.D, &q.X, &q.Y);
+    normalize_vector(&q.D, &q.D);
+    normalize_vector(&q.X, &q.X);
+    normalize_vector(&q.Y, &q.Y);
+
+    // Pass 1: the extent in view units (s = 1, no offsets) and the number of fragments.
+    q.collecting = false;
+    if (!q.string_family) {
+        fix_twist_for_export(0);
+        stash_draw_method(0);
+        set_draw_method("postscript");
+    }
+    print_text("finding scale factors -- ");
+    if (q.string_family) q.capacity = static_cast<size_t>(collect_string_fragments());
+    else {
+        draw_view_window();
+        q.capacity = static_cast<size_t>(q.patch_counter);
+    }
+    print_text("done  ");
+
+    const PsOptions& o = ps_options;
+    double px0, py0, px1, py1;
+    if (o.phantom && std::sscanf(o.phantom, "%lf %lf %lf %lf", &px0, &py0, &px1, &py1) == 4) {
+        q.xmin = px0;
+        q.ymin = py0;
+        q.xmax = px1;
+        q.ymax = py1;
+        print_std_string(format_to_string("using phantom knot with extent (%.3f, %.3f) to (%.3f, %.3f)\n", q.xmin,
+                                          q.ymin, q.xmax, q.ymax));
+    } else {
+        if (o.phantom) report_formatted_string("!phantom extent `%s' is not four numbers, using the knot's", o.phantom);
+        const double widen = (mode >= 40 && mode <= 49 ? params.sradius : params.psmargin) / 2.0;
+        q.xmin -= widen;
+        q.ymin -= widen;
+        q.xmax += widen;
+        q.ymax += widen;
+    }
+    q.xr = q.xmax - q.xmin;
+    q.yr = q.ymax - q.ymin;
+    q.range_max = std::max(q.xr, q.yr);
+    if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
+        report_message("!x or y range is zero.");
+        close_file(f);
+        if (!q.string_family) stash_draw_method(1);
+        return 0;
+    }
+    q.xs = (q.xmin + q.xmax) / 2;
+    q.ys = (q.ymin + q.ymax) / 2;
+    const int* box = o.square_bbox;
+    q.s = params.psscale > 0 ? params.psscale : std::min((box[2] - box[0]) / q.xr, (box[3] - box[1]) / q.yr);
+    q.xt = (box[0] + box[2]) / 2.0;
+    q.yt = (box[1] + box[3]) / 2.0;
+
+    q.capacity += 21;
+    if (params.psxing) q.capacity += static_cast<size_t>(add_crossing_markers(false));
+    q.store.assign(q.capacity, PsFragment{});
+    q.count = 0;
+    print_text("writing raw data -- ");
+    q.collecting = true;
+    add_depth_markers(true);
+    if (params.psxing) add_crossing_markers(true);
+    draw_pass(q.string_family);
+    q.collecting = false;
+    if (!q.string_family) stash_draw_method(1);
+    if (q.count != q.capacity) {
+        std::fprintf(stderr, " *** number of fragments different from maximum index: %zu %zu %ld\n\n", q.count,
+                     q.capacity, static_cast<long>(q.count) - static_cast<long>(q.capacity));
+        close_file(f);
+        q.store.clear();
+        q.store.shrink_to_fit();
+        return 0;
+    }
+    print_text("done  ");
+    if (params.pssort) {
+        print_text("sorting -- ");
+        std::stable_sort(q.store.begin(), q.store.end(), fragment_key_less);
+        if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
+    } else {
+        print_text("\n*** NOT sorting *** -- ");
+    }
+    print_text("done.\nwriting PostScript ");
+    write_ps_document(f, name, method ? method : "", caption ? caption : "");
+    const int closed = close_file(f);
+    q.store.clear();
+    q.store.shrink_to_fit();
+    if (!closed) return 0;
+    if (!q.quiet) print_formatted_string("PostScript written to file `%s'.\n", name.c_str());
+    return 1;
+}
+
+int psout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    std::string name = argument_word(argv, 1, argc);
+    write_postscript(name, argument_word(argv, 2, argc), argument_word(argv, 3, argc), doubles[1], argc);
+    return 1;
+}
+
+void register_postscript_commands() {
+    register_command("psout", psout_command);
+    register_command("pdfout", pdfout_command);
+    register_command("psoption,psop", psoption_command);
+    register_command("pspattern,pspat", pspattern_command);
+}
+
+int write_postscript_named(const char* name) {
+    std::string file = name ? name : "";
+    return write_postscript(file, "", "", 0, 1);
+}
