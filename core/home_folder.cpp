@@ -20,7 +20,6 @@
 #define QX_BUILD_HELPER_DIR ""
 #endif
 
-std::vector<std::string> helper_folders;
 
 static std::string versions_file_name(const std::string& folder) {
     std::string suffix = "-" + std::to_string(kHomeBuildNumber);
@@ -98,8 +97,11 @@ static std::string canonical(const std::string& path) {
 // The helpers are machine code, so they live with the executable, never in the home folder: a
 // build writes them beside the program, an install into libexec. The build folder comes last so
 // that test programs built in a subfolder of it find the helpers too.
-static void find_helper_folders() {
-    helper_folders.clear();
+const std::vector<std::string>& helper_folders() {
+    static std::vector<std::string> folders;
+    static bool found = false;
+    if (found) return folders;
+    found = true;
     std::vector<std::string> candidates;
     std::string exe_dir = executable_folder();
     if (!exe_dir.empty()) {
@@ -109,17 +111,19 @@ static void find_helper_folders() {
     if (QX_BUILD_HELPER_DIR[0]) candidates.push_back(canonical(QX_BUILD_HELPER_DIR));
     for (const std::string& c : candidates) {
         bool seen = false;
-        for (const std::string& h : helper_folders) seen = seen || h == c;
-        if (!seen && is_directory(c)) helper_folders.push_back(c);
+        for (const std::string& h : folders) seen = seen || h == c;
+        if (!seen && is_directory(c)) folders.push_back(c);
     }
+    return folders;
 }
 
 std::string helper_program_path(const std::string& name) {
-    for (const std::string& folder : helper_folders) {
+    for (const std::string& folder : helper_folders()) {
         std::string path = folder + "/" + name;
         if (access(path.c_str(), X_OK) == 0) return path;
     }
-    return (helper_folders.empty() ? resource_dir + "/generic" : helper_folders.front()) + "/" + name;
+    const std::vector<std::string>& folders = helper_folders();
+    return (folders.empty() ? resource_dir + "/generic" : folders.front()) + "/" + name;
 }
 
 static void build_search_lists() {
@@ -134,9 +138,8 @@ static void build_search_lists() {
     if (params.Debug) std::printf("Found path: >.|%s<\n", p.c_str());
     find_scratch_directory();
     add_search_dirs(p.c_str(), "r");
-    find_helper_folders();
     std::string exec;
-    for (const std::string& h : helper_folders) exec += h + "|";
+    for (const std::string& h : helper_folders()) exec += h + "|";
     exec += resource_dir + "/generic";
     add_search_dirs(exec.c_str(), "x");
     const char* system_plugins = "/usr/local/lib/quixoran/plugins";

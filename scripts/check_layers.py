@@ -4,6 +4,7 @@
 The order comes from cmake/Layers.cmake. Two checks:
   check_layers.py [REPO]                 every #include "folder/..." in a layer folder names its own
                                          folder or one below it
+                                         and no header includes itself through others
   check_layers.py --objects LIST [REPO]  in the built object files (LIST: lines "layer path"), every
                                          symbol a layer uses is defined in that layer or below, and
                                          no weak definition below is replaced by a higher layer's
@@ -15,6 +16,7 @@ import subprocess
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"')
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_ENDINGS = (".cpp", ".h", ".inc", ".c", ".hpp")
 
 
@@ -48,6 +50,41 @@ def check_includes(repo, layers):
                             where = os.path.relpath(path, repo)
                             problems.append(f"{where}:{number}: {layer} includes {m.group(1)}, a higher layer: {line.strip()}")
     return problems
+
+
+def check_circles(repo, layers):
+    """Headers that include themselves through other headers: each circle once, smallest first."""
+    graph = {}
+    for layer in layers:
+        for folder, _, files in os.walk(os.path.join(repo, layer)):
+            for name in files:
+                if not name.endswith((".h", ".inc", ".hpp")):
+                    continue
+                path = os.path.relpath(os.path.join(folder, name), repo)
+                with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as f:
+                    graph[path] = [m.group(1) for m in map(ANY_INCLUDE.match, f) if m]
+    circles = set()
+    state = {}
+
+    def visit(node, trail):
+        state[node] = 1
+        trail.append(node)
+        for target in graph.get(node, ()):
+            if target not in graph:
+                continue
+            if state.get(target) == 1:
+                ring = trail[trail.index(target):]
+                start = ring.index(min(ring))
+                circles.add(tuple(ring[start:] + ring[:start]))
+            elif target not in state:
+                visit(target, trail)
+        trail.pop()
+        state[node] = 2
+
+    for node in sorted(graph):
+        if node not in state:
+            visit(node, [])
+    return [f"include circle: {' -> '.join(ring + (ring[0],))}" for ring in sorted(circles)]
 
 
 def symbols(path):
@@ -98,14 +135,14 @@ def main(argv):
         args = args[2:]
     repo = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
     layers = read_layers(repo)
-    problems = check_objects(listing, layers) if listing else check_includes(repo, layers)
+    problems = check_objects(listing, layers) if listing else check_includes(repo, layers) + check_circles(repo, layers)
     for p in problems:
         print(p)
     what = "symbols" if listing else "includes"
     if problems:
-        print(f"check_layers: {len(problems)} {what} point up the layers ({' < '.join(layers)})")
+        print(f"check_layers: {len(problems)} {what} point up the layers or close a circle ({' < '.join(layers)})")
         return 1
-    print(f"check_layers: every {what[:-1]} looks down ({' < '.join(layers)})")
+    print(f"check_layers: every {what[:-1]} looks down{'' if listing else ', no header includes itself'} ({' < '.join(layers)})")
     return 0
 
 

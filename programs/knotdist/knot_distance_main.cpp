@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/files.h"
@@ -30,12 +31,22 @@ bool parse_int(const std::string& text, int* value) {
     return true;
 }
 
-// The data sits beside the program's resource folder: <home>/resource/knot-distances.lzwe.
+#ifndef QX_SOURCE_HOME
+#define QX_SOURCE_HOME ""
+#endif
+
+// The data is the home folder's resource/knot-distances.lzwe: the home named by QUIXORAN_HOME,
+// else the installed one (this program in <prefix>/libexec/quixoran, the home in
+// <prefix>/share/quixoran), else the source tree's home this program was built from.
 std::string data_path(const char* program) {
+    const std::string file = "/resource/knot-distances.lzwe";
+    if (const char* home = std::getenv("QUIXORAN_HOME")) return home + file;
     std::string self = program;
     size_t slash = self.rfind('/');
     std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
-    return dir + "/../knot-distances.lzwe";
+    std::string installed = dir + "/../../share/quixoran" + file;
+    if (access(installed.c_str(), R_OK) == 0 || !QX_SOURCE_HOME[0]) return installed;
+    return QX_SOURCE_HOME + file;
 }
 
 }  // namespace
