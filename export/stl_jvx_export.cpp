@@ -484,8 +484,9 @@ void jvx_cylinders(FILE* f) {
         std::fprintf(f, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%ld\">\n", g_count * steps);
         for (int g = 0; g < g_count; g++)
             for (long s = 0; s < steps; s++) {
+                // Counter-clockwise seen from outside the cylinder: the normals point outwards.
                 long a = g * (steps + 1) + s;
-                std::fprintf(f, "          <f>%ld %ld %ld %ld</f>\n", a, a + 1, (a + steps + 2) % P, (a + steps + 1) % P);
+                std::fprintf(f, "          <f>%ld %ld %ld %ld</f>\n", a, (a + steps + 1) % P, (a + steps + 2) % P, a + 1);
             }
         const ComponentRecord& r = knot.component_table[comp];
         Vec3 mn{std::fmin(p[i].x, p[j].x), std::fmin(p[i].y, p[j].y), std::fmin(p[i].z, p[j].z)};

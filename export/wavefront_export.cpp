@@ -141,10 +141,12 @@ void wavefront_face_hook() {
         cc = (c + 1) % n + 1;
         d = c + 1;
     }
+    // Corners in the order a, d, cc, b: counter-clockwise seen from outside the tube (the ring's
+    // positions run the other way round the tube's direction), so the face normals point outwards.
     if (w.normals) {
-        std::fprintf(ps_file, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, b, b, cc, cc, d, d);
+        std::fprintf(ps_file, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, d, d, cc, cc, b, b);
     } else {
-        std::fprintf(ps_file, "%s%d %d %d %d%s\n", w.face_prefix.c_str(), a, b, cc, d, w.face_suffix.c_str());
+        std::fprintf(ps_file, "%s%d %d %d %d%s\n", w.face_prefix.c_str(), a, d, cc, b, w.face_suffix.c_str());
     }
     params.npoly++;
     if (k % 204 == 0) print_percentage(params.npoly, total);

@@ -3,7 +3,7 @@
 .pov, xmllint for JVX, assimp for OBJ, and the strict readers of mesh_check for OBJ and SDL.
 
 Usage: mesh_readers.py QUIXORAN. Exits 77 (skipped) when a reader is missing."""
-import collections, os, re, shutil, struct, subprocess, sys, tempfile
+import collections, math, os, re, shutil, struct, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mesh_check  # noqa: E402
@@ -49,6 +49,54 @@ def admesh(path):
     num = lambda label: int(re.search(label + r"\s*:\s*(\d+)", out).group(1))
     return {"facets": num("Number of facets"), "parts": num("Number of parts"), "degenerate": num("Degenerate facets"),
             "reversed": num("Facets reversed"), "disconnected": num("Total disconnected facets")}
+
+
+def admesh_faces(verts, faces, base=1):
+    """admesh's reading of a polygon mesh (fanned into an ASCII STL, each facet's normal from its
+    corners' order): the facets it had to turn and the volume it found."""
+    with tempfile.NamedTemporaryFile("w", suffix=".stl", delete=False) as f:
+        f.write("solid m\n")
+        for face in faces:
+            p = [tuple(map(float, verts[i - base])) for i in face]
+            for k in range(1, len(p) - 1):
+                a, b, c = p[0], p[k], p[k + 1]
+                u = [b[j] - a[j] for j in range(3)]
+                v = [c[j] - a[j] for j in range(3)]
+                n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+                f.write("facet normal %g %g %g\nouter loop\n" % n)
+                for q in (a, b, c):
+                    f.write("vertex %r %r %r\n" % q)
+                f.write("endloop\nendfacet\n")
+        f.write("endsolid m\n")
+    out = subprocess.run(["admesh", f.name], capture_output=True, text=True, errors="replace").stdout
+    os.unlink(f.name)
+    return (int(re.search(r"Facets reversed\s*:\s*(\d+)", out).group(1)),
+            float(re.search(r"Volume\s*:\s*(-?[0-9.]+)", out).group(1)))
+
+
+def outward_cylinder(points, faces, generators):
+    """Whether every face of an open cylinder (generator lines of equal length, faces 0-based) has a
+    normal that points away from the axis through the two end rings' centres."""
+    steps = len(points) // generators - 1
+    centre = lambda s: [sum(points[g * (steps + 1) + s][j] for g in range(generators)) / generators for j in range(3)]
+    a, b = centre(0), centre(steps)
+    axis = [b[j] - a[j] for j in range(3)]
+    length = math.sqrt(sum(x * x for x in axis))
+    axis = [x / length for x in axis]
+    for face in faces:
+        q = [points[i] for i in face]
+        n = [0.0, 0.0, 0.0]
+        for k in range(len(q)):
+            p, r = q[k], q[(k + 1) % len(q)]
+            n[0] += (p[1] - r[1]) * (p[2] + r[2])
+            n[1] += (p[2] - r[2]) * (p[0] + r[0])
+            n[2] += (p[0] - r[0]) * (p[1] + r[1])
+        m = [sum(p[j] for p in q) / len(q) - a[j] for j in range(3)]
+        along = sum(m[j] * axis[j] for j in range(3))
+        radial = [m[j] - along * axis[j] for j in range(3)]
+        if sum(n[j] * radial[j] for j in range(3)) <= 0:
+            return False
+    return True
 
 
 # ---- STL: the drawn tube, 2 x nsegments x ncurve x beads facets ----
@@ -124,6 +172,15 @@ for name in ("knot.jvx", "cb.jvx", "a&b<c.jvx"):
         flist = [list(map(int, x.split())) for x in re.findall(r"<f>([^<]*)</f>", fcs.group(2))]
         check(len(plist) == int(pts.group(1)) and len(flist) == int(fcs.group(1)), "JVX counts in %s" % name)
         check(all(0 <= i < len(plist) for f in flist for i in f), "JVX face index out of range in %s" % name)
+        # Faces point outwards: a closed tube or bead as admesh reads it, a cylinder by its axis.
+        gname = re.search(r'name="([^"]*)"', geom).group(1)
+        pvals = [tuple(map(float, x.split())) for x in re.findall(r"<p>([^<]*)</p>", pts.group(2))]
+        if gname.startswith("Cylinder"):
+            check(outward_cylinder(pvals, flist, len(pvals) - len(flist)), "JVX %s %s faces inwards" % (name, gname))
+        elif name != "cb.jvx" or gname == "Bead #0":
+            turned, volume = admesh_faces(pvals, flist, 0)
+            check(turned == 0 and volume > 0, "JVX %s %s: admesh turned %d facets, volume %f" %
+                  (name, gname, turned, volume))
 check("<title>a&amp;b&lt;c.jvx</title>" in open(os.path.join(d, "a&b<c.jvx"), encoding="latin-1").read(),
       "JVX title escaped")
 cb = open(os.path.join(d, "cb.jvx"), encoding="latin-1").read()
@@ -174,6 +231,10 @@ verts, faces, groups = mesh_check.read_obj(os.path.join(d, "knot.obj"))
 check(len(verts) == 720 and len(faces) == 720, "objout counts %d %d" % (len(verts), len(faces)))
 edges, volume = mesh_check.welded_edges(verts, faces)
 check(set(edges.values()) == {2}, "objout tube not closed: %s" % collections.Counter(edges.values()))
+for name in ("knot.obj", "n.obj"):
+    verts, faces, _ = mesh_check.read_obj(os.path.join(d, name))
+    turned, volume = admesh_faces(verts, faces)
+    check(turned == 0 and volume > 0, "objout %s: admesh turned %d facets, volume %f" % (name, turned, volume))
 n = open(os.path.join(d, "n.obj")).read()
 check(n.count("\nvn ") == 720 and re.search(r"\nf (\d+)//\1 (\d+)//\2 ", n), "objout normals")
 d, out = run(["torus 2 6 60", "open 1", "objout k"])
