@@ -83,7 +83,11 @@ int create_grid(int ncols, int nrows, uint32_t shape, int nargs, double inner_ra
     celtic_grid.grid_rows = nrows;
     celtic_grid.grid_cols = ncols;
     celtic_grid.grid_shape = shape;
-    if (nargs >= 4) celtic_grid.inner_radius = inner_radius;
+    // With no inner radius ever given the stored one is 0: the inner ring's cells would have two
+    // corners at the centre, no area and no normal, and their paths would meet there. The
+    // caller's default is taken then; a 0 given on purpose stays (and a copy is refused).
+    if (nargs >= 4 || (shape == kTagCirc && celtic_grid.inner_radius <= 0 && inner_radius > 0))
+        celtic_grid.inner_radius = inner_radius;
     if (nargs == 5 && radial_increment > 0) celtic_settings.radial_increment = radial_increment;
     celtic_grid.grid_type = shape == kTagCirc ? kTagCircGrid : kTagRectGrid;
     reset_point_serial();

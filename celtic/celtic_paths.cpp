@@ -315,21 +315,21 @@ bool trace_step() {
 
 int count_path_nugatories(CelticPath* path, bool mark) {
     if (!path || !path->closed) return 0;
-    // The crossing points in path order; a crossing is nugatory when the next crossing met along
-    // the path is the same crossing again (its segment has the same midpoint).
-    std::vector<Vec3> mids;
-    for (PathPoint* p = path->first; p; p = p->next) {
-        if (p->crossing == 0) continue;
-        const PathPoint* q = p->next ? p->next : path->first;
-        mids.push_back({(p->position.x + q->position.x) * 0.5, (p->position.y + q->position.y) * 0.5,
-                        (p->position.z + q->position.z) * 0.5});
-    }
-    for (size_t i = 0; i < mids.size(); i++) {
-        const Vec3& m = mids[i];
-        const Vec3& n = mids[(i + 1) % mids.size()];
-        if (m.x == n.x && m.y == n.y && m.z == n.z) {
-            celtic_trace.nugatory_count++;
-            if (mark && celtic_hooks().emit_point) celtic_hooks().emit_point(m);
+    // A crossing is nugatory when the next crossing met along the path is the same crossing again.
+    // That is the crossing's other pass, its partner: comparing the two segments' midpoints
+    // instead asked floating point for exact equality, which a rotated grid no longer gave.
+    std::vector<const PathPoint*> crossings;
+    for (const PathPoint* p = path->first; p; p = p->next)
+        if (p->crossing != 0) crossings.push_back(p);
+    for (size_t i = 0; i < crossings.size(); i++) {
+        const PathPoint* p = crossings[i];
+        if (crossings[(i + 1) % crossings.size()] != p->partner) continue;
+        celtic_trace.nugatory_count++;
+        if (mark && celtic_hooks().emit_point) {
+            const PathPoint* q = p->next ? p->next : path->first;
+            const Vec3 m = {(p->position.x + q->position.x) * 0.5, (p->position.y + q->position.y) * 0.5,
+                            (p->position.z + q->position.z) * 0.5};
+            celtic_hooks().emit_point(m);
         }
     }
     return path->point_count;

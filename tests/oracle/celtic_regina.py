@@ -159,6 +159,15 @@ def grid_graph(c, r, keep=lambda i, j: True):
     return nodes, edges
 
 
+def ring_graph(c, r):
+    """Cells of a circular grid, c to a ring and r rings: each ring a cycle, each cell joined to
+    the cells inside and outside it."""
+    nodes = [(i, j) for i in range(c) for j in range(r)]
+    edges = [((i, j), ((i + 1) % c, j)) for i in range(c) for j in range(r)]
+    edges += [((i, j), (i, j + 1)) for i in range(c) for j in range(r - 1)]
+    return nodes, edges
+
+
 def box_graph(nx, ny, nz):
     """Cells of the box surface by their centres; two cells share an edge when they lie on one face
     two apart or on two faces sqrt(2) apart."""
@@ -246,6 +255,17 @@ def main():
         nodes, edges = grid_graph(c, r)
         curves = tilted(run_design(binary, [f"celtic grid {c} {r}"]))
         failures += not check(f"grid {c} x {r}", curves, len(edges), math.gcd(c, r), spanning_trees(nodes, edges))
+    # Circular grids, each in a fresh run (the inner radius not given, as the program starts): the
+    # Tait graph is a prism of rings; 6 x 2 is the hexagonal prism with 8100 spanning trees. A
+    # turned grid keeps its link.
+    for c, r, extra in [(3, 1, []), (6, 2, []), (4, 3, []), (6, 2, ["celtic rotate 30"]), (5, 2, [])]:
+        nodes, edges = ring_graph(c, r)
+        curves = tilted(run_design(binary, [f"celtic cgrid {c} {r}"] + extra))
+        failures += not check(f"cgrid {c} {r} {' '.join(extra)}", curves, len(edges), None,
+                              spanning_trees(nodes, edges))
+    nodes, edges = grid_graph(4, 3)
+    curves = tilted(run_design(binary, ["celtic grid 4 3", "celtic rotate 30"]))
+    failures += not check("grid 4 x 3 turned by 30 degrees", curves, len(edges), 1, spanning_trees(nodes, edges))
     # A frame one cell wide: the Tait graph is a cycle, the link the torus link T(2, n).
     nodes, edges = grid_graph(5, 4, keep=lambda i, j: i in (0, 4) or j in (0, 3))
     curves = tilted(run_design(binary, ["celtic border 5 4 1"]))
