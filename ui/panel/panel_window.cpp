@@ -119,6 +119,7 @@ void create_control_panel_window(int requested_x) {
         }
         glutInitWindowSize(width, height);
         p.id = glutCreateWindow("Quixoran Control Panel");
+        glutCloseFunc(window_closed_by_manager);
     }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

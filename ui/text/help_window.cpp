@@ -204,19 +204,13 @@ void help_special_key(int key, int x, int y) {
     write_whats_new_marker(preferences_dir.c_str());
 }
 
-// The window manager's close gadget: freeglut would leave the main loop (and so end the program)
-// after any window is closed that way; for this window the program goes on, and the option is
-// put back once the event is handled.
-void restore_close_action(int) { glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS); }
-
-// freeglut makes the closing window current; a window we destroyed ourselves (closed, or replaced
-// by a new load) is no longer win.id when its late notice arrives.
+// The window manager's close gadget closes this window alone (the start-up lets freeglut go on
+// after any window is closed). freeglut makes the closing window current; a window we destroyed
+// ourselves (closed, or replaced by a new load) is no longer win.id when its late notice arrives.
 void help_window_destroyed() {
     if (!win.id || glutGetWindow() != win.id) return;
     win.open = false;
     win.id = 0;
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    glutTimerFunc(0, restore_close_action, 0);
 }
 
 uint64_t clear_handoff(uint64_t value) {

@@ -98,7 +98,9 @@ static void init_display_mode() {
 
 void start_graphics(int* argc, char** argv) {
     choose_working_directory(argc, argv);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    // A window closed by the window manager goes alone; its close notice decides the rest
+    // (window_closed_by_manager), so freeglut never leaves its loop or ends the program itself.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     root_window_mode = startup_options.root_window || startup_options.tile_layout;
     tile_mode = startup_options.tile_layout;
     tiles_across = startup_options.tile_columns;

@@ -92,6 +92,24 @@ constexpr int kTitleBarRoom = 30;
 constexpr int kCommandWindowHeight = 126;
 static int command_window_top() { return screen_pixels.height - kCommandWindowHeight - kTitleBarRoom; }
 
+void window_closed_by_manager() {
+    const int id = glutGetWindow();
+    for (int slot = 0; slot < kWindowSlots; slot++) {
+        WindowRecord& w = window_table[slot];
+        if (!w.open || w.id != id) continue;
+        // Windows the program destroys itself (a test's tear-down) pass here too: only in the
+        // running program does closing the view mean leaving it.
+        if ((slot == VIEW_WINDOW || slot == ROOT_WINDOW) && main_loop_entered && keep_running) {
+            record_window_geometry();
+            exit_program(0);
+        }
+        w.open = 0;
+        w.id = no_window_id;
+        if (slot == COMMAND_WINDOW) console_open = 0;  // output goes to standard output again
+        return;
+    }
+}
+
 void open_view_window() {
     if (!graphics_enabled) return;
     screen_pixels.width = screen_width(0);
@@ -121,6 +139,7 @@ void open_view_window() {
         glutInitWindowSize(w, h);
         debug_out("open_view_window : glutCreateWindow : ");
         int root = glutCreateWindow("Quixoran");
+        glutCloseFunc(window_closed_by_manager);
         window_table[ROOT_WINDOW].id = root;
         glutDisplayFunc(empty_display);
         glutReshapeFunc(root_window_reshape);
@@ -161,6 +180,7 @@ void open_view_window() {
         debug_out("open_view_window : glutCreateWindow\n");
         std::string title = "Quixoran Arena" + shm_suffix;
         window_table[VIEW_WINDOW].id = glutCreateWindow(title.c_str());
+        glutCloseFunc(window_closed_by_manager);
     }
     WindowRecord& v = window_table[VIEW_WINDOW];
     glutDisplayFunc(draw_view_window);
@@ -283,6 +303,7 @@ void open_monitor_window() {
         glutInitWindowSize(w, h);
         glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
         window_table[COMMAND_WINDOW].id = glutCreateWindow("Quixoran Command Window");
+        glutCloseFunc(window_closed_by_manager);
     }
     glutDisplayFunc(draw_monitor_window);
     glutKeyboardFunc(command_line_key);

@@ -47,6 +47,10 @@ void view_window_reshape(int width, int height);
 void root_window_reshape(int width, int height);
 void gloot_monitor_window_reshape(int width, int height);
 void record_window_geometry();
+// The close notice of a top-level window (installed with glutCloseFunc on each one): closing the
+// view or the root window by the window manager ends the program through the exit routine, any
+// other window closes alone and its slot is marked closed.
+void window_closed_by_manager();
 int windowIDfromTitle(const char* name, int quiet);
 void resize_window(int slot, const char* keyword, int width, int height, int x, int y, int count);
 void resize_named_window(const char* name, int width, int height, int x, int y, int count);
