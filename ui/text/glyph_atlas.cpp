@@ -101,7 +101,30 @@ void draw_through_bitmaps(void* font, int count, const WindowText* texts) {
     }
 }
 
+GLint saved_program_stack[4];
+int saved_program_depth = 0;
+
 }  // namespace
+
+// A knot texture leaves coordinate generation (sphere, eye or object) switched on and a shader
+// may still be bound: texts must be drawn with neither, or their glyphs take the knot's texture,
+// lose their coordinates or are discarded by the shader.
+void begin_plain_text_state() {
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+    for (GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) glDisable(gen);
+    for (GLenum target : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP}) glDisable(target);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (saved_program_depth < 4) saved_program_stack[saved_program_depth] = program;
+    saved_program_depth++;
+    if (program) glUseProgram(0);
+}
+
+void end_plain_text_state() {
+    if (saved_program_depth > 0 && --saved_program_depth < 4 && saved_program_stack[saved_program_depth])
+        glUseProgram(static_cast<GLuint>(saved_program_stack[saved_program_depth]));
+    glPopAttrib();
+}
 
 // The quads are drawn under a window-sized orthographic projection whose eye z is minus the
 // depth, so they land at the depth their raster positions have; clip planes are off (the caller
@@ -109,8 +132,10 @@ void draw_through_bitmaps(void* font, int count, const WindowText* texts) {
 void draw_window_texts(void* font, int count, const WindowText* texts) {
     if (count <= 0) return;
     const Atlas& a = atlas_for(font);
+    begin_plain_text_state();
     if (!a.texture) {
         draw_through_bitmaps(font, count, texts);
+        end_plain_text_state();
         return;
     }
     GLint viewport[4];
@@ -154,4 +179,5 @@ void draw_window_texts(void* font, int count, const WindowText* texts) {
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
+    end_plain_text_state();
 }

@@ -6,3 +6,8 @@
 // Draws the texts in the GLUT bitmap font `font` in the current colour, depth-tested like bitmaps
 // at their raster positions. Where the atlas cannot be made, the texts go through glBitmap.
 void draw_window_texts(void* font, int count, const WindowText* texts);
+
+// Around any text drawing in the view: texturing, texture-coordinate generation and the shader
+// program off, and back as they were after (the calls nest).
+void begin_plain_text_state();
+void end_plain_text_state();

@@ -24,6 +24,7 @@
 #include "ui/panel/panel_drawing.h"
 #include "ui/panel/panel_interaction.h"
 #include "ui/panel/panel_window.h"
+#include "ui/text/glyph_atlas.h"
 #include "ui/windows/windows.h"
 
 TxtOverlayHooks txt_overlay_hooks;
@@ -141,6 +142,7 @@ ViewPanelPlace view_panel_place() { return {panel_x, panel_y, panel_scale}; }
 
 void txt_begin_overlay() {
     update_projection_matrices();
+    begin_plain_text_state();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -157,6 +159,7 @@ void txt_begin_overlay() {
 }
 
 void txt_end_overlay() {
+    end_plain_text_state();
     glBlendFunc(static_cast<GLenum>(saved_blend_src), static_cast<GLenum>(saved_blend_dst));
     if (!blend_was_on) glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
@@ -231,8 +234,13 @@ void draw_txt_overlay() {
 }
 
 void txt_set_hover_text(const char* text, int x, int y) {
-    bool first = !hover;
-    if (first) hover = new TxtObject();
+    if (!hover) hover = new TxtObject();
+    // The style is set the first time a text is shown, not when the record is made: the select
+    // mode clears the hover text before it sets one, and a record styled then would stay
+    // unstyled (no screen flag, a transparent colour) and its texts would never show.
+    static bool styled = false;
+    const bool first = text && !styled;
+    if (first) styled = true;
     hover_text = text;
     hover->expiry_time = elapsed_seconds() + txt_settings().lifetime;
     if (!text) return;
