@@ -10,7 +10,8 @@ a VECT file, must have no two segments that share no bead closer than a small fr
 the closure of the Regina tangle (HOMFLY-PT for knots, which also fixes the chirality; the
 component count and the Jones polynomial up to a power of t^1/2 for links, since the program's
 component orientations are its own). The strings of the fault reports and a table of Conway
-notations (rational, algebraic and polyhedral) are checked for the gap as well.
+notations (rational, algebraic and polyhedral) with random rational and algebraic ones are checked
+for the gap as well.
 
 Run by regina-python:  tangle_strings_regina.py QUIXORAN   (exit 77 = skipped: no Regina)
 """
@@ -39,6 +40,18 @@ REPORTED = [("", "(2/3)y+"), ("", "(-5/7)Z"), ("", "(3/5)1&"), ("", "(1,4,2)+"),
 CONWAY = ["3", "2 2", "5", "3 2", "2 1 1 2", "4 1 2", "3 1 3", "2 3 1 1", "21,2", "3,3,2", "2,2,2",
           "(3,2)(2,2)", "22,3,2", "3,21,2", "2 1,2 1,2", ".2.2", ".2.20", ".2.20.2", ".21.20", ".21.2",
           ".2.2.2", "2:2:20", "20:20:20", "8*20", "8*1.1.20", "6*", "6**", "8*", "9*", "10*"]
+
+
+def random_notation(rng):
+    """A rational (digits) or algebraic (rational words joined by commas, grouped in brackets)
+    Conway notation."""
+    word = lambda: "".join(str(rng.randint(1, 4)) for _ in range(rng.randint(1, 3)))
+    kind = rng.random()
+    if kind < 0.3:
+        return word() + word()
+    if kind < 0.7:
+        return ",".join(word() for _ in range(rng.randint(2, 3)))
+    return "(%s)(%s)" % (",".join(word() for _ in range(2)), ",".join(word() for _ in range(2)))
 
 
 def twist_below(t, sign):
@@ -194,6 +207,7 @@ def main():
     cases = [(setup, ops, expected_of(ops)) for setup, ops in REPORTED]
     cases += [("", ops, link) for ops, link in (random_string(rng) for _ in range(RANDOM_STRINGS))]
     notations = ["conway " + n.replace(" ", "") for n in CONWAY]
+    notations += ["conway " + random_notation(rng) for _ in range(40)]
     script = ["verbose = 0", "tgas = 0", "sformat = 19"]
     runs = [(setup, "tangle " + ops) for setup, ops, _ in cases] + [("", line) for line in notations]
     for k, (setup, line) in enumerate(runs):
