@@ -319,8 +319,10 @@ int write_bead_cylinder_postscript(std::string& name, int argc, double number) {
     ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
 
     const size_t slash = name.rfind('/');
-    write_eps_header(f, slash == std::string::npos ? name : name.substr(slash + 1), round_to_int(q.llx),
-                     round_to_int(q.lly), round_to_int(q.urx), round_to_int(q.ury));
+    int header_box[4];
+    ps_header_box(q, header_box);
+    write_eps_header(f, slash == std::string::npos ? name : name.substr(slash + 1), header_box[0], header_box[1],
+                     header_box[2], header_box[3]);
     if (params.pszinfo) std::fprintf(f, "\n%% Begin mergeinclude\n\n");
     std::fprintf(f, "\n\n%% Begin definitions\n\n");
     std::fprintf(f, "%% Page size: %s  %.0f x %.0f (in PostScript points)\n\n", ps_comment_text(o.page_name).c_str(),

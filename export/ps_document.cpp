@@ -5,6 +5,9 @@
 // however the view is turned.
 #include "export/ps_document.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstring>
 
 #include "core/dates.h"
@@ -54,6 +57,32 @@ void ps_page_bounding_box(double* llx, double* lly, double* urx, double* ury) {
             *lly = q.yt - q.s * q.range_max / 2;
             *ury = q.yt + q.s * q.range_max / 2;
     }
+}
+
+// How far the strokes of the current psmode reach beyond the patch corners: half the outline's
+// line width (the outlines are stroked with round joins, so no miter passes that). psmode 30 falls
+// back to psmode 1's outlines when its texture cannot be read.
+static double ps_outline_reach() {
+    switch (params.psmode) {
+        case 1: case 2: case 3: case 4: case 13: case 30:
+            return params.pslinewidth > 0 ? params.pslinewidth / 2 : 0;
+        case 102: return 0.05;  // ps/idea2 strokes its patches 0.1 wide
+        default: return 0;
+    }
+}
+
+// Half the line width of the background's box outline, stroked along the page box itself (its
+// right-angled miters reach no further across either edge).
+static double ps_box_outline_reach() {
+    const PsFancySettings& b = ps_options.fancy;
+    return (b.draw_flags & 16) && b.box_outline[0] >= 0 && b.box_line_width > 0 ? b.box_line_width / 2 : 0;
+}
+
+void ps_header_box(const PsProjection& q, int box[4]) {
+    double reach = ps_box_outline_reach();
+    if (ps_options.bbox_mode != 1) reach = std::max(reach, ps_outline_reach());
+    box[0] = static_cast<int>(std::floor(q.llx - reach)), box[1] = static_cast<int>(std::floor(q.lly - reach));
+    box[2] = static_cast<int>(std::ceil(q.urx + reach)), box[3] = static_cast<int>(std::ceil(q.ury + reach));
 }
 
 static double link_centre_x = 0, link_centre_y = 0, link_radius = 0;
@@ -249,10 +278,12 @@ void write_name_label(FILE* f, double llx, double lly, double urx) {
 void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption) {
     PsProjection& q = ps_projection;
     ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
-    int box[4] = {round_to_int(q.llx), round_to_int(q.lly), round_to_int(q.urx), round_to_int(q.ury)};
+    int box[4];
+    ps_header_box(q, box);
     // The name label sits one font size under the picture; the header's box takes it in (with its
     // descenders), or a page that embeds the file would cut it off.
-    if (ps_options.name_flag && knot_name && knot_name[0]) box[1] = round_to_int(q.lly - 1.5 * params.psfscale);
+    if (ps_options.name_flag && knot_name && knot_name[0])
+        box[1] = static_cast<int>(std::floor(q.lly - 1.5 * params.psfscale));
     const int given_mode = params.psmode;
     write_ps_prologue(name, method, caption, f, box);
     std::fprintf(f, "\n%% High resolution bounding box:\n/bbox_llx %f def /bbox_lly %f def /bbox_urx %f def /bbox_ury %f def\n\n",

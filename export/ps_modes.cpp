@@ -94,6 +94,7 @@ static void write_patch_procedures(FILE* f, int mode) {
         std::fprintf(f, mode == 2 ? "    1 setgray\n" : "    0 setgray\n");
         std::fprintf(f, "    newpath\n");
         std::fprintf(f, "    %f setlinewidth\n", params.pslinewidth);
+        std::fprintf(f, "    1 setlinejoin\n");  // no miter reaches past half the line width
         if (mode == 3 || mode == 13) {
             std::fprintf(f, "    /xf {xa xb  add 2 div} def\n    /yf {ya yb  add 2 div} def\n");
             std::fprintf(f, "    /xg {xb xd  add 2 div} def\n    /yg {yb yd  add 2 div} def\n");

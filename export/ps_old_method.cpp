@@ -268,7 +268,8 @@ int write_old_postscript(std::string& name, const char* method, const char* capt
     print_text("Done.\nWriting PostScript ");
     FILE* f = run.out;
     ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
-    const int box[4] = {round_to_int(q.llx), round_to_int(q.lly), round_to_int(q.urx), round_to_int(q.ury)};
+    int box[4];
+    ps_header_box(q, box);
     const int given_mode = params.psmode;
     write_ps_prologue(name, method ? method : "", caption ? caption : "", f, box);
     write_ps_transform(f);

@@ -66,7 +66,9 @@ def check_eps(name, path):
         failures.append(f"{name}: gs bbox gave nothing: {p.stderr[:200]}")
         return
     drawn = [float(v) for v in m.groups()]
-    slack = 1.5  # outlines are stroked half a line width beyond the patch corners
+    # Every mark inside the declared box: outlines reach half their line width past the patch
+    # corners, and the header takes that in; the slack is ghostscript's own rounding.
+    slack = 0.01
     if (drawn[0] < box[0] - slack or drawn[1] < box[1] - slack or drawn[2] > box[2] + slack
             or drawn[3] > box[3] + slack):
         failures.append(f"{name}: drawn extent {drawn} outside the bounding box {box}")
