@@ -79,7 +79,7 @@ void reset_command(const char* word_in) {
     run_reset_hooks(0);
     celtic_reset_defaults();
     step(RESET_TANGLE_COUNTER);
-    resetTimers();
+    if (!timers_survive_reset) resetTimers();
     clear_memo_store();
     step(RESET_WINDOW_FLAGS);
     non_ascii_line_count = 0;
@@ -152,7 +152,7 @@ void reset_command(const char* word_in) {
         init_wavefront_defaults();
         reset_bptriad_defaults();
         reset_value_plot();
-        reset_tfuncs(0, true);
+        if (!timers_survive_reset) reset_tfuncs(0, true);
         select_view_window();
         glEnable(GL_LIGHTING);
         glDisable(GL_SCISSOR_TEST);

@@ -51,6 +51,8 @@ void checkTimer(const char* name, char unit) {
     }
 }
 
+int timers_survive_reset = 0;
+
 void resetTimers() { named_stopwatches.clear(); }
 
 static void print_since(double mark, const char* never, const char* what) {

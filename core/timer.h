@@ -12,3 +12,6 @@ void set_Tmax(double seconds);
 void startTimer(const char* name);
 void checkTimer(const char* name, char unit);
 void resetTimers();
+// While set, the reset command leaves the user's stopwatches and timed commands alone: a scene
+// script the program writes for itself starts with "reset all" but must not take them away.
+extern int timers_survive_reset;

@@ -14,6 +14,7 @@
 #include "construct/outside_constructor.h"
 #include "core/files.h"
 #include "core/output.h"
+#include "core/timer.h"
 #include "core/parameters.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
@@ -134,6 +135,10 @@ bool run_knot_distance_in_process(const std::vector<int>& ints) {
         bool written = false;
         text = capture_distance_script(write_error_script, {}, message, &written);
     }
+    // The scene script begins with "reset all"; the user's stopwatches and timed commands are
+    // not the scene's and survive it.
+    const int saved_survive = timers_survive_reset;
+    timers_survive_reset = 1;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -142,6 +147,7 @@ bool run_knot_distance_in_process(const std::vector<int>& ints) {
         start = end + 1;
         if (!line.empty() && line[0] != '%') execute_command_line(line.c_str());
     }
+    timers_survive_reset = saved_survive;
     return ok;
 }
 
@@ -285,7 +291,10 @@ void find_neighbours_and_shortest_paths(char argv[][kWordSize], int* ints, int n
         return;
     }
     history_add_command(line.c_str());
+    const int saved_survive = timers_survive_reset;
+    timers_survive_reset = 1;  // as in the in-process run: the scene's reset spares the user's timers
     run_knot_distance_constructor(words);
+    timers_survive_reset = saved_survive;
 }
 
 void path_to_unknot() {

@@ -114,12 +114,12 @@ void make_orientation_arrow_dlist(const char* file) {
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     close_file(f);
     ArrowShape shape = parse_arrow_shape(text);
-    if (arrow_shape_list) glDeleteLists(arrow_shape_list, 1);
-    arrow_shape_list = 0;
+    // A refused file is a complaint (counted, fatal under -duc) and keeps the shape in use.
     if (!shape.ok) {
-        print_format("%s\n", shape.message.c_str());
+        report_formatted_string("!%s", shape.message.c_str());
         return;
     }
+    if (arrow_shape_list) glDeleteLists(arrow_shape_list, 1);
     arrow_shape_list = glGenLists(1);
     glNewList(arrow_shape_list, GL_COMPILE);
     for (const auto& polygon : shape.polygons) {

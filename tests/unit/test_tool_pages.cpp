@@ -233,7 +233,7 @@ TEST_F(ToolPages, StlBoundsToggleAndSlidersDriveTheShowBit) {
 }
 
 TEST_F(ToolPages, TangleCalculatorKeysPolyhedronRowAndVelmoraSwitches) {
-    init_polyhedra_table();
+    // The page fills the polyhedron table itself: no conway has run before it.
     build_tangle_calculator_page();
     // Row 84.76: the polyhedron letters but S and c, 17.333 apart; "N" also on row 97.
     const char* row = "Nabfghjkm";

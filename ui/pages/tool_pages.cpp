@@ -121,6 +121,7 @@ static void calculator_key(char c, double x, double y, double width, double heig
 }
 
 void polyhedron_buttons(double x, double y, double step, double width, double height) {
+    init_polyhedra_table();  // the table is filled on first use, which may not have come yet
     for (int k = 0; k < polyhedron_table.count && k < kPolyhedronRoom; k++) {
         char c = polyhedron_table.entries[k].letter;
         if (c == 'S' || c == 'c') continue;
