@@ -48,6 +48,17 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     if (knot_drawing_mode & (2 | 16)) return write_bead_cylinder_postscript(name, argc, number);
     if (old_method_wanted(method)) {
         print_text("reverting to old method for PostScript output\n");
+        // The string psmodes draw lines along the beads and nothing of a spun surface: its patches
+        // are drawn with psmode 0 for this output, and the user is told.
+        if (knot_drawing_mode == 2048 && params.psmode >= 40 && params.psmode <= 60) {
+            print_formatted_int("the spun surface is drawn with psmode 0 (psmode %d draws lines along the beads)\n",
+                                params.psmode);
+            const int saved_mode = params.psmode;
+            params.psmode = 0;
+            int written = write_old_postscript(name, method, caption, number, argc);
+            params.psmode = saved_mode;
+            return written;
+        }
         return write_old_postscript(name, method, caption, number, argc);
     }
     if (refuse_out_of_range_knot()) return 0;

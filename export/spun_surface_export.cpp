@@ -206,7 +206,23 @@ void write_spun_faces_dxf(const char* name, int count) {
     print_formatted_string("-\ndata written to file `%s'\n", file);
 }
 
+// Newell's normal of the polygon a b c d (not unit): the area vector, also for a quad that has
+// collapsed into a triangle at a pole of the surface.
+static Vec3 quad_area_normal(const Vec3* v) {
+    Vec3 n{0, 0, 0};
+    for (int k = 0; k < 4; k++) {
+        const Vec3& p = v[k];
+        const Vec3& q = v[(k + 1) % 4];
+        n.x += (p.y - q.y) * (p.z + q.z);
+        n.y += (p.z - q.z) * (p.x + q.x);
+        n.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return n;
+}
+
 // Corners P0, P3, P2, P1 with n = unit((P3 - P0) x (P1 - P0)) turned towards the viewer (n.D >= 0).
+// Where P1 or P3 falls on P0 (the faces around a pole) that product is 0 and would shade the face
+// black: the face's Newell normal is taken instead, and a face without area is left out.
 void emit_spun_surface_postscript() {
     drawing_component = 0;
     const Vec3& D = ps_projection.D;
@@ -220,7 +236,12 @@ void emit_spun_surface_postscript() {
         subtract_vectors(&b, &face_vertices[3], &face_vertices[0]);
         cross_product(&n, &a, &b);
         double l = std::sqrt(dot_product(&n, &n));
-        if (l > 0) mult_vector(&n, &n, 1.0 / l);
+        if (!(l > 0)) {
+            n = quad_area_normal(face_vertices);
+            l = std::sqrt(dot_product(&n, &n));
+            if (!(l > 0)) continue;
+        }
+        mult_vector(&n, &n, 1.0 / l);
         if (dot_product(&n, &D) < 0) mult_vector(&n, &n, -1.0);
         for (int k = 0; k < 4; k++) face_normals[k] = n;
         ps_emit_patch_fragment();

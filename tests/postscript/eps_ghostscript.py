@@ -299,7 +299,34 @@ def resource_cases():
             failures.append(f"resource ps/{name}: {(p.stdout + p.stderr)[:200]}")
 
 
+def spun_surface_cases():
+    """A spun surface: every face shaded (the faces around a pole have two corners in one point and
+    once got a zero normal, a black fan), and the default string psmode draws the surface with
+    psmode 0 and says so instead of leaving an empty page."""
+    work = tempfile.mkdtemp(prefix="qx-eps-spun-")
+    try:
+        spun = ["unknot 30 5", "splane 0 15", "spin 20 30 40"]
+        out = run(spun + ["psmode = 0", "psout sp", "psmode = 40", "psout sp40"], work)
+        if "the spun surface is drawn with psmode 0 (psmode 40 draws lines along the beads)" not in out:
+            failures.append(f"spun surface with psmode 40: no message: {out[-300:]}")
+        for name in ("sp", "sp40"):
+            path = os.path.join(work, name + ".eps")
+            check_eps(f"spun surface {name}", path)
+            png = path + ".png"
+            if gs(["-sDEVICE=png16m", "-r72", f"-sOutputFile={png}"], path).returncode != 0:
+                failures.append(f"spun surface {name}: gs png16m failed")
+                continue
+            grey = list(Image.open(png).convert("L").getdata())
+            inked = sum(1 for v in grey if v < 250)
+            black = sum(1 for v in grey if v == 0)
+            if inked < 5000 or black > 0.005 * inked:
+                failures.append(f"spun surface {name}: {black} black pixels of {inked} inked")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 resource_cases()
+spun_surface_cases()
 picture_cases()
 count_cases()
 texture_cases()
