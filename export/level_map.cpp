@@ -245,6 +245,12 @@ static SlabFrame slab_frame(int k) {
     const double ratio = qmap_settings.slab_aspect;
     s.h = params.cradius / std::sqrt(1 + ratio * ratio);
     s.w = ratio * s.h;
+    // The planes' points are rounded to whole map units: a half-size below two units (the default
+    // cradius 0.1 gives 0.12 units of thickness) would let both faces round onto one plane and
+    // leave a brush without an inside. The slab keeps at least that, and is never narrower than thick.
+    const double least = 2.0 / qmap_settings.scale;
+    if (s.w < least) s.w = least;
+    if (s.h < s.w) s.h = s.w;
     return s;
 }
 

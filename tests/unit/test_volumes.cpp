@@ -280,6 +280,7 @@ TEST(QmapPreview, SlabFacesDrawnThroughTheHooks) {
     if (!command_exists("qmop")) register_all_commands();
     build_test_knot({TestComponent{{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, true}});
     execute_command_line("qmop reset");
+    execute_command_line("qmop scale 1000");  // fine map units: the slab keeps its own size
     params.cradius = 0.1;
     const DrawHooks saved = draw_hooks;
     const int saved_mode = knot_drawing_mode;

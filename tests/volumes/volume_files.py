@@ -286,8 +286,9 @@ def map_files(folder):
                        "qmop up 1 0 0", "qmap slabs side", "qmop up 0 0 1", "qmop reset", "cradius = 0.1", "nsegments = 0", "qmap bns ends", "nsegments = 12",
                        "load ladder.vect", "qmap span deck", "mode c", "qmap bns sticks", "qmap 414c walls",
                        "qmap 414 plain", "qmap xyz other", "delete 1", "qmap span odd"])
-    # Slabs of the default cradius are thinner than one map unit: only their counts are checked.
-    check_map(folder, "flat.map", out, solids=False)
+    # Slabs of the default cradius are thinner than one map unit: they keep two units each side, so
+    # every brush is a solid.
+    check_map(folder, "flat.map", out)
     check(summary(out, "flat.map") == (100, 3), "slab summary")
     ents = check_map(folder, "knot.map", out)
     check(summary(out, "knot.map") == (200, 3), "bns summary %s" % (summary(out, "knot.map"),))
