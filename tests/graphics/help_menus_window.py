@@ -133,8 +133,8 @@ def help_window_checks(run, sw, sh):
     got = xwininfo(wid)
     check(got == ((sw - w) // 2, (sh - h) // 2, w, h), f"help window geometry {got}, expected {((sw - w) // 2, (sh - h) // 2, w, h)}")
     # "WORD ?" shows the same page in the window, also as a second request.
-    run.send("help popup close", wait=0.8)
-    run.send("tab ?", wait=1.0)
+    run.send("help popup close")
+    run.send("tab ?")
     check(run.find("Quixoran Help") is not None, "tab ? opens the help window")
 
     # A long file: 17.31 pixels a line past the first three, bounded by the screen height - 110.
