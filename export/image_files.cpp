@@ -21,6 +21,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "render/scene/frame.h"
+#include "scenery/image_readers.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/windows.h"
 
@@ -121,6 +122,9 @@ static int window_of_slot(int slot) {
 // buffer cannot be read back (Mesa gives zeros), so the view is drawn again and the back buffer,
 // which keeps the frame just swapped, is read; a single-buffered window is read from the front.
 static GLenum shown_frame_buffer() {
+    // A picture drawn straight into the front buffer (showpnm) is what the view shows: redrawing
+    // the scene into the back buffer would lose it.
+    if (image_source_window == VIEW_WINDOW && view_front_buffer_holds_picture()) return GL_FRONT;
     GLboolean double_buffer = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &double_buffer);
     if (!double_buffer) return GL_FRONT;

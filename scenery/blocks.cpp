@@ -226,7 +226,7 @@ static void block_colour_word(char argv[][kWordSize], int count) {
         print_format("current colour is (%.2f, %.2f, %.2f)\n", block_colour[0], block_colour[1], block_colour[2]);
     } else if (count == 2) {
         double c[3];
-        if (colour_spec_to_rgb_array(argv[2], c)) {
+        if (colour_spec_to_rgb_array_quietly(argv[2], c)) {
             for (int k = 0; k < 3; k++) block_colour[k] = c[k];
         } else {
             report_formatted_string("!unknown colour `%s'", argv[2]);

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -165,7 +166,9 @@ int dla_command(char argv[][kWordSize], int* ints, double* d, unsigned char* typ
     auto D = [d](int k) { return d[k - 1]; };
     auto T = [types](int k) { return types[k - 1]; };
     const char* w = argv[1];
-    if (T(1) == ARG_INT) {
+    // A truth word (t, on, y ...) also reads as the integer 1; a word that begins with a letter is
+    // a keyword (t is threshold), never a step count.
+    if (T(1) == ARG_INT && !std::isalpha(static_cast<unsigned char>(w[0]))) {
         grow_dla(ints[0]);
         return 1;
     }

@@ -16,6 +16,7 @@
 #include "core/pixel_shifts.h"
 #include "core/runtime.h"
 #include "core/vec.h"
+#include "render/scene/frame.h"
 #include "render/stereo/stereo.h"
 #include "scenery/image_readers.h"
 #include "ui/windows/windows.h"
@@ -368,6 +369,11 @@ unsigned char* load_pix_transparent(const char* name, int* width, int* height, i
 // P6 and P5 rows become RGBA with alpha 255; a P4 bit (most significant first) set is opaque
 // black, clear is white with alpha 0. The image's top-left corner sits at (−w/2, h/2) of an
 // orthographic view of the window's size centred on the origin.
+static unsigned long picture_frame = 0;
+static bool picture_drawn = false;
+
+bool view_front_buffer_holds_picture() { return picture_drawn && picture_frame == frames_presented; }
+
 int draw_pnm_file(const char* name, int word_count) {
     if (!graphics_enabled) return 0;
     if (word_count < 1 || word_count > 3) {
@@ -421,6 +427,8 @@ int draw_pnm_file(const char* name, int word_count) {
     glPopMatrix();
     glPopAttrib();
     glDrawBuffer(static_cast<GLenum>(old_draw_buffer));
+    picture_drawn = true;
+    picture_frame = frames_presented;
     return status;
 }
 

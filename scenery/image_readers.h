@@ -43,6 +43,9 @@ unsigned char* read_pix_stream(FILE* stream, const char* name, int* width, int* 
 
 // Draws a PNM file into the front buffer of the view window (graphics only); 1 on success.
 int draw_pnm_file(const char* name, int word_count);
+// Whether the view window's front buffer shows a picture that draw_pnm_file put there and no view
+// frame has covered since: an image of the view must read that buffer, not redraw the scene.
+bool view_front_buffer_holds_picture();
 void register_showpnm_commands();
 
 // Options the readers take from the renderer's 3-D options, reached through this hook so the

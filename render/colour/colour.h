@@ -33,6 +33,9 @@ int parse_colour_spec(char* spec, int* R, int* G, int* B, int* A, double* r, dou
                       PackedColour* packed);
 int colour_spec_to_rgb(char* spec, int* R, int* G, int* B, double* r, double* g, double* b);
 int colour_spec_to_rgb_array(char* spec, double out[3]);
+// The same without the name lookup's own "not found" report, for a caller that reports an
+// unknown colour in its own words.
+int colour_spec_to_rgb_array_quietly(char* spec, double out[3]);
 int colour_spec_to_rgb_ints(char* spec, int* R, int* G, int* B);
 
 bool load_default_colours();

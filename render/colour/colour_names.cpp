@@ -167,10 +167,12 @@ bool getNamedColour(char* name, int* R, int* G, int* B) {
     return true;
 }
 
+bool colour_lookup_quiet = false;
+
 int get_named_colour(char* name, int* R, int* G, int* B) {
     if (!load_default_colours()) return 0;
     if (!getNamedColour(name, R, G, B)) {
-        report_formatted_string("!colour `%s' not found", name);
+        if (!colour_lookup_quiet) report_formatted_string("!colour `%s' not found", name);
         return 0;
     }
     if (params.verbose >= 2) {

@@ -183,6 +183,16 @@ int colour_spec_to_rgb_array(char* spec, double out[3]) {
     return parse_colour_spec(spec, nullptr, nullptr, nullptr, nullptr, &out[0], &out[1], &out[2], nullptr, nullptr);
 }
 
+extern bool colour_lookup_quiet;  // colour_names.cpp
+
+int colour_spec_to_rgb_array_quietly(char* spec, double out[3]) {
+    const bool saved = colour_lookup_quiet;
+    colour_lookup_quiet = true;
+    int found = colour_spec_to_rgb_array(spec, out);
+    colour_lookup_quiet = saved;
+    return found;
+}
+
 int colour_spec_to_rgb_ints(char* spec, int* R, int* G, int* B) {
     return parse_colour_spec(spec, R, G, B, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }

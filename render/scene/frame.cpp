@@ -31,6 +31,7 @@ int glow_passes = 22;
 int symmetry_order = 1;
 int symmetry_mirror = 0;
 int clear_next_frame = 0;
+unsigned long frames_presented = 0;
 Vec3 affine_origin = {0, 0, 0}, affine_u = {0, 0, 0}, affine_v = {0, 0, 0};
 
 // Pan, view rotation and scale on top of the camera: the composition the camera's cache repeats.
@@ -42,6 +43,7 @@ static void apply_view_transform() {
 }
 
 static void present_frame() {
+    frames_presented++;
     if (double_buffered) glutSwapBuffers();
     else glFlush();
 }

@@ -10,6 +10,7 @@ extern int glow_passes;             // 22; kept in 2..222
 extern int symmetry_order;          // 1..108
 extern int symmetry_mirror;         // 1 mirror in x, 2 mirror in x and z, else none
 extern int clear_next_frame;        // one full clear on the next frame
+extern unsigned long frames_presented;  // view frames shown (swapped or flushed) since start-up
 // The affine correction's parallelogram: origin and two edges.
 extern Vec3 affine_origin, affine_u, affine_v;
 

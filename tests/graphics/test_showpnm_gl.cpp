@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "core/command.h"
@@ -78,6 +79,32 @@ TEST(ShowPnm, BitmapSetBitsAreBlack) {
     EXPECT_EQ(at(0, 1), 255);
     EXPECT_EQ(at(8, 1), 0);
     std::remove(p4.c_str());
+}
+
+// imgout after showpnm writes the picture the view shows: a 6 x 4 patch of a colour the scene
+// never draws is found whole in the PPM file, not lost to a redraw of the scene.
+TEST(ShowPnm, ImgoutCapturesTheShownPicture) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    std::string pixels;
+    for (int k = 0; k < 24; k++) pixels += std::string("\x11\xc9\x63", 3);
+    const std::string p6 = write_file("shown", "P6\n6 4\n255\n" + pixels);
+    pump();
+    execute_command_line(("showpnm " + p6).c_str());
+    const std::string out = "/tmp/qx_showpnm_out_" + std::to_string(getpid()) + ".ppm";
+    execute_command_line(("imgout " + out).c_str());
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int w = 0, h = 0, maxval = 0;
+    ASSERT_EQ(std::fscanf(f, "P6 %d %d %d", &w, &h, &maxval), 3);
+    std::fgetc(f);
+    std::vector<unsigned char> image(static_cast<size_t>(w) * h * 3);
+    ASSERT_EQ(std::fread(image.data(), 1, image.size(), f), image.size());
+    std::fclose(f);
+    int found = 0;
+    for (size_t k = 0; k + 2 < image.size(); k += 3) found += image[k] == 0x11 && image[k + 1] == 0xc9 && image[k + 2] == 0x63;
+    EXPECT_EQ(found, 24);
+    std::remove(p6.c_str());
+    std::remove(out.c_str());
 }
 
 TEST(Blocks, CommandBuildsTheListUnderGraphics) {
