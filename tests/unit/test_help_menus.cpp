@@ -109,7 +109,7 @@ TEST_F(HelpCommand, CommandHelpWithoutGraphicsPrintsThePage) {
     EXPECT_FALSE(help_window_open());
     std::string quit = run_captured("help quit");
     EXPECT_EQ(quit.rfind("Usage: exit", 0), 0u) << quit;
-    EXPECT_NE(quit.find("\n2 alternate names: exit stop\n"), std::string::npos) << quit;
+    EXPECT_NE(quit.find("\n2 alternate names: exit stop \n"), std::string::npos) << quit;
     EXPECT_EQ(run_captured("quit ?"), quit);
     EXPECT_EQ(run_captured("help quit"), quit);
     for (int i = 0; i < 2; i++) {

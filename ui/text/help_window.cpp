@@ -337,9 +337,9 @@ void show_command_help_page(const char* word) {
         return;
     }
     if (names.size() > 1) {
-        std::string line = pluralize(static_cast<int>(names.size()) - 1, "alternate name") + ":";
+        std::string line = pluralize(static_cast<int>(names.size()) - 1, "alternate name") + ": ";
         for (const std::string& n : names)
-            if (n != word) line += " " + n;
+            if (n != word) line += n + " ";
         lines.push_back(line);
     }
     show_help_lines(std::move(lines));
