@@ -24,7 +24,9 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
 #include "core/strings.h"
+#include "core/view_requests.h"
 #include "invariants/crossings.h"
 #include "invariants/invariant_services.h"
 #include "core/data_record.h"
@@ -97,28 +99,59 @@ struct CodeSinks {
     }
 };
 
+// Where a crossing is in the view window, and the direction of its over strand there: the labels
+// are screen objects, so a crossing found in any other projection is placed at the window
+// position of its point in space (halfway between the two strands' points, one above the other
+// in that projection), not at its projection-plane coordinates taken as pixels.
+struct WindowPlace {
+    double x, y, angle;
+};
+
+WindowPlace window_place(const CrossingRecord* r) {
+    // Without graphics there is no window: the projection plane stands for it.
+    if (xing_projection_index() == kXingView || !graphics_enabled) return WindowPlace{r->x, r->y, r->marker_angle};
+    const Vec3* p = knot.bead_positions;
+    auto along = [p](int segment, double t) {
+        const Vec3& a = p[segment];
+        const Vec3& b = p[knot.next_bead[segment]];
+        return Vec3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+    };
+    const Vec3 over = along(r->over_segment, r->over_parameter), under = along(r->under_segment, r->under_parameter);
+    double middle[3] = {(over.x + under.x) / 2, (over.y + under.y) / 2, (over.z + under.z) / 2}, at[3];
+    project_to_window(middle, at);
+    const Vec3& o0 = p[r->over_segment];
+    const Vec3& o1 = p[knot.next_bead[r->over_segment]];
+    double from[3] = {o0.x, o0.y, o0.z}, to[3] = {o1.x, o1.y, o1.z}, w0[3], w1[3];
+    project_to_window(from, w0);
+    project_to_window(to, w1);
+    // As the marker angle: the over strand's direction plus 45 degrees.
+    return WindowPlace{at[0], at[1], std::atan2(w1[1] - w0[1], w1[0] - w0[0]) + M_PI / 4};
+}
+
 void label_crossings_in_view(CrossingSet& set) {
+    mark_camera_matrices_stale();  // the camera may have moved since the matrices were read
     begin_crossing_labels(lk_tw_wr);
     const int n0 = knot.component_count > 0 ? knot.component_table[0].last_bead - knot.component_table[0].first_bead + 1 : 0;
     int total = 0, twist_sum = 0, writhe_sum = 0;
     for (const CrossingRecord* r = set.head; r; r = r->next) {
+        const WindowPlace w = window_place(r);
         if (code_kind == kDowkerKind && !lk_tw_wr) {
-            make_crossing_label(r->sign, r->under_label, r->x, r->y, r->marker_angle);
-            make_crossing_label(r->sign, r->over_label, r->x, r->y, r->marker_angle + M_PI);
+            make_crossing_label(r->sign, r->under_label, w.x, w.y, w.angle);
+            make_crossing_label(r->sign, r->over_label, w.x, w.y, w.angle + M_PI);
         } else if (lk_tw_wr) {
             int co = component_holding_bead(r->over_segment), cu = component_holding_bead(r->under_segment);
             if (co == cu) continue;
             int c = r->over_segment - knot.component_table[co].first_bead;
             int i = r->under_segment - knot.component_table[cu].first_bead;
             int twist = cyclic_index_near(c, i, n0, 7) ? 1 : 0;
-            make_crossing_label(r->sign, twist, r->x, r->y, r->marker_angle);
-            make_crossing_label(r->sign, twist, r->x, r->y, r->marker_angle + M_PI);
+            make_crossing_label(r->sign, twist, w.x, w.y, w.angle);
+            make_crossing_label(r->sign, twist, w.x, w.y, w.angle + M_PI);
             if (twist) twist_sum += r->sign;
             else writhe_sum += r->sign;
             total += r->sign;
         } else {
-            make_crossing_label(r->sign, r->crossing_number, r->x, r->y, r->marker_angle);
-            make_crossing_label(r->sign, r->crossing_number, r->x, r->y, r->marker_angle + M_PI);
+            make_crossing_label(r->sign, r->crossing_number, w.x, w.y, w.angle);
+            make_crossing_label(r->sign, r->crossing_number, w.x, w.y, w.angle + M_PI);
         }
     }
     if (lk_tw_wr) make_linking_number_label(total, twist_sum, writhe_sum);

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "invariants/crossings.h"
+#include "ui/camera/camera.h"
 #include "graphics_support.h"
 #include "model/knot_arrays.h"
 #include "render/scene/frame.h"
@@ -98,6 +101,66 @@ TEST_F(TxtGraphics, LabelAndFillBoxPixels) {
     run("txt -100 -30 MMMM");
     f = draw_frame();
     EXPECT_TRUE(f.white_in(f.w - 100, f.h - 30, f.w - 100 + 44, f.h - 30 + 10));
+}
+
+// The crossing labels of "dowker" beside their crossings in the window, in a turned view too: every
+// lit pixel of the labels lies near a crossing's window position (the crossing's point in space,
+// halfway between its two strands, through the camera), and every crossing has its labels.
+TEST_F(TxtGraphics, CrossingLabelsSitBesideTheirCrossings) {
+    for (const char* view : {"", "lookat 12 -9 40 0 0 0 0 1 0"}) {
+        txt_reset_all();
+        run("txt on");
+        if (knot.bead_capacity < 200) allocate_beads(200, 1);
+        if (knot.component_capacity < 4) allocate_components(4, 1);
+        run("torus 2 5");
+        if (*view) run(view);
+        run("txt xing 1");
+        run("dowker");
+        std::vector<Vec3> places;
+        ASSERT_EQ(find_crossings(), 5);
+        for (const CrossingRecord* r = crossing_list_head(); r; r = r->next) {
+            auto along = [](int s, double t) {
+                const Vec3& a = knot.bead_positions[s];
+                const Vec3& b = knot.bead_positions[knot.next_bead[s]];
+                return Vec3{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+            };
+            Vec3 o = along(r->over_segment, r->over_parameter), u = along(r->under_segment, r->under_parameter);
+            Vec3 middle{(o.x + u.x) / 2, (o.y + u.y) / 2, (o.z + u.z) / 2}, w;
+            world_to_screen(&w, &middle);
+            places.push_back(w);
+        }
+        free_crossing_list();
+        ASSERT_EQ(txt_object_count(), 20);
+        Frame f = draw_frame();
+        for (const Vec3& c : places) {
+            ASSERT_GT(c.x, 40);
+            ASSERT_GT(c.y, 40);
+            ASSERT_LT(c.x, f.w - 40);
+            ASSERT_LT(c.y, f.h - 40);
+        }
+        auto lit = [&f](int x, int y) {
+            const unsigned char* p = f.at(x, y);
+            return p[0] + p[1] + p[2] > 300;
+        };
+        std::vector<int> near(places.size(), 0);
+        int stray = 0;
+        for (int y = 0; y < f.h; y++)
+            for (int x = 0; x < f.w; x++) {
+                if (!lit(x, y)) continue;
+                bool beside = false;
+                for (size_t k = 0; k < places.size(); k++)
+                    if (std::hypot(x - places[k].x, y - places[k].y) < 32) {
+                        near[k]++;
+                        beside = true;
+                    }
+                if (!beside) stray++;
+            }
+        EXPECT_EQ(stray, 0) << "view " << view;
+        for (size_t k = 0; k < places.size(); k++)
+            EXPECT_GT(near[k], 10) << "crossing " << k << " at " << places[k].x << "," << places[k].y << " view " << view;
+    }
+    run("txt xing 0");
+    run("eye");  // the camera as the other tests expect it
 }
 
 // The glowing display path ends with the overlay too.
