@@ -20,6 +20,7 @@
 #include "core/platform/platform.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/startup_options.h"
 #include "export/ps_options.h"
 #include "export/psout.h"
@@ -143,6 +144,7 @@ int start_program(int argc, char** argv) {
     install_interrupt_signals();  // after the options (none in secure mode) and after GLUT starts
 
     if (!find_Quixoran_home()) exit_program(1);
+    remove_stale_outputs_everywhere();  // what a killed run left beside the files it was writing
     init_psout_options();
     reset_field_lines();
     keep_running = 1;

@@ -13,8 +13,8 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "io/knot_info.h"
-#include "io/safe_file.h"
 #include "model/knot_arrays.h"
 #include "model/transformations.h"
 

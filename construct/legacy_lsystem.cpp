@@ -14,8 +14,8 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
-#include "io/safe_file.h"
 #include "model/draw_mode_switch.h"
 
 namespace {

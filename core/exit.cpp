@@ -14,6 +14,7 @@
 #include "core/parameters.h"
 #include "core/platform/speech.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/view_requests.h"
 
 const float version_number = 1.022f;
@@ -72,6 +73,7 @@ void panic_exit_with_reason(const char* reason) {
     print_text(reason);
     print_text(") ******\n\n\n");
     std::fflush(stdout);
+    commit_open_outputs();  // _exit skips the atexit steps that finish the files being written
     // _exit skips the atexit clean-up, and the private scratch folder must not outlive the run.
     remove_scratch_directory();
     _exit(1022);

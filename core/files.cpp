@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 
 std::string resource_dir;
@@ -57,20 +58,12 @@ void clear_search_lists() {
 
 static bool mode_writes(const char* mode) { return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+'); }
 
-// One attempt at one full path. Returns 1 opened, 0 not opened, -1 noclobber refused the save.
-static int try_open(const std::string& path, const char* mode, const char* open_mode, FILE** stream) {
-    bool writing = mode[0] == 'w' || mode[0] == 'a';
+// One attempt at one full path for reading. Returns 1 opened, 0 not opened.
+static int try_open(const std::string& path, const char* open_mode, FILE** stream) {
     if (params.Debug >= 1000) std::printf("try `%s'\n", path.c_str());
     if (path.size() >= kPathBufferSize) {
         if (params.Debug >= 1000) std::printf("not found `%s'\n", path.c_str());
         return 0;
-    }
-    if (writing && params.noclobber) {
-        if (FILE* existing = std::fopen(path.c_str(), "r")) {
-            std::fclose(existing);
-            print_std_string("file `" + path + "' already exists, ignoring save...\n");
-            return -1;
-        }
     }
     *stream = std::fopen(path.c_str(), open_mode);
     if (params.Debug >= 1000) std::printf("%s `%s'\n", *stream ? "found" : "not found", path.c_str());
@@ -99,9 +92,18 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
     }
     std::string open_mode = mode[0] == 'x' ? std::string("r") : std::string(mode);
     bool writing = mode[0] == 'w' || mode[0] == 'a';
+    if (writing) {
+        // Every write goes out through the output routine: beside the target, renamed when whole.
+        std::string path;
+        *stream = open_output_file(name, mode[0] == 'a', complain_on_open_failure != 0, &path);
+        if (*stream) return opened(path);
+        complain_on_open_failure = 1;
+        report_found_path = 0;
+        return 0;
+    }
     if (!temporary_location.empty()) {
         std::string path = temporary_location + "/" + name;
-        int r = try_open(path, mode, open_mode.c_str(), stream);
+        int r = try_open(path, open_mode.c_str(), stream);
         if (r < 0) {
             complain_on_open_failure = 1;
             return 0;
@@ -124,13 +126,8 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
                 path = name;
             else
                 path = folder + "/" + name;
-            if (params.Debug) {
-                if (writing)
-                    std::printf("trying to save to `%s'...\n", path.c_str());
-                else
-                    std::printf("looking for `%s'\n", path.c_str());
-            }
-            int r = try_open(path, mode, open_mode.c_str(), stream);
+            if (params.Debug) std::printf("looking for `%s'\n", path.c_str());
+            int r = try_open(path, open_mode.c_str(), stream);
             if (r < 0) {
                 complain_on_open_failure = 1;
                 report_found_path = 0;
@@ -143,7 +140,7 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
     if (try_home_once) {
         try_home_once = 0;
         std::string path = home_dir + "/" + name;
-        if (try_open(path, mode, open_mode.c_str(), stream) > 0) return opened(path);
+        if (try_open(path, open_mode.c_str(), stream) > 0) return opened(path);
     }
     if (complain_on_open_failure) report_formatted_string("!can't open file `%s'", name);
     complain_on_open_failure = 1;
@@ -178,6 +175,8 @@ std::string find_path_on_search_path(const char* name, const char* mode, bool co
 }
 
 int close_file(FILE* stream) {
+    // The output routine has said why a written file could not be finished.
+    if (stream && is_output_stream(stream)) return std::fclose(stream) == 0;
     if (!stream || std::fclose(stream) != 0) {
         report_message("!Error closing file");
         return 0;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/capture_stack.h"
@@ -13,6 +14,7 @@
 #include "core/files.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/vec.h"
 
@@ -227,19 +229,18 @@ void fatal_report_exit(const char* text) {
         std::fclose(f);
     }
     announce_message(why);
-    std::fflush(nullptr); // the record and log files keep what was printed before the end
+    commit_open_outputs();  // the record and log files keep what was printed before the end
+    std::fflush(nullptr);
     // _exit skips the atexit clean-up, and the private scratch folder must not outlive the run.
     remove_scratch_directory();
     sleep(3);
     _exit(1022);
 }
 
-// A name exists when it can be opened for reading.
+// A name is taken when anything has it (opening a FIFO to find out would wait for a writer).
 static bool file_exists(const std::string& name) {
-    FILE* f = std::fopen(name.c_str(), "r");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0;
 }
 
 void open_record_file(const char* base) {
@@ -251,11 +252,8 @@ void open_record_file(const char* base) {
     }
     std::string name = stem + ".txt";
     for (int i = 1; file_exists(name); i++) name = stem + "-" + std::to_string(i) + ".txt";
-    FILE* f = std::fopen(name.c_str(), "w");
-    if (!f) {
-        report_formatted_string("!can't open file `%s' for writing", name.c_str());
-        return;
-    }
+    FILE* f = open_output_path(name);
+    if (!f) return;
     record_file_name = name;
     if (params.verbose) print_std_string("file `" + name + "' opened for recording information\n");
     char when[32];
@@ -266,8 +264,9 @@ void open_record_file(const char* base) {
 
 static void close_record_file() {
     if (!record_stream) return;
-    std::fclose(record_stream);
+    FILE* f = record_stream;
     record_stream = nullptr;
+    if (std::fclose(f) != 0) return;
     if (params.verbose) print_std_string("recorded information in file `" + record_file_name + "'\n");
 }
 

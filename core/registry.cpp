@@ -136,9 +136,9 @@ int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doub
         report_message(text_buffer);
     }
     if (target) {
+        echo_stream = saved_echo;  // a failed close is reported where the line's output went before
         if (own_file) std::fclose(target);
         else std::fflush(stdout);
-        echo_stream = saved_echo;
     }
     if (params.verbose >= 3) {
         std::snprintf(message_buffer, sizeof message_buffer, "T = %.2f\n", elapsed_seconds() - start);

@@ -290,8 +290,8 @@ void dna_write_solution(const char* name) {
     std::fprintf(f, "space writhe = %f (post, interdomainal)\n", s.swd_post);
     std::fprintf(f, "length component 0 = %f R, %f\n", s.len0d / R, s.len0d);
     std::fprintf(f, "length component 1 = %f R, %f\n", s.len1d / R, s.len1d);
-    std::fclose(f);
-    print_format("Data written to files `%s', `%s', and `%s'.\n", report, iname.c_str(), dname.c_str());
+    if (std::fclose(f) == 0)
+        print_format("Data written to files `%s', `%s', and `%s'.\n", report, iname.c_str(), dname.c_str());
 }
 
 void dna_read_solution(const char* name) {

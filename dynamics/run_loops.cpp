@@ -452,8 +452,8 @@ void relax_and_output_ppm(const char* name, int rows, int steps, int count) {
         run_relaxation_batch(steps);
         if (r % 20 == 19) print_percentage(r, rows);
     }
-    std::fclose(out);
-    print_format("\nImage data written to file `%s'.\n", file);
+    if (std::fclose(out) == 0)
+        print_format("\nImage data written to file `%s'.\n", file);
 }
 
 static int snaff_command(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {

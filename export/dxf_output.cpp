@@ -108,8 +108,6 @@ static int write_dxf_surface(const DxfFormat& format, const char* name, const ch
     }
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
-    // Hundreds of thousands of small writes: one large buffer keeps them off the system calls.
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     fix_twist_for_export(0);
     stash_draw_method(0);
     if ((option && option[0] && match_abbrev(option, "broken")) || broken_method_active) {

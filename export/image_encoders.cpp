@@ -14,6 +14,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "core/safe_file.h"
+
 namespace {
 
 // ---- BMP: BITMAPFILEHEADER + BITMAPINFOHEADER, 24 bits, rows bottom first, padded to 4 bytes,
@@ -129,8 +131,12 @@ private:
 
 // libtiff and giflib close the descriptor they are given, so they get a duplicate of the stream's.
 int duplicate_descriptor(FILE* f) {
-    std::fflush(f);
-    return dup(fileno(f));
+    int fd = output_descriptor(f);
+    if (fd < 0) {
+        std::fflush(f);
+        fd = fileno(f);
+    }
+    return dup(fd);
 }
 
 // ---- TIFF, LZW compressed

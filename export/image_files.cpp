@@ -14,6 +14,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/vec.h"
 #include "export/image_encoders.h"
@@ -205,15 +206,13 @@ void write_view_image(std::string name, int format_code, int squish) {
             std::unique_ptr<ImageEncoder> encoder = make_image_encoder(format_code, jpeg_quality);
             ok = encoder && encoder->encode(f, rgb.data(), w, h);
         }
-        if (std::fclose(f) != 0) ok = false;
+        bool written = finish_output(f, ok);
         f = nullptr;
-        if (!ok) {
-            report_formatted_string("!could not write the image to `%s'", name.c_str());
-            break;
-        }
+        if (!ok) report_formatted_string("!could not write the image to `%s'", name.c_str());
+        if (!written) break;
         print_formatted_string("Done!\nimage written to file `%s'\n", name.c_str());
     } while (false);
-    if (f) std::fclose(f);
+    if (f) discard_output(f);
     std::free(pixels);
     select_view_window();
 }
@@ -292,12 +291,10 @@ void write_depth_image(std::string name) {
             ok = write_all(f, line.data(), line.size());
         }
     }
-    if (std::fclose(f) != 0) ok = false;
+    bool written = finish_output(f, ok);
     std::free(depth);
-    if (!ok) {
-        report_formatted_string("!could not write the depth buffer to `%s'", name.c_str());
-        return;
-    }
+    if (!ok) report_formatted_string("!could not write the depth buffer to `%s'", name.c_str());
+    if (!written) return;
     print_formatted_string(float_map ? "Floating point depth buffer written to file `%s'\n"
                                      : "Depth buffer written to file `%s'\n",
                            name.c_str());

@@ -19,6 +19,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "io/byte_order.h"
 #include "model/knot_arrays.h"
@@ -223,7 +224,7 @@ struct OpenFiles {
     FILE* volume = nullptr;
     FILE* section = nullptr;
     ~OpenFiles() {
-        if (section) std::fclose(section);
+        discard_output(section);  // a read that failed part way leaves no section image
         if (volume) std::fclose(volume);
     }
 };
@@ -349,11 +350,8 @@ int read_mrc_file(const char* name, int* nx, int* ny, int* nz) {
         return 0;
     }
     const long long count = plane * h.nz;
-    files.section = std::fopen("section.pgm", "wb");
-    if (!files.section) {
-        report_formatted_string("!can't open file `%s'", "section.pgm");
-        return 0;
-    }
+    files.section = open_output_path("section.pgm");
+    if (!files.section) return 0;
     std::fprintf(files.section, "P5\n%d %d\n255\n", h.nx, h.ny);
     if (h.mode != 0 && h.mode != 2) {
         report_formatted_int("!can't handle mode %d", h.mode);
@@ -394,8 +392,9 @@ int read_mrc_file(const char* name, int* nx, int* ny, int* nz) {
         }
         if (z == middle) std::fwrite(section_bytes.data(), 1, section_bytes.size(), files.section);
     }
-    std::fclose(files.section);
+    FILE* section = files.section;
     files.section = nullptr;
+    if (std::fclose(section) != 0) return 0;
     const double mean = count > 0 ? sum / static_cast<double>(count) : 0.0;
     print_format("min = %f, max = %f, mean = %f\n", vmin, vmax, mean);
     print_formatted_string("MRC data read from file `%s'\n", name);

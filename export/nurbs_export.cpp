@@ -6,16 +6,15 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
-#include <system_error>
 
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/dxf_output.h"
 #include "export/export_services.h"
@@ -68,22 +67,22 @@ bool one_component() {
     return false;
 }
 
-// The DXF header resource copied over the target (replacing it) and made rw-r--r--, by the
-// program itself: no shell sees the name.
-bool copy_dxf_header(const char* resource, const std::string& target) {
-    namespace fs = std::filesystem;
-    std::error_code e;
-    fs::path from = fs::path(resource_dir) / resource;
-    fs::copy_file(from, target, fs::copy_options::overwrite_existing, e);
-    if (!e)
-        fs::permissions(target,
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                        fs::perm_options::replace, e);
-    if (e) {
-        report_format("!can't copy `%s' to `%s': %s", from.string().c_str(), target.c_str(), e.message().c_str());
+// The DXF file begins with the header resource, copied by the program itself (no shell sees the
+// name) into the file being written.
+bool copy_dxf_header(const char* resource, FILE* out) {
+    std::string from = resource_dir + "/" + resource;
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) {
+        report_format("!can't read the DXF header `%s'", from.c_str());
         return false;
     }
-    return true;
+    char buf[1 << 14];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
+    bool ok = !std::ferror(in);
+    std::fclose(in);
+    if (!ok) report_format("!can't read the DXF header `%s'", from.c_str());
+    return ok;
 }
 
 // The collecting pass: the view drawn once with the "NURBS" method into a fresh net.
@@ -340,10 +339,10 @@ static int sdl_command(char argv[][kWordSize], int*, double*, unsigned char*, in
     draw_view_window();
     write_sdl_patch_cvs(patch);
     ps_file = nullptr;
-    std::fclose(f);
+    bool written = std::fclose(f) == 0;
     stash_draw_method(1);
     free_control_vertices();
-    print_formatted_string("Data written to file `%s'.\n", name.c_str());
+    if (written) print_formatted_string("Data written to file `%s'.\n", name.c_str());
     return 1;
 }
 
@@ -380,10 +379,10 @@ static int povray_command(char argv[][kWordSize], int* ints, double*, unsigned c
     collect_net(f);
     ps_file = f;
     write_povray_patches();
-    print_formatted_string("data written to file `%s'\n", name);
     ps_file = nullptr;
-    std::fclose(f);
+    bool written = std::fclose(f) == 0;
     free_control_vertices();
+    if (written) print_formatted_string("data written to file `%s'\n", name);
     return 1;
 }
 
@@ -396,16 +395,19 @@ static int dxf_mesh(char argv[][kWordSize], int argc, int ufudge, int vfudge) {
     if (!one_component()) return 1;
     fix_twist_for_export(1);
     std::string name = argc >= 1 ? std::string(argv[1]) + ".dxf" : "knot.dxf";
-    if (!copy_dxf_header("Header.dxf", name)) return 1;
     FILE* f = nullptr;
-    if (!open_file_on_search_path(name.c_str(), "a", &f) || !f) return 1;
+    if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 1;
+    if (!copy_dxf_header("Header.dxf", f)) {
+        discard_output(f);
+        return 1;
+    }
     collect_net(f);
     ps_file = f;
     write_dxf_polymesh_fudged(ufudge, vfudge);
     ps_file = nullptr;
-    std::fclose(f);
+    bool written = std::fclose(f) == 0;
     free_control_vertices();
-    print_formatted_string("Data written to file `%s'.\n", name.c_str());
+    if (written) print_formatted_string("Data written to file `%s'.\n", name.c_str());
     return 1;
 }
 
@@ -458,8 +460,11 @@ static int tube_path(char argv[][kWordSize], int* ints, int argc, bool dxf) {
     FILE* f = nullptr;
     if (dxf) {
         name = argc >= 1 ? std::string(argv[1]) + ".dxf" : "knot-path.dxf";
-        if (!copy_dxf_header("Bspline-curve-header.dxf", name)) return 1;
-        if (!open_file_on_search_path(name.c_str(), "a", &f) || !f) return 1;
+        if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 1;
+        if (!copy_dxf_header("Bspline-curve-header.dxf", f)) {
+            discard_output(f);
+            return 1;
+        }
     } else {
         name = argc >= 1 ? argv[1] : "knot-path";
         if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 1;
@@ -478,9 +483,9 @@ static int tube_path(char argv[][kWordSize], int* ints, int argc, bool dxf) {
     params.Drawing = saved_drawing;
     knot_drawing_mode = saved_mode;
     if (dxf) std::fputs(kDxfTail, f);
-    std::fclose(f);
+    bool written = std::fclose(f) == 0;
     stash_draw_method(1);
-    print_formatted_string("Data written to file `%s'.\n", name.c_str());
+    if (written) print_formatted_string("Data written to file `%s'.\n", name.c_str());
     return 1;
 }
 

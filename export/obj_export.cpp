@@ -6,13 +6,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "export/mesh_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
@@ -474,32 +475,29 @@ static void write_obj_export(const char* name) {
     if (materials) {
         mtl_name = name;
         if (!ends_with_nocase(name, ".mtl")) mtl_name += ".mtl";
-        mtl_file = std::fopen(mtl_name.c_str(), "w");
+        mtl_file = open_output_path(mtl_name);
         if (!mtl_file) {
-            report_formatted_string("!can't open file `%s' for write\n", mtl_name.c_str());
             params.silent = saved_silent;
             return;
         }
     }
-    std::ofstream file(obj, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        report_formatted_string("!can't open file `%s' for write\n", obj.c_str());
-        if (mtl_file) std::fclose(mtl_file);
+    FILE* out = open_output_path(obj);
+    if (!out) {
+        discard_output(mtl_file);
         mtl_file = nullptr;
         params.silent = saved_silent;
         return;
     }
+    FileStreamBuffer buffer(out);
+    std::ostream file(&buffer);
     write_obj_mesh(file, kObjFlavour);
-    file.close();
-    bool failed = file.fail();
-    if (mtl_file && std::fclose(mtl_file) != 0) failed = true;
+    file.flush();
+    // A full disk must not pass for an export: both files are replaced, or neither.
+    bool written = (!mtl_file || std::fflush(mtl_file) == 0) && std::fclose(out) == 0;
+    if (mtl_file) finish_output(mtl_file, written);
     mtl_file = nullptr;
     params.silent = saved_silent;
-    // A full disk must not pass for an export.
-    if (failed) {
-        report_formatted_string("!can't write file `%s'", obj.c_str());
-        return;
-    }
+    if (!written) return;
     print_formatted_string("OBJ exported to file `%s'\n", obj.c_str());
     execute_command_line("echo -f");
 }

@@ -14,6 +14,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/ps_document.h"
 #include "export/ps_fragments.h"
@@ -307,7 +308,7 @@ int write_bead_cylinder_postscript(std::string& name, int argc, double number) {
     q.range_max = std::max(q.xr, q.yr);
     if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
         report_message("!x or y range is zero");
-        close_file(f);
+        discard_output(f);
         return 0;
     }
     q.xs = (q.xmin + q.xmax) / 2;
@@ -359,7 +360,7 @@ int write_bead_cylinder_postscript(std::string& name, int argc, double number) {
     if (q.count != q.capacity) {
         print_std_string(format_to_string("psout_index and psout_nfragments differ! (%zu, %zu)\n", q.count, q.capacity));
         free_store();
-        close_file(f);
+        discard_output(f);
         return 0;
     }
     print_text("Done!\n");

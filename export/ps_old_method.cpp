@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/export_services.h"
 #include "export/ps_document.h"
@@ -138,7 +139,7 @@ struct OldOutput {
         ps_projection.scratch = nullptr;
         ps_projection.collecting = false;
         if (lines) std::fclose(lines);
-        if (out) std::fclose(out);
+        discard_output(out);  // a PostScript file left unfinished replaces nothing
         if (method_saved) stash_draw_method(1);
         if (!scratch.empty()) remove_temporary_files(scratch.c_str());
         ps_projection.store.clear();

@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/export_services.h"
 #include "export/pdf_output.h"
@@ -127,7 +128,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     q.range_max = std::max(q.xr, q.yr);
     if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
         report_message("!x or y range is zero.");
-        close_file(f);
+        discard_output(f);
         if (!q.string_family) stash_draw_method(1);
         return 0;
     }
@@ -152,7 +153,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     if (q.count != q.capacity) {
         std::fprintf(stderr, " *** number of fragments different from maximum index: %zu %zu %ld\n\n", q.count,
                      q.capacity, static_cast<long>(q.count) - static_cast<long>(q.capacity));
-        close_file(f);
+        discard_output(f);
         q.store.clear();
         q.store.shrink_to_fit();
         return 0;

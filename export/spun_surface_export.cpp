@@ -18,6 +18,7 @@
 #include "core/parameters.h"
 #include "core/platform/bounded_run.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/vec.h"
 #include "export/export_services.h"
@@ -66,25 +67,14 @@ bool copy_stream(FILE* from, FILE* to) {
 }
 
 // A copy done by the program: no shell sees either name.
-bool copy_file(const std::string& from, const std::string& to) {
-    if (secure_mode) {
-        report_formatted_string("!secure mode: not writing to `%s'", to.c_str());
-        return false;
-    }
+bool copy_file(const std::string& from, FILE* out) {
     FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) {
         report_formatted_string("!can't open file `%s'", from.c_str());
         return false;
     }
-    FILE* out = std::fopen(to.c_str(), "wb");
-    if (!out) {
-        std::fclose(in);
-        report_formatted_string("!can't open file `%s'", to.c_str());
-        return false;
-    }
     bool ok = copy_stream(in, out);
     std::fclose(in);
-    ok = std::fclose(out) == 0 && ok;
     return ok;
 }
 
@@ -122,7 +112,7 @@ int write_spun_surface_sdl(const char* name, const char* patch, const char* shad
     Vec3* net = nullptr;
     if (c < 1 || !alloc_control_vertices(c + 1, m, &net, f)) {
         if (c < 1) report_message("!nothing to output");
-        std::fclose(f);
+        discard_output(f);
         ps_file = nullptr;
         return 0;
     }
@@ -133,8 +123,8 @@ int write_spun_surface_sdl(const char* name, const char* patch, const char* shad
     }
     write_sdl_patch_header(patch_name.c_str(), shader_name.c_str());
     write_sdl_patch_cvs(patch_name.c_str());
-    std::fclose(f);
     ps_file = nullptr;
+    if (std::fclose(f) != 0) return 0;
     print_formatted_string("Data written to file `%s'.\n", file.c_str());
     return 1;
 }
@@ -144,17 +134,19 @@ void write_spun_surface_dxf(const char* name, int nooption, int count) {
     if (!params.Debug) return;
     if (!ensure_spun_surface()) return;
     std::string file = count >= 1 && name && name[0] ? std::string(name) + ".dxf" : "spun-knot.dxf";
-    if (!copy_file(resource_dir + "/SphereHeader.dxf", file)) return;
-    chmod(file.c_str(), 0644);
     FILE* f = nullptr;
-    if (!open_file_on_search_path(file.c_str(), "a", &f) || !f) return;
+    if (!open_file_on_search_path(file.c_str(), "w", &f) || !f) return;
+    if (!copy_file(resource_dir + "/SphereHeader.dxf", f)) {
+        discard_output(f);
+        return;
+    }
     const int m = params.p4dss, c = m > 0 ? spin_surface.count / m : 0;
     const SpinSegment4ds* r = spin_surface.records;
     Vec3* net = nullptr;
     if (nooption) {
         print_text("Not using option.\n");
         if (c < 1 || !alloc_control_vertices(m, c, &net, f)) {
-            std::fclose(f);
+            discard_output(f);
             ps_file = nullptr;
             return;
         }
@@ -162,7 +154,7 @@ void write_spun_surface_dxf(const char* name, int nooption, int count) {
     } else {
         print_text("Using option.\n");
         if (c < 1 || !alloc_control_vertices(m, c + 1, &net, f)) {
-            std::fclose(f);
+            discard_output(f);
             ps_file = nullptr;
             return;
         }
@@ -170,8 +162,8 @@ void write_spun_surface_dxf(const char* name, int nooption, int count) {
         for (int i = 0; i < m * c; i++) net[m + i] = as_vec(r[i].projected[1]);
     }
     write_dxf_polymesh();
-    std::fclose(f);
     ps_file = nullptr;
+    if (std::fclose(f) != 0) return;
     print_formatted_string("Data written to file `%s'.\n", file.c_str());
 }
 
@@ -202,7 +194,7 @@ void write_spun_faces_dxf(const char* name, int count) {
     }
     ps_file = saved;
     std::fputs("ENDSEC\n0\nEOF\n", f);
-    close_file(f);
+    if (!close_file(f)) return;
     print_formatted_string("-\ndata written to file `%s'\n", file);
 }
 
@@ -306,9 +298,8 @@ int split_sdl_scene() {
     const std::string scene = scene_file("");
     FILE* in = nullptr;
     if (!open_file_on_search_path(scene.c_str(), "r", &in) || !in) return 0;
-    FILE* beg = std::fopen(beginning_part().c_str(), "w");
+    FILE* beg = open_output_path(beginning_part());
     if (!beg) {
-        report_formatted_string("!can't open file `%s'", beginning_part().c_str());
         std::fclose(in);
         return 0;
     }
@@ -321,20 +312,21 @@ int split_sdl_scene() {
         }
         std::fputs(line.c_str(), beg);
     }
-    std::fclose(beg);
+    if (std::fclose(beg) != 0) {
+        std::fclose(in);
+        return 0;
+    }
     if (found)
         while (read_whole_line(in, &line))
             if (line.size() >= 2 && line[0] == ')' && line[1] == ';') break;
-    FILE* end = std::fopen(end_part().c_str(), "w");
+    FILE* end = open_output_path(end_part());
     if (!end) {
-        report_formatted_string("!can't open file `%s'", end_part().c_str());
         std::fclose(in);
         return 0;
     }
     while (read_whole_line(in, &line)) std::fputs(line.c_str(), end);
-    std::fclose(end);
     std::fclose(in);
-    return 1;
+    return std::fclose(end) == 0;
 }
 
 int render_spun_movie_frame() {
@@ -355,9 +347,8 @@ int render_spun_movie_frame() {
         return 0;
     }
     const std::string spliced = scene_file(".temp");
-    FILE* out = std::fopen(spliced.c_str(), "w");
+    FILE* out = open_output_path(spliced);
     if (!out) {
-        report_formatted_string("!can't open file `%s'", spliced.c_str());
         unlink(patch_file.c_str());
         return 0;
     }
@@ -367,12 +358,10 @@ int render_spun_movie_frame() {
         ok = in && copy_stream(in, out) && ok;
         if (in) std::fclose(in);
     }
-    ok = std::fclose(out) == 0 && ok;
+    bool spliced_ok = finish_output(out, ok);
     unlink(patch_file.c_str());
-    if (!ok) {
-        report_formatted_string("!can't write the scene `%s'", spliced.c_str());
-        return 0;
-    }
+    if (!ok) report_formatted_string("!can't write the scene `%s'", spliced.c_str());
+    if (!spliced_ok) return 0;
     const char* program = spun_movie.renderer == 0 ? "renderer" : "raytracer";
     char start[64], stop[64];
     std::snprintf(start, sizeof start, "-s%.6f", params.frame);

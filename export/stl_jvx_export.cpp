@@ -382,13 +382,9 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     if (stl.flavour == kAscii) std::fputs("endsolid\n", f);
     if (run.written != run.expected)
         report_format("!Warning: error in number of facets (expected %d, output %d).", run.expected, run.written);
-    bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) failed = true;
+    bool written = std::fclose(f) == 0;  // the output routine says why not
     stash_draw_method(1);
-    if (failed) {
-        report_formatted_string("!can't write file `%s'", name);
-        return 1;
-    }
+    if (!written) return 1;
     print_format("Model extent: %f < x < %f, %f < y < %f, %f < z < %f.\nVertices ordered ", run.lo.x, run.hi.x,
                  run.lo.y, run.hi.y, run.lo.z, run.hi.z);
     if (stl.ordering == kCounterClockwise) print_text("C");
@@ -562,7 +558,7 @@ int jvxout_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
     wavefront_lines = saved_lines;
     wavefront_lines.polygons = 0;
     std::fputs("  </geometries>\n</jvx-model>\n", f);
-    std::fclose(f);
+    if (std::fclose(f) != 0) return 1;
     print_formatted_string("Data written to file `%s'.\n", name);
     return 1;
 }

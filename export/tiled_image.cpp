@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/tile_context.h"
 #include "model/view_matrix.h"
@@ -62,7 +63,7 @@ struct TileRun {
         std::free(tile_buffer);
         std::free(row_buffer);
         std::free(context);
-        if (file) std::fclose(file);
+        discard_output(file);  // a path that gave up replaces nothing
     }
 };
 
@@ -152,16 +153,9 @@ void render_tiled_image(const std::string& given_name, int columns, int rows, in
         // The view's own set-up scales the angle by the vertical pixel aspect; so does the tile's.
         trSetPerspective(tr, params.fov * pixel_aspect_y, aspect, near_plane, far_plane);
     }
-    // Secure mode writes no file; the name is opened as given, without the search path.
-    if (secure_mode) {
-        report_formatted_string("!secure mode: not writing to `%s'", name.c_str());
-        return;
-    }
-    run.file = std::fopen(name.c_str(), "wb");
-    if (!run.file) {
-        report_formatted_string("!couldn't open image file `%s'", name.c_str());
-        return;
-    }
+    // The name is opened as given, without the search path.
+    run.file = open_output_path(name);
+    if (!run.file) return;
     if (tile_format == 1) std::fprintf(run.file, "P6\n# PPM file created by Quixoran\n%d %d\n255\n", static_cast<int>(W), static_cast<int>(H));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     bool interrupted = false, write_failed = false;
@@ -193,12 +187,10 @@ void render_tiled_image(const std::string& given_name, int columns, int rows, in
     glMatrixMode(GL_MODELVIEW);
     if (tr->CurrentTile >= 0)  // left early: the tile viewport is still in force
         glViewport(tr->ViewportSave[0], tr->ViewportSave[1], tr->ViewportSave[2], tr->ViewportSave[3]);
-    int closed = std::fclose(run.file);
+    bool written = finish_output(run.file, !write_failed);
     run.file = nullptr;
-    if (write_failed || closed != 0) {
-        report_formatted_string("!could not write image file `%s'", name.c_str());
-        return;
-    }
+    if (write_failed) report_formatted_string("!could not write image file `%s'", name.c_str());
+    if (!written) return;
     if (interrupted) return;
     print_format("\n%s image written to file `%s', size %dx%d pixels.\n", tile_format == 4 ? "RAW" : "PPM", name.c_str(),
                  static_cast<int>(W), static_cast<int>(H));

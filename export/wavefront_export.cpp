@@ -251,10 +251,10 @@ static int write_wavefront_obj(const char* first, const char* second, int count)
     set_draw_method(broken ? "bwavefront-2" : "wavefront-2");
     draw_view_window();
     ps_file = nullptr;
-    std::fclose(f);
+    bool written = std::fclose(f) == 0;
     stash_draw_method(1);
     w.polygons = 0;
-    print_formatted_string("\ndata written to file `%s'\n", name);
+    if (written) print_formatted_string("\ndata written to file `%s'\n", name);
     return 1;
 }
 
@@ -331,8 +331,9 @@ static int vertex_command(char argv[][kWordSize], int*, double* doubles, unsigne
     ps_file = f;
     draw_view_window();
     ps_file = nullptr;
-    std::fclose(f);
+    bool closed = std::fclose(f) == 0;
     stash_draw_method(1);
+    if (!closed) return 1;
     long total = static_cast<long>(params.ncurve) * params.nsegments * knot.bead_count;
     print_formatted_string("Data written to file `%s'.\n", name.c_str());
     const long written = vertex_points_written;
@@ -357,13 +358,14 @@ static int psdl_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     ps_file = f;
     draw_view_window();
     ps_file = nullptr;
-    std::fclose(f);
+    bool written = std::fclose(f) == 0;
     stash_draw_method(1);
+    if (!written) return 1;
     print_formatted_string("SDL DEFINITION written to file `%s'.\n", definition.c_str());
     int faces = params.npoly;
     if (!open_file_on_search_path(model.c_str(), "w", &f) || !f) return 1;
     for (int i = 0; i < faces; i++) std::fprintf(f, "   instance KnotFace%d();\n", i);
-    std::fclose(f);
+    if (std::fclose(f) != 0) return 1;
     print_formatted_string("SDL MODEL written to file `%s'.\n", model.c_str());
     return 1;
 }
@@ -404,7 +406,7 @@ static int lobjout_command(char argv[][kWordSize], int*, double*, unsigned char*
         }
     }
     out.flush();
-    std::fclose(f);
+    if (std::fclose(f) != 0) return 1;
     print_formatted_string("line OBJ written to `%s'\n", name);
     return 1;
 }

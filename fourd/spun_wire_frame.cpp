@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "fourd/scene_4d.h"
 
 namespace {
@@ -101,9 +102,7 @@ void finish_spun_postscript() {
     sort_wire_frame_lines(in, sorted);
     std::fclose(in);
     std::fclose(sorted);
-    FILE* out = secure_mode ? nullptr : std::fopen("spun-knot.ps", "w");
-    if (secure_mode) report_message("!secure mode: not writing to `spun-knot.ps'");
-    else if (!out) report_message("!can't open file `spun-knot.ps'");
+    FILE* out = open_output_path("spun-knot.ps");
     if (!out) {
         remove_temporaries();
         return;
@@ -115,7 +114,6 @@ void finish_spun_postscript() {
     copy_file_to_stream(nullptr, sorted_name.c_str(), out);
     print_text("Done.\n");
     std::fputs("\n\ngrestore\n\nshowpage\n\n", out);
-    std::fclose(out);
-    print_text("Data written to file `spun-knot.ps'.\n");
+    if (std::fclose(out) == 0) print_text("Data written to file `spun-knot.ps'.\n");
     remove_temporaries();
 }

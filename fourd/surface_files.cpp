@@ -15,6 +15,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/vec.h"
 #include "fourd/fourd.h"
@@ -22,7 +23,6 @@
 #include "fourd/spin_surface.h"
 #include "fourd/view_4d.h"
 #include "io/byte_order.h"
-#include "io/safe_file.h"
 #include "model/draw_mode.h"
 
 namespace {

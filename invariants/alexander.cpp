@@ -510,8 +510,8 @@ void write_metafont_char(int value1, const char* word1, unsigned char type1, con
     write_metafont_body();
     std::fprintf(f, "endchar;\n\n");
     metafont_file = nullptr;
-    std::fclose(f);
-    print_format("Data written to file `%s' as character [%d].\n", name.c_str(), code);
+    if (std::fclose(f) == 0)
+        print_format("Data written to file `%s' as character [%d].\n", name.c_str(), code);
     last_metafont_char = code;
 }
 

@@ -494,8 +494,7 @@ void write_braid_tex(const char* word, const char* tex_file, const char* tex_mac
     }
     tex += " $}\n";
     std::fputs(tex.c_str(), stream);
-    close_file(stream);
-    print_format("TeX written to file `%s'.\n", name.c_str());
+    if (close_file(stream)) print_format("TeX written to file `%s'.\n", name.c_str());
 }
 
 void set_braid_path(BraidPath path, const Vec3* points, int n) {

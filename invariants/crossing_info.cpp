@@ -50,8 +50,8 @@ void crossing_command(const char* name, int count) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(file_name, "w", &f)) return;
     crossing_info(0, -1, nullptr, nullptr, f);
-    std::fclose(f);
-    print_formatted_string("crossing info written to file `%s'\n", file_name);
+    if (std::fclose(f) == 0)
+        print_formatted_string("crossing info written to file `%s'\n", file_name);
 }
 
 void dump_crossings() {

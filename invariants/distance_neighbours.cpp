@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/safe_file.h"
 #include "invariants/knot_distance.h"
 #include "invariants/rational_knots.h"
 
@@ -57,7 +58,7 @@ bool distance_one_neighbours(int p, int q, int bound, std::vector<std::pair<int,
 }
 
 bool write_fraction_pair_file(const std::string& path, const std::vector<std::pair<int, int>>& pairs) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = open_output_path(path);
     if (!f) return false;
     bool ok = true;
     for (const auto& pq : pairs)
@@ -67,7 +68,7 @@ bool write_fraction_pair_file(const std::string& path, const std::vector<std::pa
                                   static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
             ok = ok && std::fwrite(b, 1, 4, f) == 4;
         }
-    return std::fclose(f) == 0 && ok;
+    return finish_output(f, ok);
 }
 
 int read_fraction_pairs(FILE* stream, int n, std::vector<std::pair<int, int>>* out) {

@@ -25,6 +25,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/view_requests.h"
 #include "invariants/crossings.h"
@@ -205,7 +206,7 @@ void compute_code(const char* word1, const char* word2, int count) {
     if (n > crossing_limit) {
         report_format("!number of crossings (%d) exceeds maximum allowed (%d)", n, crossing_limit);
         free_crossing_list();
-        if (sinks.out) std::fclose(sinks.out);
+        discard_output(sinks.out);
         return;
     }
     const int components = knot.component_count;
@@ -223,7 +224,7 @@ void compute_code(const char* word1, const char* word2, int count) {
                 if ((r->over_label + r->under_label) % 2 != 0) continue;
                 free_crossing_list();
                 codes_bad_parity++;
-                if (sinks.out) std::fclose(sinks.out);
+                discard_output(sinks.out);
                 if (params.duc) {
                     execute_command_line("meta -info");
                     execute_command_line("save __badknot-parity.k");
@@ -282,8 +283,9 @@ void compute_code(const char* word1, const char* word2, int count) {
     if (length_file) std::fprintf(length_file, "%d ", n);
     if (sinks.out) {
         if (!info) std::fputs("\n", sinks.out);
-        std::fclose(sinks.out);
-        print_format("%s code written to file `%s'\n", code_kind == kDowkerKind ? "Dowker" : "extended Gauss", out_name);
+        if (std::fclose(sinks.out) == 0)
+            print_format("%s code written to file `%s'\n", code_kind == kDowkerKind ? "Dowker" : "extended Gauss",
+                         out_name);
     }
     free_crossing_list();
 }
@@ -323,7 +325,7 @@ void open_code_files(const char* option, const char* name, const char* second, c
     if (!ok) {
         report_message("!Couldn't open one or more output files");
         for (FILE** f : {&code_file, &length_file, &orient_file}) {
-            if (*f) std::fclose(*f);
+            discard_output(*f);
             *f = nullptr;
         }
         return;
@@ -339,13 +341,13 @@ void close_code_files(bool complain) {
         if (complain) report_message("!no data file(s) opened");
         return;
     }
-    if (code_file) std::fclose(code_file);
+    bool written = !code_file || std::fclose(code_file) == 0;
     if (length_file) {
         std::fputs("\n", length_file);
-        std::fclose(length_file);
+        written = std::fclose(length_file) == 0 && written;
     }
-    if (orient_file) std::fclose(orient_file);
-    print_open_message("wrote");
+    if (orient_file) written = std::fclose(orient_file) == 0 && written;
+    if (written) print_open_message("wrote");
     code_file = length_file = orient_file = nullptr;
     if (crossing_limit != kNoCrossingLimit && codes_computed > 0)
         print_format("DTC/ECG number of xings limit was %d, wrote %d of %d codes calculated (%.1f%%)\n", crossing_limit,

@@ -16,6 +16,7 @@
 #include "core/parameters.h"
 #include "core/platform/child_process.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "invariants/crossings.h"
 #include "invariants/invariant_services.h"
@@ -145,7 +146,10 @@ void compute_polynomial(const char* word1, int count) {
     const int crossings = find_crossings();
     if (data_recording_on) data_set_string_field('h', "!");
     write_homfly_crossing_file(f);
-    std::fclose(f);
+    if (std::fclose(f) != 0) {
+        if (temporary) unlink(file_name.c_str());
+        return;
+    }
     if (knot.component_count == 1 && crossings < 3) {
         if (params.Debug) print_text("Knot is the unknot, not calling homfly calc.\n");
         print_unknot();
@@ -310,7 +314,7 @@ bool write_arc_crossing_file(const char* name, bool* unknot_out) {
             if (!is_over_on(x, b)) x->crossing_number = ++number;
     if (number != crossings || r.last_bead < r.first_bead) {
         report_message("!This can't happen!");
-        std::fclose(f);
+        discard_output(f);
         free_crossing_list();
         return false;
     }
@@ -331,7 +335,6 @@ bool write_arc_crossing_file(const char* name, bool* unknot_out) {
             }
             std::fprintf(f, "%d %d\n", y->crossing_number, x->sign);
         }
-    std::fclose(f);
     free_crossing_list();
-    return true;
+    return std::fclose(f) == 0;
 }

@@ -11,6 +11,7 @@
 
 #include "core/output.h"
 #include "core/preferences.h"
+#include "core/safe_file.h"
 #include "invariants/rational_knots.h"
 #include "io/lzw.h"
 
@@ -377,9 +378,9 @@ bool distance_graph_script(int a, int b, const int* slot_p, const int* slot_q, i
     std::string images_name = format_to_string("%s%02d.qxs", "__3drpImages", n);
     std::string annote_name = format_to_string("%s%02d.qxs", "__3drpAnnote", n);
     // Without a folder the side scripts are not written (never into the working directory).
-    FILE* images = dir.empty() ? nullptr : std::fopen((dir + images_name).c_str(), "w");
+    FILE* images = dir.empty() ? nullptr : open_output_path(dir + images_name);
     if (!images) std::fprintf(stderr, "Can't open images file `%s'\n", (dir + images_name).c_str());
-    FILE* annote = dir.empty() ? nullptr : std::fopen((dir + annote_name).c_str(), "w");
+    FILE* annote = dir.empty() ? nullptr : open_output_path(dir + annote_name);
     if (!annote) std::fprintf(stderr, "Can't open annote file `%s'\n", (dir + annote_name).c_str());
 
     int anchor_edge = 0;

@@ -9,8 +9,8 @@
 #include "core/geometry.h"
 #include "core/output.h"
 #include "core/random.h"
+#include "core/safe_file.h"
 #include "core/vec.h"
-#include "io/safe_file.h"
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
 

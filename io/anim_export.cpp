@@ -6,10 +6,10 @@
 #include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/vec.h"
 #include "io/movie.h"
-#include "io/safe_file.h"
 #include "model/knot_arrays.h"
 
 namespace {

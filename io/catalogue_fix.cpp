@@ -6,6 +6,7 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/safe_file.h"
 #include "io/catalogue_fix.h"
 
 namespace {
@@ -37,17 +38,13 @@ void write_cat_fix_file() {
     }
     char name[32];
     std::snprintf(name, sizeof name, "op/%03d.txt", cat_fix_knot_number);
-    FILE* f = std::fopen(name, "w");
+    FILE* f = open_output_path(name, false, false);
     if (!f) {
         report_message("!couldn't open file for write");
         return;
     }
-    bool ok = std::fprintf(f, "%d\n", cat_fix_operations) > 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        report_message("!couldn't open file for write");
-        return;
-    }
+    std::fprintf(f, "%d\n", cat_fix_operations);
+    if (std::fclose(f) != 0) return;
     print_format("%d written to file %s\n", cat_fix_operations, name);
 }
 

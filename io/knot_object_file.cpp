@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/output.h"
+#include "core/safe_file.h"
 #include "io/byte_order.h"
 #include "io/native_file.h"
 #include "io/native_knot.h"
-#include "io/safe_file.h"
 #include "model/knot.h"
 
 static void discard_message(const char*) {}

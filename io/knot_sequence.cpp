@@ -416,9 +416,9 @@ bool open_pair_sequence(const char* name) {
 bool open_write_sequence(const char* name) {
     // A second write sequence closes the first, so everything written to it reaches its file.
     if (write_sequence_file) {
-        std::fclose(write_sequence_file);
+        FILE* done = write_sequence_file;
         write_sequence_file = nullptr;
-        print_text("write sequence closed\n");
+        if (std::fclose(done) == 0) print_text("write sequence closed\n");
     }
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "wb", &f)) return false;
@@ -428,9 +428,9 @@ bool open_write_sequence(const char* name) {
 
 void close_sequence() {
     if (write_sequence_file) {
-        std::fclose(write_sequence_file);
+        FILE* done = write_sequence_file;
         write_sequence_file = nullptr;
-        print_text("write sequence closed\n");
+        if (std::fclose(done) == 0) print_text("write sequence closed\n");
     } else if (sequence_file) {
         close_read_sequence();
     } else {

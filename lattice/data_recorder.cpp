@@ -300,11 +300,13 @@ void data_close_file() {
         print_text("no data file currently opened\n");
         return;
     }
-    close_file(rec.file);
+    bool written = close_file(rec.file) != 0;
     rec.file = nullptr;
-    print_format("%d data records written to file `%s'", rec.records_written, rec.file_name.c_str());
-    if (data_averaging) print_text(" (averages)");
-    print_text("\n");
+    if (written) {
+        print_format("%d data records written to file `%s'", rec.records_written, rec.file_name.c_str());
+        if (data_averaging) print_text(" (averages)");
+        print_text("\n");
+    }
     rec.file_name.clear();
     data_recording_on = 0;
 }

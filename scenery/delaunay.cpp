@@ -15,6 +15,7 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/view_requests.h"
 #include "model/knot_arrays.h"
@@ -442,11 +443,8 @@ void export_delaunay_obj(const char* word) {
     char name[kWordSize];
     std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "del");
     add_suffix_if_missing(".obj", name);
-    FILE* f = std::fopen(name, "w");
-    if (!f) {
-        report_formatted_string("!can't open file `%s'", name);
-        return;
-    }
+    FILE* f = open_output_path(name);
+    if (!f) return;
     for (int k = 0; k < knot.bead_count; k++) {
         const Vec3& p = knot.bead_positions[k];
         std::fprintf(f, "v %f %f %f\n", mult * p.x, p.y, p.z);
@@ -454,7 +452,7 @@ void export_delaunay_obj(const char* word) {
     for (std::size_t t = 0; t + 2 < tri.triangles.size(); t += 3)
         std::fprintf(f, "f %lu %lu %lu\n", (unsigned long)tri.triangles[t] + 1, (unsigned long)tri.triangles[t + 1] + 1,
                      (unsigned long)tri.triangles[t + 2] + 1);
-    std::fclose(f);
+    if (std::fclose(f) != 0) return;
     print_format("number of triangles is %d\n", int(tri.triangles.size() / 3));
     print_format("exported to `%s'\n", name);
 }

@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "core/view_requests.h"
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
@@ -194,7 +195,7 @@ void draw_field_lines() {
     const bool saving = params.Debug == 8888;
     if (saving) {
         std::printf("opening file for saving!\n");
-        save_file = std::fopen("f", "w");  // the working folder; a failed open saves nothing
+        save_file = open_output_path("f");  // the working folder; a failed open saves nothing
     }
     tracer_function();
     if (saving) {

@@ -580,8 +580,8 @@ int write_proximity_csv(const char* word) {
         for (int j = 0; j < n; j++) std::fprintf(f, j ? ", %f" : "%f", proximity_distance(i, j));
         std::fputc('\n', f);
     }
-    std::fclose(f);
-    print_formatted_string(" proximity map written to file `%s'\n", name);
+    if (std::fclose(f) == 0)
+        print_formatted_string(" proximity map written to file `%s'\n", name);
     return 1;
 }
 
@@ -606,8 +606,8 @@ int write_proximity_ppm(const char* word) {
                                          (unsigned char)round_to_int(255 * b)};
             std::fwrite(px, 1, 3, f);
         }
-    std::fclose(f);
-    print_format("Proximity map image of size %d by %d written to file `%s'\n", n, n, name);
+    if (std::fclose(f) == 0)
+        print_format("Proximity map image of size %d by %d written to file `%s'\n", n, n, name);
     return 1;
 }
 

@@ -469,7 +469,7 @@ int save_scenery(const char* file, const char* title, int count) {
     write_scenery_entities(text, count >= 3 && title ? title : name);
     const std::string s = text.str();
     std::fwrite(s.data(), 1, s.size(), f);
-    close_file(f);
+    if (!close_file(f)) return 0;
     if (params.verbose) print_format("scenery saved to file `%s'\n", name);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "velmora/tangle_zoo.h"
 #include "velmora/velmora_state.h"
 
@@ -174,7 +175,7 @@ void tsolver_read_fractions(const char* file, int n, FractionList* list) {
 }
 
 bool write_fraction_pair_file(const char* path, const std::vector<std::pair<int, int>>& pairs) {
-    FILE* stream = std::fopen(path, "wb");
+    FILE* stream = open_output_path(path);
     if (!stream) return false;
     bool ok = true;
     for (const auto& pair : pairs) {
@@ -185,7 +186,7 @@ bool write_fraction_pair_file(const char* path, const std::vector<std::pair<int,
             ok = ok && std::fwrite(b, 1, 4, stream) == 4;
         }
     }
-    return std::fclose(stream) == 0 && ok;
+    return finish_output(stream, ok);
 }
 
 void create_fraction_lists() {

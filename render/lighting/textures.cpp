@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/view_requests.h"
 #include "model/knot_arrays.h"
@@ -346,11 +347,11 @@ static void teximage_write() {
         return;
     }
     if (tex_image.width < 1) return;
-    FILE* f = std::fopen("a.ppm", "wb");
+    FILE* f = open_output_path("a.ppm");
     if (!f) return;
     std::fprintf(f, "P6\n%d %d\n255\n", tex_image.width, tex_image.height);
     std::fwrite(tex_image.pixels.data(), 1, tex_image.pixels.size(), f);
-    std::fclose(f);
+    std::fclose(f);  // the output routine reports a failed write
 }
 
 static int teximage_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int count) {

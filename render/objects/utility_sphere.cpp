@@ -135,10 +135,7 @@ void draw_unit_icos_sphere() {
     set_icosphere_output(nullptr);
     if (writing) {
         write_icos_vertices = 0;
-        if (out) {
-            close_file(out);
-            print_format("vertices written to file `%s'\n", kIcosFile);
-        }
+        if (out && close_file(out)) print_format("vertices written to file `%s'\n", kIcosFile);
     }
 }
 

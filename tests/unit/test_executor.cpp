@@ -243,7 +243,7 @@ TEST_F(ExecutorTest, RecordingOneCommand) {
     EXPECT_NE(text.find("\n\ninside\nsecond\n"), std::string::npos) << text;
     captured_output.clear();
     record_information("/nonexistent/folder/rec", "", 1);
-    EXPECT_EQ(captured_output, " *** can't open file `/nonexistent/folder/rec.txt' for writing\n");
+    EXPECT_EQ(captured_output, " *** can't open file `/nonexistent/folder/rec.txt'\n");
     EXPECT_EQ(record_stream, nullptr);
     captured_output.clear();
     secure_mode = 1;

@@ -20,11 +20,11 @@
 #include "core/meta.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "io/file_utils.h"
 #include "io/knot_file_services.h"
 #include "io/load_save.h"
 #include "io/native_file.h"
-#include "io/safe_file.h"
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
@@ -226,7 +226,7 @@ TEST(SaveWorker, FailedWriteKeepsTheOldFile) {
     SafeFile f;
     ASSERT_TRUE(safe_file_open(&f, path.c_str(), false));
     std::fputs("new contents that never arrive", f.stream);
-    close(fileno(f.stream));  // the disk goes away under the writer
+    close(output_descriptor(f.stream));  // the disk goes away under the writer
     std::string out = quietly([&] { EXPECT_FALSE(safe_file_commit(&f)); });
     EXPECT_NE(out.find("error writing"), std::string::npos) << out;
     EXPECT_EQ(contents(path), "old contents");

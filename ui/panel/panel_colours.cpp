@@ -121,6 +121,6 @@ void invert_or_save_panel_colours(const char* word) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f)) return;
     for (int i = 0; i < kPanelColourCount; i++) write_panel_colour_line(f, colour_names[i], *table_entry(i));
-    std::fclose(f);
-    print_formatted_string("Panel colour commands written to file `%s'.\n", name);
+    if (std::fclose(f) == 0)
+        print_formatted_string("Panel colour commands written to file `%s'.\n", name);
 }

@@ -16,6 +16,7 @@
 #include "core/preferences.h"
 #include "core/reset.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "ui/windows/console.h"
 #include "ui/events/keyboard.h"
@@ -222,7 +223,7 @@ uint64_t clear_handoff(uint64_t value) {
 
 bool write_whats_new_marker(const char* folder) {
     std::string path = std::string(folder) + "/whatsnew.dat";
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = open_output_path(path, false, false);
     if (!f) return false;
     std::fprintf(f, "%d\n", kWhatsNewEdition);
     if (std::fclose(f) != 0) return false;

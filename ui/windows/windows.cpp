@@ -503,7 +503,7 @@ void save_window_layout(int mode, char* name, int count) {
         if (!w.open) continue;
         std::fprintf(f, "resize %s %d %d %d %d\n", w.name, w.width, w.height, w.x, w.y);
     }
-    std::fclose(f);
+    if (std::fclose(f) != 0) return;
     if (mode == 0)
         print_formatted_string("Window layout saved to file `%s'.\n", file.c_str());
     else

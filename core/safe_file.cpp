@@ -1,0 +1,402 @@
+// The output routine: every written file goes to a temporary beside its target and is renamed over
+// it only when complete. Owns the table of live temporaries, which a SIGINT or SIGTERM removes.
+#include "core/safe_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/files.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+
+static constexpr const char kTempPrefix[] = ".qxsave-";
+// Output streams are written through a buffer this large: the mesh and volume writers emit
+// millions of small records, and each flush is one write call.
+static constexpr size_t kOutputBuffer = 1 << 20;
+
+// --- the temporaries a signal must remove. A signal handler may only read plain memory and call
+// async-signal-safe functions, so the paths live in fixed slots filled before the flag is raised.
+static constexpr int kSlots = 64;
+static char slot_paths[kSlots][PATH_MAX];
+static volatile sig_atomic_t slot_live[kSlots];
+static pid_t slot_owner = 0;
+
+static void remove_temporaries_and_die(int sig) {
+    if (getpid() == slot_owner)
+        for (int i = 0; i < kSlots; i++)
+            if (slot_live[i]) unlink(slot_paths[i]);
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered on return, with the default action
+}
+
+// Only a signal left at its default (fatal) action is taken over: one the user ignores stays
+// ignored, and a handler someone installed keeps its meaning.
+static void install_signal_cleanup() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    slot_owner = getpid();
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction old = {};
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action = {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = remove_temporaries_and_die;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+static int take_slot(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kSlots; i++)
+        if (!slot_live[i]) {
+            std::memcpy(slot_paths[i], path.c_str(), path.size() + 1);
+            slot_live[i] = 1;
+            return i;
+        }
+    return -1;
+}
+
+static void free_slot(int slot) {
+    if (slot >= 0) slot_live[slot] = 0;
+}
+
+// --- output streams
+struct OutputStream {
+    FILE* stream = nullptr;
+    int fd = -1;
+    pid_t owner = 0;
+    bool failed = false;   // a write failed: the close must not rename
+    bool discard = false;  // the writer gave up: remove the temporary
+    int slot = -1;
+    std::string target, temp;
+    std::unique_ptr<char[]> buffer;
+};
+
+static std::vector<OutputStream*> live_outputs;
+// Set while the program ends: a failed close is then not reported (the reporter may itself be
+// ending the program).
+static bool closing_at_exit = false;
+
+static OutputStream* find_output(FILE* stream) {
+    for (OutputStream* o : live_outputs)
+        if (o->stream == stream) return o;
+    return nullptr;
+}
+
+static ssize_t output_write(void* cookie, const char* data, size_t size) {
+    OutputStream* o = static_cast<OutputStream*>(cookie);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(o->fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            o->failed = true;
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+static int output_seek(void* cookie, off64_t* offset, int whence) {
+    OutputStream* o = static_cast<OutputStream*>(cookie);
+    off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+static int output_close(void* cookie) {
+    OutputStream* o = static_cast<OutputStream*>(cookie);
+    live_outputs.erase(std::remove(live_outputs.begin(), live_outputs.end(), o), live_outputs.end());
+    bool ok = true;
+    if (o->owner != getpid()) {
+        // A forked child closing what it inherited: the file is the parent's to finish.
+        close(o->fd);
+    } else if (o->discard) {
+        close(o->fd);
+        unlink(o->temp.c_str());
+    } else {
+        ok = !o->failed && fsync(o->fd) == 0;
+        ok = close(o->fd) == 0 && ok;
+        if (ok) ok = std::rename(o->temp.c_str(), o->target.c_str()) == 0;
+        if (!ok) {
+            unlink(o->temp.c_str());
+            if (!closing_at_exit) report_formatted_string("!error writing `%s'", o->target.c_str());
+        }
+    }
+    free_slot(o->slot);
+    delete o;
+    return ok ? 0 : -1;
+}
+
+static std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A symbolic link is written through: the file it points to is replaced, the link stays.
+static std::string resolve_link(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char real[PATH_MAX];
+    if (!realpath(path.c_str(), real)) return path;
+    return real;
+}
+
+// The candidates in the opener's order: the temporary location, the write list (the working
+// folder before the lists exist); an absolute name is itself.
+static std::vector<std::string> candidate_paths(const char* name) {
+    std::vector<std::string> out;
+    if (name[0] == '/') {
+        out.push_back(name);
+        return out;
+    }
+    if (!temporary_location.empty()) out.push_back(temporary_location + "/" + name);
+    std::vector<std::string> folders = search_list('w');
+    if (folders.empty()) folders.push_back(".");
+    for (const std::string& f : folders) out.push_back(f == "." ? std::string(name) : f + "/" + name);
+    return out;
+}
+
+static bool copy_contents(const std::string& from, int to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno == ENOENT;
+    std::vector<char> buf(1 << 16);
+    bool ok = true;
+    for (;;) {
+        ssize_t n = read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = write(to, buf.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+        if (!ok) break;
+    }
+    close(in);
+    return ok;
+}
+
+// The rename that completes a write puts a new regular file in the target's place. That is only
+// sound over a regular file the user may write and that no other name shares: a FIFO or device
+// would become a plain file (as root, even /dev/null), a read-only file would be overwritten
+// (root passes every access test, so the permission bits are read too), and a hard link would be
+// split, its other names keeping the old contents. Others are refused with a message.
+static bool may_replace(const std::string& name, const struct stat& st, const std::string& path) {
+    const char* why = nullptr;
+    if (!S_ISREG(st.st_mode)) why = "not a regular file";
+    else if (access(path.c_str(), W_OK) != 0 || (geteuid() == 0 && (st.st_mode & 0222) == 0)) why = "read-only";
+    else if (st.st_nlink > 1) why = "other hard links share it";
+    if (!why) return true;
+    report_format("!not saving over `%s': %s", name.c_str(), why);
+    return false;
+}
+
+static void commit_at_exit() { commit_open_outputs(); }
+
+// The stream over a fresh temporary for the target, or null (after a message when the temporary
+// cannot be filled).
+static FILE* open_temporary(const std::string& path, const char* shown, bool exists, const struct stat& st,
+                            bool append, bool* failed) {
+    std::string temp = folder_of(path) + "/" + kTempPrefix + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> buf(temp.begin(), temp.end());
+    buf.push_back('\0');
+    install_signal_cleanup();
+    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    temp = buf.data();
+    int slot = take_slot(temp);
+    // Keep the old file's owner and permissions (the owner first: a change of owner clears the
+    // set-id bits); a new file gets the usual ones. Only root may give a file away, so for everyone
+    // else keeping the owner is best effort.
+    mode_t mode;
+    if (exists) {
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+        }
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    if (append && exists && !copy_contents(path, fd)) {
+        close(fd);
+        unlink(temp.c_str());
+        free_slot(slot);
+        report_formatted_string("!error writing `%s'", shown);
+        *failed = true;
+        return nullptr;
+    }
+    auto* o = new OutputStream;
+    o->fd = fd;
+    o->owner = getpid();
+    o->slot = slot;
+    o->target = path;
+    o->temp = temp;
+    cookie_io_functions_t io = {nullptr, output_write, output_seek, output_close};
+    o->stream = fopencookie(o, "w", io);
+    if (!o->stream) {
+        close(fd);
+        unlink(temp.c_str());
+        free_slot(slot);
+        delete o;
+        return nullptr;
+    }
+    o->buffer.reset(new char[kOutputBuffer]);
+    std::setvbuf(o->stream, o->buffer.get(), _IOFBF, kOutputBuffer);
+    live_outputs.push_back(o);
+    static bool at_exit = false;
+    if (!at_exit) {
+        at_exit = true;
+        std::atexit(commit_at_exit);
+    }
+    return o->stream;
+}
+
+static FILE* open_output(const char* name, bool search, bool append, bool complain, std::string* found) {
+    if (!name || !*name) {
+        report_formatted_string("!can't open file `%s'", name ? name : "");
+        return nullptr;
+    }
+    if (secure_mode) {
+        report_formatted_string("!secure mode: not writing to `%s'", name);
+        return nullptr;
+    }
+    for (const std::string& candidate : search ? candidate_paths(name) : std::vector<std::string>{name}) {
+        if (candidate.size() >= 1022) continue;
+        std::string path = resolve_link(candidate);
+        // The temporary's short name would fit where the target's cannot; only the rename would fail.
+        size_t slash = path.rfind('/');
+        if (path.size() - (slash == std::string::npos ? 0 : slash + 1) > NAME_MAX) continue;
+        struct stat st;
+        bool exists = stat(path.c_str(), &st) == 0;
+        if (exists && params.noclobber) {
+            print_std_string("file `" + candidate + "' already exists, ignoring save...\n");
+            return nullptr;
+        }
+        if (exists && S_ISDIR(st.st_mode)) continue;
+        if (exists && !may_replace(candidate, st, path)) return nullptr;
+        bool failed = false;
+        FILE* stream = open_temporary(path, name, exists, st, append, &failed);
+        if (failed) return nullptr;
+        if (!stream) continue;
+        if (found) *found = candidate;
+        return stream;
+    }
+    if (complain) report_formatted_string("!can't open file `%s'", name);
+    return nullptr;
+}
+
+FILE* open_output_file(const char* name, bool append, bool complain, std::string* found) {
+    return open_output(name, true, append, complain, found);
+}
+
+FILE* open_output_path(const std::string& path, bool append, bool complain) {
+    return open_output(path.c_str(), false, append, complain, nullptr);
+}
+
+
+void discard_output(FILE* stream) {
+    if (!stream) return;
+    if (OutputStream* o = find_output(stream)) o->discard = true;
+    std::fclose(stream);
+}
+
+bool finish_output(FILE* stream, bool ok) {
+    if (!stream) return false;
+    if (!ok) {
+        discard_output(stream);
+        return false;
+    }
+    return std::fclose(stream) == 0;
+}
+
+bool is_output_stream(FILE* stream) { return stream && find_output(stream); }
+
+int output_descriptor(FILE* stream) {
+    OutputStream* o = find_output(stream);
+    if (!o) return -1;
+    std::fflush(stream);
+    return o->fd;
+}
+
+void commit_open_outputs() {
+    std::vector<OutputStream*> open;
+    for (OutputStream* o : live_outputs)
+        if (o->owner == getpid()) open.push_back(o);
+    closing_at_exit = true;
+    for (OutputStream* o : open) std::fclose(o->stream);
+
+}
+
+void remove_stale_outputs(const std::string& folder) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    time_t now = std::time(nullptr);
+    const size_t prefix = sizeof kTempPrefix - 1;
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, kTempPrefix, prefix) != 0) continue;
+        std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) continue;
+        // ".qxsave-PID-XXXXXX": stale once that process is gone. The unnumbered form of earlier
+        // builds names no process; only one untouched for an hour is taken as abandoned.
+        const char* rest = e->d_name + prefix;
+        char* end = nullptr;
+        long pid = std::strtol(rest, &end, 10);
+        bool numbered = end != rest && *end == '-' && std::strlen(end + 1) == 6;
+        bool stale = numbered ? pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH
+                              : now - st.st_mtime > 3600;
+        if (stale) unlink(path.c_str());
+    }
+    closedir(d);
+}
+
+void remove_stale_outputs_everywhere() {
+    std::vector<std::string> folders = search_list('w');
+    folders.push_back(".");
+    if (!temporary_location.empty()) folders.push_back(temporary_location);
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& f : folders) remove_stale_outputs(f);
+}
+
+bool safe_file_open(SafeFile* file, const char* name, bool append) {
+    *file = SafeFile();
+    std::string found;
+    file->stream = open_output_file(name, append, true, &found);
+    file->target = found;
+    return file->stream != nullptr;
+}
+
+bool safe_file_commit(SafeFile* file) {
+    if (!file->stream) return false;
+    FILE* stream = file->stream;
+    file->stream = nullptr;
+    return std::fclose(stream) == 0;
+}
+
+void safe_file_abort(SafeFile* file) {
+    discard_output(file->stream);
+    file->stream = nullptr;
+}

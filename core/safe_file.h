@@ -1,0 +1,69 @@
+// The one output routine: every file the program writes goes out through it. The data go to a
+// temporary file in the target's folder, which replaces the target only when every byte was written
+// and the file closed cleanly; a failed write leaves any old file as it was.
+#pragma once
+#include <cstdio>
+#include <streambuf>
+#include <string>
+
+// Opens the name for writing along the write search path (the temporary location, then the write
+// list; the working folder before the lists exist; an absolute name is itself). Refuses in secure
+// mode before anything is opened, with `noclobber` an existing file, and anything but a regular file
+// or a new name (each with the system's message). append starts the new file with a copy of the old
+// one. The stream is fully buffered; its fclose syncs, renames over the target (keeping the old
+// file's mode) and returns nonzero after "!error writing `%s'" when any write, the sync, the close or
+// the rename failed. complain reports "!can't open file `%s'" when no folder takes the file; found,
+// when given, receives the path the file will have. Null when nothing was opened.
+FILE* open_output_file(const char* name, bool append, bool complain = true, std::string* found = nullptr);
+// The same for exactly this path (relative to the working folder), with no search.
+FILE* open_output_path(const std::string& path, bool append = false, bool complain = true);
+// Closes an output stream without replacing its target; the temporary file is removed. Any other
+// stream is simply closed.
+void discard_output(FILE* stream);
+// Commits the stream when ok (see open_output_file) and discards it when not; true when the target
+// now holds the new file. A stream whose writes failed is never committed.
+bool finish_output(FILE* stream, bool ok);
+bool is_output_stream(FILE* stream);
+// The descriptor of the temporary file under an output stream, after its buffer is written out, for
+// libraries that write by descriptor; -1 for a stream that is not an output stream.
+int output_descriptor(FILE* stream);
+// Commits every output stream still open (the record, log and echo files at exit). Not for a forked
+// child: the parent's files are its own.
+void commit_open_outputs();
+// Removes this user's temporary files left in the folder by an earlier run that was killed: those of
+// a process that is gone, and those of the older unnumbered form more than an hour old.
+void remove_stale_outputs(const std::string& folder);
+// The same over every folder files are written to (the working folder, the write list and the
+// temporary location), at start-up.
+void remove_stale_outputs_everywhere();
+
+// An ostream's buffer over a C stream, so a writer that composes into a std::ostream goes out
+// through the output routine too.
+class FileStreamBuffer : public std::streambuf {
+public:
+    explicit FileStreamBuffer(FILE* file) : file_(file) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        return std::fputc(c, file_) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<size_t>(n), file_));
+    }
+    int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
+
+private:
+    FILE* file_;
+};
+
+// The save's form of the routine: a stream with its target, committed or aborted as a whole.
+struct SafeFile {
+    FILE* stream = nullptr;
+    std::string target;  // the path the file will have
+};
+bool safe_file_open(SafeFile* file, const char* name, bool append);
+// Commits the file; on any error "!error writing `%s'" was reported and false is returned.
+bool safe_file_commit(SafeFile* file);
+// Drops the file (the target is untouched).
+void safe_file_abort(SafeFile* file);

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Every writer goes out through the one output routine. For each writer of the table: a FIFO at the
+target is refused and the run goes on; a read-only target is refused and stays as it was; a write
+that fails part way (a file-size limit, SIGXFSZ ignored, as a full disk) reports a "!" message, no
+success message, and leaves the old file byte for byte; nothing is left beside the target. Then a
+SIGTERM in the middle of a large write and a SIGINT with a file held open remove their temporaries
+and leave the old files whole, and a start-up removes the temporaries a killed run left behind.
+
+Usage: writers.py QUIXORAN_BINARY
+"""
+import os, resource, signal, stat, subprocess, sys, tempfile, time
+
+BINARY = sys.argv[1]
+failures = []
+OLD = b"old contents that must survive\n"
+
+# label, command lines, the file they write
+WRITERS = [
+    ("stlout", ["stlout w"], "w.stl"),
+    ("objout", ["objout w"], "w.obj"),
+    ("export", ["export w"], "w.obj"),
+    ("lobjout", ["lobjout w"], "w.obj"),
+    ("jvxout", ["jvxout w"], "w.jvx"),
+    ("psout", ["psout w"], "w.eps"),
+    ("mrcout", ["mrcout w"], "w.mrc"),
+    ("pfdxf", ["pfdxf w"], "w.dxf"),
+    ("dxf", ["dxf w"], "w.dxf"),
+    ("sdxf", ["sdxf w"], "w.dxf"),
+    ("pdxf", ["pdxf w"], "w.dxf"),
+    ("kpath", ["kpath w.path"], "w.path"),
+    ("povray", ["povray w"], "w.pov"),
+    ("dowker", ["dowker w.txt"], "w.txt"),
+    ("sound", ["sound w 0.1"], "w.au"),
+    ("sequence write", ["sequence write w.seq", "sequence close"], "w.seq"),
+    ("save", ["save w.k"], "w.k"),
+    ("coords", ["coords w.txt"], "w.txt"),
+    ("redirection", ["echo hi > w.txt"], "w.txt"),
+    ("appending redirection", ["echo hi >> w.txt"], "w.txt"),
+]
+
+
+# what the writers print once a file is out
+SUCCESS = ("written to", "exported to", "saved to", "data output to", "write sequence closed", "\nhi\n")
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL", what)
+
+
+def environment(work):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
+    env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
+    return env
+
+
+def limited(size):
+    def set_limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails with EFBIG
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return set_limit
+
+
+def run(work, lines, limit=None):
+    """The whole run; a writer that blocks on its target would show as the bound running out."""
+    p = subprocess.run([BINARY, "-nographics"], input="\n".join(["torus 2 3"] + lines + ["echo the-run-went-on", "stop"]) + "\n",
+                       capture_output=True, text=True, cwd=work, env=environment(work), timeout=120,
+                       preexec_fn=limited(limit) if limit else None, restore_signals=not limit)
+    check("Sanitizer" not in p.stderr and "runtime error" not in p.stderr, f"sanitizer report: {p.stderr[-500:]}")
+    return p
+
+
+def temporaries(work):
+    return [n for n in os.listdir(work) if n.startswith(".qxsave")]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def fifo_target(label, lines, target, work):
+    """Refused at once with the save's message; the run goes on."""
+    path = os.path.join(work, target)
+    os.mkfifo(path)
+    try:
+        p = run(work, lines)
+        check(p.returncode == 0 and "the-run-went-on" in p.stdout, f"{label}: the run goes on after a FIFO")
+        check(f"not saving over `{target}': not a regular file" in p.stdout, f"{label}: FIFO refused: {p.stdout[-400:]}")
+        check(stat.S_ISFIFO(os.lstat(path).st_mode), f"{label}: the FIFO stays a FIFO")
+    except subprocess.TimeoutExpired:
+        check(False, f"{label}: blocked on a FIFO")
+
+
+def read_only_target(label, lines, target, work):
+    path = os.path.join(work, target)
+    write(path, OLD)
+    os.chmod(path, 0o444)
+    p = run(work, lines)
+    check(f"not saving over `{target}': read-only" in p.stdout, f"{label}: read-only refused: {p.stdout[-400:]}")
+    check(read(path) == OLD and stat.S_IMODE(os.stat(path).st_mode) == 0o444, f"{label}: read-only file kept")
+
+
+def full_disk(label, lines, target, work):
+    """The disk fills during the write: "!error writing", no success, the old file whole."""
+    if label == "sequence write":
+        return  # a sequence nothing was written to stays empty: no write to fail
+    path = os.path.join(work, target)
+    write(path, OLD)
+    os.chmod(path, 0o640)
+    p = run(work, lines, limit=2)
+    check(p.returncode == 0 and "the-run-went-on" in p.stdout, f"{label}: the run goes on after a full disk")
+    check(f"error writing `{target}'" in p.stdout, f"{label}: full disk reported: {p.stdout[-400:]}")
+    check(not any(w in p.stdout for w in SUCCESS), f"{label}: no success after a failed write: {p.stdout[-400:]}")
+    check(read(path) == OLD, f"{label}: the old file is byte for byte what it was after a full disk")
+    check(stat.S_IMODE(os.stat(path).st_mode) == 0o640, f"{label}: the old file's mode kept")
+
+
+def replaced(label, lines, target, work):
+    """A plain write replaces the old file (or adds to it) and keeps its mode."""
+    path = os.path.join(work, target)
+    write(path, OLD)
+    os.chmod(path, 0o604)
+    run(work, lines)
+    new = read(path)
+    check(new != OLD and new.startswith(OLD) == (">>" in lines[0]), f"{label}: the file is replaced")
+    check(stat.S_IMODE(os.stat(path).st_mode) == 0o604, f"{label}: the replaced file keeps its mode")
+
+
+def writer_table():
+    for label, lines, target in WRITERS:
+        for case in (fifo_target, read_only_target, full_disk, replaced):
+            with tempfile.TemporaryDirectory() as work:
+                case(label, lines, target, work)
+                check(temporaries(work) == [], f"{label}: nothing left beside the target ({case.__name__})")
+
+
+def wait_for(predicate, bound=60):
+    """Polls until the predicate holds; False when the bound runs out first."""
+    end = time.monotonic() + bound
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def killed_writes():
+    cases = [
+        # a large volume being computed and written when the signal comes
+        ("SIGTERM in a large write", ["mrcout -size 640", "mrcout big"], "big.mrc", signal.SIGTERM),
+        # a file held open between commands
+        ("SIGINT with a file open", ["sequence write big.seq"], "big.seq", signal.SIGINT),
+    ]
+    for label, lines, target, sig in cases:
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, target)
+            write(path, OLD)
+            p = subprocess.Popen([BINARY, "-nographics"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, cwd=work, env=environment(work))
+            p.stdin.write(("\n".join(["torus 2 3"] + lines) + "\n").encode())
+            p.stdin.flush()
+            seen = wait_for(lambda: temporaries(work) != [])
+            check(seen, f"{label}: the write began")
+            p.send_signal(sig)
+            p.wait(timeout=60)
+            p.stdin.close()
+            p.stderr.close()
+            check(p.returncode == -sig, f"{label}: the program ends by the signal ({p.returncode})")
+            check(temporaries(work) == [], f"{label}: the temporary is removed: {temporaries(work)}")
+            check(read(path) == OLD, f"{label}: the old file is whole")
+
+
+def stale_temporaries():
+    with tempfile.TemporaryDirectory() as work:
+        gone = subprocess.Popen(["true"])
+        gone.wait()
+        names = {
+            f".qxsave-{gone.pid}-abcdef": False,      # its process is gone: removed
+            f".qxsave-{os.getpid()}-abcdef": True,    # a live process's write: kept
+            ".qxsave-Xy12ab": True,                   # the older unnumbered form, fresh: kept
+            ".qxsave-Zz34cd": False,                  # ... and untouched for two hours: removed
+        }
+        for n in names:
+            write(os.path.join(work, n), OLD)
+        old = time.time() - 7200
+        os.utime(os.path.join(work, ".qxsave-Zz34cd"), (old, old))
+        p = subprocess.run([BINARY, "-nographics"], input="stop\n", capture_output=True, text=True, cwd=work,
+                           env=environment(work), timeout=60)
+        check(p.returncode == 0, "a start-up beside stale temporaries")
+        for n, kept in names.items():
+            check(os.path.exists(os.path.join(work, n)) == kept, f"start-up {'keeps' if kept else 'removes'} {n}")
+
+
+def main():
+    writer_table()
+    killed_writes()
+    stale_temporaries()
+    if failures:
+        print(f"{len(failures)} failures")
+        sys.exit(1)
+    print("all writers went out through the output routine")
+
+
+main()
