@@ -19,6 +19,7 @@
 #include "core/safe_file.h"
 #include "core/strings.h"
 #include "invariants/crossings.h"
+#include "invariants/diagram_moves.h"
 #include "invariants/invariant_services.h"
 #include "io/load_save.h"
 #include "core/data_record.h"
@@ -46,6 +47,9 @@ struct PushedSettings {
 PushedSettings pushed;
 
 constexpr double kReplySilenceSeconds = 600.0;  // a program quiet this long is stopped
+// The program's time and memory grow exponentially with the crossings it is handed; past this
+// many after simplification it would not answer within the silence limit on any machine.
+constexpr int kMostHomflyCrossings = 160;
 constexpr size_t kFirstLineLimit = 101;
 constexpr size_t kReplyChunk = 2999;
 
@@ -143,25 +147,59 @@ void compute_polynomial(const char* word1, int count) {
         file_name = word1;
         if (!open_file_on_search_path(word1, "w", &f)) return;
     }
-    const int crossings = find_crossings();
+    find_crossings();
     if (data_recording_on) data_set_string_field('h', "!");
-    write_homfly_crossing_file(f);
-    if (std::fclose(f) != 0) {
-        if (temporary) unlink(file_name.c_str());
-        return;
+    // A named file keeps the projection's own crossings; the program is handed the same diagram
+    // simplified (the polynomial is the same, the work a fraction).
+    GaussDiagram diagram = gauss_diagram_of_crossings();
+    free_crossing_list();
+    if (!temporary) {
+        write_gauss_crossing_file(f, diagram);
+        const bool written = std::fclose(f) == 0;
+        f = nullptr;
+        if (!written) return;
     }
+    const int crossings = simplify_gauss_diagram(&diagram);
+    compact_gauss_diagram(&diagram);
+    if (params.Debug) print_format("%d crossings after simplification\n", crossings);
     if (knot.component_count == 1 && crossings < 3) {
+        if (f) std::fclose(f);
         if (params.Debug) print_text("Knot is the unknot, not calling homfly calc.\n");
         print_unknot();
+    } else if (crossings > kMostHomflyCrossings) {
+        if (f) std::fclose(f);
+        report_format("!%d crossings after simplification: more than the HOMFLY program takes (%d)",
+                                crossings, kMostHomflyCrossings);
     } else {
-        run_homfly_program(file_name);
+        std::string program_input = file_name;
+        if (!f) {
+            program_input = make_temp_file_name();
+            f = program_input.empty() ? nullptr : std::fopen(program_input.c_str(), "w");
+            if (!f) report_formatted_string("can't open temporary file `%s'", program_input.c_str());
+        }
+        if (f) {
+            write_gauss_crossing_file(f, diagram);
+            std::fclose(f);
+            run_homfly_program(program_input);
+            if (program_input != file_name) unlink(program_input.c_str());
+        }
     }
     if (temporary) unlink(file_name.c_str());
     else print_formatted_string("crossing data written to file `%s'\n", file_name.c_str());
-    free_crossing_list();
 }
 
 }  // namespace
+
+void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
+    std::fprintf(f, "%d\n\n", static_cast<int>(d.components.size()));
+    for (const std::vector<GaussPassage>& seq : d.components) {
+        std::fprintf(f, "%d\n\n", static_cast<int>(seq.size()));
+        for (const GaussPassage& g : seq) std::fprintf(f, "%d %s", g.crossing, g.over ? "1  " : "-1  ");
+        std::fprintf(f, "\n\n");
+    }
+    for (size_t c = 0; c < d.sign.size(); c++)
+        if (d.sign[c]) std::fprintf(f, "%d %d\n", static_cast<int>(c), d.sign[c]);
+}
 
 void write_homfly_crossing_file(FILE* f) {
     std::fprintf(f, "%d\n\n", knot.component_count);
@@ -299,42 +337,37 @@ bool write_arc_crossing_file(const char* name, bool* unknot_out) {
     if (!check_knot_for_crossings()) return false;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f)) return false;
-    const int crossings = find_crossings();
+    find_crossings();
+    GaussDiagram diagram = gauss_diagram_of_crossings();
+    free_crossing_list();
+    const int crossings = simplify_gauss_diagram(&diagram);
+    compact_gauss_diagram(&diagram);
     if (crossings < 3) {
         *unknot_out = true;
         std::fclose(f);
-        free_crossing_list();
         return true;
     }
-    const ComponentRecord& r = knot.component_table[0];
+    const std::vector<GaussPassage>& seq = diagram.components[0];
+    const int n = static_cast<int>(seq.size());
     // Number the crossings in the order of their under passages along the knot.
-    int number = 0;
-    for (int b = r.first_bead; b <= r.last_bead; b++)
-        for (CrossingRecord* x = segment_crossings(b); x; x = next_on_segment(x, b))
-            if (!is_over_on(x, b)) x->crossing_number = ++number;
-    if (number != crossings || r.last_bead < r.first_bead) {
+    std::vector<int> number(static_cast<size_t>(crossings), 0);
+    int numbered = 0;
+    for (const GaussPassage& g : seq)
+        if (!g.over) number[g.crossing] = ++numbered;
+    if (numbered != crossings) {
         report_message("!This can't happen!");
         discard_output(f);
-        free_crossing_list();
         return false;
     }
     std::fprintf(f, "\n%d\n", crossings);
-    for (int b = r.first_bead; b <= r.last_bead; b++)
-        for (CrossingRecord* x = segment_crossings(b); x; x = next_on_segment(x, b)) {
-            if (is_over_on(x, b)) continue;
-            // The arc over x ends at the first under passage after x along its over strand.
-            int segment = x->over_segment;
-            const CrossingRecord* y = next_on_segment(x, segment);
-            while (!y || is_over_on(y, segment)) {
-                if (y) {
-                    y = next_on_segment(y, segment);
-                } else {
-                    segment = knot.next_bead[segment];
-                    y = segment_crossings(segment);
-                }
-            }
-            std::fprintf(f, "%d %d\n", y->crossing_number, x->sign);
-        }
-    free_crossing_list();
+    for (int i = 0; i < n; i++) {
+        if (seq[i].over) continue;
+        // The arc over this crossing ends at the first under passage after its over passage.
+        int at = 0;
+        while (!(seq[at].over && seq[at].crossing == seq[i].crossing)) at++;
+        do at = (at + 1) % n;
+        while (seq[at].over);
+        std::fprintf(f, "%d %d\n", number[seq[at].crossing], diagram.sign[seq[i].crossing]);
+    }
     return std::fclose(f) == 0;
 }

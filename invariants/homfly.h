@@ -14,6 +14,9 @@ void homfly_crash_cleanup();
 // The crossing file of the crossing list made last (components, per component its passages as
 // crossing id and 1 over / -1 under, then every crossing's id and sign).
 void write_homfly_crossing_file(FILE* stream);
+// The same file of a diagram in signed Gauss code (crossings numbered by their index).
+struct GaussDiagram;
+void write_gauss_crossing_file(FILE* stream, const GaussDiagram& diagram);
 
 // The arc crossing file: the crossing count, then per under passage along the knot the number
 // of the arc passing over it and its sign. unknot_out is set for fewer than three crossings

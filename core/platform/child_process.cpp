@@ -111,6 +111,9 @@ int finish_child(ChildProcess* child, bool stop, double grace_seconds) {
     using clock = std::chrono::steady_clock;
     auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(grace_seconds));
     bool terminated = false;
+    // A child whose output has ended is usually gone within microseconds: the first waits are
+    // short, so a quick program costs no more than its own run.
+    auto pause = std::chrono::microseconds(50);
     if (stop) {
         kill(-child->pid, SIGTERM);
         terminated = true;
@@ -135,7 +138,8 @@ int finish_child(ChildProcess* child, bool stop, double grace_seconds) {
                 break;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(5)) pause *= 2;
     }
     child->pid = -1;
     return status;

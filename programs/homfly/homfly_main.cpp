@@ -8,9 +8,18 @@
 // crossings join; a split link has P = d^(k-1) P(part 1) ... P(part k), d = -(L + L^-1) / M, and
 // a part without crossings (a lone circle) has P = 1.
 //
-// Usage: homfly -stdin [-quiet] [-qx]   or   homfly FILE
+// Usage: homfly -stdin [-quiet] [-qx] [-single]   or   homfly [-single] FILE
+// (-single: one process, no race of base points; the benchmark's plain reference).
 #include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <map>
 #include <numeric>
 #include <string>
@@ -23,6 +32,11 @@ extern "C" {
 }
 
 namespace {
+
+constexpr rlim_t kMemoryLimit = rlim_t(4) << 30;
+// Racing starts below this many crossings cost more than they save.
+constexpr size_t kRaceFrom = 24;
+constexpr int kMostRacers = 4;
 
 // A Laurent polynomial in M and L: (m power, l power) -> coefficient.
 using Polynomial = std::map<std::pair<int, int>, long long>;
@@ -217,39 +231,7 @@ Polynomial polynomial_of_part(const Diagram& d, const std::vector<int>& members)
     return p;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    GC_INIT();
-    bool from_stdin = false;
-    const char* file = nullptr;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "-stdin") == 0) from_stdin = true;
-        else if (std::strcmp(argv[i], "-quiet") == 0 || std::strcmp(argv[i], "-qx") == 0) continue;
-        else if (argv[i][0] != '-' && !file) file = argv[i];
-        else {
-            std::fprintf(stderr, "usage: homfly -stdin [-quiet] [-qx]  or  homfly FILE\n");
-            return 2;
-        }
-    }
-    FILE* in = from_stdin ? stdin : (file ? std::fopen(file, "r") : nullptr);
-    if (!in) {
-        std::fprintf(stderr, file ? "homfly: can't open `%s'\n" : "usage: homfly -stdin [-quiet] [-qx]  or  homfly FILE\n", file);
-        return 2;
-    }
-    std::string text;
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
-    if (in != stdin) std::fclose(in);
-
-    Diagram d;
-    if (!parse(text, &d)) return 1;
-    if (!comes_from_planar_diagram(d)) {
-        fail("the crossings cannot come from a diagram in the plane");
-        return 1;
-    }
-
+Polynomial polynomial_of(const Diagram& d) {
     // Components joined by a crossing lie in one part.
     const int comps = static_cast<int>(d.components.size());
     std::vector<int> parent(static_cast<size_t>(comps));
@@ -275,6 +257,151 @@ int main(int argc, char** argv) {
         first = false;
         result = multiply(result, polynomial_of_part(d, part.second));
     }
-    std::printf("The polynomial is:\n%s\n", format_polynomial(result).c_str());
+    return result;
+}
+
+void limit_memory(rlim_t bytes) {
+    struct rlimit memory;
+    if (getrlimit(RLIMIT_AS, &memory) == 0 && (memory.rlim_cur == RLIM_INFINITY || memory.rlim_cur > bytes)) {
+        memory.rlim_cur = bytes;
+        setrlimit(RLIMIT_AS, &memory);
+    }
+}
+
+// The library's time for one diagram depends, by a factor of thirty and more, on where each
+// component's passages begin, in a way nothing cheap predicts. The same link read from a few
+// base points is computed at once in child processes, and the first answer is taken.
+std::string race(const Diagram& d) {
+    cpu_set_t cpus;
+    int racers = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    racers = racers < kMostRacers ? racers : kMostRacers;
+    if (racers < 2) return format_polynomial(polynomial_of(d));
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
+    std::fflush(nullptr);
+    for (int r = 0; r < racers; r++) {
+        int fds[2];
+        if (pipe(fds) != 0) break;
+        pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            break;
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            limit_memory(kMemoryLimit / static_cast<rlim_t>(racers));
+            Diagram turned = d;
+            for (auto& comp : turned.components)
+                std::rotate(comp.begin(), comp.begin() + static_cast<long>(comp.size() * r / racers), comp.end());
+            std::string text = format_polynomial(polynomial_of(turned)) + "\n";
+            const char* at = text.data();
+            size_t left = text.size();
+            while (left > 0) {
+                ssize_t n = write(fds[1], at, left);
+                if (n <= 0) _exit(1);
+                at += n;
+                left -= static_cast<size_t>(n);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        children.push_back(pid);
+        pipes.push_back(fds[0]);
+    }
+    if (children.empty()) return format_polynomial(polynomial_of(d));
+    // A child's answer counts only when its whole line has arrived; a child that dies (out of
+    // memory, say) leaves the others running.
+    std::vector<std::string> got(children.size());
+    std::vector<bool> open(children.size(), true);
+    std::string answer;
+    bool have = false;
+    size_t running = children.size();
+    while (!have && running > 0) {
+        std::vector<pollfd> watch;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < children.size(); i++)
+            if (open[i]) {
+                watch.push_back({pipes[i], POLLIN, 0});
+                which.push_back(i);
+            }
+        if (poll(watch.data(), watch.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (size_t k = 0; k < watch.size() && !have; k++) {
+            if (!watch[k].revents) continue;
+            const size_t i = which[k];
+            char chunk[4096];
+            ssize_t n = read(pipes[i], chunk, sizeof chunk);
+            if (n > 0) {
+                got[i].append(chunk, static_cast<size_t>(n));
+                continue;
+            }
+            open[i] = false;
+            running--;
+            int status = 0;
+            waitpid(children[i], &status, 0);
+            children[i] = 0;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !got[i].empty() && got[i].back() == '\n') {
+                answer = got[i].substr(0, got[i].size() - 1);
+                have = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < children.size(); i++) {
+        if (children[i] > 0) {
+            kill(children[i], SIGKILL);
+            waitpid(children[i], nullptr, 0);
+        }
+        close(pipes[i]);
+    }
+    if (!have) {
+        std::fprintf(stderr, "homfly: no answer for this diagram within the memory it may take\n");
+        std::exit(1);
+    }
+    return answer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The library's memory grows exponentially with the crossings; a bound makes a diagram too
+    // large for this machine end the program (which the caller reports) instead of the machine.
+    limit_memory(kMemoryLimit);
+    GC_INIT();
+    bool from_stdin = false;
+    bool racing = true;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-stdin") == 0) from_stdin = true;
+        else if (std::strcmp(argv[i], "-quiet") == 0 || std::strcmp(argv[i], "-qx") == 0) continue;
+        else if (std::strcmp(argv[i], "-single") == 0) racing = false;
+        else if (argv[i][0] != '-' && !file) file = argv[i];
+        else {
+            std::fprintf(stderr, "usage: homfly -stdin [-quiet] [-qx]  or  homfly FILE\n");
+            return 2;
+        }
+    }
+    FILE* in = from_stdin ? stdin : (file ? std::fopen(file, "r") : nullptr);
+    if (!in) {
+        std::fprintf(stderr, file ? "homfly: can't open `%s'\n" : "usage: homfly -stdin [-quiet] [-qx]  or  homfly FILE\n", file);
+        return 2;
+    }
+    std::string text;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+    if (in != stdin) std::fclose(in);
+
+    Diagram d;
+    if (!parse(text, &d)) return 1;
+    if (!comes_from_planar_diagram(d)) {
+        fail("the crossings cannot come from a diagram in the plane");
+        return 1;
+    }
+
+    const std::string result = racing && d.sign.size() >= kRaceFrom ? race(d) : format_polynomial(polynomial_of(d));
+    std::printf("The polynomial is:\n%s\n", result.c_str());
     return 0;
 }

@@ -1,0 +1,63 @@
+// Reidemeister simplification of signed Gauss code: diagrams whose reduced crossing counts are
+// known, and the moves keep the code a diagram (every live crossing passed once over, once under).
+// The third move is exercised by the random polygons of the Regina oracle test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "invariants/diagram_moves.h"
+
+namespace {
+
+// Components as lists of signed crossing numbers from 1: +c over, -c under.
+GaussDiagram diagram(const std::vector<int>& signs, const std::vector<std::vector<int>>& components) {
+    GaussDiagram d;
+    d.sign = signs;
+    for (const std::vector<int>& code : components) {
+        d.components.emplace_back();
+        for (int c : code) d.components.back().push_back({(c > 0 ? c : -c) - 1, c > 0});
+    }
+    return d;
+}
+
+bool well_formed(const GaussDiagram& d) {
+    std::vector<int> over(d.sign.size()), under(d.sign.size());
+    for (const std::vector<GaussPassage>& seq : d.components)
+        for (const GaussPassage& g : seq) (g.over ? over : under)[g.crossing]++;
+    for (size_t c = 0; c < d.sign.size(); c++)
+        if ((d.sign[c] != 0) != (over[c] == 1 && under[c] == 1) || over[c] > 1 || under[c] > 1) return false;
+    return true;
+}
+
+struct Case {
+    const char* name;
+    std::vector<int> signs;
+    std::vector<std::vector<int>> components;
+    int crossings;  // after simplification
+};
+
+const Case kCases[] = {
+    {"trefoil", {1, 1, 1}, {{1, -2, 3, -1, 2, -3}}, 3},
+    {"figure eight", {1, 1, -1, -1}, {{1, -2, 3, -4, 2, -1, 4, -3}}, 4},
+    {"trefoil with a kink", {1, 1, 1, -1}, {{1, -2, 4, -4, 3, -1, 2, -3}}, 3},
+    {"kink on a kink", {1, -1}, {{1, 2, -2, -1}}, 0},
+    {"unlink with a bigon", {1, -1}, {{1, 2}, {-1, -2}}, 0},
+    {"Hopf link", {1, 1}, {{1, -2}, {-1, 2}}, 2},
+    {"Hopf link with a bigon", {1, 1, 1, -1}, {{1, -2, 3, 4}, {-1, 2, -3, -4}}, 2},
+    // Two circles overlapping twice: the second bigon appears once the first is gone.
+    {"unlink with two bigons", {1, -1, 1, -1}, {{1, 2, -3, -4}, {3, 4, -2, -1}}, 0},
+};
+
+TEST(DiagramMoves, ReducedCrossingCounts) {
+    for (const Case& c : kCases) {
+        GaussDiagram d = diagram(c.signs, c.components);
+        EXPECT_EQ(simplify_gauss_diagram(&d), c.crossings) << c.name;
+        EXPECT_TRUE(well_formed(d)) << c.name;
+        compact_gauss_diagram(&d);
+        EXPECT_EQ(static_cast<int>(d.sign.size()), c.crossings) << c.name;
+        EXPECT_EQ(gauss_crossing_count(d), c.crossings) << c.name;
+    }
+}
+
+}  // namespace
