@@ -136,6 +136,9 @@ def help_window_checks(run, sw, sh):
     run.send("help popup close")
     run.send("tab ?")
     check(run.find("Quixoran Help") is not None, "tab ? opens the help window")
+    run.send("help popup close")
+    run.send("help")
+    check(run.find("Quixoran Help") is not None, "help alone opens the topic list in the help window")
 
     # A long file: 17.31 pixels a line past the first three, bounded by the screen height - 110.
     with open(os.path.join(run.home, "long.txt"), "w") as f:
