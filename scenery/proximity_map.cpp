@@ -442,6 +442,15 @@ void map_special_key(int key, int, int) {
 namespace {
 // ---- Opening and closing.
 
+// The window manager's close gadget (and close_proximity_map_window's destroy) close the map
+// alone; a notice for a window that is no longer ours changes nothing.
+static void proximity_map_window_closed() {
+    if (!proximity_map_open || glutGetWindow() != win.id) return;
+    proximity_map_open = 0;
+    win.id = 0;
+    hide_pick();
+}
+
 void open_proximity_map_window(int words, int w, int h) {
     if (!graphics_enabled) return;
     int W = 432, H = 432;
@@ -464,6 +473,7 @@ void open_proximity_map_window(int words, int w, int h) {
     glutInitWindowSize(W, H);
     glutInitWindowPosition(x, y);
     win.id = glutCreateWindow("Quixoran Proximity Map");
+    glutCloseFunc(proximity_map_window_closed);
     win.width = W, win.height = H, win.smaller = W < H ? W : H;
     glutDisplayFunc(display_proximity_map);
     glutReshapeFunc(reshape_proximity_map);

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Windows closed the way a window manager closes them (a WM_DELETE_WINDOW message sent to the
-window, as the close gadget does): the control panel and the command window close alone and the
-program goes on without a complaint from freeglut (panel commands after the panel is gone, output
-back on standard output after the command window is gone); closing the view ends the program
+window, as the close gadget does): the proximity map, the control panel and the command window
+close alone and the program goes on without a complaint from freeglut (the map opens again, panel
+commands after the panel is gone, output back on standard output after the command window is
+gone); closing the view ends the program
 through the exit routine, with the panel memo and the GUI preferences written and status 0, both
 in the window main loop and under -stdin.
 
@@ -152,6 +153,18 @@ def panel_and_command_close_alone(binary):
             return
         run.send("echo > ready.txt")
         run.answer("ready.txt")
+        # An auxiliary window, the proximity map, closes alone: the map can be opened again.
+        run.send("torus 2 3;map open 200 200")
+        prox = run.window("^Quixoran Proximity Map$")
+        check(prox is not None, "the proximity map opens")
+        if prox:
+            close_by_manager(prox)
+            check(run.gone(prox), "the proximity map closes")
+            run.send("map close > map-close.txt;map open 200 200;echo > map-again.txt")
+            check(run.answer("map-again.txt") is not None, "after the map is closed the program goes on")
+            again = run.answer("map-close.txt")
+            check(again is not None and "not opened" in again, f"the closed map is known to be closed: {again!r}")
+            check(run.window("^Quixoran Proximity Map$") is not None, "the map opens again")
         close_by_manager(panel)
         check(run.gone(panel), "the panel window closes")
         run.send("panel set dyna;panel set main;panel info;panel click Reset;echo > after-panel.txt")
