@@ -13,13 +13,18 @@ A page:
     See also: WORD, WORD, ...
 
 An example runs in a fresh folder with -duc, so that its first "!" message ends the program with
-status 1022; it passes when the program reaches the marker echoed after it and exits with 0.
+status 1022; it passes when the program reaches the marker echoed after it, exits with 0 and
+prints no complaint of the kind some commands print without "!" (an unknown option or keyword, a
+wrong use).
 
 usage: check_help_pages.py QUIXORAN_BINARY HELP_FOLDER [WORD ...]   (words: check only these examples)
 """
 import concurrent.futures, os, re, subprocess, sys, tempfile
 
 MARK = "@@example-done@@"
+# Complaints that some commands print as plain text rather than report as "!" messages.
+PLAIN_COMPLAINT = re.compile(r"unknown (option|keyword|parameter)|unrecognized option|incorrect us|bad usage|"
+                             r"wrong number of arguments|improper usage|inappropriate us", re.I)
 TOPICS = "topics.txt"
 
 
@@ -67,8 +72,11 @@ def run_example(binary, line, window):
                                cwd=d, env=env, timeout=120, errors="replace")
         except subprocess.TimeoutExpired:
             return "did not finish within 120 s"
-    if p.returncode == 0 and MARK in p.stdout:
+    complaints = [l.strip() for l in p.stdout.split("\n") if PLAIN_COMPLAINT.search(l)]
+    if p.returncode == 0 and MARK in p.stdout and not complaints:
         return None
+    if p.returncode == 0 and MARK in p.stdout:
+        return "it complains: " + " | ".join(complaints[:2])
     err = (p.stderr.strip().split("\n") or [""])[-3:]
     return "status %d: %s" % (p.returncode, " | ".join(e.strip() for e in err if e.strip()))
 
