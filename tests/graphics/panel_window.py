@@ -33,7 +33,7 @@ def screen_size():
 
 # The window's size and place on a screen (separate windows, no root window).
 def expected_geometry(sw, sh):
-    view = min(827, (sh - 1) * 827 // 1024, sh - 126 - 30 - 15 - 30)  # room for the command window below
+    view = min(827, (sh - 1) * 827 // 1024, (sh - 126 - 30 - 15 - 30) & ~1)  # room for the command window below
     requested = view + 108
     if (sw, sh) == (1440, 900):
         return 813, 15, 344, 663

@@ -168,7 +168,8 @@ void open_view_window() {
         } else if (screen_pixels.height > 776) {
             // The command window goes below the view and the panel with room for a title bar
             // between them, so on 1280x1024 no window covers another.
-            side = view_window_size = std::min(view_window_size, command_window_top() - 15 - kTitleBarRoom);
+            // An even side keeps the view's centre on a whole pixel.
+            side = view_window_size = std::min(view_window_size, (command_window_top() - 15 - kTitleBarRoom) & ~1);
             x = 0; y = 15;
         } else {
             x = 4; y = 44; side = 619;
