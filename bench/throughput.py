@@ -3,10 +3,12 @@
 
 Usage: bench/throughput.py [path/to/quixoran]   (default: build/quixoran)
 
-Prints, for each workload, the wall time and the command lines per second, with the start-up
-cost (measured separately) taken off. Output of the program goes to /dev/null.
+Prints the start-up to exit beside tclsh's (`echo exit | tclsh`, the plain reference, runs taken in
+turn so both see the same load) and, for each workload, the wall time and the command lines per
+second, with the start-up cost (measured separately) taken off. Output of the program goes to
+/dev/null.
 """
-import os, statistics, subprocess, sys, tempfile, time
+import os, shutil, statistics, subprocess, sys, tempfile, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build", "quixoran")
@@ -20,6 +22,17 @@ def run(stdin_text, cwd):
     if p.returncode != 0:
         raise SystemExit(f"quixoran exited with status {p.returncode}")
     return t
+
+
+def startup_beside_tclsh(work, runs=41):
+    """Medians of start-up to exit: quixoran -nographics and tclsh, each reading "exit"."""
+    ours, tcl = [], []
+    for _ in range(runs):
+        ours.append(run("exit\n", work))
+        t0 = time.perf_counter()
+        subprocess.run(["tclsh"], input=b"exit\n", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work)
+        tcl.append(time.perf_counter() - t0)
+    return statistics.median(ours), statistics.median(tcl), min(ours), min(tcl)
 
 
 def mixed_script(n):
@@ -41,9 +54,12 @@ def mixed_script(n):
 
 def main():
     with tempfile.TemporaryDirectory(prefix="qxbench-") as work:
-        startups = sorted(run("", work) for _ in range(21))
-        startup = statistics.median(startups)
-        print(f"start-up and exit: median {startup * 1e3:.1f} ms (min {startups[0] * 1e3:.1f} ms, 21 runs)")
+        if not shutil.which("tclsh"):
+            raise SystemExit("tclsh is the start-up reference: apt-get install tcl")
+        startup, tcl, fastest, tcl_fastest = startup_beside_tclsh(work)
+        print(f"start-up and exit: median {startup * 1e3:.1f} ms (min {fastest * 1e3:.1f} ms), "
+              f"tclsh {tcl * 1e3:.1f} ms (min {tcl_fastest * 1e3:.1f} ms): {startup / tcl:.2f}x "
+              f"(min {fastest / tcl_fastest:.2f}x, 41 runs each)")
 
         def report(name, lines, text):
             t = run(text, work)

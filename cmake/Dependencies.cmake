@@ -20,21 +20,37 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
 list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_LUA)
 
-# Image files of the view: PNG, JPEG, LZW TIFF, GIF and JPEG 2000 encoders (export/image_encoders.cpp).
-pkg_check_modules(QX_IMAGE_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4 libopenjp2)
+# Libraries that only some commands need are opened by their soname on first use
+# (core/platform/runtime_library.h): the program is built with their headers alone, so a run that
+# does not use them does not load them and what they bring (start-up is a few milliseconds).
+function(qx_headers_only name)
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE ${${name}_INCLUDE_DIRS})
+  target_compile_options(${name} INTERFACE ${${name}_CFLAGS_OTHER})
+endfunction()
+
+# Image files of the view: PNG, JPEG, LZW TIFF, GIF and JPEG 2000 encoders (export/image_encoders.cpp),
+# each on first use.
+pkg_check_modules(QX_IMAGE_CODECS REQUIRED libpng libjpeg libtiff-4 libopenjp2)
+qx_headers_only(QX_IMAGE_CODECS)
 find_package(GIF REQUIRED)
-list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_IMAGE_CODECS GIF::GIF)
+target_include_directories(QX_IMAGE_CODECS INTERFACE ${GIF_INCLUDE_DIRS})
+list(APPEND QX_EXTERNAL_LIBS QX_IMAGE_CODECS)
 
 # Notifications between instances travel on the D-Bus session bus through sd-bus (libsystemd-dev);
 # without it the notify command reports that there is no notification centre.
-pkg_check_modules(QX_SYSTEMD IMPORTED_TARGET libsystemd)
+# The bus is opened on first use.
+pkg_check_modules(QX_SYSTEMD libsystemd)
 if(QX_SYSTEMD_FOUND)
-  list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_SYSTEMD)
+  qx_headers_only(QX_SYSTEMD)
+  list(APPEND QX_EXTERNAL_LIBS QX_SYSTEMD)
   add_compile_definitions(QX_HAVE_SD_BUS)
 else()
   message(WARNING "libsystemd-dev not found: notify has no session bus")
 endif()
 
-# Sound: OpenAL (openal-soft) for the spatial sources, FluidSynth as the MIDI synthesizer.
-pkg_check_modules(QX_SOUND REQUIRED IMPORTED_TARGET openal fluidsynth)
-list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_SOUND)
+# Sound: OpenAL (openal-soft) for the spatial sources, FluidSynth as the MIDI synthesizer; both
+# on first use (the synthesizer alone brought 50 libraries and 10 ms into every start).
+pkg_check_modules(QX_SOUND REQUIRED openal fluidsynth)
+qx_headers_only(QX_SOUND)
+list(APPEND QX_EXTERNAL_LIBS QX_SOUND)

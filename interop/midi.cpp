@@ -19,6 +19,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/platform/runtime_library.h"
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "invariants/crossings.h"
@@ -44,6 +45,14 @@ static const char* const kMidiReferencePage = "https://en.wikipedia.org/wiki/Gen
 // ---- The FluidSynth synthesizer. Its sound font, audio driver and output file come from
 // QUIXORAN_SOUNDFONT, QUIXORAN_FLUID_DRIVER and QUIXORAN_FLUID_FILE (driver "file" renders a WAV).
 
+// The synthesizer's library is opened when the first synthesizer is made.
+#define FLUID_FUNCTIONS(X)                                                                            \
+    X(new_fluid_settings) X(delete_fluid_settings) X(new_fluid_synth) X(delete_fluid_synth)            \
+    X(new_fluid_audio_driver) X(delete_fluid_audio_driver) X(fluid_set_log_function)                   \
+    X(fluid_settings_setstr) X(fluid_settings_dupstr) X(fluid_free) X(fluid_synth_sfload)              \
+    X(fluid_synth_noteon) X(fluid_synth_noteoff) X(fluid_synth_program_change) X(fluid_synth_cc)
+QX_RUNTIME_API(fluid, FLUID_FUNCTIONS, "libfluidsynth.so.3", "the MIDI synthesizer")
+
 struct FluidUnit {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
@@ -51,9 +60,9 @@ struct FluidUnit {
 };
 
 static void free_fluid_unit(FluidUnit* u) {
-    if (u->driver) delete_fluid_audio_driver(u->driver);
-    if (u->synth) delete_fluid_synth(u->synth);
-    if (u->settings) delete_fluid_settings(u->settings);
+    if (u->driver) fluid.delete_fluid_audio_driver(u->driver);
+    if (u->synth) fluid.delete_fluid_synth(u->synth);
+    if (u->settings) fluid.delete_fluid_settings(u->settings);
     *u = FluidUnit();
 }
 
@@ -68,16 +77,17 @@ static std::string sound_font_path() {
 
 // The file name gets the suffix before its extension (the orb test's second synthesizer).
 static bool make_fluid_unit(FluidUnit* u, const char* file_suffix) {
+    if (!fluid_loaded()) return false;
     static bool quiet = false;
     if (!quiet) {  // FluidSynth's own chatter (driver probing) is not the user's business
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        fluid.fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid.fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid.fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
         quiet = true;
     }
-    u->settings = new_fluid_settings();
+    u->settings = fluid.new_fluid_settings();
     if (!u->settings) return false;
-    if (const char* driver = std::getenv("QUIXORAN_FLUID_DRIVER")) fluid_settings_setstr(u->settings, "audio.driver", driver);
+    if (const char* driver = std::getenv("QUIXORAN_FLUID_DRIVER")) fluid.fluid_settings_setstr(u->settings, "audio.driver", driver);
     if (const char* file = std::getenv("QUIXORAN_FLUID_FILE")) {
         std::string name = file;
         if (*file_suffix) {
@@ -85,21 +95,21 @@ static bool make_fluid_unit(FluidUnit* u, const char* file_suffix) {
             if (dot == std::string::npos || name.find('/', dot) != std::string::npos) dot = name.size();
             name.insert(dot, file_suffix);
         }
-        fluid_settings_setstr(u->settings, "audio.file.name", name.c_str());
+        fluid.fluid_settings_setstr(u->settings, "audio.file.name", name.c_str());
     }
-    u->synth = new_fluid_synth(u->settings);
+    u->synth = fluid.new_fluid_synth(u->settings);
     std::string font = sound_font_path();
-    if (!u->synth || fluid_synth_sfload(u->synth, font.c_str(), 1) == FLUID_FAILED) {
+    if (!u->synth || fluid.fluid_synth_sfload(u->synth, font.c_str(), 1) == FLUID_FAILED) {
         report_formatted_string("!can't load the sound font `%s'", font.c_str());
         free_fluid_unit(u);
         return false;
     }
-    u->driver = new_fluid_audio_driver(u->settings, u->synth);
+    u->driver = fluid.new_fluid_audio_driver(u->settings, u->synth);
     if (!u->driver) {
         char* name = nullptr;
-        fluid_settings_dupstr(u->settings, "audio.driver", &name);
+        fluid.fluid_settings_dupstr(u->settings, "audio.driver", &name);
         report_formatted_string("!can't start the synthesizer's audio driver `%s'", name ? name : "?");
-        fluid_free(name);
+        fluid.fluid_free(name);
         free_fluid_unit(u);
         return false;
     }
@@ -112,14 +122,14 @@ static bool fluid_open() { return make_fluid_unit(&graph_unit, ""); }
 static void fluid_close() { free_fluid_unit(&graph_unit); }
 static void fluid_note_on(int channel, int note, int velocity) {
     if (!graph_unit.synth) return;
-    if (velocity == 0) fluid_synth_noteoff(graph_unit.synth, channel, note);
-    else fluid_synth_noteon(graph_unit.synth, channel, note, velocity);
+    if (velocity == 0) fluid.fluid_synth_noteoff(graph_unit.synth, channel, note);
+    else fluid.fluid_synth_noteon(graph_unit.synth, channel, note, velocity);
 }
 static void fluid_program_change(int channel, int program) {
-    if (graph_unit.synth) fluid_synth_program_change(graph_unit.synth, channel, program);
+    if (graph_unit.synth) fluid.fluid_synth_program_change(graph_unit.synth, channel, program);
 }
 static void fluid_control_change(int channel, int control, int value) {
-    if (graph_unit.synth) fluid_synth_cc(graph_unit.synth, channel, control, value);
+    if (graph_unit.synth) fluid.fluid_synth_cc(graph_unit.synth, channel, control, value);
 }
 
 static const MidiBackend kFluidBackend = {fluid_open, fluid_close, fluid_note_on, fluid_program_change,
@@ -370,15 +380,15 @@ static void play_orb_test() {
     FluidUnit orb;
     if (!make_fluid_unit(&orb, "-orb")) return;
     static const int kPrograms[3] = {40, 9, 104};
-    for (int ch = 0; ch < 3; ch++) fluid_synth_program_change(orb.synth, ch, kPrograms[ch]);
-    for (int ch = 0; ch < 3; ch++) fluid_synth_noteon(orb.synth, ch, 60, 80);
+    for (int ch = 0; ch < 3; ch++) fluid.fluid_synth_program_change(orb.synth, ch, kPrograms[ch]);
+    for (int ch = 0; ch < 3; ch++) fluid.fluid_synth_noteon(orb.synth, ch, 60, 80);
     bool go_on = wait_between_notes(1.0);
-    for (int ch = 0; ch < 3; ch++) fluid_synth_noteoff(orb.synth, ch, 60);
+    for (int ch = 0; ch < 3; ch++) fluid.fluid_synth_noteoff(orb.synth, ch, 60);
     for (int ch = 0; ch < 3 && go_on; ch++) {
-        fluid_synth_program_change(orb.synth, ch, kPrograms[ch]);
-        fluid_synth_noteon(orb.synth, ch, 60, 80);
+        fluid.fluid_synth_program_change(orb.synth, ch, kPrograms[ch]);
+        fluid.fluid_synth_noteon(orb.synth, ch, 60, 80);
         go_on = wait_between_notes(1.0);
-        fluid_synth_noteoff(orb.synth, ch, 60);
+        fluid.fluid_synth_noteoff(orb.synth, ch, 60);
     }
     free_fluid_unit(&orb);
 }

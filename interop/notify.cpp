@@ -24,6 +24,18 @@
 
 #ifdef QX_HAVE_SD_BUS
 #include <systemd/sd-bus.h>
+
+#include "core/platform/runtime_library.h"
+
+// libsystemd (with its compressors and crypto) is opened by the first notify that needs the bus.
+#define SD_BUS_FUNCTIONS(X)                                                                           \
+    X(sd_bus_add_match) X(sd_bus_flush) X(sd_bus_flush_close_unref) X(sd_bus_get_fd)                  \
+    X(sd_bus_message_append) X(sd_bus_message_close_container) X(sd_bus_message_enter_container)     \
+    X(sd_bus_message_exit_container) X(sd_bus_message_new_signal) X(sd_bus_message_open_container)   \
+    X(sd_bus_message_peek_type) X(sd_bus_message_read) X(sd_bus_message_read_strv)                    \
+    X(sd_bus_message_skip) X(sd_bus_message_unref) X(sd_bus_open_user) X(sd_bus_process)             \
+    X(sd_bus_send) X(sd_bus_slot_unref) X(sd_bus_unref)
+QX_RUNTIME_API(sdbus, SD_BUS_FUNCTIONS, "libsystemd.so.0", "the notification bus")
 #endif
 
 // The bus form of a distributed notification: signal Notification(s name, a{sv} info) on our own
@@ -87,26 +99,26 @@ void setNotifyNames(const char* own, const char* other) {
 
 #ifdef QX_HAVE_SD_BUS
 static int read_info(sd_bus_message* m, NotifyInfo* info) {
-    int r = sd_bus_message_enter_container(m, 'a', "{sv}");
+    int r = sdbus.sd_bus_message_enter_container(m, 'a', "{sv}");
     if (r < 0) return r;
-    while ((r = sd_bus_message_enter_container(m, 'e', "sv")) > 0) {
+    while ((r = sdbus.sd_bus_message_enter_container(m, 'e', "sv")) > 0) {
         const char* key = nullptr;
-        if (sd_bus_message_read(m, "s", &key) < 0) return -1;
+        if (sdbus.sd_bus_message_read(m, "s", &key) < 0) return -1;
         const char* contents = nullptr;
         char type = 0;
-        if (sd_bus_message_peek_type(m, &type, &contents) < 0 || type != 'v' || !contents) return -1;
+        if (sdbus.sd_bus_message_peek_type(m, &type, &contents) < 0 || type != 'v' || !contents) return -1;
         NotifyValue v;
-        if (sd_bus_message_enter_container(m, 'v', contents) < 0) return -1;
+        if (sdbus.sd_bus_message_enter_container(m, 'v', contents) < 0) return -1;
         if (!std::strcmp(contents, "s")) {
             const char* s = nullptr;
-            if (sd_bus_message_read(m, "s", &s) < 0) return -1;
+            if (sdbus.sd_bus_message_read(m, "s", &s) < 0) return -1;
             v.text = s ? s : "";
         } else if (!std::strcmp(contents, "i")) {
-            if (sd_bus_message_read(m, "i", &v.number) < 0) return -1;
+            if (sdbus.sd_bus_message_read(m, "i", &v.number) < 0) return -1;
             v.kind = 'i';
         } else if (!std::strcmp(contents, "as")) {
             char** strv = nullptr;
-            if (sd_bus_message_read_strv(m, &strv) < 0) return -1;
+            if (sdbus.sd_bus_message_read_strv(m, &strv) < 0) return -1;
             for (char** p = strv; p && *p; p++) {
                 v.list.emplace_back(*p);
                 free(*p);
@@ -114,15 +126,15 @@ static int read_info(sd_bus_message* m, NotifyInfo* info) {
             free(strv);
             v.kind = 'a';
         } else {
-            if (sd_bus_message_skip(m, contents) < 0) return -1;
+            if (sdbus.sd_bus_message_skip(m, contents) < 0) return -1;
             v.kind = '?';
         }
-        if (sd_bus_message_exit_container(m) < 0) return -1;  // the variant
-        if (sd_bus_message_exit_container(m) < 0) return -1;  // the entry
+        if (sdbus.sd_bus_message_exit_container(m) < 0) return -1;  // the variant
+        if (sdbus.sd_bus_message_exit_container(m) < 0) return -1;  // the entry
         info->entries.emplace_back(key ? key : "", v);
     }
     if (r < 0) return r;
-    return sd_bus_message_exit_container(m);
+    return sdbus.sd_bus_message_exit_container(m);
 }
 
 // Queued, not run here: a command may drop the manager, which must not happen inside the bus's
@@ -130,7 +142,7 @@ static int read_info(sd_bus_message* m, NotifyInfo* info) {
 static int on_bus_signal(sd_bus_message* m, void*, sd_bus_error*) {
     if (!notify_manager) return 0;
     const char* name = nullptr;
-    if (sd_bus_message_read(m, "s", &name) < 0 || !name) return 0;
+    if (sdbus.sd_bus_message_read(m, "s", &name) < 0 || !name) return 0;
     ReceivedNotification n;
     n.name = name;
     n.has_info = read_info(m, &n.info) >= 0;
@@ -142,10 +154,10 @@ static int on_bus_signal(sd_bus_message* m, void*, sd_bus_error*) {
 }
 
 static void append_string_entry(sd_bus_message* m, const char* key, const std::string& value) {
-    sd_bus_message_open_container(m, 'e', "sv");
-    sd_bus_message_append(m, "s", key);
-    sd_bus_message_append(m, "v", "s", value.c_str());
-    sd_bus_message_close_container(m);
+    sdbus.sd_bus_message_open_container(m, 'e', "sv");
+    sdbus.sd_bus_message_append(m, "s", key);
+    sdbus.sd_bus_message_append(m, "v", "s", value.c_str());
+    sdbus.sd_bus_message_close_container(m);
 }
 #endif
 
@@ -155,33 +167,33 @@ static bool post_notification(const char* name, const NotifyInfo& info) {
     if (!bus_open()) return false;
     sd_bus* bus = notify_manager->bus;
     sd_bus_message* m = nullptr;
-    if (sd_bus_message_new_signal(bus, &m, kBusPath, kBusInterface, kBusMember) < 0) return false;
-    sd_bus_message_append(m, "s", name);
-    sd_bus_message_open_container(m, 'a', "{sv}");
+    if (sdbus.sd_bus_message_new_signal(bus, &m, kBusPath, kBusInterface, kBusMember) < 0) return false;
+    sdbus.sd_bus_message_append(m, "s", name);
+    sdbus.sd_bus_message_open_container(m, 'a', "{sv}");
     for (const auto& e : info.entries) {
         if (e.second.kind == 'i') {
-            sd_bus_message_open_container(m, 'e', "sv");
-            sd_bus_message_append(m, "s", e.first.c_str());
-            sd_bus_message_append(m, "v", "i", e.second.number);
-            sd_bus_message_close_container(m);
+            sdbus.sd_bus_message_open_container(m, 'e', "sv");
+            sdbus.sd_bus_message_append(m, "s", e.first.c_str());
+            sdbus.sd_bus_message_append(m, "v", "i", e.second.number);
+            sdbus.sd_bus_message_close_container(m);
         } else if (e.second.kind == 'a') {
-            sd_bus_message_open_container(m, 'e', "sv");
-            sd_bus_message_append(m, "s", e.first.c_str());
-            sd_bus_message_open_container(m, 'v', "as");
-            sd_bus_message_open_container(m, 'a', "s");
-            for (const std::string& s : e.second.list) sd_bus_message_append(m, "s", s.c_str());
-            sd_bus_message_close_container(m);
-            sd_bus_message_close_container(m);
-            sd_bus_message_close_container(m);
+            sdbus.sd_bus_message_open_container(m, 'e', "sv");
+            sdbus.sd_bus_message_append(m, "s", e.first.c_str());
+            sdbus.sd_bus_message_open_container(m, 'v', "as");
+            sdbus.sd_bus_message_open_container(m, 'a', "s");
+            for (const std::string& s : e.second.list) sdbus.sd_bus_message_append(m, "s", s.c_str());
+            sdbus.sd_bus_message_close_container(m);
+            sdbus.sd_bus_message_close_container(m);
+            sdbus.sd_bus_message_close_container(m);
         } else {
             append_string_entry(m, e.first.c_str(), e.second.text);
         }
     }
-    sd_bus_message_close_container(m);
-    int r = sd_bus_send(bus, m, nullptr);
-    sd_bus_message_unref(m);
+    sdbus.sd_bus_message_close_container(m);
+    int r = sdbus.sd_bus_send(bus, m, nullptr);
+    sdbus.sd_bus_message_unref(m);
     if (r < 0) return false;
-    sd_bus_flush(bus);
+    sdbus.sd_bus_flush(bus);
     return true;
 #else
     (void)name;
@@ -327,7 +339,7 @@ static void service_bus() {
 #ifdef QX_HAVE_SD_BUS
     if (!bus_open()) return;
     for (int i = 0; i < 1000; i++) {
-        int r = sd_bus_process(notify_manager->bus, nullptr);
+        int r = sdbus.sd_bus_process(notify_manager->bus, nullptr);
         if (r < 0) {
             report_message("!lost the notification bus");
             drop_manager();
@@ -350,18 +362,19 @@ static void create_manager() {
     notify_manager->my_name = format_to_string("QX%d", notify_manager->pid);
 #ifdef QX_HAVE_SD_BUS
     sd_bus* bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0 || !bus) {
+    if (!sdbus_loaded()) return;
+    if (sdbus.sd_bus_open_user(&bus) < 0 || !bus) {
         report_message("!couldn't get default notification center!!");
         return;
     }
     std::string rule = std::string("type='signal',interface='") + kBusInterface + "',member='" + kBusMember + "'";
-    if (sd_bus_add_match(bus, &notify_manager->match, rule.c_str(), on_bus_signal, nullptr) < 0) {
-        sd_bus_unref(bus);
+    if (sdbus.sd_bus_add_match(bus, &notify_manager->match, rule.c_str(), on_bus_signal, nullptr) < 0) {
+        sdbus.sd_bus_unref(bus);
         report_message("!couldn't get default notification center!!");
         return;
     }
     notify_manager->bus = bus;
-    add_input_watch(sd_bus_get_fd(bus), service_bus);
+    add_input_watch(sdbus.sd_bus_get_fd(bus), service_bus);
     start_input_watch_timer();
 #else
     report_message("!couldn't get default notification center!!");
@@ -380,9 +393,9 @@ static void drop_manager() {
     if (!notify_manager) return;
 #ifdef QX_HAVE_SD_BUS
     if (notify_manager->bus) {
-        remove_input_watch(sd_bus_get_fd(notify_manager->bus));
-        sd_bus_slot_unref(notify_manager->match);
-        sd_bus_flush_close_unref(notify_manager->bus);
+        remove_input_watch(sdbus.sd_bus_get_fd(notify_manager->bus));
+        sdbus.sd_bus_slot_unref(notify_manager->match);
+        sdbus.sd_bus_flush_close_unref(notify_manager->bus);
     }
 #endif
     delete notify_manager;

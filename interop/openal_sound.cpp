@@ -16,6 +16,7 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/platform/runtime_library.h"
 #include "core/random.h"
 #include "core/reset.h"
 #include "core/runtime.h"
@@ -35,6 +36,14 @@ static float listener_at_up[6] = {0, 0, -1, 0, 1, 0};
 static ALCdevice* oal_device = nullptr;
 static ALCcontext* oal_context = nullptr;
 static const char* const kNotInitialised = "!OpenAL not initialized, use the command `oal init'";
+
+// OpenAL is opened by the first `oal init'; every call below comes after it.
+#define OPENAL_FUNCTIONS(X)                                                                         \
+    X(alBufferData) X(alDeleteBuffers) X(alDeleteSources) X(alDopplerFactor) X(alDopplerVelocity)    \
+    X(alGenBuffers) X(alGenSources) X(alGetError) X(alGetListener3f) X(alListener3f) X(alListenerfv) \
+    X(alSourcePlay) X(alSourceStop) X(alSourcef) X(alSourcefv) X(alSourcei) X(alcCloseDevice)        \
+    X(alcCreateContext) X(alcDestroyContext) X(alcMakeContextCurrent) X(alcOpenDevice)
+QX_RUNTIME_API(al, OPENAL_FUNCTIONS, "libopenal.so.1", "spatial sound")
 
 static void reset_settings() {
     oal_start_delay = 0;
@@ -130,7 +139,7 @@ double faded_gain(double target, double fade_start, double fade_end, double now)
 static void apply_gain(OalSource* s) {
     float g = static_cast<float>(faded_gain(s->target_gain, s->fade_start, s->fade_end, elapsed_seconds()));
     if (g != s->current_gain) {
-        alSourcef(s->al_source, AL_GAIN, g);
+        al.alSourcef(s->al_source, AL_GAIN, g);
         s->current_gain = g;
     }
 }
@@ -138,14 +147,14 @@ static void apply_gain(OalSource* s) {
 static void send_orientation(const float at_up[6]) {
     if (!std::memcmp(at_up, listener_at_up, sizeof listener_at_up)) return;
     std::memcpy(listener_at_up, at_up, sizeof listener_at_up);
-    if (oal_initialised) alListenerfv(AL_ORIENTATION, listener_at_up);
+    if (oal_initialised) al.alListenerfv(AL_ORIENTATION, listener_at_up);
 }
 
 static void stop_source(OalSource* s) {
     if (!s->on) return;
-    alSourceStop(s->al_source);
-    alDeleteSources(1, &s->al_source);
-    alDeleteBuffers(1, &s->al_buffer);
+    al.alSourceStop(s->al_source);
+    al.alDeleteSources(1, &s->al_source);
+    al.alDeleteBuffers(1, &s->al_buffer);
     s->al_source = s->al_buffer = 0;
     s->on = 0;
 }
@@ -164,34 +173,34 @@ static void close_oal_at_exit() {
 }
 
 static void oal_init() {
-    if (oal_initialised) return;
+    if (oal_initialised || !al_loaded()) return;
     static bool exit_close_registered = false;
     if (!exit_close_registered) {
         std::atexit(close_oal_at_exit);
         exit_close_registered = true;
     }
-    oal_device = alcOpenDevice(nullptr);
+    oal_device = al.alcOpenDevice(nullptr);
     if (!oal_device) {
         report_message("!can't open the OpenAL device");
         return;
     }
-    oal_context = alcCreateContext(oal_device, nullptr);
-    if (!oal_context || !alcMakeContextCurrent(oal_context)) {
+    oal_context = al.alcCreateContext(oal_device, nullptr);
+    if (!oal_context || !al.alcMakeContextCurrent(oal_context)) {
         report_message("!can't make an OpenAL context");
-        if (oal_context) alcDestroyContext(oal_context);
-        alcCloseDevice(oal_device);
+        if (oal_context) al.alcDestroyContext(oal_context);
+        al.alcCloseDevice(oal_device);
         oal_context = nullptr;
         oal_device = nullptr;
         return;
     }
-    alListener3f(AL_POSITION, 0, 0, 0);
-    alListener3f(AL_VELOCITY, 0, 0, 0);
+    al.alListener3f(AL_POSITION, 0, 0, 0);
+    al.alListener3f(AL_VELOCITY, 0, 0, 0);
     static const float kAtUp[6] = {0, 0, -1, 0, 1, 0};
     std::memcpy(listener_at_up, kAtUp, sizeof kAtUp);
-    alListenerfv(AL_ORIENTATION, listener_at_up);
+    al.alListenerfv(AL_ORIENTATION, listener_at_up);
     oal_listener_follows_view = false;
-    alDopplerFactor(0);
-    alDopplerVelocity(1);
+    al.alDopplerFactor(0);
+    al.alDopplerVelocity(1);
     oal_active = oal_initialised = true;
     reset_settings();
 }
@@ -203,10 +212,10 @@ static void oal_close() {
     }
     all_sources_off();
     if (oal_context) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(oal_context);
+        al.alcMakeContextCurrent(nullptr);
+        al.alcDestroyContext(oal_context);
     }
-    if (oal_device) alcCloseDevice(oal_device);
+    if (oal_device) al.alcCloseDevice(oal_device);
     oal_context = nullptr;
     oal_device = nullptr;
     oal_active = oal_initialised = false;
@@ -252,7 +261,7 @@ void oal_update_sources() {
         s.position[0] = sign * static_cast<float>(p.x);
         s.position[1] = sign * static_cast<float>(p.y);
         s.position[2] = sign * static_cast<float>(p.z);
-        alSourcefv(s.al_source, AL_POSITION, s.position);
+        al.alSourcefv(s.al_source, AL_POSITION, s.position);
         const Vec3& v = knot.bead_velocities[b];
         double vx = v.x * oal_velocity_multiplier, vy = v.y * oal_velocity_multiplier, vz = v.z * oal_velocity_multiplier;
         double length = std::sqrt(vx * vx + vy * vy + vz * vz);
@@ -265,7 +274,7 @@ void oal_update_sources() {
         s.velocity[0] = static_cast<float>(vx);
         s.velocity[1] = static_cast<float>(vy);
         s.velocity[2] = static_cast<float>(vz);
-        alSourcefv(s.al_source, AL_VELOCITY, s.velocity);
+        al.alSourcefv(s.al_source, AL_VELOCITY, s.velocity);
     }
 }
 
@@ -320,51 +329,51 @@ static bool turn_source_on() {
         report_formatted_int("!no sound file set for source %d", oal_current);
         return false;
     }
-    alGetError();
-    alGenBuffers(1, &s->al_buffer);
-    if (alGetError() != AL_NO_ERROR) return false;
+    al.alGetError();
+    al.alGenBuffers(1, &s->al_buffer);
+    if (al.alGetError() != AL_NO_ERROR) return false;
     int format = 0, size = 0, frequency = 0;
     std::vector<uint8_t> samples;
     if (!read_wav_file(s->sound_file.c_str(), &format, &samples, &size, &frequency)) {
-        alDeleteBuffers(1, &s->al_buffer);
+        al.alDeleteBuffers(1, &s->al_buffer);
         s->al_buffer = 0;
         return false;
     }
-    alBufferData(s->al_buffer, format, samples.data(), size & ~1, frequency);
+    al.alBufferData(s->al_buffer, format, samples.data(), size & ~1, frequency);
     samples.clear();
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &s->al_buffer);
+    if (al.alGetError() != AL_NO_ERROR) {
+        al.alDeleteBuffers(1, &s->al_buffer);
         s->al_buffer = 0;
         return false;
     }
-    alGenSources(1, &s->al_source);
-    if (alGetError() != AL_NO_ERROR) {
+    al.alGenSources(1, &s->al_source);
+    if (al.alGetError() != AL_NO_ERROR) {
         report_message("!alGenSources() failed");
-        alDeleteBuffers(1, &s->al_buffer);
+        al.alDeleteBuffers(1, &s->al_buffer);
         s->al_buffer = 0;
         return false;
     }
     auto give_up = [s](const char* message) {
         report_message(message);
-        alDeleteSources(1, &s->al_source);
-        alDeleteBuffers(1, &s->al_buffer);
+        al.alDeleteSources(1, &s->al_source);
+        al.alDeleteBuffers(1, &s->al_buffer);
         s->al_source = s->al_buffer = 0;
         return false;
     };
-    alSourcei(s->al_source, AL_BUFFER, static_cast<ALint>(s->al_buffer));
-    alSourcef(s->al_source, AL_PITCH, 1.0f);
+    al.alSourcei(s->al_source, AL_BUFFER, static_cast<ALint>(s->al_buffer));
+    al.alSourcef(s->al_source, AL_PITCH, 1.0f);
     s->pitch = 1;
     s->target_gain = 1;
     s->current_gain = -1;
     s->fade_start = elapsed_seconds() + oal_start_delay;
     s->fade_end = s->fade_start + oal_fade_duration;
     apply_gain(s);
-    alSourcefv(s->al_source, AL_POSITION, s->position);
-    alSourcefv(s->al_source, AL_VELOCITY, s->velocity);
-    alSourcei(s->al_source, AL_LOOPING, AL_TRUE);
-    if (alGetError() != AL_NO_ERROR) return give_up("!failed to set source properties");
-    alSourcePlay(s->al_source);
-    if (alGetError() != AL_NO_ERROR) return give_up("!sumthin' bad happned!");
+    al.alSourcefv(s->al_source, AL_POSITION, s->position);
+    al.alSourcefv(s->al_source, AL_VELOCITY, s->velocity);
+    al.alSourcei(s->al_source, AL_LOOPING, AL_TRUE);
+    if (al.alGetError() != AL_NO_ERROR) return give_up("!failed to set source properties");
+    al.alSourcePlay(s->al_source);
+    if (al.alGetError() != AL_NO_ERROR) return give_up("!sumthin' bad happned!");
     s->flags = oal_next_flags;
     s->on = 1;
     if (s->flags & 8) {
@@ -386,7 +395,7 @@ static void set_pitch_or_gain(int index, bool pitch, bool relative, double value
     if (!s.on) return;
     if (pitch) {
         s.pitch = static_cast<float>(relative ? s.pitch * value : value);
-        alSourcef(s.al_source, AL_PITCH, s.pitch);
+        al.alSourcef(s.al_source, AL_PITCH, s.pitch);
         if (params.verbose >= 1) print_format("pitch source #%d set to %f\n", index, s.pitch);
     } else {
         double g = relative ? s.target_gain * value : value;
@@ -474,7 +483,7 @@ static void shuffle_pitches() {
         if (oal_sources[a].on && oal_sources[b].on) std::swap(oal_sources[a].pitch, oal_sources[b].pitch);
     }
     for (OalSource& s : oal_sources)
-        if (s.on) alSourcef(s.al_source, AL_PITCH, s.pitch);
+        if (s.on) al.alSourcef(s.al_source, AL_PITCH, s.pitch);
 }
 
 static OalSource* selected_source(const char* keyword) {
@@ -537,7 +546,7 @@ static int oal_command(char argv[][kWordSize], int* ints, double* doubles, unsig
             oal_current = -1;
             if (k == argc && oal_initialised) {
                 float p[3] = {0, 0, 0};
-                alGetListener3f(AL_POSITION, &p[0], &p[1], &p[2]);
+                al.alGetListener3f(AL_POSITION, &p[0], &p[1], &p[2]);
                 print_format("location = (%.2f, %.2f, %.2f), ", p[0], p[1], p[2]);
                 const float* o = listener_at_up;
                 print_format("at = (%.2f, %.2f, %.2f), up = (%.2f, %.2f, %.2f), fixed to %s\n", o[0], o[1], o[2], o[3],
@@ -562,11 +571,11 @@ static int oal_command(char argv[][kWordSize], int* ints, double* doubles, unsig
                           static_cast<float>(doubles[k + 2])};
             k += 3;
             if (oal_current < 0) {
-                if (oal_initialised) alListener3f(AL_POSITION, p[0], p[1], p[2]);
+                if (oal_initialised) al.alListener3f(AL_POSITION, p[0], p[1], p[2]);
             } else {
                 OalSource* s = &oal_sources[oal_current];
                 std::memcpy(s->position, p, sizeof p);
-                if (s->on) alSourcefv(s->al_source, AL_POSITION, s->position);
+                if (s->on) al.alSourcefv(s->al_source, AL_POSITION, s->position);
             }
         } else if (!std::strcmp(name, "attach")) {
             if (!need(2)) return 1;
@@ -617,8 +626,8 @@ static int oal_command(char argv[][kWordSize], int* ints, double* doubles, unsig
             k += 2;
             if (f >= 0 && v > 0) {
                 if (oal_initialised) {
-                    alDopplerFactor(static_cast<float>(f));
-                    alDopplerVelocity(static_cast<float>(v));
+                    al.alDopplerFactor(static_cast<float>(f));
+                    al.alDopplerVelocity(static_cast<float>(v));
                 }
             } else {
                 report_message("!absurd values for doppler effect");
@@ -689,7 +698,7 @@ static int oal_command(char argv[][kWordSize], int* ints, double* doubles, unsig
                     s.attachment_index = rand_integer(0, knot.bead_count);
         } else if (!std::strcmp(name, "error")) {
             print_text("checkin' fer errors....\n");
-            if (!oal_initialised || alGetError() == AL_NO_ERROR) print_text("seems ok\n");
+            if (!oal_initialised || al.alGetError() == AL_NO_ERROR) print_text("seems ok\n");
             else report_message("!yep, sumthin' happened!");
         }
     }

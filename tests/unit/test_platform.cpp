@@ -2,12 +2,14 @@
 // secure mode; the www command's address rule.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "core/output.h"
 #include "output_capture.h"
 #include "core/platform/platform.h"
+#include "core/platform/runtime_library.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
 
@@ -34,6 +36,37 @@ TEST(Platform, MissingProgramsAndSecureModeStartNothing) {
     secure_mode = 0;
     EXPECT_EQ(out, "");
     EXPECT_NE(captured_output.find("secure mode"), std::string::npos);
+}
+
+// A library opened on first use binds its functions once; a missing library or function is
+// reported on every call that needs it and binds nothing.
+TEST(Platform, RuntimeLibrariesBindOnFirstUseAndReportWhatIsMissing) {
+    CaptureOutput capture;
+    struct {
+        decltype(&::cbrt) cbrt = nullptr;
+    } m;
+    int binds = 0;
+    RuntimeLibrary libm("libm.so.6", "the cube root");
+    auto bind_cbrt = [&](RuntimeLibrary& l) { return ++binds, l.bind("cbrt", &m.cbrt); };
+    ASSERT_TRUE(libm.load(bind_cbrt));
+    EXPECT_TRUE(libm.load(bind_cbrt));
+    EXPECT_EQ(binds, 1);
+    EXPECT_NEAR(m.cbrt(27.0), 3.0, 1e-12);
+
+    RuntimeLibrary absent("libqx-no-such-library.so.9", "the test sound");
+    EXPECT_FALSE(absent.load(bind_cbrt));
+    EXPECT_FALSE(absent.load(bind_cbrt));
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(captured_output.find(" *** the test sound needs libqx-no-such-library.so.9, which can't be loaded ("), 0u);
+    EXPECT_NE(captured_output.find("\n *** the test sound needs"), std::string::npos);
+    captured_output.clear();
+
+    void (*missing)() = nullptr;
+    RuntimeLibrary no_function("libm.so.6", "the test picture");
+    EXPECT_FALSE(no_function.load([&](RuntimeLibrary& l) { return l.bind("qx_no_such_function", &missing); }));
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(captured_output,
+              " *** the test picture needs libm.so.6, which can't be loaded (no function qx_no_such_function in libm.so.6)\n");
 }
 
 TEST(Platform, EditorComesFromVisualOrEditor) {
