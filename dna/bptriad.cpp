@@ -520,10 +520,9 @@ void register_bptriad_commands() {
     tria.read = read_tria_section;
     tria.write_component = write_tria_section;
     tria.active = [] { return bptriad.triad_count > 0; };
-    tria.reset = [] {
-        refresh_bptriad_tables();
-        clear_bptriads();
-    };
+    // A load only forgets the triads: the table is sized to the bead arrays by the readers and the
+    // command that fill it, so a knot without triads costs no table (80 bytes a bead).
+    tria.reset = clear_bptriads;
     register_owned_section(tria);
     OwnedSection atgc;
     atgc.tag = "ATGC";
@@ -536,9 +535,6 @@ void register_bptriad_commands() {
         return 1;
     };
     atgc.active = [] { return bptriad.sequence_count > 0; };
-    atgc.reset = [] {
-        refresh_bptriad_tables();
-        clear_base_sequences();
-    };
+    atgc.reset = clear_base_sequences;
     register_owned_section(atgc);
 }
