@@ -260,6 +260,13 @@ void translate_grid(double dx, double dy) {
 void scale_grid(int n, double sx, double sy, double sz) {
     if (n <= 1) sy = sz = sx;
     else if (n == 2) sz = sy;
+    // A zero factor flattens every cell onto a line or the origin, and the tracer then finds only
+    // degenerate crossings: refused, the grid kept. (A negative one mirrors, which is sound.)
+    if (!(std::isfinite(sx) && std::isfinite(sy) && std::isfinite(sz)) || sx == 0 || sy == 0 || sz == 0) {
+        report_format("!scale factors must be finite and nonzero (%g, %g, %g): the grid is left as it was", sx, sy,
+                      sz);
+        return;
+    }
     for (CelticCell* c = celtic_cells; c; c = c->next)
         for (Vec3& p : c->corner) {
             p.x *= sx;
@@ -272,6 +279,11 @@ void scale_grid(int n, double sx, double sy, double sz) {
 
 void project_grid_on_sphere(int n, double radius) {
     if (n < 1) radius = 10.0;
+    // A radius of zero puts every corner at the centre; a negative one turns the design inside out.
+    if (!(std::isfinite(radius) && radius > 0)) {
+        report_format("!the sphere's radius must be positive (%g): the grid is left as it was", radius);
+        return;
+    }
     for (CelticCell* c = celtic_cells; c; c = c->next)
         for (Vec3& p : c->corner) {
             double len = vector_length(&p);

@@ -2,6 +2,8 @@
 // file beyond what the section's own length allows.
 #include "celtic/celtic_file.h"
 
+#include <cmath>
+
 #include "celtic/celtic_bytes.h"
 #include "celtic/celtic_grid.h"
 #include "celtic/celtic_mesh.h"
@@ -110,6 +112,12 @@ int read_grid_cells(FILE* f, uint32_t type, uint32_t length) {
     }
     if (shape != kTagRect && shape != kTagCirc) {
         report_message("!bad CELT section: unknown grid shape");
+        return 0;
+    }
+    bool finite = std::isfinite(inner);
+    for (double a : affine) finite = finite && std::isfinite(a);
+    if (!finite) {
+        report_message("!bad CELT section: its inner radius or grid map is not a finite number");
         return 0;
     }
     discard_paths();

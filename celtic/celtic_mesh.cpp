@@ -261,6 +261,15 @@ int read_mesh_cells(FILE* f, int n) {
         }
         // A neighbour whose number for the shared edge is not an edge would send the tracer and
         // the drawing outside the cell's arrays: such a mesh is refused whole and the grid kept.
+        // A corner that is not a finite number would reach the traced beads (and `celtic copy').
+        for (int k = 0; k < 4; k++) {
+            if (!std::isfinite(c->corner[k].x) || !std::isfinite(c->corner[k].y) || !std::isfinite(c->corner[k].z)) {
+                report_format("!bad CELT section: corner %d of cell %d is not a finite number", k, i);
+                cell_diagnostics = false;
+                std::free(cells);
+                return 0;
+            }
+        }
         for (int k = 0; k < 4; k++) {
             if (c->neighbour[k] && (c->iden[k] < 0 || c->iden[k] > 3)) {
                 report_format("!bad value p->iden [%d] = %d in cell %d", k, c->iden[k], i);

@@ -2,6 +2,7 @@
 // or any other program state; its messages go only to knot_file_message_hook.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -22,6 +23,18 @@ namespace {
 void say(const char* text) {
     if (knot_file_message_hook) knot_file_message_hook(text);
 }
+
+// Why the last read failed (its first reason), for the callers' "!" messages.
+std::string read_problem;
+
+void fail(const char* text) {
+    if (read_problem.empty()) read_problem = text;
+    say(text);
+}
+
+constexpr const char kOutOfRange[] = "file holds numbers out of range (nan, inf or beyond the largest double)";
+
+bool finite3(double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
 // False at the first short read, so nothing after the end of the data is ever taken as data.
 bool read_bytes(FILE* f, void* out, size_t n) { return n == 0 || std::fread(out, 1, n, f) == n; }
@@ -71,6 +84,11 @@ bool read_point_block(FILE* f, uint32_t length, uint32_t point_bytes, Knot& knot
         for (uint32_t i = 0; i < now; i++) {
             double x, y, z;
             decode(buffer + i * point_bytes, &x, &y, &z);
+            // A NaN bead would poison every measure and force of the knot it reaches.
+            if (!finite3(x, y, z)) {
+                fail(kOutOfRange);
+                return false;
+            }
             knot.addPoint(x, y, z);
         }
         points -= now;
@@ -99,6 +117,10 @@ bool read_locc(FILE* f, uint32_t length, Knot& knot) {
     float head[6];
     if (length < 24 || !read_floats(f, head, 6)) return false;
     double x = head[3], y = head[4], z = head[5];
+    if (!finite3(x, y, z)) {
+        fail(kOutOfRange);
+        return false;
+    }
     knot.addPoint(x, y, z);
     return read_point_block(f, length - 24, 3, knot, [&](const unsigned char* p, double* ox, double* oy, double* oz) {
         x += head[0] * static_cast<float>(static_cast<signed char>(p[0]));
@@ -114,7 +136,7 @@ bool read_sections(FILE* f, Knot& knot) {
     for (;;) {
         char tag[5] = {0, 0, 0, 0, 0};
         if (!read_bytes(f, tag, 4)) {
-            say("end of data before end of file");
+            fail("end of data before end of file");
             return false;
         }
         uint32_t length = 0;
@@ -141,11 +163,15 @@ bool read_sections(FILE* f, Knot& knot) {
         } else if (!std::strcmp(tag, "COLR")) {
             if (!read_u32(f, &length)) return false;
             if (length != 12) {
-                say("COLR section wrong size");
+                fail("COLR section wrong size");
                 return false;
             }
             float rgb[3];
             if (!read_floats(f, rgb, 3)) return false;
+            if (!finite3(rgb[0], rgb[1], rgb[2])) {
+                fail(kOutOfRange);
+                return false;
+            }
             knot.setLastFilamentColour(rgb);
         } else if (!std::strcmp(tag, "LOCF")) {
             if (!read_u32(f, &length)) return false;
@@ -178,7 +204,7 @@ bool read_sections(FILE* f, Knot& knot) {
         } else {
             for (int i = 0; i < 4; i++)
                 if (!std::isalnum(static_cast<unsigned char>(tag[i]))) {
-                    say("found non-alphanumeric character in section name!");
+                    fail("found non-alphanumeric character in section name!");
                     return false;
                 }
             say((std::string("skipping ") + tag + " section").c_str());
@@ -224,26 +250,30 @@ void put_f64(std::vector<unsigned char>& out, double v) {
 // header, goes past its form feed and newline, then reads sections up to "endf". Stops just behind
 // "endf", so knots written back to back read one per call.
 int read_native_knot(FILE* f, Knot& knot) {
+    read_problem.clear();
     int c = 0;
     int seen = 0;
     while ((c = std::fgetc(f)) != EOF && (c & 0xff) != kNativeMagic[0])
         if (++seen >= 20) break;
     if (c == EOF || (c & 0xff) != kNativeMagic[0]) {
-        say("not a Quixoran 1.0 file");
+        fail("not a Quixoran 1.0 file");
         return 0;
     }
     char header[kNativeMagicLength];
     header[0] = kNativeMagic[0];
     if (!read_bytes(f, header + 1, kNativeMagicLength - 1) || std::memcmp(header, kNativeMagic, kNativeMagicLength)) {
-        say("not a Quixoran 1.0 file");
+        fail("not a Quixoran 1.0 file");
         return 0;
     }
     knot.name.clear();
     while ((c = std::fgetc(f)) != EOF && c != '\f') {
     }
-    if (c == EOF || std::fgetc(f) == EOF) return 0;
-    return read_sections(f, knot) ? 1 : 0;
+    if (c != EOF && std::fgetc(f) != EOF && read_sections(f, knot)) return 1;
+    if (read_problem.empty()) read_problem = "the file ends early or a section is damaged";
+    return 0;
 }
+
+const std::string& native_knot_read_problem() { return read_problem; }
 
 // Layout: "Quixoran 1.0  \f\n"; NAME when named; META per entry in key order (length 4 + key +
 // value); per filament comp, Attr (1 closed, 0 open), COLR (12, floats) and LOCF (format 0,

@@ -164,9 +164,17 @@ void load_movie(const char* file, const char* name_word, int count) {
         if (c == EOF) break;
         std::ungetc(c, f);
         m.frames.emplace_back();
-        if (!Knot::readNativeFile(f, m.frames.back())) {
-            m.frames.pop_back();
-            break;
+        KnotFileMessageHook notes = knot_file_message_hook;
+        knot_file_message_hook = nullptr;  // a refusal gives its reason once, below
+        int read = Knot::readNativeFile(f, m.frames.back());
+        knot_file_message_hook = notes;
+        if (!read) {
+            // A damaged frame (a NaN bead above all) would reach the knot at `movie show': the
+            // movie is refused whole and the movies held stay as they were.
+            std::fclose(f);
+            report_format("!movie `%s' not loaded: frame %d: %s", file, static_cast<int>(m.frames.size()),
+                          native_knot_read_problem().c_str());
+            return;
         }
     }
     std::fclose(f);

@@ -3,10 +3,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 class Knot;
 
 int read_native_knot(FILE* file, Knot& knot);             // 1 on success, 0 on error
+// Why the last read_native_knot failed ("" after a success): a coordinate or colour that is not a
+// finite number is refused as load refuses it.
+const std::string& native_knot_read_problem();
 int write_native_knot(FILE* file, Knot& knot, int format); // format: the coordinate section kind
 
 // Receives every message of read_native_knot; starts as a hook that discards them. Texts that

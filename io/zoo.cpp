@@ -145,7 +145,7 @@ void zoo_dir(const char* path, int count) {
             current_zoo->cells.push_back(std::move(cell));
             print_format("added `%s' to zoo\n", file.c_str());
         } else {
-            print_format("ignoring `%s'\n", file.c_str());
+            print_format("ignoring `%s': %s\n", file.c_str(), native_knot_read_problem().c_str());
         }
         if (graphics_enabled) print_text("\t");
     }
@@ -168,17 +168,22 @@ void zoo_add(const char* word, int count) {
     if (params.verbose >= 2) print_format("current knot added to zoo `%s'\n", current_zoo->name.c_str());
 }
 
+// The current knot is replaced only by a file read whole; otherwise it stays as it was and the
+// message says why.
 void zoo_f(const char* name) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "rb", &f)) return;
     Knot k;
+    KnotFileMessageHook notes = knot_file_message_hook;
+    knot_file_message_hook = nullptr;  // the reason comes once, in the refusal
     int ok = Knot::readNativeFile(f, k);
+    knot_file_message_hook = notes;
     std::fclose(f);
     if (ok) {
         k.copyToGlobalKnot();
         knot_changed();
     } else {
-        print_text("*****  no...  :-(  *****\n");
+        report_format("!knot not read from `%s': %s", name, native_knot_read_problem().c_str());
     }
 }
 

@@ -38,8 +38,26 @@ static int sub_z(const Args& a) {
         clk_panel_z_changed();
         return 1;
     }
+    // "cD" is the critical fugacity plus D ("c" alone the critical one). A fugacity is a weight: one
+    // that is not a finite number (c+nan, c+inf, c1e400) or is negative would stop the chain or make
+    // its probabilities nonsense.
     const char* w = a.word(2);
-    clk_z = w[0] == 'c' ? kClkCriticalZ + std::atof(w + 1) : a.d(2);
+    double z = NAN;
+    if (w[0] == 'c' && w[1] == '\0') {
+        z = kClkCriticalZ;
+    } else if (w[0] == 'c') {
+        char* end = nullptr;
+        double step = std::strtod(w + 1, &end);
+        if (end != w + 1 && *end == '\0') z = kClkCriticalZ + step;
+    } else if (a.types[1] != ARG_TEXT) {
+        z = a.d(2);
+    }
+    if (!(std::isfinite(z) && z >= 0)) {
+        report_format("!bad fugacity `%s' (a number from 0 up, or c and a step from the critical one): z stays %.12f",
+                      w, clk_z);
+        return 1;
+    }
+    clk_z = z;
     init_q_probs();
     if (a.argc >= 3) {
         clk_panel_z_changed_for(0, a.n(3));
