@@ -36,14 +36,19 @@ TEST(GraphicsWindows, ViewAndCommandWindowGeometryFollowsTheScreen) {
     const WindowRecord& v = window_table[VIEW_WINDOW];
     EXPECT_EQ(v.open, 1);
     EXPECT_STREQ(v.name, "view");
-    // A screen taller than 776 pixels: a square of min(827, (h - 1) * 827 / 1024).
+    // A screen taller than 776 pixels: a square of min(827, (h - 1) * 827 / 1024), even and small
+    // enough to leave the command window (126 rows) and two title bars (30 each) below it.
     int expected_side = std::min(827, (screen_pixels.height - 1) * 827 / 1024);
+    expected_side = std::min(expected_side, (screen_pixels.height - 126 - 30 - 15 - 30) & ~1);
     if (screen_pixels.height > 776 && !(screen_pixels.width == 1440 && screen_pixels.height == 900)) {
         EXPECT_EQ(v.width, expected_side);
         EXPECT_EQ(v.height, expected_side);
     }
     const WindowRecord& c = window_table[COMMAND_WINDOW];
     EXPECT_EQ(c.open, 1);
+    if (screen_pixels.height > 776 && !(screen_pixels.width == 1440 && screen_pixels.height == 900)) {
+        EXPECT_GE(c.y, v.y + v.height + 30) << "the command window lies below the view with room for a title bar";
+    }
     EXPECT_STREQ(c.name, "command");
     EXPECT_EQ(console_open, 1);
 }
