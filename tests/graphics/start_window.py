@@ -100,7 +100,8 @@ def main():
     home = tempfile.mkdtemp(prefix="qx_start_")
     run = Run(sys.argv[1], home)
     try:
-        names = {"view": "^Quixoran Arena$", "panel": "^Quixoran Control Panel$", "command": "^Quixoran Command Window$"}
+        names = {"view": "^Quixoran Arena$", "panel": "^Quixoran Control Panel$",
+                 "command": "^Quixoran Command Window$"}
         wids = {k: run.window(v) for k, v in names.items()}
         check(all(wids.values()), f"the three windows open: {wids}")
         if not all(wids.values()):
