@@ -2,7 +2,9 @@
 // and the write sequence. Each "next" replaces the current knot; nothing else here keeps a knot.
 #include "io/knot_sequence.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <new>
 #include <cstring>
 #include <string>
@@ -18,6 +20,7 @@
 #include "io/native_file.h"
 #include "model/construction_buffer.h"
 #include "model/draw_mode_switch.h"
+#include "model/knot.h"
 #include "model/knot_arrays.h"
 
 namespace {
@@ -85,10 +88,19 @@ bool read_native_sequence_knot() {
         end_sequence();
         return false;
     }
+    Knot before;  // what a refused knot leaves in place
+    before.copyFromGlobalKnot();
     empty_knot();
     reset_native_read_state();
     if (!read_native_knot_file(sequence_file)) {
         report_message("!some bad data seen!");
+        sequence_ended = true;
+        return false;
+    }
+    if (!knot_values_finite()) {
+        report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
+        before.copyToGlobalKnot();
+        knot_changed();
         sequence_ended = true;
         return false;
     }
@@ -115,14 +127,21 @@ bool read_coordinates() {
         sequence_ended = true;
         return false;
     }
-    empty_knot();
-    for (int i = 0; i < n; i++) {
-        Vec3& p = knot.bead_positions[i];
+    // Read whole and checked before the knot changes: a short or non-finite knot leaves it as it was.
+    std::vector<Vec3> points(static_cast<size_t>(n));
+    for (Vec3& p : points) {
         if (std::fscanf(sequence_file, "%lf %lf %lf", &p.x, &p.y, &p.z) != 3) {
             report_message("!error reading coordinates");
             return false;
         }
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
+            sequence_ended = true;
+            return false;
+        }
     }
+    empty_knot();
+    std::copy(points.begin(), points.end(), knot.bead_positions);
     append_component(n, 1);
     announce(n, false);
     return true;
