@@ -1,7 +1,10 @@
 // export and binary stlout of the torus knot (3, 2) of 20000 beads at 12 sections per bead (about
 // 2.9 M quads), each beside a plain fwrite loop writing the same number of bytes in the same run
 // (the first run of each apart from the steady ones);
-// and the tube mesher's time per bead from 2000 to 20000 beads, which should stay flat.
+// every mesh and volume writer (povray, jvxout, ssave of a spun surface, export, binary stlout)
+// beside a plain fwrite of its own bytes, with and without the fsync that the output routine
+// makes before its rename; and the tube mesher's time per bead from 2000 to 20000 beads, which
+// should stay flat.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,13 +37,18 @@ double file_size(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0;
 }
 
-// The same number of bytes through fwrite in 64 KB pieces: what the disk and the C library allow.
-double plain_fwrite_seconds(const std::string& path, double bytes) {
+// The same number of bytes through fwrite in 64 KB pieces: what the disk and the C library allow;
+// with sync, also flushed and synced to the disk as the output routine does before its rename.
+double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = false) {
     std::vector<char> chunk(1 << 16, 'x');
     auto t0 = std::chrono::steady_clock::now();
     FILE* f = std::fopen(path.c_str(), "wb");
     for (double left = bytes; f && left > 0; left -= static_cast<double>(chunk.size()))
         std::fwrite(chunk.data(), 1, left < chunk.size() ? static_cast<size_t>(left) : chunk.size(), f);
+    if (f && sync) {
+        std::fflush(f);
+        fsync(fileno(f));
+    }
     if (f) std::fclose(f);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::remove(path.c_str());
@@ -107,6 +115,58 @@ void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
     state.counters["stl_first_over_fwrite"] = stl_cold_plain > 0 ? stl_cold / stl_cold_plain : 0;
 }
 BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Each writer's file beside the two references, taken right after it so both see the same load;
+// the ratio is the writer's bytes per second over the reference's (the goal: at least 1/1.5).
+void BM_WritersAgainstFwrite(benchmark::State& state) {
+    char folder[] = "/tmp/qx-bench-writers-XXXXXX";
+    if (!mkdtemp(folder) || !make_torus(20000, 3)) {
+        state.SkipWithError("no scratch folder or no torus knot");
+        return;
+    }
+    const std::string dir = folder;
+    struct Writer {
+        const char* name;
+        std::string before;  // run once, untimed, before the writer's first line
+        std::string line, file;
+        double rate = 0, plain = 0, synced = 0, bytes = 0;
+    };
+    // The spun surface last: spin turns the scene into the surface, which the tube writers would
+    // then find empty.
+    std::vector<Writer> writers = {
+        {"export", "", "export " + dir + "/b", dir + "/b.obj"},
+        {"stl", "stlout flavour binary", "stlout " + dir + "/s", dir + "/s.stl"},
+        {"jvxout", "", "jvxout " + dir + "/j", dir + "/j.jvx"},
+        {"povray", "", "povray " + dir + "/p", dir + "/p.pov"},
+        {"ssave", "spin 60", "ssave " + dir + "/u", dir + "/u.4ds"},
+    };
+    const int runs = 3;
+    for (auto _ : state)
+    for (Writer& w : writers) {
+        if (!w.before.empty()) timed(w.before);
+        capture_output = 1;
+        execute_command_line(w.line.c_str());  // the first run pays for the first use of the mesh memory
+        capture_output = 0;
+        if (file_size(w.file) <= 0) std::fprintf(stderr, "%s wrote nothing: %s\n", w.name, captured_output.c_str());
+        captured_output.clear();
+        std::remove(w.file.c_str());
+        for (int k = 0; k < runs; k++) {
+            double s = timed(w.line);
+            w.bytes = file_size(w.file);
+            std::remove(w.file.c_str());
+            w.rate += w.bytes / s;
+            w.plain += w.bytes / plain_fwrite_seconds(dir + "/plain", w.bytes);
+            w.synced += w.bytes / plain_fwrite_seconds(dir + "/plain", w.bytes, true);
+        }
+    }
+    rmdir(folder);
+    for (const Writer& w : writers) {
+        state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;
+        state.counters[std::string(w.name) + "_over_fwrite"] = w.plain > 0 ? w.rate / w.plain : 0;
+        state.counters[std::string(w.name) + "_over_synced"] = w.synced > 0 ? w.rate / w.synced : 0;
+    }
+}
+BENCHMARK(BM_WritersAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void count_quad() {}
 

@@ -72,8 +72,9 @@ int format_mesh_integer(char* out, long v) {
 // product, so rounding it to an integer agrees with "%f"'s rounding of the exact value unless the
 // fraction lies near one half; those, and everything larger or not finite, go through snprintf.
 // The floor of the product (below 2^63 in size) comes from the integer conversion, as exact as
-// std::floor and without its library call.
-int format_mesh_number(char* out, double v) {
+// std::floor and without its library call. A negative value that rounds to zero keeps its sign,
+// as "%f" does.
+int format_printf_number(char* out, double v) {
     double scaled = v * 1e6;
     if (std::fabs(v) < 1e6) {
         long long whole = static_cast<long long>(scaled);
@@ -82,10 +83,8 @@ int format_mesh_number(char* out, double v) {
         if (std::fabs(frac - 0.5) > 1e-3) {
             long long units = whole + (frac > 0.5 ? 1 : 0);
             int k = 0;
-            if (units < 0) {
-                out[k++] = '-';
-                units = -units;
-            }
+            if (units < 0 || (units == 0 && std::signbit(v))) out[k++] = '-';
+            if (units < 0) units = -units;
             unsigned long long a = static_cast<unsigned long long>(units);
             unsigned long long ip = a / 1000000;
             unsigned f = static_cast<unsigned>(a % 1000000);
@@ -99,7 +98,11 @@ int format_mesh_number(char* out, double v) {
             return k;
         }
     }
-    int n = std::snprintf(out, kMeshNumberRoom, "%f", v);
+    return std::snprintf(out, kMeshNumberRoom, "%f", v);
+}
+
+int format_mesh_number(char* out, double v) {
+    int n = format_printf_number(out, v);
     if (n > 0 && out[0] == '-' && std::strspn(out + 1, "0.") == static_cast<size_t>(n - 1)) {
         std::memmove(out, out + 1, static_cast<size_t>(n));
         n--;

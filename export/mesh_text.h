@@ -14,6 +14,8 @@ constexpr int kMeshNumberRoom = 328;
 // value that prints as zero is written "0.000000", never "-0.000000", so tools that match
 // coordinates exactly see both sides of a seam as the same point.
 int format_mesh_number(char* out, double v);
+// The same bytes as "%f" (a negative zero kept as "-0.000000"): for files whose bytes are printf's.
+int format_printf_number(char* out, double v);
 // The decimal digits of v (at least one, a leading '-' when negative) at out; returns the length.
 // out needs 21 bytes; no terminating zero is written.
 int format_mesh_integer(char* out, long v);
@@ -51,6 +53,10 @@ public:
     void number(double v) {
         reserve(kMeshNumberRoom);
         used_ += static_cast<size_t>(format_mesh_number(buffer_.get() + used_, v));
+    }
+    void printf_number(double v) {
+        reserve(kMeshNumberRoom);
+        used_ += static_cast<size_t>(format_printf_number(buffer_.get() + used_, v));
     }
     void integer(long v) {
         reserve(24);

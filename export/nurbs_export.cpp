@@ -18,6 +18,7 @@
 #include "core/strings.h"
 #include "export/dxf_output.h"
 #include "export/export_services.h"
+#include "export/mesh_text.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
@@ -282,39 +283,62 @@ void write_povray_patches() {
                      "   rotate <0,0,%f>\n   scale <%f, %f, %f>\n   translate <%f, %f, %f>\n}\n\n",
                      ax, ay, az, s, s, s, params.trx, params.try_, params.trz);
     }
-    bool plane = params.bezplane != 0;
-    for (int i = 0; i < c.nu; i++) {
-        for (int j = 0; j < c.nv; j++) {
-            int counter = povray_patch_counter++;
-            int v = counter % c.nv;
-            if (v < 0 || v > patch_limit) continue;
-            const Vec3 &A = net_point(i, j), &B = net_point(i + 1, j), &C = net_point(i, j + 1),
-                       &D = net_point(i + 1, j + 1);
-            Vec3 t[8] = {tangent_point(A, net_point(i - 1, j), B),     tangent_point(B, net_point(i + 2, j), A),
-                         tangent_point(A, net_point(i, j - 1), C),     tangent_point(B, net_point(i + 1, j - 1), D),
-                         tangent_point(C, net_point(i, j + 2), A),     tangent_point(D, net_point(i + 1, j + 2), B),
-                         tangent_point(C, net_point(i - 1, j + 1), D), tangent_point(D, net_point(i + 2, j + 1), C)};
-            if (plane) {
-                const Vec3* corner[8] = {&A, &B, &A, &B, &C, &D, &C, &D};
-                const Vec3* normal[8] = {&net_normal(i, j),     &net_normal(i + 1, j),     &net_normal(i, j),
-                                         &net_normal(i + 1, j), &net_normal(i, j + 1),     &net_normal(i + 1, j + 1),
-                                         &net_normal(i, j + 1), &net_normal(i + 1, j + 1)};
-                for (int k = 0; k < 8; k++) t[k] = into_plane(t[k], *corner[k], *normal[k]);
-            }
-            // Rows: A t0 t1 B / t2 a b t3 / t4 c d t5 / C t6 t7 D; inner points complete the
-            // parallelograms at each corner.
-            auto inner = [](const Vec3& p, const Vec3& q, const Vec3& corner) {
-                return Vec3{p.x + q.x - corner.x, p.y + q.y - corner.y, p.z + q.z - corner.z};
-            };
-            Vec3 a = inner(t[0], t[2], A), b = inner(t[1], t[3], B), cc = inner(t[4], t[6], C),
-                 d = inner(t[5], t[7], D);
-            const Vec3* pts[16] = {&A, &t[0], &t[1], &B, &t[2], &a, &b, &t[3], &t[4], &cc, &d, &t[5], &C, &t[6], &t[7], &D};
-            std::fprintf(f, "#declare knot%d = bicubic_patch {\n   type 1 flatness 0.01 u_steps 3 v_steps 3,", counter);
-            for (int k = 0; k < 16; k++)
-                std::fprintf(f, "%s   <%f, %f, %f>", k ? ",\n" : "", pts[k]->x, pts[k]->y, pts[k]->z);
-            std::fprintf(f, "\n   texture {ksurf}\n}\nobject {knot%d transform QX_transform}\n", counter);
+    const bool plane = params.bezplane != 0;
+    const int first_counter = povray_patch_counter;
+    const long patches = static_cast<long>(c.nu) * c.nv;
+    povray_patch_counter += static_cast<int>(patches);
+    // The patches (about 26 KB of text for each bead at 12 sections) go out through the mesh
+    // files' buffer with "%f"'s own bytes, made in pieces on the worker threads and written in
+    // order: printf alone spent 40 times the disk's time on them.
+    auto patch = [&](MeshText& out, long index) {
+        const int i = static_cast<int>(index / c.nv), j = static_cast<int>(index % c.nv);
+        const int counter = first_counter + static_cast<int>(index);
+        int v = counter % c.nv;
+        if (v < 0 || v > patch_limit) return;
+        const Vec3 &A = net_point(i, j), &B = net_point(i + 1, j), &C = net_point(i, j + 1),
+                   &D = net_point(i + 1, j + 1);
+        Vec3 t[8] = {tangent_point(A, net_point(i - 1, j), B),     tangent_point(B, net_point(i + 2, j), A),
+                     tangent_point(A, net_point(i, j - 1), C),     tangent_point(B, net_point(i + 1, j - 1), D),
+                     tangent_point(C, net_point(i, j + 2), A),     tangent_point(D, net_point(i + 1, j + 2), B),
+                     tangent_point(C, net_point(i - 1, j + 1), D), tangent_point(D, net_point(i + 2, j + 1), C)};
+        if (plane) {
+            const Vec3* corner[8] = {&A, &B, &A, &B, &C, &D, &C, &D};
+            const Vec3* normal[8] = {&net_normal(i, j),     &net_normal(i + 1, j),     &net_normal(i, j),
+                                     &net_normal(i + 1, j), &net_normal(i, j + 1),     &net_normal(i + 1, j + 1),
+                                     &net_normal(i, j + 1), &net_normal(i + 1, j + 1)};
+            for (int k = 0; k < 8; k++) t[k] = into_plane(t[k], *corner[k], *normal[k]);
         }
-    }
+        // Rows: A t0 t1 B / t2 a b t3 / t4 c d t5 / C t6 t7 D; inner points complete the
+        // parallelograms at each corner.
+        auto inner = [](const Vec3& p, const Vec3& q, const Vec3& corner) {
+            return Vec3{p.x + q.x - corner.x, p.y + q.y - corner.y, p.z + q.z - corner.z};
+        };
+        Vec3 a = inner(t[0], t[2], A), b = inner(t[1], t[3], B), cc = inner(t[4], t[6], C), d = inner(t[5], t[7], D);
+        const Vec3* pts[16] = {&A, &t[0], &t[1], &B, &t[2], &a, &b, &t[3], &t[4], &cc, &d, &t[5], &C, &t[6], &t[7], &D};
+        out.text("#declare knot");
+        out.integer(counter);
+        out.text(" = bicubic_patch {\n   type 1 flatness 0.01 u_steps 3 v_steps 3,");
+        for (int k = 0; k < 16; k++) {
+            out.text(k ? ",\n   <" : "   <");
+            out.printf_number(pts[k]->x);
+            out.text(", ");
+            out.printf_number(pts[k]->y);
+            out.text(", ");
+            out.printf_number(pts[k]->z);
+            out.chr('>');
+        }
+        out.text("\n   texture {ksurf}\n}\nobject {knot");
+        out.integer(counter);
+        out.text(" transform QX_transform}\n");
+    };
+    constexpr long kPatchesPerPiece = 1024;  // about a megabyte of text
+    auto piece = [&](MeshText& out, long k) {
+        const long end = (k + 1) * kPatchesPerPiece < patches ? (k + 1) * kPatchesPerPiece : patches;
+        for (long index = k * kPatchesPerPiece; index < end; index++) patch(out, index);
+    };
+    MeshText out(f);
+    write_pieces_in_order(out, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, piece);
+    out.flush();
     free_control_vertices();
 }
 

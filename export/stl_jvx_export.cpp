@@ -439,11 +439,17 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
     std::fprintf(f, "        <points num=\"%d\">\n          <p>0.0 0.0 0.0</p>\n", points + 1);
     set_draw_method("wavefront-1");
     params.npoly = 0;
-    draw_view_window();
+    {
+        WavefrontBuffer lines(f);
+        draw_view_window();
+    }
     point_trailer(f);
     std::fprintf(f, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n", w.polygons);
     set_draw_method("wavefront-2");
-    draw_view_window();
+    {
+        WavefrontBuffer lines(f);
+        draw_view_window();
+    }
     const ComponentRecord& r = knot.component_table[c];
     write_jvx_colour_block(f, r.red, r.green, r.blue, hi, lo);
     std::fputs("    </geometry>\n", f);

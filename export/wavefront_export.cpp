@@ -45,6 +45,9 @@ int lobjout_counter = 1;
 std::string psdl_shader = "KnotShader";
 bool psdl_broken = false;
 
+// The buffer of the live WavefrontBuffer, if any: the hooks' lines go there instead of to the file.
+MeshText* wavefront_text = nullptr;
+
 void put_numbers(FILE* f, const Vec3& p) {
     char a[kMeshNumberRoom], b[kMeshNumberRoom], c[kMeshNumberRoom];
     format_mesh_number(a, p.x);
@@ -54,6 +57,11 @@ void put_numbers(FILE* f, const Vec3& p) {
 }
 
 void put_normal_line(FILE* f, const Vec3& n) {
+    if (MeshText* t = wavefront_text) {
+        const double v[3] = {n.x, n.y, n.z};
+        t->point("vn ", v, "\n");
+        return;
+    }
     std::fputs("vn ", f);
     put_numbers(f, n);
     std::fputc('\n', f);
@@ -61,10 +69,16 @@ void put_normal_line(FILE* f, const Vec3& n) {
 
 void put_point_line(FILE* f, const Vec3& p, const Vec3& n) {
     const WavefrontLines& w = wavefront_lines;
-    std::fputs(w.point_prefix.c_str(), f);
-    put_numbers(f, p);
-    std::fputs(w.point_suffix.c_str(), f);
-    std::fputc('\n', f);
+    if (MeshText* t = wavefront_text) {
+        const double v[3] = {p.x, p.y, p.z};
+        t->point(w.point_prefix.c_str(), v, w.point_suffix.c_str());
+        t->chr('\n');
+    } else {
+        std::fputs(w.point_prefix.c_str(), f);
+        put_numbers(f, p);
+        std::fputs(w.point_suffix.c_str(), f);
+        std::fputc('\n', f);
+    }
     if (w.normals) put_normal_line(f, n);
 }
 
@@ -74,6 +88,13 @@ int polygon_total() {
 }
 
 }  // namespace
+
+WavefrontBuffer::WavefrontBuffer(FILE* f) { wavefront_text = f ? new MeshText(f) : nullptr; }
+
+WavefrontBuffer::~WavefrontBuffer() {
+    delete wavefront_text;  // flushes
+    wavefront_text = nullptr;
+}
 
 int count_component_polygons(int component) {
     if (component < 0 || component >= knot.component_count) return 0;
@@ -143,7 +164,20 @@ void wavefront_face_hook() {
     }
     // Corners in the order a, d, cc, b: counter-clockwise seen from outside the tube (the ring's
     // positions run the other way round the tube's direction), so the face normals point outwards.
-    if (w.normals) {
+    if (MeshText* t = wavefront_text) {
+        const int corners[4] = {a, d, cc, b};
+        t->text(w.normals ? "f " : w.face_prefix.c_str());
+        for (int i = 0; i < 4; i++) {
+            if (i) t->chr(' ');
+            t->integer(corners[i]);
+            if (w.normals) {
+                t->text("//");
+                t->integer(corners[i]);
+            }
+        }
+        if (!w.normals) t->text(w.face_suffix.c_str());
+        t->chr('\n');
+    } else if (w.normals) {
         std::fprintf(ps_file, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, d, d, cc, cc, b, b);
     } else {
         std::fprintf(ps_file, "%s%d %d %d %d%s\n", w.face_prefix.c_str(), a, d, cc, b, w.face_suffix.c_str());
@@ -245,11 +279,17 @@ static int write_wavefront_obj(const char* first, const char* second, int count)
     std::fputs("\ng\n", f);
     print_text("writing vertices: ");
     set_draw_method(broken ? "bwavefront-1" : "wavefront-1");
-    draw_view_window();
+    {
+        WavefrontBuffer lines(f);
+        draw_view_window();
+    }
     std::fprintf(f, "\ng knot%02d\n", objout_group++);
     print_text("\nwriting polygons: ");
     set_draw_method(broken ? "bwavefront-2" : "wavefront-2");
-    draw_view_window();
+    {
+        WavefrontBuffer lines(f);
+        draw_view_window();
+    }
     ps_file = nullptr;
     bool written = std::fclose(f) == 0;
     stash_draw_method(1);

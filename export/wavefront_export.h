@@ -2,6 +2,7 @@
 // (also the JVX point and face lines), vertex samples, SDL faces, raw and optik polygons, the line
 // OBJ of the bead chain, and the commands objout, vertex, psdl, lobjout and cmask.
 #pragma once
+#include <cstdio>
 #include <string>
 
 // The line framing of the wavefront hooks: "v "/"f " for OBJ, XML tags for JVX.
@@ -21,6 +22,17 @@ extern WavefrontLines wavefront_lines;
 int count_component_polygons(int component);
 // Sets polygons, nseg and open for the component before its point and face passes.
 void prepare_wavefront_component(int component);
+
+// While one lives, the wavefront point and face hooks write their lines into the mesh files'
+// buffer on f (the same bytes, without a printf per line); it is flushed when it ends, so what the
+// caller writes to f afterwards follows in order.
+class WavefrontBuffer {
+public:
+    explicit WavefrontBuffer(FILE* f);
+    ~WavefrontBuffer();
+    WavefrontBuffer(const WavefrontBuffer&) = delete;
+    WavefrontBuffer& operator=(const WavefrontBuffer&) = delete;
+};
 
 // End-of-polygon hooks.
 void wavefront_point_hook();

@@ -1,6 +1,7 @@
 // Owns the spun-surface files: the big-endian .4ds file ("QX4D", a record count, four corners of
 // four singles per record) and the text form of sixteen numbers a line. A bad file leaves the
 // current surface as it was.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -205,15 +206,25 @@ void save_spun_surface(const char* name_in, int count) {
     SafeFile file;
     if (!safe_file_open(&file, name.c_str(), false)) return;
     FILE* f = file.stream;
-    uint32_t magic = kMagic4ds, n = static_cast<uint32_t>(spin_surface.count);
-    bool ok = write_be_u32(&magic, f) != EOF && write_be_u32(&n, f) != EOF;
-    for (int r = 0; ok && r < spin_surface.count; r++)
-        for (int c = 0; ok && c < 4; c++) {
-            const double* p = spin_surface.records[r].corners[c];
-            float xyz[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-            float w = static_cast<float>(p[3]);
-            ok = write_be_f32x3(xyz, f) != EOF && write_be_f32(&w, f) != EOF;
-        }
+    // The records are encoded into a buffer and written a megabyte at a time: a call per byte cost
+    // twenty times the disk's time.
+    constexpr size_t kRecordBytes = 4 * 4 * 4;  // four corners of four big-endian singles
+    constexpr size_t kRecordsPerPiece = (1 << 20) / kRecordBytes;
+    std::vector<unsigned char> piece(kRecordsPerPiece * kRecordBytes);
+    unsigned char* q = encode_be_u32(piece.data(), kMagic4ds);
+    q = encode_be_u32(q, static_cast<uint32_t>(spin_surface.count));
+    bool ok = std::fwrite(piece.data(), 1, 8, f) == 8;
+    for (int first = 0; ok && first < spin_surface.count; first += static_cast<int>(kRecordsPerPiece)) {
+        const int last = static_cast<int>(std::min<long long>(spin_surface.count, first + static_cast<long long>(kRecordsPerPiece)));
+        q = piece.data();
+        for (int r = first; r < last; r++)
+            for (int c = 0; c < 4; c++) {
+                const double* p = spin_surface.records[r].corners[c];
+                for (int k = 0; k < 4; k++) q = encode_be_f32(q, static_cast<float>(p[k]));
+            }
+        const size_t bytes = static_cast<size_t>(q - piece.data());
+        ok = std::fwrite(piece.data(), 1, bytes, f) == bytes;
+    }
     if (!ok) {
         report_formatted_string("!error writing `%s'", name.c_str());
         safe_file_abort(&file);

@@ -60,6 +60,25 @@ TEST(MeshNumbers, AgreeWithPrintfAndNeverWriteNegativeZero) {
     }
 }
 
+// The files whose bytes are printf's (POV-Ray patches) get every value exactly as "%f" writes it,
+// the negative zeros too.
+TEST(MeshNumbers, PrintfFormIsPrintfsOwnBytes) {
+    auto printf_form = [](double v) {
+        char b[kMeshNumberRoom];
+        int n = format_printf_number(b, v);
+        return std::string(b, static_cast<size_t>(n));
+    };
+    for (double v : {0.0, -0.0, -1e-9, -4.9e-7, -5.1e-7, 0.1234565, -2.5e-6, 999999.9999995, 1e6, -1e-300, 1e300})
+        EXPECT_EQ(printf_form(v), printf_f(v)) << v;
+    std::mt19937_64 gen(54321);
+    std::uniform_real_distribution<double> scale(-7, 6);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 200000; i++) {
+        double v = unit(gen) * std::pow(10.0, scale(gen));
+        ASSERT_EQ(printf_form(v), printf_f(v)) << v;
+    }
+}
+
 // Exact ties at the sixth decimal (odd multiples of 2^-7, which printf rounds to even), powers of
 // two, the edges of the fast range, sub-normal and huge values, and the values that are not finite.
 TEST(MeshNumbers, TiesPowersAndExtremesAgreeWithPrintf) {
