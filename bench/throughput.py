@@ -3,7 +3,8 @@
 
 Usage: bench/throughput.py [path/to/quixoran]   (default: build/quixoran)
 
-Prints the start-up to exit beside tclsh's (`echo exit | tclsh`, the plain reference, runs taken in
+Prints the peak memory of load + dowker of a 10^6-bead knot beside its raw coordinates (three
+doubles a bead), the start-up to exit beside tclsh's (`echo exit | tclsh`, the plain reference, runs taken in
 turn so both see the same load) and, for each workload, the wall time and the command lines per
 second, with the start-up cost (measured separately) taken off. Output of the program goes to
 /dev/null.
@@ -35,6 +36,32 @@ def startup_beside_tclsh(work, runs=41):
     return statistics.median(ours), statistics.median(tcl), min(ours), min(tcl)
 
 
+def peak_kib(lines, cwd):
+    """Peak resident size of one run of the program on these command lines, in KiB."""
+    p = subprocess.Popen([BINARY, "-nographics"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, cwd=cwd, env=dict(os.environ, HOME=cwd))
+    p.stdin.write("".join(l + "\n" for l in lines).encode())
+    p.stdin.close()
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise SystemExit(f"quixoran exited with status {p.returncode}")
+    return usage.ru_maxrss
+
+
+def memory_of_load_and_dowker(work, beads=1_000_000):
+    # The knot: a torus knot refined to 10^6 beads, saved in the native format.
+    peak_kib(["allocate %d" % (beads + 10), "torus 2 3 %d" % (beads // 100), "refine 10", "refine 10",
+              "save big.k"], work)
+    base = peak_kib(["allocate %d" % (beads + 10)], work)
+    load = peak_kib(["allocate %d" % (beads + 10), "load big.k"], work)
+    both = peak_kib(["allocate %d" % (beads + 10), "load big.k", "mxbx = %d" % beads, "dowker"], work)
+    raw = beads * 24 / 1024
+    print(f"peak memory at {beads} beads: start-up {base / 1024:.0f} MiB, load {load / 1024:.0f} MiB, "
+          f"load + dowker {both / 1024:.0f} MiB; raw coordinates {raw / 1024:.0f} MiB: "
+          f"{both / raw:.1f}x ({(both - base) / raw:.1f}x above the start-up's)")
+
+
 def mixed_script(n):
     # A mix of what scripts do: assignments, listings, echo, splitting, comments, repetition.
     lines = [
@@ -54,6 +81,7 @@ def mixed_script(n):
 
 def main():
     with tempfile.TemporaryDirectory(prefix="qxbench-") as work:
+        memory_of_load_and_dowker(work)
         if not shutil.which("tclsh"):
             raise SystemExit("tclsh is the start-up reference: apt-get install tcl")
         startup, tcl, fastest, tcl_fastest = startup_beside_tclsh(work)
