@@ -2,9 +2,10 @@
 """Every writer goes out through the one output routine. For each writer of the table: a FIFO at the
 target is refused and the run goes on; a read-only target is refused and stays as it was; a write
 that fails part way (a file-size limit, SIGXFSZ ignored, as a full disk) reports a "!" message, no
-success message, and leaves the old file byte for byte; nothing is left beside the target. Then a
-SIGTERM in the middle of a large write and a SIGINT with a file held open remove their temporaries
-and leave the old files whole, and a start-up removes the temporaries a killed run left behind.
+success message, and leaves the old file byte for byte; secure mode opens nothing; nothing is left
+beside the target. Then a SIGTERM in the middle of a large write and a SIGINT with a file held open
+remove their temporaries and leave the old files whole, and a start-up removes the temporaries a
+killed run left behind.
 
 Usage: writers.py QUIXORAN_BINARY
 """
@@ -62,9 +63,9 @@ def limited(size):
     return set_limit
 
 
-def run(work, lines, limit=None):
+def run(work, lines, limit=None, options=()):
     """The whole run; a writer that blocks on its target would show as the bound running out."""
-    p = subprocess.run([BINARY, "-nographics"], input="\n".join(["torus 2 3"] + lines + ["echo the-run-went-on", "stop"]) + "\n",
+    p = subprocess.run([BINARY, "-nographics", *options], input="\n".join(["torus 2 3"] + lines + ["echo the-run-went-on", "stop"]) + "\n",
                        capture_output=True, text=True, cwd=work, env=environment(work), timeout=120,
                        preexec_fn=limited(limit) if limit else None, restore_signals=not limit)
     check("Sanitizer" not in p.stderr and "runtime error" not in p.stderr, f"sanitizer report: {p.stderr[-500:]}")
@@ -122,6 +123,15 @@ def full_disk(label, lines, target, work):
     check(stat.S_IMODE(os.stat(path).st_mode) == 0o640, f"{label}: the old file's mode kept")
 
 
+def secure(label, lines, target, work):
+    """In secure mode nothing is opened: the old file is not even truncated."""
+    path = os.path.join(work, target)
+    write(path, OLD)
+    p = run(work, lines, options=["-securely"])
+    check(f"secure mode: not writing to `{target}'" in p.stdout, f"{label}: secure mode refuses: {p.stdout[-400:]}")
+    check(read(path) == OLD, f"{label}: the old file is untouched in secure mode")
+
+
 def replaced(label, lines, target, work):
     """A plain write replaces the old file (or adds to it) and keeps its mode."""
     path = os.path.join(work, target)
@@ -135,7 +145,7 @@ def replaced(label, lines, target, work):
 
 def writer_table():
     for label, lines, target in WRITERS:
-        for case in (fifo_target, read_only_target, full_disk, replaced):
+        for case in (fifo_target, read_only_target, full_disk, secure, replaced):
             with tempfile.TemporaryDirectory() as work:
                 case(label, lines, target, work)
                 check(temporaries(work) == [], f"{label}: nothing left beside the target ({case.__name__})")

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "core/parameters.h"
 #include "core/platform/platform.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "ui/windows/console.h"
 #include "ui/panel/panel_hooks.h"
 #include "ui/panel/panel_window.h"
@@ -182,18 +184,16 @@ void create_local_file(int v) {
     tmpl.replace(tmpl.find('.'), 1, "-template.");
     FILE* in = nullptr;
     if (!open_file_on_search_path(tmpl.c_str(), "r", &in)) return;
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) report_formatted_string("!file `%s' already exists", file.c_str());
-        else report_formatted_string("!can't create file `%s'", file.c_str());
+    // The user's own file is never replaced: an existing name (or a link planted there) is refused.
+    struct stat st;
+    if (lstat(file.c_str(), &st) == 0) {
+        report_formatted_string("!file `%s' already exists", file.c_str());
         std::fclose(in);
         return;
     }
-    FILE* out = fdopen(fd, "w");
+    FILE* out = open_output_path(file);
     if (!out) {
-        close(fd);
         std::fclose(in);
-        report_formatted_string("!can't create file `%s'", file.c_str());
         return;
     }
     char date[kDateTextSize];
@@ -202,11 +202,7 @@ void create_local_file(int v) {
     char piece[102];
     while (std::fgets(piece, sizeof piece, in)) std::fputs(piece, out);
     std::fclose(in);
-    bool ok = !std::ferror(out);
-    if (std::fclose(out) != 0 || !ok) {
-        report_formatted_string("!can't create file `%s'", file.c_str());
-        return;
-    }
+    if (std::fclose(out) != 0) return;
     print_formatted_string("created `%s' in current working directory\n", file.c_str());
     print_text("open this file in an editor suitable for writing code\n");
     print_text("you may have to rerun Quixoran after editing the file\n");
