@@ -24,6 +24,7 @@
 #include "core/parameters.h"
 #include "core/platform/child_process.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "invariants/crossings.h"
 #include "invariants/homfly.h"
@@ -199,7 +200,7 @@ int compute(bool numeric, int value) {
             data_set_int_field('E', result);
         }
     } else {
-        FILE* out = std::fopen(w.b.c_str(), "w");
+        FILE* out = open_output_path(w.b);
         if (!out) {
             report_message("!can't open temporary file!");
             return finish(0);
