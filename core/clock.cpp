@@ -2,8 +2,10 @@
 // Stopwatch operations; nothing here reads the wall clock.
 #include "core/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,10 +13,26 @@
 #include "core/timespec.h"
 #include "core/vec.h"
 
+// Only the thread that runs the commands moves it; readers on other threads may see it late.
+static std::atomic<int64_t> test_clock_offset_ns{0};
+
+bool test_clock_on() {
+    static const bool on = [] {
+        const char* v = std::getenv("QX_TEST_CLOCK");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return on;
+}
+
+void advance_test_clock(double seconds) {
+    if (seconds > 0.0 && seconds < 1e9) test_clock_offset_ns += static_cast<int64_t>(seconds * 1e9);
+}
+
 int64_t steady_nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+               .count() +
+           test_clock_offset_ns.load(std::memory_order_relaxed);
 }
 
 double steady_seconds() { return static_cast<double>(steady_nanoseconds()) / 1e9; }

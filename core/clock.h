@@ -14,9 +14,16 @@ struct Stopwatch {
     double elapsed_ms();           // the same in milliseconds
 };
 
-// The steady clock's own reading in nanoseconds and in seconds (since the clock's epoch).
+// The steady clock's own reading in nanoseconds and in seconds (since the clock's epoch), plus
+// the time the test clock has been moved on.
 int64_t steady_nanoseconds();
 double steady_seconds();
+
+// The test clock, for tests only: with QX_TEST_CLOCK set in the environment (not "0") a wait
+// moves the clock on by its length at once instead of sleeping, so a case that needs time to pass
+// (a warning interval, a timed command's delay) costs none. Off, every reading is the real one.
+bool test_clock_on();
+void advance_test_clock(double seconds);
 
 // The program clock: the stopwatch started first thing at start-up and never restarted.
 void start_program_clock();

@@ -188,6 +188,10 @@ std::string format_duration(double seconds) {
 
 void wait_seconds(double seconds) {
     if (!graphics_enabled || !(seconds > 0.0)) return;
+    if (test_clock_on()) {
+        advance_test_clock(seconds);
+        return;
+    }
     double until = elapsed_seconds() + seconds;
     while (elapsed_seconds() < until && keep_running) {
         double left = until - elapsed_seconds();

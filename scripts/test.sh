@@ -9,11 +9,10 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 options=(-DQX_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 default_build="$repo/build"
-sanitize=0
 if [[ "${1:-}" == "--sanitize" ]]; then
-    options+=(-DQX_SANITIZE=ON)
+    # The benchmarks are never run under the sanitizers: not built there.
+    options+=(-DQX_SANITIZE=ON -DQX_BENCH=OFF)
     default_build="$repo/build-sanitize"
-    sanitize=1
     shift
 fi
 build="${1:-$default_build}"

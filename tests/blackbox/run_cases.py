@@ -10,7 +10,12 @@ A case:
     @pairs NAME N ...    write the integers to NAME in the case's folder, each as a little-endian
                          32-bit signed integer (a fraction-pair file: numerator, denominator, ...)
     @env NAME=VALUE      extra environment variable
-    @pace SECONDS        feed the input one line every SECONDS (for a program that works between lines)
+    @sync                feed the input one line at a time, each once the program is done with the line
+                         before and has drawn a frame since (for a program that works between lines):
+                         after each line it is sent two echoes of a marker, one at a time, and the next
+                         line waits for the second; the markers are left out of the output
+    @pace SECONDS        feed the input one line every SECONDS, for the few cases that need time to pass
+                         between lines (timed commands, a relaxation, a movie playing)
     @display             run with the caller's DISPLAY and without -nographics (skipped when there
                          is no display)
     @count FILE TEXT     after the run, append the line "[FILE: N x TEXT]" to the output, N being
@@ -37,7 +42,7 @@ def parse(path):
             if line.startswith("=== "):
                 cur = {"name": line[4:].strip(), "args": [], "status": 0, "raw": False,
                        "files": [], "pairs": [], "env": {}, "counts": [], "input": [], "expect": [], "display": False,
-                       "pace": 0.0}
+                       "pace": 0.0, "sync": False}
                 cases.append(cur)
                 part = "head"
                 continue
@@ -53,6 +58,8 @@ def parse(path):
                     cur["raw"] = True
                 elif key == "pace":
                     cur["pace"] = float(val)
+                elif key == "sync":
+                    cur["sync"] = True
                 elif key == "display":
                     cur["display"] = True
                 elif key == "file":
@@ -113,23 +120,46 @@ def matches(expect, got):
     return m(0, 0)
 
 
+MARK_LINE = re.compile(rb"(?:Quixoran> )?qx-sync-\d+\n")
+
+
 def run_paced(argv, lines, pace, cwd, env):
+    """Feeds the lines one every `pace` seconds, or with pace None each once the program has
+    echoed the markers sent after the line before (a generous time-out: a loaded machine is slow)."""
     import threading, time
     proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
                             env=env)
-    out = {}
+    out = {"out": b"", "err": b""}
+    seen = threading.Condition()
 
     def drain(name, stream):
-        out[name] = stream.read()
+        while True:
+            chunk = stream.read1(65536)
+            with seen:
+                if not chunk:
+                    out[name + " done"] = True
+                    seen.notify_all()
+                    return
+                out[name] += chunk
+                seen.notify_all()
 
     readers = [threading.Thread(target=drain, args=(n, s)) for n, s in (("out", proc.stdout), ("err", proc.stderr))]
     for t in readers:
         t.start()
+    marks = 0
     try:
         for line in lines:
-            time.sleep(pace)
+            if pace is not None:
+                time.sleep(pace)
             proc.stdin.write((line + "\n").encode("utf-8", "surrogateescape"))
             proc.stdin.flush()
+            for _ in range(0 if pace is not None else 2):
+                marks += 1
+                mark = b"qx-sync-%d\n" % marks
+                proc.stdin.write(b"echo " + mark)
+                proc.stdin.flush()
+                with seen:
+                    seen.wait_for(lambda: mark in out["out"] or "out done" in out, timeout=60)
         proc.stdin.close()
     except BrokenPipeError:
         pass
@@ -140,7 +170,7 @@ def run_paced(argv, lines, pace, cwd, env):
         raise
     for t in readers:
         t.join()
-    return subprocess.CompletedProcess(argv, proc.returncode, out.get("out", b""), out.get("err", b""))
+    return subprocess.CompletedProcess(argv, proc.returncode, MARK_LINE.sub(b"", out["out"]), out["err"])
 
 
 def run(binary, case, fixtures):
@@ -168,8 +198,9 @@ def run(binary, case, fixtures):
         data = "\n".join(case["input"]) + ("\n" if case["input"] else "")
         try:
             mode = [] if display else ["-nographics"]
-            if case["pace"] > 0:
-                p = run_paced([binary] + mode + case["args"], case["input"], case["pace"], work, env)
+            if case["pace"] > 0 or case["sync"]:
+                p = run_paced([binary] + mode + case["args"], case["input"], None if case["sync"] else case["pace"],
+                              work, env)
             else:
                 p = subprocess.run([binary] + mode + case["args"], input=data.encode("utf-8", "surrogateescape"),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, env=env, timeout=60)

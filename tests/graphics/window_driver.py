@@ -118,14 +118,13 @@ class Program:
         self.sync()
 
     def ask(self, line, until=None, limit=TIME_OUT):
-        """Sends the line and returns what it printed: all of it once the program is past it, or
-        as soon as `until` shows when the answer comes later (a timed command, a relaxation)."""
+        """Sends the line and returns what it printed once the program is past it, and with `until`
+        once that has shown too (an answer that comes later: a timed command, a relaxation)."""
         start = len(self.read())
         self.write(line + "\n")
-        if until is None:
-            self.sync()
-        else:
+        if until is not None:
             wait_for(lambda: until in self.read()[start:] or self.p.poll() is not None, limit)
+        self.sync()
         # The prompts come out as the lines are read, before or after an answer as it happens.
         return PROMPTS.sub("", self.read()[start:])
 

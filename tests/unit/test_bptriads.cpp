@@ -52,9 +52,25 @@ void expect_near(const Vec3& a, const Vec3& b, double tol = 1e-12) {
     EXPECT_NEAR(a.z, b.z, tol);
 }
 
+// Each test leaves no triads and no base sequences behind: a later test in the same process
+// would find them in every knot it writes (a TRIA section for each component).
+class DnaTriadTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        clear_bptriads();
+        clear_base_sequences();
+    }
+};
+
 }  // namespace
 
-TEST(BaseSequences, AWordIsRepeatedOverTheBeadsOfAllComponentsInOrder) {
+using AtgcSection = DnaTriadTest;
+using BaseSequences = DnaTriadTest;
+using Speech = DnaTriadTest;
+using TriaSection = DnaTriadTest;
+using Triads = DnaTriadTest;
+
+TEST_F(BaseSequences, AWordIsRepeatedOverTheBeadsOfAllComponentsInOrder) {
     const struct {
         std::vector<int> beads;
         const char* word;
@@ -81,7 +97,7 @@ TEST(BaseSequences, AWordIsRepeatedOverTheBeadsOfAllComponentsInOrder) {
     }
 }
 
-TEST(BaseSequences, OtherLettersAndAMissingWordAreRefusedAndLeaveTheSequence) {
+TEST_F(BaseSequences, OtherLettersAndAMissingWordAreRefusedAndLeaveTheSequence) {
     fresh({{straight(4), false}});
     run("dna sequence GATC");
     for (const char* line : {"dna sequence GAXC", "dna sequence A-B", "dna sequence 4", "dna sequence"}) {
@@ -92,7 +108,7 @@ TEST(BaseSequences, OtherLettersAndAMissingWordAreRefusedAndLeaveTheSequence) {
     EXPECT_NE(run("dna sequence").find("specify a word"), std::string::npos);
 }
 
-TEST(BaseSequences, RandomSequencesUseTheFourLettersAndGiveOrthonormalFrames) {
+TEST_F(BaseSequences, RandomSequencesUseTheFourLettersAndGiveOrthonormalFrames) {
     fresh({{straight(60), false}});
     run("dna randomize");
     ASSERT_EQ(bptriad.sequences[0].size(), 60u);
@@ -107,7 +123,7 @@ TEST(BaseSequences, RandomSequencesUseTheFourLettersAndGiveOrthonormalFrames) {
     }
 }
 
-TEST(Triads, StandardFramesOnAStraightChainTurnByTheTwistAtEachBead) {
+TEST_F(Triads, StandardFramesOnAStraightChainTurnByTheTwistAtEachBead) {
     for (double twist : {0.0, 36.0, -20.0}) {
         fresh({{straight(8, {1, 0, 0}), false}});
         run(("dna standard " + std::to_string(twist)).c_str());
@@ -131,7 +147,7 @@ TEST(Triads, StandardFramesOnAStraightChainTurnByTheTwistAtEachBead) {
     }
 }
 
-TEST(Triads, FramesFollowABendWithoutTurningAboutTheChain) {
+TEST_F(Triads, FramesFollowABendWithoutTurningAboutTheChain) {
     // a right angle: x for three edges, then y
     fresh({{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {3, 2, 0}}, false}});
     run("dna twist");
@@ -144,7 +160,7 @@ TEST(Triads, FramesFollowABendWithoutTurningAboutTheChain) {
     EXPECT_NEAR(before, after, 1e-12);
 }
 
-TEST(Triads, SetFormsAndRefusals) {
+TEST_F(Triads, SetFormsAndRefusals) {
     fresh({{straight(3), false}});
     EXPECT_NE(run("dna set 0").find("absurd value of 0 for index"), std::string::npos);
     run("dna world");
@@ -159,7 +175,7 @@ TEST(Triads, SetFormsAndRefusals) {
     expect_near(bptriad.triads[2].w, {0, 0, -1});
 }
 
-TEST(Triads, KeywordsByPrefixOrderAndTheirMessages) {
+TEST_F(Triads, KeywordsByPrefixOrderAndTheirMessages) {
     fresh({{straight(3), false}});
     const struct {
         const char* line;
@@ -190,7 +206,7 @@ TEST(Triads, KeywordsByPrefixOrderAndTheirMessages) {
     EXPECT_NE(run("dna seq").find("specify a word"), std::string::npos);
 }
 
-TEST(Speech, TheSequenceIsSpokenLetterByLetterWithTheMappedVoice) {
+TEST_F(Speech, TheSequenceIsSpokenLetterByLetterWithTheMappedVoice) {
     fresh({{straight(5), false}, {straight(2), false}});
     run("dna sequence GATTA");
     std::vector<std::string> argv = sing_arguments(0, "Cellos");
@@ -201,7 +217,7 @@ TEST(Speech, TheSequenceIsSpokenLetterByLetterWithTheMappedVoice) {
     EXPECT_NE(run("dna sing 7").find("component #7 has no base sequence"), std::string::npos);
 }
 
-TEST(AtgcSection, WrittenByteForByteAndReadBackIntoTheNextSlot) {
+TEST_F(AtgcSection, WrittenByteForByteAndReadBackIntoTheNextSlot) {
     fresh({{straight(5), false}});
     run("dna sequence GATTC");
     std::string bytes = capture_stream([](FILE* f) { EXPECT_EQ(write_atgc_section(f, 0), 1); });
@@ -215,7 +231,7 @@ TEST(AtgcSection, WrittenByteForByteAndReadBackIntoTheNextSlot) {
     EXPECT_EQ(bptriad.sequence_count, 1);
 }
 
-TEST(AtgcSection, AMismatchedLengthWritesNothing) {
+TEST_F(AtgcSection, AMismatchedLengthWritesNothing) {
     fresh({{straight(12), false}});
     refresh_bptriad_tables();
     bptriad.sequences[0] = std::string(11, 'A');
@@ -224,7 +240,7 @@ TEST(AtgcSection, AMismatchedLengthWritesNothing) {
     EXPECT_STREQ(text_buffer, "!length mismatch (11 != 12) for component #0");
 }
 
-TEST(AtgcSection, UnsafeOrOversizedSectionsAreRefused) {
+TEST_F(AtgcSection, UnsafeOrOversizedSectionsAreRefused) {
     const struct {
         uint32_t length;
         std::string letters;
@@ -261,7 +277,7 @@ TEST(AtgcSection, UnsafeOrOversizedSectionsAreRefused) {
     EXPECT_EQ(bptriad.sequences[0], "GATC");
 }
 
-TEST(TriaSection, WrittenAsUAndVAndReadBackWithWRebuilt) {
+TEST_F(TriaSection, WrittenAsUAndVAndReadBackWithWRebuilt) {
     fresh({{straight(3, {1, 0, 0}), false}});
     run("dna standard 30");
     std::string bytes = capture_stream([](FILE* f) { write_tria_section(f, 0); });
@@ -285,7 +301,7 @@ TEST(TriaSection, WrittenAsUAndVAndReadBackWithWRebuilt) {
     EXPECT_EQ(capture_stream([](FILE* out) { write_tria_section(out, 0); }), bytes);
 }
 
-TEST(TriaSection, ParallelVectorsGiveZeroWAndVAndOversizedSectionsAreRefused) {
+TEST_F(TriaSection, ParallelVectorsGiveZeroWAndVAndOversizedSectionsAreRefused) {
     fresh({{straight(2), false}});
     std::string bytes(4, '\0');
     encode_be_u32(reinterpret_cast<unsigned char*>(&bytes[0]), 24);
@@ -319,7 +335,7 @@ TEST(TriaSection, ParallelVectorsGiveZeroWAndVAndOversizedSectionsAreRefused) {
     }
 }
 
-TEST(AtgcSection, AComponentSavedWithoutASequenceKeepsTheOthersOnTheirOwnComponents) {
+TEST_F(AtgcSection, AComponentSavedWithoutASequenceKeepsTheOthersOnTheirOwnComponents) {
     const std::string file = "qx-atgc-test-" + std::to_string(getpid()) + ".k";
     set_default_parameters();
     fresh({{straight(4), false}, {straight(3, {1, 0, 0}), false}, {straight(2, {0, 1, 0}), false}});
