@@ -72,8 +72,8 @@ def main():
         _, _, vw, vh = xwininfo(run.view)
         cw, ch = vw // 8, vh // 8
         run.xdo("mousemove", "--window", run.view, int(2.5 * cw), int(0.5 * ch), "click", "1")
-        picked = run.ask("homfly", until="\n")
-        table = run.ask("load 4.1;homfly", until="knot loaded")
+        picked = run.ask("homfly")
+        table = run.ask("load 4.1;homfly")
         poly = lambda t: [l for l in t.splitlines() if "L" in l and "M" in l]
         check(poly(picked) and poly(picked) == poly(table),
               f"the picked cell is the table's 4.1: {picked!r} vs {table!r}")

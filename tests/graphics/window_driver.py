@@ -12,7 +12,7 @@ finds it. Every wait has a generous time-out, so a loaded machine is slow but ne
     run.wait_for(lambda: ...)          # any condition
     out = run.finish()                 # stop, and everything it printed (markers left out)
 """
-import os, re, select, subprocess, threading, time
+import os, re, select, subprocess, sys, threading, time, traceback
 
 TIME_OUT = 60.0
 MARK = "qx-sync-"
@@ -25,12 +25,18 @@ LISTING = re.compile(r"^(?:Quixoran> )*(?:\d+ pending tfuncs?|`.*, priority -?\d
 
 
 def wait_for(condition, limit=TIME_OUT, every=0.02):
-    """Polls `condition` until it returns something true, which is returned; None after `limit` s."""
+    """Polls `condition` until it returns something true, which is returned; None after `limit` s
+    (said on standard error with the caller's line, so a failing check shows what it waited for)."""
     end = time.time() + limit
     while True:
         got = condition()
-        if got or time.time() > end:
-            return got or None
+        if got:
+            return got
+        if time.time() > end:
+            caller = [f for f in traceback.extract_stack() if f.filename != __file__][-1]
+            print(f"window_driver: gave up waiting after {limit:.0f} s ({os.path.basename(caller.filename)}:"
+                  f"{caller.lineno})", file=sys.stderr, flush=True)
+            return None
         time.sleep(every)
 
 
@@ -107,9 +113,11 @@ class Program:
             if not self.write("echo " + mark):
                 return False
             with self._seen:
-                if not self._seen.wait_for(lambda: mark in self._raw or self._eof, timeout=limit):
-                    return False
+                self._seen.wait_for(lambda: mark in self._raw or self._eof, timeout=limit)
                 if mark not in self._raw:
+                    caller = [f for f in traceback.extract_stack() if f.filename != __file__][-1]
+                    print(f"window_driver: no marker back within {limit:.0f} s ({os.path.basename(caller.filename)}:"
+                          f"{caller.lineno})", file=sys.stderr, flush=True)
                     return False
         return True
 
@@ -118,13 +126,15 @@ class Program:
         self.sync()
 
     def ask(self, line, until=None, limit=TIME_OUT):
-        """Sends the line and returns what it printed once the program is past it, and with `until`
-        once that has shown too (an answer that comes later: a timed command, a relaxation)."""
+        """Sends the line and returns what it printed: all of it once the program is past it, or
+        with `until` as soon as that shows (an answer that comes later, or a line after which the
+        program reads no input for a while, such as a zoo loading until a click)."""
         start = len(self.read())
         self.write(line + "\n")
-        if until is not None:
+        if until is None:
+            self.sync()
+        else:
             wait_for(lambda: until in self.read()[start:] or self.p.poll() is not None, limit)
-        self.sync()
         # The prompts come out as the lines are read, before or after an answer as it happens.
         return PROMPTS.sub("", self.read()[start:])
 
