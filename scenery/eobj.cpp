@@ -85,6 +85,9 @@ std::string trimmed(const std::string& s) {
 
 void report_at_line(const char* message, int line) { report_format("%s (line #%d)", message, line); }
 
+// A vertex or a colour that is not a finite number would reach the drawing and the obstacle tests.
+constexpr const char kOutOfRange[] = "!file holds numbers out of range (nan, inf or beyond the largest double)";
+
 // The drawing state the entity lines set for the entities after them.
 struct ReadState {
     double colour[3] = {1, 1, 1};
@@ -281,6 +284,12 @@ bool state_values(const char* line, const char* form, int expected, int line_num
         report_at_line(message, line_number);
         return false;
     }
+    double* values[3] = {a, b, c};
+    for (int i = 0; i < found; i++)
+        if (!std::isfinite(*values[i])) {
+            report_at_line(kOutOfRange, line_number);
+            return false;
+        }
     return true;
 }
 
@@ -367,6 +376,10 @@ eOBJptr read_entity_file(std::istream& in, uint32_t flags, double alpha_factor) 
             Vec3 v;
             if (!std::getline(in, raw) || std::sscanf(raw.c_str(), "%lf %lf %lf", &v.x, &v.y, &v.z) != 3) {
                 report_at_line("!error on input line, expecting three numbers", line_number);
+                return fail(o);
+            }
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+                report_at_line(kOutOfRange, line_number);
                 return fail(o);
             }
             vertices.push_back(v);
