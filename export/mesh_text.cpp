@@ -103,7 +103,7 @@ int format_printf_number(char* out, double v) {
 
 int format_mesh_number(char* out, double v) {
     int n = format_printf_number(out, v);
-    if (n > 0 && out[0] == '-' && std::strspn(out + 1, "0.") == static_cast<size_t>(n - 1)) {
+    if (n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes
         std::memmove(out, out + 1, static_cast<size_t>(n));
         n--;
     }

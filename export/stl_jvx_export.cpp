@@ -447,8 +447,11 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
     std::fprintf(f, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n", w.polygons);
     set_draw_method("wavefront-2");
     {
+        // A face line depends on its number alone, so when the point pass met exactly the
+        // counted polygons the faces are written without meshing the tube a third time.
         WavefrontBuffer lines(f);
-        draw_view_window();
+        if (params.npoly == w.polygons) write_wavefront_faces(w.polygons);
+        else draw_view_window();
     }
     const ComponentRecord& r = knot.component_table[c];
     write_jvx_colour_block(f, r.red, r.green, r.blue, hi, lo);

@@ -141,15 +141,11 @@ void wavefront_point_hook() {
     }
 }
 
-// Face k joins ring positions c and c + 1 of its ring to the same positions of the next ring. On
-// the last ring of a closed tube the next ring is the first; the seam's turn is already in the
-// order of the last ring's first corners, so the face closes onto positions c and c + 1 there.
-void wavefront_face_hook() {
-    if (!ps_file) return;
+namespace {
+
+// Face k's corners a, d, cc, b (see the hook below) and its line.
+void put_face_line(MeshText* t, FILE* f, int k, int n, int total) {
     const WavefrontLines& w = wavefront_lines;
-    int k = params.npoly;
-    int n = w.polygons > 0 ? w.nseg : (params.nsegments > 0 ? params.nsegments : 1);
-    int total = polygon_total();
     int c = k % n, s = k - c;
     int a = k + 1, b = s + (c + 1) % n + 1, cc, d;
     if (k < total - n) {
@@ -164,7 +160,7 @@ void wavefront_face_hook() {
     }
     // Corners in the order a, d, cc, b: counter-clockwise seen from outside the tube (the ring's
     // positions run the other way round the tube's direction), so the face normals point outwards.
-    if (MeshText* t = wavefront_text) {
+    if (t) {
         const int corners[4] = {a, d, cc, b};
         t->text(w.normals ? "f " : w.face_prefix.c_str());
         for (int i = 0; i < 4; i++) {
@@ -178,12 +174,48 @@ void wavefront_face_hook() {
         if (!w.normals) t->text(w.face_suffix.c_str());
         t->chr('\n');
     } else if (w.normals) {
-        std::fprintf(ps_file, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, d, d, cc, cc, b, b);
+        std::fprintf(f, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, d, d, cc, cc, b, b);
     } else {
-        std::fprintf(ps_file, "%s%d %d %d %d%s\n", w.face_prefix.c_str(), a, d, cc, b, w.face_suffix.c_str());
+        std::fprintf(f, "%s%d %d %d %d%s\n", w.face_prefix.c_str(), a, d, cc, b, w.face_suffix.c_str());
     }
+}
+
+int face_ring_size() {
+    const WavefrontLines& w = wavefront_lines;
+    return w.polygons > 0 ? w.nseg : (params.nsegments > 0 ? params.nsegments : 1);
+}
+
+}  // namespace
+
+// Face k joins ring positions c and c + 1 of its ring to the same positions of the next ring. On
+// the last ring of a closed tube the next ring is the first; the seam's turn is already in the
+// order of the last ring's first corners, so the face closes onto positions c and c + 1 there.
+void wavefront_face_hook() {
+    if (!ps_file) return;
+    int k = params.npoly;
+    int total = polygon_total();
+    put_face_line(wavefront_text, ps_file, k, face_ring_size(), total);
     params.npoly++;
     if (k % 204 == 0) print_percentage(params.npoly, total);
+}
+
+// The lines are made on the worker threads in pieces and written in order (the pass's progress
+// percentages are not printed).
+void write_wavefront_faces(int polygons) {
+    params.npoly = polygons;  // where the pass would leave it
+    if (!ps_file || polygons <= 0) return;
+    const int n = face_ring_size(), total = polygon_total();
+    constexpr long kFacesPerPiece = 32768;
+    auto piece = [&](MeshText& t, long p) {
+        const long end = (p + 1) * kFacesPerPiece < polygons ? (p + 1) * kFacesPerPiece : polygons;
+        for (long k = p * kFacesPerPiece; k < end; k++) put_face_line(&t, nullptr, static_cast<int>(k), n, total);
+    };
+    if (wavefront_text) {
+        write_pieces_in_order(*wavefront_text, (polygons + kFacesPerPiece - 1) / kFacesPerPiece, piece);
+    } else {
+        MeshText out(ps_file);
+        write_pieces_in_order(out, (polygons + kFacesPerPiece - 1) / kFacesPerPiece, piece);
+    }
 }
 
 void broken_point_hook() {

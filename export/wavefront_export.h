@@ -37,6 +37,9 @@ public:
 // End-of-polygon hooks.
 void wavefront_point_hook();
 void wavefront_face_hook();
+// The face lines of a face pass that meets `polygons` polygons, without drawing: what the pass's
+// face hook calls write.
+void write_wavefront_faces(int polygons);
 void broken_point_hook();
 void broken_face_hook();
 void sdl_face_hook();
