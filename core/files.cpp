@@ -103,12 +103,7 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
     }
     if (!temporary_location.empty()) {
         std::string path = temporary_location + "/" + name;
-        int r = try_open(path, open_mode.c_str(), stream);
-        if (r < 0) {
-            complain_on_open_failure = 1;
-            return 0;
-        }
-        if (r > 0) {
+        if (try_open(path, open_mode.c_str(), stream) > 0) {
             if (params.Debug) std::fprintf(stderr, "opened from temporary location `%s'\n", path.c_str());
             return opened(path);
         }
@@ -127,13 +122,7 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
             else
                 path = folder + "/" + name;
             if (params.Debug) std::printf("looking for `%s'\n", path.c_str());
-            int r = try_open(path, open_mode.c_str(), stream);
-            if (r < 0) {
-                complain_on_open_failure = 1;
-                report_found_path = 0;
-                return 0;
-            }
-            if (r > 0) return opened(path);
+            if (try_open(path, open_mode.c_str(), stream) > 0) return opened(path);
             if (name[0] == '/') break;
         }
     }
