@@ -221,10 +221,17 @@ static FILE* open_temporary(const std::string& path, const char* shown, bool exi
     std::vector<char> buf(temp.begin(), temp.end());
     buf.push_back('\0');
     install_signal_cleanup();
+    // A signal between the temporary's creation and its slot would leave it behind.
+    sigset_t cleanup_signals, before;
+    sigemptyset(&cleanup_signals);
+    sigaddset(&cleanup_signals, SIGINT);
+    sigaddset(&cleanup_signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &cleanup_signals, &before);
     int fd = mkostemp(buf.data(), O_CLOEXEC);
+    int slot = fd < 0 ? -1 : take_slot(buf.data());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) return nullptr;
     temp = buf.data();
-    int slot = take_slot(temp);
     // Keep the old file's owner and permissions (the owner first: a change of owner clears the
     // set-id bits); a new file gets the usual ones. Only root may give a file away, so for everyone
     // else keeping the owner is best effort.

@@ -66,6 +66,9 @@ def parse_topics(text):
 def run_example(binary, line, window):
     with tempfile.TemporaryDirectory() as d:
         env = dict(os.environ, HOME=d, TZ="UTC", LC_ALL="C")
+        if window:
+            # The GL driver keeps its allocations to the process end; those are not leaks of ours.
+            env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         args = [binary, "-duc"] + (["-stdin", "-nomonitor"] if window else ["-nographics"])
         try:
             p = subprocess.run(args, input=line + "\necho " + MARK + "\nexit\n", capture_output=True, text=True,
