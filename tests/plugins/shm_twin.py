@@ -44,6 +44,31 @@ def wait_for(path, text=None, seconds=20):
     return False
 
 
+def child_ended(parent, seconds=60):
+    """True once the parent's forked child (the other quixoran) has ended: gone, or a zombie the
+    parent has not reaped yet."""
+    def running():
+        try:
+            kids = open("/proc/%d/task/%d/children" % (parent, parent)).read().split()
+        except OSError:
+            return False
+        for k in kids:
+            try:
+                comm = open("/proc/%s/comm" % k).read().strip()
+                state = open("/proc/%s/stat" % k).read().rsplit(")", 1)[1].split()[0]
+            except OSError:
+                continue
+            if comm == "quixoran" and state not in ("Z", "X"):
+                return True
+        return False
+    end = time.time() + seconds
+    while running():
+        if time.time() > end:
+            return False
+        time.sleep(0.05)
+    return True
+
+
 class Twin:
     def __init__(self):
         self.work = tempfile.mkdtemp(prefix="qxshm")
@@ -130,7 +155,7 @@ t.cleanup()
 # 2. The child quits first: the parent notices at its next line and notifies nobody.
 t = Twin()
 t.send(b"/exit force\n")
-time.sleep(2.0)
+check(child_ended(t.p.pid), "the child ends on /exit force")
 t.send(b"hello\n")
 parent, child, out = t.finish(close_input=False)
 check(parent == 102 and child == 0, "child-first quit: statuses %s, %s" % (parent, child))
