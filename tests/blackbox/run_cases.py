@@ -9,7 +9,8 @@ A case:
     @file NAME           copy tests/fixtures/NAME into the case's working folder first
     @pairs NAME N ...    write the integers to NAME in the case's folder, each as a little-endian
                          32-bit signed integer (a fraction-pair file: numerator, denominator, ...)
-    @env NAME=VALUE      extra environment variable
+    @env NAME=VALUE      extra environment variable (QX_TEST_CLOCK=1: the program's test clock, on which
+                         a nap moves the clock on at once, for a case that needs time to pass)
     @sync                feed the input one line at a time, each once the program is done with the line
                          before and has drawn a frame since (for a program that works between lines):
                          after each line it is sent two echoes of a marker, one at a time, and the next
