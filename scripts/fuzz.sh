@@ -3,7 +3,8 @@
 # on the seed inputs and the kept regression inputs. A crash fails the run and leaves its input in
 # the build folder, to be fixed and kept under tests/fuzz/regressions/.
 # With 0 seconds the targets only replay the seeds and the kept regression inputs, which is
-# deterministic: CI does that, so a fresh random find never blocks an unrelated change.
+# deterministic (CI replays the same inputs in the sanitizer build's fuzz.* tests, so a fresh random
+# find never blocks an unrelated change).
 # Usage: fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]
 set -euo pipefail
 
