@@ -137,30 +137,30 @@ int pot_handler(char argv[][kWordSize], int*, double*, unsigned char*, int argc)
 }  // namespace
 
 void register_construction_commands() {
-    register_command("arc", arc_command);
-    register_command("random,rand", random_command);
-    register_command("spool", spool_command);
-    register_command("swap", swap_handler);
-    register_command("line", line_command);
-    register_command("cut", cut_handler);
-    register_command("tsp", tsp_handler);
-    register_command("torus,toru", torus_handler);
-    register_command("braid", braid_word_command);
-    register_command("trform", trform_handler);
-    register_command("hopf", hopf_handler);
-    register_command("hedgehog", hedgehog_handler);
-    register_command("helix", helix_command);
+    register_command("arc", arc_command, kOpenInClosedWorld);
+    register_command("random,rand", random_command, kOpenInClosedWorld);
+    register_command("spool", spool_command, kOpenInClosedWorld);
+    register_command("swap", swap_handler, kOpenInClosedWorld);
+    register_command("line", line_command, kOpenInClosedWorld);
+    register_command("cut", cut_handler, kOpenInClosedWorld);
+    register_command("tsp", tsp_handler, kOpenInClosedWorld);
+    register_command("torus,toru", torus_handler, kOpenInClosedWorld);
+    register_command("braid", braid_word_command, kOpenInClosedWorld);
+    register_command("trform", trform_handler, kOpenInClosedWorld);
+    register_command("hopf", hopf_handler, kOpenInClosedWorld);
+    register_command("hedgehog", hedgehog_handler, kOpenInClosedWorld);
+    register_command("helix", helix_command, kOpenInClosedWorld);
     register_question_form("helix");  // helix ? prints its own usage
-    register_command("nbeads,nbead", nbeads_handler);
-    register_command("nlorenz,nlor", nlorenz_handler);
-    register_command("join", join_handler);
-    register_command("2lissa,2lissajous", lissa2_handler);
-    register_command("lissa,lissajous", lissa_handler);
-    register_command("unknot", unknot_handler);
-    register_command("chain", chain_handler);
-    register_command("deform", deform_handler);
-    register_command("shift", shift_handler);
-    register_command("reap", reap_handler);
-    register_command("revbeads,revb", revbeads_handler);
+    register_command("nbeads,nbead", nbeads_handler, kOpenInClosedWorld);
+    register_command("nlorenz,nlor", nlorenz_handler, kOpenInClosedWorld);
+    register_command("join", join_handler, kOpenInClosedWorld);
+    register_command("2lissa,2lissajous", lissa2_handler, kOpenInClosedWorld);
+    register_command("lissa,lissajous", lissa_handler, kOpenInClosedWorld);
+    register_command("unknot", unknot_handler, kOpenInClosedWorld);
+    register_command("chain", chain_handler, kOpenInClosedWorld);
+    register_command("deform", deform_handler, kOpenInClosedWorld);
+    register_command("shift", shift_handler, kOpenInClosedWorld);
+    register_command("reap", reap_handler, kOpenInClosedWorld);
+    register_command("revbeads,revb", revbeads_handler, kOpenInClosedWorld);
     register_command("pot", pot_handler);
 }

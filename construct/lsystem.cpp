@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "construct/legacy_lsystem.h"
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
@@ -104,10 +105,19 @@ bool lsystem_produce(const LSystem& l, int n, std::string* out) {
 
 void lsystem_draw(int n) {
     std::string production;
-    if (!lsystem_produce(current_lsystem, n, &production)) {
-        report_formatted_int("!production exceeds size limit (%d)", current_lsystem.size_limit);
+    // A closed-world line's production stays inside its set's memory budget: each character costs
+    // a turtle step and room in the drawing, taken here as kBytesPerSymbol.
+    constexpr double kBytesPerSymbol = 64;
+    LSystem rules = current_lsystem;
+    const double budget_symbols = kClosedWorldBytes / kBytesPerSymbol;
+    bool budget_bound = in_closed_world() && rules.size_limit > budget_symbols;
+    if (budget_bound) rules.size_limit = static_cast<int>(budget_symbols);
+    if (!lsystem_produce(rules, n, &production)) {
+        if (budget_bound) closed_world_reserve("lsystem", kClosedWorldBytes * 2);
+        else report_formatted_int("!production exceeds size limit (%d)", current_lsystem.size_limit);
         return;
     }
+    if (!closed_world_reserve("lsystem", static_cast<double>(production.size()) * kBytesPerSymbol)) return;
     last_production = production;
     if (production.size() < 30) print_std_string(production + "\n");
     print_format("production length is %d\n", static_cast<int>(production.size()));
@@ -176,7 +186,14 @@ int lsystem_command(char argv[][kWordSize], int* ints, double* doubles, unsigned
         print_std_string(std::string("using ") + (want_legacy ? "legacy" : "new") + " L-systems\n");
         return 1;
     }
-    if (legacy_lsystem_active) return legacy_lsys_command(argv, ints, doubles, types, argc);
+    if (legacy_lsystem_active) {
+        // The legacy engine keeps no budget: a closed-world line does not reach it.
+        if (in_closed_world()) {
+            report_message("!closed world: `lsystem' of the legacy engine is not allowed here");
+            return 1;
+        }
+        return legacy_lsys_command(argv, ints, doubles, types, argc);
+    }
     LSystem& l = current_lsystem;
     if (argc == 0) {
         lsystem_show(l);
@@ -241,6 +258,6 @@ int news_file_command(char argv[][kWordSize], int*, double*, unsigned char*, int
 
 void register_lsystem_commands() {
     register_command("news,newsud", news_file_command);
-    register_command("lsystem,lsys", lsystem_command);
+    register_command("lsystem,lsys", lsystem_command, open_except("old"));
     register_turtle_command();
 }

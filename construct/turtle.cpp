@@ -202,4 +202,4 @@ int turtle_command(char argv[][kWordSize], int* ints, double*, unsigned char*, i
 
 }  // namespace
 
-void register_turtle_command() { register_command("turtle", turtle_command); }
+void register_turtle_command() { register_command("turtle", turtle_command, kOpenInClosedWorld); }

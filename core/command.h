@@ -2,6 +2,8 @@
 // executor's entry points and the command registry.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr int kMaxWords = 54;      // slots in the argument record, slot 0 the command word
 constexpr int kWordSize = 260;     // bytes per slot; a word holds at most 258 characters
@@ -68,7 +70,33 @@ extern double last_time_query;
 bool read_leading_int(const char* s, int* out);
 
 // Registry and dispatch (registry.cpp).
-void register_command(const char* list, CommandHandler handler);
+// Whether a command may run in the closed world (core/closed_world.h). A command is closed there
+// unless its registration opens it; open only what changes nothing but the knot, the view or plain
+// numbers. An open command names its forms that must stay closed: `refused_words' lists, split at
+// "|", first argument words refused in any abbreviation or extension (a sub-keyword that stores a
+// command line, program, path or file name, writes a file, runs a program, binds a key, schedules
+// a command, changes a search path, or reaches Lua or a plug-in); `refused_form', when given,
+// answers the refused form of a whole line (its text for the message) or null.
+struct ClosedWorldRule {
+    bool open;
+    const char* refused_words;
+    const char* (*refused_form)(char argv[][kWordSize], int argc);
+};
+constexpr ClosedWorldRule kClosedInClosedWorld{false, nullptr, nullptr};
+constexpr ClosedWorldRule kOpenInClosedWorld{true, nullptr, nullptr};
+inline constexpr ClosedWorldRule open_except(const char* refused_words,
+                                             const char* (*refused_form)(char[][kWordSize], int) = nullptr) {
+    return ClosedWorldRule{true, refused_words, refused_form};
+}
+void register_command(const char* list, CommandHandler handler, ClosedWorldRule rule = kClosedInClosedWorld);
+// Whether word matches one of the "|"-separated keywords as a refusal must: as an abbreviation, an
+// extension, or by its first three letters (handlers differ in how much of a keyword they read).
+bool closed_world_word_matches(const char* word, const char* keywords);
+// The refusal a line of this command meets in the closed world ("" when it may run there).
+std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc);
+// Every registered command word with whether it is open in the closed world (for the listing and
+// the tests that walk the registry).
+std::vector<std::pair<std::string, bool>> registered_command_words();
 // The listed commands (registered before) define their own lone "?" form: it reaches their
 // handler instead of the general help.
 void register_question_form(const char* list);

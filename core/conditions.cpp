@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/closed_world.h"
 #include "core/condition_readers.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -381,6 +382,12 @@ void run_until_loop(const char* condition, const char* command, int n, double v)
     }
     while (!loop.aborted && !condition_holds(found->kind, n, v) && keep_running) {
         if (!until_check_limits()) break;
+        // A loop from a closed-world line ends with its set's budget of passes and seconds.
+        // A closed-world loop whose command keeps being refused ends early too.
+        if (!closed_world_spend("until", 1) || (in_closed_world() && message_count >= 10)) {
+            loop.aborted = true;
+            break;
+        }
         run_loop_command();
     }
     if (!loop.aborted) {
@@ -472,6 +479,7 @@ static int until_command(char argv[][kWordSize], int* ints, double* doubles, uns
 }
 
 void register_condition_commands() {
-    register_command("if", if_command);
-    register_command("until", until_command);
+    register_command("if", if_command, kOpenInClosedWorld);
+    // Its settings outlast the line (a stored command, limits the user's own loops would meet).
+    register_command("until", until_command, open_except("timelimit|trialslimit|complaintslimit|verbose|once|execute"));
 }

@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include "core/clock.h"
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/input_watch.h"
 #include "core/output.h"
@@ -97,13 +98,10 @@ static bool put_slot(int k, const std::string& w) {
 
 // "#N text": runs the text N times, each from a fresh copy.
 static void repeat_command_line(const std::string& line) {
-    // A knot file's command line may not multiply itself.
-    if (file_command_mode) {
-        report_message("!secure mode: no repeated command lines from a knot file");
-        return;
-    }
     int count = 0; // a '#' without a number repeats nothing
     read_leading_int(line.c_str() + 1, &count);
+    // A closed-world line repeats only within its set's budget.
+    if (count > 0 && !closed_world_spend("#", count)) return;
     if (graphics_enabled && count > 10000000) {
         report_formatted_int("Repeat count too large (%d), ignoring.", count);
         return;
@@ -117,7 +115,7 @@ static void repeat_command_line(const std::string& line) {
     std::string text = p + 1 < line.size() ? line.substr(p + 1) : std::string();
     if (params.verbose > 1) print_text(format_to_string("Repeating %d times: >%s<\n", count, text.c_str()).c_str());
     repeat_enabled = 1;
-    for (int i = 0; i < count && keep_running && repeat_enabled; i++) {
+    for (int i = 0; i < count && keep_running && repeat_enabled && closed_world_in_time("#"); i++) {
         std::string copy = text;
         execute_owned_line(copy);
     }

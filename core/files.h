@@ -86,6 +86,13 @@ void remove_scratch_directory();
 // --- scripts (scripts.cpp)
 int run_named_file(const char* folder, const char* name);
 void read_startup_scripts(const char* home);
+// Whether the working folder is the user's home folder or the program's home.
+bool working_folder_is_a_home();
+// Runs NAME from the working folder: with full rights when that folder is a home (above), else
+// in the closed world after a line saying so. Returns whether the file was there.
+int run_working_folder_script(const char* name);
+// The first NAME on the read list outside the working folder, or "" when there is none.
+std::string find_script_outside_working_folder(const char* name);
 int read_script_file(const char* name);
 
 void register_search_path_commands();

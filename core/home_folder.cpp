@@ -150,10 +150,10 @@ static void build_search_lists() {
         std::string user_data = std::string(home) + "/.local/share/quixoran";
         if (is_directory(user_data)) add_search_dirs(user_data.c_str(), "r");
     }
-    // The working directory comes first in every list.
+    // The working directory comes first in the read and write lists. It is never searched for
+    // programs: a folder someone else filled would otherwise choose what runs as the user.
     add_search_dirs(".", "w");
     add_search_dirs(".", "r");
-    add_search_dirs(".", "x");
 }
 
 int find_Quixoran_home() {

@@ -106,4 +106,4 @@ static int meta_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     return 1;
 }
 
-void register_meta_commands() { register_command("meta", meta_command); }
+void register_meta_commands() { register_command("meta", meta_command, kOpenInClosedWorld); }

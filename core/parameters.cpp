@@ -151,6 +151,6 @@ static int init_command(char[][kWordSize], int*, double*, unsigned char*, int) {
 }
 
 void register_parameter_commands() {
-    register_command("param,parameters,par", par_command);
+    register_command("param,parameters,par", par_command, kOpenInClosedWorld);
     register_command("init,initialize", init_command);
 }

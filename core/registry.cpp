@@ -6,11 +6,13 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <strings.h>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
 
 #include "core/aliases.h"
+#include "core/closed_world.h"
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/memo.h"
@@ -27,6 +29,7 @@ struct CommandEntry {
     std::string synonyms;
     int use_count;
     bool own_question_form = false;
+    ClosedWorldRule closed_world = kClosedInClosedWorld;
 };
 
 std::unordered_map<std::string, CommandEntry> command_registry;
@@ -45,10 +48,44 @@ int registration_count = 0;
 
 void set_last_button_name(const char* name) { last_button_name = name ? name : ""; }
 
-void register_command(const char* list, CommandHandler handler) {
+void register_command(const char* list, CommandHandler handler, ClosedWorldRule rule) {
     registration_count++;
     for (const std::string& w : split_string(",", list, false))
-        command_registry[w] = CommandEntry{w, handler, list, 0};
+        command_registry[w] = CommandEntry{w, handler, list, 0, false, rule};
+}
+
+bool closed_world_word_matches(const char* word, const char* keywords) {
+    if (!word || !*word || !keywords) return false;
+    size_t wl = std::strlen(word);
+    for (const std::string& k : split_string("|", keywords, false)) {
+        if (k.empty()) continue;
+        size_t n = std::min(wl, k.size());
+        // Abbreviation or extension: the shorter is a prefix of the longer.
+        if (strncasecmp(word, k.c_str(), n) == 0) return true;
+        if (wl >= 3 && k.size() >= 3 && strncasecmp(word, k.c_str(), 3) == 0) return true;
+    }
+    return false;
+}
+
+std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc) {
+    auto it = command_registry.find(word);
+    if (it == command_registry.end()) return "";
+    const ClosedWorldRule& rule = it->second.closed_world;
+    if (!rule.open) return word;
+    if (rule.refused_words && argc >= 1 && closed_world_word_matches(argv[1], rule.refused_words))
+        return std::string(word) + " " + argv[1];
+    if (rule.refused_form) {
+        const char* form = rule.refused_form(argv, argc);
+        if (form) return std::string(word) + " " + form;
+    }
+    return "";
+}
+
+std::vector<std::pair<std::string, bool>> registered_command_words() {
+    std::vector<std::pair<std::string, bool>> words;
+    for (const auto& kv : command_registry) words.emplace_back(kv.first, kv.second.closed_world.open);
+    std::sort(words.begin(), words.end());
+    return words;
 }
 
 void register_question_form(const char* list) {
@@ -99,6 +136,15 @@ bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints
         show_command_help(w.c_str());
         return true;
     }
+    // In the closed world only what the registration opens runs; the one refusal names the command
+    // (or its refused form) so that the sender can see what was not done.
+    if (in_closed_world()) {
+        std::string refused = closed_world_refusal(word, argv, argc);
+        if (!refused.empty()) {
+            report_formatted_string("!closed world: `%s' is not allowed here", refused.c_str());
+            return true;
+        }
+    }
     it->second.use_count++;
     it->second.handler(argv, ints, doubles, types, argc);
     return true;
@@ -111,6 +157,10 @@ int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doub
     FILE* target = nullptr;
     bool own_file = false;
     if (argc >= 2 && (std::strcmp(argv[argc - 1], ">") == 0 || std::strcmp(argv[argc - 1], ">>") == 0)) {
+        if (in_closed_world()) {
+            report_formatted_string("!closed world: `%s' is not allowed here", argv[argc - 1]);
+            return 1;
+        }
         FILE* f = nullptr;
         std::string name = argv[argc];
         if (open_file_on_search_path(name.c_str(), argv[argc - 1][1] ? "a" : "w", &f) && f) {

@@ -1,10 +1,12 @@
 // Running command scripts line by line: script files, the start-up scripts and named files,
 // with the read and echo commands. Every reader keeps its own line buffer.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
@@ -147,12 +149,44 @@ static void create_user_startup_script() {
     std::fclose(f);
 }
 
+// The user's home folder and the program's home are the user's own; any other working folder may
+// have been filled by someone else.
+bool working_folder_is_a_home() {
+    char* here = realpath(".", nullptr);
+    if (!here) return false;
+    bool own = false;
+    for (const char* folder : {home_env, home_dir.c_str()}) {
+        char* real = folder && *folder ? realpath(folder, nullptr) : nullptr;
+        if (real && std::strcmp(real, here) == 0) own = true;
+        std::free(real);
+    }
+    std::free(here);
+    return own;
+}
+
+int run_working_folder_script(const char* name) {
+    if (working_folder_is_a_home()) return run_named_file(".", name);
+    if (access(name, F_OK) != 0) return 0;
+    print_format("running `%s' of the working folder in the closed world\n", name);
+    ClosedWorldScope closed;
+    return run_named_file(".", name);
+}
+
+std::string find_script_outside_working_folder(const char* name) {
+    for (const std::string& folder : search_list('r')) {
+        if (folder == "." || folder.empty()) continue;
+        std::string path = folder + "/" + name;
+        if (access(path.c_str(), R_OK) == 0) return path;
+    }
+    return "";
+}
+
 void read_startup_scripts(const char*) {
     if (params.Debug) std::printf("\nLooking for `quixoranrc.qxs' files...\n");
     if (!run_named_file(resource_dir.c_str(), "quixoranrc.qxs"))
         std::fprintf(stderr, "\n  *** `quixoranrc.qxs' file not found!\n  *** Quixoran may not be properly installed.\n");
     if (!preferences_dir.empty()) create_user_startup_script();
-    run_named_file(".", "quixoranrc.qxs");
+    run_working_folder_script("quixoranrc.qxs");
 }
 
 static int read_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
@@ -197,5 +231,5 @@ static int echo_command(char argv[][kWordSize], int*, double*, unsigned char*, i
 
 void register_script_commands() {
     register_command("read", read_command);
-    register_command("echo", echo_command);
+    register_command("echo", echo_command, kOpenInClosedWorld);
 }

@@ -171,7 +171,7 @@ void register_shell_commands() {
     register_command("cd", cd_command);
     register_command("pushd", pushd_command);
     register_command("popd", popd_command);
-    register_command("noop,nop", noop_command);
+    register_command("noop,nop", noop_command, kOpenInClosedWorld);
     register_command("nap,pause", nap_command);
     register_command("date", date_command);
     register_command("explode", explode_command);

@@ -73,4 +73,4 @@ static int anchor_command(char argv[][kWordSize], int* ints, double*, unsigned c
     return 1;
 }
 
-void register_anchor_commands() { register_command("anchor", anchor_command); }
+void register_anchor_commands() { register_command("anchor", anchor_command, kOpenInClosedWorld); }

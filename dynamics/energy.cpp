@@ -476,6 +476,6 @@ static int distance_command(char[][kWordSize], int*, double*, unsigned char*, in
 }
 
 void register_energy_commands() {
-    register_command("energy", compute_knot_energy);
-    register_command("distance,dist", distance_command);
+    register_command("energy", compute_knot_energy, kOpenInClosedWorld);
+    register_command("distance,dist", distance_command, kOpenInClosedWorld);
 }

@@ -453,6 +453,6 @@ static int velocity_command(char argv[][kWordSize], int* ints, double* doubles, 
 }
 
 void register_force_commands() {
-    register_command("rocket", rocket_command);
-    register_command("velocity,velo,veloc", velocity_command);
+    register_command("rocket", rocket_command, kOpenInClosedWorld);
+    register_command("velocity,velo,veloc", velocity_command, kOpenInClosedWorld);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -88,14 +89,17 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
         report_message("!nothing to mangle");
         return 1;
     }
-    save_undo_state();
     if (match_abbrev(w1, "minemd")) {
         int iterations = argc >= 2 ? ints[1] : 100;
+        if (!closed_world_spend("mangle", iterations)) return 1;
+        save_undo_state();
         double degrees = argc >= 3 ? doubles[2] : 1.0;
         minimise_by_mangling(iterations, degrees);
         return 1;
     }
     const int iterations = argc == 0 ? 1 : ints[0];
+    if (!closed_world_spend("mangle", iterations)) return 1;
+    save_undo_state();
     const double angle = (argc <= 1 ? 180.0 : doubles[1]) * M_PI / 180.0;
     const int draw = argc < 3 ? 0 : ints[2];
     const int centre = argc < 4 ? 0 : ints[3];
@@ -119,6 +123,6 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
 }
 
 void register_mangle_commands() {
-    register_command("mangle,mang", mangle_command);
+    register_command("mangle,mang", mangle_command, kOpenInClosedWorld);
     set_reset_step(RESET_MANGLE_LIMITS, clear_mangle_sphere_limits);
 }

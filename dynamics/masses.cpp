@@ -255,5 +255,5 @@ void set_rmasses_inout_sphere(int inside, double value) {
 }
 
 void register_mass_commands() {
-    register_command("rmass,mass,r-mass", rmass_command);
+    register_command("rmass,mass,r-mass", rmass_command, kOpenInClosedWorld);
 }

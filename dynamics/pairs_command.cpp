@@ -9,4 +9,4 @@ static int pairs_command(char argv[][kWordSize], int* ints, double* doubles, uns
     return 1;
 }
 
-void register_pairs_command() { register_command("pairs", pairs_command); }
+void register_pairs_command() { register_command("pairs", pairs_command, kOpenInClosedWorld); }

@@ -408,7 +408,7 @@ static void reset_rejected_moves() { rejection_count = 0; }
 void register_relax_step_commands() {
     knot_change_hooks.clear_anchors = clear_anchors_for_new_knot;
     knot_change_hooks.reset_rejected_moves = reset_rejected_moves;
-    register_command("collision,coll", collision_command);
-    register_command("force", force_command);
-    register_command("selfavoid,self", selfavoid_command);
+    register_command("collision,coll", collision_command, kOpenInClosedWorld);
+    register_command("force", force_command, kOpenInClosedWorld);
+    register_command("selfavoid,self", selfavoid_command, kOpenInClosedWorld);
 }

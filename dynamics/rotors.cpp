@@ -456,4 +456,4 @@ int rotor_command(char argv[][kWordSize], int* ints, double* doubles, unsigned c
 
 }  // namespace
 
-void register_rotor_commands() { register_command("rotor", rotor_command); }
+void register_rotor_commands() { register_command("rotor", rotor_command, kOpenInClosedWorld); }

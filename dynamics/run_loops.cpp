@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/closed_world.h"
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -249,6 +250,7 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
     double X = doubles[1], Y = doubles[2];
     if (argc > 0) {
         if (match_abbrev_nocase(W, "until")) {
+            if (!closed_world_spend(batch ? "ago" : "go", M)) return 1;
             relax_until(M, Y);
             return 1;
         }
@@ -279,6 +281,8 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
         }
     }
     if (too_big_to_relax()) return 1;
+    // A closed-world line's steps come out of its set's budget: a forever run never fits.
+    if (!closed_world_spend(batch ? "ago" : "go", N)) return 1;
     save_undo_state();
     if (argc < 3) {
         if (batch)
@@ -469,8 +473,8 @@ static int snaff_command(char argv[][kWordSize], int* ints, double*, unsigned ch
 }
 
 void register_relax_commands() {
-    register_command("go", go_command);
-    register_command("ago", ago_command);
+    register_command("go", go_command, kOpenInClosedWorld);
+    register_command("ago", ago_command, kOpenInClosedWorld);
     register_command("rmsgo", rmsgo_command);
     register_command("safe", safe_command);
     register_command("snaff", snaff_command);

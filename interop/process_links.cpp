@@ -3,6 +3,7 @@
 // Every access to the page holds the semaphore that lives in the page; neither side holds it while
 // running commands or speaking.
 #include "interop/process_links.h"
+#include "interop/remote_lines.h"
 
 #include <cerrno>
 #include <cmath>
@@ -346,7 +347,8 @@ void shm_update() {
     unlock_page();
 
     for (int k = 0; k < kSlotCount; k++)
-        if (waiting[k] && execute_command_line(static_cast<const char*>(twin.commands[k])) == 0) exit_program(0);
+        // Another process wrote the page: its lines run in the closed world.
+        if (waiting[k] && run_remote_line(twin.commands[k]) == 0) exit_program(0);
     if (twin.quit_seen) exit_program(0);
     if (identify) speak_text(("this is child " + program_name).c_str());
     twin.ring[twin.read_count % kRingSize] = static_cast<int>(std::lround(now_ms() - start));

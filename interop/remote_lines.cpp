@@ -5,20 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 
 int run_remote_line(const char* line) {
-    int saved_secure = secure_mode, saved_file_mode = file_command_mode, saved_duc = params.duc;
-    secure_mode = 1;
-    file_command_mode = 1;
-    params.duc = 0;
-    int r = execute_command_line(line);
-    secure_mode = saved_secure;
-    file_command_mode = saved_file_mode;
-    params.duc = saved_duc;
-    return r;
+    ClosedWorldScope closed;
+    return execute_command_line(line);
 }
 
 void reset_line_assembler(LineAssembler* a) {

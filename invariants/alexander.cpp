@@ -604,6 +604,6 @@ int identify_handler(char[][kWordSize], int*, double*, unsigned char*, int) {
 void register_alexander_commands() {
     register_command("alexander,alex", alexander_handler);
     register_command("mf", metafont_handler);
-    register_command("determinant,det", determinant_handler);
+    register_command("determinant,det", determinant_handler, kOpenInClosedWorld);
     register_command("id,identify", identify_handler);
 }

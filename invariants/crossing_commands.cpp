@@ -61,13 +61,13 @@ void reset_crossing_flags() { crossings_need_closed = true; }
 void register_crossing_commands() {
     set_reset_step(RESET_CROSSING_FLAGS, reset_crossing_flags);
     set_reset_step(RESET_CROSSING_STATE, reset_crossing_state);
-    register_command("crossing,crossings", crossing_handler);
-    register_command("lnknum,lnknumber,lnkn", lnknum_handler);
+    register_command("crossing,crossings", crossing_handler, kOpenInClosedWorld);
+    register_command("lnknum,lnknumber,lnkn", lnknum_handler, kOpenInClosedWorld);
     register_question_form("lnknum,lnknumber,lnkn"); // "?" lists every pair's linking number
-    register_command("dowker,dtcode", dowker_handler);
-    register_command("writhe", writhe_handler);
+    register_command("dowker,dtcode", dowker_handler, kOpenInClosedWorld);
+    register_command("writhe", writhe_handler, kOpenInClosedWorld);
     register_command("homfly,flypmoth,homfly-pt,homflypt", homfly_handler);
-    register_command("gauss", gauss_handler);
-    register_command("clwrithe", clwrithe_handler);
-    register_command("signature,sig,sign", signature_handler);
+    register_command("gauss", gauss_handler, kOpenInClosedWorld);
+    register_command("clwrithe", clwrithe_handler, kOpenInClosedWorld);
+    register_command("signature,sig,sign", signature_handler, kOpenInClosedWorld);
 }

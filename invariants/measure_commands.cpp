@@ -283,17 +283,17 @@ int cofm_handler(Words argv, int*, double*, unsigned char*, int argc) {
 }  // namespace
 
 void register_measure_commands() {
-    register_command("abn", abn_handler);
-    register_command("angle", angle_handler);
-    register_command("acn", acn_handler);
-    register_command("clacn", clacn_handler);
-    register_command("rog", rog_handler);
-    register_command("sunny", sunny_handler);
-    register_command("length,leng", length_handler);
-    register_command("thickness,thick", thickness_handler);
-    register_command("othickness", othickness_handler);
-    register_command("ted", ted_handler);
-    register_command("eqmeasure", eqmeasure_handler);
-    register_command("xing", xing_handler);
-    register_command("cofm", cofm_handler);
+    register_command("abn", abn_handler, kOpenInClosedWorld);
+    register_command("angle", angle_handler, kOpenInClosedWorld);
+    register_command("acn", acn_handler, kOpenInClosedWorld);
+    register_command("clacn", clacn_handler, kOpenInClosedWorld);
+    register_command("rog", rog_handler, kOpenInClosedWorld);
+    register_command("sunny", sunny_handler, kOpenInClosedWorld);
+    register_command("length,leng", length_handler, kOpenInClosedWorld);
+    register_command("thickness,thick", thickness_handler, kOpenInClosedWorld);
+    register_command("othickness", othickness_handler, kOpenInClosedWorld);
+    register_command("ted", ted_handler, kOpenInClosedWorld);
+    register_command("eqmeasure", eqmeasure_handler, kOpenInClosedWorld);
+    register_command("xing", xing_handler, kOpenInClosedWorld);
+    register_command("cofm", cofm_handler, kOpenInClosedWorld);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -529,17 +530,13 @@ int handle_comm(FILE* f) {
     bool saved_twist = twist_seen;
     int saved_offset = bead_index_offset;
     // Nor can it end the program: not by exit or stop, not by making a complaint fatal.
-    int saved_secure = secure_mode, saved_file_mode = file_command_mode;
-    int saved_duc = params.duc, saved_result = command_result;
-    secure_mode = 1;
-    file_command_mode = 1;
-    params.duc = 0;
-    comm_depth++;
-    execute_command_line(static_cast<const char*>(line));
-    comm_depth--;
-    secure_mode = saved_secure;
-    file_command_mode = saved_file_mode;
-    params.duc = saved_duc;
+    int saved_result = command_result;
+    {
+        ClosedWorldScope closed;
+        comm_depth++;
+        execute_command_line(static_cast<const char*>(line));
+        comm_depth--;
+    }
     command_result = saved_result;
     rs = saved_state;
     pending_fraction = saved_fraction;
@@ -660,6 +657,7 @@ void beads_checked_by_native_read(int* begin, int* end) {
 bool native_read_ran_other_code() { return rs.other_code_ran; }
 
 int read_native_knot_file(FILE* f) {
+    ClosedWorldSet command_lines;  // the file's command lines share one budget
     int c;
     while ((c = getc_unlocked(f)) != 0x0C)
         if (c == EOF) return 0;

@@ -172,17 +172,17 @@ static int bead_command(char[][kWordSize], int* ints, double*, unsigned char*, i
 }
 
 void register_component_commands() {
-    register_command("delete,del,dele", delete_command);
-    register_command("close", close_command);
-    register_command("open", open_command);
-    register_command("allocate,alloc,all,allo", allocate_command);
-    register_command("keep", keep_command);
-    register_command("duplicate,dupl,dup", duplicate_command);
-    register_command("glue", glue_handler);
-    register_command("split", split_command);
-    register_command("rsplit", rsplit_command);
-    register_command("refine", refine_handler);
-    register_command("new", new_command);
-    register_command("zero", zero_command);
-    register_command("bead,beadInfo", bead_command);
+    register_command("delete,del,dele", delete_command, kOpenInClosedWorld);
+    register_command("close", close_command, kOpenInClosedWorld);
+    register_command("open", open_command, kOpenInClosedWorld);
+    register_command("allocate,alloc,all,allo", allocate_command, kOpenInClosedWorld);
+    register_command("keep", keep_command, kOpenInClosedWorld);
+    register_command("duplicate,dupl,dup", duplicate_command, kOpenInClosedWorld);
+    register_command("glue", glue_handler, kOpenInClosedWorld);
+    register_command("split", split_command, kOpenInClosedWorld);
+    register_command("rsplit", rsplit_command, kOpenInClosedWorld);
+    register_command("refine", refine_handler, kOpenInClosedWorld);
+    register_command("new", new_command, kOpenInClosedWorld);
+    register_command("zero", zero_command, kOpenInClosedWorld);
+    register_command("bead,beadInfo", bead_command, kOpenInClosedWorld);
 }

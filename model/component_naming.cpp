@@ -167,4 +167,4 @@ static int name_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     return 1;
 }
 
-void register_component_naming_commands() { register_command("name", name_command); }
+void register_component_naming_commands() { register_command("name", name_command, kOpenInClosedWorld); }

@@ -55,4 +55,4 @@ static int rmsd_command(char[][kWordSize], int*, double*, unsigned char*, int) {
     return 1;
 }
 
-void register_component_pair_commands() { register_command("rmsd,rmsdistance", rmsd_command); }
+void register_component_pair_commands() { register_command("rmsd,rmsdistance", rmsd_command, kOpenInClosedWorld); }

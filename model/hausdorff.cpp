@@ -42,4 +42,4 @@ static int hausdorff_command(char[][kWordSize], int*, double*, unsigned char*, i
     return 1;
 }
 
-void register_hausdorff_commands() { register_command("hausdorff", hausdorff_command); }
+void register_hausdorff_commands() { register_command("hausdorff", hausdorff_command, kOpenInClosedWorld); }

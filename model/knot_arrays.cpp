@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/parallel.h"
 #include "model/knot_memory.h"
@@ -129,6 +130,7 @@ bool allocate_beads(int n, int argc1) {
         report_format("!can't get memory for %d beads", n);
         return false;
     }
+    if (!closed_world_reserve("allocate", (static_cast<double>(n) - knot.bead_capacity) * 112)) return false;
     // The knot is parked as ".alloc" as before; the arrays below keep it in place, so it needs
     // no reload and its component records, masses and velocities survive the growth.
     if (knot.component_count > 0) save_knot_to_memory(".alloc");
@@ -159,6 +161,7 @@ bool allocate_components(int n, int argc1) {
         report_format("!can't get memory for %d components", n);
         return false;
     }
+    if (!closed_world_reserve("allocate", (static_cast<double>(n) + 2 - knot.component_capacity) * 128)) return false;
     if (knot.component_count > 0) save_knot_to_memory(".alloc");
     if (!grow_component_table(n)) {
         report_format("!can't get memory for %d components", n);

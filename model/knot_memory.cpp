@@ -224,4 +224,4 @@ static int undo_command(char argv[][kWordSize], int*, double*, unsigned char*, i
     return 1;
 }
 
-void register_knot_memory_commands() { register_command("undo", undo_command); }
+void register_knot_memory_commands() { register_command("undo", undo_command, kOpenInClosedWorld); }

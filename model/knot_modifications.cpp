@@ -354,13 +354,13 @@ static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigne
 }
 
 void register_knot_modification_commands() {
-    register_command("addbead", addbead_command);
-    register_command("mbead", mbead_command);
-    register_command("embed", embed_command);
-    register_command("alternate", alternate_command);
-    register_command("bend", bend_command);
-    register_command("flex", flex_command);
-    register_command("moebius,moeb", moebius_command);
-    register_command("snap", snap_command);
-    register_command("jitter,jit,jitt", jitter_command);
+    register_command("addbead", addbead_command, kOpenInClosedWorld);
+    register_command("mbead", mbead_command, kOpenInClosedWorld);
+    register_command("embed", embed_command, kOpenInClosedWorld);
+    register_command("alternate", alternate_command, kOpenInClosedWorld);
+    register_command("bend", bend_command, kOpenInClosedWorld);
+    register_command("flex", flex_command, kOpenInClosedWorld);
+    register_command("moebius,moeb", moebius_command, kOpenInClosedWorld);
+    register_command("snap", snap_command, kOpenInClosedWorld);
+    register_command("jitter,jit,jitt", jitter_command, kOpenInClosedWorld);
 }

@@ -138,7 +138,7 @@ static int iquery_command(char[][kWordSize], int*, double*, unsigned char*, int)
 }
 
 void register_knot_object_commands() {
-    register_command("copy", copy_command);
-    register_command("ijoin,ij", ijoin_command);
-    register_command("iquery,iq", iquery_command);
+    register_command("copy", copy_command, kOpenInClosedWorld);
+    register_command("ijoin,ij", ijoin_command, kOpenInClosedWorld);
+    register_command("iquery,iq", iquery_command, kOpenInClosedWorld);
 }

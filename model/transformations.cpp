@@ -467,14 +467,14 @@ void register_transformation_commands() {
     // The reset restores the module's state at its places in the fixed order.
     set_reset_step(RESET_TRANSFORM_DEFAULTS, reset_transformation_state);
     set_reset_step(RESET_ROTATION_SENSES, reset_rotation_senses);
-    register_command("centre,center,cent", centre_command);
-    register_command("about", about_command);
-    register_command("align", align_command);
-    register_command("translate,trans,tran", translate_command);
-    register_command("skew", skew_command);
-    register_command("swirl", swirl_command);
-    register_command("stretch", stretch_command);
-    register_command("scale", scale_command);
-    register_command("reflect,refl", reflect_command);
-    register_command("rotsense", rotsense_command);
+    register_command("centre,center,cent", centre_command, kOpenInClosedWorld);
+    register_command("about", about_command, kOpenInClosedWorld);
+    register_command("align", align_command, kOpenInClosedWorld);
+    register_command("translate,trans,tran", translate_command, kOpenInClosedWorld);
+    register_command("skew", skew_command, kOpenInClosedWorld);
+    register_command("swirl", swirl_command, kOpenInClosedWorld);
+    register_command("stretch", stretch_command, kOpenInClosedWorld);
+    register_command("scale", scale_command, kOpenInClosedWorld);
+    register_command("reflect,refl", reflect_command, kOpenInClosedWorld);
+    register_command("rotsense", rotsense_command, kOpenInClosedWorld);
 }

@@ -281,4 +281,4 @@ static int warp_command(char argv[][kWordSize], int*, double* doubles, unsigned 
     return 1;
 }
 
-void register_warp_commands() { register_command("warp", warp_command); }
+void register_warp_commands() { register_command("warp", warp_command, kOpenInClosedWorld); }

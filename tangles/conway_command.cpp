@@ -29,4 +29,4 @@ static int conway_command(char argv[][kWordSize], int*, double*, unsigned char*,
     return 1;
 }
 
-void register_conway_commands() { register_command("conway", conway_command); }
+void register_conway_commands() { register_command("conway", conway_command, kOpenInClosedWorld); }

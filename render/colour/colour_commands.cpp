@@ -257,6 +257,6 @@ static int mcyl_command(char argv[][kWordSize], int* ints, double* doubles, unsi
 }
 
 void register_colour_commands() {
-    register_command("colour,color", colour_command);
-    register_command("mcyl", mcyl_command);
+    register_command("colour,color", colour_command, kOpenInClosedWorld);
+    register_command("mcyl", mcyl_command, kOpenInClosedWorld);
 }

@@ -181,9 +181,9 @@ static int nseg_command(char argv[][kWordSize], int* ints, double* doubles, unsi
 }
 
 void register_component_property_commands() {
-    register_command("hide,unhide", hide_command);
-    register_command("cyl-rad", cylinder_radius_command);
-    register_command("twist", twist_command);
-    register_command("ncur", ncur_command);
-    register_command("nseg", nseg_command);
+    register_command("hide,unhide", hide_command, kOpenInClosedWorld);
+    register_command("cyl-rad", cylinder_radius_command, kOpenInClosedWorld);
+    register_command("twist", twist_command, kOpenInClosedWorld);
+    register_command("ncur", ncur_command, kOpenInClosedWorld);
+    register_command("nseg", nseg_command, kOpenInClosedWorld);
 }

@@ -61,10 +61,10 @@ static int lmcolour_command(char[][kWordSize], int*, double*, unsigned char*, in
 }
 
 void register_material_commands() {
-    register_command("material", material_command);
-    register_command("matrgb", matrgb_command);
-    register_command("mathsv", mathsv_command);
-    register_command("alpha", alpha_command);
-    register_command("smat", smat_command);
-    register_command("lmcolour,lmcolor", lmcolour_command);
+    register_command("material", material_command, kOpenInClosedWorld);
+    register_command("matrgb", matrgb_command, kOpenInClosedWorld);
+    register_command("mathsv", mathsv_command, kOpenInClosedWorld);
+    register_command("alpha", alpha_command, kOpenInClosedWorld);
+    register_command("smat", smat_command, kOpenInClosedWorld);
+    register_command("lmcolour,lmcolor", lmcolour_command, kOpenInClosedWorld);
 }

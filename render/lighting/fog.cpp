@@ -128,6 +128,6 @@ static int ar_command(char[][kWordSize], int*, double*, unsigned char*, int) {
 }
 
 void register_fog_commands() {
-    register_command("fog", fog_command);
+    register_command("fog", fog_command, kOpenInClosedWorld);
     register_command("ar,AR", ar_command);
 }

@@ -299,6 +299,6 @@ void install_light_reset_steps() {
 }
 
 void register_light_commands() {
-    register_command("light", light_command);
-    register_command("glop,gloption", glop_command);
+    register_command("light", light_command, kOpenInClosedWorld);
+    register_command("glop,gloption", glop_command, kOpenInClosedWorld);
 }

@@ -43,4 +43,4 @@ static int edge_command(char argv[][kWordSize], int* ints, double*, unsigned cha
     return 1;
 }
 
-void register_line_drawing_commands() { register_command("edge", edge_command); }
+void register_line_drawing_commands() { register_command("edge", edge_command, kOpenInClosedWorld); }

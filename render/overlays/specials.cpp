@@ -427,9 +427,9 @@ static void reset_specials() {
 // The file's commands in their order: backdrop, then the switches, then the 3-D options.
 void register_special_commands() {
     register_backdrop_command();
-    register_command("special,spec,spe", special_command);
-    register_command("show", show_command);
-    register_command("grid", grid_command);
+    register_command("special,spec,spe", special_command, kOpenInClosedWorld);
+    register_command("show", show_command, kOpenInClosedWorld);
+    register_command("grid", grid_command, kOpenInClosedWorld);
     register_3d_option_commands();
     set_reset_step(RESET_SPECIALS, reset_specials);
 }

@@ -503,16 +503,16 @@ void install_display_reset() { register_reset_hook(reset_display_defaults, "disp
 
 // In the group's order; colour and mcyl, which sit between them, register with the colours.
 void register_display_commands() {
-    register_command("arrow", arrow_command);
-    register_command("sbuffer,sbuff", sbuffer_command);
-    register_command("dbuffer,dbuff", dbuffer_command);
-    register_command("disp,display", disp_command);
+    register_command("arrow", arrow_command, kOpenInClosedWorld);
+    register_command("sbuffer,sbuff", sbuffer_command, kOpenInClosedWorld);
+    register_command("dbuffer,dbuff", dbuffer_command, kOpenInClosedWorld);
+    register_command("disp,display", disp_command, kOpenInClosedWorld);
     register_command("dfunc", dfunc_command);
     register_command("clrfun,clrf", clrfun_command);
     register_command("parsave,pars", parsave_command);
     register_command("parrestore,parr,parres", parrestore_command);
-    register_command("head", head_command);
-    register_command("nonprop", nonprop_command);
-    register_command("tess", tess_command);
-    register_command("background", background_command);
+    register_command("head", head_command, open_except("tset"));
+    register_command("nonprop", nonprop_command, kOpenInClosedWorld);
+    register_command("tess", tess_command, kOpenInClosedWorld);
+    register_command("background", background_command, kOpenInClosedWorld);
 }

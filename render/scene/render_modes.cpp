@@ -322,11 +322,11 @@ static int backface_command(char[][kWordSize], int* ints, double*, unsigned char
 }
 
 void register_render_mode_commands() {
-    register_command("cmode", cmode_command);
-    register_command("mode", mode_command);
+    register_command("cmode", cmode_command, kOpenInClosedWorld);
+    register_command("mode", mode_command, kOpenInClosedWorld);
     register_question_form("mode"); // prints the letters, so a written `mode' line reads back
-    register_command("blendfunction,blend", blend_command);
-    register_command("zfunction,zfunc", zfunction_command);
-    register_command("zbuffer,zbuff", zbuffer_command);
-    register_command("backface", backface_command);
+    register_command("blendfunction,blend", blend_command, kOpenInClosedWorld);
+    register_command("zfunction,zfunc", zfunction_command, kOpenInClosedWorld);
+    register_command("zbuffer,zbuff", zbuffer_command, kOpenInClosedWorld);
+    register_command("backface", backface_command, kOpenInClosedWorld);
 }

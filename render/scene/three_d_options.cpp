@@ -310,6 +310,6 @@ static int threedop_command(char argv[][kWordSize], int*, double*, unsigned char
 static void reset_3d_options() { init_3d_options(anaglyph_mode); }
 
 void register_3d_option_commands() {
-    register_command("3dop,3doptions,set", threedop_command);
+    register_command("3dop,3doptions,set", threedop_command, kOpenInClosedWorld);
     set_reset_step(RESET_VIEW_OPTIONS, reset_3d_options);
 }

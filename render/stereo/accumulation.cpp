@@ -271,6 +271,6 @@ static int accumulation_buffer(char argv[][kWordSize], int*, double* doubles, un
 }
 
 void register_accum_commands() {
-    register_command("accbuffer,accbuff,accb", accumulation_buffer);
+    register_command("accbuffer,accbuff,accb", accumulation_buffer, kOpenInClosedWorld);
     register_reset_hook(accum_reset_hook, "accumulation buffer");
 }

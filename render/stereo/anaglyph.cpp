@@ -124,4 +124,4 @@ static int anaglyph_command(char argv[][kWordSize], int*, double* doubles, unsig
     return 1;
 }
 
-void register_anaglyph_commands() { register_command("anaglyph,anag", anaglyph_command); }
+void register_anaglyph_commands() { register_command("anaglyph,anag", anaglyph_command, kOpenInClosedWorld); }

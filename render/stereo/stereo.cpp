@@ -262,4 +262,4 @@ static int aa(char[][kWordSize], int*, double* doubles, unsigned char* types, in
     return 1;
 }
 
-void register_stereo_commands() { register_command("aa", aa); }
+void register_stereo_commands() { register_command("aa", aa, kOpenInClosedWorld); }

@@ -162,4 +162,4 @@ bool xsectCopyToArena(const std::string& name) {
     return true;
 }
 
-void register_cross_section_commands() { register_command("xsection,xsect", xsection_command); }
+void register_cross_section_commands() { register_command("xsection,xsect", xsection_command, kOpenInClosedWorld); }

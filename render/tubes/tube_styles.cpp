@@ -184,4 +184,4 @@ static int trough_command(char argv[][kWordSize], int*, double*, unsigned char*,
     return 1;
 }
 
-void register_trough_commands() { register_command("trough", trough_command); }
+void register_trough_commands() { register_command("trough", trough_command, kOpenInClosedWorld); }

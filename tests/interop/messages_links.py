@@ -103,7 +103,7 @@ def notify_test():
     check("m-again" in out_b, "listening again after listen 0 did not work")
     check(out_b.find("m-file-1") < out_b.find("m-file-2") and "m-file-1" in out_b, "file lines not sent in order")
     check("usage: notify file FILENAME" in out_a, "notify file without a name")
-    check("notify file is not allowed in secure mode" in out_b, "a received line sent a file")
+    check("closed world: `notify' is not allowed here" in out_b, "a received line sent a file")
     check("m-same-name" not in out_b and "m-same-name" in out_c, "same-name instances did not ignore each other")
     # The view lines must be commands the receiver knows (the show command is not built yet).
     unknown = [l for l in out_c.split("\n") if "unknown command" in l and "`show'" not in l]

@@ -446,7 +446,12 @@ TEST_F(LuaTest, SecureModeReachesNoLuaAndMakesNoMachine) {
         execute_command_line("lua run something.lua");
         EXPECT_FALSE(run_in_named_lua_vm("zovaruSettings", "secure-test"));
         EXPECT_FALSE(lua_interpreter_available());
-        EXPECT_EQ(out.take(), " *** secure mode: no Lua\n *** secure mode: no Lua\n *** secure mode: no Lua\n");
+        // The closed world refuses the word itself; secure mode alone reaches the link's refusal.
+        if (flag == &file_command_mode)
+            EXPECT_EQ(out.take(), " *** closed world: `lua' is not allowed here\n *** closed world: `lua' is not allowed here\n"
+                                  " *** secure mode: no Lua\n");
+        else
+            EXPECT_EQ(out.take(), " *** secure mode: no Lua\n *** secure mode: no Lua\n *** secure mode: no Lua\n");
         EXPECT_EQ(default_lua_machine, nullptr);
         EXPECT_EQ(find_named_lua_machine("secure-test"), nullptr);
         *flag = 0;

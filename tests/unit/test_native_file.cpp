@@ -509,7 +509,7 @@ TEST(NativeReader, CommandLineRunsInSecureMode) {
     b.tag("COMM").u32(static_cast<uint32_t>(line.size())).raw(line);
     ReadResult r = read_bytes(header() + b.s + end_mark());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.messages.find("secure mode: not writing to `zz_written_by_a_file.k'"), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find("closed world: `save' is not allowed here"), std::string::npos) << r.messages;
     EXPECT_EQ(std::fopen("zz_written_by_a_file.k", "r"), nullptr);
     EXPECT_EQ(secure_mode, 0);
 }

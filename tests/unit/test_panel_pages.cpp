@@ -358,7 +358,7 @@ TEST_F(PanelPages, RefusedButtonLinesCreateNothing) {
     file_command_mode = 1;
     CaptureOutput out;
     execute_command_line("button DemoA later \"echo x\" 5 100 30 10");
-    EXPECT_NE(out.take().find("not allowed in a command of a knot file"), std::string::npos);
+    EXPECT_NE(out.take().find("closed world: `button' is not allowed here"), std::string::npos);
     file_command_mode = 0;
     int after = 0;
     for (PanelObject* o = panel_object_list.first; o; o = o->next) after++;

@@ -145,7 +145,7 @@ TEST(TestCommand, AKnotFilesCommandLinesStoreNoInternalFile) {
     file_command_mode = 0;
     EXPECT_EQ(internal_file_number("gumby"), 0) << out;  // 0: no such file
     EXPECT_EQ(internal_file_number("planted"), 0) << out;
-    EXPECT_NE(out.find("no internal files from a knot file"), std::string::npos) << out;
+    EXPECT_NE(out.find("closed world: `test' is not allowed here"), std::string::npos) << out;
     run_and_capture("test file o allowed");
     EXPECT_GT(internal_file_number("allowed"), 0);
     clear_internal_files();

@@ -393,9 +393,8 @@ TEST_F(TxtTest, ActionsAreNotStoredFromAKnotFilesCommandLine) {
     file_command_mode = 1;
     std::string out = run("txt 1 1 Button \"txt list\"");
     file_command_mode = 0;
-    EXPECT_NE(out.find("cannot be stored"), std::string::npos);
-    ASSERT_NE(txt_current, nullptr);
-    EXPECT_FALSE(txt_current->has_action());
+    // txt is closed there: no text object, so no action either.
+    EXPECT_EQ(out, " *** closed world: `txt' is not allowed here\n");
 }
 
 TEST_F(TxtTest, PressedActionsRunAsCopies) {

@@ -485,10 +485,10 @@ static int vpunproject_command(char[][kWordSize], int*, double* doubles, unsigne
 }
 
 void register_camera_commands() {
-    register_command("lookat,look", lookat_command);
-    register_command("eye", eye_command);
-    register_command("perspective,persp", perspective_command);
-    register_command("orthographic,ortho", ortho_command);
-    register_command("vpproject,vpp", vpproject_command);
-    register_command("vpunproject,vpunp", vpunproject_command);
+    register_command("lookat,look", lookat_command, kOpenInClosedWorld);
+    register_command("eye", eye_command, kOpenInClosedWorld);
+    register_command("perspective,persp", perspective_command, kOpenInClosedWorld);
+    register_command("orthographic,ortho", ortho_command, kOpenInClosedWorld);
+    register_command("vpproject,vpp", vpproject_command, kOpenInClosedWorld);
+    register_command("vpunproject,vpunp", vpunproject_command, kOpenInClosedWorld);
 }

@@ -136,5 +136,5 @@ static int clipplane_command(char argv[][kWordSize], int*, double* doubles, unsi
 }
 
 void register_clip_plane_commands() {
-    register_command("clipplane,clip", clipplane_command);
+    register_command("clipplane,clip", clipplane_command, kOpenInClosedWorld);
 }

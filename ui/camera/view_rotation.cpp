@@ -335,8 +335,8 @@ static void reset_view_rotation() { apply_view_rotation("identity", 1, 0); }
 
 void register_view_rotation_commands() {
     set_reset_step(RESET_VIEW_ROTATION, reset_view_rotation);
-    register_command("rotate,rota,rot", rotate_command);
-    register_command("untran,untransform", untran_command);
-    register_command("viewmatrix", viewmatrix_handler);
+    register_command("rotate,rota,rot", rotate_command, kOpenInClosedWorld);
+    register_command("untran,untransform", untran_command, kOpenInClosedWorld);
+    register_command("viewmatrix", viewmatrix_handler, kOpenInClosedWorld);
     register_command("aug8", aug8_command);
 }

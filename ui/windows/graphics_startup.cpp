@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/command.h"
+#include "core/files.h"
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -175,7 +176,15 @@ void run_graphics_main_loop(const char* start_script, int read_stdin) {
     main_loop_entered = 1;
     // The upgrade script and the -start line are timed commands: scheduled before standard input
     // is read, they run under -stdin too (the input loop serves the timers between its lines).
-    execute_command_line("tfunc 1 <QXupgrade.qxs 99999");
+    // The home folder's upgrade script has full rights; one in a working folder that is not a
+    // home runs now, in the closed world.
+    if (working_folder_is_a_home()) {
+        execute_command_line("tfunc 1 <QXupgrade.qxs 99999");
+    } else {
+        run_working_folder_script("QXupgrade.qxs");
+        std::string upgrade = find_script_outside_working_folder("QXupgrade.qxs");
+        if (!upgrade.empty()) execute_formatted_command("tfunc 1 \"<%s\" 99999", upgrade.c_str());
+    }
     if (start_script) {
         std::string line = std::string("tfunc .123 \"") + start_script + "\"";
         execute_command_line(line.c_str());

@@ -1,0 +1,73 @@
+// The closed world's mode switch and the budget its line sets share.
+#include "core/closed_world.h"
+
+#include "core/clock.h"
+#include "core/output.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+
+namespace {
+
+struct Budget {
+    int open_sets = 0;
+    double iterations = 0, bytes = 0, deadline = 0;
+    bool spent = false;  // the set's one budget message was given
+};
+Budget budget;
+
+bool refuse(const char* what, const char* which) {
+    if (!budget.spent)
+        report_format("!closed world: `%s' passes the budget of these lines (%s)", what ? what : "?", which);
+    budget.spent = true;
+    return false;
+}
+
+}  // namespace
+
+bool in_closed_world() { return file_command_mode != 0; }
+
+ClosedWorldSet::ClosedWorldSet() {
+    if (budget.open_sets++ > 0) return;
+    budget.iterations = kClosedWorldIterations;
+    budget.bytes = kClosedWorldBytes;
+    budget.deadline = elapsed_seconds() + kClosedWorldSeconds;
+    budget.spent = false;
+}
+
+ClosedWorldSet::~ClosedWorldSet() { budget.open_sets--; }
+
+ClosedWorldScope::ClosedWorldScope()
+    : saved_secure_(secure_mode), saved_file_mode_(file_command_mode), saved_duc_(params.duc) {
+    secure_mode = 1;
+    file_command_mode = 1;
+    params.duc = 0;
+}
+
+ClosedWorldScope::~ClosedWorldScope() {
+    secure_mode = saved_secure_;
+    file_command_mode = saved_file_mode_;
+    params.duc = saved_duc_;
+}
+
+bool closed_world_spend(const char* what, double iterations) {
+    if (!in_closed_world()) return true;
+    if (budget.spent) return false;
+    if (!(iterations <= budget.iterations)) return refuse(what, "loop passes");
+    budget.iterations -= iterations;
+    return closed_world_in_time(what);
+}
+
+bool closed_world_reserve(const char* what, double bytes) {
+    if (!in_closed_world()) return true;
+    if (budget.spent) return false;
+    if (!(bytes <= budget.bytes)) return refuse(what, "memory");
+    budget.bytes -= bytes;
+    return true;
+}
+
+bool closed_world_in_time(const char* what) {
+    if (!in_closed_world()) return true;
+    if (budget.spent) return false;
+    if (elapsed_seconds() > budget.deadline) return refuse(what, "seconds");
+    return true;
+}
