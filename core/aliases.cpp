@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "core/closed_world.h"
 #include "core/output.h"
 #include "core/runtime.h"
 #include "core/strings.h"
@@ -82,12 +83,15 @@ void reset_aliases() {
     aliasDebug = false;
 }
 
-std::string substitute_alias_arguments(const std::string& definition, const std::vector<std::string>& words) {
+std::string substitute_alias_arguments(const std::string& definition, const std::vector<std::string>& words,
+                                       bool words_whole) {
     const int argc = static_cast<int>(words.size());
     std::string out;
+    bool quoted = false;  // inside double quotes of the definition at this point
     size_t i = 0;
     while (i < definition.size()) {
         if (definition[i] != '$') {
+            if (definition[i] == '"') quoted = !quoted;
             out += definition[i++];
             continue;
         }
@@ -111,7 +115,17 @@ std::string substitute_alias_arguments(const std::string& definition, const std:
             i++;
             continue;
         }
-        out += words[static_cast<size_t>(taken)];
+        if (words_whole) {
+            // The word stays one word: no quote of its own, and quoted where a blank, ';' or '%'
+            // would cut it or start another command.
+            std::string w;
+            for (char c : words[static_cast<size_t>(taken)])
+                if (c != '"') w += c;
+            bool cuts = w.find_first_of(" ;%") != std::string::npos || w.empty();
+            out += !quoted && cuts ? "\"" + w + "\"" : w;
+        } else {
+            out += words[static_cast<size_t>(taken)];
+        }
         i += 1 + static_cast<size_t>(len);
     }
     return out;
@@ -123,7 +137,8 @@ void run_alias(const std::string& definition, char argv[][kWordSize], int argc) 
     if (aliasDebug) {
         std::printf("%s\n npar is %d\n>>>>\n", definition.c_str(), argc);
     }
-    std::string line = substitute_alias_arguments(definition, words);
+    // A line from outside may not split into more commands than its alias spells.
+    std::string line = substitute_alias_arguments(definition, words, in_closed_world());
     if (aliasDebug) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     execute_command_line(line.c_str());

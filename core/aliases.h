@@ -21,7 +21,9 @@ void reset_aliases();
 void run_alias(const std::string& definition, char argv[][kWordSize], int argc);
 // The substitution alone: $N (N < argc) becomes argument word N; the highest matching number wins
 // ($12 before $1) and the argument words themselves are never scanned again.
-std::string substitute_alias_arguments(const std::string& definition, const std::vector<std::string>& words);
+// With words_whole (lines from outside) each word substituted stays one word of the line.
+std::string substitute_alias_arguments(const std::string& definition, const std::vector<std::string>& words,
+                                       bool words_whole = false);
 
 // Expansions nest through the executor; deeper than this an alias is refused (it would recurse).
 constexpr int kMaxAliasDepth = 64;

@@ -406,4 +406,11 @@ static int shm_command(char argv[][kWordSize], int* ints, double*, unsigned char
     return 1;
 }
 
-void register_shm_command() { register_command("shm", shm_command); }
+// From the closed world only the questions: the status signal to the parent and the read counts.
+static const char* shm_closed_form(char argv[][kWordSize], int argc) {
+    const char* word = argument_word(argv, 1, argc);
+    if (!*word || match_abbrev(word, "status") || match_abbrev(word, "info")) return nullptr;
+    return word;
+}
+
+void register_shm_command() { register_command("shm", shm_command, open_except(nullptr, shm_closed_form)); }

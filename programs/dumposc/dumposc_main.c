@@ -5,10 +5,12 @@
 #include <inttypes.h>
 #include <lo/lo.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,11 +18,26 @@ static uint32_t be32(const unsigned char* p) {
     return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
 }
 
+/* A string argument is one quoted word on the line: a double quote inside it would end the
+   quotes and let what follows start another command, and a control byte could end the line, so
+   both become a single quote or a blank. */
+static void print_quoted(const char* text) {
+    putchar('"');
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
+        unsigned char c = *p;
+        if (c == '"') c = '\'';
+        else if (c < 32 || c == 127) c = ' ';
+        putchar(c);
+    }
+    fputs("\" ", stdout);
+}
+
 static void print_message(const char* path, lo_message msg) {
     const char* types = lo_message_get_types(msg);
     lo_arg** argv = lo_message_get_argv(msg);
     int argc = lo_message_get_argc(msg);
-    printf("%s ", path);
+    for (const char* p = path; *p; p++) putchar((unsigned char)*p < 32 ? ' ' : *p);
+    putchar(' ');
     for (int i = 0; i < argc && types[i]; i++) {
         /* The arguments sit unaligned inside the datagram: copied out, never read in place. */
         const void* a = argv[i];
@@ -29,7 +46,7 @@ static void print_message(const char* path, lo_message msg) {
         switch (types[i]) {
         case 'i': memcpy(&n, a, sizeof n); printf("%d ", n); break;
         case 'f': memcpy(&f, a, sizeof f); printf("%f ", f); break;
-        case 's': case 'S': printf("\"%s\" ", (const char*)a); break;
+        case 's': case 'S': print_quoted((const char*)a); break;
         case 'T': printf("[True] "); break;
         case 'F': printf("[False] "); break;
         case 'N': printf("[Nil]"); break;
@@ -68,6 +85,10 @@ static void print_element(unsigned char* data, size_t size, int depth) {
 }
 
 int main(int argc, char** argv) {
+    /* The listener ends with the program that started it, however that ends: the kernel's signal
+       when the parent goes, a parent already gone, or a closed pipe at the next message. */
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1) return 0;
     const char* address = "127.0.0.1";
     const char* port_text = NULL;
     for (int i = 1; i < argc; i++) {
@@ -97,6 +118,6 @@ int main(int argc, char** argv) {
         ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n < 0) continue;
         print_element(buffer, (size_t)n, 0);
-        fflush(stdout);
+        if (fflush(stdout) != 0 || ferror(stdout)) return 0;
     }
 }

@@ -5,7 +5,8 @@ notify: run under dbus-run-session (a private session bus); three headless insta
 commands, names and recipients, and hostile commands are refused on the receiving side.
 osc: the real listener on a free loopback port under a display, messages sent with oscsend and a
 raw bundle datagram; the socket is bound to 127.0.0.1 only, a burst runs each line once, and
-osc stop ends only our own listener.
+osc stop ends only our own listener; hostile addresses and string arguments are refused or stay one
+word, and the listener ends with a program killed by a signal.
 Usage: messages_links.py BINARY notify|osc. Exit 77 when a needed component is missing.
 """
 import os, shutil, socket, struct, subprocess, sys, tempfile, time
@@ -148,6 +149,7 @@ def osc_test():
     q.send("osc port 2048")
     q.send("osc port %d" % port)
     q.send('alias /ping "echo ping-seen"')
+    q.send('alias /say "echo said $0"')
     q.send("osc start")
     listening = lambda: [l for l in subprocess.run(["ss", "-lun"], capture_output=True, text=True).stdout.split("\n")
                          if (":%d " % port) in l]
@@ -167,6 +169,19 @@ def osc_test():
     q.wait_for(lambda: "`/ping 99'" in q.read())
     q.sync()
     check(not os.path.exists(os.path.join(home, "evil.qkf")), "a received save wrote a file")
+    # Hostile messages: an address that binds a key to Lua, and string arguments whose ';' or '"'
+    # would start another command inside the alias's expansion.
+    marks = tempfile.mkdtemp(prefix="qxoscmarks")
+    planted = "func 1 lua . os.execute([[touch %s/func]])" % marks
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.sendto(osc_padded(planted) + osc_padded(","), ("127.0.0.1", port))
+    s.close()
+    subprocess.run(["oscsend", "localhost", str(port), "/say", "s", "x; lua . os.execute([[touch %s/semi]])" % marks])
+    subprocess.run(["oscsend", "localhost", str(port), "/say", "s", 'y"; lua . os.execute([[touch %s/quote]]); "' % marks])
+    q.wait_for(lambda: q.read().count("said ") >= 2)
+    q.sync()
+    check(os.listdir(marks) == [], "a received line reached Lua: %s" % os.listdir(marks))
+    shutil.rmtree(marks, ignore_errors=True)
     q.send("osc stop")
     check(wait_for(lambda: not listening()), "osc stop left the listener running")
     check(bystander.poll() is None, "osc stop ended an unrelated process of the same name")
@@ -183,6 +198,23 @@ def osc_test():
     check(out.count("ping-seen") == 42, "alias runs: %d" % out.count("ping-seen"))
     check(out.count("`/ping 99'") == 1, "the bundle's message was not run")
     check("unknown command: `['" not in out and "`['" not in out, "a bundle bracket line ran as a command")
+    check("closed world: `func' is not allowed here" in out, "the planted binding was not refused by name")
+    check("said x; lua . os.execute" in out and "said y'; lua . os.execute" in out,
+          "a string argument did not stay one word")
+    # The listener ends with the program however it ends: here by a signal it cannot catch.
+    port2 = free_udp_port()
+    home2 = tempfile.mkdtemp(prefix="qxmsg")
+    k = Program(BIN, home2)
+    k.settle()
+    k.send("osc port %d" % port2)
+    k.send("osc start")
+    listening2 = lambda: [l for l in subprocess.run(["ss", "-lun"], capture_output=True, text=True).stdout.split("\n")
+                          if (":%d " % port2) in l]
+    check(bool(wait_for(listening2)), "the second listener did not start")
+    k.p.kill()
+    k.p.wait()
+    check(wait_for(lambda: not listening2()), "the listener outlived a program killed by a signal")
+    shutil.rmtree(home2, ignore_errors=True)
     if failures:
         print(out)
     return 1 if failures else 0

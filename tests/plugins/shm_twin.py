@@ -2,12 +2,13 @@
 """The shared-memory twin for real: `quixoran -shm` forks under the test display; a start script runs
 `shm update` every 0.1 s through the timed commands, and the parent's standard input is a pipe. What
 the child runs is seen in the files its commands write; speech goes to a stand-in speech program
-that writes its text to a file. Checks the exit statuses (parent 102, child 0) and that no semaphore
-name is left in /dev/shm.
+that writes its text to a file. The parent relays its lines through the shared page, and the child
+runs them in the closed world: what they do is seen in the output. Checks the exit statuses
+(parent 102, child 0) and that no semaphore name is left in /dev/shm.
 
 usage: shm_twin.py QUIXORAN_BINARY      (exits 77, skipped, without a display)
 """
-import ctypes, os, shutil, subprocess, sys, tempfile, time
+import ctypes, os, shutil, subprocess, sys, tempfile, threading, time
 
 if not os.environ.get("DISPLAY"):
     print("no display")
@@ -87,7 +88,25 @@ class Twin:
         self.p = subprocess.Popen([binary, "-shm", "-nomonitor", "-nopanel", "-start", "<start.qxs"],
                                   cwd=self.work, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT)
+        self.output = b""
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
         check(wait_for(self.path("ready.txt")), "the child ran its start script")
+
+    def _read(self):
+        for chunk in iter(lambda: self.p.stdout.read1(4096), b""):
+            self.output += chunk
+
+    def text(self):
+        return self.output.decode(errors="replace")
+
+    def wait_out(self, text, seconds=20):
+        end = time.time() + seconds
+        while time.time() < end:
+            if text in self.text():
+                return True
+            time.sleep(0.05)
+        return False
 
     def path(self, name):
         return os.path.join(self.work, name)
@@ -101,8 +120,9 @@ class Twin:
     def finish(self, close_input=True):
         if close_input:
             self.p.stdin.close()
-        out = self.p.stdout.read().decode(errors="replace")
         parent = self.p.wait(timeout=60)
+        self.reader.join(timeout=10)
+        out = self.text()
         child = None
         end = time.time() + 30
         while time.time() < end:
@@ -124,19 +144,23 @@ before = shm_names()
 
 # 1. Every slot prefix, LF and CRLF lines, an over-long line, parameter lines, "?" both ways, /quit.
 t = Twin()
-t.send(b"/echo slot500 >> order.txt\n|echo slot600 >> order.txt\r\n$echo slot700 >> order.txt\n"
-       b"#echo slot800 >> order.txt\r\n@echo slot900 >> order.txt\n")
-check(wait_for(t.path("order.txt"), "slot900"), "the five slots reached the child")
+t.send(b"/echo slot500\n|echo slot600\r\n$echo slot700\n#echo slot800\r\n@echo slot900\n")
+check(t.wait_out("slot900"), "the five slots reached the child")
 if shutil.which("xdotool"):
     found = subprocess.run(["xdotool", "search", "--name", r"^Quixoran Arena \(shared memory\)$"],
                            capture_output=True, text=True).stdout.split()
     check(len(found) >= 1, "the child's view window is titled as the twin's")
-check(read(t.path("order.txt")) == "slot500\nslot600\nslot700\nslot800\nslot900\n",
-      "slot commands ran unchanged, in slot order: %r" % read(t.path("order.txt")))
-t.send(b"/echo " + b"x" * 100 + b" >> long.txt\n")
-t.send(b"par3 0.5\nscale  2\ncyl-rad  0.7\npar\nparx 1\n/echo after >> after.txt\n")
-check(wait_for(t.path("after.txt"), "after"), "lines after the over-long one still arrive")
-check(not os.path.exists(t.path("long.txt")), "a line beyond 96 characters is dropped, not cut")
+got = t.text()
+order = [got.find("slot%d\n" % n) for n in (500, 600, 700, 800, 900)]
+check(all(i >= 0 for i in order) and order == sorted(order), "slot commands ran unchanged, in slot order: %r" % order)
+# The child runs relayed lines in the closed world: no file from them.
+t.send(b"/echo to-file >> relayed.txt\n")
+t.send(b"/echo " + b"x" * 100 + b"\n")
+t.send(b"par3 0.5\nscale  2\ncyl-rad  0.7\npar\nparx 1\n/echo after-long\n")
+check(t.wait_out("after-long"), "lines after the over-long one still arrive")
+check("x" * 100 not in t.text(), "a line beyond 96 characters is dropped, not cut")
+check(not os.path.exists(t.path("relayed.txt")),
+      "a relayed line wrote a file")
 t.send(b"?\n")
 check(wait_for(t.path("speech.txt"), "this is child Quixoran"), "? makes the child speak")
 t.send(b"/shm status\n", 0.6)
@@ -152,23 +176,21 @@ check("child Quixoran closing..." in out and "parent Quixoran closing..." in out
 check("line longer than 96 characters ignored" in out, "the parent says it dropped the long line")
 t.cleanup()
 
-# 2. The child quits first: the parent notices at its next line and notifies nobody.
+# 2. A relayed exit is refused in the child, which goes on until the parent's input ends.
 t = Twin()
 t.send(b"/exit force\n")
-check(child_ended(t.p.pid), "the child ends on /exit force")
-t.send(b"hello\n")
-parent, child, out = t.finish(close_input=False)
-check(parent == 102 and child == 0, "child-first quit: statuses %s, %s" % (parent, child))
-check("child Quixoran notifying parent Quixoran to quit" in out, "the child told the parent to quit")
-check("parent Quixoran notifying" not in out, "the parent, told to quit, notifies nobody")
+t.send(b"/echo still-here\n")
+check(t.wait_out("still-here"), "the child goes on after the refused exit")
+parent, child, out = t.finish()
+check(parent == 102 and child == 0, "after a refused exit: statuses %s, %s" % (parent, child))
 t.cleanup()
 
 # 3. End of the parent's input stands for /quit.
 t = Twin()
-t.send(b"/echo last >> last.txt")   # no line end before the input closes
+t.send(b"/echo last-line")   # no line end before the input closes
 parent, child, out = t.finish()
 check(parent == 102 and child == 0, "end of input: statuses %s, %s" % (parent, child))
-check(read(t.path("last.txt")) == "last\n", "the unterminated last line still ran")
+check("last-line\n" in out, "the unterminated last line still ran")
 t.cleanup()
 
 check(shm_names() == before, "no semaphore name is left in /dev/shm")

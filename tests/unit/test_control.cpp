@@ -57,6 +57,25 @@ TEST(AliasSubstitution, Table) {
         EXPECT_EQ(substitute_alias_arguments(r.definition, r.words), r.expected) << r.definition;
 }
 
+// Words from outside stay whole: a ';' or '%' inside a word neither splits the line nor cuts it,
+// a quote of the word's own cannot close the definition's quotes.
+TEST(AliasSubstitution, WordsFromOutsideStayWhole) {
+    struct Row {
+        const char* definition;
+        std::string word;
+        const char* expected;
+    } rows[] = {
+        {"echo $0", "a; lua . x", "echo \"a; lua . x\""},
+        {"echo $0", "plain", "echo plain"},
+        {"echo \"$0\"", "a; b", "echo \"a; b\""},
+        {"echo $0", "x\"; lua . y; \"", "echo \"x; lua . y; \""},
+        {"echo \"$0\"", "q\"; exit", "echo \"q; exit\""},
+        {"echo $0 z", "50%", "echo \"50%\" z"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(substitute_alias_arguments(r.definition, {r.word}, true), r.expected) << r.word;
+}
+
 TEST(Aliases, TemporaryOnesGoWithTheReset) {
     alias_set("plainone", "echo p", false);
     alias_set("~tmpone", "echo t", true);
