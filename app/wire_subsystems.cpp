@@ -1,5 +1,6 @@
 // The wiring of the subsystem hooks (io/, invariants/, dynamics/, construct/ and the tools): each hook gets the function of the layer that serves it.
 #include "app/wiring.h"
+#include "core/interrupt_check.h"
 
 #include "construct/tangle_calculator_link.h"
 #include "dynamics/energy.h"
@@ -86,6 +87,7 @@ static void wire_relax_services() {
     relax_services.panel_drawn_when_idle = panel_drawn_when_idle;
     relax_services.exhibit_stop_requested = exhibit_stop;
     relax_services.user_interrupt = check_user_interrupt;
+    install_interrupt_check(check_user_interrupt);
 }
 
 void wire_subsystem_hooks() {

@@ -2,8 +2,6 @@
 // executor's entry points and the command registry.
 #pragma once
 #include <string>
-#include <utility>
-#include <vector>
 
 constexpr int kMaxWords = 54;      // slots in the argument record, slot 0 the command word
 constexpr int kWordSize = 260;     // bytes per slot; a word holds at most 258 characters
@@ -94,9 +92,6 @@ void register_command(const char* list, CommandHandler handler, ClosedWorldRule 
 bool closed_world_word_matches(const char* word, const char* keywords);
 // The refusal a line of this command meets in the closed world ("" when it may run there).
 std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc);
-// Every registered command word with whether it is open in the closed world (for the listing and
-// the tests that walk the registry).
-std::vector<std::pair<std::string, bool>> registered_command_words();
 // The listed commands (registered before) define their own lone "?" form: it reaches their
 // handler instead of the general help.
 void register_question_form(const char* list);

@@ -1,5 +1,6 @@
 // Owns the if and until commands and the until settings. A loop runs inside its handler, so the
 // limits (time, trials, complaints) and the exit flag are what end a loop whose condition never holds.
+#include "core/interrupt_check.h"
 #include "core/conditions.h"
 
 #include <cstdio>
@@ -385,6 +386,11 @@ void run_until_loop(const char* condition, const char* command, int n, double v)
         // A loop from a closed-world line ends with its set's budget of passes and seconds.
         // A closed-world loop whose command keeps being refused ends early too.
         if (!closed_world_spend("until", 1) || (in_closed_world() && message_count >= 10)) {
+            loop.aborted = true;
+            break;
+        }
+        if (interrupt_requested_now()) {
+            print_format("Until operation `%s' interrupted after %d trials.\n", loop.command.c_str(), loop.trials);
             loop.aborted = true;
             break;
         }

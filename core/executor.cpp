@@ -8,6 +8,7 @@
 #include <string>
 #include <poll.h>
 
+#include "core/interrupt_check.h"
 #include "core/clock.h"
 #include "core/closed_world.h"
 #include "core/command.h"
@@ -115,7 +116,8 @@ static void repeat_command_line(const std::string& line) {
     std::string text = p + 1 < line.size() ? line.substr(p + 1) : std::string();
     if (params.verbose > 1) print_text(format_to_string("Repeating %d times: >%s<\n", count, text.c_str()).c_str());
     repeat_enabled = 1;
-    for (int i = 0; i < count && keep_running && repeat_enabled && closed_world_in_time("#"); i++) {
+    for (int i = 0; i < count && keep_running && repeat_enabled && closed_world_in_time("#") && !interrupt_requested_now();
+         i++) {
         std::string copy = text;
         execute_owned_line(copy);
     }

@@ -81,13 +81,6 @@ std::string closed_world_refusal(const char* word, char argv[][kWordSize], int a
     return "";
 }
 
-std::vector<std::pair<std::string, bool>> registered_command_words() {
-    std::vector<std::pair<std::string, bool>> words;
-    for (const auto& kv : command_registry) words.emplace_back(kv.first, kv.second.closed_world.open);
-    std::sort(words.begin(), words.end());
-    return words;
-}
-
 void register_question_form(const char* list) {
     for (const std::string& w : split_string(",", list, false)) {
         auto it = command_registry.find(w);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/interrupt_check.h"
 #include "core/closed_world.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -106,7 +107,7 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
     const int safe = argc < 5 ? 0 : ints[4];
     const bool limited = inside_limit.on || outside_limit.on;
     int kept = 0;
-    for (int i = 0; i < iterations; i++) {
+    for (int i = 0; i < iterations && !long_loop_interrupted(); i++) {
         if (limited || safe) save_bead_positions();
         mangle_knot_once(angle);
         if (safe) {

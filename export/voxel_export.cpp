@@ -142,6 +142,12 @@ static int ovoxel_command(char argv[][kWordSize], int* ints, double* doubles, un
         report_message("!ovoxel needs a positive grid size");
         return 1;
     }
+    // A slice of dim x dim bytes is held at once, and dim files of it are written.
+    constexpr int kMaxGrid = 4096;
+    if (dim > kMaxGrid) {
+        report_format("!ovoxel grid size %d is more than %d", dim, kMaxGrid);
+        return 1;
+    }
     if (knot.bead_count < 1) {
         report_message("!no beads: the potential has nothing to sample");
         return 1;

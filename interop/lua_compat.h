@@ -8,11 +8,23 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "core/interrupt_check.h"
+
+// Lua code polls the program's interrupt check through a count hook: a loop that never ends
+// stops at the interrupt with an error its caller reports, and the program goes on.
+inline void lua_interrupt_hook(lua_State* L, lua_Debug*) {
+    if (interrupt_requested_now()) luaL_error(L, "interrupted");
+}
+constexpr int kLuaInterruptCount = 10000;  // instructions between two polls
+
 // A fresh state with every standard library open (base, package, coroutine, table, io, os,
-// string, math, utf8, debug); null when no memory is left.
+// string, math, utf8, debug) and the interrupt hook set; null when no memory is left.
 inline lua_State* new_lua_state_with_libraries() {
     lua_State* L = luaL_newstate();
-    if (L) luaL_openlibs(L);
+    if (L) {
+        luaL_openlibs(L);
+        lua_sethook(L, lua_interrupt_hook, LUA_MASKCOUNT, kLuaInterruptCount);
+    }
     return L;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/interrupt_check.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -354,7 +355,7 @@ int bfacf_step(ClkEngine* engine) {
 long long bfacf_steps(ClkEngine* engine, long long n) {
     LocalRandom rng{current_seed()};
     long long made = 0;
-    for (long long i = 0; i < n; i++) made += step_once(engine, rng);
+    for (long long i = 0; i < n && !long_loop_interrupted(); i++) made += step_once(engine, rng);
     resume_random_state(rng.seed);
     return made;
 }

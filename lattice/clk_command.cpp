@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/interrupt_check.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/output.h"
@@ -144,6 +145,10 @@ static void step_batch(ClkStepFunction step, int n) {
     bool search = search_on();
     for (int i = 0; i < n; i++) {
         step(clk_engine);
+        if (long_loop_interrupted()) {
+            report_format("!lattice moves interrupted after %d of %d", i + 1, n);
+            break;
+        }
         if (!search) continue;
         int edges = clk_engine->edge_count;
         if (edges < clk_settings.minimum_length_seen) clk_settings.minimum_length_seen = edges;
@@ -273,7 +278,8 @@ void set_lattice_size(int x, int y, int z, int count) {
             report_message("!size of lattice too small in one direction");
             return;
         }
-        if (static_cast<int64_t>(x) * y * z > 1000000000) {
+        // In doubles: three sides near the int range overflow even a 64-bit product.
+        if (static_cast<double>(x) * y * z > 1000000000.0) {
             report_message("!lattice too large!");
             return;
         }
@@ -379,7 +385,7 @@ static int sub_tstep(const ClkArgs& a) {
     long long made = 0;
     if (step == bfacf_step) made = bfacf_steps(clk_engine, n);
     else
-        for (int i = 0; i < n; i++) made += step(clk_engine);
+        for (int i = 0; i < n && !long_loop_interrupted(); i++) made += step(clk_engine);
     double dt = elapsed_seconds() - t0;
     print_format("%lld moves in %s (%.1f moves per second)\n", made, format_duration(dt).c_str(),
                  dt > 0 ? made / dt : 0.0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -261,6 +262,14 @@ void print_lattice_path(const double* values, int n) {
     }
     IVec3 a = {round_to_int(values[0]), round_to_int(values[1]), round_to_int(values[2])};
     IVec3 b = {round_to_int(values[3]), round_to_int(values[4]), round_to_int(values[5])};
+    // The path holds every site between the ends: its length is checked, in 64 bits, before it is made.
+    constexpr long long kMaxPathSites = 1000000;
+    long long sites = 1 + std::llabs(static_cast<long long>(b.x) - a.x) + std::llabs(static_cast<long long>(b.y) - a.y) +
+                      std::llabs(static_cast<long long>(b.z) - a.z);
+    if (sites > kMaxPathSites) {
+        report_format("!a lattice path of %lld sites is more than %lld", sites, kMaxPathSites);
+        return;
+    }
     for (const IVec3& p : lattice_axis_path(a, b)) print_format("%d %d %d\n", p.x, p.y, p.z);
 }
 

@@ -134,7 +134,8 @@ void swirl_command_body(char argv[][kWordSize], const int* ints, const double* d
             if (e != 0) swirl_knot('y', doubles[1] / e);
         } else if (std::isdigit(static_cast<unsigned char>(w1[0])) || w1[0] == '\\') {
             // 0, 1, 2 name x, y, z; other numbers name no axis.
-            int code = 'x' + ints[0];
+            // In 64 bits: a typed axis number near the int range must not overflow the sum.
+            long long code = 'x' + static_cast<long long>(ints[0]);
             swirl_knot(code >= 'x' && code <= 'z' ? static_cast<char>(code) : '?', doubles[1]);
         } else {
             swirl_knot(w1[0], doubles[1]);

@@ -369,6 +369,15 @@ static int tsolver_dispatch(char argv[][kWordSize], int* ints, int argc) {
         default: break;
     }
     if (argc == 4) {
+        // The solver negates the numbers and adds them in int: each is bounded so that those
+        // stay in range.
+        constexpr int kMaxTangleNumber = 1000000000;
+        for (int k = 0; k < 4; k++)
+            if (ints[k] < -kMaxTangleNumber || ints[k] > kMaxTangleNumber) {
+                report_format("!tsolver numbers lie between %d and %d, not %d", -kMaxTangleNumber, kMaxTangleNumber,
+                              ints[k]);
+                return 0;
+            }
         knot.cluster_count = 0;
         set_solution_buttons_visible(0);
         s.A = ints[0], s.B = ints[1], s.Z = ints[2], s.V = ints[3];

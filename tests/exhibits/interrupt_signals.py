@@ -3,7 +3,8 @@
 
 A hang-up runs the numbered interrupt file from the working directory, deletes it and advances
 the number; with no such file it only interrupts; user signal 2 stops a running relaxation; in
-secure mode nothing is installed, so a hang-up ends the program as it would any other.
+secure mode nothing is installed, so a hang-up ends the program as it would any other; the long
+loops (Lua, lattice batches, until, repetitions) stop at user signal 2.
 """
 import os, queue, signal, subprocess, sys, tempfile, threading, time
 
@@ -122,6 +123,30 @@ def stop_relaxation(binary):
     check(p.finish() == 0, "the program exits normally after the stopped relaxation")
 
 
+def stop_long_loops(binary):
+    """Lua code, a lattice batch, an until loop and a repetition: each stops at user signal 2
+    (sent once the line that starts it has been seen) and the program answers the next command."""
+    work = tempfile.mkdtemp(prefix="qxint-")
+    p = Program(binary, work)
+    p.send("verbose = 0")
+    p.send("bfacf news NNEESSWW")
+    loops = [
+        ("lua", "lua . while true do end", "interrupted"),
+        ("bfacf", "bfacf step 300000000", "lattice moves interrupted"),
+        ("until", "until nbeads 0 nop", "interrupted after"),
+        ("repeat", "#2000000000 nop", None),
+    ]
+    for name, line, said in loops:
+        # Lua's flush hands the marker out before the loop holds the program.
+        p.send("echo start-%s; lua . io.flush(); %s" % (name, line))
+        p.wait_for("start-%s" % name)
+        p.proc.send_signal(signal.SIGUSR2)
+        p.send("echo after-%s" % name)
+        seen = p.wait_for("after-%s" % name)
+        check(said is None or said in seen, "the %s loop says it was interrupted: %s" % (name, seen))
+    check(p.finish() == 0, "the program exits normally after the stopped loops")
+
+
 def secure_mode(binary):
     work = tempfile.mkdtemp(prefix="qxint-")
     with open(os.path.join(work, "qx-int.qxs00"), "w") as f:
@@ -137,7 +162,7 @@ def secure_mode(binary):
 
 def main():
     binary = sys.argv[1]
-    for test in (numbered_files, stop_relaxation, secure_mode):
+    for test in (numbered_files, stop_relaxation, stop_long_loops, secure_mode):
         try:
             test(binary)
         except Exception as e:  # a hung or dead program is a failure of that test
