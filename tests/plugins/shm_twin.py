@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The shared-memory twin for real: `quixoran -shm` forks under the test display; a start script runs
-`shm update` every 0.1 s through the timed commands, and the parent's standard input is a pipe. What
-the child runs is seen in the files its commands write; speech goes to a stand-in speech program
-that writes its text to a file. The parent relays its lines through the shared page, and the child
-runs them in the closed world: what they do is seen in the output. Checks the exit statuses
-(parent 102, child 0) and that no semaphore name is left in /dev/shm.
+`shm update` every 0.1 s through the timed commands, and the parent's standard input is a pipe. The
+parent relays its lines through the shared page and the child runs them in the closed world, so
+what they do is seen in the output (and no file they name appears); speech goes to a stand-in
+speech program that writes its text to a file. Checks the exit statuses (parent 102, child 0) and
+that no semaphore name is left in /dev/shm.
 
 usage: shm_twin.py QUIXORAN_BINARY      (exits 77, skipped, without a display)
 """
