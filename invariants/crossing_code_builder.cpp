@@ -85,7 +85,8 @@ std::string gauss_code_from_point_lists(const std::vector<std::vector<Vec3>>& li
             if (next_bead[static_cast<size_t>(k)] != k) segments.add(k, next_bead[static_cast<size_t>(k)], c);
     CrossingPairRule all;
     find_crossing_pairs(search, projected.data(), segments, all);
-    build_crossing_records(crossing_set, search, depths.data(), positions.data(), segments, beads);
+    build_crossing_records(crossing_set, search, [this_depths = depths.data()](int b) { return this_depths[b]; },
+                           positions.data(), segments, beads);
     label_crossing_passages(crossing_set, first_beads.data(), last_beads.data(), comps);
 
     std::string code;

@@ -1,7 +1,8 @@
 // The crossing search: segment pairs bucketed on a uniform grid over the projection, tested with
 // exact orientation signs, then turned into records threaded in finding order and along every
 // segment. This is the hot loop of every crossing measure: it allocates only when a search needs
-// more room than any before it.
+// more room than any before it (past 2^17 segments the grid goes band by band of rows and is
+// given back after the search, and no segment keeps a box: boxes come from the points).
 //
 // Grid: the cell side is the larger of the mean projected segment extent and sqrt(area / 2S), so
 // a segment covers a few cells and there are at most about 2S cells. Each pair whose boxes meet
@@ -201,44 +202,49 @@ inline double nudge(uint64_t b, uint64_t salt) {
     return static_cast<double>(z >> 11) * (2.0 / 9007199254740992.0) - 1.0;
 }
 
+// The projected box of segment k, taken from its two points each time it is needed: a copy of
+// every box would cost more memory than the whole knot's coordinates.
+struct SegmentBox {
+    double lx, hx, ly, hy;
+};
+inline SegmentBox segment_box(const Vec3* P, const CrossingSegments& sg, size_t k) {
+    const Vec3& a = P[sg.start[k]];
+    const Vec3& b = P[sg.end[k]];
+    return SegmentBox{a.x < b.x ? a.x : b.x, a.x < b.x ? b.x : a.x, a.y < b.y ? a.y : b.y, a.y < b.y ? b.y : a.y};
+}
+inline bool boxes_apart(const SegmentBox& p, const SegmentBox& q) {
+    return q.lx > p.hx || p.lx > q.hx || q.ly > p.hy || p.ly > q.hy;
+}
+
+// Segments per band of grid rows: the grid is filled and searched one band at a time, so its
+// cells and entries stay a small part of the knot's size whatever the number of segments.
+constexpr long long kSegmentsPerBand = 1LL << 17;
+
 template <bool kKeep>
 int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& sg, const CrossingPairRule& rule) {
     search.hits.clear();
     const int n = sg.size();
     if (n < 2) return 0;
     const size_t N = static_cast<size_t>(n);
-    search.lo_x.resize(N);
-    search.hi_x.resize(N);
-    search.lo_y.resize(N);
-    search.hi_y.resize(N);
     double gx0 = HUGE_VAL, gx1 = -HUGE_VAL, gy0 = HUGE_VAL, gy1 = -HUGE_VAL, extent = 0.0;
     for (size_t k = 0; k < N; k++) {
-        const Vec3& a = P[sg.start[k]];
-        const Vec3& b = P[sg.end[k]];
-        double lx = a.x < b.x ? a.x : b.x, hx = a.x < b.x ? b.x : a.x;
-        double ly = a.y < b.y ? a.y : b.y, hy = a.y < b.y ? b.y : a.y;
-        search.lo_x[k] = lx;
-        search.hi_x[k] = hx;
-        search.lo_y[k] = ly;
-        search.hi_y[k] = hy;
-        if (lx < gx0) gx0 = lx;
-        if (hx > gx1) gx1 = hx;
-        if (ly < gy0) gy0 = ly;
-        if (hy > gy1) gy1 = hy;
-        extent += (hx - lx > hy - ly) ? hx - lx : hy - ly;
+        const SegmentBox q = segment_box(P, sg, k);
+        if (q.lx < gx0) gx0 = q.lx;
+        if (q.hx > gx1) gx1 = q.hx;
+        if (q.ly < gy0) gy0 = q.ly;
+        if (q.hy > gy1) gy1 = q.hy;
+        extent += (q.hx - q.lx > q.hy - q.ly) ? q.hx - q.lx : q.hy - q.ly;
     }
-    const double* lox = search.lo_x.data();
-    const double* hix = search.hi_x.data();
-    const double* loy = search.lo_y.data();
-    const double* hiy = search.hi_y.data();
     int count = 0;
 
     if (n <= kBruteForceSegments || !(gx1 - gx0 < HUGE_VAL) || !(gy1 - gy0 < HUGE_VAL)) {
-        for (int i = 0; i < n; i++)
+        for (int i = 0; i < n; i++) {
+            const SegmentBox bi = segment_box(P, sg, static_cast<size_t>(i));
             for (int j = i + 1; j < n; j++) {
-                if (lox[j] > hix[i] || lox[i] > hix[j] || loy[j] > hiy[i] || loy[i] > hiy[j]) continue;
+                if (boxes_apart(bi, segment_box(P, sg, static_cast<size_t>(j)))) continue;
                 try_pair<kKeep>(search, P, sg, rule, i, j, count);
             }
+        }
         return count;
     }
 
@@ -259,8 +265,9 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
             const double inv = 1.0 / h;
             long long total = 0;
             for (size_t k = 0; k < N && total <= most_entries; k++) {
-                long long x0 = static_cast<long long>((lox[k] - gx0) * inv), x1 = static_cast<long long>((hix[k] - gx0) * inv);
-                long long y0 = static_cast<long long>((loy[k] - gy0) * inv), y1 = static_cast<long long>((hiy[k] - gy0) * inv);
+                const SegmentBox q = segment_box(P, sg, k);
+                long long x0 = static_cast<long long>((q.lx - gx0) * inv), x1 = static_cast<long long>((q.hx - gx0) * inv);
+                long long y0 = static_cast<long long>((q.ly - gy0) * inv), y1 = static_cast<long long>((q.hy - gy0) * inv);
                 total += (x1 - x0 + 1) * (y1 - y0 + 1);
             }
             if (total <= most_entries) break;
@@ -277,53 +284,68 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         int c = static_cast<int>((y - gy0) * inv);
         return c < 0 ? 0 : (c > cy_max ? cy_max : c);
     };
-    search.cell_lo_x.resize(N);
-    search.cell_hi_x.resize(N);
-    search.cell_lo_y.resize(N);
-    search.cell_hi_y.resize(N);
-    const size_t cells = static_cast<size_t>(nx * ny);
-    search.cell_start.assign(cells + 1, 0);
-    int* start = search.cell_start.data();
-    size_t entries = 0;
-    for (size_t k = 0; k < N; k++) {
-        int x0 = cell_x(lox[k]), x1 = cell_x(hix[k]), y0 = cell_y(loy[k]), y1 = cell_y(hiy[k]);
-        search.cell_lo_x[k] = x0;
-        search.cell_hi_x[k] = x1;
-        search.cell_lo_y[k] = y0;
-        search.cell_hi_y[k] = y1;
-        for (int cy = y0; cy <= y1; cy++)
-            for (int cx = x0; cx <= x1; cx++) start[static_cast<size_t>(cy) * static_cast<size_t>(nx) + cx + 1]++;
-        entries += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1);
-    }
-    for (size_t c = 0; c < cells; c++) start[c + 1] += start[c];
-    search.cell_entries.resize(entries);
-    int* entry = search.cell_entries.data();
-    const int* clx = search.cell_lo_x.data();
-    const int* chx = search.cell_hi_x.data();
-    const int* cly = search.cell_lo_y.data();
-    const int* chy = search.cell_hi_y.data();
-    // Filling moves each cell's start to its end; the shift afterwards puts the starts back.
-    for (size_t k = 0; k < N; k++)
-        for (int cy = cly[k]; cy <= chy[k]; cy++)
-            for (int cx = clx[k]; cx <= chx[k]; cx++)
-                entry[start[static_cast<size_t>(cy) * static_cast<size_t>(nx) + cx]++] = static_cast<int>(k);
-    for (size_t c = cells; c > 0; c--) start[c] = start[c - 1];
-    start[0] = 0;
+    const long long bands = (n + kSegmentsPerBand - 1) / kSegmentsPerBand < ny ? (n + kSegmentsPerBand - 1) / kSegmentsPerBand : ny;
+    const int rows_per_band = static_cast<int>((ny + bands - 1) / bands);
+    const size_t row = static_cast<size_t>(nx);
+    for (int r0 = 0; r0 <= cy_max; r0 += rows_per_band) {
+        const int r1 = r0 + rows_per_band - 1 < cy_max ? r0 + rows_per_band - 1 : cy_max;
+        const size_t cells = static_cast<size_t>(r1 - r0 + 1) * row;
+        search.cell_start.assign(cells + 1, 0);
+        int* start = search.cell_start.data();
+        size_t entries = 0;
+        for (size_t k = 0; k < N; k++) {
+            const SegmentBox q = segment_box(P, sg, k);
+            int y0 = cell_y(q.ly), y1 = cell_y(q.hy);
+            if (y1 < r0 || y0 > r1) continue;
+            if (y0 < r0) y0 = r0;
+            if (y1 > r1) y1 = r1;
+            const int x0 = cell_x(q.lx), x1 = cell_x(q.hx);
+            for (int cy = y0; cy <= y1; cy++)
+                for (int cx = x0; cx <= x1; cx++) start[static_cast<size_t>(cy - r0) * row + cx + 1]++;
+            entries += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1);
+        }
+        if (entries == 0) continue;
+        for (size_t c = 0; c < cells; c++) start[c + 1] += start[c];
+        search.cell_entries.resize(entries);
+        int* entry = search.cell_entries.data();
+        // Filling moves each cell's start to its end; the shift afterwards puts the starts back.
+        for (size_t k = 0; k < N; k++) {
+            const SegmentBox q = segment_box(P, sg, k);
+            int y0 = cell_y(q.ly), y1 = cell_y(q.hy);
+            if (y1 < r0 || y0 > r1) continue;
+            if (y0 < r0) y0 = r0;
+            if (y1 > r1) y1 = r1;
+            const int x0 = cell_x(q.lx), x1 = cell_x(q.hx);
+            for (int cy = y0; cy <= y1; cy++)
+                for (int cx = x0; cx <= x1; cx++) entry[start[static_cast<size_t>(cy - r0) * row + cx]++] = static_cast<int>(k);
+        }
+        for (size_t c = cells; c > 0; c--) start[c] = start[c - 1];
+        start[0] = 0;
 
-    for (int cy = 0; cy <= cy_max; cy++)
-        for (int cx = 0; cx <= cx_max; cx++) {
-            const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx) + cx;
-            const int e0 = start[c], e1 = start[c + 1];
-            for (int a = e0; a < e1; a++) {
-                const int i = entry[a];
-                for (int b = a + 1; b < e1; b++) {
-                    const int j = entry[b];  // j > i: cells are filled in segment order
-                    if (lox[j] > hix[i] || lox[i] > hix[j] || loy[j] > hiy[i] || loy[i] > hiy[j]) continue;
-                    if ((clx[i] > clx[j] ? clx[i] : clx[j]) != cx || (cly[i] > cly[j] ? cly[i] : cly[j]) != cy) continue;
-                    try_pair<kKeep>(search, P, sg, rule, i, j, count);
+        for (int cy = r0; cy <= r1; cy++)
+            for (int cx = 0; cx <= cx_max; cx++) {
+                const size_t c = static_cast<size_t>(cy - r0) * row + cx;
+                const int e0 = start[c], e1 = start[c + 1];
+                for (int a = e0; a < e1; a++) {
+                    const int i = entry[a];
+                    const SegmentBox bi = segment_box(P, sg, static_cast<size_t>(i));
+                    const int ix = cell_x(bi.lx), iy = cell_y(bi.ly);
+                    for (int b = a + 1; b < e1; b++) {
+                        const int j = entry[b];  // j > i: cells are filled in segment order
+                        const SegmentBox bj = segment_box(P, sg, static_cast<size_t>(j));
+                        if (boxes_apart(bi, bj)) continue;
+                        const int jx = cell_x(bj.lx), jy = cell_y(bj.ly);
+                        if ((ix > jx ? ix : jx) != cx || (iy > jy ? iy : jy) != cy) continue;
+                        try_pair<kKeep>(search, P, sg, rule, i, j, count);
+                    }
                 }
             }
-        }
+    }
+    if (n > kSegmentsPerBand) {
+        // A knot this large would keep tens of megabytes of grid between searches.
+        std::vector<int>().swap(search.cell_start);
+        std::vector<int>().swap(search.cell_entries);
+    }
     if (kKeep)
         std::sort(search.hits.begin(), search.hits.end(),
                   [](const CrossingHit& p, const CrossingHit& q) { return p.i != q.i ? p.i < q.i : p.j < q.j; });
@@ -415,16 +437,15 @@ void CrossingSet::clear(int beads) {
     writhe = 0;
     size_t n = beads > 0 ? static_cast<size_t>(beads) : 0;
     if (segment_head.size() < n) segment_head.resize(n);
-    if (segment_count.size() < n) segment_count.resize(n);
-    std::fill(segment_head.begin(), segment_head.begin() + static_cast<long>(n), nullptr);
-    std::fill(segment_count.begin(), segment_count.begin() + static_cast<long>(n), 0);
+    std::fill(segment_head.begin(), segment_head.begin() + static_cast<long>(n), -1);
 }
 
 void CrossingSet::release() {
     *this = CrossingSet();
 }
 
-void build_crossing_records(CrossingSet& set, const CrossingSearch& search, const double* depth, const Vec3* heights,
+void build_crossing_records(CrossingSet& set, const CrossingSearch& search, const std::function<double(int)>& depth,
+                            const Vec3* heights,
                             const CrossingSegments& sg, int beads) {
     set.clear(beads);
     const Vec3* P = search.points;
@@ -434,8 +455,8 @@ void build_crossing_records(CrossingSet& set, const CrossingSearch& search, cons
         const CrossingHit& hit = hits[k];
         const int bi = sg.start[static_cast<size_t>(hit.i)], ei = sg.end[static_cast<size_t>(hit.i)];
         const int bj = sg.start[static_cast<size_t>(hit.j)], ej = sg.end[static_cast<size_t>(hit.j)];
-        const double di = (1.0 - hit.s) * depth[bi] + hit.s * depth[ei];
-        const double dj = (1.0 - hit.t) * depth[bj] + hit.t * depth[ej];
+        const double di = (1.0 - hit.s) * depth(bi) + hit.s * depth(ei);
+        const double dj = (1.0 - hit.t) * depth(bj) + hit.t * depth(ej);
         const bool i_over = di > dj;
         const int o0 = i_over ? bi : bj, o1 = i_over ? ei : ej;
         const int u1 = i_over ? ej : ei;
@@ -502,11 +523,11 @@ void build_crossing_records(CrossingSet& set, const CrossingSearch& search, cons
     for (size_t k = entries.size(); k-- > 0;) {
         const CrossingThreadEntry& e = entries[k];
         CrossingRecord* r = &set.records[static_cast<size_t>(e.id)];
-        CrossingRecord*& head = set.segment_head[static_cast<size_t>(e.bead)];
-        if (r->over_segment == e.bead) r->next_along_over = head;
-        else r->next_along_under = head;
-        head = r;
-        set.segment_count[static_cast<size_t>(e.bead)]++;
+        int& head = set.segment_head[static_cast<size_t>(e.bead)];
+        CrossingRecord* after = head < 0 ? nullptr : &set.records[static_cast<size_t>(head)];
+        if (r->over_segment == e.bead) r->next_along_over = after;
+        else r->next_along_under = after;
+        head = e.id;
     }
 }
 

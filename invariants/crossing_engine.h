@@ -4,6 +4,7 @@
 // It owns no knot: callers hand it projected points, depths and the list of segments.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,12 +94,10 @@ struct CrossingEvent {
     int first, second;
 };
 
-// Scratch of the search (the grid, the segment boxes, the events); it keeps its room between
+// Scratch of the search (one band of the grid, the events); it keeps its room between
 // searches. points is what the last search decided on: the caller's points, or the nudged copy
 // when several strands met in one point.
 struct CrossingSearch {
-    std::vector<double> lo_x, hi_x, lo_y, hi_y;
-    std::vector<int> cell_lo_x, cell_hi_x, cell_lo_y, cell_hi_y;
     std::vector<int> cell_start, cell_entries;
     std::vector<CrossingHit> hits;
     std::vector<CrossingEvent> events;
@@ -117,29 +116,31 @@ int find_crossing_pairs(CrossingSearch& search, const Vec3* projected, const Cro
 int count_crossing_pairs(CrossingSearch& search, const Vec3* projected, const CrossingSegments& segments);
 
 // The crossing list of one search: records in id order, the finding-order thread, and for every
-// bead the head and length of the thread along its segment.
+// bead the head of the thread along its segment (an index into records, -1 for none).
 struct CrossingSet {
     std::vector<CrossingRecord> records;
     CrossingRecord* head = nullptr;
     CrossingRecord* tail = nullptr;
     unsigned count = 0;
     int writhe = 0;
-    std::vector<CrossingRecord*> segment_head;  // per bead
-    std::vector<int> segment_count;             // per bead
+    std::vector<int> segment_head;  // per bead
     std::vector<CrossingThreadEntry> thread_entries;
     // Empties the list; the per-bead threads are emptied for the first `beads` beads.
     void clear(int beads);
     void release();
-    CrossingRecord* segment_list(int bead) const { return segment_head[static_cast<size_t>(bead)]; }
+    CrossingRecord* segment_list(int bead) const {
+        const int k = segment_head[static_cast<size_t>(bead)];
+        return k < 0 ? nullptr : const_cast<CrossingRecord*>(&records[static_cast<size_t>(k)]);
+    }
 };
 
 // Makes the records of search.hits (in their order, so ids follow finding order): the larger
-// interpolated depth is over (equal depths: segment j), the sign by the right-hand rule in the
+// interpolated depth is over (equal depths: segment j; depth(b) is the depth of bead b), the sign by the right-hand rule in the
 // projection plane, the marker angle, the mean height from the space z of `heights`; then
 // threads each segment's records by ascending parameter (a tie puts the later record first).
 // The per-bead arrays are sized for `beads` beads.
 // The signs and angles come from the points the search decided on (search.points).
-void build_crossing_records(CrossingSet& set, const CrossingSearch& search, const double* depth,
+void build_crossing_records(CrossingSet& set, const CrossingSearch& search, const std::function<double(int)>& depth,
                             const Vec3* heights, const CrossingSegments& segments, int beads);
 
 // Passage labels and crossing numbers: walk the components (first..last bead each) and every

@@ -10,6 +10,7 @@
 #include "invariants/crossings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/clock.h"
@@ -30,10 +31,13 @@ namespace {
 
 int projection_choice = kXingZ;
 
-// Per-bead scratch: projected points (third coordinate 0) and depths; room for beads + 20.
+// Per-bead scratch: projected points (third coordinate 0) of the projections that are not the
+// knot's own x and y, sized when first needed. Depths are taken from the knot where a crossing
+// needs them.
 std::vector<Vec3> projected;
-std::vector<double> depths;
-int scratch_capacity = 0;
+// The points the last pair search was handed: projected.data(), or the knot's own positions for
+// the z and test projections, whose plane points are the beads' x and y.
+const Vec3* searched_points = nullptr;
 
 CrossingSegments segments;
 CrossingSearch search;
@@ -97,23 +101,65 @@ inline void project_point(int choice, const Vec3& p, Vec3* out, double* depth) {
 
 int projected_tilt = 0;  // the tilt of the points now in `projected`
 
-void project_beads(int choice, int k = 0) {
+void room_for_projected(int n) {
+    if (projected.size() < static_cast<size_t>(n)) projected.resize(static_cast<size_t>(n) + 20);
+}
+
+// The points of the chosen projection in tilt k: the knot's own positions where they are the
+// plane points already, else the projection into `projected`.
+const Vec3* project_beads(int choice, int k = 0) {
     const int n = knot.bead_count;
     const Vec3* p = knot.bead_positions;
-    Vec3* out = projected.data();
-    double* d = depths.data();
     projected_tilt = k;
+    if (k == 0 && (choice == kXingZ || choice == kXingTest)) return searched_points = p;
+    room_for_projected(n);
+    Vec3* out = projected.data();
+    searched_points = out;
+    double depth;
     if (choice == kXingView) {
         mark_camera_matrices_stale();  // the camera may have moved since the matrices were read
         for (int b = 0; b < n; b++) {
             double world[3] = {p[b].x, p[b].y, p[b].z}, screen[3];
             project_to_window(world, screen);
             set_vector(&out[b], screen[0], screen[1], 0.0);
-            d[b] = -screen[2];
         }
-        return;
+        return out;
     }
-    for (int b = 0; b < n; b++) project_point(choice, turned(p[b], k), &out[b], &d[b]);
+    for (int b = 0; b < n; b++) project_point(choice, turned(p[b], k), &out[b], &depth);
+    return out;
+}
+
+// The depth of bead b in the projection and tilt of the last search, computed as the
+// projection computes it.
+double bead_depth(int choice, int b) {
+    const Vec3& p = knot.bead_positions[b];
+    if (choice == kXingView) {
+        double world[3] = {p.x, p.y, p.z}, screen[3];
+        project_to_window(world, screen);
+        return -screen[2];
+    }
+    Vec3 q;
+    double depth;
+    project_point(choice, turned(p, projected_tilt), &q, &depth);
+    return depth;
+}
+
+// A fingerprint of the beads' plane coordinates, for the kept search over the knot's own
+// positions (there is no copy to compare with).
+uint64_t plane_fingerprint(const Vec3* p, int n) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(n);
+    for (int b = 0; b < n; b++) {
+        uint64_t w[2];
+        std::memcpy(&w[0], &p[b].x, 8);
+        std::memcpy(&w[1], &p[b].y, 8);
+        for (uint64_t z : w) {
+            z += h + 0x9E3779B97F4A7C15ull;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            h = z ^ (z >> 31);
+        }
+    }
+    return h;
 }
 
 // The segments of the current knot in walker order (self-loops of one-bead components left out).
@@ -129,21 +175,26 @@ void collect_segments() {
 // one search per crossing command instead of two.
 bool kept_search_valid = false;
 int kept_projection = -1;
+uint64_t kept_fingerprint = 0;
 
-// The kept pairs still describe the knot: its beads project to the kept points and depths, and
-// its segments are the kept ones (compared exactly, so any change in between is caught).
+// The kept pairs still describe the knot: its beads project to the kept points (compared
+// exactly, or by fingerprint where the points were the knot's own), and its segments are the
+// kept ones (compared exactly). Depths are read from the knot when the records are made.
 bool kept_search_fits() {
-    if (!kept_search_valid || kept_projection != projection_choice || search.points != projected.data()) return false;
+    if (!kept_search_valid || kept_projection != projection_choice || search.points != searched_points) return false;
     const int n = knot.bead_count;
-    if (static_cast<size_t>(n) > projected.size() || segments.incoming.size() != static_cast<size_t>(n)) return false;
+    if (segments.incoming.size() != static_cast<size_t>(n)) return false;
     const Vec3* p = knot.bead_positions;
-    for (int b = 0; b < n; b++) {
-        Vec3 q;
-        double depth;
-        project_point(projection_choice, turned(p[b], projected_tilt), &q, &depth);
-        if (!(projected[static_cast<size_t>(b)].x == q.x && projected[static_cast<size_t>(b)].y == q.y &&
-              depths[static_cast<size_t>(b)] == depth))
-            return false;
+    if (searched_points == p) {
+        if (projected_tilt != 0 || plane_fingerprint(p, n) != kept_fingerprint) return false;
+    } else {
+        if (searched_points != projected.data() || static_cast<size_t>(n) > projected.size()) return false;
+        for (int b = 0; b < n; b++) {
+            Vec3 q;
+            double depth;
+            project_point(projection_choice, turned(p[b], projected_tilt), &q, &depth);
+            if (!(projected[static_cast<size_t>(b)].x == q.x && projected[static_cast<size_t>(b)].y == q.y)) return false;
+        }
     }
     size_t k = 0;
     bool same = true;
@@ -196,17 +247,13 @@ void size_crossing_arrays(int n) {
     if (n < 1) {
         kept_search_valid = false;
         std::vector<Vec3>().swap(projected);
-        std::vector<double>().swap(depths);
-        scratch_capacity = 0;
+        searched_points = nullptr;
         search.release();
         crossing_set.release();
         segments = CrossingSegments();
         return;
     }
-    if (n <= scratch_capacity) return;
-    scratch_capacity = n + 20;
-    projected.resize(static_cast<size_t>(scratch_capacity));
-    depths.resize(static_cast<size_t>(scratch_capacity));
+    // The projected points are sized by the projections that need them.
 }
 
 void reset_crossing_finder() {
@@ -217,14 +264,14 @@ void reset_crossing_finder() {
 // The pair search of the chosen projection in the first view that is a knot diagram: the
 // projection itself, else the turned views (not for "view", the window's own projection, which
 // stays as the user sees it), else the last one with its points nudged. Leaves the points it
-// searched in `projected`; the segments must have been collected.
+// searched in `searched_points`; the segments must have been collected.
 int search_generic_view(const CrossingPairRule& rule) {
     const int tilts = projection_choice == kXingView ? 1 : kTilts;
     int n = 0;
     for (int k = 0; k < tilts; k++) {
-        project_beads(projection_choice, k);
-        n = find_crossing_pairs(search, projected.data(), segments, rule);
-        if (search.points == projected.data()) break;
+        const Vec3* points = project_beads(projection_choice, k);
+        n = find_crossing_pairs(search, points, segments, rule);
+        if (search.points == points) break;
     }
     return n;
 }
@@ -241,9 +288,10 @@ static int crossings_for_check() {
     collect_segments();
     CrossingPairRule all;
     int n = search_generic_view(all);
-    if (search.points != projected.data()) return crossings_in_direction(z);
+    if (search.points != searched_points) return crossings_in_direction(z);
     kept_search_valid = true;
     kept_projection = projection_choice;
+    if (searched_points == knot.bead_positions) kept_fingerprint = plane_fingerprint(knot.bead_positions, knot.bead_count);
     return n;
 }
 
@@ -296,8 +344,9 @@ int find_crossings_with(bool intercomponent_only, int* matrix, int n) {
         rule.component_hi = boxes.hi.data();
     }
     if (!kept) search_generic_view(rule);
-    build_crossing_records(crossing_set, search, depths.data(), knot.bead_positions, segments,
-                           knot.bead_count);
+    const int choice = projection_choice;
+    build_crossing_records(crossing_set, search, [choice](int b) { return bead_depth(choice, b); },
+                           knot.bead_positions, segments, knot.bead_count);
     if (projected_tilt != 0) {
         // Found in a turned view: each crossing point is given in the chosen projection's plane,
         // where the over strand passes it.
@@ -342,12 +391,13 @@ CrossingSet& current_crossing_set() { return crossing_set; }
 
 CrossingRecord* segment_crossings(int bead) {
     if (bead < 0 || static_cast<size_t>(bead) >= crossing_set.segment_head.size()) return nullptr;
-    return crossing_set.segment_head[static_cast<size_t>(bead)];
+    return crossing_set.segment_list(bead);
 }
 
 int segment_crossing_count(int bead) {
-    if (bead < 0 || static_cast<size_t>(bead) >= crossing_set.segment_count.size()) return 0;
-    return crossing_set.segment_count[static_cast<size_t>(bead)];
+    int n = 0;
+    for (const CrossingRecord* r = segment_crossings(bead); r; r = next_on_segment(r, bead)) n++;
+    return n;
 }
 
 int crossing_count() {
@@ -391,6 +441,8 @@ int crossings_in_direction(const Vec3& d) {
     const Vec3* p = knot.bead_positions;
     collect_segments();
     int n = 0;
+    room_for_projected(knot.bead_count);
+    searched_points = projected.data();
     // In turned views where this one is no diagram (see search_generic_view).
     for (int k = 0; k < kTilts; k++) {
         projected_tilt = k;
