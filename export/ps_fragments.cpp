@@ -212,8 +212,8 @@ int add_crossing_markers(bool store) {
     const double degrees = 180.0 / M_PI;
     for (int h = 0; h < found; h++) {
         const CrossingHit& hit = search.hits[static_cast<size_t>(h)];
-        const int a0 = segments.start[static_cast<size_t>(hit.i)], a1 = segments.end[static_cast<size_t>(hit.i)];
-        const int b0 = segments.start[static_cast<size_t>(hit.j)], b1 = segments.end[static_cast<size_t>(hit.j)];
+        const int a0 = segments.start[static_cast<size_t>(hit.i)], a1 = segments.end_of(static_cast<size_t>(hit.i));
+        const int b0 = segments.start[static_cast<size_t>(hit.j)], b1 = segments.end_of(static_cast<size_t>(hit.j));
         const double da = depth[static_cast<size_t>(a0)] + (depth[static_cast<size_t>(a1)] - depth[static_cast<size_t>(a0)]) * hit.s;
         const double db = depth[static_cast<size_t>(b0)] + (depth[static_cast<size_t>(b1)] - depth[static_cast<size_t>(b0)]) * hit.t;
         const double angle_a = std::atan2(pts[a1].y - pts[a0].y, pts[a1].x - pts[a0].x) * degrees;

@@ -140,11 +140,11 @@ int classify_pair(const Vec3* P, const int* incoming, const int* outgoing, int a
 template <bool kKeep>
 inline void try_pair(CrossingSearch& search, const Vec3* P, const CrossingSegments& sg, const CrossingPairRule& rule,
                      int i, int j, int& count) {
-    const int a0 = sg.start[static_cast<size_t>(i)], a1 = sg.end[static_cast<size_t>(i)];
-    const int b0 = sg.start[static_cast<size_t>(j)], b1 = sg.end[static_cast<size_t>(j)];
+    const int a0 = sg.start[static_cast<size_t>(i)], a1 = sg.end_of(static_cast<size_t>(i));
+    const int b0 = sg.start[static_cast<size_t>(j)], b1 = sg.end_of(static_cast<size_t>(j));
     if (a1 == b0 || b1 == a0) return;  // adjacent segments share a bead
     if (rule.intercomponent_only) {
-        const int ci = sg.component[static_cast<size_t>(i)], cj = sg.component[static_cast<size_t>(j)];
+        const int ci = sg.component_of(static_cast<size_t>(i)), cj = sg.component_of(static_cast<size_t>(j));
         if (ci == cj) return;
         if (rule.component_lo &&
             !boxes_meet_3d(rule.component_lo[ci], rule.component_hi[ci], rule.component_lo[cj], rule.component_hi[cj]))
@@ -209,7 +209,7 @@ struct SegmentBox {
 };
 inline SegmentBox segment_box(const Vec3* P, const CrossingSegments& sg, size_t k) {
     const Vec3& a = P[sg.start[k]];
-    const Vec3& b = P[sg.end[k]];
+    const Vec3& b = P[sg.end_of(k)];
     return SegmentBox{a.x < b.x ? a.x : b.x, a.x < b.x ? b.x : a.x, a.y < b.y ? a.y : b.y, a.y < b.y ? b.y : a.y};
 }
 inline bool boxes_apart(const SegmentBox& p, const SegmentBox& q) {
@@ -391,7 +391,7 @@ int search_with_nudges(CrossingSearch& search, const Vec3* projected, const Cros
         double lo_x = HUGE_VAL, hi_x = -HUGE_VAL, lo_y = HUGE_VAL, hi_y = -HUGE_VAL;
         int beads = 0;
         for (int k = 0; k < segments.size(); k++)
-            for (int b : {segments.start[static_cast<size_t>(k)], segments.end[static_cast<size_t>(k)]}) {
+            for (int b : {segments.start[static_cast<size_t>(k)], segments.end_of(static_cast<size_t>(k))}) {
                 const Vec3& p = projected[b];
                 if (p.x < lo_x) lo_x = p.x;
                 if (p.x > hi_x) hi_x = p.x;
@@ -453,8 +453,8 @@ void build_crossing_records(CrossingSet& set, const CrossingSearch& search, cons
     set.records.resize(hits.size());
     for (size_t k = 0; k < hits.size(); k++) {
         const CrossingHit& hit = hits[k];
-        const int bi = sg.start[static_cast<size_t>(hit.i)], ei = sg.end[static_cast<size_t>(hit.i)];
-        const int bj = sg.start[static_cast<size_t>(hit.j)], ej = sg.end[static_cast<size_t>(hit.j)];
+        const int bi = sg.start[static_cast<size_t>(hit.i)], ei = sg.end_of(static_cast<size_t>(hit.i));
+        const int bj = sg.start[static_cast<size_t>(hit.j)], ej = sg.end_of(static_cast<size_t>(hit.j));
         const double di = (1.0 - hit.s) * depth(bi) + hit.s * depth(ei);
         const double dj = (1.0 - hit.t) * depth(bj) + hit.t * depth(ej);
         const bool i_over = di > dj;

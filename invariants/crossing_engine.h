@@ -41,23 +41,38 @@ inline bool is_over_on(const CrossingRecord* r, int segment) { return r->over_se
 // that starts the segment ending at b and outgoing[b] the bead that ends the segment starting at
 // b, or -1 (the ends of an open component).
 struct CrossingSegments {
-    std::vector<int> start, end, component, incoming, outgoing;
+    // The start bead of each segment; its end is outgoing[start], and its component is kept as
+    // runs of consecutive segments (first segment, component), so a segment costs one int.
+    std::vector<int> start, incoming, outgoing;
+    std::vector<int> run_first, run_component;
     // Empties the list for a model of the given number of beads.
     void begin(int beads) {
         start.clear();
-        end.clear();
-        component.clear();
+        run_first.clear();
+        run_component.clear();
         incoming.assign(beads > 0 ? static_cast<size_t>(beads) : 0, -1);
         outgoing.assign(beads > 0 ? static_cast<size_t>(beads) : 0, -1);
     }
     void add(int s, int e, int c) {
+        if (run_component.empty() || run_component.back() != c) {
+            run_first.push_back(size());
+            run_component.push_back(c);
+        }
         start.push_back(s);
-        end.push_back(e);
-        component.push_back(c);
         incoming[static_cast<size_t>(e)] = s;
         outgoing[static_cast<size_t>(s)] = e;
     }
     int size() const { return static_cast<int>(start.size()); }
+    int end_of(size_t k) const { return outgoing[static_cast<size_t>(start[k])]; }
+    int component_of(size_t k) const {
+        size_t lo = 0, hi = run_first.size();  // the last run whose first segment is <= k
+        while (hi - lo > 1) {
+            const size_t mid = (lo + hi) / 2;
+            if (static_cast<size_t>(run_first[mid]) <= k) lo = mid;
+            else hi = mid;
+        }
+        return run_component[lo];
+    }
 };
 
 // Where a crossing lies: inside both segments, or exactly at the start bead of one or both.

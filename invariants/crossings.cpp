@@ -201,7 +201,7 @@ bool kept_search_fits() {
     for_each_segment([&k, &same](int b, int c) {
         int e = knot.next_bead[b];
         if (e == b || !same) return;
-        same = k < segments.start.size() && segments.start[k] == b && segments.end[k] == e && segments.component[k] == c;
+        same = k < segments.start.size() && segments.start[k] == b && segments.end_of(k) == e && segments.component_of(k) == c;
         k++;
     });
     return same && k == segments.start.size();
