@@ -2,6 +2,10 @@
 // the loops (never in a handler), and the interrupt polls of the long-running loops.
 #include "ui/events/interrupt_file.h"
 
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -124,10 +128,37 @@ void check_for_exhibit_interrupt() {
     }
 }
 
+static Bool is_control_c(Display*, XEvent* event, XPointer keycode) {
+    return event->type == KeyPress && (event->xkey.state & ControlMask) &&
+           event->xkey.keycode == *reinterpret_cast<const KeyCode*>(keycode);
+}
+
+// Ctrl-C pressed in one of the program's windows while a loop holds the main loop. Only that key
+// is taken from the window system's queue (every other event waits for the loop's end, as
+// before), and the queue is looked at no more often than every 50 ms.
+static bool control_c_pressed() {
+    if (!graphics_enabled) return false;
+    using clock = std::chrono::steady_clock;
+    static clock::time_point last;
+    const clock::time_point now = clock::now();
+    if (now - last < std::chrono::milliseconds(50)) return false;
+    last = now;
+    Display* display = glXGetCurrentDisplay();
+    if (!display) return false;
+    static KeyCode c = 0;
+    if (!c) c = XKeysymToKeycode(display, XK_c);
+    XEvent event;
+    return c && XCheckIfEvent(display, &event, is_control_c, reinterpret_cast<XPointer>(&c));
+}
+
 // 1 when this poll served a stop: the loop that asks ends. A stop served elsewhere (between
 // commands) is not kept for a later loop, which would otherwise end at its first poll.
 int check_user_interrupt() {
     unsigned before = stops_served;
     check_for_exhibit_interrupt();
+    if (stops_served == before && control_c_pressed()) {
+        print_text("\n\n*** Ctrl-C in a window: interrupting mildly...\n\n");
+        interrupt_run_loops();
+    }
     return stops_served != before;
 }
