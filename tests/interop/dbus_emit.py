@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Hostile notifications sent with gdbus (not by another instance) on a private session bus: the
+command lines they carry run in the closed world, so none plants a key binding, a frame command or
+an alias that a later command of the user would run, none runs Lua or writes a file; a plain line
+among them still runs. Each planted line would create a marker file.
+
+usage (under dbus-run-session): dbus_emit.py QUIXORAN_BINARY    (exit 77 = skipped: no bus or gdbus)
+"""
+import os, shutil, subprocess, sys, tempfile, threading, time
+
+TIME_OUT = 60.0
+BIN = os.path.abspath(sys.argv[1])
+PLANTED = [
+    'func 1 "lua . os.execute([[touch planted-key]])"',
+    "frame begin", 'frame command "lua . os.execute([[touch planted-frame]])"', "frame end",
+    "alias zz lua . os.execute([[touch planted-alias]])",
+    "lua . os.execute([[touch planted-lua]])",
+    "dxf planted-file",
+    "echo received-plain-line",
+]
+TRIGGERS = ["function exec 1", "frame 1", "zz"]
+
+
+class Instance:
+    def __init__(self, work):
+        env = dict(os.environ, HOME=work, TZ="UTC", LC_ALL="C")
+        self.p = subprocess.Popen([BIN, "-nographics"], cwd=work, env=env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self.out = ""
+        self.lock = threading.Lock()
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        fd = self.p.stdout.fileno()
+        while True:
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                return
+            with self.lock:
+                self.out += chunk.decode("utf-8", "replace")
+
+    def send(self, line):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+
+    def wait_for(self, text):
+        end = time.time() + TIME_OUT
+        while time.time() < end:
+            with self.lock:
+                if text in self.out:
+                    return True
+            time.sleep(0.02)
+        return False
+
+
+def main():
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") or not shutil.which("gdbus"):
+        print("skipped: needs a session bus and gdbus")
+        return 77
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        run = Instance(work)
+        run.send("torus 2 3")
+        run.send("notify listen 1")
+        run.send("echo listening")
+        if not run.wait_for("listening"):
+            failures.append("the program did not start listening")
+        commands = "[" + ", ".join("'%s'" % c for c in PLANTED) + "]"
+        subprocess.run(["gdbus", "emit", "--session", "--object-path", "/org/quixoran/Notify", "--signal",
+                        "org.quixoran.Notify.Notification", "'QuixoranNotification'",
+                        "{'Commands': <%s>}" % commands], check=True)
+        # Output into a pipe is flushed at the prompt: each marker line brings out what ran before it.
+        k = 0
+        end = time.time() + TIME_OUT
+        while "received-plain-line" not in run.out and time.time() < end:
+            k += 1
+            run.send("echo sync-%d" % k)
+            run.wait_for("sync-%d" % k)
+        if "received-plain-line" not in run.out:
+            failures.append("the notification's plain line did not run")
+        for t in TRIGGERS:
+            run.send(t)
+        run.send("echo triggers-done")
+        run.wait_for("triggers-done")
+        run.send("stop")
+        run.p.wait(timeout=TIME_OUT)
+        for word in ("func", "frame", "alias", "lua", "dxf"):
+            if "closed world: `%s' is not allowed here" % word not in run.out:
+                failures.append("no closed-world refusal naming `%s'" % word)
+        made = sorted(f for f in os.listdir(work) if f.startswith("planted"))
+        if made:
+            failures.append("planted lines acted: %s" % made)
+        if failures:
+            print(run.out[-3000:])
+    for f in failures:
+        print("FAIL:", f)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
