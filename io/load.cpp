@@ -60,6 +60,19 @@ bool hands_over_positions(bool merge) {
     return !merge && knot.bead_count > 0 && 2LL * knot.bead_count >= knot.bead_capacity;
 }
 
+// Whether n bytes are all zero: an OR over blocks without an early exit inside them, so the
+// compiler vectorises it (a byte at a time it was a tenth of a large load).
+bool bytes_all_zero(const int8_t* d, int n) {
+    constexpr int kBlock = 4096;
+    for (int at = 0; at < n; at += kBlock) {
+        const int m = n - at < kBlock ? n - at : kBlock;
+        int8_t any = 0;
+        for (int k = 0; k < m; k++) any |= d[at + k];
+        if (any) return false;
+    }
+    return true;
+}
+
 // Everything a read can change, kept before it starts and put back when it fails. The per-bead
 // arrays are not copied where they can be told from less: links that are the ones every
 // component's first and last bead give, masses all 1, cluster ids all 0, and the positions,
@@ -98,8 +111,7 @@ struct KnotBackup {
         }
         masses_all_one = bead_masses_all_one();
         if (!masses_all_one) masses.assign(knot.bead_masses, knot.bead_masses + bead_count);
-        clusters_all_zero = knot.cluster_ids && std::all_of(knot.cluster_ids, knot.cluster_ids + bead_count,
-                                                             [](int8_t c) { return c == 0; });
+        clusters_all_zero = knot.cluster_ids && bytes_all_zero(knot.cluster_ids, bead_count);
         if (knot.cluster_ids && !clusters_all_zero) clusters.assign(knot.cluster_ids, knot.cluster_ids + bead_count);
         named = knot_name != nullptr;
         name = named ? knot_name : "";
