@@ -8,7 +8,7 @@ never meet the user's own display.
         it is stopped (SIGTERM or SIGINT) or its parent ends.
     private_display.py run -- COMMAND...
         runs COMMAND with DISPLAY set to the display ctest gave the test (CTEST_RESOURCE_GROUP_0_DISPLAY);
-        when ctest ran without the spec file, on an Xvfb of its own for the command's lifetime.
+        when ctest ran without the resource file, on an Xvfb of its own for the command's lifetime.
         Without Xvfb the command runs with no display at all (window tests skip themselves).
 """
 import ctypes, json, os, shutil, signal, subprocess, sys, time
