@@ -145,7 +145,7 @@ void fun_effect_a() {
 void fun_effect_b() {
     set_real("hstart", random_between(0, 360));
     run("draw broken");
-    run("back true");
+    run("backface true");
     set_int("nsegments", rand_integer(6, 11));
     set_int("ncurve", 2);
     set_real("cyl-rad", random_between(1.02, 2.02));
