@@ -201,21 +201,6 @@ void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
         if (d.sign[c]) std::fprintf(f, "%d %d\n", static_cast<int>(c), d.sign[c]);
 }
 
-void write_homfly_crossing_file(FILE* f) {
-    std::fprintf(f, "%d\n\n", knot.component_count);
-    for (int c = 0; c < knot.component_count; c++) {
-        const ComponentRecord& r = knot.component_table[c];
-        int passages = 0;
-        for (int b = r.first_bead; b <= r.last_bead; b++) passages += segment_crossing_count(b);
-        std::fprintf(f, "%d\n\n", passages);
-        for (int b = r.first_bead; b <= r.last_bead; b++)
-            for (const CrossingRecord* x = segment_crossings(b); x; x = next_on_segment(x, b))
-                std::fprintf(f, "%d %s", x->id, is_over_on(x, b) ? "1  " : "-1  ");
-        std::fprintf(f, "\n\n");
-    }
-    for (const CrossingRecord* x = crossing_list_head(); x; x = x->next) std::fprintf(f, "%d %d\n", x->id, x->sign);
-}
-
 void homfly_crash_cleanup() {
     if (ask_user("Auxilary program `homfly' may have crashed,                  remove core file?", "Yes", "No")) {
         if (unlink("core") == 0) print_text("File `core' removed.\n");

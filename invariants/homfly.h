@@ -11,10 +11,8 @@ void homfly_options(const char* word, const char* second, int count);
 // When the reply does not start as expected: the crash alert and the saving of the bad knot.
 void homfly_crash_cleanup();
 
-// The crossing file of the crossing list made last (components, per component its passages as
-// crossing id and 1 over / -1 under, then every crossing's id and sign).
-void write_homfly_crossing_file(FILE* stream);
-// The same file of a diagram in signed Gauss code (crossings numbered by their index).
+// The crossing file of a diagram in signed Gauss code: components, per component its passages as
+// crossing index and 1 over / -1 under, then every live crossing's index and sign.
 struct GaussDiagram;
 void write_gauss_crossing_file(FILE* stream, const GaussDiagram& diagram);
 
