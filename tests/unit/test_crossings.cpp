@@ -217,6 +217,7 @@ Poly parse_poly(const std::string& text) {
         if (c != ' ' && c != '\n') s += c;
     size_t i = 0;
     while (i < s.size()) {
+        const size_t term_start = i;
         long sign = 1;
         if (s[i] == '+' || s[i] == '-') sign = s[i++] == '-' ? -1 : 1;
         long coef = 0;
@@ -236,6 +237,11 @@ Poly parse_poly(const std::string& text) {
                 }
                 (var == 'M' ? m : l) = e;
             }
+        }
+        if (i == term_start) {
+            // Not a polynomial (a message such as a missing helper): fail instead of spinning.
+            ADD_FAILURE() << "not a polynomial: " << text;
+            return {};
         }
         p[{m, l}] += sign * coef;
     }
