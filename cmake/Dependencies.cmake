@@ -15,10 +15,7 @@ if(NOT X11_Xrandr_FOUND)
 endif()
 list(APPEND QX_EXTERNAL_LIBS X11::Xrandr)
 
-# The embedded Lua interpreter: Debian's Lua 5.4 (liblua5.4-dev).
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
-list(APPEND QX_EXTERNAL_LIBS PkgConfig::QX_LUA)
 
 # Libraries that only some commands need are opened by their soname on first use
 # (core/platform/runtime_library.h): the program is built with their headers alone, so a run that
@@ -28,6 +25,12 @@ function(qx_headers_only name)
   target_include_directories(${name} INTERFACE ${${name}_INCLUDE_DIRS})
   target_compile_options(${name} INTERFACE ${${name}_CFLAGS_OTHER})
 endfunction()
+
+# The embedded Lua interpreter: Debian's Lua 5.4 (liblua5.4-dev), opened when the first Lua state
+# is made (interop/lua_library.cpp).
+pkg_check_modules(QX_LUA REQUIRED lua5.4)
+qx_headers_only(QX_LUA)
+list(APPEND QX_EXTERNAL_LIBS QX_LUA)
 
 # Image files of the view: PNG, JPEG, LZW TIFF, GIF and JPEG 2000 encoders (export/image_encoders.cpp),
 # each on first use.

@@ -141,6 +141,7 @@ void run_lua_text(LuaMachine* machine, const char* text) {
 
 bool init_lua_machine(LuaMachine* machine, const char* name) {
     machine->name = name ? name : "";
+    if (!lua_library_loaded()) return false;  // after the message naming the library
     machine->state = new_lua_state_with_libraries();
     if (!machine->state) {
         report_message("!not enough memory for a Lua VM");

@@ -19,7 +19,8 @@ extern unsigned char lua_source_armed;    // the next file run sets the global l
 extern std::string last_lua_run_file, lua_rerun_file, lua_debug_source;
 
 // Fills the machine: a new state with the standard libraries and the program functions,
-// package.path, qxhome_path, then "Quixoran-init.lua". False (after a message) without memory.
+// package.path, qxhome_path, then "Quixoran-init.lua". False (after a message) without memory or
+// without the Lua library.
 bool init_lua_machine(LuaMachine* machine, const char* name);
 // Runs a file (".lua" added unless present; the search path first, then the resource folder's
 // Lua folder) or a chunk; errors are reported and the machine stays usable. Null: "!no Lua VM".

@@ -17,9 +17,15 @@ inline void lua_interrupt_hook(lua_State* L, lua_Debug*) {
 }
 constexpr int kLuaInterruptCount = 10000;  // instructions between two polls
 
+// Opens the Lua library on the first call (interop/lua_library.cpp); false, after a "!" message
+// naming the library on each call, when it cannot be loaded.
+bool lua_library_loaded();
+
 // A fresh state with every standard library open (base, package, coroutine, table, io, os,
-// string, math, utf8, debug) and the interrupt hook set; null when no memory is left.
+// string, math, utf8, debug) and the interrupt hook set; null when no memory is left or the
+// library is missing (the latter after its message).
 inline lua_State* new_lua_state_with_libraries() {
+    if (!lua_library_loaded()) return nullptr;
     lua_State* L = luaL_newstate();
     if (L) {
         luaL_openlibs(L);
@@ -28,7 +34,7 @@ inline lua_State* new_lua_state_with_libraries() {
     return L;
 }
 
-// The linked interpreter's version, "5.4.x".
+// The version of the interpreter's headers, "5.4.x".
 constexpr const char* kLuaVersionMajor = LUA_VERSION_MAJOR;
 constexpr const char* kLuaVersionMinor = LUA_VERSION_MINOR;
 constexpr const char* kLuaVersionRelease = LUA_VERSION_RELEASE;
