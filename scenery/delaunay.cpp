@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <numeric>
 
@@ -462,12 +461,13 @@ void voronoi_self_test() {
     const std::vector<VoronoiPoint> pts = {{0, 0}, {1, 0}, {0.5, 0.8}, {1.5, 0.8}, {1, 1.5}};
     const std::vector<unsigned> tris = {0, 1, 2, 1, 2, 3, 2, 3, 4};
     const VoronoiDiagram v = compute_voronoi(pts, tris, {0, 0, 0, 0});
-    std::cout << "Voronoi vertices (" << v.vertices.size() << "):\n";
-    for (const VoronoiPoint& p : v.vertices) std::cout << "  (" << p.x << ", " << p.y << ")\n";
-    std::cout << "\nVoronoi edges (" << v.edges.size() << "):\n";
-    for (const VoronoiEdge& e : v.edges)
-        std::cout << "  (" << e.a.x << ", " << e.a.y << ")  ->  (" << e.b.x << ", " << e.b.y << ")\n";
-    std::cout.flush();
+    // stdio, not iostream: a program that includes <iostream> anywhere builds the eight standard
+    // streams and their locales at every start.
+    std::printf("Voronoi vertices (%zu):\n", v.vertices.size());
+    for (const VoronoiPoint& p : v.vertices) std::printf("  (%g, %g)\n", p.x, p.y);
+    std::printf("\nVoronoi edges (%zu):\n", v.edges.size());
+    for (const VoronoiEdge& e : v.edges) std::printf("  (%g, %g)  ->  (%g, %g)\n", e.a.x, e.a.y, e.b.x, e.b.y);
+    std::fflush(stdout);
 }
 
 bool is_number(unsigned char type) { return type & (ARG_INT | ARG_REAL); }

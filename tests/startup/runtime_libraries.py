@@ -8,7 +8,9 @@ starts and exits opens none of the synthesizer, OpenAL, image codec, bus or Lua 
 init" opens the synthesizer (rendering into a file, so no sound device is needed) and not OpenAL,
 and the first Lua command opens Lua, whose code then runs (errors and the interrupt hook included).
 Where a private mount namespace can be had (unshare), Lua's library is hidden behind an empty file:
-each Lua command says the library can't be loaded and the run goes on.
+each Lua command says the library can't be loaded and the run goes on. And no part of the program
+includes <iostream>, whose static initialiser builds the eight standard streams and their locales
+at every start (a third of the start-up's static initialisation).
 """
 import ctypes, os, subprocess, sys, tempfile
 
@@ -53,6 +55,9 @@ def missing_library(binary, cwd):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
+    with open(binary, "rb") as f:
+        if b"_ZNSt8ios_base4InitC1Ev" in f.read():
+            failures.append("the program imports std::ios_base::Init: some file includes <iostream>")
     with tempfile.TemporaryDirectory(prefix="qx-libs-") as d:
         found, _ = opened(binary, ["exit"], {}, d)
         if found:
