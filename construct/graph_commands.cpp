@@ -33,6 +33,7 @@ int cgraph_command(char[][kWordSize], int*, double* doubles, unsigned char*, int
     if (argc == 1 || argc == 2) set_parameter("hstart", 0, doubles[0]);
     if (argc == 2) set_parameter("hincr", 0, doubles[1]);
     if (!knot.bead_velocities) return 1;
+    motion_written();  // the graph drawing keeps its hues in the velocities
     knot.bead_velocities[0].x = params.hstart;
     for (int i = 1; i < knot.bead_count; i++) knot.bead_velocities[i].x = kNoHue;
     graph.colouring = true;

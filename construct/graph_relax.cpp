@@ -106,6 +106,7 @@ static void list_spring_forces(int n) {
 // One iteration: F_i = cent-potential p_i (+ zforce along z) + the pair forces; every bead moves by
 // F dt, a step longer than max-dr cut to max-dr; beads above the flattening limit stay at z = 0.
 static void graph_iteration() {
+    motion_written();
     const int n = knot.bead_count;
     Vec3* pos = knot.bead_positions;
     Vec3* force = knot.bead_forces;

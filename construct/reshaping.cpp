@@ -41,6 +41,7 @@ void resample_knot(const char* word, int n) {
     }
     const int m = knot.bead_count;
     std::vector<double> masses(knot.bead_masses, knot.bead_masses + m);
+    motion_written();  // the velocities are the scratch array, then the old positions
     std::vector<int8_t> clusters;
     if (knot.cluster_ids) clusters.assign(knot.cluster_ids, knot.cluster_ids + m);
     for (int i = 0; i < n; i++) {

@@ -39,6 +39,7 @@ void set_anchors() {
 
 // Each bead is pulled to its anchor by the spring law, times ancmag.
 void do_anchor_forces() {
+    motion_written();
     init_anchors();
     if (!anchors_set && params.ancauto) set_anchors();
     Vec3 f;

@@ -80,6 +80,7 @@ int delete_bead_checked(int b, int unchecked) {
     // Every per-bead array moves down with the positions, so velocities, masses, cluster marks,
     // the saved positions (the reference of rmsgo and of drags) and the anchors stay with their
     // beads.
+    motion_written();
     close_gap(knot.bead_positions, b);
     close_gap(knot.bead_velocities, b);
     close_gap(knot.bead_forces, b);

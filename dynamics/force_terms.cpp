@@ -44,6 +44,7 @@ static inline Vec3 unit_or_zero(const Vec3& v) {
 
 // Segment b runs from b to next[b]; each spring pulls its two ends together equally.
 void do_mech_forces() {
+    motion_written();
     Vec3* force = knot.bead_forces;
     for_each_segment_with_end([&](int b, int, int n, int) {
         linear_spring_force(b, n, last_term_force);
@@ -53,6 +54,7 @@ void do_mech_forces() {
 }
 
 void do_alt_mech_forces() {
+    motion_written();
     Vec3* force = knot.bead_forces;
     for_each_segment_with_end([&](int b, int, int n, int) {
         power_spring_force(b, n, last_term_force);
@@ -64,6 +66,7 @@ void do_alt_mech_forces() {
 // ---- Thermal noise: a random direction scaled by a further uniform draw.
 
 void do_thermal_forces() {
+    motion_written();
     for (int b = 0; b < knot.bead_count; b++) {
         Vec3 u;
         random_unit_vector(&u);
@@ -75,6 +78,7 @@ void do_thermal_forces() {
 }
 
 void do_gravity_forces() {
+    motion_written();
     double g = params.grastrength;
     Vec3 f{gravity_direction.x * g, gravity_direction.y * g, gravity_direction.z * g};
     for (int b = 0; b < knot.bead_count; b++) add_to(knot.bead_forces[b], f);
@@ -85,6 +89,7 @@ void do_gravity_forces() {
 // pushes it further out (|d|^2 d kspring), a negative one pulls it back.
 
 void do_bend_forces() {
+    motion_written();
     const Vec3* pos = knot.bead_positions;
     for (int b = 0; b < knot.bead_count; b++) {
         const Vec3& a = pos[knot.prev_bead[b]];
@@ -104,6 +109,7 @@ void do_bend_forces() {
 // inverted electric law.
 
 static void attract_ends(int e, int t) {
+    motion_written();
     const Vec3& pe = knot.bead_positions[e];
     const Vec3& pt = knot.bead_positions[t];
     Vec3 s;
@@ -140,6 +146,7 @@ void do_end_forces() {
 }
 
 void do_tangent_force() {
+    motion_written();
     const Vec3* pos = knot.bead_positions;
     for_each_segment_with_end([&](int b, int, int nb, int) {
         const Vec3& n = pos[nb];
@@ -219,6 +226,7 @@ double symmetrical_energy_force(const Vec3& p0, const Vec3& p1, const Vec3& q0, 
 
 // Segment i acts on segment j only; every ordered pair of distinct beads.
 void do_symmetrical_energy_forces() {
+    motion_written();
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
     Vec3 E, F;
@@ -238,6 +246,7 @@ void do_symmetrical_energy_forces() {
 static double drag_time_now = 0, drag_time_before = 0;
 
 void do_magnet_forces() {
+    motion_written();
     drag_time_before = drag_time_now;
     drag_time_now = elapsed_seconds();
     if (relax_services.enable_magnet) relax_services.enable_magnet(1);
@@ -261,6 +270,7 @@ void do_magnet_forces() {
 }
 
 void do_velocity_dependant_forces() {
+    motion_written();
     double k = params.velmag;
     for (int b = 0; b < knot.bead_count; b++) {
         const Vec3& v = knot.bead_velocities[b];
@@ -272,6 +282,7 @@ void do_velocity_dependant_forces() {
 // ---- Walls, after the moves: a bead below a plane wall is mirrored and its velocity turned.
 
 static void plane_wall(int axis) {
+    motion_written();
     double w = params.walvalue;
     for (int b = 0; b < knot.bead_count; b++) {
         double& x = knot.bead_positions[b][axis];
@@ -284,6 +295,7 @@ static void plane_wall(int axis) {
 }
 
 static void sphere_rule(int rule) {
+    motion_written();
     const Vec3& C = utility_sphere_centre;
     double R = utility_sphere_radius;
     for (int b = 0; b < knot.bead_count; b++) {
@@ -334,6 +346,7 @@ void fix_beads_wrt_wall() {
 }
 
 void fix_beads_wrt_scenery() {
+    motion_written();
     if (!relax_services.inside_scenery) return;
     for (int b = 0; b < knot.bead_count; b++) {
         if (relax_services.inside_scenery(knot.bead_positions[b])) {
@@ -346,6 +359,7 @@ void fix_beads_wrt_scenery() {
 // ---- Pinwheel rockets: thrust tangent to the circle about the rocket axis.
 
 void add_pinwheel_rocket_force(int b) {
+    motion_written();
     const Vec3& pos = knot.bead_positions[b];
     const Vec3& o = rocket_orientation;
     Vec3 w{pos.x - rocket_centre.x, pos.y - rocket_centre.y, pos.z - rocket_centre.z};
@@ -441,6 +455,7 @@ static int velocity_command(char argv[][kWordSize], int* ints, double* doubles, 
             last = hi;
         }
     }
+    motion_written();
     for (int b = first; b <= last; b++) {
         if (radial) {
             Vec3 u = unit_or_zero(knot.bead_positions[b]);

@@ -94,6 +94,7 @@ void get_test_location_massive(int b, Vec3& out) {
 
 // Second order: the force accelerates, the velocity moves.
 void get_test_location_newtonian(int b, Vec3& out) {
+    motion_written();
     const Vec3& f = knot.bead_forces[b];
     Vec3& v = knot.bead_velocities[b];
     v.x += f.x * dt;
@@ -103,6 +104,7 @@ void get_test_location_newtonian(int b, Vec3& out) {
 }
 
 void get_test_location_newtonian_massive(int b, Vec3& out) {
+    motion_written();
     const Vec3& f = knot.bead_forces[b];
     Vec3& v = knot.bead_velocities[b];
     double s = dt * knot.bead_masses[b];
@@ -157,6 +159,7 @@ void handle_identity_clusters_Cbead(int b) {
         fz += f.z;
         last_term_force = f;
     }
+    motion_written();
     knot.bead_forces[b] = Vec3{fx, fy, fz};
     move_untested_and_clear_force(b);
 }
@@ -294,6 +297,7 @@ void relax_knot_one_step() {
     if (relax_services.script_phase) relax_services.script_phase(0);
 
     const int n = knot.bead_count;
+    motion_written();  // every step, whatever writes its forces and velocities
     for (int b = 0; b < n; b++) knot.bead_forces[b] = Vec3{0, 0, 0};
     add_force_terms();
     move_cluster_beads();

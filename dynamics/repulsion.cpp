@@ -408,6 +408,7 @@ template <bool Cutoff>
 static void repulsion(double cut2) {
     const int n = knot.bead_count;
     if (n < 2) return;
+    motion_written();
     const Layout l = layout_for(n);
     cut_blocks(l);
     const Job job{l, kelec, cut2};

@@ -148,6 +148,7 @@ void replace_rotor(Rotor* r) {
 }
 
 void pull_bead_to(int b, const Vec3& point) {
+    motion_written();
     Vec3 f;
     mechforce_vector(knot.bead_positions[b], point, f);
     Vec3& F = knot.bead_forces[b];

@@ -417,6 +417,7 @@ void bswap_command_body(const char* a, const char* b) {
         report_message("!Unknown or bad arguments.");
         return;
     }
+    motion_written();
     std::swap(*p, *q);
     if (a[0] == 'l' || b[0] == 'l') params.locdirty = 1;
     params.dirty = 1;

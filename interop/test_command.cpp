@@ -303,6 +303,7 @@ void test_elec(const TestArgs&) {
 // The ratio |F_cut| / |F_cut + F_full| per bead: the force with the cut-off is kept in the
 // velocity slot, then the full repulsion is added on top of it.
 void test_falloff(const TestArgs&) {
+    motion_written();
     for (int i = 0; i < knot.bead_count; i++) {
         zero_vector(&knot.bead_velocities[i]);
         zero_vector(&knot.bead_forces[i]);

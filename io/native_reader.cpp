@@ -24,6 +24,7 @@
 #include "model/auto_colour.h"
 #include "model/tangle_holders.h"
 #include "model/draw_mode.h"
+#include "io/native_decode.h"
 #include "io/native_file.h"
 #include "model/knot_arrays.h"
 #include "model/component_naming.h"
@@ -117,7 +118,8 @@ enum class Coords { F, S, C, I, D };
 
 // Bead sections: n beads in one of five encodings, appended to the open component.
 // m beads of one fixed-size layout from q into out, one loop per layout (no test per bead);
-// false when a decoded value is not finite. The test is made on the values while they are in
+// false when a decoded value is not finite. (The singles of LOCF, the default, have their own
+// vectorised loop.) The test is made on the values while they are in
 // registers: a second pass over the written beads would cost as much as the decode.
 template <Coords Kind>
 bool decode_chunk(const unsigned char* q, int64_t m, Vec3* out, float scale, const float* origin) {
@@ -125,9 +127,7 @@ bool decode_chunk(const unsigned char* q, int64_t m, Vec3* out, float scale, con
     bool finite = true;
     for (int64_t j = 0; j < m; j++, q += bytes) {
         Vec3 v;
-        if constexpr (Kind == Coords::F)
-            v = {decode_be_f32(q), decode_be_f32(q + 4), decode_be_f32(q + 8)};
-        else if constexpr (Kind == Coords::I)
+        if constexpr (Kind == Coords::I)
             v = {static_cast<double>(static_cast<int32_t>(decode_be_u32(q))),
                  static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 4))),
                  static_cast<double>(static_cast<int32_t>(decode_be_u32(q + 8)))};
@@ -215,7 +215,7 @@ int handle_beads(FILE* f, const char* tag, Coords kind) {
             Vec3* out = pos + first + k;
             bool chunk_finite;
             switch (kind) {
-                case Coords::F: chunk_finite = decode_chunk<Coords::F>(buf.data(), m, out, scale, origin); break;
+                case Coords::F: chunk_finite = decode_be_f32_to_doubles(buf.data(), static_cast<size_t>(3 * m), &out->x); break;
                 case Coords::I: chunk_finite = decode_chunk<Coords::I>(buf.data(), m, out, scale, origin); break;
                 case Coords::D: chunk_finite = decode_chunk<Coords::D>(buf.data(), m, out, scale, origin); break;
                 default: chunk_finite = decode_chunk<Coords::S>(buf.data(), m, out, scale, origin); break;

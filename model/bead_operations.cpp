@@ -49,6 +49,7 @@ void reset_new_bead_state(int from) {
 // Copies bead `from` with all its state to slot `to` (to <= from).
 static void move_bead(int to, int from) {
     if (to == from) return;
+    motion_written();
     knot.bead_positions[to] = knot.bead_positions[from];
     knot.bead_velocities[to] = knot.bead_velocities[from];
     knot.bead_forces[to] = knot.bead_forces[from];
@@ -125,6 +126,7 @@ void collapse_edges(int argc, double angle) {
 void insert_beads_in_segment(int b, int nb, int k, int at) {
     if (k < 1) return;
     const double t = 1.0 / (k + 1);
+    motion_written();
     for (int i = 0; i < k; i++) {
         const int bead = at + i;
         const double f = (i + 1) * t;
@@ -176,6 +178,7 @@ bool montonize() {
         execute_command_line("delete all");
         return false;
     }
+    motion_written();
     reorder_vectors(knot.bead_positions, new_index, n);
     reorder_vectors(knot.bead_velocities, new_index, n);
     reorder_vectors(knot.bead_forces, new_index, n);

@@ -24,6 +24,7 @@
 // Applies op (a range algorithm over [first, first + n)) to every per-bead array alike.
 template <typename Op>
 static void on_every_bead_array(int first, int n, Op op) {
+    motion_written();
     op(knot.bead_positions + first, n);
     op(knot.bead_velocities + first, n);
     op(knot.bead_forces + first, n);
@@ -92,6 +93,7 @@ static BeadState capture_state() {
 
 static void restore_state(const BeadState& s, const std::vector<int>& origin) {
     const Vec3 zero{0, 0, 0};
+    motion_written();
     gather(knot.bead_velocities, s.velocities, origin, zero);
     gather(knot.bead_forces, s.forces, origin, zero);
     gather(knot.saved_bead_positions, s.saved, origin, zero);

@@ -86,6 +86,8 @@ static bool grow_bead_arrays(int n) {
         }
         old = fresh;
     };
+    // Slots past the old ones are zero in the fresh arrays.
+    if (static_cast<size_t>(knot.motion_zero_below) >= old_slots) knot.motion_zero_below = static_cast<int32_t>(slots);
     move_into(pos, knot.bead_positions);
     move_into(vel, knot.bead_velocities);
     move_into(frc, knot.bead_forces);
@@ -366,15 +368,36 @@ bool bead_links_are_component_rings() {
     return expected_first == knot.bead_count;
 }
 
+// The sanitizer builds test the slots a reset passes over as known zero, so that a writer of
+// velocities or forces that does not call motion_written() fails the tests there.
+#if defined(__SANITIZE_ADDRESS__) || defined(QX_CHECK_MOTION_CLAIM)
+static void check_motion_claim() {
+    if (!knot.bead_velocities || knot.motion_zero_below <= 0 || knot.bead_count <= 0) return;
+    const size_t claimed = static_cast<size_t>(std::min(knot.motion_zero_below, knot.bead_count));
+    if (all_equal(&knot.bead_velocities[0].x, 3 * claimed, zero_block) &&
+        all_equal(&knot.bead_forces[0].x, 3 * claimed, zero_block))
+        return;
+    std::fprintf(stderr, "velocities or forces written without motion_written()\n");
+    std::abort();
+}
+#else
+static void check_motion_claim() {}
+#endif
+
 void knot_changed() {
     const KnotChangeHooks& h = knot_change_hooks;
+    check_motion_claim();
     if (h.clear_four_d_state) h.clear_four_d_state();
     if (h.clear_anchors) h.clear_anchors();
     if (h.clear_knot_fraction) h.clear_knot_fraction();
-    if (params.zvareset && knot.bead_count > 0) {
-        // Most often zero already, in pages never written since they were allocated.
-        fill_where_different(&knot.bead_velocities[0].x, 3 * static_cast<size_t>(knot.bead_count), zero_block);
-        fill_where_different(&knot.bead_forces[0].x, 3 * static_cast<size_t>(knot.bead_count), zero_block);
+    if (params.zvareset && knot.bead_count > knot.motion_zero_below) {
+        // Only the slots not known zero are read; most often they are zero already, in pages
+        // never written since they were allocated.
+        const size_t known = static_cast<size_t>(std::max(0, knot.motion_zero_below));
+        const size_t count = 3 * (static_cast<size_t>(knot.bead_count) - known);
+        fill_where_different(&knot.bead_velocities[known].x, count, zero_block);
+        fill_where_different(&knot.bead_forces[known].x, count, zero_block);
+        knot.motion_zero_below = knot.bead_count;
     }
     params.locdirty = 1;
     params.dirty = 1;

@@ -52,9 +52,18 @@ struct KnotArrays {
     double* bead_masses = nullptr;  // reciprocal masses
     int8_t* cluster_ids = nullptr;  // allocated on first use (allocate_cluster_array)
     int32_t cluster_count = 0;
+    // Velocities and forces are +0.0 in every slot below this (fresh zeroed arrays, and the
+    // knot-changed reset, which then need not read them again); see motion_written().
+    int32_t motion_zero_below = 0;
 };
 
 extern KnotArrays knot;
+
+// Every writer of velocities or forces calls this before it stores anything but +0.0 (a force
+// term, a step, a turn of the velocities, a move of entries between slots, an exchange of the
+// arrays): the next knot-changed reset then reads them again. A writer that forgets leaves the
+// old motion on the next knot loaded.
+inline void motion_written() { knot.motion_zero_below = 0; }
 
 // The name of the current knot (heap text, null when unnamed).
 extern char* knot_name;

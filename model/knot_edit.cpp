@@ -25,6 +25,7 @@
 static void move_beads(int to, int from, int count) {
     if (to == from || count <= 0) return;
     size_t n = static_cast<size_t>(count);
+    motion_written();
     std::memmove(&knot.bead_positions[to], &knot.bead_positions[from], n * sizeof(Vec3));
     std::memmove(&knot.bead_velocities[to], &knot.bead_velocities[from], n * sizeof(Vec3));
     std::memmove(&knot.bead_forces[to], &knot.bead_forces[from], n * sizeof(Vec3));

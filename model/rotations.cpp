@@ -54,6 +54,7 @@ bool rotate_component_about(int c, char axis, int centre_mode, double degrees) {
         midpoint(&centre, &hi, &lo);
     }
     const double theta = degrees * (M_PI / 180.0), s = std::sin(theta), co = std::cos(theta);
+    motion_written();  // a turned zero velocity may be -0.0
     for (int b = r.first_bead; b <= r.last_bead; b++) {
         Vec3& p = knot.bead_positions[b];
         Vec3& v = knot.bead_velocities[b];

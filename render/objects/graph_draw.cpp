@@ -21,6 +21,7 @@ static void draw_matrix_edges(bool colouring) {
     if (!fit_pair_table(n)) return;
     const Vec3* pos = knot.bead_positions;
     Vec3* hue = knot.bead_velocities;
+    if (colouring) motion_written();
     const uint16_t* pair = graph.pair_table.data();
     size_t k = 0;
     for (int i = 0; i + 1 < n; i++)

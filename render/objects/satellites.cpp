@@ -82,6 +82,7 @@ void companion_vertex_callback(const double p[3]) {
         // the construction refuses to build from them.
         if (s.cindex < knot.bead_capacity) {
             Vec3* strand = s.cflip ? knot.bead_velocities : knot.bead_forces;
+            motion_written();
             set_vector(&strand[s.cindex], p[0], p[1], p[2]);
         }
         if (trace) print_text(s.cflip ? " 1" : " 0");

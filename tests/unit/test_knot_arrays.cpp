@@ -224,6 +224,7 @@ TEST(KnotRemoval, KeptComponentsCarryTheirRecordsAndBeads) {
 
 TEST(KnotChanged, CountsVelocitiesAndMasses) {
     build_counts({{4, true}});
+    motion_written();
     knot.bead_velocities[1] = Vec3{1, 2, 3};
     knot.bead_forces[2] = Vec3{4, 5, 6};
     knot.bead_masses[3] = 7.0;

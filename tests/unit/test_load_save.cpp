@@ -17,6 +17,8 @@
 
 #include "app/register_all.h"
 #include "core/command.h"
+#include "core/runtime.h"
+#include "dynamics/forces.h"
 #include "core/meta.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -29,6 +31,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "model/tangle_holders.h"
+#include "model/transformations.h"
 #include "model/view_matrix.h"
 
 namespace {
@@ -738,5 +741,75 @@ TEST(LoadWorker, ALoadResetsEveryMassTheFileDoesNotGive) {
         ASSERT_EQ(knot.bead_count, 10) << c.what << ": " << out;
         for (int b = 0; b < 10; b++) EXPECT_EQ(knot.bead_masses[b], 1.0) << c.what << ", bead " << b;
     }
+    clear_memo_store();
+}
+
+// A loaded knot starts at rest whatever moved the one it replaces: steps of either force type, the
+// velocity command, an exchange of positions into the velocities, a turn of zero velocities (which
+// leaves -0.0), and a velocity the file's own command line sets. The replaced knot has more beads
+// than the file, so every loaded bead sits in slots the earlier knot's reset had found zero.
+TEST(LoadWorker, ALoadedKnotStartsAtRestWhateverMovedTheReplacedOne) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> lines;    // run on the replaced knot
+        double turn;                       // degrees about z for every component, after the lines
+        const char* command_line;          // the file's, run after its beads, or null
+    } cases[] = {
+        {"second-order steps", {"force 1", "go 4"}, 0, nullptr},
+        {"first-order steps", {"force 2", "go 3"}, 0, nullptr},
+        {"the velocity command", {"velocity 0.5 -1 2"}, 0, nullptr},
+        {"radial velocities", {"velocity radial 0.25"}, 0, nullptr},
+        {"positions exchanged into the velocities", {"bswap l v"}, 0, nullptr},
+        {"a turn of zero velocities", {}, 150, nullptr},
+        {"a velocity set by the file's command line", {}, 0, "velocity 1 2 3"},
+    };
+    fresh();
+    ScratchFolder dir;
+    const std::string small = dir.file("small.k"), large = dir.file("large.k");
+    auto write_ring = [&](const std::string& path, int beads, const char* command_line) {
+        std::string file = native_header() + "comp";
+        file += "LOCF";
+        put_u32(file, static_cast<uint32_t>(12 * beads));
+        for (int k = 0; k < beads; k++) {
+            const double t = 2 * M_PI * k / beads;
+            for (double v : {3 * std::cos(t), 3 * std::sin(t), 0.5 * std::sin(3 * t)}) put_f32(file, static_cast<float>(v));
+        }
+        if (command_line) {
+            file += "COMM";
+            put_u32(file, static_cast<uint32_t>(std::strlen(command_line)));
+            file += command_line;
+        }
+        write_file(path, file + "endf");
+    };
+    write_ring(large, 60, nullptr);
+    quietly([] {
+        allocate_beads(100, 1);
+        allocate_components(4, 1);
+    });
+    const int saved_graphics = graphics_enabled;
+    graphics_enabled = 0;
+    for (const Case& c : cases) {
+        clear_memo_store();
+        reset_dynamics_parameters();
+        std::string out = quietly([&] { EXPECT_EQ(load_knot_file(large.c_str(), "", 1), 1) << c.what; });
+        ASSERT_EQ(knot.bead_count, 60) << c.what << ": " << out;
+        for (const char* line : c.lines) quietly([&] { execute_command_line(line); });
+        if (c.turn != 0) rotate_component_about(0, 'z', 0, c.turn);
+        bool moving = c.command_line != nullptr;
+        const Vec3 zero{0, 0, 0};
+        for (int b = 0; b < 24; b++)
+            moving = moving || std::memcmp(&knot.bead_velocities[b], &zero, sizeof zero) != 0 ||
+                     std::memcmp(&knot.bead_forces[b], &zero, sizeof zero) != 0;
+        EXPECT_TRUE(moving) << c.what << ": nothing moved, so the case shows nothing";
+        write_ring(small, 24, c.command_line);
+        out = quietly([&] { EXPECT_EQ(load_knot_file(small.c_str(), "", 1), 1) << c.what; });
+        ASSERT_EQ(knot.bead_count, 24) << c.what << ": " << out;
+        for (int b = 0; b < 24; b++) {
+            EXPECT_EQ(std::memcmp(&knot.bead_velocities[b], &zero, sizeof zero), 0) << c.what << ", bead " << b;
+            EXPECT_EQ(std::memcmp(&knot.bead_forces[b], &zero, sizeof zero), 0) << c.what << ", bead " << b;
+        }
+    }
+    graphics_enabled = saved_graphics;
+    reset_dynamics_parameters();
     clear_memo_store();
 }
