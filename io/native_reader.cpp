@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ namespace {
 // Owned sections may be large (colour data per bead, Celtic grids) but never more than this.
 constexpr uint32_t kOwnedSectionLimit = 1u << 28;
 constexpr int kBeadsPerChunk = 4096;
+// Fixed-size coordinates are read in larger pieces, into a buffer on the heap: a read call per
+// 4096 beads cost a tenth of a load of 10^5 beads, and 16384 beads of singles (192 KB) still
+// stay in the cache between the read and the decode.
+constexpr int kCoordinateBeadsPerRead = 16384;
 
 // What one read knows beyond the knot itself.
 struct ReadState {
@@ -208,17 +213,20 @@ int handle_beads(FILE* f, const char* tag, Coords kind) {
         finite = finite && bead_positions_finite(pos + first, 1);
     } else {
         const int bytes = kind == Coords::D ? 24 : (kind == Coords::S ? 6 : 12);
-        std::vector<unsigned char> buf(static_cast<size_t>(bytes) * kBeadsPerChunk);
+        // Sized to the section, not cleared: every byte decoded is read first.
+        const int64_t room = n < kCoordinateBeadsPerRead ? n : kCoordinateBeadsPerRead;
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<size_t>(bytes * room + 1)]);
+        unsigned char* const buf = buffer.get();
         for (int64_t k = 0; k < n;) {
-            int64_t m = n - k < kBeadsPerChunk ? n - k : kBeadsPerChunk;
-            if (!read_exact(buf.data(), static_cast<size_t>(bytes * m), f)) return end_of_data();
+            const int64_t m = n - k < room ? n - k : room;
+            if (!read_exact(buf, static_cast<size_t>(bytes * m), f)) return end_of_data();
             Vec3* out = pos + first + k;
             bool chunk_finite;
             switch (kind) {
-                case Coords::F: chunk_finite = decode_be_f32_to_doubles(buf.data(), static_cast<size_t>(3 * m), &out->x); break;
-                case Coords::I: chunk_finite = decode_chunk<Coords::I>(buf.data(), m, out, scale, origin); break;
-                case Coords::D: chunk_finite = decode_chunk<Coords::D>(buf.data(), m, out, scale, origin); break;
-                default: chunk_finite = decode_chunk<Coords::S>(buf.data(), m, out, scale, origin); break;
+                case Coords::F: chunk_finite = decode_be_f32_to_doubles(buf, static_cast<size_t>(3 * m), &out->x); break;
+                case Coords::I: chunk_finite = decode_chunk<Coords::I>(buf, m, out, scale, origin); break;
+                case Coords::D: chunk_finite = decode_chunk<Coords::D>(buf, m, out, scale, origin); break;
+                default: chunk_finite = decode_chunk<Coords::S>(buf, m, out, scale, origin); break;
             }
             finite = finite && chunk_finite;
             k += m;

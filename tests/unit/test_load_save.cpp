@@ -608,12 +608,12 @@ TEST(LoadWorker, FilesHoldingValuesOutOfRangeAreRefusedInEveryEncoding) {
              for (int k = 0; k < 9; k++) put_f32(b, k == 0 && spoil ? std::numeric_limits<float>::quiet_NaN() : k);
              return b;
          }},
-        {"LOCF, an infinity in the last of 5000 beads",
+        {"LOCF, an infinity in the last of 17000 beads (the second piece read)",
          [](bool spoil) {
              std::string b = "compLOCF";
-             put_u32(b, 5000 * 12);
-             for (int k = 0; k < 15000; k++)
-                 put_f32(b, k == 14999 && spoil ? std::numeric_limits<float>::infinity() : 0.001f * k);
+             put_u32(b, 17000 * 12);
+             for (int k = 0; k < 51000; k++)
+                 put_f32(b, k == 50999 && spoil ? std::numeric_limits<float>::infinity() : 0.001f * k);
              return b;
          }},
         {"LOCF, a NaN in the second section",
