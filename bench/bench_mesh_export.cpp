@@ -2,9 +2,9 @@
 // 2.9 M quads), each beside a plain fwrite loop writing the same number of bytes in the same run
 // (the first run of each apart from the steady ones);
 // every mesh and volume writer (povray, jvxout, ssave of a spun surface, export, binary stlout)
-// beside a plain fwrite of its own bytes, with and without the fsync that the output routine
-// makes before its rename; and the tube mesher's time per bead from 2000 to 20000 beads, which
-// should stay flat.
+// beside a plain fwrite of its own bytes to a new file, and, replacing an old file, beside a plain
+// fwrite over an old file followed by the fsync that the output routine makes before such a
+// rename; and the tube mesher's time per bead from 2000 to 20000 beads, which should stay flat.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,8 +38,9 @@ double file_size(const std::string& path) {
 }
 
 // The same number of bytes through fwrite in 64 KB pieces: what the disk and the C library allow;
-// with sync, also flushed and synced to the disk as the output routine does before its rename.
-double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = false) {
+// with sync, also flushed and synced to the disk as the output routine does before a rename that
+// replaces an old file. Unless kept, the file is removed afterwards.
+double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = false, bool remove = true) {
     std::vector<char> chunk(1 << 16, 'x');
     auto t0 = std::chrono::steady_clock::now();
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -51,7 +52,7 @@ double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = f
     }
     if (f) std::fclose(f);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::remove(path.c_str());
+    if (remove) std::remove(path.c_str());
     return s;
 }
 
@@ -116,8 +117,12 @@ void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Each writer's file beside the two references, taken right after it so both see the same load;
-// the ratio is the writer's bytes per second over the reference's (the goal: at least 1/1.5).
+// Each writer's file beside a plain reference of the same bytes, taken right after it so both see
+// the same load; the ratio is the writer's bytes per second over the reference's (the goal: at
+// least 1/1.5). A new target is renamed into place without a sync, so it stands beside a plain
+// fwrite to a new file (`_over_fwrite`, the goal's figure). A file that replaces one with contents
+// is synced before its rename, so it stands beside a plain fwrite over an existing file of the
+// same size followed by an fsync (`_replacing_over_synced`).
 void BM_WritersAgainstFwrite(benchmark::State& state) {
     char folder[] = "/tmp/qx-bench-writers-XXXXXX";
     if (!mkdtemp(folder) || !make_torus(20000, 3)) {
@@ -129,7 +134,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         const char* name;
         std::string before;  // run once, untimed, before the writer's first line
         std::string line, file;
-        double rate = 0, plain = 0, synced = 0, bytes = 0;
+        double rate = 0, plain = 0, replacing = 0, synced = 0, bytes = 0;
     };
     // The spun surface last: spin turns the scene into the surface, which the tube writers would
     // then find empty.
@@ -141,6 +146,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         {"ssave", "spin 60", "ssave " + dir + "/u", dir + "/u.4ds"},
     };
     const int runs = 3;
+    const std::string plain = dir + "/plain";
     for (auto _ : state)
     for (Writer& w : writers) {
         if (!w.before.empty()) timed(w.before);
@@ -155,15 +161,26 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
             w.bytes = file_size(w.file);
             std::remove(w.file.c_str());
             w.rate += w.bytes / s;
-            w.plain += w.bytes / plain_fwrite_seconds(dir + "/plain", w.bytes);
-            w.synced += w.bytes / plain_fwrite_seconds(dir + "/plain", w.bytes, true);
+            w.plain += w.bytes / plain_fwrite_seconds(plain, w.bytes);
         }
+        // The replacing runs: each finds on the disk the file the one before wrote (the first, the
+        // second of two untimed ones, which replaced the first and so was synced); the reference's
+        // old file is written and synced untimed too.
+        timed(w.line);
+        timed(w.line);
+        for (int k = 0; k < runs; k++) {
+            double s = timed(w.line);
+            w.replacing += file_size(w.file) / s;
+            plain_fwrite_seconds(plain, w.bytes, true, false);
+            w.synced += w.bytes / plain_fwrite_seconds(plain, w.bytes, true);
+        }
+        std::remove(w.file.c_str());
     }
     rmdir(folder);
     for (const Writer& w : writers) {
         state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;
         state.counters[std::string(w.name) + "_over_fwrite"] = w.plain > 0 ? w.rate / w.plain : 0;
-        state.counters[std::string(w.name) + "_over_synced"] = w.synced > 0 ? w.rate / w.synced : 0;
+        state.counters[std::string(w.name) + "_replacing_over_synced"] = w.synced > 0 ? w.replacing / w.synced : 0;
     }
 }
 BENCHMARK(BM_WritersAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -159,6 +159,37 @@ void parallel_for_blocks(int blocks, void (*body)(int block, void* context), voi
     pool().run(blocks, body, context);
 }
 
+int parallel_piece_width() {
+    const int threads = parallel_threads();
+    return threads < 1 ? 1 : threads > 8 ? 8 : threads;
+}
+
+void parallel_pieces_in_order(long count, int width, void (*make)(long piece, int slot, void* context),
+                              void (*take)(long piece, int slot, void* context), void* context) {
+    if (width < 1) width = 1;
+    auto slot = [&](long k) { return static_cast<int>(k % (2 * width)); };
+    auto take_batch = [&](long from, long to) {
+        for (long k = from; k < to; k++) take(k, slot(k), context);
+    };
+    long taken = 0;  // pieces before this are handed on
+    for (long first = 0; first < count; first += width) {
+        const long last = first + width < count ? first + width : count;
+        const long pending = taken;
+        const int extra = pending < first ? 1 : 0;
+        auto body = [&](int block) {
+            if (extra && block == 0) {
+                take_batch(pending, first);
+                return;
+            }
+            const long k = first + block - extra;
+            make(k, slot(k), context);
+        };
+        parallel_blocks(static_cast<int>(last - first) + extra, body);
+        taken = first;
+    }
+    take_batch(taken, count);
+}
+
 void claim_cache_lines(void* data, unsigned long bytes) {
     constexpr unsigned long kLine = 64;
     volatile char* c = static_cast<volatile char*>(data);

@@ -20,6 +20,28 @@ void parallel_blocks(int blocks, Body& body) {
         blocks, [](int block, void* context) { (*static_cast<Body*>(context))(block); }, &body);
 }
 
+// Pieces 0 .. count-1 of an output that must go out in order: make(piece, slot) makes a piece
+// into the caller's slot on the pool's threads, a batch of `width` at a time, and take(piece, slot)
+// hands the pieces on in order from one block of the job that makes the next batch, so the taking
+// overlaps the making. The caller owns 2 x width slots (slot = piece mod 2 width); a piece must
+// depend on its number alone.
+void parallel_pieces_in_order(long count, int width, void (*make)(long piece, int slot, void* context),
+                              void (*take)(long piece, int slot, void* context), void* context);
+// The batch width for parallel_pieces_in_order: the threads, at most 8 (more slots cost memory
+// and the taking thread is the limit).
+int parallel_piece_width();
+
+template <class Make, class Take>
+void parallel_pieces(long count, int width, Make& make, Take& take) {
+    struct Both {
+        Make& make;
+        Take& take;
+    } both{make, take};
+    parallel_pieces_in_order(
+        count, width, [](long piece, int slot, void* c) { static_cast<Both*>(c)->make(piece, slot); },
+        [](long piece, int slot, void* c) { static_cast<Both*>(c)->take(piece, slot); }, &both);
+}
+
 // Before one thread writes here and there into memory that the pool's threads have just read:
 // takes every cache line of [data, data + bytes) for this thread in one sweep, so the processor
 // overlaps the transfers that the scattered writes would otherwise wait for one at a time. The

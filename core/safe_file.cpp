@@ -25,6 +25,10 @@ static constexpr const char kTempPrefix[] = ".qxsave-";
 // Output streams are written through a buffer this large: the mesh and volume writers emit
 // millions of small records, and each flush is one write call.
 static constexpr size_t kOutputBuffer = 1 << 20;
+// While a file that replaces an old one is written, its write-back is started after each stretch
+// this long, so the sync before the rename waits for less (about a tenth less on 50-500 MB files
+// here). A new file's write-back is left to the kernel's own timing.
+static constexpr off_t kWriteBackStretch = off_t(8) << 20;
 
 // --- the temporaries a signal must remove. A signal handler may only read plain memory and call
 // async-signal-safe functions, so the paths live in fixed slots filled before the flag is raised.
@@ -80,6 +84,8 @@ struct OutputStream {
     pid_t owner = 0;
     bool failed = false;   // a write failed: the close must not rename
     bool discard = false;  // the writer gave up: remove the temporary
+    bool replacing = false;  // an old file with contents was there when the stream was opened
+    off_t unsubmitted = 0;   // bytes written since write-back was last started
     int slot = -1;
     std::string target, temp;
     std::unique_ptr<char[]> buffer;
@@ -108,6 +114,15 @@ static ssize_t output_write(void* cookie, const char* data, size_t size) {
         }
         done += static_cast<size_t>(n);
     }
+    if (o->replacing) {
+        o->unsubmitted += static_cast<off_t>(done);
+        if (o->unsubmitted >= kWriteBackStretch) {
+            // Only a start: the pages go to the disk while the writer makes the next ones. Its
+            // errors are the final sync's to report.
+            sync_file_range(o->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            o->unsubmitted = 0;
+        }
+    }
     return static_cast<ssize_t>(done);
 }
 
@@ -117,6 +132,20 @@ static int output_seek(void* cookie, off64_t* offset, int whence) {
     if (at < 0) return -1;
     *offset = at;
     return 0;
+}
+
+// Whether the rename would put the new file in the place of one with contents. The sync before the
+// rename is there to keep an old file safe across a crash: without it the rename could reach the
+// disk before the new data, leaving neither file. Where there is nothing to lose (no file, an
+// empty one) the sync buys nothing and costs most of a large write, so, as GLib's
+// g_file_set_contents does, such a target is renamed without it. Asked at the rename, not at the
+// open: the target may have appeared in between. Anything but a plain absence or an empty regular
+// file counts as something to keep. fsync rather than fdatasync: the mode and owner the new file
+// takes from the old one are part of what is kept.
+static bool replaces_contents(const std::string& target) {
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) return errno != ENOENT;
+    return !S_ISREG(st.st_mode) || st.st_size > 0;
 }
 
 static int output_close(void* cookie) {
@@ -130,7 +159,7 @@ static int output_close(void* cookie) {
         close(o->fd);
         unlink(o->temp.c_str());
     } else {
-        ok = !o->failed && fsync(o->fd) == 0;
+        ok = !o->failed && (!replaces_contents(o->target) || fsync(o->fd) == 0);
         ok = close(o->fd) == 0 && ok;
         if (ok) ok = std::rename(o->temp.c_str(), o->target.c_str()) == 0;
         if (!ok) {
@@ -258,6 +287,7 @@ static FILE* open_temporary(const std::string& path, const char* shown, bool exi
     o->fd = fd;
     o->owner = getpid();
     o->slot = slot;
+    o->replacing = exists && st.st_size > 0;
     o->target = path;
     o->temp = temp;
     cookie_io_functions_t io = {nullptr, output_write, output_seek, output_close};
@@ -345,6 +375,17 @@ int output_descriptor(FILE* stream) {
     if (!o) return -1;
     std::fflush(stream);
     return o->fd;
+}
+
+bool write_output_bytes(FILE* stream, const char* data, size_t n) {
+    OutputStream* o = find_output(stream);
+    if (!o) return std::fwrite(data, 1, n, stream) == n;
+    if (std::fflush(stream) != 0) return false;
+    bool ok = output_write(o, data, n) == static_cast<ssize_t>(n);
+    // The stream's own idea of its position is behind: a seek to where the file now is puts it
+    // right, for writers that ask it or seek back to patch a header.
+    off_t at = lseek(o->fd, 0, SEEK_CUR);
+    return at >= 0 && std::fseek(stream, static_cast<long>(at), SEEK_SET) == 0 && ok;
 }
 
 void commit_open_outputs() {

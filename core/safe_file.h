@@ -10,7 +10,8 @@
 // list; the working folder before the lists exist; an absolute name is itself). Refuses in secure
 // mode before anything is opened, with `noclobber` an existing file, and anything but a regular file
 // or a new name (each with the system's message). append starts the new file with a copy of the old
-// one. The stream is fully buffered; its fclose syncs, renames over the target (keeping the old
+// one. The stream is fully buffered; its fclose syncs the file when it replaces one with contents
+// (a new or empty target has nothing a crash could lose), renames over the target (keeping the old
 // file's mode) and returns nonzero after "!error writing `%s'" when any write, the sync, the close or
 // the rename failed. complain reports "!can't open file `%s'" when no folder takes the file; found,
 // when given, receives the path the file will have. Null when nothing was opened.
@@ -27,6 +28,11 @@ bool is_output_stream(FILE* stream);
 // The descriptor of the temporary file under an output stream, after its buffer is written out, for
 // libraries that write by descriptor; -1 for a stream that is not an output stream.
 int output_descriptor(FILE* stream);
+// Appends n bytes to the stream after what its buffer holds, handing them to the file directly
+// instead of copying them through the buffer: for writers whose pieces are a megabyte or so. Any
+// other stream gets an fwrite. False when the write failed (an output stream then also fails
+// its close, as after any failed write).
+bool write_output_bytes(FILE* stream, const char* data, size_t n);
 // Commits every output stream still open (the record, log and echo files at exit). Not for a forked
 // child: the parent's files are its own.
 void commit_open_outputs();

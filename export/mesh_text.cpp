@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/safe_file.h"
 
 namespace {
 
@@ -111,7 +112,8 @@ int format_mesh_number(char* out, double v) {
 }
 
 void MeshText::put(const char* s, size_t n) {
-    if (file_) std::fwrite(s, 1, n, file_);
+    // A piece of a megabyte or so would only be copied through the stream's buffer.
+    if (file_) write_output_bytes(file_, s, n);
     else if (stream_) stream_->write(s, static_cast<std::streamsize>(n));
     else if (sink_) sink_->append(s, n);
 }
@@ -136,33 +138,17 @@ std::vector<std::unique_ptr<PieceText>> piece_texts;
 
 void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
                            void* context) {
-    const int threads = parallel_threads();
-    const int width = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    const int width = parallel_piece_width();
     while (piece_texts.size() < static_cast<size_t>(2 * width)) piece_texts.emplace_back(new PieceText);
-    auto slot = [&](long k) -> PieceText& { return *piece_texts[static_cast<size_t>(k % (2 * width))]; };
-    auto write_batch = [&](long from, long to) {
-        for (long k = from; k < to; k++) {
-            PieceText& t = slot(k);
-            out.bytes(t.text.data(), t.text.size());
-            t.text.clear();
-        }
+    auto make_piece = [&](long k, int slot) {
+        PieceText& t = *piece_texts[static_cast<size_t>(slot)];
+        make(t.out, k, context);
+        t.out.flush();
     };
-    long written = 0;  // pieces before this are in the file
-    for (long first = 0; first < count; first += width) {
-        const long last = first + width < count ? first + width : count;
-        const long pending = written;
-        const int extra = pending < first ? 1 : 0;
-        auto body = [&](int block) {
-            if (extra && block == 0) {
-                write_batch(pending, first);
-                return;
-            }
-            PieceText& t = slot(first + block - extra);
-            make(t.out, first + block - extra, context);
-            t.out.flush();
-        };
-        parallel_blocks(static_cast<int>(last - first) + extra, body);
-        written = first;
-    }
-    write_batch(written, count);
+    auto take_piece = [&](long, int slot) {
+        PieceText& t = *piece_texts[static_cast<size_t>(slot)];
+        out.bytes(t.text.data(), t.text.size());
+        t.text.clear();
+    };
+    parallel_pieces(count, width, make_piece, take_piece);
 }

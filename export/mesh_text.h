@@ -20,6 +20,30 @@ int format_printf_number(char* out, double v);
 // out needs 21 bytes; no terminating zero is written.
 int format_mesh_integer(char* out, long v);
 
+// The decimal text of an index that goes up by one per face: most steps change the last digit
+// only, so a face's four indices cost a few byte stores instead of four conversions.
+struct DecimalCounter {
+    char text[24];
+    int length;
+    void set(long v) { length = format_mesh_integer(text, v); }
+    void next() {
+        int i = length - 1;
+        while (i >= 0 && text[i] == '9') text[i--] = '0';
+        if (i >= 0) {
+            text[i]++;
+            return;
+        }
+        text[0] = '1';
+        text[length++] = '0';
+    }
+    // The whole array is copied (a fixed-size copy is a few moves); the caller keeps 24 bytes of
+    // room past the digits.
+    char* put(char* q) const {
+        std::memcpy(q, text, sizeof text);
+        return q + length;
+    }
+};
+
 // Appends text and numbers; writes to the file or stream when the buffer is full and at flush().
 // Every append makes room first, so a piece never splits a number.
 class MeshText {

@@ -111,30 +111,6 @@ void write_vertices(MeshText& out, long from, long count, int n, double s, bool 
     }
 }
 
-// The decimal text of an index that goes up by one per face: most steps change the last digit
-// only, so a face's four indices cost a few byte stores instead of four conversions.
-struct DecimalCounter {
-    char text[24];
-    int length;
-    void set(long v) { length = format_mesh_integer(text, v); }
-    void next() {
-        int i = length - 1;
-        while (i >= 0 && text[i] == '9') text[i--] = '0';
-        if (i >= 0) {
-            text[i]++;
-            return;
-        }
-        text[0] = '1';
-        text[length++] = '0';
-    }
-    // The whole array is copied (a fixed-size copy is a few moves); the caller keeps 24 bytes of
-    // room past the digits.
-    char* put(char* q) const {
-        std::memcpy(q, text, sizeof text);
-        return q + length;
-    }
-};
-
 // The quads of complete rings first to last, with corners as write_component's general loop gives
 // them (a = V(r, col)): "f a+n a+n+1 a+1 a", and at the ring's last column "f a+n a+1 a0 a" with
 // a0 = V(r, 0). After a ring's n faces every counter has moved on by n, to the next ring's values.

@@ -441,6 +441,7 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
     params.npoly = 0;
     {
         WavefrontBuffer lines(f);
+        WavefrontPointPass points;
         draw_view_window();
     }
     point_trailer(f);

@@ -32,8 +32,10 @@
 #include "render/scene/frame.h"
 #include "render/tubes/radius_machine.h"
 #include "render/tubes/smooth_tubes.h"
+#include "render/tubes/tube_band_writer.h"
 
 WavefrontLines wavefront_lines;
+int wavefront_whole_passes = 1;
 
 namespace {
 
@@ -47,6 +49,9 @@ bool psdl_broken = false;
 
 // The buffer of the live WavefrontBuffer, if any: the hooks' lines go there instead of to the file.
 MeshText* wavefront_text = nullptr;
+// The points of a live WavefrontPointPass, in file order, waiting for their lines.
+bool keeping_points = false;
+std::vector<Vec3> kept_points;
 
 void put_numbers(FILE* f, const Vec3& p) {
     char a[kMeshNumberRoom], b[kMeshNumberRoom], c[kMeshNumberRoom];
@@ -69,6 +74,10 @@ void put_normal_line(FILE* f, const Vec3& n) {
 
 void put_point_line(FILE* f, const Vec3& p, const Vec3& n) {
     const WavefrontLines& w = wavefront_lines;
+    if (keeping_points) {
+        kept_points.push_back(p);
+        return;
+    }
     if (MeshText* t = wavefront_text) {
         const double v[3] = {p.x, p.y, p.z};
         t->point(w.point_prefix.c_str(), v, w.point_suffix.c_str());
@@ -96,16 +105,22 @@ WavefrontBuffer::~WavefrontBuffer() {
     wavefront_text = nullptr;
 }
 
+// The renderer counts a band's faces itself: the count needs no call per face.
+void count_band(const Vec3*, const Vec3*, int, int) {}
+
 int count_component_polygons(int component) {
     if (component < 0 || component >= knot.component_count) return 0;
     int saved_mode = knot_drawing_mode;
     stash_draw_method(0);
     set_draw_method("nothing");
+    auto saved_band_writer = tube_band_writer;
+    tube_band_writer = count_band;
     knot_drawing_mode = 1;
     first_tube_component = last_tube_component = component;
     params.par_Npoly = 0;
     draw_knot();
     int faces = params.par_Npoly;
+    tube_band_writer = saved_band_writer;
     first_tube_component = 0;
     last_tube_component = 1000000000;
     knot_drawing_mode = saved_mode;
@@ -139,6 +154,74 @@ void wavefront_point_hook() {
             for (int j = 0; j < w.nseg; j++)
                 put_point_line(ps_file, tail_points[static_cast<size_t>(j)], tail_normals[static_cast<size_t>(j)]);
     }
+}
+
+namespace {
+
+// A band of the cached tube as its n faces would come to the point hook, which keeps each face's
+// first corner and, on an open tube's last ring, its fourth. Away from that ring the points are
+// kept at once, with the hook's progress texts.
+void point_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
+    if (!ps_file) return;
+    const WavefrontLines& w = wavefront_lines;
+    const int k0 = params.npoly;
+    if (w.open && w.polygons > 0 && k0 + n > w.polygons - w.nseg && k0 < w.polygons) {
+        for (int i = 0; i < n; i++) {
+            face_vertices[0] = prev[(i + offset) % n];
+            face_vertices[3] = cur[i];
+            wavefront_point_hook();
+        }
+        return;
+    }
+    const size_t at = kept_points.size();
+    kept_points.resize(at + static_cast<size_t>(n));
+    Vec3* out = &kept_points[at];
+    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) out[i] = prev[u];
+    // The hook's progress texts, at every 102nd polygon.
+    const int total = polygon_total();
+    for (int k = (k0 + 101) / 102 * 102; k < k0 + n; k += 102) print_percentage(k + 1, total);
+    params.npoly = k0 + n;
+}
+
+}  // namespace
+
+WavefrontPointPass::WavefrontPointPass() {
+    if (!wavefront_whole_passes || !wavefront_text || wavefront_lines.normals) return;
+    keeping_points = true;
+    kept_points.clear();
+    tube_band_writer = point_band;
+}
+
+WavefrontPointPass::~WavefrontPointPass() {
+    if (!keeping_points) return;
+    keeping_points = false;
+    tube_band_writer = nullptr;
+    const std::string& prefix = wavefront_lines.point_prefix;
+    const std::string& suffix = wavefront_lines.point_suffix;
+    constexpr long kPointsPerPiece = 32768;
+    const long count = static_cast<long>(kept_points.size());
+    auto piece = [&](MeshText& t, long k) {
+        const long end = (k + 1) * kPointsPerPiece < count ? (k + 1) * kPointsPerPiece : count;
+        for (long i = k * kPointsPerPiece; i < end; i++) {
+            const Vec3& p = kept_points[static_cast<size_t>(i)];
+            t.write_with(prefix.size() + suffix.size() + 3 * kMeshNumberRoom + 3, [&](char* q) {
+                char* start = q;
+                std::memcpy(q, prefix.data(), prefix.size());
+                q += prefix.size();
+                q += format_mesh_number(q, p.x);
+                *q++ = ' ';
+                q += format_mesh_number(q, p.y);
+                *q++ = ' ';
+                q += format_mesh_number(q, p.z);
+                std::memcpy(q, suffix.data(), suffix.size());
+                q += suffix.size();
+                *q++ = '\n';
+                return q - start;
+            });
+        }
+    };
+    write_pieces_in_order(*wavefront_text, (count + kPointsPerPiece - 1) / kPointsPerPiece, piece);
+    kept_points.clear();
 }
 
 namespace {
@@ -199,6 +282,55 @@ void wavefront_face_hook() {
     if (k % 204 == 0) print_percentage(params.npoly, total);
 }
 
+namespace {
+
+// Faces from..to-1, all before the last ring (see the hook): a = k + 1 and d = a + n, and the
+// other two corners one more, except on a ring's last column, where they go back to the ring's
+// first a and d. The indices are counted up in text.
+void put_ring_face_lines(MeshText& t, long from, long to, int n) {
+    const WavefrontLines& w = wavefront_lines;
+    const std::string &prefix = w.face_prefix, &suffix = w.face_suffix;
+    DecimalCounter a, d, b, cc, ring_a, ring_d;
+    long c = from % n;
+    a.set(from + 1);
+    d.set(from + 1 + n);
+    b.set(from + 2);
+    cc.set(from + 2 + n);
+    ring_a.set(from - c + 1);
+    ring_d.set(from - c + 1 + n);
+    const size_t most = prefix.size() + suffix.size() + 4 * (sizeof a.text + 1) + 1;
+    for (long k = from; k < to; k++) {
+        if (c == 0) {
+            ring_a = a;
+            ring_d = d;
+        }
+        const bool last_column = c + 1 == n;
+        t.write_with(most, [&](char* q) {
+            char* start = q;
+            std::memcpy(q, prefix.data(), prefix.size());
+            q += prefix.size();
+            q = a.put(q);
+            *q++ = ' ';
+            q = d.put(q);
+            *q++ = ' ';
+            q = (last_column ? ring_d : cc).put(q);
+            *q++ = ' ';
+            q = (last_column ? ring_a : b).put(q);
+            std::memcpy(q, suffix.data(), suffix.size());
+            q += suffix.size();
+            *q++ = '\n';
+            return q - start;
+        });
+        a.next();
+        d.next();
+        b.next();
+        cc.next();
+        c = last_column ? 0 : c + 1;
+    }
+}
+
+}  // namespace
+
 // The lines are made on the worker threads in pieces and written in order (the pass's progress
 // percentages are not printed).
 void write_wavefront_faces(int polygons) {
@@ -206,9 +338,16 @@ void write_wavefront_faces(int polygons) {
     if (!ps_file || polygons <= 0) return;
     const int n = face_ring_size(), total = polygon_total();
     constexpr long kFacesPerPiece = 32768;
+    const bool counted = wavefront_whole_passes && !wavefront_lines.normals && n > 0;
     auto piece = [&](MeshText& t, long p) {
         const long end = (p + 1) * kFacesPerPiece < polygons ? (p + 1) * kFacesPerPiece : polygons;
-        for (long k = p * kFacesPerPiece; k < end; k++) put_face_line(&t, nullptr, static_cast<int>(k), n, total);
+        long k = p * kFacesPerPiece;
+        if (counted) {
+            const long ring_end = end < total - n ? end : total - n;
+            if (k < ring_end) put_ring_face_lines(t, k, ring_end, n);
+            if (k < ring_end) k = ring_end;
+        }
+        for (; k < end; k++) put_face_line(&t, nullptr, static_cast<int>(k), n, total);
     };
     if (wavefront_text) {
         write_pieces_in_order(*wavefront_text, (polygons + kFacesPerPiece - 1) / kFacesPerPiece, piece);

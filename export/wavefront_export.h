@@ -34,6 +34,22 @@ public:
     WavefrontBuffer& operator=(const WavefrontBuffer&) = delete;
 };
 
+// 1 (the default): the point pass below keeps whole bands and the face lines are counted up in text;
+// 0: every line goes through the hooks one by one (the tests compare the two).
+extern int wavefront_whole_passes;
+
+// The point pass of a writer without normals, inside a WavefrontBuffer: while one lives, the smooth
+// tube's bands reach the point hook without a hook call per face and the points are kept; when it
+// ends their lines are made on the worker threads and written in order (the same bytes as line by
+// line).
+class WavefrontPointPass {
+public:
+    WavefrontPointPass();
+    ~WavefrontPointPass();
+    WavefrontPointPass(const WavefrontPointPass&) = delete;
+    WavefrontPointPass& operator=(const WavefrontPointPass&) = delete;
+};
+
 // End-of-polygon hooks.
 void wavefront_point_hook();
 void wavefront_face_hook();

@@ -15,6 +15,7 @@
 
 #include "core/files.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/safe_file.h"
 #include "core/strings.h"
@@ -206,25 +207,36 @@ void save_spun_surface(const char* name_in, int count) {
     SafeFile file;
     if (!safe_file_open(&file, name.c_str(), false)) return;
     FILE* f = file.stream;
-    // The records are encoded into a buffer and written a megabyte at a time: a call per byte cost
-    // twenty times the disk's time.
+    // The records are encoded into pieces of a megabyte on the worker threads and written in order,
+    // each piece while the next ones are made: a call per byte cost twenty times the disk's time,
+    // and one thread encoding took longer than the write.
     constexpr size_t kRecordBytes = 4 * 4 * 4;  // four corners of four big-endian singles
-    constexpr size_t kRecordsPerPiece = (1 << 20) / kRecordBytes;
-    std::vector<unsigned char> piece(kRecordsPerPiece * kRecordBytes);
-    unsigned char* q = encode_be_u32(piece.data(), kMagic4ds);
-    q = encode_be_u32(q, static_cast<uint32_t>(spin_surface.count));
-    bool ok = std::fwrite(piece.data(), 1, 8, f) == 8;
-    for (int first = 0; ok && first < spin_surface.count; first += static_cast<int>(kRecordsPerPiece)) {
-        const int last = static_cast<int>(std::min<long long>(spin_surface.count, first + static_cast<long long>(kRecordsPerPiece)));
-        q = piece.data();
-        for (int r = first; r < last; r++)
+    constexpr long kRecordsPerPiece = (1 << 20) / kRecordBytes;
+    unsigned char head[8];
+    encode_be_u32(encode_be_u32(head, kMagic4ds), static_cast<uint32_t>(spin_surface.count));
+    bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
+    const int width = parallel_piece_width();
+    static std::vector<std::vector<unsigned char>> pieces;  // kept: their room is taken once
+    pieces.resize(static_cast<size_t>(2 * width));
+    std::vector<size_t> sizes(pieces.size());
+    const long records = spin_surface.count;
+    auto make = [&](long k, int slot) {
+        std::vector<unsigned char>& piece = pieces[static_cast<size_t>(slot)];
+        piece.resize(kRecordsPerPiece * kRecordBytes);
+        const long first = k * kRecordsPerPiece, last = std::min(records, first + kRecordsPerPiece);
+        unsigned char* q = piece.data();
+        for (long r = first; r < last; r++)
             for (int c = 0; c < 4; c++) {
                 const double* p = spin_surface.records[r].corners[c];
-                for (int k = 0; k < 4; k++) q = encode_be_f32(q, static_cast<float>(p[k]));
+                for (int i = 0; i < 4; i++) q = encode_be_f32(q, static_cast<float>(p[i]));
             }
-        const size_t bytes = static_cast<size_t>(q - piece.data());
-        ok = std::fwrite(piece.data(), 1, bytes, f) == bytes;
-    }
+        sizes[static_cast<size_t>(slot)] = static_cast<size_t>(q - piece.data());
+    };
+    auto take = [&](long, int slot) {
+        const size_t bytes = sizes[static_cast<size_t>(slot)];
+        ok = ok && std::fwrite(pieces[static_cast<size_t>(slot)].data(), 1, bytes, f) == bytes;
+    };
+    if (ok) parallel_pieces((records + kRecordsPerPiece - 1) / kRecordsPerPiece, width, make, take);
     if (!ok) {
         report_formatted_string("!error writing `%s'", name.c_str());
         safe_file_abort(&file);

@@ -5,11 +5,12 @@ that fails part way (a file-size limit, SIGXFSZ ignored, as a full disk) reports
 success message, and leaves the old file byte for byte; secure mode opens nothing; nothing is left
 beside the target. Then a SIGTERM in the middle of a large write and a SIGINT with a file held open
 remove their temporaries and leave the old files whole, and a start-up removes the temporaries a
-killed run left behind.
+killed run left behind. Under strace, a file that replaces one with contents is synced before its
+rename (what keeps the old file across a crash), and a new or empty target is renamed unsynced.
 
 Usage: writers.py QUIXORAN_BINARY
 """
-import os, resource, signal, stat, subprocess, sys, tempfile, time
+import os, re, resource, shutil, signal, stat, subprocess, sys, tempfile, time
 
 BINARY = sys.argv[1]
 failures = []
@@ -208,8 +209,44 @@ def stale_temporaries():
             check(os.path.exists(os.path.join(work, n)) == kept, f"start-up {'keeps' if kept else 'removes'} {n}")
 
 
+def synced_only_over_contents():
+    strace = shutil.which("strace")
+    if not strace:
+        print("SKIP the sync cases: no strace")
+        return
+    # label, what is at the target before, whether the rename must follow a sync of the temporary
+    cases = [("a new target", None, False), ("an empty file", b"", False), ("a file with contents", OLD, True)]
+    for writer, lines, target in [w for w in WRITERS if w[0] in ("save", "stlout", "appending redirection")]:
+        for label, before, synced in cases:
+            with tempfile.TemporaryDirectory() as work:
+                path = os.path.join(work, target)
+                if before is not None:
+                    write(path, before)
+                trace = os.path.join(work, "trace")
+                p = subprocess.run([strace, "-f", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
+                                    BINARY, "-nographics"], input="\n".join(["torus 2 3"] + lines + ["stop"]) + "\n",
+                                   capture_output=True, text=True, cwd=work, env=environment(work), timeout=120)
+                calls = open(trace).read()
+                os.remove(trace)
+                if p.returncode != 0 and "ptrace" in p.stderr:
+                    print("SKIP the sync cases: ptrace not permitted")
+                    return
+                lines_of = calls.splitlines()
+                renames = [(i, m.group(1)) for i, line in enumerate(lines_of)
+                           for m in [re.search(r'rename\w*\(.*"([^"]*\.qxsave-[^"]*)".*"([^"]*)"', line)]
+                           if m and os.path.basename(m.group(2)) == target]
+                check(len(renames) == 1, f"{writer} over {label}: one rename into the target: {calls[-600:]}")
+                for at, temp in renames:
+                    synced_at = [i for i, line in enumerate(lines_of[:at])
+                                 if re.search(r"f(data)?sync\(\d+<[^>]*/" + re.escape(os.path.basename(temp)) + ">", line)]
+                    check(bool(synced_at) == synced,
+                          f"{writer} over {label}: {'synced' if synced else 'not synced'} before the rename: {calls[-600:]}")
+                check(read(path) != (before or b""), f"{writer} over {label}: the new file is in place")
+
+
 def main():
     writer_table()
+    synced_only_over_contents()
     killed_writes()
     stale_temporaries()
     if failures:

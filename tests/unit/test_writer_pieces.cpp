@@ -1,0 +1,147 @@
+// Writers that make their files in pieces: jvxout's whole point and face passes against the same
+// lines written one by one through the hooks, the spun-surface file's pieces against the records
+// encoded here, both on any number of threads; and the output routine's direct writes, which must
+// keep the stream's place and its failures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "app/register_all.h"
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parallel.h"
+#include "core/parameters.h"
+#include "core/runtime.h"
+#include "core/safe_file.h"
+#include "export/wavefront_export.h"
+#include "fourd/spin_surface.h"
+#include "model/knot_arrays.h"
+
+namespace {
+
+class WriterPiecesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!command_exists("jvxout")) register_all_commands();
+        set_default_parameters();
+        graphics_enabled = 0;
+        if (knot.bead_capacity < 4000) allocate_beads(4000, 1);
+        if (knot.component_capacity < 16) allocate_components(16, 1);
+        char folder[] = "/tmp/qx-writer-pieces-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+    }
+    void TearDown() override {
+        wavefront_whole_passes = 1;
+        set_parallel_threads(0);
+        capture_output = 0;
+        captured_output.clear();
+        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt"}) std::remove((dir + f).c_str());
+        rmdir(dir.c_str());
+    }
+    std::string run(const std::string& line) {
+        capture_output = 1;
+        captured_output.clear();
+        execute_command_line(line.c_str());
+        capture_output = 0;
+        return captured_output;
+    }
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // The file without its date line, which differs from run to run.
+    std::string jvx() {
+        std::string s = contents(dir + "/j.jvx");
+        size_t at = s.find("<meta date=");
+        if (at != std::string::npos) s.erase(at, s.find('\n', at) - at);
+        return s;
+    }
+    std::string dir;
+};
+
+// Closed and open tubes, links, ring sizes that do and do not divide a piece, and the tail ring of
+// an open tube.
+TEST_F(WriterPiecesTest, JvxWholePassesWriteTheLinesOfTheHooks) {
+    const char* knots[] = {"torus 3 2 3000", "torus 2 4 900; nsegments = 9", "torus 3 5 700; open 0; ncurve = 5",
+                           "torus 2 6 800; open 1; nsegments = 7"};
+    run("smart = 0");
+    for (const char* k : knots) {
+        run(k);
+        ASSERT_GT(knot.bead_count, 0) << k;
+        wavefront_whole_passes = 0;
+        run("jvxout " + dir + "/j");
+        const std::string one_by_one = jvx();
+        ASSERT_GT(one_by_one.size(), 100000u) << k;
+        wavefront_whole_passes = 1;
+        for (int threads : {1, 3, 0}) {
+            set_parallel_threads(threads);
+            std::string said = run("jvxout " + dir + "/j");
+            EXPECT_NE(said.find("Data written"), std::string::npos) << said;
+            EXPECT_TRUE(jvx() == one_by_one) << k << " threads " << threads;
+        }
+    }
+}
+
+// Big-endian singles, four corners of x y z w a record after the magic and the count; more
+// records than three pieces hold.
+TEST_F(WriterPiecesTest, SpunSurfaceFileIsItsRecordsOnAnyThreadCount) {
+    run("torus 3 2 2000; spin 60");
+    const long records = spin_surface.count;
+    ASSERT_GT(records, 3 * 16384);
+    std::string expect = "QX4D";
+    auto put = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) expect.push_back(static_cast<char>(v >> s & 0xff));
+    };
+    put(static_cast<uint32_t>(records));
+    for (long r = 0; r < records; r++)
+        for (const double* corner : spin_surface.records[r].corners)
+            for (int i = 0; i < 4; i++) {
+                float f = static_cast<float>(corner[i]);
+                uint32_t u;
+                std::memcpy(&u, &f, 4);
+                put(u);
+            }
+    for (int threads : {1, 4, 0}) {
+        set_parallel_threads(threads);
+        run("ssave " + dir + "/u");
+        EXPECT_TRUE(contents(dir + "/u.4ds") == expect) << "threads " << threads;
+    }
+}
+
+// Bytes written past the stream's buffer come after what it holds; the stream then knows where it
+// is, so a seek back patches the right bytes; a failed direct write fails the commit and keeps the
+// old file.
+TEST_F(WriterPiecesTest, DirectWritesKeepTheStreamsPlaceAndItsFailures) {
+    const std::string path = dir + "/d.txt";
+    FILE* f = open_output_path(path);
+    ASSERT_NE(f, nullptr);
+    std::fputs("ab", f);
+    EXPECT_TRUE(write_output_bytes(f, "cdef", 4));
+    EXPECT_EQ(std::ftell(f), 6);
+    std::fputs("gh", f);
+    std::fseek(f, 0, SEEK_SET);
+    std::fputc('A', f);
+    std::fseek(f, 0, SEEK_END);
+    std::fputs("ij", f);
+    ASSERT_TRUE(finish_output(f, true));
+    EXPECT_EQ(contents(path), "Abcdefghij");
+
+    f = open_output_path(path);
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    close(output_descriptor(f));  // the disk goes away under the writer
+    EXPECT_FALSE(write_output_bytes(f, "more", 4));
+    capture_output = 1;
+    EXPECT_FALSE(finish_output(f, true));
+    capture_output = 0;
+    EXPECT_NE(captured_output.find("error writing"), std::string::npos) << captured_output;
+    EXPECT_EQ(contents(path), "Abcdefghij");
+}
+
+}  // namespace
