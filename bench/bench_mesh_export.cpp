@@ -37,11 +37,13 @@ double file_size(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<double>(st.st_size) : 0;
 }
 
-// The same number of bytes through fwrite in 64 KB pieces: what the disk and the C library allow;
-// with sync, also flushed and synced to the disk as the output routine does before a rename that
-// replaces an old file. Unless kept, the file is removed afterwards.
-double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = false, bool remove = true) {
-    std::vector<char> chunk(1 << 16, 'x');
+// The same number of bytes through fwrite in 64 KB pieces (or pieces of the size given): what the
+// disk and the C library allow; with sync, also flushed and synced to the disk as the output
+// routine does before a rename that replaces an old file. Unless kept, the file is removed
+// afterwards.
+double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = false, bool remove = true,
+                            size_t piece = 1 << 16) {
+    std::vector<char> chunk(piece, 'x');
     auto t0 = std::chrono::steady_clock::now();
     FILE* f = std::fopen(path.c_str(), "wb");
     for (double left = bytes; f && left > 0; left -= static_cast<double>(chunk.size()))
@@ -120,7 +122,9 @@ BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(
 // Each writer's file beside a plain reference of the same bytes, taken right after it so both see
 // the same load; the ratio is the writer's bytes per second over the reference's (the goal: at
 // least 1/1.5). A new target is renamed into place without a sync, so it stands beside a plain
-// fwrite to a new file (`_over_fwrite`, the goal's figure). A file that replaces one with contents
+// fwrite to a new file (`_over_fwrite`, the goal's figure), and beside the same fwrite in pieces of
+// a megabyte (`_over_fwrite_1mb`: the writers' own piece size, and here the faster plain write by
+// about a third). A file that replaces one with contents
 // is synced before its rename, so it stands beside a plain fwrite over an existing file of the
 // same size followed by an fsync (`_replacing_over_synced`).
 void BM_WritersAgainstFwrite(benchmark::State& state) {
@@ -134,7 +138,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         const char* name;
         std::string before;  // run once, untimed, before the writer's first line
         std::string line, file;
-        double rate = 0, plain = 0, replacing = 0, synced = 0, bytes = 0;
+        double rate = 0, plain = 0, plain_mb = 0, replacing = 0, synced = 0, bytes = 0;
     };
     // The spun surface last: spin turns the scene into the surface, which the tube writers would
     // then find empty.
@@ -162,6 +166,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
             std::remove(w.file.c_str());
             w.rate += w.bytes / s;
             w.plain += w.bytes / plain_fwrite_seconds(plain, w.bytes);
+            w.plain_mb += w.bytes / plain_fwrite_seconds(plain, w.bytes, false, true, 1 << 20);
         }
         // The replacing runs: each finds on the disk the file the one before wrote (the first, the
         // second of two untimed ones, which replaced the first and so was synced); the reference's
@@ -180,6 +185,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
     for (const Writer& w : writers) {
         state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;
         state.counters[std::string(w.name) + "_over_fwrite"] = w.plain > 0 ? w.rate / w.plain : 0;
+        state.counters[std::string(w.name) + "_over_fwrite_1mb"] = w.plain_mb > 0 ? w.rate / w.plain_mb : 0;
         state.counters[std::string(w.name) + "_replacing_over_synced"] = w.synced > 0 ? w.replacing / w.synced : 0;
     }
 }

@@ -408,11 +408,11 @@ const int kIcosahedronFaces[20][3] = {{9, 10, 11}, {10, 4, 8}, {9, 11, 7}, {11, 
                                       {8, 11, 10}, {2, 8, 4},  {6, 7, 11}, {2, 6, 8},  {1, 3, 7},
                                       {2, 1, 6},   {0, 5, 3},  {2, 0, 1},  {4, 10, 5}, {2, 4, 0}};
 
-void point_trailer(FILE* f) {
-    std::fputs("          <thickness>2.0</thickness>\n          <color type=\"rgb\">255 0 0</color>\n"
-               "          <colorTag type=\"rgb\">255 0 255</colorTag>\n        </points>\n      </pointSet>\n",
-               f);
-}
+constexpr const char kPointTrailer[] =
+    "          <thickness>2.0</thickness>\n          <color type=\"rgb\">255 0 0</color>\n"
+    "          <colorTag type=\"rgb\">255 0 255</colorTag>\n        </points>\n      </pointSet>\n";
+
+void point_trailer(FILE* f) { std::fputs(kPointTrailer, f); }
 
 long channel(double v) { return std::lround(255 * v); }
 
@@ -439,15 +439,20 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
     std::fprintf(f, "        <points num=\"%d\">\n          <p>0.0 0.0 0.0</p>\n", points + 1);
     set_draw_method("wavefront-1");
     params.npoly = 0;
+    char faces_head[96];
+    std::snprintf(faces_head, sizeof faces_head, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n",
+                  w.polygons);
+    bool written = false;
     {
         WavefrontBuffer lines(f);
-        WavefrontPointPass points;
+        WavefrontPointPass pass;
         draw_view_window();
+        written = pass.write_with_faces(std::string(kPointTrailer) + faces_head);
     }
-    point_trailer(f);
-    std::fprintf(f, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n", w.polygons);
-    set_draw_method("wavefront-2");
-    {
+    if (!written) {
+        std::fputs(kPointTrailer, f);
+        std::fputs(faces_head, f);
+        set_draw_method("wavefront-2");
         // A face line depends on its number alone, so when the point pass met exactly the
         // counted polygons the faces are written without meshing the tube a third time.
         WavefrontBuffer lines(f);

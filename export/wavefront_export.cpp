@@ -183,48 +183,6 @@ void point_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     params.npoly = k0 + n;
 }
 
-}  // namespace
-
-WavefrontPointPass::WavefrontPointPass() {
-    if (!wavefront_whole_passes || !wavefront_text || wavefront_lines.normals) return;
-    keeping_points = true;
-    kept_points.clear();
-    tube_band_writer = point_band;
-}
-
-WavefrontPointPass::~WavefrontPointPass() {
-    if (!keeping_points) return;
-    keeping_points = false;
-    tube_band_writer = nullptr;
-    const std::string& prefix = wavefront_lines.point_prefix;
-    const std::string& suffix = wavefront_lines.point_suffix;
-    constexpr long kPointsPerPiece = 32768;
-    const long count = static_cast<long>(kept_points.size());
-    auto piece = [&](MeshText& t, long k) {
-        const long end = (k + 1) * kPointsPerPiece < count ? (k + 1) * kPointsPerPiece : count;
-        for (long i = k * kPointsPerPiece; i < end; i++) {
-            const Vec3& p = kept_points[static_cast<size_t>(i)];
-            t.write_with(prefix.size() + suffix.size() + 3 * kMeshNumberRoom + 3, [&](char* q) {
-                char* start = q;
-                std::memcpy(q, prefix.data(), prefix.size());
-                q += prefix.size();
-                q += format_mesh_number(q, p.x);
-                *q++ = ' ';
-                q += format_mesh_number(q, p.y);
-                *q++ = ' ';
-                q += format_mesh_number(q, p.z);
-                std::memcpy(q, suffix.data(), suffix.size());
-                q += suffix.size();
-                *q++ = '\n';
-                return q - start;
-            });
-        }
-    };
-    write_pieces_in_order(*wavefront_text, (count + kPointsPerPiece - 1) / kPointsPerPiece, piece);
-    kept_points.clear();
-}
-
-namespace {
 
 // Face k's corners a, d, cc, b (see the hook below) and its line.
 void put_face_line(MeshText* t, FILE* f, int k, int n, int total) {
@@ -329,6 +287,49 @@ void put_ring_face_lines(MeshText& t, long from, long to, int n) {
     }
 }
 
+constexpr long kLinesPerPiece = 32768;  // about a megabyte of text
+
+// Face piece p of a face pass over `polygons` polygons.
+void put_face_piece(MeshText& t, long p, int polygons, int n, int total) {
+    const long end = (p + 1) * kLinesPerPiece < polygons ? (p + 1) * kLinesPerPiece : polygons;
+    long k = p * kLinesPerPiece;
+    if (wavefront_whole_passes && !wavefront_lines.normals && n > 0) {
+        const long ring_end = end < total - n ? end : total - n;
+        if (k < ring_end) put_ring_face_lines(t, k, ring_end, n);
+        if (k < ring_end) k = ring_end;
+    }
+    for (; k < end; k++) put_face_line(&t, nullptr, static_cast<int>(k), n, total);
+}
+
+long face_pieces(int polygons) { return (polygons + kLinesPerPiece - 1) / kLinesPerPiece; }
+
+// Point piece k of the kept points: the lines the point hook writes.
+void put_point_piece(MeshText& t, long k) {
+    const std::string& prefix = wavefront_lines.point_prefix;
+    const std::string& suffix = wavefront_lines.point_suffix;
+    const long count = static_cast<long>(kept_points.size());
+    const long end = (k + 1) * kLinesPerPiece < count ? (k + 1) * kLinesPerPiece : count;
+    for (long i = k * kLinesPerPiece; i < end; i++) {
+        const Vec3& p = kept_points[static_cast<size_t>(i)];
+        t.write_with(prefix.size() + suffix.size() + 3 * kMeshNumberRoom + 3, [&](char* q) {
+            char* start = q;
+            std::memcpy(q, prefix.data(), prefix.size());
+            q += prefix.size();
+            q += format_mesh_number(q, p.x);
+            *q++ = ' ';
+            q += format_mesh_number(q, p.y);
+            *q++ = ' ';
+            q += format_mesh_number(q, p.z);
+            std::memcpy(q, suffix.data(), suffix.size());
+            q += suffix.size();
+            *q++ = '\n';
+            return q - start;
+        });
+    }
+}
+
+long point_pieces() { return (static_cast<long>(kept_points.size()) + kLinesPerPiece - 1) / kLinesPerPiece; }
+
 }  // namespace
 
 // The lines are made on the worker threads in pieces and written in order (the pass's progress
@@ -337,24 +338,48 @@ void write_wavefront_faces(int polygons) {
     params.npoly = polygons;  // where the pass would leave it
     if (!ps_file || polygons <= 0) return;
     const int n = face_ring_size(), total = polygon_total();
-    constexpr long kFacesPerPiece = 32768;
-    const bool counted = wavefront_whole_passes && !wavefront_lines.normals && n > 0;
-    auto piece = [&](MeshText& t, long p) {
-        const long end = (p + 1) * kFacesPerPiece < polygons ? (p + 1) * kFacesPerPiece : polygons;
-        long k = p * kFacesPerPiece;
-        if (counted) {
-            const long ring_end = end < total - n ? end : total - n;
-            if (k < ring_end) put_ring_face_lines(t, k, ring_end, n);
-            if (k < ring_end) k = ring_end;
-        }
-        for (; k < end; k++) put_face_line(&t, nullptr, static_cast<int>(k), n, total);
-    };
+    auto piece = [&](MeshText& t, long p) { put_face_piece(t, p, polygons, n, total); };
     if (wavefront_text) {
-        write_pieces_in_order(*wavefront_text, (polygons + kFacesPerPiece - 1) / kFacesPerPiece, piece);
+        write_pieces_in_order(*wavefront_text, face_pieces(polygons), piece);
     } else {
         MeshText out(ps_file);
-        write_pieces_in_order(out, (polygons + kFacesPerPiece - 1) / kFacesPerPiece, piece);
+        write_pieces_in_order(out, face_pieces(polygons), piece);
     }
+}
+
+WavefrontPointPass::WavefrontPointPass() {
+    if (!wavefront_whole_passes || !wavefront_text || wavefront_lines.normals) return;
+    keeping_points = true;
+    kept_points.clear();
+    tube_band_writer = point_band;
+}
+
+bool WavefrontPointPass::write_with_faces(const std::string& between) {
+    const int polygons = wavefront_lines.polygons;
+    if (!keeping_points || !ps_file || params.npoly != polygons || polygons <= 0) return false;
+    keeping_points = false;
+    tube_band_writer = nullptr;
+    // One run of pieces: the faces are made while the points are written.
+    const int n = face_ring_size(), total = polygon_total();
+    const long points = point_pieces();
+    auto piece = [&](MeshText& t, long k) {
+        if (k < points) put_point_piece(t, k);
+        else if (k == points) t.text(between.c_str());
+        else put_face_piece(t, k - points - 1, polygons, n, total);
+    };
+    write_pieces_in_order(*wavefront_text, points + 1 + face_pieces(polygons), piece);
+    kept_points.clear();
+    params.npoly = polygons;  // where the face pass would leave it
+    return true;
+}
+
+WavefrontPointPass::~WavefrontPointPass() {
+    if (!keeping_points) return;
+    keeping_points = false;
+    tube_band_writer = nullptr;
+    auto piece = [&](MeshText& t, long k) { put_point_piece(t, k); };
+    write_pieces_in_order(*wavefront_text, point_pieces(), piece);
+    kept_points.clear();
 }
 
 void broken_point_hook() {

@@ -46,6 +46,10 @@ class WavefrontPointPass {
 public:
     WavefrontPointPass();
     ~WavefrontPointPass();
+    // When the pass kept its points and met exactly the prepared polygons: writes the point lines,
+    // then between, then the face lines of those polygons (what write_wavefront_faces writes), all
+    // in one run of pieces, and returns true. Otherwise nothing is written yet.
+    bool write_with_faces(const std::string& between);
     WavefrontPointPass(const WavefrontPointPass&) = delete;
     WavefrontPointPass& operator=(const WavefrontPointPass&) = delete;
 };
