@@ -19,6 +19,7 @@
 
 static std::string scratch_base;     // where the private folder is made
 static std::string scratch_folder;   // the private folder once made
+static pid_t scratch_owner = 0;      // the process that made it
 static bool scratch_looked = false;
 static bool exit_hook_installed = false;
 static int temp_counter = 0;
@@ -51,6 +52,9 @@ int find_scratch_directory() {
 }
 
 const std::string& scratch_directory() {
+    // A forked process (the shared-memory twin) makes a folder of its own: the parent's is the
+    // parent's to remove.
+    if (!scratch_folder.empty() && scratch_owner != getpid()) scratch_folder.clear();
     if (!scratch_folder.empty() || !find_scratch_directory()) return scratch_folder;
     std::string templ = scratch_base + "/QX-XXXXXX";
     if (!mkdtemp(&templ[0])) {
@@ -59,6 +63,7 @@ const std::string& scratch_directory() {
         return scratch_folder;
     }
     scratch_folder = templ;
+    scratch_owner = getpid();
     if (!exit_hook_installed) {
         exit_hook_installed = true;
         std::atexit(remove_scratch_directory);
@@ -173,6 +178,10 @@ void remove_temporary_files(const char* prefix) {
 
 void remove_scratch_directory() {
     if (scratch_folder.empty() || params.Debug >= 101) return;
+    if (scratch_owner != getpid()) {  // a forked child leaves its parent's folder alone
+        scratch_folder.clear();
+        return;
+    }
     int dirfd = open(scratch_folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirfd >= 0) {
         remove_entries(dirfd, "", true);

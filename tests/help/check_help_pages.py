@@ -13,7 +13,9 @@ A page:
     See also: WORD, WORD, ...
 
 An example runs in a fresh folder with -duc, so that its first "!" message ends the program with
-status 1022; it passes when the program reaches the marker echoed after it, exits with 0 and
+status 1022, after `seed` with a fixed number: the program seeds its generator from the clock, and
+examples of random-acting commands (Fun, mangle, random ...) would take another path in each run. It
+passes when the program reaches the marker echoed after it, exits with 0 and
 prints no complaint of the kind some commands print without "!" (an unknown option or keyword, a
 wrong use).
 
@@ -22,6 +24,7 @@ usage: check_help_pages.py QUIXORAN_BINARY HELP_FOLDER [WORD ...]   (words: chec
 import concurrent.futures, os, re, subprocess, sys, tempfile
 
 MARK = "@@example-done@@"
+SEED = "seed 20261228"
 # Complaints that some commands print as plain text rather than report as "!" messages.
 PLAIN_COMPLAINT = re.compile(r"unknown (option|keyword|parameter)|unrecognized option|incorrect us|bad usage|"
                              r"wrong number of arguments|improper usage|inappropriate us", re.I)
@@ -71,7 +74,7 @@ def run_example(binary, line, window):
             env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         args = [binary, "-duc"] + (["-stdin", "-nomonitor"] if window else ["-nographics"])
         try:
-            p = subprocess.run(args, input=line + "\necho " + MARK + "\nexit\n", capture_output=True, text=True,
+            p = subprocess.run(args, input=SEED + "\n" + line + "\necho " + MARK + "\nexit\n", capture_output=True, text=True,
                                cwd=d, env=env, timeout=120, errors="replace")
         except subprocess.TimeoutExpired:
             return "did not finish within 120 s"

@@ -46,6 +46,7 @@ inline void build_test_knot(const std::vector<TestComponent>& comps) {
     knot.bead_count = total;
     knot.component_count = static_cast<int>(comps.size());
     knot.cluster_count = 0;
+    set_knot_name(nullptr);  // a fresh knot has no name, whatever an earlier test loaded
     rebuild_bead_links();
     knot_changed();
 }

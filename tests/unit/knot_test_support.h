@@ -19,6 +19,7 @@ inline void build_test_knot(const std::vector<TestComponent>& comps) {
     knot.bead_count = 0;
     knot.component_count = 0;
     knot.cluster_count = 0;
+    set_knot_name(nullptr);  // a fresh knot has no name, whatever an earlier test loaded
     for (const TestComponent& c : comps) {
         ComponentRecord& r = knot.component_table[knot.component_count++];
         r.first_bead = knot.bead_count;
@@ -27,6 +28,7 @@ inline void build_test_knot(const std::vector<TestComponent>& comps) {
         r.closed = c.closed ? 1 : 0;
         r.attributes = 0;  // a component hidden or selected by an earlier test is a fresh one here
         r.name[0] = '\0';
+        r.cross_section[0] = '\0';
     }
     rebuild_bead_links();
 }

@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
+#include "tests/unit/knot_test_support.h"
 #include "tests/unit/text_pattern.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 struct ArgumentsTest : ::testing::Test {
     void SetUp() override {
         set_default_parameters();
+        build_test_knot({});  // the counts (\\cnb, \\cnc ...) are those of an empty knot
         capture_output = 1;
         captured_output.clear();
     }

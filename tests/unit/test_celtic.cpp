@@ -44,7 +44,13 @@ class CelticTest : public ::testing::Test {
         if (knot.bead_capacity < 4000) allocate_beads(4000, 1);
         if (knot.component_capacity < 100) allocate_components(100, 1);
     }
-    void TearDown() override { capture_output = 0; }
+    void TearDown() override {
+        capture_output = 0;
+        // A grid left behind would follow every later knot file as its CELT section.
+        discard_paths();
+        install_celtic_cells(nullptr, 0);
+        celtic_reset_defaults();
+    }
 
     std::string run(const std::string& line) { return run_captured(line.c_str()); }
     // Traces quietly; the summary numbers are read from the tracer's state.

@@ -10,6 +10,7 @@
 #include "celtic/celtic_command.h"
 #include "celtic/celtic_grid.h"
 #include "celtic/celtic_interaction.h"
+#include "celtic/celtic_paths.h"
 #include "celtic/celtic_services.h"
 #include "celtic/celtic_view.h"
 #include "celtic/celtic_view_settings.h"
@@ -29,6 +30,12 @@ struct CelticViewTest : ::testing::Test {
         celtic_reset_defaults();
         celtic_settings.auto_complete = 0;
         celtic_reshape_function(800, 400);  // no GL context: the calls do nothing, the size is kept
+    }
+    // A grid left behind would follow every later knot file as its CELT section.
+    void TearDown() override {
+        discard_paths();
+        install_celtic_cells(nullptr, 0);
+        celtic_reset_defaults();
     }
 };
 

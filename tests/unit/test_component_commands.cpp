@@ -18,6 +18,7 @@
 #include "render/tubes/tube_settings.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
+#include "tests/unit/restore_globals.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ protected:
         for (int c = 0; c < 5; c++) knot.component_table[c].attributes = 0;
     }
     std::string run(const char* line) { return run_captured(line); }
+    // The tube commands switch these on; the drawing tests after these expect them off.
+    RestoreGlobals<int, int> keep{per_component_tube_resolution, multi_valued_cylinders};
 };
 
 }  // namespace

@@ -24,9 +24,10 @@ class ConstructorPrograms : public ::testing::Test {
         static bool ready = false;
         if (!ready) {
             register_all_commands();
-            add_search_dirs(QX_SOURCE_HOME "/../tests/fixtures", "x");
             ready = true;
         }
+        // Each test: the search lists are put back after every test.
+        add_search_dirs(QX_SOURCE_HOME "/../tests/fixtures", "x");
         set_default_parameters();
         set_constructor_limits(1.0, 1000, 5);
     }

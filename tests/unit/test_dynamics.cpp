@@ -409,6 +409,7 @@ TEST_F(Dynamics, ClusterBeadsMoveUntested) {
     static int8_t ids[16];
     for (int8_t& id : ids) id = 0;
     ids[2] = -1;
+    int8_t* const owned = knot.cluster_ids;  // the knot's own array, put back below
     knot.cluster_ids = ids;
     knot.cluster_count = 1;
     collision_mode = kCollisionNone;
@@ -422,7 +423,7 @@ TEST_F(Dynamics, ClusterBeadsMoveUntested) {
     // main move left it there.
     EXPECT_NEAR(knot.bead_positions[2].y, before.y - 0.075, 1e-12);
     EXPECT_NEAR(knot.bead_positions[0].y, -0.075, 1e-12);
-    knot.cluster_ids = nullptr;
+    knot.cluster_ids = owned;
     knot.cluster_count = 0;
 }
 

@@ -132,6 +132,7 @@ int handler_a(char[][kWordSize], int*, double*, unsigned char*, int) { return ++
 int handler_b(char[][kWordSize], int*, double*, unsigned char*, int) { return ++handler_calls_b; }
 
 TEST_F(ExecutorTest, RegisteringAgainReplacesHandlerListAndCount) {
+    handler_calls_a = handler_calls_b = 0;  // other tests here call the handlers too
     int before = registration_count;
     register_command("dupa,dupb", handler_a);
     execute_command_line("dupa");
@@ -274,6 +275,9 @@ TEST(FatalReport, LeavesThePanicFileAndEndsWithStatus1022) {
     ScratchFolder scratch;
     register_all_commands();
     register_command("say", say_command_ran);
+    struct RealSay {
+        ~RealSay() { register_all_commands(); }  // the tests after this one speak for real
+    } put_back;
     set_default_parameters();
     params.duc = 1;
     // The status is 1022; a process status keeps its low eight bits, 254. The message is spoken as

@@ -49,6 +49,11 @@ protected:
         if (knot.bead_capacity < 12000) allocate_beads(12000, 1);
         if (knot.component_capacity < 60) allocate_components(60, 1);
         execute_command_line("delete all");
+        // Some of Fun's effects end by restoring the saved drawing parameters: saved here, without
+        // variable cylinders, so what an earlier test saved does not come back.
+        params.vcA = 0;
+        execute_command_line("parsave");
+        set_default_parameters();
     }
     void TearDown() override {
         fun_sound_hooks = FunSoundHooks();

@@ -37,8 +37,13 @@ class GraphMode : public ::testing::Test {
         saved_graphics = graphics_enabled;
         graphics_enabled = 0;
         set_default_parameters();
+        // The refusals are measured against this capacity: one an earlier test grew is made anew.
+        if (knot.bead_capacity != 20000) {
+            free_knot_arrays();
+            allocate_beads(20000, 1);
+            allocate_components(1022, 1);
+        }
         params.HVA = 1;
-        if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
         graph = GraphModel();
         graph.matrix_allocated = true;
         knot.bead_count = knot.component_count = 0;

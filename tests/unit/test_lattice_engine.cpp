@@ -225,9 +225,10 @@ TEST(BfacfMoves, ProbabilitiesFromZ) {
     EXPECT_EQ(out.take(), "");
     set_parameter("verbose", verbose, verbose);
     clk_p_plus2 = 0.5;
+    ClkEngine* const live = clk_engine;  // an earlier test's engine, still owned by the command
     clk_engine = e;
     clk_apply_probabilities();
-    clk_engine = nullptr;
+    clk_engine = live;
     EXPECT_DOUBLE_EQ(c->thr_straight, 2.0);
     clk_z = saved;
     clk_destroy_engine(e);

@@ -2,6 +2,7 @@
 // and the reader's handling of the framing rules and of truncated, malformed and hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -309,6 +310,9 @@ TEST(NativeReader, SectionRules) {
     reset_file_state();
     Bytes locf36;
     locf36.tag("LOCF").u32(36).f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(1).f32(1).f32(0);
+    // More beads than the capacity, whatever an earlier test grew it to.
+    const uint32_t over = std::max<uint32_t>(100000, static_cast<uint32_t>(knot.bead_capacity) + 1);
+    const std::string too_many = "too many beads (" + std::to_string(over) + ")";
     struct Case {
         const char* what;
         std::string body;  // sections after the header
@@ -362,8 +366,7 @@ TEST(NativeReader, SectionRules) {
          "LOCS section has a length (4) that does not fit its layout"},
         {"LOCC shorter than one bead", Bytes().tag("comp").tag("LOCC").u32(21).s, 0, 0,
          "LOCC section has a length (21) that does not fit its layout"},
-        {"LOCD beyond the bead capacity", Bytes().tag("comp").tag("LOCD").u32(24 * 100000).s, 0, 0,
-         "too many beads (100000)"},
+        {"LOCD beyond the bead capacity", Bytes().tag("comp").tag("LOCD").u32(24 * over).s, 0, 0, too_many.c_str()},
         {"LOCF with a huge length", Bytes().tag("comp").tag("LOCF").u32(0xFFFFFFF0).s, 0, 0, "too many beads"},
         {"LOCF claiming more beads than it holds", Bytes().tag("comp").tag("LOCF").u32(1200).f32(1).s, 0, 0,
          "end of data before end of file"},

@@ -549,7 +549,21 @@ void count_slot() {
 }
 int velmora_relax = 0, velmora_edition_set = 0;
 
+// Puts back the wired page builders and panel services, which the tests after this one use.
+struct KeepPanelWiring {
+    void (*slots[PANEL_SLOT_COUNT])();
+    PanelServices services = panel_services;
+    KeepPanelWiring() {
+        for (int s = 0; s < PANEL_SLOT_COUNT; s++) slots[s] = panel_page_slot(static_cast<PanelPageSlot>(s));
+    }
+    ~KeepPanelWiring() {
+        for (int s = 0; s < PANEL_SLOT_COUNT; s++) set_panel_page_slot(static_cast<PanelPageSlot>(s), slots[s]);
+        panel_services = services;
+    }
+};
+
 TEST_F(Panel, EnteringPagesRunsTheirBuilders) {
+    KeepPanelWiring keep;
     std::memset(slot_calls, 0, sizeof slot_calls);
     install_panel_hooks();
     set_panel_page_slot(PANEL_BUILD_SKETCH_PAGE, count_slot<PANEL_BUILD_SKETCH_PAGE>);

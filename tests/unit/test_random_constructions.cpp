@@ -28,6 +28,9 @@ class RandomConstructionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         set_default_parameters();
+        // Headless: with windows and smooth tubes a random knot gives its once-a-run hint, which
+        // one test counts.
+        graphics_enabled = 0;
         build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true}});
         sRand(5);
     }

@@ -49,8 +49,14 @@ protected:
         tcalc_mode_active = 0;
         copy_tangle_parameters();
         build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}});
+        // The calculator alone: the templates other tests installed stay out of the strings here
+        // (the templates are tried through stand-ins below).
+        saved_templates = tangle_template_hooks();
+        install_tangle_template_hooks(TangleTemplateHooks{});
     }
+    TangleTemplateHooks saved_templates;
     void TearDown() override {
+        install_tangle_template_hooks(saved_templates);
         clear_stack();
         params.tgas = 1;
         tcalc_mode_active = 0;

@@ -165,6 +165,8 @@ TEST(TextWriter, EveryLayout) {
     set_default_parameters();
     build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}, {{{2, 0.5, 0}, {3, 0, 0}}, false}});
     knot.component_table[0].red = 0.5;
+    knot.component_table[0].green = 0.75;  // set here: a record keeps the colour an earlier test gave it
+    knot.component_table[0].blue = 0.125;
     knot.component_table[1].green = 0.25;
     struct Case {
         int sformat;

@@ -20,8 +20,21 @@
 
 namespace {
 
+std::string run(const std::string& line);
+
 class ViewRotation : public ::testing::Test {
   protected:
+    // The deprecation notice comes on the first use of `rotate preset' in the run only: that use
+    // is made here, before any test of the suite, whatever order the tests run in.
+    static std::string first_preset_use;
+    static void SetUpTestSuite() {
+        if (!command_exists("viewmatrix")) register_all_commands();
+        const int graphics = graphics_enabled;
+        graphics_enabled = 0;
+        first_preset_use = run("rotate preset 3");
+        set_view_matrix(&kIdentityMatrix4);
+        graphics_enabled = graphics;
+    }
     int saved_graphics = 0;
     void SetUp() override {
         if (!command_exists("viewmatrix")) register_all_commands();
@@ -35,6 +48,8 @@ class ViewRotation : public ::testing::Test {
         graphics_enabled = saved_graphics;
     }
 };
+
+std::string ViewRotation::first_preset_use;
 
 std::string run(const std::string& line) { return relax_test::run_and_capture(line); }
 
@@ -64,8 +79,9 @@ void expect_same(const std::vector<double>& a, const std::vector<double>& b, con
 }
 
 TEST_F(ViewRotation, PresetNoticeComesOnlyOnce) {
-    // The first use in the run (this suite's first test) shows the notice; later uses never do.
-    std::string first = run("rotate preset 3"), second = run("rotate preset 3");
+    // The first use in the run (before this suite's tests) showed the notice; later uses never do.
+    const std::string& first = first_preset_use;
+    std::string second = run("rotate preset 3");
     EXPECT_EQ(first.find("the `preset' option is deprecated, instead type something like:\nrotate "), 0u);
     EXPECT_NE(first.find("rotate xZ       <--- what you just selected\n"), std::string::npos);
     EXPECT_EQ(second, "");

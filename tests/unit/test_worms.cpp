@@ -67,6 +67,13 @@ void fresh() {
     worm_parameters = WormParameters();
 }
 
+// Each test leaves no worm behind: a later knot file would carry it as a WORM section.
+class Worms : public ::testing::Test {
+protected:
+    void TearDown() override { free_worms(); }
+};
+using WormSection = Worms;
+
 void expect_near(const Vec3& a, const Vec3& b, double tol = 1e-9) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
@@ -74,7 +81,7 @@ void expect_near(const Vec3& a, const Vec3& b, double tol = 1e-9) {
 }
 }  // namespace
 
-TEST(Worms, DefaultWormIsTwentyUnitSegmentsInOneOpenComponent) {
+TEST_F(Worms, DefaultWormIsTwentyUnitSegmentsInOneOpenComponent) {
     fresh();
     run("worm");
     ASSERT_EQ(worm_list.size(), 1u);
@@ -88,7 +95,7 @@ TEST(Worms, DefaultWormIsTwentyUnitSegmentsInOneOpenComponent) {
     EXPECT_EQ(find_worm_segment(7), &worm_list[0]->segments[7]);
 }
 
-TEST(Worms, RandomAnglesMatchTheIndependentEmbeddingAndTwoWormsFollowEachOther) {
+TEST_F(Worms, RandomAnglesMatchTheIndependentEmbeddingAndTwoWormsFollowEachOther) {
     fresh();
     run("worm theta 40 25");
     run("worm phi -10 60");
@@ -115,7 +122,7 @@ TEST(Worms, RandomAnglesMatchTheIndependentEmbeddingAndTwoWormsFollowEachOther) 
     for (int b = 0; b < knot.bead_count; b++) expect_near(knot.bead_positions[b], before[static_cast<size_t>(b)], 1e-8);
 }
 
-TEST(Worms, SetAllStraightensTheWormAlongZ) {
+TEST_F(Worms, SetAllStraightensTheWormAlongZ) {
     fresh();
     run("worm");
     run("worm set all 0 0 0");
@@ -128,7 +135,7 @@ TEST(Worms, SetAllStraightensTheWormAlongZ) {
     EXPECT_NE(run("worm set 99").find("No worm segment with ID `99'."), std::string::npos);
 }
 
-TEST(Worms, WormsFromAClosedKnotEndOnTheirFirstBead) {
+TEST_F(Worms, WormsFromAClosedKnotEndOnTheirFirstBead) {
     fresh();
     const std::vector<Vec3> pentagon = {{2, 0, 0}, {0.6, 1.9, 0.3}, {-1.6, 1.2, -0.2}, {-1.6, -1.2, 0.5}, {0.6, -1.9, 0}};
     build_test_knot({{pentagon, true}, {{{5, 5, 5}, {6, 5, 5}, {6, 7, 5}}, false}});
@@ -143,7 +150,7 @@ TEST(Worms, WormsFromAClosedKnotEndOnTheirFirstBead) {
     expect_near(knot.bead_positions[8], {6, 7, 5}, 1e-9);
 }
 
-TEST(Worms, CommandMessagesAndParameters) {
+TEST_F(Worms, CommandMessagesAndParameters) {
     fresh();
     EXPECT_NE(run("worm 1 2").find("Inappropriate use of `worm' command!"), std::string::npos);
     EXPECT_TRUE(worm_list.empty());
@@ -159,7 +166,7 @@ TEST(Worms, CommandMessagesAndParameters) {
     EXPECT_EQ(worms_present, 0);
 }
 
-TEST(WormSection, TwentySegmentsAreWrittenAndReadBackByteForByte) {
+TEST_F(WormSection, TwentySegmentsAreWrittenAndReadBackByteForByte) {
     fresh();
     run("worm");
     std::string bytes = capture_stream([](FILE* f) { write_worm_sections(f); });
@@ -188,7 +195,7 @@ TEST(WormSection, TwentySegmentsAreWrittenAndReadBackByteForByte) {
     EXPECT_EQ(capture_stream([](FILE* out) { write_worm_sections(out); }), bytes);
 }
 
-TEST(WormSection, MalformedSectionsAreRefusedWithoutAWorm) {
+TEST_F(WormSection, MalformedSectionsAreRefusedWithoutAWorm) {
     struct Case {
         uint32_t length, version;
         size_t payload;  // bytes after the version word

@@ -62,6 +62,11 @@ static void plot_callback(int, int*) { select_clk_plot_quantity(); }
 static void z_slider_changed() { clk_panel_z_changed(); }
 static void probability_slider_changed() { clk_apply_probabilities(); }
 
+void reset_clk_panel() {
+    over_critical_label = fine_z_slider = nullptr;
+    panel_built = false;
+}
+
 void add_clk_panel_objects() {
     if (panel_built) return;
     panel_built = true;

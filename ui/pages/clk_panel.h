@@ -2,6 +2,7 @@
 #pragma once
 
 void add_clk_panel_objects();  // once per run; every later call does nothing
+void reset_clk_panel();        // forgets the objects (the panel's were discarded): built anew
 void clk_panel_button(int code);
 void clk_panel_energy_box(int value);
 void clk_panel_show_boxes();

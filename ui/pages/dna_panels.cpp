@@ -104,6 +104,8 @@ void dna_set_background_grey() {
     }
 }
 
+void reset_dna_panels() { display_built = search_built = false; }
+
 void add_dna_display_panel() {
     if (display_built) return;
     display_built = true;

@@ -4,6 +4,7 @@
 
 void add_dna_display_panel();
 void add_dna_search_panel();
+void reset_dna_panels();  // forgets that they were built (the panel's objects were discarded)
 // The search page's buttons: 1-5 switch pages and run scripts, 102-110 search and rebuild.
 void dna_search_panel_action(int code);
 void dna_set_background_grey();

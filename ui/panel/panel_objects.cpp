@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/output.h"
 #include "core/vec.h"
@@ -358,6 +359,14 @@ void set_button_label(PanelObject* o, const char* text) {
     set_button_record_size(b);
 }
 
+static std::vector<void (*)()> panel_objects_forgetters;
+
+void add_panel_objects_forgetter(void (*forget)()) {
+    for (auto f : panel_objects_forgetters)
+        if (f == forget) return;
+    panel_objects_forgetters.push_back(forget);
+}
+
 void discard_all_panel_objects() {
     PanelObject* o = panel_object_list.first;
     while (o) {
@@ -373,4 +382,5 @@ void discard_all_panel_objects() {
     }
     panel_object_list = {nullptr, nullptr};
     visible_panel_objects = {nullptr, nullptr};
+    for (auto forget : panel_objects_forgetters) forget();
 }

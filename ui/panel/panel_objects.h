@@ -155,5 +155,7 @@ void refresh_panel_sliders();
 void mark_panel_buttons_for_relayout();
 // Prints " *** Control Panel: %s\n" on the standard error stream.
 void panel_error_message(const char* text);
-// Deletes every object and empties both chains (tests that need a fresh panel).
+// Deletes every object and empties both chains (tests that need a fresh panel), then calls the
+// forgetters: a page that keeps pointers to its objects drops them and builds anew when next shown.
 void discard_all_panel_objects();
+void add_panel_objects_forgetter(void (*forget)());
