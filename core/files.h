@@ -39,6 +39,8 @@ extern std::string last_loaded_file;
 // home/), checks its versions file, builds the search lists. Returns 1, or 0 after printing why
 // every candidate was rejected (start-up then ends with status 1).
 int find_Quixoran_home();
+// realpath's answer ("" where it fails); an absolute path is resolved once a run (home_folder.cpp).
+std::string resolved_path(const char* path);
 // 1 when the folder holds this build's versions file and accepts the build (then home_dir and
 // resource_dir are set); 0 when the file is not there; -1 when the file rejects the build.
 int try_home(const char* folder);

@@ -1,11 +1,13 @@
 // Finding the home folder: the candidates in order, the versions-file check that ties a home
 // folder to this build, and the search lists built from the folder once it is accepted.
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "core/files.h"
@@ -76,20 +78,92 @@ static bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The folder that holds the running executable, from the kernel's link to it.
-static std::string executable_folder() {
-    std::vector<char> buf(PATH_MAX + 1);
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return "";
-    std::string exe(buf.data(), static_cast<size_t>(n));
-    size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+// Paths already resolved in this run (each result is its own resolution too): the start-up asks
+// for the same few folders several times, and each realpath reads a link per path component.
+static std::vector<std::pair<std::string, std::string>> resolved_paths;
+
+static void remember_resolution(const std::string& path, const std::string& real) {
+    resolved_paths.emplace_back(path, real);
+    if (real != path) resolved_paths.emplace_back(real, real);
 }
 
+static const std::string* known_resolution(const std::string& path) {
+    for (const auto& r : resolved_paths)
+        if (r.first == path) return &r.second;
+    return nullptr;
+}
+
+// The folder that holds the running executable, from the kernel's link to it: a path the kernel
+// gives with every link already followed. Read once.
+static const std::string& executable_folder() {
+    static std::string folder;
+    static bool read = false;
+    if (read) return folder;
+    read = true;
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return folder;
+    std::string exe(buf.data(), static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    if (slash != std::string::npos) folder = exe.substr(0, slash);
+    if (!folder.empty()) remember_resolution(folder, folder);
+    return folder;
+}
+
+// As realpath, the path itself when it cannot be resolved (a folder that does not exist).
 static std::string canonical(const std::string& path) {
+    if (const std::string* known = known_resolution(path)) return *known;
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return path;
     std::string r = real;
+    std::free(real);
+    remember_resolution(path, r);
+    return r;
+}
+
+// canonical(base + "/" + rest) for a base that is already resolved: only the components of rest
+// are read. Where one of them is a link, realpath takes the whole path as before.
+static std::string canonical_below(const std::string& base, const std::string& rest) {
+    std::string whole = base + "/" + rest;
+    if (const std::string* known = known_resolution(whole)) return *known;
+    std::string at = base;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t slash = rest.find('/', start);
+        std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? rest.size() + 1 : slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            size_t up = at.rfind('/');
+            at = up == 0 || up == std::string::npos ? "/" : at.substr(0, up);
+            continue;
+        }
+        std::string next = at == "/" ? "/" + part : at + "/" + part;
+        char target[2];
+        if (readlink(next.c_str(), target, sizeof target) >= 0) return canonical(whole);  // a link
+        if (errno == ENOENT || errno == ENOTDIR) return whole;                             // realpath fails here
+        if (errno != EINVAL) return canonical(whole);
+        at = next;
+    }
+    remember_resolution(whole, at);
+    return at;
+}
+
+std::string resolved_path(const char* path) {
+    if (!path || !*path) return "";
+    char* real = nullptr;
+    if (path[0] == '/') {
+        if (const std::string* known = known_resolution(path)) return *known;
+        real = realpath(path, nullptr);
+        if (!real) return "";
+        std::string r = real;
+        std::free(real);
+        remember_resolution(path, r);
+        return r;
+    }
+    // A relative path depends on the working folder, which may change: not remembered.
+    real = realpath(path, nullptr);
+    std::string r = real ? real : "";
     std::free(real);
     return r;
 }
@@ -103,10 +177,10 @@ const std::vector<std::string>& helper_folders() {
     if (found) return folders;
     found = true;
     std::vector<std::string> candidates;
-    std::string exe_dir = executable_folder();
+    const std::string& exe_dir = executable_folder();
     if (!exe_dir.empty()) {
-        candidates.push_back(canonical(exe_dir + "/../libexec/quixoran"));
-        candidates.push_back(canonical(exe_dir));
+        candidates.push_back(canonical_below(exe_dir, "../libexec/quixoran"));
+        candidates.push_back(exe_dir);
     }
     if (QX_BUILD_HELPER_DIR[0]) candidates.push_back(canonical(QX_BUILD_HELPER_DIR));
     for (const std::string& c : candidates) {
@@ -176,10 +250,10 @@ int find_Quixoran_home() {
         candidates.push_back({env_home, "*** found home at QUIXORAN_HOME\n"});
     else
         rejections.push_back("QUIXORAN_HOME is not set");
-    std::string exe_dir = executable_folder();
+    const std::string& exe_dir = executable_folder();
     if (!exe_dir.empty()) {
-        candidates.push_back({canonical(exe_dir + "/../share/quixoran"), "*** found home in the installation\n"});
-        candidates.push_back({canonical(exe_dir + "/../home"), "*** found home beside the build\n"});
+        candidates.push_back({canonical_below(exe_dir, "../share/quixoran"), "*** found home in the installation\n"});
+        candidates.push_back({canonical_below(exe_dir, "../home"), "*** found home beside the build\n"});
     } else {
         rejections.push_back("the executable's own path is unknown");
     }

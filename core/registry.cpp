@@ -2,14 +2,16 @@
 // expands aliases, applies one-command output redirection, answers "?" with help (unless the command
 // has its own "?" form), and calls handlers.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 #include <strings.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
-#include <unordered_map>
+#include <vector>
 
 #include "core/aliases.h"
 #include "core/closed_world.h"
@@ -23,16 +25,100 @@
 
 namespace {
 
+// A registered word. Its text and the whole registration list live in the registry's own store,
+// which is never given back: the words are needed until the process ends.
 struct CommandEntry {
-    std::string word;
+    std::string_view word;
+    const char* synonyms;
     CommandHandler handler;
-    std::string synonyms;
     int use_count;
-    bool own_question_form = false;
-    ClosedWorldRule closed_world = kClosedInClosedWorld;
+    bool own_question_form;
+    ClosedWorldRule closed_world;
 };
 
-std::unordered_map<std::string, CommandEntry> command_registry;
+// The words by exact text: the entries in registration order (a word registered again takes over
+// its old entry) and an open-addressing index over them. Start-up registers some 560 words; one
+// table reserved for them costs a few pages where a node and strings per word cost dozens.
+class CommandTable {
+public:
+    CommandTable() {
+        entries_.reserve(kReservedEntries);
+        slots_.assign(kInitialSlots, kEmptySlot);
+    }
+
+    CommandEntry* find(std::string_view word) {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash(word) & mask;; i = (i + 1) & mask) {
+            int32_t at = slots_[i];
+            if (at == kEmptySlot) return nullptr;
+            if (entries_[static_cast<size_t>(at)].word == word) return &entries_[static_cast<size_t>(at)];
+        }
+    }
+
+    void put(const CommandEntry& entry) {
+        if (CommandEntry* old = find(entry.word)) {
+            *old = entry;
+            return;
+        }
+        if (2 * (entries_.size() + 1) > slots_.size()) grow();
+        entries_.push_back(entry);
+        insert_index(static_cast<int32_t>(entries_.size() - 1));
+    }
+
+    std::vector<CommandEntry>& entries() { return entries_; }
+
+    // A private copy of a registration list: callers may pass text they later change or free.
+    const char* store_text(const char* text) {
+        size_t n = std::strlen(text) + 1;
+        if (n > store_left_) {
+            size_t block = n > kStoreBlock ? n : kStoreBlock;
+            store_next_ = new char[block];
+            store_left_ = block;
+        }
+        char* copy = store_next_;
+        std::memcpy(copy, text, n);
+        store_next_ += n;
+        store_left_ -= n;
+        return copy;
+    }
+
+private:
+    static constexpr size_t kReservedEntries = 640;
+    static constexpr size_t kInitialSlots = 2048;  // a power of two, at most half full
+    static constexpr size_t kStoreBlock = 8192;
+    static constexpr int32_t kEmptySlot = -1;
+
+    static size_t hash(std::string_view word) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (unsigned char c : word) h = (h ^ c) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    void insert_index(int32_t at) {
+        size_t mask = slots_.size() - 1;
+        size_t i = hash(entries_[static_cast<size_t>(at)].word) & mask;
+        while (slots_[i] != kEmptySlot) i = (i + 1) & mask;
+        slots_[i] = at;
+    }
+
+    void grow() {
+        slots_.assign(slots_.size() * 2, kEmptySlot);
+        for (size_t k = 0; k < entries_.size(); k++) insert_index(static_cast<int32_t>(k));
+    }
+
+    std::vector<CommandEntry> entries_;
+    std::vector<int32_t> slots_;
+    char* store_next_ = nullptr;
+    size_t store_left_ = 0;
+};
+
+// Made on first use and never destroyed: nothing after exit looks words up, and taking the table
+// apart was a measurable part of every exit.
+CommandTable& command_registry() {
+    static CommandTable* table = new CommandTable;
+    return *table;
+}
+
 std::map<std::string, std::set<std::string>> unknown_command_tally;
 std::string last_button_name;
 CommandHelpReader help_page_reader = nullptr;
@@ -48,10 +134,19 @@ int registration_count = 0;
 
 void set_last_button_name(const char* name) { last_button_name = name ? name : ""; }
 
+// The list is cut at every comma; an empty piece registers the empty word, as it always has.
 void register_command(const char* list, CommandHandler handler, ClosedWorldRule rule) {
     registration_count++;
-    for (const std::string& w : split_string(",", list, false))
-        command_registry[w] = CommandEntry{w, handler, list, 0, false, rule};
+    CommandTable& table = command_registry();
+    const char* synonyms = table.store_text(list);
+    const char* start = synonyms;
+    while (true) {
+        const char* comma = std::strchr(start, ',');
+        size_t length = comma ? static_cast<size_t>(comma - start) : std::strlen(start);
+        table.put(CommandEntry{std::string_view(start, length), synonyms, handler, 0, false, rule});
+        if (!comma) break;
+        start = comma + 1;
+    }
 }
 
 bool closed_world_word_matches(const char* word, const char* keywords) {
@@ -68,9 +163,9 @@ bool closed_world_word_matches(const char* word, const char* keywords) {
 }
 
 std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc) {
-    auto it = command_registry.find(word);
-    if (it == command_registry.end()) return "";
-    const ClosedWorldRule& rule = it->second.closed_world;
+    const CommandEntry* entry = command_registry().find(word);
+    if (!entry) return "";
+    const ClosedWorldRule& rule = entry->closed_world;
     if (!rule.open) return word;
     if (rule.refused_words && argc >= 1 && closed_world_word_matches(argv[1], rule.refused_words))
         return std::string(word) + " " + argv[1];
@@ -82,17 +177,15 @@ std::string closed_world_refusal(const char* word, char argv[][kWordSize], int a
 }
 
 void register_question_form(const char* list) {
-    for (const std::string& w : split_string(",", list, false)) {
-        auto it = command_registry.find(w);
-        if (it != command_registry.end()) it->second.own_question_form = true;
-    }
+    for (const std::string& w : split_string(",", list, false))
+        if (CommandEntry* entry = command_registry().find(w)) entry->own_question_form = true;
 }
 
-bool command_exists(const char* word) { return command_registry.count(word) != 0; }
+bool command_exists(const char* word) { return command_registry().find(word) != nullptr; }
 
 std::string command_synonyms(const char* word) {
-    auto it = command_registry.find(word);
-    return it == command_registry.end() ? std::string() : it->second.synonyms;
+    const CommandEntry* entry = command_registry().find(word);
+    return entry ? std::string(entry->synonyms) : std::string();
 }
 
 CommandHelpReader install_command_help(CommandHelpReader show) {
@@ -118,13 +211,13 @@ bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints
         return true;
     }
     command_result = 1;
-    auto it = command_registry.find(word);
-    if (it == command_registry.end()) {
+    CommandEntry* entry = command_registry().find(word);
+    if (!entry) {
         if (word[0] != '~' && unknown_command_tally.size() < kMaxTally && !last_button_name.empty())
             unknown_command_tally[word].insert(last_button_name);
         return false;
     }
-    if (argc == 1 && std::strcmp(argv[1], "?") == 0 && !it->second.own_question_form) {
+    if (argc == 1 && std::strcmp(argv[1], "?") == 0 && !entry->own_question_form) {
         std::string w = word;
         show_command_help(w.c_str());
         return true;
@@ -138,8 +231,10 @@ bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints
             return true;
         }
     }
-    it->second.use_count++;
-    it->second.handler(argv, ints, doubles, types, argc);
+    entry->use_count++;
+    // The handler may register words (a plug-in, a Lua command), which can move the entries.
+    CommandHandler handler = entry->handler;
+    handler(argv, ints, doubles, types, argc);
     return true;
 }
 
@@ -196,13 +291,13 @@ int dispatch_command(char* line, char argv[][kWordSize], int* ints, double* doub
 static int cdinfo_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     bool all = argc >= 1 && std::strcmp(argv[1], "all") == 0;
     std::vector<const CommandEntry*> listed;
-    for (const auto& kv : command_registry)
-        if (all || kv.second.use_count != 0) listed.push_back(&kv.second);
+    for (const CommandEntry& e : command_registry().entries())
+        if (all || e.use_count != 0) listed.push_back(&e);
     std::sort(listed.begin(), listed.end(),
               [](const CommandEntry* a, const CommandEntry* b) { return a->word < b->word; });
     for (const CommandEntry* e : listed)
-        print_std_string(e->word + " " + std::to_string(e->use_count) + " " + e->synonyms + "\n");
-    print_std_string(std::to_string(registration_count) + " commands (" + std::to_string(command_registry.size()) +
+        print_std_string(std::string(e->word) + " " + std::to_string(e->use_count) + " " + e->synonyms + "\n");
+    print_std_string(std::to_string(registration_count) + " commands (" + std::to_string(command_registry().entries().size()) +
                      " with aliases)\n");
     if (!unknown_command_tally.empty()) {
         print_text("\nunknown commands:\n");
@@ -221,7 +316,7 @@ static int cdinfo_command(char argv[][kWordSize], int*, double*, unsigned char*,
 }
 
 static int cdclear_command(char[][kWordSize], int*, double*, unsigned char*, int) {
-    for (auto& kv : command_registry) kv.second.use_count = 0;
+    for (CommandEntry& e : command_registry().entries()) e.use_count = 0;
     unknown_command_tally.clear();
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "core/internal_files.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/platform/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
 
@@ -152,16 +153,12 @@ static void create_user_startup_script() {
 // The user's home folder and the program's home are the user's own; any other working folder may
 // have been filled by someone else.
 bool working_folder_is_a_home() {
-    char* here = realpath(".", nullptr);
-    if (!here) return false;
-    bool own = false;
-    for (const char* folder : {home_env, home_dir.c_str()}) {
-        char* real = folder && *folder ? realpath(folder, nullptr) : nullptr;
-        if (real && std::strcmp(real, here) == 0) own = true;
-        std::free(real);
-    }
-    std::free(here);
-    return own;
+    // The kernel's name of the working folder has every link followed already, as realpath's has.
+    std::string here = platform_current_directory();
+    if (here.empty()) return false;
+    for (const char* folder : {home_env, home_dir.c_str()})
+        if (folder && *folder && resolved_path(folder) == here) return true;
+    return false;
 }
 
 int run_working_folder_script(const char* name) {

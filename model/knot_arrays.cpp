@@ -61,7 +61,9 @@ static void set_record_defaults(ComponentRecord* r) {
 }
 
 // All or nothing: new zeroed arrays for n beads (plus the spare slots) take the old contents;
-// on any failure the old arrays stay untouched.
+// on any failure the old arrays stay untouched. The two link arrays are one block (next_bead is
+// its second half, freed with prev_bead): at start-up's 20 000 beads a half alone would be taken
+// from the heap and cleared page by page, where the whole comes zero from the system untouched.
 static bool grow_bead_arrays(int n) {
     size_t slots = static_cast<size_t>(n) + kSpareBeads;
     size_t old_slots = knot.bead_positions ? static_cast<size_t>(knot.bead_capacity) + kSpareBeads : 0;
@@ -69,13 +71,13 @@ static bool grow_bead_arrays(int n) {
     Vec3* vel = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
     Vec3* frc = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
     Vec3* sav = static_cast<Vec3*>(std::calloc(slots, sizeof(Vec3)));
-    int32_t* prv = static_cast<int32_t*>(std::calloc(slots, sizeof(int32_t)));
-    int32_t* nxt = static_cast<int32_t*>(std::calloc(slots, sizeof(int32_t)));
+    int32_t* prv = static_cast<int32_t*>(std::calloc(2 * slots, sizeof(int32_t)));
+    int32_t* nxt = prv ? prv + slots : nullptr;
     double* mas = static_cast<double*>(std::calloc(slots, sizeof(double)));
     int8_t* clu = knot.cluster_ids ? static_cast<int8_t*>(std::calloc(slots, 1)) : nullptr;
     if (!pos || !vel || !frc || !sav || !prv || !nxt || !mas || (knot.cluster_ids && !clu)) {
         std::free(pos), std::free(vel), std::free(frc), std::free(sav);
-        std::free(prv), std::free(nxt), std::free(mas), std::free(clu);
+        std::free(prv), std::free(mas), std::free(clu);
         return false;
     }
     size_t keep = old_slots < slots ? old_slots : slots;
@@ -92,8 +94,9 @@ static bool grow_bead_arrays(int n) {
     move_into(vel, knot.bead_velocities);
     move_into(frc, knot.bead_forces);
     move_into(sav, knot.saved_bead_positions);
+    if (knot.next_bead) std::memcpy(nxt, knot.next_bead, keep * sizeof(*nxt));
+    knot.next_bead = nxt;  // before the block that holds the old one goes
     move_into(prv, knot.prev_bead);
-    move_into(nxt, knot.next_bead);
     move_into(mas, knot.bead_masses);
     if (clu) move_into(clu, knot.cluster_ids);
     knot.bead_capacity = n;
@@ -202,7 +205,7 @@ bool allocate_cluster_array() {
 
 void free_knot_arrays() {
     std::free(knot.bead_positions), std::free(knot.bead_velocities), std::free(knot.bead_forces);
-    std::free(knot.saved_bead_positions), std::free(knot.prev_bead), std::free(knot.next_bead);
+    std::free(knot.saved_bead_positions), std::free(knot.prev_bead);  // next_bead is in its block
     std::free(knot.bead_masses), std::free(knot.cluster_ids), std::free(knot.component_table);
     knot = KnotArrays();
 }

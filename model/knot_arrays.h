@@ -48,7 +48,7 @@ struct KnotArrays {
     Vec3* bead_forces = nullptr;
     Vec3* saved_bead_positions = nullptr; // also scratch for bead operations
     int32_t* prev_bead = nullptr;
-    int32_t* next_bead = nullptr;
+    int32_t* next_bead = nullptr; // the second half of prev_bead's block (never freed alone)
     double* bead_masses = nullptr;  // reciprocal masses
     int8_t* cluster_ids = nullptr;  // allocated on first use (allocate_cluster_array)
     int32_t cluster_count = 0;

@@ -159,6 +159,29 @@ TEST_F(ExecutorTest, RegisteringAgainReplacesHandlerListAndCount) {
     EXPECT_EQ(handler_calls_b, 1);
 }
 
+// The registry keeps its own copy of each list and grows past what start-up reserves: every word
+// of thousands registered from one reused buffer stays found, by its exact text only.
+TEST_F(ExecutorTest, ManyRegistrationsFromAReusedBufferStayFound) {
+    char list[64];
+    for (int i = 0; i < 3000; i++) {
+        std::snprintf(list, sizeof list, "regw%d,regs%d", i, i);
+        register_command(list, handler_a);
+    }
+    std::snprintf(list, sizeof list, "overwritten");
+    for (int i = 0; i < 3000; i += 7) {
+        std::string word = "regs" + std::to_string(i);
+        ASSERT_TRUE(command_exists(word.c_str())) << word;
+        EXPECT_EQ(command_synonyms(word.c_str()), "regw" + std::to_string(i) + "," + word);
+    }
+    EXPECT_FALSE(command_exists("regw"));
+    EXPECT_FALSE(command_exists("regw29999"));
+    EXPECT_FALSE(command_exists("overwritten"));
+    EXPECT_TRUE(command_exists("exit"));
+    int before = handler_calls_a;
+    execute_command_line("regw2999");
+    EXPECT_EQ(handler_calls_a, before + 1);
+}
+
 TEST_F(ExecutorTest, UnknownWordsFromButtonsAreTallied) {
     execute_command_line("cdclear");
     set_last_button_name("");
