@@ -290,8 +290,11 @@ void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int
     write_pieces_in_order(out, static_cast<long>(pieces.size()), make);
 }
 
-// Meshes the components in order, each one's vertex lines written to text as soon as it is meshed.
-void mesh_and_write_vertices(MeshText& text, double s, int base) {
+// Meshes the components in order, each one's vertex lines written to text as soon as it is meshed;
+// with keep_last, the last component's vertex pieces are returned instead, to go out in one run
+// with the face pieces (its rings stay valid: nothing is meshed after it).
+std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, bool keep_last = false) {
+    std::vector<Piece> kept;
     set_tube_callbacks(TubeCallbacks{obj_component_start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     set_tube_cap_callback(obj_first_ring);
     set_tube_band_callback(obj_band);
@@ -325,12 +328,14 @@ void mesh_and_write_vertices(MeshText& text, double s, int base) {
             }
         }
         components.push_back(std::move(out));
-        write_pieces(text, plan_vertex_pieces(i), s, base);
+        if (keep_last && i + 1 == knot.component_count) kept = plan_vertex_pieces(i);
+        else write_pieces(text, plan_vertex_pieces(i), s, base);
         vertex_total += static_cast<long>(rings.size()) * capture.nseg;
     }
     set_tube_band_callback(nullptr);
     set_tube_cap_callback(nullptr);
     set_tube_callbacks(TubeCallbacks{});
+    return kept;
 }
 
 // The materials, one per component, in component order.
@@ -397,11 +402,16 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
         out.integer(vertex_total);
         out.chr('\n');
         out.bytes(points.data(), points.size());
+        write_pieces(out, plan_face_pieces(base), s, base);
     } else {
-        mesh_and_write_vertices(out, s, base);
+        // The last component's vertex lines and the faces in one run: the faces are made while
+        // the vertices are written.
+        std::vector<Piece> pieces = mesh_and_write_vertices(out, s, base, true);
+        if (materials) write_materials();
+        std::vector<Piece> faces = plan_face_pieces(base);
+        pieces.insert(pieces.end(), faces.begin(), faces.end());
+        write_pieces(out, pieces, s, base);
     }
-    if (materials && base == 1) write_materials();
-    write_pieces(out, plan_face_pieces(base), s, base);
     out.flush();
 }
 
