@@ -379,9 +379,11 @@ int read_commands_from_stdin() {
         pollfd input{0, POLLIN, 0};
         if (poll(&input, 1, 0) != 1) flush_standard_output();
         // Watched descriptors (notifications, the OSC listener) are served while no line waits;
-        // a line already in the stream's buffer is read first.
-        while (input_watches_active() && !stdin_has_buffered_input() && !service_input_watches(-1, true)) {
-        }
+        // a line already in the stream's buffer is read first. What their lines printed goes out
+        // at once: whoever reads our output through a pipe would otherwise see it only after the
+        // next typed line.
+        while (input_watches_active() && !stdin_has_buffered_input() && !service_input_watches(-1, true))
+            flush_standard_output();
         if (std::fgets(buffer, sizeof buffer, stdin)) {
             // A line read here is the user's typed line: it may store one undo snapshot.
             if (hooks.typed_line_read) hooks.typed_line_read();

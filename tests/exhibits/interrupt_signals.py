@@ -48,6 +48,21 @@ class Program:
         seen, self.text = self.text[:at], self.text[at:]
         return seen
 
+    def cpu_seconds(self):
+        """User and system time the program has used so far (from /proc)."""
+        fields = open(f"/proc/{self.proc.pid}/stat").read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_busy(self, seconds):
+        """Waits until the program has used `seconds` more of processor time: it is in a long
+        computation (it prints nothing there, and its output is held until it next reads)."""
+        start = self.cpu_seconds()
+        deadline = time.time() + TIMEOUT
+        while self.cpu_seconds() - start < seconds:
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise AssertionError("the program never got busy")
+            time.sleep(0.02)
+
     def finish(self):
         self.send("stop")
         self.proc.stdin.close()
@@ -113,7 +128,8 @@ def stop_relaxation(binary):
     p.wait_for("Ndemos set to 1, demo lag set to 0.")
     p.send("<long.qxs")
     p.send("minterrupt")
-    time.sleep(1.0)
+    # The knot is made in a moment; a quarter second of processor time later the relaxation runs.
+    p.wait_busy(0.25)
     p.proc.send_signal(signal.SIGUSR2)
     seen = p.wait_for("File: `qx-int.qxs', number = 0.")
     check("*** Caught USR2, (terminate) interrupting mildly..." in seen, "the stop reached the relaxation: " + seen)

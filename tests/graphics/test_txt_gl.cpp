@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -190,7 +191,7 @@ TEST_F(TxtGraphics, AwakeTimeAndAutohideOnTheProgramClock) {
     run("txt awake 0.3");
     run("txt 40 100 Late");
     EXPECT_FALSE(draw_frame().white_in(40, 100, 80, 110));
-    usleep(400000);
+    advance_test_clock(0.4);  // the program clock moves on; no real wait
     EXPECT_TRUE(draw_frame().white_in(40, 100, 80, 110));
 
     run("txt hide 0.3");
@@ -198,7 +199,7 @@ TEST_F(TxtGraphics, AwakeTimeAndAutohideOnTheProgramClock) {
     run("txt autohide on");
     run("txt 40 160 Hide");
     EXPECT_TRUE(draw_frame().white_in(40, 160, 80, 170));
-    usleep(400000);
+    advance_test_clock(0.4);
     EXPECT_FALSE(draw_frame().white_in(40, 160, 80, 170));
     note_mouse_motion(10, 10);
     EXPECT_TRUE(draw_frame().white_in(40, 160, 80, 170));

@@ -9,7 +9,7 @@ osc stop ends only our own listener; hostile addresses and string arguments are 
 word, and the listener ends with a program killed by a signal.
 Usage: messages_links.py BINARY notify|osc. Exit 77 when a needed component is missing.
 """
-import os, shutil, socket, struct, subprocess, sys, tempfile, time
+import os, shutil, socket, struct, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "graphics"))
 from window_driver import Program, wait_for  # noqa: E402
@@ -24,21 +24,19 @@ def check(cond, what):
         print("FAIL:", what)
 
 
-class Instance:
-    def __init__(self, args=(), graphics=False):
-        self.dir = tempfile.mkdtemp(prefix="qxmsg")
-        env = dict(os.environ, HOME=self.dir, TZ="UTC", LC_ALL="C")
-        mode = ["-stdin", "-nomonitor"] if graphics else ["-nographics"]
-        self.p = subprocess.Popen([BIN] + mode + list(args), cwd=self.dir, env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+class Instance(Program):
+    """A headless instance on the test's session bus; send() returns once the line has run."""
 
-    def send(self, line, wait=0.3):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        time.sleep(wait)
+    def __init__(self, args=()):
+        self.dir = tempfile.mkdtemp(prefix="qxmsg")
+        super().__init__(BIN, self.dir, args=["-nographics"] + list(args))
+
+    def saw(self, text, count=1):
+        """Waits until the text has come out `count` times (a message another instance sent)."""
+        return bool(wait_for(lambda: self.read().count(text) >= count))
 
     def finish(self):
-        out, _ = self.p.communicate("stop\n", timeout=60)
+        out = super().finish()
         shutil.rmtree(self.dir, ignore_errors=True)
         return out
 
@@ -49,12 +47,25 @@ def notify_test():
     a = Instance()
     b = Instance()
     c = Instance(["-notify", "gamma", "Pct00r"])
+    barriers = 0
+
+    def barrier(*receivers):
+        """Messages from one sender arrive in order: once a later one has run at each receiver,
+        every earlier one has been handled there (run or refused)."""
+        nonlocal barriers
+        barriers += 1
+        mark = "m-barrier-%d" % barriers
+        a.send("notify all echo " + mark)
+        for r in receivers:
+            check(r.saw(mark), "%s never reached a listener" % mark)
+
     b.send("torus 2 3 60")
     b.send("notify listen 1")
     b.send("notify name beta")
     c.send("notify listen on")
-    a.send("notify listen 1", 0.5)
+    a.send("notify listen 1")
     a.send("notify all echo m-all")
+    check(b.saw("m-all") and c.saw("m-all"), "the broadcast did not arrive")
     a.send('notify all "echo m-first; echo m-second"')
     a.send("notify beta echo m-beta")
     a.send("notify gamma echo m-gamma")
@@ -66,25 +77,35 @@ def notify_test():
     a.send("notify beta system touch shell-ran")
     a.send("notify beta stop")
     a.send("notify beta echo " + "xxxxxxxxx " * 40)
-    a.send("notify view", 0.5)
+    a.send("notify view")
+    barrier(b, c)
     b.send("zz")
-    b.send("echo b-alive", 1.5)
+    b.send("echo b-alive")
     check(not os.path.exists(os.path.join(b.dir, "evil.qkf")), "a received save wrote a file")
     check(not os.path.exists(os.path.join(b.dir, "shell-ran")), "a received line ran a shell")
     b.send("notify listen 0")
-    a.send("notify all echo m-while-deaf", 0.5)
+    a.send("notify all echo m-while-deaf")
+    check(c.saw("m-while-deaf"), "the broadcast while b was deaf did not reach c")
     b.send("notify listen 1")  # a new manager, with the name QX<pid> again
-    a.send("notify all echo m-again", 0.5)
+    a.send("notify all echo m-again")
+    check(b.saw("m-again"), "listening again after listen 0 did not work")
     with open(os.path.join(a.dir, "lines.qxs"), "w") as f:
         f.write("echo m-file-1\necho m-file-2\n")
     a.send("notify file lines.qxs")
     a.send("notify file")
     a.send("notify all notify file /etc/hostname")
     a.send("notify state busy")
+    barrier(b, c)
     # An instance that takes the receiver's name is taken for the receiver itself.
     b.send("notify name beta")
     a.send("notify name beta")
-    a.send("notify all echo m-same-name", 0.5)
+    a.send("notify all echo m-same-name")
+    a.send("notify gamma echo m-same-name-sent")
+    check(c.saw("m-same-name") and c.saw("m-same-name-sent"), "the same-name broadcast did not reach c")
+    # Whatever a sent b has reached the bus before the line c just ran; c's message to beta is
+    # routed after it.
+    c.send("notify beta echo m-after-same-name")
+    check(b.saw("m-after-same-name"), "a message from c did not reach b")
     out_a, out_b, out_c = a.finish(), b.finish(), c.finish()
     lines_b = [l.strip() for l in out_b.replace("Quixoran> ", "\n").split("\n")]
     lines_c = [l.strip() for l in out_c.replace("Quixoran> ", "\n").split("\n")]

@@ -111,10 +111,9 @@ class Twin:
     def path(self, name):
         return os.path.join(self.work, name)
 
-    def send(self, data, wait=0.0):
+    def send(self, data):
         self.p.stdin.write(data)
         self.p.stdin.flush()
-        time.sleep(wait)
 
     # Both exit statuses: the parent's from Popen, the child's (an orphan we adopted) from wait.
     def finish(self, close_input=True):
@@ -163,7 +162,10 @@ check(not os.path.exists(t.path("relayed.txt")),
       "a relayed line wrote a file")
 t.send(b"?\n")
 check(wait_for(t.path("speech.txt"), "this is child Quixoran"), "? makes the child speak")
-t.send(b"/shm status\n", 0.6)
+# The child runs its slots in order, so once the second has run the status request is on the page;
+# the parent looks at the page when it next handles a line.
+t.send(b"/shm status\n|echo status-asked\n")
+check(t.wait_out("status-asked"), "the child ran the relayed status request")
 t.send(b"nothing\n")
 check(wait_for(t.path("speech.txt"), "this is parent Quixoran"), "shm status makes the parent speak")
 t.send(b"/quit\n")
