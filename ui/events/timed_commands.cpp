@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,8 +29,17 @@ unsigned char show_ignored_events = 0;
 unsigned char sticky_mode = 0;
 double sticky_seconds = 0;
 
-static TimerEvent timer_event_table[kTimerSlots];
-static bool table_made = false;
+// Made on first use and kept to the end: built with the program, the table's strings were written
+// at every start (three pages), timers or not.
+static std::array<TimerEvent, kTimerSlots>* timer_table = nullptr;
+
+static std::array<TimerEvent, kTimerSlots>& timer_event_table() {
+    if (!timer_table) {
+        timer_table = new std::array<TimerEvent, kTimerSlots>();
+        for (int i = 0; i < kTimerSlots; i++) (*timer_table)[i].id = i;
+    }
+    return *timer_table;
+}
 
 static constexpr double kLongestTimerDelay = 2147483.0; // seconds: INT_MAX milliseconds, about 24.8 days
 
@@ -38,19 +48,7 @@ static void glut_timer(unsigned milliseconds, int slot) {
 }
 void (*arm_timer_hook)(unsigned milliseconds, int slot) = glut_timer;
 
-static void make_table() {
-    if (table_made) return;
-    for (int i = 0; i < kTimerSlots; i++) {
-        timer_event_table[i] = TimerEvent{};
-        timer_event_table[i].id = i;
-    }
-    table_made = true;
-}
-
-const TimerEvent& timer_event(int slot) {
-    make_table();
-    return timer_event_table[slot];
-}
+const TimerEvent& timer_event(int slot) { return timer_event_table()[slot]; }
 
 static bool begins_with(const std::string& text, const char* prefix) {
     return prefix && *prefix && text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -62,7 +60,7 @@ void reset_tfuncs(int limit, bool check_sticky) {
     if (limit < 1) limit = 100;
     double now = elapsed_seconds();
     int cancelled = 0;
-    for (TimerEvent& e : timer_event_table) {
+    for (TimerEvent& e : timer_event_table()) {
         if (!(e.flags & TIMER_IN_USE) || (e.flags & TIMER_CANCELLED) || e.priority >= limit) continue;
         if (check_sticky && (e.flags & TIMER_STICKY) && now < e.sticky_deadline) {
             print_std_string("event " + e.command + " stuck\n");
@@ -83,12 +81,12 @@ static void ignore_event(TimerEvent& e) {
 
 void reset_tfuncs_by_ID_or_group(const char* word, int value) {
     bool by_group = std::strcmp(word, "-ig") == 0;
-    for (TimerEvent& e : timer_event_table)
+    for (TimerEvent& e : timer_event_table())
         if ((e.flags & TIMER_IN_USE) && (by_group ? e.group : e.id) == value) ignore_event(e);
 }
 
 void reset_tfuncs(const char* prefix) {
-    for (TimerEvent& e : timer_event_table)
+    for (TimerEvent& e : timer_event_table())
         if ((e.flags & TIMER_IN_USE) && begins_with(e.command, prefix)) ignore_event(e);
 }
 
@@ -97,7 +95,7 @@ void reset_tfuncs(const char* prefix) {
 void report_tfuncs(const char* filter) {
     print_std_string(pluralize(scheduled_event_count, "pending tfunc") + "\n");
     double now = elapsed_seconds();
-    for (const TimerEvent& e : timer_event_table) {
+    for (const TimerEvent& e : timer_event_table()) {
         if (!(e.flags & TIMER_IN_USE)) continue;
         if (filter && *filter && !begins_with(e.command, filter)) continue;
         if ((e.flags & TIMER_CANCELLED) && !show_ignored_events) continue;
@@ -113,9 +111,9 @@ void report_tfuncs(const char* filter) {
 }
 
 int max_pending_event_delay(double* seconds) {
-    if (!table_made || scheduled_event_count < 1) return 0;
+    if (!timer_table || scheduled_event_count < 1) return 0;
     double now = elapsed_seconds(), longest = 0;
-    for (const TimerEvent& e : timer_event_table)
+    for (const TimerEvent& e : timer_event_table())
         if ((e.flags & TIMER_IN_USE) && e.due - now > longest) longest = e.due - now;
     *seconds = longest;
     return 1;
@@ -140,7 +138,6 @@ int tfunction_command(const char* first, double delay, const char* command, int 
         std::printf(">%s< %f >%s< >%f< >%f< %d\n", first, delay, command, repeat_min, repeat_max, second_int);
         std::fflush(stdout);
     }
-    make_table();
     if (count < 1) {
         report_tfuncs("");
         return 0;
@@ -197,12 +194,12 @@ int tfunction_command(const char* first, double delay, const char* command, int 
         return 0;
     }
     int slot = 0;
-    while (slot < kTimerSlots && (timer_event_table[slot].flags & TIMER_IN_USE)) slot++;
+    while (slot < kTimerSlots && (timer_event_table()[slot].flags & TIMER_IN_USE)) slot++;
     if (slot == kTimerSlots) {
         report_message("!no timer events available");
         return 0;
     }
-    TimerEvent& e = timer_event_table[slot];
+    TimerEvent& e = timer_event_table()[slot];
     e.flags = TIMER_IN_USE;
     e.command = command;
     e.has_command = true;
@@ -252,7 +249,7 @@ int schedule_timed_command(double delay, const char* command, int priority, doub
 
 void timer_function_callback(int slot) {
     if (slot < 0 || slot >= kTimerSlots) return;
-    TimerEvent& e = timer_event_table[slot];
+    TimerEvent& e = timer_event_table()[slot];
     if (!e.has_command) {
         report_message("!Null command found in timer event!");
         return;
@@ -276,8 +273,8 @@ void timer_function_callback(int slot) {
                                          e.repeat_max, 6, ARG_INT);
             bool armed = scheduled_event_count > before;
             if (armed && (e.flags & TIMER_STICKY)) {
-                timer_event_table[next].flags |= TIMER_STICKY;
-                timer_event_table[next].sticky_deadline = e.sticky_deadline;
+                timer_event_table()[next].flags |= TIMER_STICKY;
+                timer_event_table()[next].sticky_deadline = e.sticky_deadline;
             }
         }
     }

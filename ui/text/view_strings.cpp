@@ -27,7 +27,10 @@ char blank_character = 0;
 
 void clear_view_strings() {
     any_clickable_string = 0;
+    // Only slots in use are written: start-up clears the never-used table, and writing its zeros
+    // would give it pages of its own.
     for (ViewString& s : view_strings) {
+        if (!s.text[0] && !s.action[0] && !s.visible && !s.clickable) continue;
         s.text[0] = 0;
         s.action[0] = 0;
         s.visible = 0;
