@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <strings.h>
 #include <string>
@@ -67,12 +68,18 @@ public:
 
     std::vector<CommandEntry>& entries() { return entries_; }
 
-    // A private copy of a registration list: callers may pass text they later change or free.
+    // A private copy of a registration list: callers may pass text they later change or free. A
+    // list registered again (tests register everything once per case) keeps its first copy.
     const char* store_text(const char* text) {
+        const char* comma = std::strchr(text, ',');
+        std::string_view first(text, comma ? static_cast<size_t>(comma - text) : std::strlen(text));
+        if (const CommandEntry* old = find(first))
+            if (std::strcmp(old->synonyms, text) == 0) return old->synonyms;
         size_t n = std::strlen(text) + 1;
         if (n > store_left_) {
             size_t block = n > kStoreBlock ? n : kStoreBlock;
-            store_next_ = new char[block];
+            store_blocks_.emplace_back(new char[block]);
+            store_next_ = store_blocks_.back().get();
             store_left_ = block;
         }
         char* copy = store_next_;
@@ -108,6 +115,7 @@ private:
 
     std::vector<CommandEntry> entries_;
     std::vector<int32_t> slots_;
+    std::vector<std::unique_ptr<char[]>> store_blocks_;  // every block stays: entries point into them
     char* store_next_ = nullptr;
     size_t store_left_ = 0;
 };
