@@ -34,6 +34,12 @@ class GraphMode : public ::testing::Test {
     int saved_graphics = 0;
     std::string folder;
     void SetUp() override {
+        // The reporter drops a plain message that repeats the one before it, which may be an
+        // earlier test's: one of this fixture's own comes first.
+        {
+            CaptureOutput quiet;
+            report_message("graph mode test");
+        }
         saved_graphics = graphics_enabled;
         graphics_enabled = 0;
         set_default_parameters();

@@ -359,12 +359,16 @@ void set_button_label(PanelObject* o, const char* text) {
     set_button_record_size(b);
 }
 
-static std::vector<void (*)()> panel_objects_forgetters;
+// Made on first use: the wiring may run during another file's static initialisation.
+static std::vector<void (*)()>& panel_objects_forgetters() {
+    static std::vector<void (*)()> forgetters;
+    return forgetters;
+}
 
 void add_panel_objects_forgetter(void (*forget)()) {
-    for (auto f : panel_objects_forgetters)
+    for (auto f : panel_objects_forgetters())
         if (f == forget) return;
-    panel_objects_forgetters.push_back(forget);
+    panel_objects_forgetters().push_back(forget);
 }
 
 void discard_all_panel_objects() {
@@ -382,5 +386,5 @@ void discard_all_panel_objects() {
     }
     panel_object_list = {nullptr, nullptr};
     visible_panel_objects = {nullptr, nullptr};
-    for (auto forget : panel_objects_forgetters) forget();
+    for (auto forget : panel_objects_forgetters()) forget();
 }
