@@ -22,6 +22,20 @@ def in_use(n):
     return os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock")
 
 
+def lock_owner(n):
+    """The pid in the display's lock file, or None while there is none (or it is being written)."""
+    try:
+        with open(f"/tmp/.X{n}-lock") as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def ours(n, p):
+    """Whether display n is served, and by our server p."""
+    return lock_owner(n) == p.pid and os.path.exists(f"/tmp/.X11-unix/X{n}")
+
+
 def start_xvfb(after=FIRST - 1):
     """Starts an Xvfb on the first free number past `after`; returns (number, process) or None."""
     xvfb = shutil.which("Xvfb")
@@ -33,13 +47,15 @@ def start_xvfb(after=FIRST - 1):
         if in_use(n):
             continue
         # Another caller may take the same number between the look and the start: Xvfb then finds
-        # the lock and exits, and the next number is tried.
+        # the lock and exits, and the next number is tried. The socket alone does not tell whose
+        # server it is (the other one's may appear while ours is still starting, and ours then
+        # exits): only a lock that holds our server's pid makes the display ours.
         p = subprocess.Popen([xvfb, f":{n}", "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        end = time.time() + 30
-        while time.time() < end and p.poll() is None and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
+        end = time.time() + 60
+        while time.time() < end and p.poll() is None and not ours(n, p):
             time.sleep(0.01)
-        if p.poll() is None and os.path.exists(f"/tmp/.X11-unix/X{n}"):
+        if p.poll() is None and ours(n, p):
             return n, p
         if p.poll() is None:
             p.kill()
