@@ -17,6 +17,8 @@ A case:
                          line waits for the second; the markers are left out of the output
     @pace SECONDS        feed the input one line every SECONDS, for the few cases that need time to pass
                          between lines (timed commands, a relaxation, a movie playing)
+    @until TEXT          (an input line, under @sync) send nothing more until the program has printed
+                         TEXT since the line before: what a timed command prints when it fires
     @display             run with the caller's DISPLAY and without -nographics (skipped when there
                          is no display)
     @count FILE TEXT     after the run, append the line "[FILE: N x TEXT]" to the output, N being
@@ -148,10 +150,21 @@ def run_paced(argv, lines, pace, cwd, env):
     for t in readers:
         t.start()
     marks = 0
+    since = 0
+    late = None
     try:
         for line in lines:
+            if line.startswith("@until ") and pace is None:
+                text = line[len("@until "):].encode("utf-8", "surrogateescape")
+                with seen:
+                    if not seen.wait_for(lambda: text in out["out"][since:] or "out done" in out, timeout=60):
+                        late = f"`{line[len('@until '):]}' not printed within 60 s"
+                        break
+                continue
             if pace is not None:
                 time.sleep(pace)
+            with seen:
+                since = len(out["out"])
             proc.stdin.write((line + "\n").encode("utf-8", "surrogateescape"))
             proc.stdin.flush()
             for _ in range(0 if pace is not None else 2):
@@ -160,7 +173,12 @@ def run_paced(argv, lines, pace, cwd, env):
                 proc.stdin.write(b"echo " + mark)
                 proc.stdin.flush()
                 with seen:
-                    seen.wait_for(lambda: mark in out["out"] or "out done" in out, timeout=60)
+                    if not seen.wait_for(lambda: mark in out["out"] or "out done" in out, timeout=60):
+                        late = f"no echo of the marker after `{line}' within 60 s"
+                if late:
+                    break
+            if late:
+                break
         proc.stdin.close()
     except BrokenPipeError:
         pass
@@ -171,7 +189,9 @@ def run_paced(argv, lines, pace, cwd, env):
         raise
     for t in readers:
         t.join()
-    return subprocess.CompletedProcess(argv, proc.returncode, MARK_LINE.sub(b"", out["out"]), out["err"])
+    done = subprocess.CompletedProcess(argv, proc.returncode, MARK_LINE.sub(b"", out["out"]), out["err"])
+    done.late = late  # a wait that timed out fails the case, whatever the output
+    return done
 
 
 def run(binary, case, fixtures):
@@ -220,6 +240,8 @@ def run(binary, case, fixtures):
                 n = sum(1 for line in f.read().split("\n") if line == text)
             got.append(f"[{fname}: {n} x {text}]")
         problems = []
+        if getattr(p, "late", None):
+            problems.append("gave up waiting: " + p.late)
         if p.returncode != case["status"]:
             problems.append(f"exit status {p.returncode}, expected {case['status']}")
         if not matches(case["expect"], got):
