@@ -51,7 +51,7 @@ def parse(path):
                 continue
             if cur is None:
                 continue
-            if part == "head" and line.startswith("@"):
+            if part == "head" and line.startswith("@") and not line.startswith("@until "):
                 key, _, val = line[1:].partition(" ")
                 if key == "args":
                     cur["args"] += val.split()
