@@ -192,6 +192,8 @@ void report_message(const char* text) {
     if (len >= 2) std::memcpy(last_message_prefix, text, static_cast<size_t>(k));
 }
 
+void forget_last_message() { last_message_prefix[0] = '\0'; }
+
 // A formatted message is cut to the print buffer: the reporter's own limit then applies as usual.
 template <typename... T>
 static void report_formatted(const char* fmt, T... args) {

@@ -48,6 +48,9 @@ void console_write(const char* text);
 void set_console_column_mode(int on);
 
 void report_message(const char* text);
+// Forgets the last plain message, so that the next one is printed even if it repeats it (a test
+// that expects a message must not depend on what an earlier one printed last).
+void forget_last_message();
 void report_formatted_string(const char* fmt, const char* arg);
 void report_formatted_int(const char* fmt, int arg);
 void report_formatted_double(const char* fmt, double arg);

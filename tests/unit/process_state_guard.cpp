@@ -1,9 +1,10 @@
 // The unit tests run many to a process (the sanitizer pass runs a few processes of many tests
 // each), so each test starts as the process started: the parameters, the graphics switch, the
-// drawing mode, the knot-wide flags, the crossing projection and the search lists as they were,
-// none of the data a knot file carries in sections of its own (worms, blocks, triads, DNA loops, a
-// Celtic grid ...), and no worker threads running: a death test forks, and its child has none of
-// the parent's threads, so a pool with workers would fail at the child's exit.
+// drawing mode, the knot-wide flags, the crossing projection, the search lists, the walls'
+// sphere, the last message and the colour names as they were, none of the data a knot file
+// carries in sections of its own (worms, blocks, triads, DNA loops, a Celtic grid ...), and no
+// worker threads running: a death test forks, and its child has none of the parent's threads, so
+// a pool with workers would fail at the child's exit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "celtic/celtic_paths.h"
 #include "celtic/celtic_services.h"
 #include "core/files.h"
+#include "core/output.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -21,6 +23,8 @@
 #include "io/knot_file_hooks.h"
 #include "model/draw_mode.h"
 #include "model/knot_flags.h"
+#include "model/world.h"
+#include "render/colour/colour.h"
 #include "render/tubes/tube_settings.h"
 
 namespace {
@@ -65,6 +69,10 @@ class ProcessStateGuard : public ::testing::EmptyTestEventListener {
         install_celtic_cells(nullptr, 0);
         celtic_reset_defaults();
         set_parallel_threads(0);  // stops the workers; the machine's count again
+        utility_sphere_centre = {0, 0, 0};  // the walls' sphere
+        utility_sphere_radius = 6.0;
+        forget_last_message();  // a repeated plain message is not printed
+        forget_colour_database();  // a test that moved the home may have failed to read it
     }
 };
 const bool guarded = [] {
