@@ -292,14 +292,20 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         const size_t cells = static_cast<size_t>(r1 - r0 + 1) * row;
         search.cell_start.assign(cells + 1, 0);
         int* start = search.cell_start.data();
-        size_t entries = 0;
-        for (size_t k = 0; k < N; k++) {
+        // The cells of segment k within this band's rows; false when it has none there.
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        auto cells_in_band = [&](size_t k) {
             const SegmentBox q = segment_box(P, sg, k);
-            int y0 = cell_y(q.ly), y1 = cell_y(q.hy);
-            if (y1 < r0 || y0 > r1) continue;
+            y0 = cell_y(q.ly), y1 = cell_y(q.hy);
+            if (y1 < r0 || y0 > r1) return false;
             if (y0 < r0) y0 = r0;
             if (y1 > r1) y1 = r1;
-            const int x0 = cell_x(q.lx), x1 = cell_x(q.hx);
+            x0 = cell_x(q.lx), x1 = cell_x(q.hx);
+            return true;
+        };
+        size_t entries = 0;
+        for (size_t k = 0; k < N; k++) {
+            if (!cells_in_band(k)) continue;
             for (int cy = y0; cy <= y1; cy++)
                 for (int cx = x0; cx <= x1; cx++) start[static_cast<size_t>(cy - r0) * row + cx + 1]++;
             entries += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1);
@@ -310,12 +316,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         int* entry = search.cell_entries.data();
         // Filling moves each cell's start to its end; the shift afterwards puts the starts back.
         for (size_t k = 0; k < N; k++) {
-            const SegmentBox q = segment_box(P, sg, k);
-            int y0 = cell_y(q.ly), y1 = cell_y(q.hy);
-            if (y1 < r0 || y0 > r1) continue;
-            if (y0 < r0) y0 = r0;
-            if (y1 > r1) y1 = r1;
-            const int x0 = cell_x(q.lx), x1 = cell_x(q.hx);
+            if (!cells_in_band(k)) continue;
             for (int cy = y0; cy <= y1; cy++)
                 for (int cx = x0; cx <= x1; cx++) entry[start[static_cast<size_t>(cy - r0) * row + cx]++] = static_cast<int>(k);
         }
