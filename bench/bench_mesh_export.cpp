@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -55,6 +56,27 @@ double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = f
     if (f) std::fclose(f);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (remove) std::remove(path.c_str());
+    return s;
+}
+
+// The file's own bytes (read in first, untimed) in one fwrite to a new file: the goal's reference
+// read literally, the same bytes from memory that the writer had to make.
+double own_fwrite_seconds(const std::string& file, const std::string& path) {
+    std::string bytes;
+    if (FILE* in = std::fopen(file.c_str(), "rb")) {
+        char chunk[1 << 16];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.append(chunk, n);
+        std::fclose(in);
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::remove(path.c_str());
     return s;
 }
 
@@ -138,7 +160,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         const char* name;
         std::string before;  // run once, untimed, before the writer's first line
         std::string line, file;
-        double rate = 0, plain = 0, plain_mb = 0, replacing = 0, synced = 0, bytes = 0;
+        double rate = 0, plain = 0, plain_mb = 0, own = 0, replacing = 0, synced = 0, bytes = 0;
     };
     // The spun surface last: spin turns the scene into the surface, which the tube writers would
     // then find empty.
@@ -151,8 +173,10 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
     };
     const int runs = 3;
     const std::string plain = dir + "/plain";
+    const char* only = getenv("QX_WRITER");
     for (auto _ : state)
     for (Writer& w : writers) {
+        if (only && w.name != std::string(only)) continue;
         if (!w.before.empty()) timed(w.before);
         capture_output = 1;
         execute_command_line(w.line.c_str());  // the first run pays for the first use of the mesh memory
@@ -163,7 +187,11 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         for (int k = 0; k < runs; k++) {
             double s = timed(w.line);
             w.bytes = file_size(w.file);
+            double own = own_fwrite_seconds(w.file, plain);
+            w.own += w.bytes / own;
             std::remove(w.file.c_str());
+            if (only) std::fprintf(stderr, "%s own fwrite %.1f ms: %.2f\n", w.name, own * 1e3, own / s);
+            if (only) std::fprintf(stderr, "%s %.1f ms, fwrite64k %.1f ms\n", w.name, s * 1e3, 1e3 * plain_fwrite_seconds(plain, w.bytes));
             w.rate += w.bytes / s;
             w.plain += w.bytes / plain_fwrite_seconds(plain, w.bytes);
             w.plain_mb += w.bytes / plain_fwrite_seconds(plain, w.bytes, false, true, 1 << 20);
@@ -185,6 +213,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
     for (const Writer& w : writers) {
         state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;
         state.counters[std::string(w.name) + "_over_fwrite"] = w.plain > 0 ? w.rate / w.plain : 0;
+        state.counters[std::string(w.name) + "_over_own_fwrite"] = w.own > 0 ? w.rate / w.own : 0;
         state.counters[std::string(w.name) + "_over_fwrite_1mb"] = w.plain_mb > 0 ? w.rate / w.plain_mb : 0;
         state.counters[std::string(w.name) + "_replacing_over_synced"] = w.synced > 0 ? w.replacing / w.synced : 0;
     }

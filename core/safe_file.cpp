@@ -378,14 +378,28 @@ int output_descriptor(FILE* stream) {
 }
 
 bool write_output_bytes(FILE* stream, const char* data, size_t n) {
+    OutputStream* o = begin_output_direct(stream);
+    if (!o) return is_output_stream(stream) ? false : std::fwrite(data, 1, n, stream) == n;
+    bool ok = write_output_direct(o, data, n);
+    return end_output_direct(stream) && ok;
+}
+
+OutputStream* begin_output_direct(FILE* stream) {
     OutputStream* o = find_output(stream);
-    if (!o) return std::fwrite(data, 1, n, stream) == n;
-    if (std::fflush(stream) != 0) return false;
-    bool ok = output_write(o, data, n) == static_cast<ssize_t>(n);
+    return o && std::fflush(stream) == 0 ? o : nullptr;
+}
+
+bool write_output_direct(OutputStream* direct, const char* data, size_t n) {
+    return output_write(direct, data, n) == static_cast<ssize_t>(n);
+}
+
+bool end_output_direct(FILE* stream) {
+    OutputStream* o = find_output(stream);
+    if (!o) return false;
     // The stream's own idea of its position is behind: a seek to where the file now is puts it
     // right, for writers that ask it or seek back to patch a header.
     off_t at = lseek(o->fd, 0, SEEK_CUR);
-    return at >= 0 && std::fseek(stream, static_cast<long>(at), SEEK_SET) == 0 && ok;
+    return at >= 0 && std::fseek(stream, static_cast<long>(at), SEEK_SET) == 0 && !o->failed;
 }
 
 void commit_open_outputs() {

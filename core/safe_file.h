@@ -33,6 +33,16 @@ int output_descriptor(FILE* stream);
 // other stream gets an fwrite. False when the write failed (an output stream then also fails
 // its close, as after any failed write).
 bool write_output_bytes(FILE* stream, const char* data, size_t n);
+// The same split for a writer that hands its pieces to a thread of its own: begin (on the stream's
+// thread) writes out what the stream's buffer holds and returns the file's handle, null for a
+// stream that is not an output stream or whose buffer could not be written. write_output_direct
+// then appends from that one thread, checked as the stream's own writes are, while nothing else
+// touches the stream; end, back on the stream's thread after the last of them, puts the stream's
+// position where the file now is and is false when any write failed.
+struct OutputStream;
+OutputStream* begin_output_direct(FILE* stream);
+bool write_output_direct(OutputStream* direct, const char* data, size_t n);
+bool end_output_direct(FILE* stream);
 // Commits every output stream still open (the record, log and echo files at exit). Not for a forked
 // child: the parent's files are its own.
 void commit_open_outputs();
@@ -48,6 +58,7 @@ void remove_stale_outputs_everywhere();
 class FileStreamBuffer : public std::streambuf {
 public:
     explicit FileStreamBuffer(FILE* file) : file_(file) {}
+    FILE* file() const { return file_; }
 
 protected:
     int_type overflow(int_type c) override {

@@ -111,6 +111,36 @@ int format_mesh_number(char* out, double v) {
     return n;
 }
 
+MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]) {
+    // The stream adds nothing of its own over the file: writing to the file keeps the order and
+    // lets the pieces go to it from the writing thread.
+    if (auto* over_file = dynamic_cast<FileStreamBuffer*>(stream->rdbuf())) {
+        stream->flush();
+        file_ = over_file->file();
+        stream_ = nullptr;
+    }
+}
+
+void MeshText::pass_on() {
+    if (used_ == 0) return;
+    if (file_ && !writer_) writer_.reset(new BackgroundWriter(file_));
+    if (writer_) writer_->give_copy(buffer_.get(), used_);
+    else put(buffer_.get(), used_);
+    used_ = 0;
+}
+
+void MeshText::piece(std::string& text) {
+    if (!file_) {
+        bytes(text.data(), text.size());
+        text.clear();
+        return;
+    }
+    pass_on();
+    if (!writer_) writer_.reset(new BackgroundWriter(file_));
+    writer_->give(text);
+    text.clear();
+}
+
 void MeshText::put(const char* s, size_t n) {
     // A piece of a megabyte or so would only be copied through the stream's buffer.
     if (file_) write_output_bytes(file_, s, n);
@@ -119,6 +149,8 @@ void MeshText::put(const char* s, size_t n) {
 }
 
 void MeshText::flush() {
+    // What is queued goes first; the rest needs no copy once the stream is the caller's again.
+    if (writer_) writer_->finish();
     if (used_ == 0) return;
     put(buffer_.get(), used_);
     used_ = 0;
@@ -146,9 +178,7 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
         t.out.flush();
     };
     auto take_piece = [&](long, int slot) {
-        PieceText& t = *piece_texts[static_cast<size_t>(slot)];
-        out.bytes(t.text.data(), t.text.size());
-        t.text.clear();
+        out.piece(piece_texts[static_cast<size_t>(slot)]->text);
     };
     parallel_pieces(count, width, make_piece, take_piece);
 }

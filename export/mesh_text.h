@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/background_writer.h"
+
 // Room for any double in "%f" form (309 digits, sign, point, six decimals, the end).
 constexpr int kMeshNumberRoom = 328;
 // Writes v as "%f" would (six decimals) into out (kMeshNumberRoom bytes) and returns the length; a
@@ -46,10 +48,14 @@ struct DecimalCounter {
 
 // Appends text and numbers; writes to the file or stream when the buffer is full and at flush().
 // Every append makes room first, so a piece never splits a number.
+// Once a file's text passes the buffer, the full buffers and the pieces go to the file from a
+// writing thread of their own while the rest is made; flush() waits for them, so a writer that
+// writes to the file itself flushes first (as it must to keep the order anyway).
 class MeshText {
 public:
     explicit MeshText(FILE* file) : file_(file), buffer_(new char[kRoom]) {}
-    explicit MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]) {}
+    // A stream over a C file (the output routine's FileStreamBuffer) writes to that file.
+    explicit MeshText(std::ostream* stream);
     // Appends to the string instead: a piece of a file made apart from the rest, then written in
     // its place.
     explicit MeshText(std::string* sink) : sink_(sink), buffer_(new char[kRoom]) {}
@@ -61,15 +67,19 @@ public:
     // without a copy into the buffer.
     void bytes(const char* s, size_t n) {
         if (n > kRoom - used_ || n >= kRoom / 4) {
-            flush();
+            pass_on();
             if (n >= kRoom / 4) {
-                put(s, n);
+                if (writer_) writer_->give_copy(s, n);
+                else put(s, n);
                 return;
             }
         }
         std::memcpy(buffer_.get() + used_, s, n);
         used_ += n;
     }
+    // A whole piece made apart, in its place: handed to the file's writing thread without a copy
+    // (text comes back empty, with room), or appended.
+    void piece(std::string& text);
     void chr(char c) {
         reserve(1);
         buffer_[used_++] = c;
@@ -118,10 +128,14 @@ private:
     // Pieces of about a megabyte: few system calls, and the buffer stays in the cache's reach.
     static constexpr size_t kRoom = 1 << 20;
     void reserve(size_t n) {
-        if (used_ + n > kRoom) flush();
+        if (used_ + n > kRoom) pass_on();
     }
+    // The buffer's bytes on their way: to the writing thread (started for a file with the first
+    // full buffer), or straight out.
+    void pass_on();
     void put(const char* s, size_t n);
     FILE* file_ = nullptr;
+    std::unique_ptr<BackgroundWriter> writer_;
     std::ostream* stream_ = nullptr;
     std::string* sink_ = nullptr;
     std::unique_ptr<char[]> buffer_;

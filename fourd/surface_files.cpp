@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/background_writer.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parallel.h"
@@ -216,27 +217,24 @@ void save_spun_surface(const char* name_in, int count) {
     encode_be_u32(encode_be_u32(head, kMagic4ds), static_cast<uint32_t>(spin_surface.count));
     bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
     const int width = parallel_piece_width();
-    static std::vector<std::vector<unsigned char>> pieces;  // kept: their room is taken once
+    static std::vector<std::string> pieces;  // kept: their room is taken once
     pieces.resize(static_cast<size_t>(2 * width));
-    std::vector<size_t> sizes(pieces.size());
     const long records = spin_surface.count;
     auto make = [&](long k, int slot) {
-        std::vector<unsigned char>& piece = pieces[static_cast<size_t>(slot)];
-        piece.resize(kRecordsPerPiece * kRecordBytes);
+        std::string& piece = pieces[static_cast<size_t>(slot)];
         const long first = k * kRecordsPerPiece, last = std::min(records, first + kRecordsPerPiece);
-        unsigned char* q = piece.data();
+        piece.resize(static_cast<size_t>(last - first) * kRecordBytes);
+        unsigned char* q = reinterpret_cast<unsigned char*>(&piece[0]);
         for (long r = first; r < last; r++)
             for (int c = 0; c < 4; c++) {
                 const double* p = spin_surface.records[r].corners[c];
                 for (int i = 0; i < 4; i++) q = encode_be_f32(q, static_cast<float>(p[i]));
             }
-        sizes[static_cast<size_t>(slot)] = static_cast<size_t>(q - piece.data());
     };
-    auto take = [&](long, int slot) {
-        const size_t bytes = sizes[static_cast<size_t>(slot)];
-        ok = ok && std::fwrite(pieces[static_cast<size_t>(slot)].data(), 1, bytes, f) == bytes;
-    };
+    BackgroundWriter writer(f);
+    auto take = [&](long, int slot) { writer.give(pieces[static_cast<size_t>(slot)]); };
     if (ok) parallel_pieces((records + kRecordsPerPiece - 1) / kRecordsPerPiece, width, make, take);
+    ok = writer.finish() && ok;
     if (!ok) {
         report_formatted_string("!error writing `%s'", name.c_str());
         safe_file_abort(&file);

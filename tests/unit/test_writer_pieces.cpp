@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/register_all.h"
+#include "core/background_writer.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parallel.h"
@@ -41,7 +42,7 @@ protected:
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
-        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt"}) std::remove((dir + f).c_str());
+        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt"}) std::remove((dir + f).c_str());
         rmdir(dir.c_str());
     }
     std::string run(const std::string& line) {
@@ -142,6 +143,63 @@ TEST_F(WriterPiecesTest, DirectWritesKeepTheStreamsPlaceAndItsFailures) {
     capture_output = 0;
     EXPECT_NE(captured_output.find("error writing"), std::string::npos) << captured_output;
     EXPECT_EQ(contents(path), "Abcdefghij");
+}
+
+// Pieces handed to the writing thread land after what the stream held, in the order given, and
+// the stream knows its place afterwards; a piece that cannot be written fails finish and the
+// commit, and the old file stays. A plain C file takes the same pieces by fwrite.
+TEST_F(WriterPiecesTest, BackgroundPiecesKeepTheirOrderAndTheirFailures) {
+    const std::string path = dir + "/b.txt";
+    std::string expected = "head;";
+    FILE* f = open_output_path(path);
+    ASSERT_NE(f, nullptr);
+    std::fputs("head;", f);
+    {
+        BackgroundWriter writer(f);
+        for (int k = 0; k < 200; k++) {
+            std::string piece(static_cast<size_t>(1000 + 5000 * k), static_cast<char>('a' + k % 26));
+            expected += piece;
+            if (k % 3) writer.give(piece);
+            else writer.give_copy(piece.data(), piece.size());
+        }
+        EXPECT_TRUE(writer.finish());
+    }
+    EXPECT_EQ(std::ftell(f), static_cast<long>(expected.size()));
+    std::fseek(f, 0, SEEK_SET);
+    std::fputc('H', f);
+    expected[0] = 'H';
+    ASSERT_TRUE(finish_output(f, true));
+    EXPECT_EQ(contents(path), expected);
+
+    f = open_output_path(path);
+    ASSERT_NE(f, nullptr);
+    {
+        BackgroundWriter writer(f);
+        std::string piece(1 << 20, 'x');
+        writer.give(piece);
+        EXPECT_TRUE(writer.finish());
+        close(output_descriptor(f));  // the disk goes away under the writer
+        piece.assign(1 << 20, 'y');
+        writer.give(piece);
+        EXPECT_FALSE(writer.finish());
+    }
+    capture_output = 1;
+    EXPECT_FALSE(finish_output(f, true));
+    capture_output = 0;
+    EXPECT_EQ(contents(path), expected);
+
+    FILE* plain = std::tmpfile();
+    ASSERT_NE(plain, nullptr);
+    {
+        BackgroundWriter writer(plain);
+        for (int k = 0; k < 3; k++) writer.give_copy("abc", 3);
+        EXPECT_TRUE(writer.finish());
+    }
+    std::rewind(plain);
+    char back[16] = {};
+    EXPECT_EQ(std::fread(back, 1, sizeof back, plain), 9u);
+    EXPECT_STREQ(back, "abcabcabc");
+    std::fclose(plain);
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// The writing thread of a large file: the maker hands over pieces, the thread writes them in order.
+#include "core/background_writer.h"
+
+#include <cstdlib>
+#include <stdio_ext.h>
+
+#include "core/safe_file.h"
+
+namespace {
+
+// Enough to cover the making of a batch of pieces while the write goes on (a write of this much
+// takes about 15 ms here), little enough to stay a small part of any mesh's memory.
+constexpr size_t kQueuedMost = size_t(32) << 20;
+constexpr size_t kSparesKept = 48;
+
+}  // namespace
+
+BackgroundWriter::~BackgroundWriter() {
+    finish();
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_one();
+        thread_.join();
+    }
+}
+
+void BackgroundWriter::give(std::string& piece) {
+    if (piece.empty()) return;
+    if (!started_) {
+        // The stream's buffer goes out first, in its place; from here on the thread writes by the
+        // file's handle and the stream's own buffer stays empty.
+        direct_ = begin_output_direct(stream_);
+        if (!direct_ && is_output_stream(stream_)) failed_ = true;
+        started_ = true;
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    room_.wait(lock, [this] { return queued_bytes_ < kQueuedMost; });
+    queued_bytes_ += piece.size();
+    queue_.push_back(std::move(piece));
+    if (!spare_.empty()) {
+        piece = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        piece = std::string();
+    }
+    lock.unlock();
+    work_.notify_one();
+}
+
+void BackgroundWriter::give_copy(const char* data, size_t n) {
+    std::string piece;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            piece = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    piece.assign(data, n);
+    give(piece);
+}
+
+void BackgroundWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        std::string piece = std::move(queue_.front());
+        queue_.pop_front();
+        writing_++;
+        const bool skip = failed_;
+        lock.unlock();
+        bool ok = skip || (direct_ ? write_output_direct(direct_, piece.data(), piece.size())
+                                   : std::fwrite(piece.data(), 1, piece.size(), stream_) == piece.size());
+        const size_t bytes = piece.size();
+        lock.lock();
+        if (!ok) failed_ = true;
+        if (spare_.size() < kSparesKept) spare_.push_back(std::move(piece));
+        queued_bytes_ -= bytes;
+        writing_--;
+        room_.notify_all();
+    }
+}
+
+bool BackgroundWriter::finish() {
+    if (!started_) return !failed_;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return queue_.empty() && writing_ == 0; });
+    }
+    started_ = false;
+    if (direct_) {
+#if defined(__SANITIZE_ADDRESS__)
+        // Bytes the stream buffered meanwhile would land after pieces made after them.
+        if (__fpending(stream_) != 0) std::abort();
+#endif
+        if (!end_output_direct(stream_)) failed_ = true;
+        direct_ = nullptr;
+    }
+    return !failed_;
+}
