@@ -141,12 +141,13 @@ void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Each writer's file beside a plain reference of the same bytes, taken right after it so both see
-// the same load; the ratio is the writer's bytes per second over the reference's (the goal: at
-// least 1/1.5). A new target is renamed into place without a sync, so it stands beside a plain
-// fwrite to a new file (`_over_fwrite`, the goal's figure), and beside the same fwrite in pieces of
-// a megabyte (`_over_fwrite_1mb`: the writers' own piece size, and here the faster plain write by
-// about a third). A file that replaces one with contents
+// Each writer's file beside plain references of the same bytes, taken right after it so both see
+// the same load; a ratio is the writer's bytes per second over the reference's (the goal: at
+// least 1/1.5). A new target is renamed into place without a sync, so it stands beside the file's
+// own bytes, read into memory first, written to a new file by one fwrite (`_over_own_fwrite`, the
+// goal's figure: the best of five runs of each, as the kernel's page cache now and then stalls a
+// write for many times its length), beside a plain fwrite loop of 64 KB pieces (`_over_fwrite`)
+// and of megabyte pieces (`_over_fwrite_1mb`). A file that replaces one with contents
 // is synced before its rename, so it stands beside a plain fwrite over an existing file of the
 // same size followed by an fsync (`_replacing_over_synced`).
 void BM_WritersAgainstFwrite(benchmark::State& state) {
@@ -160,7 +161,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         const char* name;
         std::string before;  // run once, untimed, before the writer's first line
         std::string line, file;
-        double rate = 0, plain = 0, plain_mb = 0, own = 0, replacing = 0, synced = 0, bytes = 0;
+        double rate = 0, plain = 0, plain_mb = 0, best = 0, own_best = 0, replacing = 0, synced = 0, bytes = 0;
     };
     // The spun surface last: spin turns the scene into the surface, which the tube writers would
     // then find empty.
@@ -171,9 +172,10 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         {"povray", "", "povray " + dir + "/p", dir + "/p.pov"},
         {"ssave", "spin 60", "ssave " + dir + "/u", dir + "/u.4ds"},
     };
-    const int runs = 3;
+    const int runs = 5;
     const std::string plain = dir + "/plain";
-    const char* only = getenv("QX_WRITER");
+    // QX_BENCH_WRITER=NAME runs that writer alone and prints each run beside its reference.
+    const char* only = getenv("QX_BENCH_WRITER");
     for (auto _ : state)
     for (Writer& w : writers) {
         if (only && w.name != std::string(only)) continue;
@@ -188,10 +190,10 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
             double s = timed(w.line);
             w.bytes = file_size(w.file);
             double own = own_fwrite_seconds(w.file, plain);
-            w.own += w.bytes / own;
             std::remove(w.file.c_str());
-            if (only) std::fprintf(stderr, "%s own fwrite %.1f ms: %.2f\n", w.name, own * 1e3, own / s);
-            if (only) std::fprintf(stderr, "%s %.1f ms, fwrite64k %.1f ms\n", w.name, s * 1e3, 1e3 * plain_fwrite_seconds(plain, w.bytes));
+            w.best = k == 0 || s < w.best ? s : w.best;
+            w.own_best = k == 0 || own < w.own_best ? own : w.own_best;
+            if (only) std::fprintf(stderr, "%s %.1f ms, its bytes in one fwrite %.1f ms\n", w.name, s * 1e3, own * 1e3);
             w.rate += w.bytes / s;
             w.plain += w.bytes / plain_fwrite_seconds(plain, w.bytes);
             w.plain_mb += w.bytes / plain_fwrite_seconds(plain, w.bytes, false, true, 1 << 20);
@@ -213,7 +215,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
     for (const Writer& w : writers) {
         state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;
         state.counters[std::string(w.name) + "_over_fwrite"] = w.plain > 0 ? w.rate / w.plain : 0;
-        state.counters[std::string(w.name) + "_over_own_fwrite"] = w.own > 0 ? w.rate / w.own : 0;
+        state.counters[std::string(w.name) + "_over_own_fwrite"] = w.best > 0 ? w.own_best / w.best : 0;
         state.counters[std::string(w.name) + "_over_fwrite_1mb"] = w.plain_mb > 0 ? w.rate / w.plain_mb : 0;
         state.counters[std::string(w.name) + "_replacing_over_synced"] = w.synced > 0 ? w.replacing / w.synced : 0;
     }

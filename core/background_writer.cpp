@@ -11,7 +11,30 @@ namespace {
 // Enough to cover the making of a batch of pieces while the write goes on (a write of this much
 // takes about 15 ms here), little enough to stay a small part of any mesh's memory.
 constexpr size_t kQueuedMost = size_t(32) << 20;
-constexpr size_t kSparesKept = 48;
+
+// Written pieces come back for the next ones, across files too: a fresh piece of a megabyte is a
+// mapping of its own from the allocator, whose pages the kernel clears on first touch and which is
+// given back when freed, and that cost more than writing it. While a file is written as many are
+// kept as are in flight; between files about two batches' worth.
+constexpr size_t kSparesKept = 64;
+constexpr size_t kSparesKeptBetweenFiles = 20;
+std::mutex spare_mutex;
+std::vector<std::string> spares;
+
+void take_spare(std::string& piece) {
+    std::lock_guard<std::mutex> lock(spare_mutex);
+    if (spares.empty()) {
+        piece = std::string();
+        return;
+    }
+    piece = std::move(spares.back());
+    spares.pop_back();
+}
+
+void keep_spare(std::string&& piece) {
+    std::lock_guard<std::mutex> lock(spare_mutex);
+    if (spares.size() < kSparesKept) spares.push_back(std::move(piece));
+}
 
 }  // namespace
 
@@ -41,27 +64,17 @@ void BackgroundWriter::give(std::string& piece) {
     room_.wait(lock, [this] { return queued_bytes_ < kQueuedMost; });
     queued_bytes_ += piece.size();
     queue_.push_back(std::move(piece));
-    if (!spare_.empty()) {
-        piece = std::move(spare_.back());
-        spare_.pop_back();
-    } else {
-        piece = std::string();
-    }
     lock.unlock();
     work_.notify_one();
+    take_spare(piece);
 }
 
 void BackgroundWriter::give_copy(const char* data, size_t n) {
     std::string piece;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!spare_.empty()) {
-            piece = std::move(spare_.back());
-            spare_.pop_back();
-        }
-    }
+    take_spare(piece);
     piece.assign(data, n);
     give(piece);
+    keep_spare(std::move(piece));
 }
 
 void BackgroundWriter::run() {
@@ -79,7 +92,7 @@ void BackgroundWriter::run() {
         const size_t bytes = piece.size();
         lock.lock();
         if (!ok) failed_ = true;
-        if (spare_.size() < kSparesKept) spare_.push_back(std::move(piece));
+        keep_spare(std::move(piece));
         queued_bytes_ -= bytes;
         writing_--;
         room_.notify_all();
@@ -93,6 +106,10 @@ bool BackgroundWriter::finish() {
         room_.wait(lock, [this] { return queue_.empty() && writing_ == 0; });
     }
     started_ = false;
+    {
+        std::lock_guard<std::mutex> lock(spare_mutex);
+        if (spares.size() > kSparesKeptBetweenFiles) spares.resize(kSparesKeptBetweenFiles);
+    }
     if (direct_) {
 #if defined(__SANITIZE_ADDRESS__)
         // Bytes the stream buffered meanwhile would land after pieces made after them.

@@ -41,7 +41,6 @@ private:
     std::mutex mutex_;
     std::condition_variable work_, room_;
     std::deque<std::string> queue_;
-    std::vector<std::string> spare_;
     size_t queued_bytes_ = 0;
     int writing_ = 0;  // pieces taken off the queue and not yet written
 };

@@ -65,14 +65,15 @@ MeshText* stl_text = nullptr;
 
 // Plain comparisons instead of fmin/fmax: the same result (the box starts finite, so a NaN
 // coordinate is skipped either way) without a library call per coordinate.
-inline void take_extent(const Vec3& p) {
-    if (p.x < run.lo.x) run.lo.x = p.x;
-    if (p.y < run.lo.y) run.lo.y = p.y;
-    if (p.z < run.lo.z) run.lo.z = p.z;
-    if (p.x > run.hi.x) run.hi.x = p.x;
-    if (p.y > run.hi.y) run.hi.y = p.y;
-    if (p.z > run.hi.z) run.hi.z = p.z;
+inline void take_extent(Vec3& lo, Vec3& hi, const Vec3& p) {
+    if (p.x < lo.x) lo.x = p.x;
+    if (p.y < lo.y) lo.y = p.y;
+    if (p.z < lo.z) lo.z = p.z;
+    if (p.x > hi.x) hi.x = p.x;
+    if (p.y > hi.y) hi.y = p.y;
+    if (p.z > hi.z) hi.z = p.z;
 }
+inline void take_extent(const Vec3& p) { take_extent(run.lo, run.hi, p); }
 
 void put_ascii_vector(MeshText& out, const char* prefix, const Vec3& v) { out.point(prefix, &v.x, "\n"); }
 
@@ -128,7 +129,12 @@ void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c)
 std::vector<Vec3> band_prev, band_cur;
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-std::vector<float> band_prev_f, band_cur_f;
+// A band's points shifted and scaled, and as singles: room a writer of bands keeps.
+struct BandRoom {
+    std::vector<Vec3> prev_s, cur_s;
+    std::vector<float> prev_f, cur_f;
+};
+BandRoom band_room;
 
 // One binary record at q: the normal as write_stl_facet computes it (in double, from the double
 // corners), then the corners a b c, or a c b for clockwise ordering, as singles made once per ring
@@ -148,32 +154,45 @@ inline void binary_facet(unsigned char* q, const Vec3& a, const Vec3& b, const V
     std::memcpy(q + 48, &attribute, 2);
 }
 
-// The band's two facets per face, as stl_band's general loop writes them, from the shifted and
-// scaled rings prev and cur; prev_f and cur_f are the caller's room for their singles.
+// The band's two facets per face, as stl_band's general loop writes them, from the rings prev and
+// cur as the mesher made them: each point is shifted and scaled once here, into the caller's room
+// (prev_s, cur_s, and their singles prev_f, cur_f), and taken into the extent lo..hi.
 void write_binary_band(MeshText& out, const Vec3* prev, const Vec3* cur, int n, int offset, uint16_t attribute,
-                       std::vector<float>& prev_f, std::vector<float>& cur_f) {
+                       BandRoom& room, Vec3& lo, Vec3& hi) {
     size_t count = static_cast<size_t>(n);
-    prev_f.resize(3 * count);
-    cur_f.resize(3 * count);
+    room.prev_s.resize(count);
+    room.cur_s.resize(count);
+    room.prev_f.resize(3 * count);
+    room.cur_f.resize(3 * count);
+    const double s = stl.scale;
+    const Vec3 o = run.origin;
     for (size_t i = 0; i < count; i++) {
         const Vec3& p = prev[i];
         const Vec3& q = cur[i];
-        prev_f[3 * i] = static_cast<float>(p.x);
-        prev_f[3 * i + 1] = static_cast<float>(p.y);
-        prev_f[3 * i + 2] = static_cast<float>(p.z);
-        cur_f[3 * i] = static_cast<float>(q.x);
-        cur_f[3 * i + 1] = static_cast<float>(q.y);
-        cur_f[3 * i + 2] = static_cast<float>(q.z);
+        const Vec3 ps{s * (p.x - o.x), s * (p.y - o.y), s * (p.z - o.z)};
+        const Vec3 qs{s * (q.x - o.x), s * (q.y - o.y), s * (q.z - o.z)};
+        room.prev_s[i] = ps;
+        room.cur_s[i] = qs;
+        take_extent(lo, hi, ps);
+        take_extent(lo, hi, qs);
+        room.prev_f[3 * i] = static_cast<float>(ps.x);
+        room.prev_f[3 * i + 1] = static_cast<float>(ps.y);
+        room.prev_f[3 * i + 2] = static_cast<float>(ps.z);
+        room.cur_f[3 * i] = static_cast<float>(qs.x);
+        room.cur_f[3 * i + 1] = static_cast<float>(qs.y);
+        room.cur_f[3 * i + 2] = static_cast<float>(qs.z);
     }
     const bool clockwise = stl.ordering == kClockwise;
-    const float* fp = prev_f.data();
-    const float* fc = cur_f.data();
+    const Vec3* ps = room.prev_s.data();
+    const Vec3* cs = room.cur_s.data();
+    const float* fp = room.prev_f.data();
+    const float* fc = room.cur_f.data();
     for (int i = 0; i < n; i++) {
         int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
-        const Vec3& c0 = prev[u];
-        const Vec3& c1 = prev[w];
-        const Vec3& c2 = cur[j];
-        const Vec3& c3 = cur[i];
+        const Vec3& c0 = ps[u];
+        const Vec3& c1 = ps[w];
+        const Vec3& c2 = cs[j];
+        const Vec3& c3 = cs[i];
         const float* f0 = fp + 3 * u;
         const float* f1 = fp + 3 * w;
         const float* f2 = fc + 3 * j;
@@ -184,10 +203,11 @@ void write_binary_band(MeshText& out, const Vec3* prev, const Vec3* cur, int n, 
     }
 }
 
-// Binary bands are kept during the drawing and their records made afterwards on the worker
-// threads: a band's records depend on its two rings, its seam offset and its colour alone. The
-// rings are kept shifted and scaled; a band whose first ring is the ring the band before ended
-// with (the same points, compared byte for byte) shares it.
+// Binary bands are kept during the drawing and their records made on the worker threads, a run of
+// bands at a time while the drawing goes on: a band's records depend on its two rings, its seam
+// offset and its colour alone. The rings are kept as the mesher made them (shifting and scaling
+// them is the pieces' work); a band whose first ring is the ring the band before ended with (the
+// same points, compared byte for byte) shares it.
 struct KeptBand {
     size_t prev, cur;  // first points of the rings in kept_points
     int n, offset;
@@ -195,20 +215,8 @@ struct KeptBand {
 };
 std::vector<Vec3> kept_points;
 std::vector<KeptBand> kept_bands;
+size_t kept_faces = 0;
 bool keeping_bands = false;
-
-void keep_band(int n, int offset, uint16_t attribute) {
-    const size_t count = static_cast<size_t>(n);
-    size_t prev_at = kept_points.size();
-    if (!kept_bands.empty() && kept_bands.back().n == n &&
-        std::memcmp(&kept_points[kept_bands.back().cur], band_prev.data(), count * sizeof(Vec3)) == 0)
-        prev_at = kept_bands.back().cur;
-    else
-        kept_points.insert(kept_points.end(), band_prev.begin(), band_prev.begin() + n);
-    const size_t cur_at = kept_points.size();
-    kept_points.insert(kept_points.end(), band_cur.begin(), band_cur.begin() + n);
-    kept_bands.push_back(KeptBand{prev_at, cur_at, n, offset, attribute});
-}
 
 // The kept bands' records in order, in pieces of about a megabyte; the room stays for the next run.
 void write_kept_bands(MeshText& out) {
@@ -222,17 +230,44 @@ void write_kept_bands(MeshText& out) {
         }
     }
     if (first.back() != kept_bands.size()) first.push_back(kept_bands.size());
+    const size_t pieces = first.size() - 1;
+    std::vector<Vec3> lo(pieces, run.lo), hi(pieces, run.hi);
     auto make = [&](MeshText& text, long k) {
-        std::vector<float> prev_f, cur_f;
-        for (size_t b = first[static_cast<size_t>(k)]; b < first[static_cast<size_t>(k) + 1]; b++) {
+        BandRoom room;
+        const size_t piece = static_cast<size_t>(k);
+        for (size_t b = first[piece]; b < first[piece + 1]; b++) {
             const KeptBand& kb = kept_bands[b];
             write_binary_band(text, &kept_points[kb.prev], &kept_points[kb.cur], kb.n, kb.offset, kb.attribute,
-                              prev_f, cur_f);
+                              room, lo[piece], hi[piece]);
         }
     };
-    write_pieces_in_order(out, static_cast<long>(first.size()) - 1, make);
+    write_pieces_in_order(out, static_cast<long>(pieces), make);
+    for (size_t k = 0; k < pieces; k++) {
+        take_extent(run.lo, run.hi, lo[k]);
+        take_extent(run.lo, run.hi, hi[k]);
+    }
     kept_bands.clear();
     kept_points.clear();
+    kept_faces = 0;
+}
+
+// Enough bands for a batch of pieces on every worker thread go out while the drawing goes on, so
+// the writing starts with the drawing instead of after it.
+constexpr size_t kKeptFacesMost = 16 * 10000;
+
+void keep_band(const Vec3* prev, const Vec3* cur, int n, int offset, uint16_t attribute) {
+    const size_t count = static_cast<size_t>(n);
+    size_t prev_at = kept_points.size();
+    if (!kept_bands.empty() && kept_bands.back().n == n &&
+        std::memcmp(&kept_points[kept_bands.back().cur], prev, count * sizeof(Vec3)) == 0)
+        prev_at = kept_bands.back().cur;
+    else
+        kept_points.insert(kept_points.end(), prev, prev + n);
+    const size_t cur_at = kept_points.size();
+    kept_points.insert(kept_points.end(), cur, cur + n);
+    kept_bands.push_back(KeptBand{prev_at, cur_at, n, offset, attribute});
+    kept_faces += count;
+    if (kept_faces >= kKeptFacesMost) write_kept_bands(*stl_text);
 }
 #endif
 
@@ -242,6 +277,16 @@ void write_kept_bands(MeshText& out) {
 // extent over both rings is the extent over the faces' corners, as every point is a corner.
 void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     if (!ps_file || !stl_text || n <= 0) return;
+    MeshText& out = *stl_text;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (stl.flavour != kAscii) {
+        const uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
+        if (keeping_bands) keep_band(prev, cur, n, offset, attribute);
+        else write_binary_band(out, prev, cur, n, offset, attribute, band_room, run.lo, run.hi);
+        run.written += 2 * n;
+        return;
+    }
+#endif
     band_prev.resize(static_cast<size_t>(n));
     band_cur.resize(static_cast<size_t>(n));
     const double s = stl.scale;
@@ -254,16 +299,6 @@ void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
         take_extent(band_prev[static_cast<size_t>(i)]);
         take_extent(band_cur[static_cast<size_t>(i)]);
     }
-    MeshText& out = *stl_text;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (stl.flavour != kAscii) {
-        const uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
-        if (keeping_bands) keep_band(n, offset, attribute);
-        else write_binary_band(out, band_prev.data(), band_cur.data(), n, offset, attribute, band_prev_f, band_cur_f);
-        run.written += 2 * n;
-        return;
-    }
-#endif
     for (int i = 0; i < n; i++) {
         int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
         const Vec3& c0 = band_prev[static_cast<size_t>(u)];

@@ -158,6 +158,8 @@ void wavefront_point_hook() {
 
 namespace {
 
+void write_early_points();
+
 // A band of the cached tube as its n faces would come to the point hook, which keeps each face's
 // first corner and, on an open tube's last ring, its fourth. Away from that ring the points are
 // kept at once, with the hook's progress texts.
@@ -181,6 +183,7 @@ void point_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     const int total = polygon_total();
     for (int k = (k0 + 101) / 102 * 102; k < k0 + n; k += 102) print_percentage(k + 1, total);
     params.npoly = k0 + n;
+    write_early_points();
 }
 
 
@@ -329,6 +332,18 @@ void put_point_piece(MeshText& t, long k) {
 }
 
 long point_pieces() { return (static_cast<long>(kept_points.size()) + kLinesPerPiece - 1) / kLinesPerPiece; }
+
+// Once the kept points fill a batch of pieces on every worker thread, their lines go out while the
+// drawing goes on, so the writing starts with the drawing instead of after it.
+constexpr long kEarlyPieces = 8;
+
+void write_early_points() {
+    const size_t batch = static_cast<size_t>(kEarlyPieces * kLinesPerPiece);
+    if (kept_points.size() < batch) return;
+    auto piece = [&](MeshText& t, long k) { put_point_piece(t, k); };
+    write_pieces_in_order(*wavefront_text, kEarlyPieces, piece);
+    kept_points.erase(kept_points.begin(), kept_points.begin() + static_cast<long>(batch));
+}
 
 }  // namespace
 
