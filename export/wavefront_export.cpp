@@ -334,15 +334,18 @@ void put_point_piece(MeshText& t, long k) {
 long point_pieces() { return (static_cast<long>(kept_points.size()) + kLinesPerPiece - 1) / kLinesPerPiece; }
 
 // Once the kept points fill a batch of pieces on every worker thread, their lines go out while the
-// drawing goes on, so the writing starts with the drawing instead of after it.
-constexpr long kEarlyPieces = 8;
+// drawing goes on, so the writing starts with the drawing instead of after it; the first batch is
+// two pieces, so the writing starts early.
+bool early_points_written = false;
 
 void write_early_points() {
-    const size_t batch = static_cast<size_t>(kEarlyPieces * kLinesPerPiece);
+    const long pieces = early_points_written ? 8 : 2;
+    const size_t batch = static_cast<size_t>(pieces * kLinesPerPiece);
     if (kept_points.size() < batch) return;
     auto piece = [&](MeshText& t, long k) { put_point_piece(t, k); };
-    write_pieces_in_order(*wavefront_text, kEarlyPieces, piece);
+    write_pieces_in_order(*wavefront_text, pieces, piece);
     kept_points.erase(kept_points.begin(), kept_points.begin() + static_cast<long>(batch));
+    early_points_written = true;
 }
 
 }  // namespace
@@ -366,6 +369,7 @@ WavefrontPointPass::WavefrontPointPass() {
     if (!wavefront_whole_passes || !wavefront_text || wavefront_lines.normals) return;
     keeping_points = true;
     kept_points.clear();
+    early_points_written = false;
     tube_band_writer = point_band;
 }
 

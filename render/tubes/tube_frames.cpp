@@ -3,10 +3,12 @@
 // geometry, and the rings can be computed (and tested) without a display.
 #include "render/tubes/tube_frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "render/tubes/radius_machine.h"
@@ -23,8 +25,9 @@ static inline void ring_point(const Vec3* centre, const Vec3* n, const Vec3* b, 
     *point = {centre->x + radius * dir.x, centre->y + radius * dir.y, centre->z + radius * dir.z};
 }
 
-PathStepResult path_frame_step(PathFrame* f, const Vec3* p, double radius, double twist, int nseg,
-                               const double* cos_table, const double* sin_table, Vec3* points, Vec3* normals) {
+// The frame step without the ring: the ring's axes (n, b turned by the running twist) for the
+// caller to place the points on.
+static PathStepResult path_frame_advance(PathFrame* f, const Vec3* p, double twist, Vec3* ring_n, Vec3* ring_b) {
     if (f->start_pending) {
         f->start_pending = 0;
         f->last = *p;
@@ -59,17 +62,26 @@ PathStepResult path_frame_step(PathFrame* f, const Vec3* p, double radius, doubl
         double a = f->twist_angle;
         f->twist_angle += twist / 1000.0;
         double ca = std::cos(a), sa = std::sin(a);
-        Vec3 nt = {n.x * ca + b.x * sa, n.y * ca + b.y * sa, n.z * ca + b.z * sa};
-        Vec3 bt = {b.x * ca - n.x * sa, b.y * ca - n.y * sa, b.z * ca - n.z * sa};
-        for (int i = 0; i < nseg; i++) ring_point(p, &nt, &bt, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
+        *ring_n = {n.x * ca + b.x * sa, n.y * ca + b.y * sa, n.z * ca + b.z * sa};
+        *ring_b = {b.x * ca - n.x * sa, b.y * ca - n.y * sa, b.z * ca - n.z * sa};
     } else {
-        for (int i = 0; i < nseg; i++) ring_point(p, &n, &b, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
+        *ring_n = n;
+        *ring_b = b;
     }
     f->first_segment = 0;
     f->last = *p;
     f->n = n;
     f->b = b;
     return first ? PATH_FIRST_RING : PATH_RING;
+}
+
+PathStepResult path_frame_step(PathFrame* f, const Vec3* p, double radius, double twist, int nseg,
+                               const double* cos_table, const double* sin_table, Vec3* points, Vec3* normals) {
+    Vec3 n, b;
+    PathStepResult res = path_frame_advance(f, p, twist, &n, &b);
+    if (res == PATH_STARTED || res == PATH_POINT_DROPPED) return res;
+    for (int i = 0; i < nseg; i++) ring_point(p, &n, &b, cos_table[i], sin_table[i], radius, &points[i], &normals[i]);
+    return res;
 }
 
 void bezier_corner_points(const Vec3* c, const Vec3* prev, const Vec3* next, int ncurve, double bezcpp, Vec3* out) {
@@ -222,7 +234,16 @@ void free_tube_rings(TubeRings* r) {
 
 namespace {
 
-// One component's path fed through the frame, as the smooth-tube emitter feeds it.
+// Each ring's axes and radius, kept by the frame pass for the points pass.
+struct RingAxes {
+    Vec3 n, b;
+    double radius;
+};
+std::vector<RingAxes> ring_axes;
+
+// One component's path fed through the frame, as the smooth-tube emitter feeds it. The frames
+// follow each other along the path, but a ring's points depend on its own frame alone: they are
+// placed afterwards, on the worker threads for a long tube (the same points on any thread count).
 struct RingBuilder {
     const TubeSettings* s;
     TubeRings* out;
@@ -243,9 +264,10 @@ struct RingBuilder {
         // Room for this ring and the closing ring after it.
         reserve(out, r + 2, s->nseg);
         double rad = frame.start_pending ? 0 : radius();
-        Vec3* pts = &out->points[static_cast<size_t>(r) * s->nseg];
-        Vec3* nms = &out->normals[static_cast<size_t>(r) * s->nseg];
-        PathStepResult res = path_frame_step(&frame, p, rad, s->twist, s->nseg, s->cos_table, s->sin_table, pts, nms);
+        if (ring_axes.size() < static_cast<size_t>(out->ring_capacity)) ring_axes.resize(static_cast<size_t>(out->ring_capacity));
+        RingAxes& axes = ring_axes[static_cast<size_t>(r)];
+        axes.radius = rad;
+        PathStepResult res = path_frame_advance(&frame, p, s->twist, &axes.n, &axes.b);
         if (res == PATH_STARTED) return;
         if (res == PATH_POINT_DROPPED) {
             out->dropped_points++;
@@ -257,6 +279,30 @@ struct RingBuilder {
         out->bead[r] = bead;
         out->ring_count = r + 1;
         hvb += hvc;
+    }
+
+    // The points and normals of rings from .. to-1.
+    void place_points(int from, int to) const {
+        const int nseg = s->nseg;
+        for (int r = from; r < to; r++) {
+            const RingAxes& axes = ring_axes[static_cast<size_t>(r)];
+            Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
+            Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
+            for (int i = 0; i < nseg; i++)
+                ring_point(&out->centres[r], &axes.n, &axes.b, s->cos_table[i], s->sin_table[i], axes.radius, &pts[i],
+                           &nms[i]);
+        }
+    }
+
+    void place_all_points() const {
+        constexpr int kRingsPerBlock = 2048;
+        const int rings = out->ring_count;
+        const int blocks = (rings + kRingsPerBlock - 1) / kRingsPerBlock;
+        auto body = [&](int block) {
+            const int from = block * kRingsPerBlock;
+            place_points(from, std::min(rings, from + kRingsPerBlock));
+        };
+        parallel_blocks(blocks, body);
     }
 };
 
@@ -295,11 +341,16 @@ void build_tube_rings(int component, int start, int end, bool close, const TubeS
         int n = open_end_section_points(1, component, s->ncurve, pts, &out->end_cap_direction);
         for (int i = 0; i < n; i++) b.feed(&pts[i], c.last_bead);
         if (out->ring_count > 0) out->end_cap_ring = out->ring_count - 1;
-    } else if (close && out->ring_count > 0) {
+    }
+    // The rings so far get their points; the closing ring below is placed from the first frame.
+    if (!c.closed || !close || out->ring_count == 0) {
+        b.place_all_points();
+    } else {
         // The closing point joins the last ring to a ring at the path's first point; the closing
         // ring then repeats the first ring, rotated onto the nearest seam point.
         Vec3 first = b.frame.first;
         b.feed(&first, end);
+        b.place_all_points();
         int r = out->ring_count;
         Vec3* closing = &out->points[static_cast<size_t>(r) * s->nseg];
         path_closing_ring(&b.frame, b.radius(), s->nseg, s->cos_table, s->sin_table, closing,

@@ -68,7 +68,9 @@ TEST(MeshNumbers, PrintfFormIsPrintfsOwnBytes) {
         int n = format_printf_number(b, v);
         return std::string(b, static_cast<size_t>(n));
     };
-    for (double v : {0.0, -0.0, -1e-9, -4.9e-7, -5.1e-7, 0.1234565, -2.5e-6, 999999.9999995, 1e6, -1e-300, 1e300})
+    // The whole part's place count changes when the rounding carries into it (9.9999996 -> 10).
+    for (double v : {0.0, -0.0, -1e-9, -4.9e-7, -5.1e-7, 0.1234565, -2.5e-6, 999999.9999995, 1e6, -1e-300, 1e300,
+                     9.9999996, -9.9999996, 99.9999996, -99.9999996, 999.9999996, 99999.9999996, 99.999999, 100.0})
         EXPECT_EQ(printf_form(v), printf_f(v)) << v;
     std::mt19937_64 gen(54321);
     std::uniform_real_distribution<double> scale(-7, 6);
