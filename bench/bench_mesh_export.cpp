@@ -7,6 +7,7 @@
 // rename; and the tube mesher's time per bead from 2000 to 20000 beads, which should stay flat.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -172,7 +173,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         {"povray", "", "povray " + dir + "/p", dir + "/p.pov"},
         {"ssave", "spin 60", "ssave " + dir + "/u", dir + "/u.4ds"},
     };
-    const int runs = 5;
+    const int runs = std::getenv("QX_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QX_BENCH_RUNS"))) : 5;
     const std::string plain = dir + "/plain";
     // QX_BENCH_WRITER=NAME runs that writer alone and prints each run beside its reference.
     const char* only = getenv("QX_BENCH_WRITER");
@@ -193,7 +194,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
             std::remove(w.file.c_str());
             w.best = k == 0 || s < w.best ? s : w.best;
             w.own_best = k == 0 || own < w.own_best ? own : w.own_best;
-            if (only) std::fprintf(stderr, "%s %.1f ms, its bytes in one fwrite %.1f ms\n", w.name, s * 1e3, own * 1e3);
+            if (only) std::fprintf(stderr, "%s %.1f ms, its bytes in one fwrite %.1f ms (best so far %.1f, %.1f: %.2f)\n", w.name, s * 1e3, own * 1e3, w.best * 1e3, w.own_best * 1e3, w.own_best / w.best);
             w.rate += w.bytes / s;
             w.plain += w.bytes / plain_fwrite_seconds(plain, w.bytes);
             w.plain_mb += w.bytes / plain_fwrite_seconds(plain, w.bytes, false, true, 1 << 20);
