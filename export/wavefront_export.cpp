@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/command.h"
@@ -159,6 +160,7 @@ void wavefront_point_hook() {
 namespace {
 
 void write_early_points();
+void wait_for_early_points();
 
 // A band of the cached tube as its n faces would come to the point hook, which keeps each face's
 // first corner and, on an open tube's last ring, its fourth. Away from that ring the points are
@@ -168,6 +170,7 @@ void point_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     const WavefrontLines& w = wavefront_lines;
     const int k0 = params.npoly;
     if (w.open && w.polygons > 0 && k0 + n > w.polygons - w.nseg && k0 < w.polygons) {
+        wait_for_early_points();  // the hook writes to the buffer itself
         for (int i = 0; i < n; i++) {
             face_vertices[0] = prev[(i + offset) % n];
             face_vertices[3] = cur[i];
@@ -306,14 +309,14 @@ void put_face_piece(MeshText& t, long p, int polygons, int n, int total) {
 
 long face_pieces(int polygons) { return (polygons + kLinesPerPiece - 1) / kLinesPerPiece; }
 
-// Point piece k of the kept points: the lines the point hook writes.
-void put_point_piece(MeshText& t, long k) {
+// Point piece k of the points: the lines the point hook writes.
+void put_point_piece(MeshText& t, const std::vector<Vec3>& points, long k) {
     const std::string& prefix = wavefront_lines.point_prefix;
     const std::string& suffix = wavefront_lines.point_suffix;
-    const long count = static_cast<long>(kept_points.size());
+    const long count = static_cast<long>(points.size());
     const long end = (k + 1) * kLinesPerPiece < count ? (k + 1) * kLinesPerPiece : count;
     for (long i = k * kLinesPerPiece; i < end; i++) {
-        const Vec3& p = kept_points[static_cast<size_t>(i)];
+        const Vec3& p = points[static_cast<size_t>(i)];
         t.write_with(prefix.size() + suffix.size() + 3 * kMeshNumberRoom + 3, [&](char* q) {
             char* start = q;
             std::memcpy(q, prefix.data(), prefix.size());
@@ -331,21 +334,35 @@ void put_point_piece(MeshText& t, long k) {
     }
 }
 
-long point_pieces() { return (static_cast<long>(kept_points.size()) + kLinesPerPiece - 1) / kLinesPerPiece; }
+long point_pieces(const std::vector<Vec3>& points) {
+    return (static_cast<long>(points.size()) + kLinesPerPiece - 1) / kLinesPerPiece;
+}
 
-// Once the kept points fill a batch of pieces on every worker thread, their lines go out while the
-// drawing goes on, so the writing starts with the drawing instead of after it; the first batch is
-// two pieces, so the writing starts early.
-bool early_points_written = false;
+// Once the kept points fill a batch of pieces on every worker thread, their lines are made and
+// written from a thread of their own while the drawing goes on, so the writing starts with the
+// drawing instead of after it; the first batch is two pieces, so it starts early. One batch at a
+// time: until it is done the buffer is that thread's.
+struct EarlyPoints {
+    std::thread thread;
+    std::vector<Vec3> points;
+    bool written = false;
+} early;
+
+void wait_for_early_points() {
+    if (early.thread.joinable()) early.thread.join();
+}
 
 void write_early_points() {
-    const long pieces = early_points_written ? 8 : 2;
-    const size_t batch = static_cast<size_t>(pieces * kLinesPerPiece);
-    if (kept_points.size() < batch) return;
-    auto piece = [&](MeshText& t, long k) { put_point_piece(t, k); };
-    write_pieces_in_order(*wavefront_text, pieces, piece);
-    kept_points.erase(kept_points.begin(), kept_points.begin() + static_cast<long>(batch));
-    early_points_written = true;
+    const long pieces = early.written ? 8 : 2;
+    if (kept_points.size() < static_cast<size_t>(pieces * kLinesPerPiece)) return;
+    wait_for_early_points();
+    early.points.swap(kept_points);
+    kept_points.clear();
+    early.written = true;
+    early.thread = std::thread([] {
+        auto piece = [&](MeshText& t, long k) { put_point_piece(t, early.points, k); };
+        write_pieces_in_order(*wavefront_text, point_pieces(early.points), piece);
+    });
 }
 
 }  // namespace
@@ -369,7 +386,7 @@ WavefrontPointPass::WavefrontPointPass() {
     if (!wavefront_whole_passes || !wavefront_text || wavefront_lines.normals) return;
     keeping_points = true;
     kept_points.clear();
-    early_points_written = false;
+    early.written = false;
     tube_band_writer = point_band;
 }
 
@@ -378,11 +395,12 @@ bool WavefrontPointPass::write_with_faces(const std::string& between) {
     if (!keeping_points || !ps_file || params.npoly != polygons || polygons <= 0) return false;
     keeping_points = false;
     tube_band_writer = nullptr;
+    wait_for_early_points();
     // One run of pieces: the faces are made while the points are written.
     const int n = face_ring_size(), total = polygon_total();
-    const long points = point_pieces();
+    const long points = point_pieces(kept_points);
     auto piece = [&](MeshText& t, long k) {
-        if (k < points) put_point_piece(t, k);
+        if (k < points) put_point_piece(t, kept_points, k);
         else if (k == points) t.text(between.c_str());
         else put_face_piece(t, k - points - 1, polygons, n, total);
     };
@@ -393,11 +411,12 @@ bool WavefrontPointPass::write_with_faces(const std::string& between) {
 }
 
 WavefrontPointPass::~WavefrontPointPass() {
+    wait_for_early_points();
     if (!keeping_points) return;
     keeping_points = false;
     tube_band_writer = nullptr;
-    auto piece = [&](MeshText& t, long k) { put_point_piece(t, k); };
-    write_pieces_in_order(*wavefront_text, point_pieces(), piece);
+    auto piece = [&](MeshText& t, long k) { put_point_piece(t, kept_points, k); };
+    write_pieces_in_order(*wavefront_text, point_pieces(kept_points), piece);
     kept_points.clear();
 }
 
