@@ -12,6 +12,7 @@
 
 #include "core/command.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/safe_file.h"
 #include "export/mesh_text.h"
@@ -250,12 +251,18 @@ struct Piece {
 // that the threads share the work evenly.
 constexpr long kPieceLines = 32768;
 
+// The first component's first batch of pieces is an eighth of the size: the file's writing starts
+// when the first batch is made, and a small batch is made soonest.
 std::vector<Piece> plan_vertex_pieces(int component) {
     std::vector<Piece> pieces;
     const long n = components[static_cast<size_t>(component)].group.nseg;
-    const long count = static_cast<long>(rings.size()), step = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
-    for (long r = 0; n > 0 && r < count; r += step)
+    const long count = static_cast<long>(rings.size()), full = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
+    long small = component == 0 ? parallel_piece_width() : 0;
+    for (long r = 0, step; n > 0 && r < count; r += step) {
+        step = small > 0 && full >= 8 ? full / 8 : full;
+        small--;
         pieces.push_back(Piece{Piece::kVertices, component, r, count - r < step ? count - r : step});
+    }
     return pieces;
 }
 
