@@ -176,7 +176,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
     const int runs = std::getenv("QX_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QX_BENCH_RUNS"))) : 5;
     const std::string plain = dir + "/plain";
     // QX_BENCH_WRITER=NAME runs that writer alone and prints each run beside its reference.
-    const char* only = getenv("QX_BENCH_WRITER");
+    const char* only = std::getenv("QX_BENCH_WRITER");
     for (auto _ : state)
     for (Writer& w : writers) {
         if (only && w.name != std::string(only)) continue;

@@ -52,6 +52,19 @@ BackgroundWriter::~BackgroundWriter() {
 
 void BackgroundWriter::give(std::string& piece) {
     if (piece.empty()) return;
+    enqueue(std::move(piece));
+    take_spare(piece);
+}
+
+void BackgroundWriter::give_copy(const char* data, size_t n) {
+    if (n == 0) return;
+    std::string piece;
+    take_spare(piece);
+    piece.assign(data, n);
+    enqueue(std::move(piece));
+}
+
+void BackgroundWriter::enqueue(std::string&& piece) {
     if (!started_) {
         // The stream's buffer goes out first, in its place; from here on the thread writes by the
         // file's handle and the stream's own buffer stays empty.
@@ -66,15 +79,6 @@ void BackgroundWriter::give(std::string& piece) {
     queue_.push_back(std::move(piece));
     lock.unlock();
     work_.notify_one();
-    take_spare(piece);
-}
-
-void BackgroundWriter::give_copy(const char* data, size_t n) {
-    std::string piece;
-    take_spare(piece);
-    piece.assign(data, n);
-    give(piece);
-    keep_spare(std::move(piece));
 }
 
 void BackgroundWriter::run() {

@@ -33,6 +33,8 @@ public:
     bool finish();
 
 private:
+    // Starts the thread with the first piece, then queues the piece.
+    void enqueue(std::string&& piece);
     void run();
     FILE* stream_;
     OutputStream* direct_ = nullptr;  // null: plain fwrite

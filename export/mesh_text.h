@@ -64,7 +64,7 @@ public:
     ~MeshText() { flush(); }
     void text(const char* s) { bytes(s, std::strlen(s)); }
     // A large piece (a quarter of the buffer or more) goes out directly after what is gathered,
-    // without a copy into the buffer.
+    // without a copy into the buffer (once the writing thread runs, as a copy of its own).
     void bytes(const char* s, size_t n) {
         if (n > kRoom - used_ || n >= kRoom / 4) {
             pass_on();

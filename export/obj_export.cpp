@@ -257,11 +257,12 @@ std::vector<Piece> plan_vertex_pieces(int component) {
     std::vector<Piece> pieces;
     const long n = components[static_cast<size_t>(component)].group.nseg;
     const long count = static_cast<long>(rings.size()), full = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
-    long small = component == 0 ? parallel_piece_width() : 0;
-    for (long r = 0, step; n > 0 && r < count; r += step) {
-        step = small > 0 && full >= 8 ? full / 8 : full;
-        small--;
+    const long small = component == 0 && full >= 8 ? parallel_piece_width() : 0;
+    long r = 0;
+    for (long k = 0; n > 0 && r < count; k++) {
+        const long step = k < small ? full / 8 : full;
         pieces.push_back(Piece{Piece::kVertices, component, r, count - r < step ? count - r : step});
+        r += step;
     }
     return pieces;
 }
