@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <stdio_ext.h>
+#include <sys/uio.h>
 
 #include "core/safe_file.h"
 
@@ -11,6 +12,8 @@ namespace {
 // Enough to cover the making of a batch of pieces while the write goes on (a write of this much
 // takes about 15 ms here), little enough to stay a small part of any mesh's memory.
 constexpr size_t kQueuedMost = size_t(32) << 20;
+// Pieces in one write, at most: the system takes 1024 records in one call.
+constexpr size_t kPiecesPerWrite = 64;
 
 // Written pieces come back for the next ones, across files too: a fresh piece of a megabyte is a
 // mapping of its own from the allocator, whose pages the kernel clears on first touch and which is
@@ -82,23 +85,39 @@ void BackgroundWriter::enqueue(std::string&& piece) {
 }
 
 void BackgroundWriter::run() {
+    std::vector<std::string> pieces;
+    std::vector<iovec> records;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        std::string piece = std::move(queue_.front());
-        queue_.pop_front();
-        writing_++;
+        // All that waits goes in one write: the kernel's copy into the file is a tenth faster in
+        // a few large writes than in many of a megabyte.
+        size_t bytes = 0;
+        while (!queue_.empty() && pieces.size() < kPiecesPerWrite) {
+            bytes += queue_.front().size();
+            pieces.push_back(std::move(queue_.front()));
+            queue_.pop_front();
+        }
+        writing_ += static_cast<int>(pieces.size());
         const bool skip = failed_;
         lock.unlock();
-        bool ok = skip || (direct_ ? write_output_direct(direct_, piece.data(), piece.size())
-                                   : std::fwrite(piece.data(), 1, piece.size(), stream_) == piece.size());
-        const size_t bytes = piece.size();
+        bool ok = skip;
+        if (!skip && direct_) {
+            records.clear();
+            for (std::string& piece : pieces) records.push_back(iovec{&piece[0], piece.size()});
+            ok = write_output_direct(direct_, records.data(), static_cast<int>(records.size()));
+        } else if (!skip) {
+            ok = true;
+            for (const std::string& piece : pieces)
+                ok = ok && std::fwrite(piece.data(), 1, piece.size(), stream_) == piece.size();
+        }
+        for (std::string& piece : pieces) keep_spare(std::move(piece));
         lock.lock();
         if (!ok) failed_ = true;
-        keep_spare(std::move(piece));
         queued_bytes_ -= bytes;
-        writing_--;
+        writing_ -= static_cast<int>(pieces.size());
+        pieces.clear();
         room_.notify_all();
     }
 }

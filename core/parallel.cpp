@@ -161,33 +161,52 @@ void parallel_for_blocks(int blocks, void (*body)(int block, void* context), voi
 
 int parallel_piece_width() {
     const int threads = parallel_threads();
-    return threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    return threads < 1 ? 1 : threads;
 }
 
 void parallel_pieces_in_order(long count, int width, void (*make)(long piece, int slot, void* context),
                               void (*take)(long piece, int slot, void* context), void* context) {
+    if (count <= 0) return;
     if (width < 1) width = 1;
-    auto slot = [&](long k) { return static_cast<int>(k % (2 * width)); };
-    auto take_batch = [&](long from, long to) {
-        for (long k = from; k < to; k++) take(k, slot(k), context);
-    };
-    long taken = 0;  // pieces before this are handed on
-    for (long first = 0; first < count; first += width) {
-        const long last = first + width < count ? first + width : count;
-        const long pending = taken;
-        const int extra = pending < first ? 1 : 0;
-        auto body = [&](int block) {
-            if (extra && block == 0) {
-                take_batch(pending, first);
-                return;
+    const long slots = 2L * width;
+    auto slot = [&](long k) { return static_cast<int>(k % slots); };
+    // Every thread takes the next piece as soon as it is free, with no batch to wait for; whoever
+    // finishes the piece that is next in order hands on it and every finished one after it.
+    // A thread waits only for its slot, whose earlier piece is being made by a running thread
+    // (pieces are claimed in order and made without waiting), so the job always ends, on one
+    // thread too.
+    std::atomic<long> next{0};
+    std::mutex mutex;
+    std::condition_variable freed;
+    long taken = 0;                     // pieces before this are handed on
+    bool taking = false;                // a thread is handing on pieces
+    std::vector<long> made(static_cast<size_t>(slots), -1);  // the piece each slot holds, once made
+    auto body = [&](int) {
+        for (;;) {
+            const long k = next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= count) return;
+            if (k >= slots) {
+                std::unique_lock<std::mutex> lock(mutex);
+                freed.wait(lock, [&] { return taken > k - slots; });
             }
-            const long k = first + block - extra;
             make(k, slot(k), context);
-        };
-        parallel_blocks(static_cast<int>(last - first) + extra, body);
-        taken = first;
-    }
-    take_batch(taken, count);
+            std::unique_lock<std::mutex> lock(mutex);
+            made[static_cast<size_t>(slot(k))] = k;
+            if (taking) continue;  // the thread handing on pieces finds this one when its turn comes
+            taking = true;
+            while (taken < count && made[static_cast<size_t>(slot(taken))] == taken) {
+                const long t = taken;
+                lock.unlock();
+                take(t, slot(t), context);
+                lock.lock();
+                taken = t + 1;
+                freed.notify_all();
+            }
+            taking = false;
+        }
+    };
+    const int threads = parallel_threads();
+    parallel_blocks(static_cast<int>(std::min<long>(count, std::min(threads, width))), body);
 }
 
 void claim_cache_lines(void* data, unsigned long bytes) {

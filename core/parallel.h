@@ -21,14 +21,13 @@ void parallel_blocks(int blocks, Body& body) {
 }
 
 // Pieces 0 .. count-1 of an output that must go out in order: make(piece, slot) makes a piece
-// into the caller's slot on the pool's threads, a batch of `width` at a time, and take(piece, slot)
-// hands the pieces on in order from one block of the job that makes the next batch, so the taking
-// overlaps the making. The caller owns 2 x width slots (slot = piece mod 2 width); a piece must
-// depend on its number alone.
+// into the caller's slot on the pool's threads, up to `width` at once, and take(piece, slot)
+// hands the pieces on in order, one at a time, from whichever thread finished the next one, while
+// the others go on making. The caller owns 2 x width slots (slot = piece mod 2 width); a piece
+// must depend on its number alone.
 void parallel_pieces_in_order(long count, int width, void (*make)(long piece, int slot, void* context),
                               void (*take)(long piece, int slot, void* context), void* context);
-// The batch width for parallel_pieces_in_order: the threads, at most 8 (more slots cost memory
-// and the taking thread is the limit).
+// The width for parallel_pieces_in_order: the threads.
 int parallel_piece_width();
 
 template <class Make, class Take>

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,17 +103,27 @@ static OutputStream* find_output(FILE* stream) {
     return nullptr;
 }
 
-static ssize_t output_write(void* cookie, const char* data, size_t size) {
-    OutputStream* o = static_cast<OutputStream*>(cookie);
+// Writes the pieces in order, after partial writes too; false (the stream failed) on an error.
+static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
     size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(o->fd, data + done, size - done);
+    while (count > 0) {
+        ssize_t n = writev(o->fd, pieces, std::min(count, IOV_MAX));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             o->failed = true;
-            return -1;
+            return false;
         }
-        done += static_cast<size_t>(n);
+        size_t left = static_cast<size_t>(n);
+        done += left;
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            pieces++;
+            count--;
+        }
+        if (count > 0) {
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
     }
     if (o->replacing) {
         o->unsubmitted += static_cast<off_t>(done);
@@ -123,7 +134,12 @@ static ssize_t output_write(void* cookie, const char* data, size_t size) {
             o->unsubmitted = 0;
         }
     }
-    return static_cast<ssize_t>(done);
+    return true;
+}
+
+static ssize_t output_write(void* cookie, const char* data, size_t size) {
+    iovec piece{const_cast<char*>(data), size};
+    return output_write_pieces(static_cast<OutputStream*>(cookie), &piece, 1) ? static_cast<ssize_t>(size) : -1;
 }
 
 static int output_seek(void* cookie, off64_t* offset, int whence) {
@@ -391,6 +407,10 @@ OutputStream* begin_output_direct(FILE* stream) {
 
 bool write_output_direct(OutputStream* direct, const char* data, size_t n) {
     return output_write(direct, data, n) == static_cast<ssize_t>(n);
+}
+
+bool write_output_direct(OutputStream* direct, iovec* pieces, int count) {
+    return output_write_pieces(direct, pieces, count);
 }
 
 bool end_output_direct(FILE* stream) {

@@ -4,10 +4,14 @@
 // materials), which last for the run.
 #include "export/obj_export.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/command.h"
@@ -18,6 +22,7 @@
 #include "export/mesh_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
+#include "render/tubes/tube_frames.h"
 #include "render/tubes/tube_mesher.h"
 
 namespace {
@@ -92,11 +97,11 @@ void obj_first_ring(const int* triangles, int count, const Vec3* ring, int nseg)
 
 // The coordinate order for the up axis: z up writes x y z, y up y z x, x up z x y. One line per
 // point ("v x y z", or "x y z" for the entity text), the axis order decided once.
-void write_vertices(MeshText& out, long from, long count, int n, double s, bool entity) {
+void write_point_lines(MeshText& out, const Vec3* points, long count, double s, bool entity) {
     const int first = up_axis == 1 ? 1 : up_axis == 0 ? 2 : 0;
     const int second = (first + 1) % 3, third = (first + 2) % 3;
-    for (long k = from * n; k < (from + count) * n; k++) {
-        const Vec3& v = rings[static_cast<size_t>(k / n)][k % n];
+    for (long k = 0; k < count; k++) {
+        const Vec3& v = points[k];
         const double p[3] = {v.x * s, v.y * s, v.z * s};
         out.write_with(3 * kMeshNumberRoom + 6, [&](char* q) {
             char* start = q;
@@ -110,6 +115,11 @@ void write_vertices(MeshText& out, long from, long count, int n, double s, bool 
             return q - start;
         });
     }
+}
+
+// The vertex lines of rings from .. from+count-1 of the component meshed last, n points each.
+void write_vertices(MeshText& out, long from, long count, int n, double s, bool entity) {
+    for (long r = from; r < from + count; r++) write_point_lines(out, rings[static_cast<size_t>(r)], n, s, entity);
 }
 
 // The quads of complete rings first to last, with corners as write_component's general loop gives
@@ -251,14 +261,18 @@ struct Piece {
 // that the threads share the work evenly.
 constexpr long kPieceLines = 32768;
 
-// The first component's first batch of pieces is an eighth of the size: the file's writing starts
-// when the first batch is made, and a small batch is made soonest.
-std::vector<Piece> plan_vertex_pieces(int component) {
+// The rings in a piece of vertex lines, n points a ring.
+long rings_per_piece(long n) { return n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1; }
+
+// The vertex pieces of a component's rings from `from` on. The first component's first batch of
+// pieces is an eighth of the size: the file's writing starts when the first batch is made, and a
+// small batch is made soonest.
+std::vector<Piece> plan_vertex_pieces(int component, long from) {
     std::vector<Piece> pieces;
     const long n = components[static_cast<size_t>(component)].group.nseg;
-    const long count = static_cast<long>(rings.size()), full = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
-    const long small = component == 0 && full >= 8 ? parallel_piece_width() : 0;
-    long r = 0;
+    const long count = static_cast<long>(rings.size()), full = rings_per_piece(n);
+    const long small = component == 0 && from == 0 && full >= 8 ? parallel_piece_width() : 0;
+    long r = from;
     for (long k = 0; n > 0 && r < count; k++) {
         const long step = k < small ? full / 8 : full;
         pieces.push_back(Piece{Piece::kVertices, component, r, count - r < step ? count - r : step});
@@ -298,9 +312,81 @@ void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int
     write_pieces_in_order(out, static_cast<long>(pieces.size()), make);
 }
 
-// Meshes the components in order, each one's vertex lines written to text as soon as it is meshed;
-// with keep_last, the last component's vertex pieces are returned instead, to go out in one run
-// with the face pieces (its rings stay valid: nothing is meshed after it).
+// The vertex lines of the component being meshed, written from a thread of their own while the
+// mesher makes the frames, ring by ring along the tube: the frames take a fifth of a long tube's
+// file time, which the writing would otherwise wait for. The thread starts with the first rings
+// framed (a short tube never starts it) and places their points itself; the mesher's end waits for
+// it, so its rings and the text are the meshing thread's again when the mesher returns.
+struct EarlyVertices {
+    MeshText* text = nullptr;
+    double s = 1;
+    bool entity = false;
+    TubeRings* tube = nullptr;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable more;
+    int framed = 0;  // rings whose frames are made
+    bool finished = false;
+    long written = 0;  // rings placed and written, the thread's until it is joined
+
+    void run() {
+        const int n = tube->nseg;
+        // Small pieces, an eighth of the usual: the frames come a few rings at a time, and a
+        // piece is made on one thread, so a large one would keep the file waiting for its first.
+        const long step = std::max(1L, rings_per_piece(n) / 8);
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            more.wait(lock, [&] { return finished || framed - written >= 4 * step; });
+            const long from = written, to = framed;
+            const bool last = finished;
+            lock.unlock();
+            const long count = last ? to - from : (to - from) / step * step;
+            auto make = [&](MeshText& t, long k) {
+                const long a = from + k * step, b = std::min(from + count, a + step);
+                place_tube_ring_points(tube, static_cast<int>(a), static_cast<int>(b));
+                write_point_lines(t, &tube->points[static_cast<size_t>(a) * static_cast<size_t>(n)], (b - a) * n, s,
+                                  entity);
+            };
+            if (count > 0) write_pieces_in_order(*text, (count + step - 1) / step, make);
+            written = from + count;
+            if (last) return;
+            lock.lock();
+        }
+    }
+
+    static void framed_hook(TubeRings* rings, int count, void* context) {
+        auto* e = static_cast<EarlyVertices*>(context);
+        {
+            std::lock_guard<std::mutex> lock(e->mutex);
+            e->framed = count;
+        }
+        if (e->thread.joinable()) {
+            e->more.notify_one();
+        } else {
+            e->tube = rings;
+            e->thread = std::thread([e] { e->run(); });
+        }
+    }
+
+    static void finished_hook(TubeRings* rings, int count, void* context) {
+        auto* e = static_cast<EarlyVertices*>(context);
+        if (!e->thread.joinable()) {
+            place_tube_ring_points(rings, 0, count);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(e->mutex);
+            e->framed = count;
+            e->finished = true;
+        }
+        e->more.notify_one();
+        e->thread.join();
+    }
+};
+
+// Meshes the components in order, each one's vertex lines written to text as soon as its rings
+// are framed; with keep_last, the last component's vertex pieces after those are returned instead,
+// to go out in one run with the face pieces (its rings stay valid: nothing is meshed after it).
 std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, bool keep_last = false) {
     std::vector<Piece> kept;
     set_tube_callbacks(TubeCallbacks{obj_component_start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
@@ -314,7 +400,14 @@ std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, b
         capture.started = false;
         capture.cap.clear();
         rings.clear();
+        EarlyVertices early;
+        early.text = &text;
+        early.s = s;
+        early.entity = base == 0;
+        const TubeRingWatcher watcher{EarlyVertices::framed_hook, EarlyVertices::finished_hook, &early};
+        set_tube_ring_watcher(&watcher);
         mesh_component(i);
+        set_tube_ring_watcher(nullptr);
         const ComponentRecord& c = knot.component_table[i];
         CapturedComponent out;
         if (!capture.started) capture.nseg = 0;
@@ -336,8 +429,8 @@ std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, b
             }
         }
         components.push_back(std::move(out));
-        if (keep_last && i + 1 == knot.component_count) kept = plan_vertex_pieces(i);
-        else write_pieces(text, plan_vertex_pieces(i), s, base);
+        if (keep_last && i + 1 == knot.component_count) kept = plan_vertex_pieces(i, early.written);
+        else write_pieces(text, plan_vertex_pieces(i, early.written), s, base);
         vertex_total += static_cast<long>(rings.size()) * capture.nseg;
     }
     set_tube_band_callback(nullptr);

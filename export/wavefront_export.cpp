@@ -4,8 +4,11 @@
 #include "export/wavefront_export.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +56,7 @@ MeshText* wavefront_text = nullptr;
 // The points of a live WavefrontPointPass, in file order, waiting for their lines.
 bool keeping_points = false;
 std::vector<Vec3> kept_points;
+void keep_point(const Vec3& p);
 
 void put_numbers(FILE* f, const Vec3& p) {
     char a[kMeshNumberRoom], b[kMeshNumberRoom], c[kMeshNumberRoom];
@@ -76,7 +80,7 @@ void put_normal_line(FILE* f, const Vec3& n) {
 void put_point_line(FILE* f, const Vec3& p, const Vec3& n) {
     const WavefrontLines& w = wavefront_lines;
     if (keeping_points) {
-        kept_points.push_back(p);
+        keep_point(p);
         return;
     }
     if (MeshText* t = wavefront_text) {
@@ -160,7 +164,7 @@ void wavefront_point_hook() {
 namespace {
 
 void write_early_points();
-void wait_for_early_points();
+void stop_early_points();
 
 // A band of the cached tube as its n faces would come to the point hook, which keeps each face's
 // first corner and, on an open tube's last ring, its fourth. Away from that ring the points are
@@ -170,7 +174,6 @@ void point_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     const WavefrontLines& w = wavefront_lines;
     const int k0 = params.npoly;
     if (w.open && w.polygons > 0 && k0 + n > w.polygons - w.nseg && k0 < w.polygons) {
-        wait_for_early_points();  // the hook writes to the buffer itself
         for (int i = 0; i < n; i++) {
             face_vertices[0] = prev[(i + offset) % n];
             face_vertices[3] = cur[i];
@@ -179,6 +182,7 @@ void point_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
         return;
     }
     const size_t at = kept_points.size();
+    if (at + static_cast<size_t>(n) > kept_points.capacity()) stop_early_points();
     kept_points.resize(at + static_cast<size_t>(n));
     Vec3* out = &kept_points[at];
     for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) out[i] = prev[u];
@@ -309,14 +313,12 @@ void put_face_piece(MeshText& t, long p, int polygons, int n, int total) {
 
 long face_pieces(int polygons) { return (polygons + kLinesPerPiece - 1) / kLinesPerPiece; }
 
-// Point piece k of the points: the lines the point hook writes.
-void put_point_piece(MeshText& t, const std::vector<Vec3>& points, long k) {
+// The lines the point hook writes for points from .. to-1.
+void put_point_lines(MeshText& t, const Vec3* points, long from, long to) {
     const std::string& prefix = wavefront_lines.point_prefix;
     const std::string& suffix = wavefront_lines.point_suffix;
-    const long count = static_cast<long>(points.size());
-    const long end = (k + 1) * kLinesPerPiece < count ? (k + 1) * kLinesPerPiece : count;
-    for (long i = k * kLinesPerPiece; i < end; i++) {
-        const Vec3& p = points[static_cast<size_t>(i)];
+    for (long i = from; i < to; i++) {
+        const Vec3& p = points[i];
         t.write_with(prefix.size() + suffix.size() + 3 * kMeshNumberRoom + 3, [&](char* q) {
             char* start = q;
             std::memcpy(q, prefix.data(), prefix.size());
@@ -334,35 +336,82 @@ void put_point_piece(MeshText& t, const std::vector<Vec3>& points, long k) {
     }
 }
 
-long point_pieces(const std::vector<Vec3>& points) {
-    return (static_cast<long>(points.size()) + kLinesPerPiece - 1) / kLinesPerPiece;
-}
-
-// Once the kept points fill a batch of pieces on every worker thread, their lines are made and
-// written from a thread of their own while the drawing goes on, so the writing starts with the
-// drawing instead of after it; the first batch is two pieces, so it starts early. One batch at a
-// time: until it is done the buffer is that thread's.
+// The kept points' lines are made and written from a thread of their own while the drawing goes
+// on, so the writing starts with the drawing instead of after it. The points are kept in room
+// taken for all of them when the pass starts, so they stay where they are while the thread reads
+// them; the drawing tells it from time to time how many there are, and it makes their lines in
+// small pieces (the first soon made, the threads kept evenly busy) as they come. Should the room
+// run out, the thread is stopped first and the rest waits for the pass's end.
+constexpr long kEarlyLines = kLinesPerPiece / 8;
 struct EarlyPoints {
     std::thread thread;
-    std::vector<Vec3> points;
-    bool written = false;
+    std::mutex mutex;
+    std::condition_variable more;
+    const Vec3* points = nullptr;
+    long told = 0;  // points the thread may take
+    bool finished = false;
+    long written = 0;     // points whose lines are written: the thread's until it is joined
+    bool stopped = false;  // no thread for the rest of the pass
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            more.wait(lock, [&] { return finished || told - written >= 4 * kEarlyLines; });
+            const long from = written, to = finished ? told : told - (told - written) % kEarlyLines;
+            const bool last = finished;
+            lock.unlock();
+            auto piece = [&](MeshText& t, long k) {
+                put_point_lines(t, points, from + k * kEarlyLines, std::min(to, from + (k + 1) * kEarlyLines));
+            };
+            if (to > from) write_pieces_in_order(*wavefront_text, (to - from + kEarlyLines - 1) / kEarlyLines, piece);
+            written = to;
+            if (last) return;
+            lock.lock();
+        }
+    }
 } early;
 
-void wait_for_early_points() {
-    if (early.thread.joinable()) early.thread.join();
+// Tells the thread of the points kept so far, starting it with the first eight pieces' worth.
+void write_early_points() {
+    const long kept = static_cast<long>(kept_points.size());
+    if (early.stopped || kept - early.told < (early.thread.joinable() ? kEarlyLines : 8 * kEarlyLines)) return;
+    {
+        std::lock_guard<std::mutex> lock(early.mutex);
+        early.told = kept;
+    }
+    if (early.thread.joinable()) {
+        early.more.notify_one();
+    } else {
+        early.points = kept_points.data();
+        early.thread = std::thread([] { early.run(); });
+    }
 }
 
-void write_early_points() {
-    const long pieces = early.written ? 8 : 2;
-    if (kept_points.size() < static_cast<size_t>(pieces * kLinesPerPiece)) return;
-    wait_for_early_points();
-    early.points.swap(kept_points);
-    kept_points.clear();
-    early.written = true;
-    early.thread = std::thread([] {
-        auto piece = [&](MeshText& t, long k) { put_point_piece(t, early.points, k); };
-        write_pieces_in_order(*wavefront_text, point_pieces(early.points), piece);
-    });
+// Lets the thread write what it was told and waits for it; no other starts in this pass.
+void stop_early_points() {
+    early.stopped = true;
+    if (!early.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(early.mutex);
+        early.finished = true;
+    }
+    early.more.notify_one();
+    early.thread.join();
+}
+
+// Keeps a point, the thread stopped first if the room must grow.
+void keep_point(const Vec3& p) {
+    if (kept_points.size() == kept_points.capacity()) stop_early_points();
+    kept_points.push_back(p);
+}
+
+// Pieces of the kept points from the first the thread did not write.
+long rest_pieces() {
+    return (static_cast<long>(kept_points.size()) - early.written + kLinesPerPiece - 1) / kLinesPerPiece;
+}
+void put_rest_piece(MeshText& t, long k) {
+    const long from = early.written + k * kLinesPerPiece;
+    put_point_lines(t, kept_points.data(), from, std::min(static_cast<long>(kept_points.size()), from + kLinesPerPiece));
 }
 
 }  // namespace
@@ -386,7 +435,10 @@ WavefrontPointPass::WavefrontPointPass() {
     if (!wavefront_whole_passes || !wavefront_text || wavefront_lines.normals) return;
     keeping_points = true;
     kept_points.clear();
-    early.written = false;
+    const WavefrontLines& w = wavefront_lines;
+    kept_points.reserve(static_cast<size_t>(w.polygons > 0 ? w.polygons + (w.open ? w.nseg : 0) : 0));
+    early.told = early.written = 0;
+    early.finished = early.stopped = false;
     tube_band_writer = point_band;
 }
 
@@ -395,12 +447,12 @@ bool WavefrontPointPass::write_with_faces(const std::string& between) {
     if (!keeping_points || !ps_file || params.npoly != polygons || polygons <= 0) return false;
     keeping_points = false;
     tube_band_writer = nullptr;
-    wait_for_early_points();
+    stop_early_points();
     // One run of pieces: the faces are made while the points are written.
     const int n = face_ring_size(), total = polygon_total();
-    const long points = point_pieces(kept_points);
+    const long points = rest_pieces();
     auto piece = [&](MeshText& t, long k) {
-        if (k < points) put_point_piece(t, kept_points, k);
+        if (k < points) put_rest_piece(t, k);
         else if (k == points) t.text(between.c_str());
         else put_face_piece(t, k - points - 1, polygons, n, total);
     };
@@ -411,12 +463,12 @@ bool WavefrontPointPass::write_with_faces(const std::string& between) {
 }
 
 WavefrontPointPass::~WavefrontPointPass() {
-    wait_for_early_points();
+    stop_early_points();
     if (!keeping_points) return;
     keeping_points = false;
     tube_band_writer = nullptr;
-    auto piece = [&](MeshText& t, long k) { put_point_piece(t, kept_points, k); };
-    write_pieces_in_order(*wavefront_text, point_pieces(kept_points), piece);
+    auto piece = [&](MeshText& t, long k) { put_rest_piece(t, k); };
+    write_pieces_in_order(*wavefront_text, rest_pieces(), piece);
     kept_points.clear();
 }
 

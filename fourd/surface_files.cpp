@@ -210,9 +210,13 @@ void save_spun_surface(const char* name_in, int count) {
     FILE* f = file.stream;
     // The records are encoded into pieces of a megabyte on the worker threads and written in order,
     // each piece while the next ones are made: a call per byte cost twenty times the disk's time,
-    // and one thread encoding took longer than the write.
+    // and one thread encoding took longer than the write. The first eight pieces are an eighth of
+    // the size, so that the writing starts soon.
     constexpr size_t kRecordBytes = 4 * 4 * 4;  // four corners of four big-endian singles
-    constexpr long kRecordsPerPiece = (1 << 20) / kRecordBytes;
+    constexpr long kRecordsPerPiece = (1 << 20) / kRecordBytes, kSmall = kRecordsPerPiece / 8, kSmallPieces = 8;
+    auto first_record = [](long k) {
+        return k < kSmallPieces ? k * kSmall : kSmallPieces * kSmall + (k - kSmallPieces) * kRecordsPerPiece;
+    };
     unsigned char head[8];
     encode_be_u32(encode_be_u32(head, kMagic4ds), static_cast<uint32_t>(spin_surface.count));
     bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
@@ -222,7 +226,7 @@ void save_spun_surface(const char* name_in, int count) {
     const long records = spin_surface.count;
     auto make = [&](long k, int slot) {
         std::string& piece = pieces[static_cast<size_t>(slot)];
-        const long first = k * kRecordsPerPiece, last = std::min(records, first + kRecordsPerPiece);
+        const long first = first_record(k), last = std::min(records, first_record(k + 1));
         piece.resize(static_cast<size_t>(last - first) * kRecordBytes);
         unsigned char* q = reinterpret_cast<unsigned char*>(&piece[0]);
         for (long r = first; r < last; r++)
@@ -233,7 +237,9 @@ void save_spun_surface(const char* name_in, int count) {
     };
     BackgroundWriter writer(f);
     auto take = [&](long, int slot) { writer.give(pieces[static_cast<size_t>(slot)]); };
-    if (ok) parallel_pieces((records + kRecordsPerPiece - 1) / kRecordsPerPiece, width, make, take);
+    long pieces_made = 0;
+    while (first_record(pieces_made) < records) pieces_made++;
+    if (ok) parallel_pieces(pieces_made, width, make, take);
     ok = writer.finish() && ok;
     if (!ok) {
         report_formatted_string("!error writing `%s'", name.c_str());

@@ -207,9 +207,10 @@ void tube_settings_from_parameters(TubeSettings* s, const double* cos_table, con
 
 // ---- Whole components ----
 
-static void reserve(TubeRings* r, int rings, int nseg) {
+// Grows by half again when growing ring by ring; to the count asked for when asked for all at once.
+static void reserve(TubeRings* r, int rings, int nseg, bool exact = false) {
     if (rings <= r->ring_capacity && nseg <= r->nseg_capacity) return;
-    int rc = rings > r->ring_capacity ? rings + rings / 2 + 8 : r->ring_capacity;
+    int rc = rings > r->ring_capacity ? (exact ? rings : rings + rings / 2 + 8) : r->ring_capacity;
     int nc = nseg > r->nseg_capacity ? nseg : r->nseg_capacity;
     size_t points = static_cast<size_t>(rc) * static_cast<size_t>(nc);
     r->points = static_cast<Vec3*>(std::realloc(r->points, points * sizeof(Vec3)));
@@ -240,15 +241,23 @@ struct RingAxes {
     double radius;
 };
 std::vector<RingAxes> ring_axes;
+// The settings of the tube being built, for its points pass.
+const TubeSettings* building = nullptr;
+
+// How often a watcher hears of the frames made: often enough that its first piece starts soon,
+// seldom enough that the calls cost nothing beside the frames.
+constexpr int kRingsPerWatch = 1024;
 
 // One component's path fed through the frame, as the smooth-tube emitter feeds it. The frames
 // follow each other along the path, but a ring's points depend on its own frame alone: they are
-// placed afterwards, on the worker threads for a long tube (the same points on any thread count).
+// placed afterwards, on the worker threads for a long tube (the same points on any thread count),
+// or by a watcher while the frames go on.
 struct RingBuilder {
     const TubeSettings* s;
     TubeRings* out;
     PathFrame frame;
     double hvb, hvc;
+    const TubeRingWatcher* watcher;
 
     double radius() const {
         if (s->radius_program) {
@@ -279,37 +288,44 @@ struct RingBuilder {
         out->bead[r] = bead;
         out->ring_count = r + 1;
         hvb += hvc;
+        if (watcher && out->ring_count % kRingsPerWatch == 0) watcher->framed(out, out->ring_count, watcher->context);
     }
 
-    // The points and normals of rings from .. to-1.
-    void place_points(int from, int to) const {
-        const int nseg = s->nseg;
-        for (int r = from; r < to; r++) {
-            const RingAxes& axes = ring_axes[static_cast<size_t>(r)];
-            Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
-            Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
-            for (int i = 0; i < nseg; i++)
-                ring_point(&out->centres[r], &axes.n, &axes.b, s->cos_table[i], s->sin_table[i], axes.radius, &pts[i],
-                           &nms[i]);
-        }
-    }
-
+    // The rings so far get their points.
     void place_all_points() const {
-        constexpr int kRingsPerBlock = 2048;
-        const int rings = out->ring_count;
-        const int blocks = (rings + kRingsPerBlock - 1) / kRingsPerBlock;
-        auto body = [&](int block) {
-            const int from = block * kRingsPerBlock;
-            place_points(from, std::min(rings, from + kRingsPerBlock));
-        };
-        parallel_blocks(blocks, body);
+        if (watcher) watcher->finished(out, out->ring_count, watcher->context);
+        else place_tube_ring_points(out, 0, out->ring_count);
     }
 };
 
+// The points and normals of rings from .. to-1.
+void place_points(TubeRings* out, int from, int to) {
+    const TubeSettings* s = building;
+    const int nseg = s->nseg;
+    for (int r = from; r < to; r++) {
+        const RingAxes& axes = ring_axes[static_cast<size_t>(r)];
+        Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
+        Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
+        for (int i = 0; i < nseg; i++)
+            ring_point(&out->centres[r], &axes.n, &axes.b, s->cos_table[i], s->sin_table[i], axes.radius, &pts[i],
+                       &nms[i]);
+    }
+}
+
 }  // namespace
 
+void place_tube_ring_points(TubeRings* rings, int from, int to) {
+    constexpr int kRingsPerBlock = 2048;
+    const int blocks = (to - from + kRingsPerBlock - 1) / kRingsPerBlock;
+    auto body = [&](int block) {
+        const int first = from + block * kRingsPerBlock;
+        place_points(rings, first, std::min(to, first + kRingsPerBlock));
+    };
+    parallel_blocks(blocks, body);
+}
+
 void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
-                      TubeRings* out) {
+                      TubeRings* out, const TubeRingWatcher* watcher) {
     const ComponentRecord& c = knot.component_table[component];
     out->nseg = s->nseg;
     out->ring_count = 0;
@@ -318,7 +334,13 @@ void build_tube_rings(int component, int start, int end, bool close, const TubeS
     out->twist_measured = 0;
     out->start_cap_ring = out->end_cap_ring = -1;
     out->dropped_points = 0;
-    RingBuilder b{s, out, PathFrame(), 0.0, hvc};
+    building = s;
+    // Room for every ring the path can give (a ring per point, the end sections' points, the
+    // closing point and ring) from the start: a watcher reads the arrays while they are filled.
+    const int most = (end >= start ? end - start + 1 : 0) * s->ncurve + 2 * (s->ncurve / 2 + 2) + 2;
+    reserve(out, most, s->nseg, true);
+    if (ring_axes.size() < static_cast<size_t>(out->ring_capacity)) ring_axes.resize(static_cast<size_t>(out->ring_capacity));
+    RingBuilder b{s, out, PathFrame(), 0.0, hvc, watcher};
     path_frame_begin(&b.frame);
     const Vec3* p = knot.bead_positions;
     // Room for the corner and end-section points of one bead; grown once, kept for later builds.
@@ -342,12 +364,12 @@ void build_tube_rings(int component, int start, int end, bool close, const TubeS
         for (int i = 0; i < n; i++) b.feed(&pts[i], c.last_bead);
         if (out->ring_count > 0) out->end_cap_ring = out->ring_count - 1;
     }
-    // The rings so far get their points; the closing ring below is placed from the first frame.
     if (!c.closed || !close || out->ring_count == 0) {
         b.place_all_points();
     } else {
         // The closing point joins the last ring to a ring at the path's first point; the closing
-        // ring then repeats the first ring, rotated onto the nearest seam point.
+        // ring then repeats the first ring, rotated onto the nearest seam point, and is placed
+        // from the first frame.
         Vec3 first = b.frame.first;
         b.feed(&first, end);
         b.place_all_points();

@@ -12,10 +12,12 @@
 TubeCallbacks tube_callbacks = {};
 static TubeCapCallback cap_callback = nullptr;
 static TubeBandCallback band_callback = nullptr;
+static const TubeRingWatcher* ring_watcher = nullptr;
 
 void set_tube_callbacks(const TubeCallbacks& callbacks) { tube_callbacks = callbacks; }
 void set_tube_cap_callback(TubeCapCallback callback) { cap_callback = callback; }
 void set_tube_band_callback(TubeBandCallback callback) { band_callback = callback; }
+void set_tube_ring_watcher(const TubeRingWatcher* watcher) { ring_watcher = watcher; }
 
 namespace {
 
@@ -88,7 +90,7 @@ void mesh_component(int component) {
     int start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
     int end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
     build_tube_rings(component, start, end, c.closed != 0, &s, 2 * M_PI / (static_cast<double>(ncur) * beads),
-                     &mesh_rings);
+                     &mesh_rings, ring_watcher);
     const TubeRings* r = &mesh_rings;
     if (r->ring_count < 1) return;
 

@@ -25,6 +25,10 @@ typedef void (*TubeCapCallback)(const int* triangles, int count, const Vec3* fir
 // the rings then pays nothing per corner. Caps still go through the callbacks.
 typedef void (*TubeBandCallback)(const Vec3* a, const Vec3* b, int n);
 
+// When set, follows each component's rings while they are built (see build_tube_rings).
+struct TubeRingWatcher;
+void set_tube_ring_watcher(const TubeRingWatcher* watcher);  // null removes it
+
 extern TubeCallbacks tube_callbacks;
 void set_tube_callbacks(const TubeCallbacks& callbacks);
 void set_tube_cap_callback(TubeCapCallback callback);    // null removes it

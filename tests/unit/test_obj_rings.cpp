@@ -92,15 +92,16 @@ protected:
 }  // namespace
 
 // A closed knot, an open one (with caps), a one-bead component (no tube) and a link component:
-// the quad lines, in order, name the mesher's corners 3 2 1 0, and the counts add up.
+// the quad lines, in order, name the mesher's corners 3 2 1 0, and the counts add up. The long
+// tubes of the last case have their vertex lines written while their frames are made.
 TEST_F(ObjRingsTest, FacesNameTheMeshersCornersBackwards) {
     struct Case {
-        int nseg, ncur;
+        int nseg, ncur, scale;
     };
-    for (Case k : {Case{12, 4}, Case{7, 3}, Case{3, 1}, Case{16, 2}}) {
-        SCOPED_TRACE(::testing::Message() << "nseg " << k.nseg << " ncur " << k.ncur);
-        build_test_knot({torus(40, 3, 2, 0, true), torus(30, 2, 3, 20, false), {{{50, 0, 0}}, true},
-                         torus(25, 1, 1, -20, true)});
+    for (Case k : {Case{12, 4, 1}, Case{7, 3, 1}, Case{3, 1, 1}, Case{16, 2, 1}, Case{9, 6, 20}}) {
+        SCOPED_TRACE(::testing::Message() << "nseg " << k.nseg << " ncur " << k.ncur << " scale " << k.scale);
+        build_test_knot({torus(40 * k.scale, 3, 2, 0, true), torus(30 * k.scale, 2, 3, 20, false),
+                         {{{50, 0, 0}}, true}, torus(25 * k.scale, 1, 1, -20, true)});
         resolution(k.nseg, k.ncur);
         const std::vector<Vec3> corners = mesher_quads();
         const ObjText obj = parse(export_text(kObjFlavour));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core/parallel.h"
@@ -102,6 +103,51 @@ TEST_F(ParallelRelaxation, PoolRunsAJobStartedInsideABlockInLine) {
     };
     parallel_blocks(8, outer);
     for (int k = 0; k < 64; k++) EXPECT_EQ(runs[k], 1) << k;
+}
+
+// Pieces of uneven making times go on in order, each once, and no slot is made again before its
+// last piece was taken: the caller's slot still holds that piece until then. Also from inside a
+// block, where the job runs in line.
+TEST_F(ParallelRelaxation, PiecesInOrderKeepTheirOrderAndTheirSlots) {
+    for (int threads : kThreadCounts)
+        for (long count : {0L, 1L, 7L, 301L}) {
+            set_parallel_threads(threads);
+            const int width = parallel_piece_width();
+            std::vector<long> slots(static_cast<size_t>(2 * width), -1), taken;
+            std::atomic<int> reused_early{0};
+            std::mutex taken_mutex;
+            long handed = 0;  // pieces taken so far, read by the makers under the lock
+            auto make = [&](long k, int slot) {
+                {
+                    std::lock_guard<std::mutex> lock(taken_mutex);
+                    if (slots[static_cast<size_t>(slot)] >= 0 && slots[static_cast<size_t>(slot)] >= handed) reused_early++;
+                }
+                volatile double x = 0;
+                for (long i = 0; i < (k % 5 == 0 ? 20000 : 200); i++) x = x + std::sqrt(static_cast<double>(i));
+                std::lock_guard<std::mutex> lock(taken_mutex);
+                slots[static_cast<size_t>(slot)] = k;
+            };
+            auto take = [&](long k, int slot) {
+                std::lock_guard<std::mutex> lock(taken_mutex);
+                EXPECT_EQ(slots[static_cast<size_t>(slot)], k);
+                taken.push_back(k);
+                handed = k + 1;
+            };
+            parallel_pieces(count, width, make, take);
+            EXPECT_EQ(reused_early, 0) << threads << " threads";
+            ASSERT_EQ(static_cast<long>(taken.size()), count) << threads << " threads";
+            for (long k = 0; k < count; k++) ASSERT_EQ(taken[static_cast<size_t>(k)], k) << threads << " threads";
+        }
+    set_parallel_threads(4);
+    std::vector<long> order;
+    auto outer = [&](int) {
+        auto make = [](long, int) {};
+        auto take = [&](long k, int) { order.push_back(k); };
+        parallel_pieces(50, 3, make, take);
+    };
+    parallel_blocks(1, outer);
+    ASSERT_EQ(order.size(), 50u);
+    for (long k = 0; k < 50; k++) EXPECT_EQ(order[static_cast<size_t>(k)], k);
 }
 
 // ---- The repulsion against the plain pair loop, on knots large enough to be split into blocks.
