@@ -4,6 +4,7 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -268,15 +269,28 @@ TEST_F(Overlay, PositionsFollowAResizedWindow) {
     EXPECT_TRUE(lit_near(before, 3 * before.w / 4 - 2, before.h / 2));
     EXPECT_FALSE(lit_near(before, 3 * before.w / 4 + 6, before.h / 2, 2));
     int w0 = window_table[VIEW_WINDOW].width, h0 = window_table[VIEW_WINDOW].height;
+    // A busy display server can take its time over a resize; one that arrives during a later
+    // test would change the window under its read-back.
+    auto pump_until = [](auto done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) pump();
+        return done();
+    };
     select_view_window();
     glutReshapeWindow(600, 400);
-    for (int i = 0; i < 20 && window_table[VIEW_WINDOW].viewport_width != 600; i++) pump();
-    if (window_table[VIEW_WINDOW].viewport_width != 600) GTEST_SKIP() << "the display did not resize the window";
-    Image after = frame();
-    EXPECT_TRUE(lit_near(after, 448, 200));
-    EXPECT_FALSE(lit_near(after, 456, 200, 2)) << "the line ends at 75 % of the new width";
+    const bool resized = pump_until([] { return window_table[VIEW_WINDOW].viewport_width == 600; });
+    if (resized) {
+        Image after = frame();
+        EXPECT_TRUE(lit_near(after, 448, 200));
+        EXPECT_FALSE(lit_near(after, 456, 200, 2)) << "the line ends at 75 % of the new width";
+    }
+    select_view_window();
     glutReshapeWindow(w0, h0);
-    for (int i = 0; i < 20 && window_table[VIEW_WINDOW].width != w0; i++) pump();
+    const bool restored = pump_until([&] {
+        return window_table[VIEW_WINDOW].width == w0 && window_table[VIEW_WINDOW].viewport_width == w0;
+    });
+    if (!resized) GTEST_SKIP() << "the display did not resize the window";
+    EXPECT_TRUE(restored) << "the window went back to its size";
 }
 
 TEST_F(Overlay, GridModeDrawsTheGridCentred) {
