@@ -389,4 +389,5 @@ void build_tube_rings(int component, int start, int end, bool close, const TubeS
             closing_twist(&b.frame, &closing[0], &last_ring[out->seam], path_points, &out->best_twist, &out->test_twist);
     }
     out->final_hvb = b.hvb;
+    building = nullptr;
 }
