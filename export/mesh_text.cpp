@@ -2,6 +2,7 @@
 // with the C library's own formatting wherever the fast way could round differently.
 #include "export/mesh_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -207,4 +208,43 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
         out.piece(piece_texts[static_cast<size_t>(slot)]->text);
     };
     parallel_pieces(count, width, make_piece, take_piece);
+}
+
+void FollowingPieces::ready(long count) {
+    if (finished_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        told_ = count;
+    }
+    if (thread_.joinable()) more_.notify_one();
+    else thread_ = std::thread([this] { run(); });
+}
+
+long FollowingPieces::finish() {
+    finished_ = true;
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finishing_ = true;
+        }
+        more_.notify_one();
+        thread_.join();
+    }
+    return written_;
+}
+
+void FollowingPieces::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        // A few pieces at a time while the items come, then all that is left.
+        more_.wait(lock, [&] { return finishing_ || told_ - written_ >= 4 * step_; });
+        const long from = written_, to = finishing_ ? told_ : told_ - (told_ - written_) % step_;
+        const bool last = finishing_;
+        lock.unlock();
+        auto piece = [&](MeshText& text, long k) { make_(text, from + k * step_, std::min(to, from + (k + 1) * step_)); };
+        if (to > from) write_pieces_in_order(out_, (to - from + step_ - 1) / step_, piece);
+        written_ = to;
+        if (last) return;
+        lock.lock();
+    }
 }

@@ -2,11 +2,15 @@
 // that goes to a C file, a stream or a string in large pieces; and the pieces of a file made on
 // the worker threads and written in order.
 #pragma once
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "core/background_writer.h"
 
@@ -143,8 +147,8 @@ private:
 };
 
 // Pieces 0 .. count-1 of a file, piece k made by make(text, k) into a text of its own on the worker
-// threads a batch at a time, and written to out in order; one block of the job that makes a batch
-// writes the batch before it, so the writing overlaps the making. make must depend on k alone.
+// threads and written to out in order, each as soon as it and those before it are made, while the
+// next ones are made. make must depend on k alone.
 void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
                            void* context);
 template <class Make>
@@ -152,3 +156,36 @@ void write_pieces_in_order(MeshText& out, long count, Make& make) {
     write_pieces_in_order(
         out, count, [](MeshText& text, long k, void* context) { (*static_cast<Make*>(context))(text, k); }, &make);
 }
+
+// The lines of items (rings, points) that the caller's thread makes one after another, made and
+// written to out from a thread of their own while more come, so that the file need not wait for
+// the last item: the caller says from time to time how many items are ready (they must not move
+// or change from then on), and the thread makes their lines on the worker threads in pieces of
+// `step` items, make(text, from, to) writing items from .. to-1, as they come. The thread starts
+// with the first ready(); from then until finish() returns, out is the thread's.
+class FollowingPieces {
+public:
+    FollowingPieces(MeshText& out, long step, std::function<void(MeshText& text, long from, long to)> make)
+        : out_(out), step_(step > 0 ? step : 1), make_(std::move(make)) {}
+    FollowingPieces(const FollowingPieces&) = delete;
+    FollowingPieces& operator=(const FollowingPieces&) = delete;
+    ~FollowingPieces() { finish(); }
+    // Items 0 .. count-1 are ready. Nothing once finished.
+    void ready(long count);
+    // Lets the thread write every item it was told of and waits for it; the items written, the
+    // first of those the caller must write itself. No thread starts after it.
+    long finish();
+    bool started() const { return thread_.joinable(); }
+
+private:
+    void run();
+    MeshText& out_;
+    const long step_;
+    const std::function<void(MeshText&, long, long)> make_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable more_;
+    long told_ = 0;       // items the thread may take
+    bool finishing_ = false, finished_ = false;
+    long written_ = 0;    // the thread's until it is joined
+};

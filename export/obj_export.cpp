@@ -5,13 +5,11 @@
 #include "export/obj_export.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/command.h"
@@ -315,72 +313,39 @@ void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int
 // The vertex lines of the component being meshed, written from a thread of their own while the
 // mesher makes the frames, ring by ring along the tube: the frames take a fifth of a long tube's
 // file time, which the writing would otherwise wait for. The thread starts with the first rings
-// framed (a short tube never starts it) and places their points itself; the mesher's end waits for
-// it, so its rings and the text are the meshing thread's again when the mesher returns.
+// framed (a short tube never starts it) and places their points itself, in small pieces (a piece
+// is made on one thread, and a large first one would keep the file waiting); the mesher's end
+// waits for it, so its rings and the text are the meshing thread's again when the mesher returns.
 struct EarlyVertices {
-    MeshText* text = nullptr;
-    double s = 1;
-    bool entity = false;
-    TubeRings* tube = nullptr;
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable more;
-    int framed = 0;  // rings whose frames are made
-    bool finished = false;
-    long written = 0;  // rings placed and written, the thread's until it is joined
+    MeshText& text;
+    double s;
+    bool entity;
+    std::unique_ptr<FollowingPieces> lines;  // from the first rings framed
+    long written = 0;  // rings placed and written by the thread
 
-    void run() {
-        const int n = tube->nseg;
-        // Small pieces, an eighth of the usual: the frames come a few rings at a time, and a
-        // piece is made on one thread, so a large one would keep the file waiting for its first.
-        const long step = std::max(1L, rings_per_piece(n) / 8);
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            more.wait(lock, [&] { return finished || framed - written >= 4 * step; });
-            const long from = written, to = framed;
-            const bool last = finished;
-            lock.unlock();
-            const long count = last ? to - from : (to - from) / step * step;
-            auto make = [&](MeshText& t, long k) {
-                const long a = from + k * step, b = std::min(from + count, a + step);
-                place_tube_ring_points(tube, static_cast<int>(a), static_cast<int>(b));
-                write_point_lines(t, &tube->points[static_cast<size_t>(a) * static_cast<size_t>(n)], (b - a) * n, s,
-                                  entity);
-            };
-            if (count > 0) write_pieces_in_order(*text, (count + step - 1) / step, make);
-            written = from + count;
-            if (last) return;
-            lock.lock();
+    static void framed_hook(TubeRings* tube, int count, void* context) {
+        auto* e = static_cast<EarlyVertices*>(context);
+        if (!e->lines) {
+            const double s = e->s;
+            const bool entity = e->entity;
+            e->lines.reset(new FollowingPieces(e->text, std::max(1L, rings_per_piece(tube->nseg) / 8),
+                                               [tube, s, entity](MeshText& t, long from, long to) {
+                                                   place_tube_ring_points(tube, static_cast<int>(from), static_cast<int>(to));
+                                                   write_point_lines(t, tube_ring_point(tube, static_cast<int>(from), 0),
+                                                                     (to - from) * tube->nseg, s, entity);
+                                               }));
         }
+        e->lines->ready(count);
     }
 
-    static void framed_hook(TubeRings* rings, int count, void* context) {
+    static void finished_hook(TubeRings* tube, int count, void* context) {
         auto* e = static_cast<EarlyVertices*>(context);
-        {
-            std::lock_guard<std::mutex> lock(e->mutex);
-            e->framed = count;
-        }
-        if (e->thread.joinable()) {
-            e->more.notify_one();
-        } else {
-            e->tube = rings;
-            e->thread = std::thread([e] { e->run(); });
-        }
-    }
-
-    static void finished_hook(TubeRings* rings, int count, void* context) {
-        auto* e = static_cast<EarlyVertices*>(context);
-        if (!e->thread.joinable()) {
-            place_tube_ring_points(rings, 0, count);
+        if (!e->lines) {
+            place_tube_ring_points(tube, 0, count);
             return;
         }
-        {
-            std::lock_guard<std::mutex> lock(e->mutex);
-            e->framed = count;
-            e->finished = true;
-        }
-        e->more.notify_one();
-        e->thread.join();
+        e->lines->ready(count);
+        e->written = e->lines->finish();
     }
 };
 
@@ -400,10 +365,7 @@ std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, b
         capture.started = false;
         capture.cap.clear();
         rings.clear();
-        EarlyVertices early;
-        early.text = &text;
-        early.s = s;
-        early.entity = base == 0;
+        EarlyVertices early{text, s, base == 0, nullptr};
         const TubeRingWatcher watcher{EarlyVertices::framed_hook, EarlyVertices::finished_hook, &early};
         set_tube_ring_watcher(&watcher);
         mesh_component(i);

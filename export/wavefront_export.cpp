@@ -5,12 +5,10 @@
 
 #include <GL/gl.h>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/command.h"
@@ -343,60 +341,30 @@ void put_point_lines(MeshText& t, const Vec3* points, long from, long to) {
 // small pieces (the first soon made, the threads kept evenly busy) as they come. Should the room
 // run out, the thread is stopped first and the rest waits for the pass's end.
 constexpr long kEarlyLines = kLinesPerPiece / 8;
-struct EarlyPoints {
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable more;
-    const Vec3* points = nullptr;
-    long told = 0;  // points the thread may take
-    bool finished = false;
-    long written = 0;     // points whose lines are written: the thread's until it is joined
-    bool stopped = false;  // no thread for the rest of the pass
-
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            more.wait(lock, [&] { return finished || told - written >= 4 * kEarlyLines; });
-            const long from = written, to = finished ? told : told - (told - written) % kEarlyLines;
-            const bool last = finished;
-            lock.unlock();
-            auto piece = [&](MeshText& t, long k) {
-                put_point_lines(t, points, from + k * kEarlyLines, std::min(to, from + (k + 1) * kEarlyLines));
-            };
-            if (to > from) write_pieces_in_order(*wavefront_text, (to - from + kEarlyLines - 1) / kEarlyLines, piece);
-            written = to;
-            if (last) return;
-            lock.lock();
-        }
-    }
-} early;
+std::unique_ptr<FollowingPieces> early_points;  // the live pass's thread, once started
+long early_told = 0, early_written = 0;         // points told to it, and written by it
+bool early_stopped = false;                     // no thread for the rest of the pass
 
 // Tells the thread of the points kept so far, starting it with the first eight pieces' worth.
 void write_early_points() {
     const long kept = static_cast<long>(kept_points.size());
-    if (early.stopped || kept - early.told < (early.thread.joinable() ? kEarlyLines : 8 * kEarlyLines)) return;
-    {
-        std::lock_guard<std::mutex> lock(early.mutex);
-        early.told = kept;
+    if (early_stopped || kept - early_told < (early_points ? kEarlyLines : 8 * kEarlyLines)) return;
+    if (!early_points) {
+        const Vec3* points = kept_points.data();
+        early_points.reset(new FollowingPieces(*wavefront_text, kEarlyLines, [points](MeshText& t, long from, long to) {
+            put_point_lines(t, points, from, to);
+        }));
     }
-    if (early.thread.joinable()) {
-        early.more.notify_one();
-    } else {
-        early.points = kept_points.data();
-        early.thread = std::thread([] { early.run(); });
-    }
+    early_points->ready(kept);
+    early_told = kept;
 }
 
 // Lets the thread write what it was told and waits for it; no other starts in this pass.
 void stop_early_points() {
-    early.stopped = true;
-    if (!early.thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(early.mutex);
-        early.finished = true;
-    }
-    early.more.notify_one();
-    early.thread.join();
+    early_stopped = true;
+    if (!early_points) return;
+    early_written = early_points->finish();
+    early_points.reset();
 }
 
 // Keeps a point, the thread stopped first if the room must grow.
@@ -407,10 +375,10 @@ void keep_point(const Vec3& p) {
 
 // Pieces of the kept points from the first the thread did not write.
 long rest_pieces() {
-    return (static_cast<long>(kept_points.size()) - early.written + kLinesPerPiece - 1) / kLinesPerPiece;
+    return (static_cast<long>(kept_points.size()) - early_written + kLinesPerPiece - 1) / kLinesPerPiece;
 }
 void put_rest_piece(MeshText& t, long k) {
-    const long from = early.written + k * kLinesPerPiece;
+    const long from = early_written + k * kLinesPerPiece;
     put_point_lines(t, kept_points.data(), from, std::min(static_cast<long>(kept_points.size()), from + kLinesPerPiece));
 }
 
@@ -437,8 +405,8 @@ WavefrontPointPass::WavefrontPointPass() {
     kept_points.clear();
     const WavefrontLines& w = wavefront_lines;
     kept_points.reserve(static_cast<size_t>(w.polygons > 0 ? w.polygons + (w.open ? w.nseg : 0) : 0));
-    early.told = early.written = 0;
-    early.finished = early.stopped = false;
+    early_told = early_written = 0;
+    early_stopped = false;
     tube_band_writer = point_band;
 }
 
