@@ -88,19 +88,9 @@ bool read_native_sequence_knot() {
         end_sequence();
         return false;
     }
-    Knot before;  // what a refused knot leaves in place
-    before.copyFromGlobalKnot();
-    empty_knot();
-    reset_native_read_state();
-    if (!read_native_knot_file(sequence_file)) {
+    // A damaged knot is refused whole: the knot stays as it was, and the sequence ends there.
+    if (!read_native_knot_in_place(sequence_file)) {
         report_message("!some bad data seen!");
-        sequence_ended = true;
-        return false;
-    }
-    if (!knot_values_finite()) {
-        report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
-        before.copyToGlobalKnot();
-        knot_changed();
         sequence_ended = true;
         return false;
     }

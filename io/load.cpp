@@ -504,6 +504,25 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     return 1;
 }
 
+int read_native_knot_in_place(FILE* stream) {
+    KnotBackup backup;
+    backup.take();
+    backup.keep_positions(false);
+    knot.bead_count = 0;
+    knot.component_count = 0;
+    reset_native_read_state();
+    int ok = read_native_knot_file(stream);
+    int checked_begin = 0, checked_end = 0;
+    beads_checked_by_native_read(&checked_begin, &checked_end);
+    if (ok && !(knot_values_finite_outside(checked_begin, checked_end) && view_values_finite())) {
+        report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
+        ok = 0;
+    }
+    if (ok && components_are_sound()) return 1;
+    backup.restore();
+    return 0;
+}
+
 int load_knot_file(const char* word1, const char* word2, int count) {
     if (count == 0) {
         print_trimmed_line(kLoadUsage);

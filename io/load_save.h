@@ -19,6 +19,10 @@ extern bool internal_enabled;
 // the old-style sum) and word2 the name. 1 on success. A load that fails leaves the knot, its
 // name and the view as they were.
 int load_knot_file(const char* word1, const char* word2, int count);
+// Reads the next native knot from an open stream in place of the current knot, as a load does:
+// what is refused (a reader's error, numbers out of range, components that do not cover the
+// beads) is reported and leaves the knot, its name and the view as they were. 1 when read.
+int read_native_knot_in_place(FILE* stream);
 // "&rest" becomes the preferences folder, a slash and the rest (in place); false with a message
 // when there is no folder or no rest.
 bool preferences_file_name(std::string* name);

@@ -427,6 +427,11 @@ eOBJptr read_entity_file(std::istream& in, uint32_t flags, double alpha_factor) 
         case 'b': {
             double value = 0;
             if (!state_values(s, "b %lf", 1, line_number, &value)) return fail(o);
+            // An integer's line: a value no int holds is refused, not converted.
+            if (!(value > -2147483649.0 && value < 2147483648.0)) {
+                report_at_line("!blending value out of range", line_number);
+                return fail(o);
+            }
             st.blending = static_cast<int>(value);
             continue;
         }
@@ -788,15 +793,23 @@ void draw_box(const Vec3& c, const Vec3& size, const double colour[3]) {
 // polygon, which for a convex object with outward-facing planes is the solid.
 void rasterise_eobj(const eOBJ* o, int value, unsigned char* sites, int n, const IVec3& offset) {
     print_format("rasterizing scenery object `%s' into cubic lattice with value %d\n", o->name ? o->name : "", value);
-    const int lo[3] = {round_to_int(o->box_min.x) + offset.x - 2, round_to_int(o->box_min.y) + offset.y - 2,
-                       round_to_int(o->box_min.z) + offset.z - 2};
-    const int hi[3] = {round_to_int(o->box_max.x) + offset.x + 2, round_to_int(o->box_max.y) + offset.y + 2,
-                       round_to_int(o->box_max.z) + offset.z + 2};
-    for (int k = 0; k < 3; k++)
-        if (lo[k] < 0 || hi[k] >= n) {
+    // The bounds in doubles first: a box far beyond the lattice (a vertex at 1e300) has no int
+    // bounds at all, and is refused before any is made.
+    const double box_lo[3] = {o->box_min.x, o->box_min.y, o->box_min.z};
+    const double box_hi[3] = {o->box_max.x, o->box_max.y, o->box_max.z};
+    const int shift[3] = {offset.x, offset.y, offset.z};
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; k++) {
+        // std::round, like round_to_int, takes halves away from zero.
+        const double first = std::round(box_lo[k]) + shift[k] - 2.0;
+        const double last = std::round(box_hi[k]) + shift[k] + 2.0;
+        if (!(first >= 0.0 && last < static_cast<double>(n))) {
             report_message("!bounding box of object doesn't lie within lattice");
             return;
         }
+        lo[k] = round_to_int(box_lo[k]) + shift[k] - 2;
+        hi[k] = round_to_int(box_hi[k]) + shift[k] + 2;
+    }
     print_format("lattice bbox: (%d, %d, %d) --> (%d, %d, %d)\n", lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
     for (int z = lo[2]; z <= hi[2]; z++)
         for (int y = lo[1]; y <= hi[1]; y++)
