@@ -57,6 +57,10 @@ void exit_program(int status) {
         log_stream = nullptr;
         std::fprintf(stderr, "\n\n *** Log file written to `QXput.log'\n\n");
     }
+    // The windows go with the program: what the saving steps report is for the terminal.
+    OutputSink terminal = output_sink();
+    terminal.console_write = nullptr;
+    install_output_sink(terminal);
     if (exhibit_mode) run_exit_step(EXIT_EXHIBIT_LOG);
     if (graphics_enabled) run_exit_step(EXIT_GUI_PREFERENCES);
     // Only once a control panel existed, so a run without the panel never overwrites the memo

@@ -1,8 +1,12 @@
 // The search lists and the one routine that opens every data file of the program through them,
 // with the path and home commands. Never writes a file in secure mode.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/command.h"
@@ -58,6 +62,26 @@ void clear_search_lists() {
 
 static bool mode_writes(const char* mode) { return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+'); }
 
+FILE* open_regular_file(const std::string& path, const char* mode, bool* not_regular) {
+    if (not_regular) *not_regular = false;
+    // Non-blocking, so that a FIFO at the name answers at once instead of waiting for a writer;
+    // anything but a regular file is then closed unread.
+    const int access_mode = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    int fd = open(path.c_str(), access_mode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (not_regular) *not_regular = true;
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
+}
+
 // One attempt at one full path for reading. Returns 1 opened, 0 not opened.
 static int try_open(const std::string& path, const char* open_mode, FILE** stream) {
     if (params.Debug >= 1000) std::printf("try `%s'\n", path.c_str());
@@ -65,7 +89,7 @@ static int try_open(const std::string& path, const char* open_mode, FILE** strea
         if (params.Debug >= 1000) std::printf("not found `%s'\n", path.c_str());
         return 0;
     }
-    *stream = std::fopen(path.c_str(), open_mode);
+    *stream = open_regular_file(path, open_mode);
     if (params.Debug >= 1000) std::printf("%s `%s'\n", *stream ? "found" : "not found", path.c_str());
     return *stream ? 1 : 0;
 }

@@ -55,6 +55,10 @@ void add_search_dirs(const char* text, const char* mode);
 std::vector<std::string> search_list(char mode);
 // Empties the three lists and the temporary location (tests and the home search).
 void clear_search_lists();
+// Opens the path for reading (mode "r", "rb", or with "+" also for writing in place) only when it
+// is a regular file, never waiting: a FIFO, device, socket or folder gives null, with
+// not_regular set when given.
+FILE* open_regular_file(const std::string& path, const char* mode, bool* not_regular = nullptr);
 int open_file_on_search_path(const char* name, const char* mode, FILE** stream);
 int open_file_on_search_path_quietly(const char* name, const char* mode, FILE** stream);
 int file_exists_on_search_path(const char* name);

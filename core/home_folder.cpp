@@ -59,7 +59,7 @@ int try_home(const char* folder) {
     if (params.Debug) std::printf("\nTrying to find %s home at >%s<\nby looking for >", program_name.c_str(), folder);
     std::string name = versions_file_name(f);
     if (params.Debug) std::printf("%s<   ", name.c_str());
-    FILE* stream = name.size() < 1022 ? std::fopen(name.c_str(), "r") : nullptr;
+    FILE* stream = name.size() < 1022 ? open_regular_file(name, "r") : nullptr;
     if (!stream) {
         if (params.Debug) std::printf("Not there.\n");
         return 0;

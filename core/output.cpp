@@ -224,11 +224,11 @@ void fatal_report_exit(const char* text) {
     std::fprintf(stderr, "\n\n *** Fatal error: %s\n     I'm outa here!!\n\n", why);
     std::snprintf(message_buffer, sizeof message_buffer, "\n\n *** Fatal error: %.300s\n     I'm outa here!!\n\n", why);
     print_text(message_buffer);
-    if (FILE* f = std::fopen(panic_exit_file.c_str(), "w")) {
+    {
+        // Whatever is at the name (a FIFO, a link, another file's second name), the exit goes on.
         char date[kDateTextSize];
         if (format_date(date, 0) == 0) date[0] = '\0';
-        std::fprintf(f, "Quixoran exited with fatal error:\n%s\nat %s\n", why, date);
-        std::fclose(f);
+        replace_file_quietly(panic_exit_file, std::string("Quixoran exited with fatal error:\n") + why + "\nat " + date + "\n");
     }
     announce_message(why);
     commit_open_outputs();  // the record and log files keep what was printed before the end

@@ -13,6 +13,7 @@
 
 #include "core/command.h"
 #include "core/files.h"
+#include "core/safe_file.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/platform/platform.h"
@@ -124,21 +125,15 @@ void install_velmora_guipref_hooks(const VelmoraGuiprefHooks& hooks) { velmora_g
 
 void write_gui_preferences() {
     if (preferences_dir.empty()) return;
-    std::string path = preferences_dir + "/guipref.qxs";
-    if (secure_mode) {
-        report_formatted_string("!secure mode: not writing to `%s'", path.c_str());
-        return;
-    }
-    // Replace the file without following a link planted in its place.
-    unlink(path.c_str());
-    FILE* f = create_file_exclusively(path);
+    // Through the output routine: the old file stays whole when the new one cannot be written.
+    FILE* f = open_output_path(preferences_dir + "/guipref.qxs");
     if (!f) return;
     std::fprintf(f, "guipref %s %d\n", "zoo", 2 * (zoo_grid_scissor ? 1 : 0) + (zoo_grid_show_labels ? 1 : 0));
     std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
     if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");
     if (velmora_guipref_hooks.write) velmora_guipref_hooks.write(f);
     if (gui_preference_writer) gui_preference_writer(f);
-    std::fclose(f);
+    finish_output(f, true);
 }
 
 static int guipref_command(char argv[][kWordSize], int* ints, double* reals, unsigned char*, int argc) {

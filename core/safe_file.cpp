@@ -369,6 +369,33 @@ FILE* open_output_path(const std::string& path, bool append, bool complain) {
 }
 
 
+bool replace_file_quietly(const std::string& path, const std::string& text) {
+    if (path.empty() || secure_mode) return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || st.st_nlink > 1))
+        return false;
+    std::string temp = folder_of(path) + "/" + kTempPrefix + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> buf(temp.begin(), temp.end());
+    buf.push_back('\0');
+    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    ok = close(fd) == 0 && ok;
+    // rename replaces a link at the name, never the file it points to.
+    if (ok) ok = std::rename(buf.data(), path.c_str()) == 0;
+    if (!ok) unlink(buf.data());
+    return ok;
+}
+
 void discard_output(FILE* stream) {
     if (!stream) return;
     if (OutputStream* o = find_output(stream)) o->discard = true;

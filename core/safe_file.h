@@ -18,6 +18,11 @@
 FILE* open_output_file(const char* name, bool append, bool complain = true, std::string* found = nullptr);
 // The same for exactly this path (relative to the working folder), with no search.
 FILE* open_output_path(const std::string& path, bool append = false, bool complain = true);
+// The fatal path's form: the text goes beside the name and is renamed over it, never through a
+// link (a link at the name is itself replaced), never over anything but a regular file no other
+// name shares, and never waiting on what is there. It reports nothing, so a fatal report can use
+// it; false when the file was not replaced.
+bool replace_file_quietly(const std::string& path, const std::string& text);
 // Closes an output stream without replacing its target; the temporary file is removed. Any other
 // stream is simply closed.
 void discard_output(FILE* stream);

@@ -63,7 +63,9 @@ int run_named_file(const char* folder, const char* name) {
     if (!folder || !folder[0]) return 0;
     std::string path = std::string(folder) + "/" + name;
     if (params.Debug) std::printf("Looking for `%s' ... ", path.c_str());
-    FILE* f = path.size() < 1022 ? std::fopen(path.c_str(), "r") : nullptr;
+    bool not_regular = false;
+    FILE* f = path.size() < 1022 ? open_regular_file(path, "r", &not_regular) : nullptr;
+    if (not_regular) report_formatted_string("!not reading `%s': not a regular file", path.c_str());
     if (!f) {
         if (params.Debug) std::printf("not found.\n");
         return 0;

@@ -9,6 +9,7 @@
 
 #include "core/command.h"
 #include "core/files.h"
+#include "core/safe_file.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/vec.h"
@@ -302,12 +303,9 @@ std::string panel_memo_text() {
 
 void write_panel_memo(const char* folder) {
     if (!graphics_enabled || !control_panel_exists || !folder || !*folder || !panel_memo_enabled) return;
-    std::string path = std::string(folder) + "/cpanelMemo.qxs";
-    // Replaced, never written through a link planted in its place; the next start runs it.
-    unlink(path.c_str());
-    FILE* f = create_file_exclusively(path);
+    // Through the output routine: the next start runs it, and a failed write keeps the old one.
+    FILE* f = open_output_path(std::string(folder) + "/cpanelMemo.qxs");
     if (!f) return;
     std::string text = panel_memo_text();
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+    finish_output(f, std::fputs(text.c_str(), f) >= 0);
 }
