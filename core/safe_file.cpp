@@ -142,6 +142,16 @@ static ssize_t output_write(void* cookie, const char* data, size_t size) {
     return output_write_pieces(static_cast<OutputStream*>(cookie), &piece, 1) ? static_cast<ssize_t>(size) : -1;
 }
 
+// The stream is for updating too (Lua's "w+"): what was written reads back from the temporary.
+static ssize_t output_read(void* cookie, char* data, size_t size) {
+    OutputStream* o = static_cast<OutputStream*>(cookie);
+    for (;;) {
+        ssize_t n = read(o->fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
 static int output_seek(void* cookie, off64_t* offset, int whence) {
     OutputStream* o = static_cast<OutputStream*>(cookie);
     off_t at = lseek(o->fd, static_cast<off_t>(*offset), whence);
@@ -306,8 +316,8 @@ static FILE* open_temporary(const std::string& path, const char* shown, bool exi
     o->replacing = exists && st.st_size > 0;
     o->target = path;
     o->temp = temp;
-    cookie_io_functions_t io = {nullptr, output_write, output_seek, output_close};
-    o->stream = fopencookie(o, "w", io);
+    cookie_io_functions_t io = {output_read, output_write, output_seek, output_close};
+    o->stream = fopencookie(o, "w+", io);
     if (!o->stream) {
         close(fd);
         unlink(temp.c_str());

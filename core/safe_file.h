@@ -10,7 +10,7 @@
 // list; the working folder before the lists exist; an absolute name is itself). Refuses in secure
 // mode before anything is opened, with `noclobber` an existing file, and anything but a regular file
 // or a new name (each with the system's message). append starts the new file with a copy of the old
-// one. The stream is fully buffered; its fclose syncs the file when it replaces one with contents
+// one. The stream is fully buffered and reads back what was written (for update modes); its fclose syncs the file when it replaces one with contents
 // (a new or empty target has nothing a crash could lose), renames over the target (keeping the old
 // file's mode) and returns nonzero after "!error writing `%s'" when any write, the sync, the close or
 // the rename failed. complain reports "!can't open file `%s'" when no folder takes the file; found,

@@ -14,6 +14,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/strings.h"
+#include "interop/lua_io.h"
 #include "interop/lua_compat.h"
 
 LuaMachine* default_lua_machine = nullptr;
@@ -150,6 +151,7 @@ bool init_lua_machine(LuaMachine* machine, const char* name) {
     ensure_closed_at_exit();
     lua_State* L = machine->state;
     if (lua_program_functions) lua_program_functions(L);
+    install_lua_output_files(L);
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
         std::string path = "./?.lua;" + resource_dir + "/Lua/?.lua";

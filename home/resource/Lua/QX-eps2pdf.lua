@@ -1,8 +1,10 @@
--- The pdfout command's script: writes the view as EPS with psout under a scratch name, converts
--- it with the program set by `pdfout -path' (eps2pdfConverter; without one, ps2pdf found on
--- PATH) and moves the PDF to eps2pdfFilename. The globals arrive as strings set by the program. The converter runs through
--- the shell only on scratch names and its own path, each single-quoted; the PDF name the user gave
--- is used only by os.rename and io.open, so it never reaches a shell or a command line.
+-- The pdfout command's script: writes the view as EPS with psout under a scratch name and converts
+-- it with the program set by `pdfout -path' (eps2pdfConverter; without one, ps2pdf found on PATH)
+-- into eps2pdfScratch, which pdfout then installs as eps2pdfFilename through the program's output
+-- routine. The globals arrive as strings set by the program. Run without a scratch name (by hand),
+-- the script writes eps2pdfFilename itself through io.open, which goes through the same routine.
+-- The converter runs through the shell only on scratch names and its own path, each
+-- single-quoted; the PDF name the user gave never reaches a shell or a command line.
 
 local function shell_quote(text)
   return "'" .. (text:gsub("'", "'\\''")) .. "'"
@@ -46,10 +48,17 @@ if type(eps2pdfFilename) ~= "string" or eps2pdfFilename == "" then
   return
 end
 
--- os.tmpname makes the file (mode 0600) so no one else takes the name; psout gets the name on a
--- command line only when it holds no character that line would read.
-local base = os.tmpname()
-local eps, pdf = base .. ".eps", base .. ".pdf"
+-- A scratch name of the program's (in its private scratch folder), else one os.tmpname makes
+-- (mode 0600) so no one else takes the name; psout gets the name on a command line only when it
+-- holds no character that line would read.
+local scratch = type(eps2pdfScratch) == "string" and eps2pdfScratch ~= "" and eps2pdfScratch or nil
+local base, eps, pdf
+if scratch then
+  eps, pdf = scratch:gsub("%.pdf$", "") .. ".eps", scratch
+else
+  base = os.tmpname()
+  eps, pdf = base .. ".eps", base .. ".pdf"
+end
 if not eps:match("^[%w%._/%-]+$") then
   remove_quietly(base)
   error("pdfout: the scratch folder's name can't be used on a command line", 0)
@@ -79,18 +88,16 @@ if not ran or file_size(pdf) == 0 then
   error("pdfout: the converter `" .. converter .. "' failed", 0)
   return
 end
--- The scratch folder may lie on another file system: then the bytes are copied.
-local moved = os.rename(pdf, eps2pdfFilename)
-if not moved then
-  local input, output = io.open(pdf, "rb"), io.open(eps2pdfFilename, "wb")
-  if input and output then
-    moved = output:write(input:read("a")) ~= nil
-  end
-  if input then input:close() end
-  if output then output:close() end
-  remove_quietly(pdf)
+if scratch then
+  return  -- pdfout installs it
 end
+-- By hand: the PDF is copied in through io.open, whose writes and close are checked.
+local input, output = io.open(pdf, "rb"), io.open(eps2pdfFilename, "wb")
+local written = input and output and output:write(input:read("a")) ~= nil
+if input then input:close() end
+if output then written = output:close() and written end
+remove_quietly(pdf)
 remove_quietly(base)
-if not moved then
+if not written then
   error("pdfout: couldn't write `" .. eps2pdfFilename .. "'", 0)
 end
