@@ -5,7 +5,9 @@ that fails part way (a file-size limit, SIGXFSZ ignored, as a full disk) reports
 success message, and leaves the old file byte for byte; secure mode opens nothing; nothing is left
 beside the target. Then a SIGTERM in the middle of a large write and a SIGINT with a file held open
 remove their temporaries and leave the old files whole, and a start-up removes the temporaries a
-killed run left behind. Under strace, a file that replaces one with contents is synced before its
+killed run left behind. pdfout and Lua's io refuse hard links too, write through symbolic links,
+and on a full file system of their own (a small tmpfs in a private mount namespace) keep the old
+file. Under strace, a file that replaces one with contents is synced before its
 rename (what keeps the old file across a crash), and a new or empty target is renamed unsynced.
 
 Usage: writers.py QUIXORAN_BINARY
@@ -38,7 +40,17 @@ WRITERS = [
     ("coords", ["coords w.txt"], "w.txt"),
     ("redirection", ["echo hi > w.txt"], "w.txt"),
     ("appending redirection", ["echo hi >> w.txt"], "w.txt"),
+    # Lua's io: each failure reaches the script, whose assert reports it
+    ("Lua io.open", ["lua . assert(assert(assert(io.open('w.txt','w')):write('new')):close())"], "w.txt"),
+    ("Lua io.open appending", ["lua . assert(assert(assert(io.open('w.txt','a')):write('>>')):close())"], "w.txt"),
+    ("Lua io.output", ["lua . io.output('w.txt'):write('new')", "lua . assert(io.close())"], "w.txt"),
+    ("pdfout", ["pdfout w"], "w.pdf"),
 ]
+# Writers driven by Lua say so in secure mode before any file is named.
+LUA_WRITERS = ("Lua io.open", "Lua io.open appending", "Lua io.output", "pdfout")
+# A converter of its own writes pdfout's PDF: a file-size limit stops it before the output routine
+# sees anything (the small file system of its own below is pdfout's full disk).
+CONVERTED = ("pdfout",)
 
 
 # what the writers print once a file is out
@@ -111,7 +123,7 @@ def read_only_target(label, lines, target, work):
 
 def full_disk(label, lines, target, work):
     """The disk fills during the write: "!error writing", no success, the old file whole."""
-    if label == "sequence write":
+    if label == "sequence write" or label in CONVERTED:
         return  # a sequence nothing was written to stays empty: no write to fail
     path = os.path.join(work, target)
     write(path, OLD)
@@ -129,7 +141,8 @@ def secure(label, lines, target, work):
     path = os.path.join(work, target)
     write(path, OLD)
     p = run(work, lines, options=["-securely"])
-    check(f"secure mode: not writing to `{target}'" in p.stdout, f"{label}: secure mode refuses: {p.stdout[-400:]}")
+    refusal = "secure mode: no Lua" if label in LUA_WRITERS else f"secure mode: not writing to `{target}'"
+    check(refusal in p.stdout, f"{label}: secure mode refuses: {p.stdout[-400:]}")
     check(read(path) == OLD, f"{label}: the old file is untouched in secure mode")
 
 
@@ -144,12 +157,76 @@ def replaced(label, lines, target, work):
     check(stat.S_IMODE(os.stat(path).st_mode) == 0o604, f"{label}: the replaced file keeps its mode")
 
 
+def hard_link_target(label, lines, target, work):
+    """A file another name shares is refused: neither name changes."""
+    path, other = os.path.join(work, target), os.path.join(work, "other-name")
+    write(path, OLD)
+    os.link(path, other)
+    p = run(work, lines)
+    check(f"not saving over `{target}': other hard links share it" in p.stdout, f"{label}: hard link refused: {p.stdout[-400:]}")
+    check(read(path) == OLD and read(other) == OLD and os.stat(path).st_nlink == 2, f"{label}: both names kept")
+
+
+def symlink_target(label, lines, target, work):
+    """A link is written through: the file it names is replaced, the link stays a link."""
+    path, real = os.path.join(work, target), os.path.join(work, "real-file")
+    write(real, OLD)
+    os.symlink("real-file", path)
+    run(work, lines)
+    check(os.path.islink(path) and os.readlink(path) == "real-file", f"{label}: the link stays")
+    check(read(real) != OLD, f"{label}: the file the link names is replaced")
+
+
 def writer_table():
     for label, lines, target in WRITERS:
-        for case in (fifo_target, read_only_target, full_disk, secure, replaced):
+        extra = (hard_link_target, symlink_target) if label in LUA_WRITERS else ()
+        for case in (fifo_target, read_only_target, full_disk, secure, replaced) + extra:
             with tempfile.TemporaryDirectory() as work:
                 case(label, lines, target, work)
                 check(temporaries(work) == [], f"{label}: nothing left beside the target ({case.__name__})")
+
+
+# Inside a mount namespace of its own: a small tmpfs at $1 is filled up, then the program runs
+# with its input from $3 and its output to $4; what is on the tmpfs afterwards is copied out to $5.
+SMALL_DISK = r'''
+mount -t tmpfs -o size=256k tmpfs "$1" || exit 77
+for f in w.pdf w.txt; do printf 'old contents that must survive\n' > "$1/$f"; done
+dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null
+"$2" -nographics < "$3" > "$4" 2>&1
+echo "status $?" >> "$4"
+mkdir -p "$5" && cp "$1/w.pdf" "$1/w.txt" "$5/" && ls -a "$1" > "$5/listing"
+'''
+
+
+def small_disk_of_its_own():
+    """pdfout's PDF and a Lua write onto a full file system other than the scratch folder's: "!error
+    writing", no success line, the old files whole, nothing left beside them."""
+    if not shutil.which("unshare"):
+        print("SKIP the small disk: no unshare")
+        return
+    with tempfile.TemporaryDirectory() as work:
+        disk, after = os.path.join(work, "disk"), os.path.join(work, "after")
+        os.mkdir(disk)
+        lines = ["torus 2 3", f"pdfout {disk}/w",
+                 f"lua . assert(assert(assert(io.open('{disk}/w.txt','w')):write(string.rep('x',100000))):close())",
+                 "echo the-run-went-on", "stop"]
+        script, infile, outfile = (os.path.join(work, n) for n in ("disk.sh", "input", "output"))
+        write(script, SMALL_DISK.encode())
+        write(infile, ("\n".join(lines) + "\n").encode())
+        p = subprocess.run(["unshare", "-rm", "sh", script, disk, BINARY, infile, outfile, after],
+                           capture_output=True, text=True, cwd=work, env=environment(work), timeout=120)
+        if p.returncode == 77 or "unshare" in p.stderr:
+            print(f"SKIP the small disk: no mount namespace ({p.stderr.strip()[-200:]})")
+            return
+        out = open(outfile, errors="replace").read()
+        check("the-run-went-on" in out and "status 0" in out, f"small disk: the run goes on: {out[-400:]}")
+        for name in ("w.pdf", "w.txt"):
+            check(f"error writing `{disk}/{name}'" in out, f"small disk: {name} reported: {out[-600:]}")
+            check(read(os.path.join(after, name)) == OLD, f"small disk: the old {name} is whole")
+        check("PDF written" not in out, f"small disk: no success line for the PDF: {out[-400:]}")
+        check("an error:" in out, f"small disk: the Lua script sees its failed close: {out[-400:]}")
+        left = [n for n in open(os.path.join(after, "listing")).read().split() if n.startswith(".qxsave")]
+        check(left == [], f"small disk: nothing left beside the targets: {left}")
 
 
 def wait_for(predicate, bound=60):
@@ -245,6 +322,7 @@ def synced_only_over_contents():
 
 
 def main():
+    small_disk_of_its_own()
     writer_table()
     synced_only_over_contents()
     killed_writes()
