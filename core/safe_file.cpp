@@ -12,6 +12,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -266,6 +268,85 @@ static bool may_replace(const std::string& name, const struct stat& st, const st
     return false;
 }
 
+// --- where temporaries were made. A run killed outright (SIGKILL, a crash) leaves its temporary
+// behind; the start-up sweep finds those in the folders it knows, and the folders of any other
+// writes (an absolute path, a folder left with cd) are listed in the preferences folder, the
+// user's own, so the next start sweeps them too.
+static std::string folder_record_path() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return "";
+    std::string folder = std::string(home) + "/.Quixoran";
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return "";
+    return folder + "/temporary-folders";
+}
+
+// The record, opened locked; -1 when there is none (or something else is at its name).
+static int open_folder_record(int flags) {
+    const std::string path = folder_record_path();
+    if (path.empty()) return -1;
+    int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != getuid() ||
+        flock(fd, LOCK_EX) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+static bool write_all(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+static void record_temporary_folder(const std::string& temp) {
+    static std::set<std::string> recorded;
+    char real[PATH_MAX];
+    if (!realpath(folder_of(temp).c_str(), real) || std::strchr(real, '\n')) return;
+    if (!recorded.insert(real).second) return;
+    int fd = open_folder_record(O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return;
+    write_all(fd, std::string(real) + "\n");
+    close(fd);
+}
+
+static bool holds_temporaries(const std::string& folder) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return false;
+    bool any = false;
+    while (dirent* e = readdir(d))
+        if (std::strncmp(e->d_name, kTempPrefix, sizeof kTempPrefix - 1) == 0) any = true;
+    closedir(d);
+    return any;
+}
+
+// Sweeps the recorded folders and keeps in the record those that still hold temporaries (of runs
+// still writing).
+static void sweep_recorded_folders() {
+    int fd = open_folder_record(O_RDWR);
+    if (fd < 0) return;
+    std::string text;
+    char piece[4096];
+    for (ssize_t n; (n = read(fd, piece, sizeof piece)) > 0;) text.append(piece, static_cast<size_t>(n));
+    std::set<std::string> folders;
+    for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+        if (nl > at && text[at] == '/') folders.insert(text.substr(at, nl - at));
+    std::string kept;
+    for (const std::string& f : folders) {
+        remove_stale_outputs(f);
+        if (holds_temporaries(f)) kept += f + "\n";
+    }
+    if (ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0) write_all(fd, kept);
+    close(fd);
+}
+
 static void commit_at_exit() { commit_open_outputs(); }
 
 // The stream over a fresh temporary for the target, or null (after a message when the temporary
@@ -287,6 +368,7 @@ static FILE* open_temporary(const std::string& path, const char* shown, bool exi
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) return nullptr;
     temp = buf.data();
+    record_temporary_folder(temp);
     // Keep the old file's owner and permissions (the owner first: a change of owner clears the
     // set-id bits); a new file gets the usual ones. Only root may give a file away, so for everyone
     // else keeping the owner is best effort.
@@ -498,6 +580,7 @@ void remove_stale_outputs_everywhere() {
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     for (const std::string& f : folders) remove_stale_outputs(f);
+    sweep_recorded_folders();
 }
 
 bool safe_file_open(SafeFile* file, const char* name, bool append) {

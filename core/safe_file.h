@@ -58,7 +58,8 @@ void commit_open_outputs();
 // a process that is gone, and those of the older unnumbered form more than an hour old.
 void remove_stale_outputs(const std::string& folder);
 // The same over every folder files are written to (the working folder, the write list and the
-// temporary location), at start-up.
+// temporary location), and over the folders recorded (in the preferences folder) as holding a
+// temporary of an earlier run, at start-up.
 void remove_stale_outputs_everywhere();
 
 // An ostream's buffer over a C stream, so a writer that composes into a std::ostream goes out

@@ -5,7 +5,7 @@ that fails part way (a file-size limit, SIGXFSZ ignored, as a full disk) reports
 success message, and leaves the old file byte for byte; secure mode opens nothing; nothing is left
 beside the target. Then a SIGTERM in the middle of a large write and a SIGINT with a file held open
 remove their temporaries and leave the old files whole, and a start-up removes the temporaries a
-killed run left behind. pdfout and Lua's io refuse hard links too, write through symbolic links,
+killed run left behind, also in a folder named by absolute path (the folders are recorded). pdfout and Lua's io refuse hard links too, write through symbolic links,
 and on a full file system of their own (a small tmpfs in a private mount namespace) keep the old
 file. Under strace, a file that replaces one with contents is synced before its
 rename (what keeps the old file across a crash), and a new or empty target is renamed unsynced.
@@ -265,6 +265,29 @@ def killed_writes():
             check(read(path) == OLD, f"{label}: the old file is whole")
 
 
+def killed_outright_elsewhere():
+    """A run killed outright (no handler runs) while it writes into a folder given by absolute path
+    leaves its temporary there; the next start, from another folder, removes it."""
+    with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as elsewhere:
+        os.mkdir(os.path.join(work, ".Quixoran"))  # HOME is work: the preferences folder exists
+        path = os.path.join(elsewhere, "big.mrc")
+        write(path, OLD)
+        p = subprocess.Popen([BINARY, "-nographics"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, cwd=work, env=environment(work))
+        p.stdin.write(f"torus 2 3\nmrcout -size 640\nmrcout {elsewhere}/big\n".encode())
+        p.stdin.flush()
+        check(wait_for(lambda: temporaries(elsewhere) != []), "killed outright: the write began")
+        p.kill()
+        p.wait(timeout=60)
+        p.stdin.close()
+        check(temporaries(elsewhere) != [], "killed outright: the temporary is left (nothing ran to remove it)")
+        q = subprocess.run([BINARY, "-nographics"], input="stop\n", capture_output=True, text=True, cwd=work,
+                           env=environment(work), timeout=60)
+        check(q.returncode == 0, "killed outright: the next start")
+        check(temporaries(elsewhere) == [], f"killed outright: the next start removes it: {temporaries(elsewhere)}")
+        check(read(path) == OLD, "killed outright: the old file is whole")
+
+
 def stale_temporaries():
     with tempfile.TemporaryDirectory() as work:
         gone = subprocess.Popen(["true"])
@@ -326,6 +349,7 @@ def main():
     writer_table()
     synced_only_over_contents()
     killed_writes()
+    killed_outright_elsewhere()
     stale_temporaries()
     if failures:
         print(f"{len(failures)} failures")
