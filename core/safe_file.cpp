@@ -474,13 +474,7 @@ bool replace_file_quietly(const std::string& path, const std::string& text) {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
+    bool ok = write_all(fd, text);
     ok = close(fd) == 0 && ok;
     // rename replaces a link at the name, never the file it points to.
     if (ok) ok = std::rename(buf.data(), path.c_str()) == 0;

@@ -56,7 +56,7 @@ void forget_colour_database() {
 bool load_colour_file(const std::string& given) {
     std::string path = given;
     if (path.size() < 4 || path.compare(path.size() - 4, 4, ".txt") != 0) path += ".txt";
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = open_regular_file(path, "r");  // read at start: never a FIFO, never waiting
     if (!f) {
         report_formatted_string("couldn't open file `%s'", path.c_str());
         return false;

@@ -73,7 +73,7 @@ static void debug_line(const char* text) {
 // The file holds one integer ("%d"): non-zero turns two-sided lighting on. Read with bounds: an
 // absent, empty, overlong or non-numeric file leaves it off.
 int read_twosided_preference(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = open_regular_file(path, "r");  // read at start: never a FIFO, never waiting
     if (!f) {
         if (params.Debug) debug_line("File not found, using default.");
         return 0;

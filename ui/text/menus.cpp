@@ -50,7 +50,7 @@ bool links_read = false;
 void read_link_addresses() {
     links_read = true;
     std::string path = resource_dir + "/menu_links.txt";
-    FILE* f = std::fopen(path.c_str(), "r");
+    FILE* f = open_regular_file(path, "r");  // read at start: never a FIFO, never waiting
     if (!f) {
         report_formatted_string("!can't open file `%s'", path.c_str());
         return;
