@@ -41,8 +41,11 @@ def windowed_run(home, until, limit=None):
     def set_limit():
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails with EFBIG
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    env = environment(home)
+    # the GL driver keeps allocations of its own until the process ends
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     p = subprocess.Popen([BINARY, "-stdin", "-nomonitor"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.STDOUT, cwd=home, env=environment(home),
+                         stderr=subprocess.STDOUT, cwd=home, env=env,
                          preexec_fn=set_limit if limit else None, restore_signals=not limit)
     text, n, end = "", 0, time.monotonic() + 60
     while until not in text and time.monotonic() < end:
