@@ -475,6 +475,11 @@ eOBJptr read_entity_file(std::istream& in, uint32_t flags, double alpha_factor) 
             v.x = R[0] * px + R[1] * py + R[2] * pz;
             v.y = R[3] * px + R[4] * py + R[5] * pz;
             v.z = R[6] * px + R[7] * py + R[8] * pz;
+            // A scale or origin can carry a vertex beyond the largest double.
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+                report_message(kOutOfRange);
+                return fail(o);
+            }
         }
     }
     compute_eobj_geometry(o);
