@@ -46,6 +46,11 @@ WRITERS = [
     ("Lua io.output", ["lua . io.output('w.txt'):write('new')", "lua . assert(io.close())"], "w.txt"),
     ("pdfout", ["pdfout w"], "w.pdf"),
 ]
+# pdfout's converter is ghostscript's ps2pdf (scripts/packages.txt); without it pdfout is left out.
+PS2PDF = shutil.which("ps2pdf")
+if not PS2PDF:
+    print("SKIP pdfout: no ps2pdf")
+    WRITERS = [w for w in WRITERS if w[0] != "pdfout"]
 # Writers driven by Lua say so in secure mode before any file is named.
 LUA_WRITERS = ("Lua io.open", "Lua io.open appending", "Lua io.output", "pdfout")
 # A converter of its own writes pdfout's PDF: a file-size limit stops it before the output routine
@@ -220,7 +225,7 @@ def small_disk_of_its_own():
             return
         out = open(outfile, errors="replace").read()
         check("the-run-went-on" in out and "status 0" in out, f"small disk: the run goes on: {out[-400:]}")
-        for name in ("w.pdf", "w.txt"):
+        for name in ("w.pdf", "w.txt") if PS2PDF else ("w.txt",):
             check(f"error writing `{disk}/{name}'" in out, f"small disk: {name} reported: {out[-600:]}")
             check(read(os.path.join(after, name)) == OLD, f"small disk: the old {name} is whole")
         check("PDF written" not in out, f"small disk: no success line for the PDF: {out[-400:]}")
