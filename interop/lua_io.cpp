@@ -1,5 +1,5 @@
 // Lua's io library writes through the program's output routine: io.open in a mode that writes
-// and io.output with a file name get a stream of the routine (regular files only, written beside
+// ("w", "a" or any with "+") and io.output with a file name get a stream of the routine (regular files only, written beside
 // the target and renamed over it at the close, every write and the close checked), whose failures
 // come back to the script in Lua's own form (nil, a message and a code). Reading is the library's.
 #include "interop/lua_io.h"
@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "core/platform/runtime_library.h"
 #include "core/safe_file.h"
@@ -50,7 +51,7 @@ int close_output_handle(lua_State* L) {
     return fail_result(L, "error writing `%s'", h->name, EIO);
 }
 
-bool writing_mode(const char* mode) { return mode[0] == 'w' || mode[0] == 'a'; }
+bool writing_mode(const char* mode) { return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+'); }
 
 // The modes C's fopen takes: r, w or a, then an optional +, then an optional b.
 bool valid_mode(const char* mode) {
@@ -62,9 +63,14 @@ bool valid_mode(const char* mode) {
 }
 
 // Pushes a handle of the routine's for the name, or nothing; false after the routine's message.
+// "r+" updates a copy of the file from its start, so the old file stays whole until the close.
 bool push_output_handle(lua_State* L, const char* name, const char* mode) {
-    FILE* f = open_output_path(name, mode[0] == 'a');
+    FILE* f = open_output_path(name, mode[0] != 'w');
     if (!f) return false;
+    if (mode[0] == 'r' && std::fseek(f, 0, SEEK_SET) != 0) {
+        discard_output(f);
+        return false;
+    }
     auto* h = static_cast<OutputHandle*>(lua_io_api.lua_newuserdatauv(L, sizeof(OutputHandle), 0));
     h->stream.f = nullptr;
     h->stream.closef = nullptr;  // a closed handle until it is complete
@@ -89,6 +95,8 @@ int io_open(lua_State* L) {
     const char* mode = lua_io_api.luaL_optlstring(L, 2, "r", nullptr);
     if (!valid_mode(mode)) return luaL_error(L, "bad argument #2 to 'open' (invalid mode)");
     if (!writing_mode(mode)) return call_original(L);
+    struct stat st;
+    if (mode[0] == 'r' && stat(name, &st) != 0) return fail_result(L, "%s: No such file or directory", name, ENOENT);
     if (!push_output_handle(L, name, mode)) return fail_result(L, "%s: not opened for writing", name, EACCES);
     return 1;
 }

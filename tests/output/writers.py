@@ -43,6 +43,7 @@ WRITERS = [
     # Lua's io: each failure reaches the script, whose assert reports it
     ("Lua io.open", ["lua . assert(assert(assert(io.open('w.txt','w')):write('new')):close())"], "w.txt"),
     ("Lua io.open appending", ["lua . assert(assert(assert(io.open('w.txt','a')):write('>>')):close())"], "w.txt"),
+    ("Lua io.open updating", ["lua . assert(assert(assert(io.open('w.txt','r+')):write('XY')):close())"], "w.txt"),
     ("Lua io.output", ["lua . io.output('w.txt'):write('new')", "lua . assert(io.close())"], "w.txt"),
     ("pdfout", ["pdfout w"], "w.pdf"),
 ]
@@ -52,7 +53,7 @@ if not PS2PDF:
     print("SKIP pdfout: no ps2pdf")
     WRITERS = [w for w in WRITERS if w[0] != "pdfout"]
 # Writers driven by Lua say so in secure mode before any file is named.
-LUA_WRITERS = ("Lua io.open", "Lua io.open appending", "Lua io.output", "pdfout")
+LUA_WRITERS = ("Lua io.open", "Lua io.open appending", "Lua io.open updating", "Lua io.output", "pdfout")
 # A converter of its own writes pdfout's PDF: a file-size limit stops it before the output routine
 # sees anything (the small file system of its own below is pdfout's full disk).
 CONVERTED = ("pdfout",)
