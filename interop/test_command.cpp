@@ -388,10 +388,10 @@ void test_explode3(const TestArgs&) { test_string_utilities(); }
 
 // The recursion of Ackermann's function is as deep as its value: A(0,n) = n+1, A(1,n) = n+2,
 // A(2,n) = 2n+3, A(3,n) = 2^(n+3)-3, A(4,0) = 13; larger values are refused before they overflow
-// the stack.
+// the stack. A negative m, or a negative n with m above 0, is defined as 0 and costs nothing.
 void test_ackermann(const TestArgs& a) {
     int m = a.integer(1), n = a.integer(2);
-    bool small = m >= 0 && n >= 0 &&
+    bool small = m < 0 || (m > 0 && n < 0) ||
                  (m <= 2 ? n <= 50000 : m == 3 ? n <= 13 : m == 4 ? n == 0 : false);
     if (!small) {
         report_format("!Ackermann (%d, %d) is too large to compute", m, n);

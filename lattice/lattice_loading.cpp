@@ -274,10 +274,14 @@ void print_lattice_path(const double* values, int n) {
 }
 
 static int lattice_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
-    if (argc >= 1 && std::strcmp(argv[1], "path") == 0) {
-        double values[6];
+    if (argc < 1 || std::strcmp(argv[1], "path") == 0) {
+        double values[6] = {};
         for (int k = 0; k < 6 && k + 1 < argc; k++) values[k] = ints[k + 1];
         print_lattice_path(values, argc - 1);
+    } else {
+        // The engine's own words (fill, load, run ...) belong to clk; a user who tries them here
+        // is told where they are rather than left with silence.
+        report_formatted_string("!unknown option `%s' (lattice has only `path'; the lattice engine is `clk')", argv[1]);
     }
     return 1;
 }

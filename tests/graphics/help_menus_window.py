@@ -74,6 +74,42 @@ def send_wm_delete(wid):
     x.XCloseDisplay(d)
 
 
+HELP_PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "home", "basic", "help")
+
+
+# Every line fits between the first baseline and the close button: 17.31 pixels a line and 80 for
+# the margins, at least 122.
+def window_height(lines):
+    return max(122, int((lines - 1) * 17.31 + 80))
+
+
+# The bands of rows holding white (text) pixels in the window's image, read with ImageMagick's
+# import; the close button's label is black on orange and counts for none.
+def text_bands(wid, want):
+    seen = [None]
+
+    def shown():
+        r = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], capture_output=True)
+        if r.returncode == 0 and r.stdout.startswith(b"P6"):
+            seen[0] = count_bands(r.stdout)
+        return seen[0] == want
+    wait_for(shown)
+    return seen[0]
+
+
+def count_bands(data):  # an 8-bit PPM image
+    fields, pos = [], 2
+    while len(fields) < 3:
+        m = re.compile(rb"\s*(#[^\n]*\n\s*)*(\d+)").match(data, pos)
+        fields.append(int(m.group(2)))
+        pos = m.end()
+    width, height = fields[0], fields[1]
+    pixels = data[pos + 1:]
+    white = [any(pixels[3 * (y * width + x):3 * (y * width + x) + 3] == b"\xff\xff\xff" for x in range(width))
+             for y in range(height)]
+    return sum(1 for y in range(height) if white[y] and (y == 0 or not white[y - 1]))
+
+
 class Run(Program):
     def __init__(self, binary, home):
         super().__init__(binary, home)
@@ -126,12 +162,24 @@ def help_window_checks(run, sw, sh):
     check(wid is not None, "help tab opens the help window")
     if wid is None:
         return
-    page = open(os.path.join(os.path.dirname(__file__), "..", "..", "home", "basic", "help", "tab.txt")).read()
-    widest = max(len(l) for l in page.split("\n")) * 9  # the 9x15 font
+    page = open(os.path.join(HELP_PAGES, "tab.txt")).read().rstrip("\n").split("\n")
+    widest = max(len(l) for l in page) * 9  # the 9x15 font
     w = max(487, min(sw - 10, widest + 10))
-    h = 122
+    h = window_height(len(page))
     got = xwininfo(wid)
     check(got == ((sw - w) // 2, (sh - h) // 2, w, h), f"help window geometry {got}, expected {((sw - w) // 2, (sh - h) // 2, w, h)}")
+    # A page of ordinary length (a topic page of 7 lines) and the longest command page show whole
+    # at once: one band of white text rows for each line that is not blank, and no "More...."
+    # (with "(click and drag text)", two bands) in place of the last lines.
+    for word in ("dt", "diagram"):
+        run.send("help popup close")
+        run.gone("Quixoran Help")
+        run.send("help " + word)
+        wid = run.find("Quixoran Help")
+        page = open(os.path.join(HELP_PAGES, word + ".txt")).read().rstrip("\n").split("\n")
+        want = sum(1 for l in page if l.strip()) + (word == "diagram")  # its alternate name's line
+        bands = text_bands(wid, want) if wid else None
+        check(bands == want, f"help {word}: {bands} lines of text shown, expected all {want}")
     # "WORD ?" shows the same page in the window, also as a second request.
     run.send("help popup close")
     run.send("tab ?")
@@ -140,13 +188,13 @@ def help_window_checks(run, sw, sh):
     run.send("help")
     check(run.find("Quixoran Help") is not None, "help alone opens the topic list in the help window")
 
-    # A long file: 17.31 pixels a line past the first three, bounded by the screen height - 110.
+    # A long file: 17.31 pixels a line, bounded by the screen height - 110.
     with open(os.path.join(run.home, "long.txt"), "w") as f:
         f.write("".join(f"line {i}\n" for i in range(100)))
     run.send("help popup long.txt")
     wid = run.find("Quixoran Help")
     got = xwininfo(wid) if wid else None
-    h = min(int(97 * 17.31), sh - 110)
+    h = min(window_height(100), sh - 110)
     check(got is not None and got[2:] == (487, h), f"long help window size {got}, expected 487 x {h}")
     if wid is None:
         return
@@ -252,8 +300,8 @@ def eps_checks(run):
 
 
 def main():
-    if not os.environ.get("DISPLAY") or not all(shutil.which(t) for t in ("xdotool", "xwininfo", "gs")):
-        print("skipped: needs a display, xdotool, xwininfo and gs")
+    if not os.environ.get("DISPLAY") or not all(shutil.which(t) for t in ("xdotool", "xwininfo", "gs", "import")):
+        print("skipped: needs a display, xdotool, xwininfo, gs and import")
         return 77
     binary = sys.argv[1]
     home = tempfile.mkdtemp(prefix="qx_help_")

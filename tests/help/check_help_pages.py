@@ -16,8 +16,11 @@ An example runs in a fresh folder with -duc, so that its first "!" message ends 
 status 1022, after `seed` with a fixed number: the program seeds its generator from the clock, and
 examples of random-acting commands (Fun, mangle, random ...) would take another path in each run. It
 passes when the program reaches the marker echoed after it, exits with 0 and
-prints no complaint of the kind some commands print without "!" (an unknown option or keyword, a
-wrong use).
+prints none of the refusals the program prints as plain text ("Zero size.", "Memory not
+allocated.", a usage text, an unknown option ...: the list below).
+
+A topic page (a word a user may look for that is no command, such as pd) begins with
+"Topic: WORD ..." in place of the usage line and is not a command word; the rest is as above.
 
 usage: check_help_pages.py QUIXORAN_BINARY HELP_FOLDER [WORD ...]   (words: check only these examples)
 """
@@ -25,9 +28,32 @@ import concurrent.futures, os, re, subprocess, sys, tempfile
 
 MARK = "@@example-done@@"
 SEED = "seed 20261228"
-# Complaints that some commands print as plain text rather than report as "!" messages.
-PLAIN_COMPLAINT = re.compile(r"unknown (option|keyword|parameter)|unrecognized option|incorrect us|bad usage|"
-                             r"wrong number of arguments|improper usage|inappropriate us", re.I)
+# The refusals the program prints as plain text rather than as "!" messages (which end an example
+# run with -duc): the reporter's plain messages and the handlers' own printed complaints and usage
+# texts.
+PLAIN_REFUSALS = [
+    "Zero size.", "Memory not allocated.", "Mirvel!", "not supported in this version", "not implemented",
+    "Not implemented", "Not available", "unknown option", "Unknown option", "unknown usage", "unknown keyword",
+    "unknown parameter", "Unknown parameter", "unknown curve type", "unknown relational operator",
+    "unknown material", "unrecognized option", "incorrect number of arguments", "Incorrect number of arguments",
+    "wrong number of arguments", "incorrect us", "improper usage", "inappropriate us", "bad usage",
+    "ridiculous usage", "needs more arguments", "needs more parameters", "needs an argument", "needs three labels",
+    "Needs four labels", "needs the Conway notation", "Missing a parameter", "needs at least two parameters",
+    "must have two components", "must be in graphics mode", "must be a proper link", "only settable in graphics",
+    "not defined for open-ended knots", "doesn't work for open components", "not expecting any closed",
+    "Improper values.", "Bad value for parameter.", "bad value (should be", "value should be non-zero",
+    "No tangles on tangle stack.", "o patches to output", "nothing to align", "nothing to pop", "no axes saved",
+    "no crossing with that ID", "eq class has no knots", "can't open", "couldn't open",
+    "can't find", "not found\n", "Can't get memory", "can't get memory", "couldn't get memory",
+    "Can't allocate memory", "Number too large.", "Too many components!", "too many components",
+    "Something terrible", "error!!!", "obsolete form", "obsolete, use something like", "not a PBM", "is too short",
+    "choose from", "can't do that!", "index must be in the range", "Can't find any new paths",
+    "Not allowing join", "not enough room", "buffer size too small", "Texture name too long.",
+    "This command only works for", "endpoints in same pot", "no such uniform", "no portal named",
+    "start and stop should be same sign",
+]
+PLAIN_REFUSAL = re.compile("|".join(re.escape(r) for r in PLAIN_REFUSALS))
+USAGE_TEXT = re.compile(r"^(Quixoran> )*\s*(\*\*\* )?[Uu]sage:")
 TOPICS = "topics.txt"
 
 
@@ -78,7 +104,10 @@ def run_example(binary, line, window):
                                cwd=d, env=env, timeout=120, errors="replace")
         except subprocess.TimeoutExpired:
             return "did not finish within 120 s"
-    complaints = [l.strip() for l in p.stdout.split("\n") if PLAIN_COMPLAINT.search(l)]
+    asks_help = re.search(r"(^|;)\s*help\b| \?\s*($|;)", line) is not None
+    # A help request prints the page, whose words may name the refusals it describes.
+    complaints = [] if asks_help else [l.strip() for l in (p.stdout + "\n").split("\n")
+                                       if PLAIN_REFUSAL.search(l + "\n") or USAGE_TEXT.match(l)]
     if p.returncode == 0 and MARK in p.stdout and not complaints:
         return None
     if p.returncode == 0 and MARK in p.stdout:
@@ -101,18 +130,23 @@ def main():
     missing = sorted(first - pages)
     if missing:
         failures.append("commands without a help page (write home/basic/help/WORD.txt for each): " + " ".join(missing))
-    stale = sorted(pages - first)
+    topic_pages = set()
+    for name in sorted(pages - first):
+        with open(os.path.join(folder, name + ".txt"), encoding="ascii", errors="replace") as f:
+            if f.readline().startswith("Topic: %s " % name) and name not in words:
+                topic_pages.add(name)
+    stale = sorted(pages - first - topic_pages)
     if stale:
         failures.append("help pages of no registered command (first word of a synonym list): " + " ".join(stale))
 
     examples = []
-    for name in sorted(pages & first):
+    for name in sorted((pages & first) | topic_pages):
         with open(os.path.join(folder, name + ".txt"), encoding="ascii", errors="replace") as f:
             text = f.read()
         lines, ex, related = parse_page(text)
         problems = []
-        if not lines[0].startswith("Usage: "):
-            problems.append("the first line is not \"Usage: ...\"")
+        if not lines[0].startswith("Topic: " if name in topic_pages else "Usage: "):
+            problems.append("the first line is not \"Usage: ...\" (or \"Topic: ...\" for a topic page)")
         if len(ex) != 1:
             problems.append("%d example lines (want one)" % len(ex))
         if len(related) != 1:

@@ -36,6 +36,8 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
 std::vector<std::string> shown_lines(const std::string& text, bool lua) {
     FILE* f = std::tmpfile();
     std::fputs(text.c_str(), f);
@@ -74,12 +76,13 @@ TEST(HelpLoader, WindowSizeFollowsLinesAndScreen) {
     struct Case {
         int lines, widest, screen_w, screen_h, width, height;
     } cases[] = {
-        {4, 100, 1280, 1024, 487, 122},      // short texts: the least window
-        {100, 100, 1920, 2000, 487, 1679},   // (100 - 3) * 17.31
+        {3, 100, 1280, 1024, 487, 122},      // short texts: the least window
+        {7, 100, 1280, 1024, 487, 183},      // 6 * 17.31 + 80: the seventh line above the button
+        {100, 100, 1920, 2000, 487, 1793},   // 99 * 17.31 + 80
         {100, 100, 1280, 1024, 487, 914},    // bounded by the screen height - 110
-        {10, 900, 1280, 1024, 910, 122},
-        {10, 2000, 1280, 1024, 1270, 122},   // bounded by the screen width - 10
-        {10, 2000, 400, 1024, 487, 122},     // and still at least 487
+        {10, 900, 1280, 1024, 910, 235},
+        {10, 2000, 1280, 1024, 1270, 235},   // bounded by the screen width - 10
+        {10, 2000, 400, 1024, 487, 235},     // and still at least 487
     };
     for (const Case& c : cases) {
         HelpWindowSize s = help_window_size(c.lines, c.widest, 100, c.screen_w, c.screen_h);
@@ -114,7 +117,7 @@ TEST_F(HelpCommand, CommandHelpWithoutGraphicsPrintsThePage) {
     EXPECT_EQ(run_captured("help quit"), quit);
     for (int i = 0; i < 2; i++) {
         out = run_captured("help nosuchcommandword");
-        EXPECT_NE(out.find("`nosuchcommandword' is not a command: \"help\" lists the commands by topic"),
+        EXPECT_NE(out.find("No help for command `nosuchcomma' available yet: \"help\" lists the commands by topic"),
                   std::string::npos) << out;
     }
     EXPECT_EQ(out.find("can't open"), std::string::npos) << "the search is quiet for command help: " << out;
@@ -124,6 +127,23 @@ TEST_F(HelpCommand, CommandHelpWithoutGraphicsPrintsThePage) {
     EXPECT_EQ(run_captured("help popup tab.txt"), "");
     EXPECT_EQ(run_captured("help panel x.txt"), "");
     EXPECT_STREQ(panel_help_file_name(), "");
+}
+
+// A word that is no command shows help/WORD.txt from the read path: the program's topic pages and
+// a user's own files, with their hide and show markers; a path is no word.
+TEST_F(HelpCommand, AnyWordShowsItsHelpFile) {
+    EXPECT_EQ(run_captured("help pd").rfind("Topic: ", 0), 0u) << "the PD-code topic page from home";
+    add_search_dirs(".", "r");  // as the program's read path has it: the user's folder first
+    mkdir("help", 0755);
+    write_file("help/mynotes.txt", "My notes\n%`-\nhidden line\n%`+\nshown again\n");
+    EXPECT_EQ(run_captured("help mynotes"), "My notes\nshown again\n");
+    write_file("help/ours.txt", "%`-\nall hidden\n");
+    EXPECT_EQ(run_captured("help ours"), "") << "a file whose lines are all hidden shows nothing";
+    std::string out = run_captured("help ../help/mynotes");
+    EXPECT_NE(out.find("No help for command `../help/myn' available yet"), std::string::npos) << out;
+    std::remove("help/mynotes.txt");
+    std::remove("help/ours.txt");
+    rmdir("help");
 }
 
 TEST_F(HelpCommand, EveryHelpPageAndPanelHelpFileIsThere) {

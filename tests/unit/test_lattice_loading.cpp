@@ -179,6 +179,7 @@ TEST(LatticeTightness, UnitSquareIsTightAndTwoByTwoIsNot) {
         {"2 x 2 square", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}}, 0},
         {"2 x 1 rectangle", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}}, 1},
     };
+    clk_free_engine();  // an engine an earlier test in this process loaded
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         build_test_knot({beads(c.knot)});

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr double kLineStep = 17.31;           // pixels from one baseline to the next
+constexpr double kTextMargins = 80;           // above the first baseline and below the last one
 constexpr int kHelpLineRead = 222;            // 221 characters and the terminator per piece read
 constexpr int kWhatsNewEdition = 10;
 constexpr double kNearCornerSquared = 17432;  // about 132 pixels from the top-left corner
@@ -235,7 +236,10 @@ HelpWindowSize help_window_size(int lines, int max_width, int close_width, int s
     int width = close_width + 20 > max_width + 10 ? close_width + 20 : max_width + 10;
     if (width >= screen_w - 10) width = screen_w - 10;
     if (width < 487) width = 487;
-    double h = (lines - 3) * kLineStep;
+    // Room for every line between the first baseline (15 below the top) and the bottom limit
+    // (57.5 above the bottom, over the close button), and a little more: a page of ordinary
+    // length shows whole without a drag.
+    double h = (lines - 1) * kLineStep + kTextMargins;
     if (h < 122.0) h = 122.0;
     int height = static_cast<int>(h);
     if (height > screen_h - 110) height = screen_h - 110;
@@ -321,20 +325,22 @@ bool load_help_text(const char* path) {
     return true;
 }
 
-// Every synonym shows the page of its list's first word, followed by the other names; the
-// messages are "!" ones so that a second request in a run is printed as well.
+// Every synonym shows the page of its list's first word, followed by the other names; any other
+// word shows its own file on the read path (a topic page, or the user's own). The messages are "!"
+// ones so that a second request in a run is printed as well.
 void show_command_help_page(const char* word) {
     std::string list = command_synonyms(word);
-    if (list.empty()) {
-        report_formatted_string("!`%s' is not a command: \"help\" lists the commands by topic",
-                                std::string(word).substr(0, 60).c_str());
-        return;
-    }
-    std::vector<std::string> names = split_string(",", list, false);
-    std::string page = "help/" + names[0] + ".txt";
+    std::vector<std::string> names = split_string(",", list.empty() ? std::string(word) : list, false);
+    // A word names a file in a help folder, never a path elsewhere.
+    bool plain = !names.empty() && names[0].find('/') == std::string::npos;
+    std::string page = plain ? "help/" + names[0] + ".txt" : "";
     std::vector<std::string> lines;
-    if (!read_help_file(page.c_str(), true, &lines)) {
-        report_formatted_string("!no help page for `%s'", names[0].c_str());
+    if (!plain || !read_help_file(page.c_str(), true, &lines)) {
+        if (list.empty())
+            report_formatted_string("!No help for command `%s' available yet: \"help\" lists the commands by topic",
+                                    std::string(word).substr(0, 11).c_str());
+        else
+            report_formatted_string("!no help page for `%s'", names[0].c_str());
         return;
     }
     if (names.size() > 1) {
