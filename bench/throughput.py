@@ -5,7 +5,8 @@ Usage: bench/throughput.py [path/to/quixoran]   (default: build/quixoran)
 
 Prints the peak memory of load + dowker of a 10^6-bead knot beside its raw coordinates (three
 doubles a bead), of `refine nbeads` to 10^6 beads beside `torus` making as many, of `spin` of a
-10^5-bead knot beside the bytes of its records, the start-up to exit beside tclsh's (`echo exit | tclsh`, the plain reference, runs taken in
+10^5-bead knot beside the bytes of its records, `homfly` and `id` of a 10^6-bead trefoil beside
+`dowker` (one crossing search and its code), the start-up to exit beside tclsh's (`echo exit | tclsh`, the plain reference, runs taken in
 turn so both see the same load) and, for each workload, the wall time and the command lines per
 second, with the start-up cost (measured separately) taken off. Output of the program goes to
 /dev/null.
@@ -78,6 +79,18 @@ def memory_of_refine_and_spin(work, beads=1_000_000, spun=100_000):
           f"its records {records / 1024:.0f} MiB)")
 
 
+def crossing_commands_beside_dowker(work, beads=1_000_000, rounds=5):
+    """Medians of `rounds` runs of each command after the same set-up, the set-up alone taken off."""
+    setup = "allocate %d\ntorus 2 3 %d\nmxbx = %d\n" % (beads + 10, beads, beads + 10)
+    times = {}
+    for command in ["", "dowker", "homfly", "id"]:
+        times[command] = statistics.median(run(setup + command + "\n", work) for _ in range(rounds))
+    net = {c: max(times[c] - times[""], 1e-9) for c in ["dowker", "homfly", "id"]}
+    print(f"at {beads} beads (trefoil, 3 crossings), set-up taken off: dowker {net['dowker'] * 1e3:.0f} ms, "
+          f"homfly {net['homfly'] * 1e3:.0f} ms ({net['homfly'] / net['dowker']:.2f}x), "
+          f"id {net['id'] * 1e3:.0f} ms ({net['id'] / net['dowker']:.2f}x)")
+
+
 def mixed_script(n):
     # A mix of what scripts do: assignments, listings, echo, splitting, comments, repetition.
     lines = [
@@ -99,6 +112,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="qxbench-") as work:
         memory_of_load_and_dowker(work)
         memory_of_refine_and_spin(work)
+        crossing_commands_beside_dowker(work)
         if not shutil.which("tclsh"):
             raise SystemExit("tclsh is the start-up reference: apt-get install tcl")
         startup, tcl, fastest, tcl_fastest = startup_beside_tclsh(work)
