@@ -169,6 +169,47 @@ void BM_Thickness(benchmark::State& state) {
 }
 BENCHMARK(BM_Thickness)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The grid search against the all-pairs search (both on the threads) and the plain serial loop
+// of every pair, in the same run, on the globule (beads as far apart as the strands: a relaxed
+// polymer) and on T(2, 101) refined (strands many edges apart). Arguments: shape (0 globule, 1
+// torus), beads; the references only up to 20 000 beads (above, the grid alone, for its growth).
+// The answers must be the same bits.
+void BM_ThicknessGridBesideAllPairs(benchmark::State& state) {
+    const int beads = static_cast<int>(state.range(1));
+    if (state.range(0) == 0) make_globule(beads);
+    else make_torus(beads);
+    auto seconds = [](auto fn) {
+        auto t0 = std::chrono::steady_clock::now();
+        fn();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double grid = 0, pairs = 0, plain = 0;
+    for (auto _ : state) {
+        double g = 0, a = 0, b = 0;
+        ThicknessBest from_grid, from_pairs;
+        grid += seconds([&] { g = knot_thickness(); from_grid = thickness_best; });
+        if (beads > 20000) continue;
+        pairs += seconds([&] { a = all_pairs_knot_thickness(); from_pairs = thickness_best; });
+        plain += seconds([&] { b = brute_force_thickness(); });
+        if (g != a || g != b || from_grid.first != from_pairs.first || from_grid.second != from_pairs.second)
+            state.SkipWithError("the grid's thickness differs from all pairs");
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["grid_ms"] = 1e3 * grid / rounds;
+    if (pairs > 0) {
+        state.counters["all_pairs_ms"] = 1e3 * pairs / rounds;
+        state.counters["all_pairs_over_grid"] = pairs / grid;
+        state.counters["plain_over_grid"] = plain / grid;
+    }
+    state.counters["threads"] = parallel_threads();
+}
+BENCHMARK(BM_ThicknessGridBesideAllPairs)
+    ->ArgNames({"torus", "beads"})
+    ->ArgsProduct({{0, 1}, {2000, 20000, 200000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_ThicknessBruteForce(benchmark::State& state) {
     make_torus(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(brute_force_thickness());
