@@ -16,7 +16,7 @@
 #include "core/parameters.h"
 #include "dynamics/collision_cache.h"
 #include "dynamics/relax.h"
-#include "dynamics/segment_distance.h"
+#include "core/segment_distance.h"
 #include "model/knot_arrays.h"
 
 int self_avoid_flags[6] = {1, 1, 1, 1, 1, 1};
