@@ -278,12 +278,14 @@ void plain_law_step() {
 }
 
 // The program's step against the plain law step on the same knot, in the same run: "speedup" is
-// plain time / step time. Arguments: bead count, collision test (0 forces only, 1 the fast test).
+// plain time / step time. Arguments: bead count, collision test (0 forces only, 1 the fast test),
+// one core (1: the step on one thread, the plain step being one thread anyway).
 // The test runs on the torus knot, whose moves are all accepted ("rejected" counts the refusals
 // per step).
 void BM_StepVersusPlainLawStep(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     bool tested = state.range(1) != 0;
+    if (state.range(2)) set_parallel_threads(1);
     int kind = tested ? 1 : 0;
     int reps = n >= 10000 ? 2 : 4;
     double fast = 0, plain = 0, rejected = 0;
@@ -305,10 +307,11 @@ void BM_StepVersusPlainLawStep(benchmark::State& state) {
     state.counters["speedup"] = plain / fast;
     state.counters["rejected"] = rejected / rounds;
     state.counters["threads"] = parallel_threads();
+    set_parallel_threads(0);
 }
 BENCHMARK(BM_StepVersusPlainLawStep)
-    ->ArgNames({"beads", "tested"})
-    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
+    ->ArgNames({"beads", "tested", "one_core"})
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}, {0, 1}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
