@@ -7,6 +7,7 @@
 
 #include "core/command.h"
 #include "core/data_record.h"
+#include "core/dates.h"
 #include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -228,14 +229,17 @@ int ted_handler(Words, int*, double*, unsigned char*, int) {
     const size_t B = static_cast<size_t>(knot.bead_count);
     std::vector<Vec3> ends(B);
     for (size_t b = 0; b < B; b++) ends[b] = p[next[b]];
+    ProgressMeter progress(n);
     auto add_row = [&](int r, double& sum) {
         auto run = [&](int i, int j_begin, int j_end) {
             const Vec3 a0 = p[i], a1 = p[next[i]];
             for (int j = j_begin; j < j_end; j++) sum += std::sqrt(segment_distance_squared(a0, a1, p[j], ends[j]));
         };
         for_each_pair_run_of_row(rows[static_cast<size_t>(r)], run);
+        progress.advance();
     };
     const double total = blocked_row_sum(n, add_row);
+    progress.finish();
     print_format("%f\n", total);
     if (data_recording_on) data_set_double_field('=', total);
     return 1;

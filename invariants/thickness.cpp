@@ -10,6 +10,7 @@
 #include "core/parallel.h"
 
 #include "core/data_record.h"
+#include "core/dates.h"
 #include "core/files.h"
 #include "core/geometry.h"
 #include "core/output.h"
@@ -302,11 +303,13 @@ void othickness_report() {
     const Vec3* p = knot.bead_positions;
     const int* next = knot.next_bead;
     ThicknessBest best;
-    for (int i = c.first_bead; i <= c.last_bead; i++)
+    ProgressMeter progress(c.last_bead - c.first_bead + 1);
+    for (int i = c.first_bead; i <= c.last_bead; i++, progress.advance())
         for (int j = c.first_bead; j <= c.last_bead; j++) {
             if (i == j || j == next[i] || i == next[j]) continue;
             thickness_pair_test(p[i], p[next[i]], p[j], p[next[j]], &best, i, j);
         }
+    progress.finish();
     double length = component_edge_stats(0, 0, nullptr, nullptr, nullptr);
     print_format("Thickness = %f from %d to %d, length = %f, ratio = %f\n", best.separation, best.first, best.second,
                  length, length / best.separation);
