@@ -278,12 +278,14 @@ void plain_law_step() {
 }
 
 // The program's step against the plain law step on the same knot, in the same run: "speedup" is
-// plain time / step time. Arguments: bead count, collision test (0 forces only, 1 the fast test).
+// plain time / step time. Arguments: bead count, collision test (0 forces only, 1 the fast test),
+// one core (1: the step on one thread, the plain step being one thread anyway).
 // The test runs on the torus knot, whose moves are all accepted ("rejected" counts the refusals
 // per step).
 void BM_StepVersusPlainLawStep(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     bool tested = state.range(1) != 0;
+    if (state.range(2)) set_parallel_threads(1);
     int kind = tested ? 1 : 0;
     int reps = n >= 10000 ? 2 : 4;
     double fast = 0, plain = 0, rejected = 0;
@@ -305,11 +307,51 @@ void BM_StepVersusPlainLawStep(benchmark::State& state) {
     state.counters["speedup"] = plain / fast;
     state.counters["rejected"] = rejected / rounds;
     state.counters["threads"] = parallel_threads();
+    set_parallel_threads(0);
 }
 BENCHMARK(BM_StepVersusPlainLawStep)
-    ->ArgNames({"beads", "tested"})
-    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
+    ->ArgNames({"beads", "tested", "one_core"})
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}, {0, 1}})
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The collision test at any bead spacing: one step of the (2, 3) torus knot with the fast test
+// against the forces-only step (collision allow) of the same knot, in the same run. The edge is
+// given in units of 1e-5 (close is 0.12): 40000 is a relaxed knot, 116 is what `torus 2 3 100000`
+// makes, where every move is refused. "test_over_forces" is tested step time / forces-only time.
+void load_torus_with_edge(int n, double edge) {
+    default_dynamics();
+    std::vector<Vec3> pts = torus_knot(n);
+    for (Vec3& p : pts) p = Vec3{p.x * edge / kEdge, p.y * edge / kEdge, p.z * edge / kEdge};
+    load_curve(pts);
+}
+
+void BM_CollisionTestAtSpacing(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const double edge = 1e-5 * static_cast<double>(state.range(1));
+    double tested = 0, forces = 0, rejected = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        load_torus_with_edge(n, edge);
+        collision_mode = kCollisionAllow;
+        forces += seconds_of(one_fast_step, 1);
+        load_torus_with_edge(n, edge);
+        collision_mode = kCollisionFast;
+        rejection_count = 0;
+        tested += seconds_of(one_fast_step, 1);
+        rejected += rejection_count;
+        rounds++;
+    }
+    state.counters["tested_ms"] = 1e3 * tested / rounds;
+    state.counters["forces_ms"] = 1e3 * forces / rounds;
+    state.counters["test_over_forces"] = tested / forces;
+    state.counters["refused"] = rejected / rounds / n;
+    state.counters["threads"] = parallel_threads();
+}
+BENCHMARK(BM_CollisionTestAtSpacing)
+    ->ArgNames({"beads", "edge_1e5"})
+    ->ArgsProduct({{100000}, {40000, 13000, 4000, 1000, 116}})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // ---- The repulsion on one core against the core's arithmetic limit.

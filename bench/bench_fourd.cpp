@@ -74,7 +74,6 @@ void plain_reprojection() {
         double n0 = u1 * v2 - u2 * v1, n1 = u2 * v0 - u0 * v2, n2 = u0 * v1 - u1 * v0;
         double k = 1.0 / std::sqrt(n0 * n0 + n1 * n1 + n2 * n2);
         r->normal[0] = n0 * k, r->normal[1] = n1 * k, r->normal[2] = n2 * k;
-        r->back_normal[0] = -r->normal[0], r->back_normal[1] = -r->normal[1], r->back_normal[2] = -r->normal[2];
     }
 }
 

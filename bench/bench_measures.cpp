@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench_shapes.h"
 #include "core/geometry.h"
@@ -135,20 +136,99 @@ void BM_Ted(benchmark::State& state) {
 }
 BENCHMARK(BM_Ted)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ted's sum on one closed component in one serial loop: every pair i < j of segments that share
+// no bead, by the geometry helper's closest points (what ted summed before).
+double helper_distance_ted() {
+    const Vec3* p = knot.bead_positions;
+    const int n = knot.bead_count;
+    double total = 0;
+    for (int i = 0; i < n; i++) {
+        const int i1 = i + 1 == n ? 0 : i + 1;
+        for (int j = i + 2; j < n; j++) {
+            const int j1 = j + 1 == n ? 0 : j + 1;
+            if (j1 == i) continue;
+            Vec3 a, b;
+            total += closest_points_on_segments(&p[i], &p[i1], &p[j], &p[j1], &a, &b);
+        }
+    }
+    return total;
+}
+
+// The plain scalar loop a user would write for ted's sum, the speed reference: the same pairs
+// with the textbook clamped closest points of two segments (one division, one square root; the
+// helper's distance differs only for segments shorter than 1e-5 and in the last bits).
+double plain_ted() {
+    const Vec3* p = knot.bead_positions;
+    const int n = knot.bead_count;
+    double total = 0;
+    for (int i = 0; i < n; i++) {
+        const int i1 = i + 1 == n ? 0 : i + 1;
+        for (int j = i + 2; j < n; j++) {
+            const int j1 = j + 1 == n ? 0 : j + 1;
+            if (j1 == i) continue;
+            const Vec3 &p0 = p[i], &p1 = p[i1], &q0 = p[j], &q1 = p[j1];
+            double ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z;
+            double vx = q1.x - q0.x, vy = q1.y - q0.y, vz = q1.z - q0.z;
+            double wx = p0.x - q0.x, wy = p0.y - q0.y, wz = p0.z - q0.z;
+            double a = ux * ux + uy * uy + uz * uz, b = ux * vx + uy * vy + uz * vz, c = vx * vx + vy * vy + vz * vz;
+            double d = ux * wx + uy * wy + uz * wz, e = vx * wx + vy * wy + vz * wz;
+            double den = a * c - b * b;
+            double s = den > 1e-12 ? (b * e - c * d) / den : 0;
+            s = s < 0 ? 0 : (s > 1 ? 1 : s);
+            double t = (b * s + e) / c;
+            if (t < 0 || t > 1) {
+                t = t < 0 ? 0 : 1;
+                s = (b * t - d) / a;
+                s = s < 0 ? 0 : (s > 1 ? 1 : s);
+            }
+            double gx = wx + ux * s - vx * t, gy = wy + uy * s - vy * t, gz = wz + uz * s - vz * t;
+            total += std::sqrt(gx * gx + gy * gy + gz * gz);
+        }
+    }
+    return total;
+}
+
 void BM_TedPlain(benchmark::State& state) {
     make_torus(static_cast<int>(state.range(0)));
-    const Vec3* p = knot.bead_positions;
-    const int* next = knot.next_bead;
-    for (auto _ : state) {
-        double total = 0;
-        for_each_segment_pair([&](int i, int, int j, int) {
-            Vec3 a, b;
-            total += closest_points_on_segments(&p[i], &p[next[i]], &p[j], &p[next[j]], &a, &b);
-        });
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(plain_ted());
 }
 BENCHMARK(BM_TedPlain)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ted through the command on one thread and on all, beside the plain loop in the same run:
+// "plain_over_one_core" and "plain_over_all" are the plain loop's time over ted's; "helper_..."
+// the same for the loop of the helper's distance.
+void BM_TedBesidePlainLoop(benchmark::State& state) {
+    static bool registered = (register_all_commands(), true);
+    (void)registered;
+    make_torus(static_cast<int>(state.range(0)));
+    auto seconds = [](auto fn) {
+        auto t0 = std::chrono::steady_clock::now();
+        fn();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double one = 0, all = 0, plain = 0, plain_sum = 0, helper = 0, helper_sum = 0;
+    params.silent = 0;  // the printed sum is read back
+    capture_output = 1;
+    for (auto _ : state) {
+        set_parallel_threads(1);
+        one += seconds([] { execute_command_line("ted"); });
+        set_parallel_threads(0);
+        all += seconds([] { execute_command_line("ted"); });
+        plain += seconds([&] { plain_sum = plain_ted(); });
+        helper += seconds([&] { helper_sum = helper_distance_ted(); });
+    }
+    const double ted_sum = std::atof(captured_output.c_str());
+    captured_output.clear();
+    capture_output = 0;
+    if (std::fabs(ted_sum - plain_sum) > 1e-6 * plain_sum) state.SkipWithError("ted differs from the plain loop");
+    state.counters["plain_over_one_core"] = plain / one;
+    state.counters["plain_over_all"] = plain / all;
+    state.counters["helper_over_one_core"] = helper / one;
+    state.counters["helper_over_all"] = helper / all;
+    if (std::fabs(helper_sum - plain_sum) > 1e-9 * plain_sum) state.SkipWithError("the helper's sum differs");
+    state.counters["threads"] = parallel_threads();
+}
+BENCHMARK(BM_TedBesidePlainLoop)->Arg(2000)->Arg(6000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every pair in both orders with the same pair test, in one serial loop.
 double brute_force_thickness() {
@@ -168,6 +248,47 @@ void BM_Thickness(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(knot_thickness());
 }
 BENCHMARK(BM_Thickness)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grid search against the all-pairs search (both on the threads) and the plain serial loop
+// of every pair, in the same run, on the globule (beads as far apart as the strands: a relaxed
+// polymer) and on T(2, 101) refined (strands many edges apart). Arguments: shape (0 globule, 1
+// torus), beads; the references only up to 20 000 beads (above, the grid alone, for its growth).
+// The answers must be the same bits.
+void BM_ThicknessGridBesideAllPairs(benchmark::State& state) {
+    const int beads = static_cast<int>(state.range(1));
+    if (state.range(0) == 0) make_globule(beads);
+    else make_torus(beads);
+    auto seconds = [](auto fn) {
+        auto t0 = std::chrono::steady_clock::now();
+        fn();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double grid = 0, pairs = 0, plain = 0;
+    for (auto _ : state) {
+        double g = 0, a = 0, b = 0;
+        ThicknessBest from_grid, from_pairs;
+        grid += seconds([&] { g = knot_thickness(); from_grid = thickness_best; });
+        if (beads > 20000) continue;
+        pairs += seconds([&] { a = all_pairs_knot_thickness(); from_pairs = thickness_best; });
+        plain += seconds([&] { b = brute_force_thickness(); });
+        if (g != a || g != b || from_grid.first != from_pairs.first || from_grid.second != from_pairs.second)
+            state.SkipWithError("the grid's thickness differs from all pairs");
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["grid_ms"] = 1e3 * grid / rounds;
+    if (pairs > 0) {
+        state.counters["all_pairs_ms"] = 1e3 * pairs / rounds;
+        state.counters["all_pairs_over_grid"] = pairs / grid;
+        state.counters["plain_over_grid"] = plain / grid;
+    }
+    state.counters["threads"] = parallel_threads();
+}
+BENCHMARK(BM_ThicknessGridBesideAllPairs)
+    ->ArgNames({"torus", "beads"})
+    ->ArgsProduct({{0, 1}, {2000, 20000, 200000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ThicknessBruteForce(benchmark::State& state) {
     make_torus(static_cast<int>(state.range(0)));

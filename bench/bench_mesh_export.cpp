@@ -60,8 +60,8 @@ double plain_fwrite_seconds(const std::string& path, double bytes, bool sync = f
     return s;
 }
 
-// The file's own bytes (read in first, untimed) in one fwrite to a new file: the goal's reference
-// read literally, the same bytes from memory that the writer had to make.
+// The file's own bytes (read in first, untimed) written to a new file by one plain fwrite loop of
+// megabyte pieces: the goal's reference, the same bytes from memory that the writer had to make.
 double own_fwrite_seconds(const std::string& file, const std::string& path) {
     std::string bytes;
     if (FILE* in = std::fopen(file.c_str(), "rb")) {
@@ -73,7 +73,9 @@ double own_fwrite_seconds(const std::string& file, const std::string& path) {
     auto t0 = std::chrono::steady_clock::now();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        constexpr size_t kPiece = 1 << 20;
+        for (size_t at = 0; at < bytes.size(); at += kPiece)
+            std::fwrite(bytes.data() + at, 1, std::min(kPiece, bytes.size() - at), f);
         std::fclose(f);
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -142,15 +144,13 @@ void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Each writer's file beside plain references of the same bytes, taken right after it so both see
+// Each writer's file beside the plain reference of the same bytes, taken right after it so both see
 // the same load; a ratio is the writer's bytes per second over the reference's (the goal: at
 // least 1/1.5). A new target is renamed into place without a sync, so it stands beside the file's
-// own bytes, read into memory first, written to a new file by one fwrite (`_over_own_fwrite`, the
-// goal's figure: the best of five runs of each, as the kernel's page cache now and then stalls a
-// write for many times its length), beside a plain fwrite loop of 64 KB pieces (`_over_fwrite`)
-// and of megabyte pieces (`_over_fwrite_1mb`). A file that replaces one with contents
-// is synced before its rename, so it stands beside a plain fwrite over an existing file of the
-// same size followed by an fsync (`_replacing_over_synced`).
+// own bytes, read into memory first, written to a new file by a plain fwrite loop of megabyte
+// pieces (`_over_fwrite`: the median of the runs' ratios, each run beside its own reference). A
+// file that replaces one with contents is synced before its rename, so it stands beside a plain
+// fwrite over an existing file of the same size followed by an fsync (`_replacing_over_synced`).
 void BM_WritersAgainstFwrite(benchmark::State& state) {
     char folder[] = "/tmp/qx-bench-writers-XXXXXX";
     if (!mkdtemp(folder) || !make_torus(20000, 3)) {
@@ -162,7 +162,8 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         const char* name;
         std::string before;  // run once, untimed, before the writer's first line
         std::string line, file;
-        double rate = 0, plain = 0, plain_mb = 0, best = 0, own_best = 0, replacing = 0, synced = 0, bytes = 0;
+        double replacing = 0, synced = 0, bytes = 0;
+        std::vector<double> ratios = {};
     };
     // The spun surface last: spin turns the scene into the surface, which the tube writers would
     // then find empty.
@@ -171,6 +172,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         {"stl", "stlout flavour binary", "stlout " + dir + "/s", dir + "/s.stl"},
         {"jvxout", "", "jvxout " + dir + "/j", dir + "/j.jvx"},
         {"povray", "", "povray " + dir + "/p", dir + "/p.pov"},
+        {"psout", "", "psout " + dir + "/e", dir + "/e.eps"},
         {"ssave", "spin 60", "ssave " + dir + "/u", dir + "/u.4ds"},
     };
     const int runs = std::getenv("QX_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QX_BENCH_RUNS"))) : 5;
@@ -192,12 +194,8 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
             w.bytes = file_size(w.file);
             double own = own_fwrite_seconds(w.file, plain);
             std::remove(w.file.c_str());
-            w.best = k == 0 || s < w.best ? s : w.best;
-            w.own_best = k == 0 || own < w.own_best ? own : w.own_best;
-            if (only) std::fprintf(stderr, "%s %.1f ms, its bytes in one fwrite %.1f ms (best so far %.1f, %.1f: %.2f)\n", w.name, s * 1e3, own * 1e3, w.best * 1e3, w.own_best * 1e3, w.own_best / w.best);
-            w.rate += w.bytes / s;
-            w.plain += w.bytes / plain_fwrite_seconds(plain, w.bytes);
-            w.plain_mb += w.bytes / plain_fwrite_seconds(plain, w.bytes, false, true, 1 << 20);
+            w.ratios.push_back(own / s);
+            if (only) std::fprintf(stderr, "%s %.1f ms, its bytes by fwrite of megabytes %.1f ms: %.2f\n", w.name, s * 1e3, own * 1e3, own / s);
         }
         // The replacing runs: each finds on the disk the file the one before wrote (the first, the
         // second of two untimed ones, which replaced the first and so was synced); the reference's
@@ -213,11 +211,10 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         std::remove(w.file.c_str());
     }
     rmdir(folder);
-    for (const Writer& w : writers) {
+    for (Writer& w : writers) {
         state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;
-        state.counters[std::string(w.name) + "_over_fwrite"] = w.plain > 0 ? w.rate / w.plain : 0;
-        state.counters[std::string(w.name) + "_over_own_fwrite"] = w.best > 0 ? w.own_best / w.best : 0;
-        state.counters[std::string(w.name) + "_over_fwrite_1mb"] = w.plain_mb > 0 ? w.rate / w.plain_mb : 0;
+        std::sort(w.ratios.begin(), w.ratios.end());
+        state.counters[std::string(w.name) + "_over_fwrite"] = w.ratios.empty() ? 0 : w.ratios[w.ratios.size() / 2];
         state.counters[std::string(w.name) + "_replacing_over_synced"] = w.synced > 0 ? w.replacing / w.synced : 0;
     }
 }

@@ -4,7 +4,9 @@
 Usage: bench/throughput.py [path/to/quixoran]   (default: build/quixoran)
 
 Prints the peak memory of load + dowker of a 10^6-bead knot beside its raw coordinates (three
-doubles a bead), the start-up to exit beside tclsh's (`echo exit | tclsh`, the plain reference, runs taken in
+doubles a bead), of `refine nbeads` to 10^6 beads beside `torus` making as many, of `spin` of a
+10^5-bead knot beside the bytes of its records, `homfly` and `id` of a 10^6-bead trefoil beside
+`dowker` (one crossing search and its code), the start-up to exit beside tclsh's (`echo exit | tclsh`, the plain reference, runs taken in
 turn so both see the same load) and, for each workload, the wall time and the command lines per
 second, with the start-up cost (measured separately) taken off. Output of the program goes to
 /dev/null.
@@ -62,6 +64,33 @@ def memory_of_load_and_dowker(work, beads=1_000_000):
           f"{both / raw:.1f}x ({(both - base) / raw:.1f}x above the start-up's)")
 
 
+def memory_of_refine_and_spin(work, beads=1_000_000, spun=100_000):
+    base = peak_kib(["allocate %d" % (beads + 10)], work)
+    torus = peak_kib(["allocate %d" % (beads + 10), "torus 2 3 %d" % beads], work)
+    refine = peak_kib(["allocate %d" % (beads + 10), "torus 2 3 1000", "refine nbeads %d" % beads], work)
+    print(f"peak memory of refine nbeads {beads} (from 1000 beads) {refine / 1024:.0f} MiB beside torus 2 3 {beads} "
+          f"{torus / 1024:.0f} MiB: {refine / torus:.2f}x ({(refine - base) / (torus - base):.2f}x above the "
+          f"start-up's {base / 1024:.0f} MiB)")
+    knot = ["allocate %d" % (spun + 10), "torus 2 3 %d" % spun, "splane 0 1"]
+    before = peak_kib(knot, work)
+    spin = peak_kib(knot + ["spin"], work)
+    records = 30 * spun * 256 / 1024  # 4dss = 30 records of 256 bytes a bead
+    print(f"peak memory of spin at {spun} beads: {spin / 1024:.0f} MiB (the knot alone {before / 1024:.0f} MiB, "
+          f"its records {records / 1024:.0f} MiB)")
+
+
+def crossing_commands_beside_dowker(work, beads=1_000_000, rounds=5):
+    """Medians of `rounds` runs of each command after the same set-up, the set-up alone taken off."""
+    setup = "allocate %d\ntorus 2 3 %d\nmxbx = %d\n" % (beads + 10, beads, beads + 10)
+    times = {}
+    for command in ["", "dowker", "homfly", "id"]:
+        times[command] = statistics.median(run(setup + command + "\n", work) for _ in range(rounds))
+    net = {c: max(times[c] - times[""], 1e-9) for c in ["dowker", "homfly", "id"]}
+    print(f"at {beads} beads (trefoil, 3 crossings), set-up taken off: dowker {net['dowker'] * 1e3:.0f} ms, "
+          f"homfly {net['homfly'] * 1e3:.0f} ms ({net['homfly'] / net['dowker']:.2f}x), "
+          f"id {net['id'] * 1e3:.0f} ms ({net['id'] / net['dowker']:.2f}x)")
+
+
 def mixed_script(n):
     # A mix of what scripts do: assignments, listings, echo, splitting, comments, repetition.
     lines = [
@@ -82,6 +111,8 @@ def mixed_script(n):
 def main():
     with tempfile.TemporaryDirectory(prefix="qxbench-") as work:
         memory_of_load_and_dowker(work)
+        memory_of_refine_and_spin(work)
+        crossing_commands_beside_dowker(work)
         if not shutil.which("tclsh"):
             raise SystemExit("tclsh is the start-up reference: apt-get install tcl")
         startup, tcl, fastest, tcl_fastest = startup_beside_tclsh(work)

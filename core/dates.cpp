@@ -2,11 +2,14 @@
 // exit that belongs with them lives beside the orderly exit in exit.cpp.
 #include "core/dates.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "core/clock.h"
 #include "core/output.h"
+#include "core/parameters.h"
 
 std::size_t format_date(char* buffer, int utc) {
     time_t now = std::time(nullptr);
@@ -51,4 +54,28 @@ void report_assertion_failure(const char* message, int line, const char* file) {
 void print_percentage(int part, int total) {
     if (total < 1) return;
     print_formatted_double("- %.0f%% \t", 100.0 * part / total);
+}
+
+ProgressMeter::ProgressMeter(long total, double quiet_seconds, double every_seconds)
+    : total_(total), start_(elapsed_seconds()), quiet_(quiet_seconds), every_(every_seconds),
+      owner_(std::this_thread::get_id()) {}
+
+void ProgressMeter::finish() {
+    if (printed_) print_text("\n");
+    printed_ = false;
+    total_ = 0;
+}
+
+void ProgressMeter::advance(long steps) {
+    const long done = done_.fetch_add(steps, std::memory_order_relaxed) + steps;
+    if (std::this_thread::get_id() != owner_ || total_ < 1 || params.silent) return;
+    const double now = elapsed_seconds();
+    if (now - start_ < quiet_ || (last_ >= 0 && now - last_ < every_)) return;
+    const long percent = static_cast<long>(std::lround(100.0 * static_cast<double>(done < total_ ? done : total_) / total_));
+    if (percent == last_percent_) return;
+    last_ = now;
+    last_percent_ = percent;
+    printed_ = true;
+    print_formatted_double("- %.0f%% \t", static_cast<double>(percent));
+    flush_standard_output();  // a reader through a pipe sees it now too
 }

@@ -16,7 +16,7 @@
 #include "core/parameters.h"
 #include "dynamics/collision_cache.h"
 #include "dynamics/relax.h"
-#include "dynamics/segment_distance.h"
+#include "core/segment_distance.h"
 #include "model/knot_arrays.h"
 
 int self_avoid_flags[6] = {1, 1, 1, 1, 1, 1};
@@ -290,6 +290,31 @@ void collision_cache_bead_moved(int b) {
     }
 }
 
+// Whether one of the segments next along the chain from the moving segment p-n (those starting
+// two beads on from n or from b either way) is too close, by the full test's box and distance, so
+// that a failure found here is one the full scan finds too. Where the beads lie closer than
+// `close` these fail nearly every test, which then costs four distances instead of a scan of the
+// crowded cells around it.
+static bool chain_neighbour_too_close(const Vec3& p, const Vec3& q, int b, int n, int component,
+                                      const TestBox& box, double close2) {
+    if (!self_avoid_flags[component % 6]) return false;
+    const ComponentRecord& rec = knot.component_table[component];
+    const Vec3* pos = knot.bead_positions;
+    const int* next = knot.next_bead;
+    const int* prev = knot.prev_bead;
+    const int starts[4] = {next[n], prev[prev[n]], next[b], prev[prev[b]]};
+    for (int j : starts) {
+        if (j < rec.first_bead || j > rec.last_bead || !starts_segment(j, rec)) continue;
+        const int nj = next[j];
+        if (shares_moving_bead(j, nj, b, n)) continue;
+        const Vec3& a = pos[j];
+        const Vec3& e = pos[nj];
+        if (box.misses(a, e)) continue;
+        if (!(segment_distance_squared(p, q, a, e) >= close2)) return true;
+    }
+    return false;
+}
+
 int move_keeps_clearance_cached(const Vec3& p, int b, int n, int component) {
     const double close = params.close;
     if (!(close > 0)) return 1;
@@ -297,6 +322,7 @@ int move_keeps_clearance_cached(const Vec3& p, int b, int n, int component) {
     const Vec3 q = knot.bead_positions[n];
     if (!finite_point(p) || !finite_point(q)) return 0;
     const TestBox box(p, q, close);
+    if (chain_neighbour_too_close(p, q, b, n, component, box, close2)) return 0;
     const double lox = box.lox, hix = box.hix, loy = box.loy, hiy = box.hiy, loz = box.loz, hiz = box.hiz;
     const bool own_tested = self_avoid_flags[component % 6] != 0;
     const Vec3* pos = knot.bead_positions;
@@ -396,18 +422,28 @@ int position_is_safe() {
 namespace {
 constexpr int kScreenBlock = 32;    // beads per block of the screening job: small, for an even share
 constexpr int kMostTested = 48;     // segments remembered per query so that repeats in the grid's cells cost no distance
+// Beyond this many listed segments a test is left to the moves, against the grid kept up to date.
+// Such a test lies where beads crowd closer than reach_close, mostly closer than `close`, so that
+// its chain neighbours fail it at once; listing them all cost time and memory growing with the
+// crowding, a third power of the bead count along a refined knot.
+constexpr int kMostListed = 64;
 struct NearLists {
     std::vector<std::vector<int>> block; // per block of beads: the listed segments of its tests
     std::vector<int> begin, end;         // per test (2 b + side): its range in its block's list
+    std::vector<unsigned char> deferred; // per screening block: some test of it was left to the moves
+    bool any_deferred = false;
     bool valid = false;
 };
 NearLists near_lists;
 } // namespace
 
+enum NearResult { kNoneNear, kSomeNear, kTooManyNear };
+
 // Appends to `out` every segment that segment b-n must avoid and that comes within reach_close
-// of it now (once each); true when there is none. The candidates are the grid's cells under the
-// test box, or the segments of the blocks `near` (every block when it is null).
-static bool list_near(int b, int n, int component, double reach_close, std::vector<int>& out,
+// of it now (once each). The candidates are the grid's cells under the test box, or the segments
+// of the blocks `near` (every block when it is null). More than kMostListed of them: none is
+// kept, and the search stops.
+static NearResult list_near(int b, int n, int component, double reach_close, std::vector<int>& out,
                       const std::vector<int>* near) {
     const double close2 = reach_close * reach_close;
     const Vec3 p = knot.bead_positions[b];
@@ -426,8 +462,12 @@ static bool list_near(int b, int n, int component, double reach_close, std::vect
         return !boxes_apart(segment_boxes, j, lox, hix, loy, hiy, loz, hiz) &&
                !(component_of[j] == component && (!own_tested || shares_moving_bead(j, next[j], b, n)));
     };
+    bool too_many = false;
     auto take_if_near = [&](int j) {
-        if (!(segment_distance_squared(p, q, pos[j], pos[next[j]]) >= close2)) out.push_back(j);
+        if (!(segment_distance_squared(p, q, pos[j], pos[next[j]]) >= close2)) {
+            out.push_back(j);
+            too_many = out.size() - first > static_cast<size_t>(kMostListed);
+        }
     };
     // The grid lists a segment under several cells: the ones tested are remembered.
     auto consider = [&](int j) {
@@ -448,6 +488,7 @@ static bool list_near(int b, int n, int component, double reach_close, std::vect
     int64_t x0, x1, y0, y1, z0, z1;
     if (near) {
         for (int k : *near) {
+            if (too_many) break;
             if (boxes_apart(block_boxes, k, lox, hix, loy, hiy, loz, hiz)) continue;
             const int end = std::min(cached_beads, (k + 1) * kBlock);
             for (int j = k * kBlock; j < end; j++) consider_once(j);
@@ -457,16 +498,21 @@ static bool list_near(int b, int n, int component, double reach_close, std::vect
         for (int64_t ix = x0; ix <= x1; ix++)
             for (int64_t iy = y0; iy <= y1; iy++)
                 for (int64_t iz = z0; iz <= z1; iz++)
-                    for (int e = grid.head[bucket_of(ix, iy, iz)]; e >= 0; e = grid.link[e]) consider(grid.entry[e]);
+                    for (int e = grid.head[bucket_of(ix, iy, iz)]; e >= 0 && !too_many; e = grid.link[e])
+                        consider(grid.entry[e]);
         for (int j : grid.oversized) consider(j);
     } else {
-        for (int k = 0; k < cached_blocks; k++) {
+        for (int k = 0; k < cached_blocks && !too_many; k++) {
             if (boxes_apart(block_boxes, k, lox, hix, loy, hiy, loz, hiz)) continue;
             const int end = std::min(cached_beads, (k + 1) * kBlock);
             for (int j = k * kBlock; j < end; j++) consider(j);
         }
     }
-    return out.size() == first;
+    if (too_many) {
+        out.resize(first);
+        return kTooManyNear;
+    }
+    return out.size() == first ? kNoneNear : kSomeNear;
 }
 
 bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) {
@@ -496,6 +542,7 @@ bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) 
         near_lists.begin.resize(2 * static_cast<size_t>(n));
         near_lists.end.resize(2 * static_cast<size_t>(n));
     }
+    near_lists.deferred.assign(blocks, 0);
     auto block = [&](int k) {
         const int first = k * kScreenBlock, end = std::min(n, first + kScreenBlock);
         std::vector<int>& list = near_lists.block[k];
@@ -529,10 +576,13 @@ bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) 
             const int neighbour[2] = {knot.next_bead[b], knot.prev_bead[b]};
             for (int side = 0; side < 2; side++) {
                 near_lists.begin[2 * b + side] = static_cast<int>(list.size());
-                if (c >= 0 && list_near(b, neighbour[side], c, reach_close, list, by_blocks ? &near : nullptr))
-                    mark |= 1 << side;
+                const NearResult near_result =
+                    c >= 0 ? list_near(b, neighbour[side], c, reach_close, list, by_blocks ? &near : nullptr) : kSomeNear;
+                if (near_result == kNoneNear) mark |= kClearanceCertainNext << side;
+                if (near_result == kTooManyNear) mark |= kClearanceLeftToMoveNext << side;
                 near_lists.end[2 * b + side] = static_cast<int>(list.size());
             }
+            if (mark & (kClearanceLeftToMoveNext | kClearanceLeftToMovePrev)) near_lists.deferred[k] = 1;
             certain[b] = mark;
         }
     };
@@ -541,8 +591,12 @@ bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) 
     else
         parallel_blocks(blocks, block);
     near_lists.valid = true;
+    near_lists.any_deferred = std::find(near_lists.deferred.begin(), near_lists.deferred.end(), 1) !=
+                              near_lists.deferred.end();
     return true;
 }
+
+bool screening_left_tests_to_moves() { return near_lists.valid && near_lists.any_deferred; }
 
 int move_keeps_clearance_listed(const Vec3& p, int b, int side) {
     if (!near_lists.valid) return 0;

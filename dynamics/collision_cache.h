@@ -24,7 +24,19 @@ int move_keeps_clearance_cached(const Vec3& p, int bead, int neighbour, int comp
 // segment moves at most as far as its ends), so a clearance of close + 2 reach now keeps close
 // then. Runs on the pool's threads (read-only); false when it cannot say (nothing marked).
 // For the tests it cannot mark, it lists the segments that could fail them.
+// A test with more segments near it than are worth listing is left to the move, which runs it
+// over the cache kept up to date (move_keeps_clearance_cached): bit 4 for the next side, 8 for the
+// previous one.
+enum : unsigned char {
+    kClearanceCertainNext = 1,
+    kClearanceCertainPrev = 2,
+    kClearanceLeftToMoveNext = 4,
+    kClearanceLeftToMovePrev = 8,
+};
 bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain);
+// After mark_certain_clearances: whether some test was left to the moves, which then must build
+// the grid and report every accepted move to the cache.
+bool screening_left_tests_to_moves();
 // After mark_certain_clearances, during the step: the test of moving bead b to p against its
 // segment to the next bead (side 0) or the previous one (side 1), over the listed segments only.
 // The same answer as move_keeps_clearance while every bead stays within reach of where it stood.

@@ -16,7 +16,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/forces.h"
-#include "dynamics/segment_distance.h"
+#include "core/segment_distance.h"
 #include "model/knot_measures.h"
 #include "invariants/measures.h"
 #include "core/data_record.h"

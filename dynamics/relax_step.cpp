@@ -193,18 +193,29 @@ void choose_step_function() {
 // the step was not screened. A screened step tests the others against their listed segments only.
 static std::vector<unsigned char> certain_clearances;
 static bool step_screened = false;
+static bool screened_step_keeps_cache = false; // some tests were left to the moves (see below)
+
+// One side of a screened bead's test: certain, over its listed segments, or, where too many
+// segments crowd it to list, over the cache the moves keep up to date.
+static inline bool screened_side_clear(const Vec3& p, int b, int c, int side, unsigned char certain) {
+    if (certain & (kClearanceCertainNext << side)) return true;
+    if (certain & (kClearanceLeftToMoveNext << side))
+        return move_keeps_clearance_cached(p, b, side == 0 ? knot.next_bead[b] : knot.prev_bead[b], c) != 0;
+    return move_keeps_clearance_listed(p, b, side) != 0;
+}
 
 static inline void try_move(int b, int c, bool test_next, bool test_prev) {
     Vec3 p;
     step_function(b, p);
     if (step_screened) {
         const unsigned char certain = certain_clearances[b];
-        if ((test_next && !(certain & 1) && !move_keeps_clearance_listed(p, b, 0)) ||
-            (test_prev && !(certain & 2) && !move_keeps_clearance_listed(p, b, 1))) {
+        if ((test_next && !screened_side_clear(p, b, c, 0, certain)) ||
+            (test_prev && !screened_side_clear(p, b, c, 1, certain))) {
             rejection_count++;
             return;
         }
         knot.bead_positions[b] = p;
+        if (screened_step_keeps_cache) collision_cache_bead_moved(b);
         return;
     }
     if (test_next && !move_keeps_clearance_cached(p, b, knot.next_bead[b], c)) {
@@ -233,10 +244,10 @@ static bool step_moves_within_max_dr() {
 static void move_beads_with_collision_test() {
     build_collision_boxes();
     step_screened = step_moves_within_max_dr() && mark_certain_clearances(std::fabs(params.max_dr), certain_clearances);
+    screened_step_keeps_cache = step_screened && screening_left_tests_to_moves();
     if (step_screened) // the screening read the positions on the other threads; the moves write them one by one
         claim_cache_lines(knot.bead_positions, sizeof(Vec3) * static_cast<unsigned long>(knot.bead_count));
-    else
-        ensure_collision_grid();
+    if (!step_screened || screened_step_keeps_cache) ensure_collision_grid();
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& rec = knot.component_table[c];
         int first = rec.first_bead, last = rec.last_bead;

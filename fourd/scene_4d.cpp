@@ -177,7 +177,8 @@ void draw_spun_surface() {
         switch (style) {
         case 0: {
             const double* pts[4] = {P[0], P[3], P[2], P[1]};
-            polygon(r->back_normal, pts, 4);
+            const double back[3] = {-r->normal[0], -r->normal[1], -r->normal[2]};
+            polygon(back, pts, 4);
             break;
         }
         case 1: case 11: case kWireFrameStyle: {

@@ -79,7 +79,7 @@ Vec3 frame_coordinates(const Vec3& p) {
     return out;
 }
 
-// unit((P3 - P1) x (P0 - P2)) and its negative.
+// unit((P3 - P1) x (P0 - P2)).
 inline void record_normals(SpinSegment4ds* r) {
     const double(*P)[3] = r->projected;
     double u0 = P[3][0] - P[1][0], u1 = P[3][1] - P[1][1], u2 = P[3][2] - P[1][2];
@@ -91,7 +91,6 @@ inline void record_normals(SpinSegment4ds* r) {
         n0 *= k, n1 *= k, n2 *= k;
     }
     r->normal[0] = n0, r->normal[1] = n1, r->normal[2] = n2;
-    r->back_normal[0] = -n0, r->back_normal[1] = -n1, r->back_normal[2] = -n2;
 }
 
 void append_record(const double A0[4], const double B0[4], const double B1[4], const double A1[4]) {
@@ -204,7 +203,9 @@ void clear_spin_plane_positioned() { spin_state.plane_positioned = 0; }
 
 int reserve_spin_records(long long n) {
     if (n <= spin_surface.capacity) return 1;
-    SpinSegment4ds* grown = new (std::nothrow) SpinSegment4ds[static_cast<size_t>(n)]();
+    // Left unwritten: records are read only below count, and an arc spins fewer records than
+    // there is room for, so the pages of the rest are never touched.
+    SpinSegment4ds* grown = new (std::nothrow) SpinSegment4ds[static_cast<size_t>(n)];
     if (!grown) return 0;
     if (spin_surface.count > 0) std::memcpy(grown, spin_surface.records, sizeof *grown * spin_surface.count);
     delete[] spin_surface.records;

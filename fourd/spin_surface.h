@@ -6,13 +6,13 @@
 #include "core/vec.h"
 
 // One quad of a spun surface: corners A(phi0), B(phi0), B(phi1), A(phi1) as (x, y, z, w), their
-// 3-D images, normal unit((P3 - P1) x (P0 - P2)) and its negative, a packed colour (red in the low
-// byte) and the active byte (1 shown, 0 hidden; an opcode in the tube-path styles).
+// 3-D images, normal unit((P3 - P1) x (P0 - P2)) (the back face's is its negative, made where it is
+// drawn: a spun knot holds millions of records), a packed colour (red in the low byte) and the
+// active byte (1 shown, 0 hidden; an opcode in the tube-path styles).
 struct SpinSegment4ds {
     double corners[4][4];
     double projected[4][3];
     double normal[3];
-    double back_normal[3];
     uint32_t colour;
     unsigned char active;
 };

@@ -421,12 +421,17 @@ void CrossingSearch::release() {
     *this = CrossingSearch();
 }
 
+static long searches_made = 0;
+long crossing_pair_searches_made() { return searches_made; }
+
 int find_crossing_pairs(CrossingSearch& search, const Vec3* projected, const CrossingSegments& segments,
                         const CrossingPairRule& rule) {
+    searches_made++;
     return search_with_nudges<true>(search, projected, segments, rule);
 }
 
 int count_crossing_pairs(CrossingSearch& search, const Vec3* projected, const CrossingSegments& segments) {
+    searches_made++;
     CrossingPairRule all;
     return search_with_nudges<false>(search, projected, segments, all);
 }

@@ -129,6 +129,8 @@ int find_crossing_pairs(CrossingSearch& search, const Vec3* projected, const Cro
                         const CrossingPairRule& rule);
 // The same count without keeping the pairs.
 int count_crossing_pairs(CrossingSearch& search, const Vec3* projected, const CrossingSegments& segments);
+// The pair searches made so far (both forms): how the tests see that a command searched once.
+long crossing_pair_searches_made();
 
 // The crossing list of one search: records in id order, the finding-order thread, and for every
 // bead the head of the thread along its segment (an index into records, -1 for none).

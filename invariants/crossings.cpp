@@ -176,6 +176,7 @@ void collect_segments() {
 bool kept_search_valid = false;
 int kept_projection = -1;
 uint64_t kept_fingerprint = 0;
+int kept_check_count = 0; // what the check that kept it counted
 
 // The kept pairs still describe the knot: its beads project to the kept points (compared
 // exactly, or by fingerprint where the points were the knot's own), and its segments are the
@@ -280,16 +281,23 @@ int search_generic_view(const CrossingPairRule& rule) {
 // the z projection (x, y): the exact tests find the same pairs in both, so the full search of the z
 // projection serves as the count and is kept for the find. Where neither the projection nor a
 // turned view is a diagram, the two may differ and the count of the mirror image decides.
+// A check that follows a check of the same knot (homfly and id check, then run the homfly command
+// through their scripts, which checks again) counts with the kept search.
 static int crossings_for_check() {
-    kept_search_valid = false;
     Vec3 z = {0.0, 0.0, 1.0};
-    if (params.Debug || (projection_choice != kXingZ && projection_choice != kXingTest)) return crossings_in_direction(z);
+    if (params.Debug || (projection_choice != kXingZ && projection_choice != kXingTest)) {
+        kept_search_valid = false;
+        return crossings_in_direction(z);
+    }
+    if (kept_search_fits()) return kept_check_count;
+    kept_search_valid = false;
     size_crossing_arrays(knot.bead_count);
     collect_segments();
     CrossingPairRule all;
     int n = search_generic_view(all);
     if (search.points != searched_points) return crossings_in_direction(z);
     kept_search_valid = true;
+    kept_check_count = n;
     kept_projection = projection_choice;
     if (searched_points == knot.bead_positions) kept_fingerprint = plane_fingerprint(knot.bead_positions, knot.bead_count);
     return n;

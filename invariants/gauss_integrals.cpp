@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/dates.h"
 #include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -88,6 +89,7 @@ double gauss_form(bool intercomponent_only, Term term) {
     const int n = build_pair_rows(rows);
     acn.assign(size_t(block_count(n)), 0.0);
     writhe.assign(size_t(block_count(n)), 0.0);
+    ProgressMeter progress(block_count(n));
     auto block = [&](int b, int first, int end) {
         double a = 0, w = 0;
         auto visit = [&](int i, int j) {
@@ -99,6 +101,7 @@ double gauss_form(bool intercomponent_only, Term term) {
         for (int r = first; r < end; r++) for_each_pair_of_row(rows[r], visit, intercomponent_only);
         acn[b] = a;
         writhe[b] = w;
+        progress.advance();
     };
     for_each_row_block(n, block);
     gauss_acn_sum = gauss_writhe_sum = 0;
@@ -135,6 +138,7 @@ double exact_form() {
     const GaussSegmentEnds ends{e, e + B, e + 2 * B, e + 3 * B, e + 4 * B, e + 5 * B};
     acn.assign(size_t(block_count(n)), 0.0);
     writhe.assign(size_t(block_count(n)), 0.0);
+    ProgressMeter progress(block_count(n));
     auto block = [&](int b, int first, int end) {
         double a = 0, w = 0;
         auto run = [&](int i, int j_begin, int j_end) {
@@ -145,6 +149,7 @@ double exact_form() {
         for (int r = first; r < end; r++) for_each_pair_run_of_row(rows[r], run);
         acn[b] = a;
         writhe[b] = w;
+        progress.advance();
     };
     for_each_row_block(n, block);
     gauss_acn_sum = gauss_writhe_sum = 0;
@@ -227,7 +232,8 @@ double average_crossings_bf(int views, int print) {
     Vec3 best_dir{0, 0, 1};
     int best = crossings_in_direction(best_dir);
     double sum = 0;
-    for (int v = 0; v < views; v++) {
+    ProgressMeter progress(views);
+    for (int v = 0; v < views; v++, progress.advance()) {
         Vec3 d;
         random_unit_vector(&d);
         int count = crossings_in_direction(d);
@@ -237,6 +243,7 @@ double average_crossings_bf(int views, int print) {
         }
         sum += count;
     }
+    progress.finish();
     double mean = sum / views;
     if (!print) return mean;
     print_format("Average xing # (bf: %d views) = %f +- %f   (min = %d, dir %f %f %f)\n", views, mean,
@@ -289,7 +296,8 @@ double average_bridge_number(int views, int show_limit) {
     for (int b = 0; b < knot.bead_count; b++) copy[b] = knot.bead_positions[b];
     bridge_view_source = copy;
     double sum = 0;
-    for (int v = 0; v < views; v++) {
+    ProgressMeter progress(views);
+    for (int v = 0; v < views; v++, progress.advance()) {
         Vec3 d;
         random_unit_vector(&d);
         sum += bridges_in_view(d);

@@ -7,10 +7,12 @@
 
 #include "core/command.h"
 #include "core/data_record.h"
+#include "core/dates.h"
 #include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/segment_distance.h"
 #include "core/reset.h"
 #include "invariants/crossings.h"
 #include "invariants/invariant_services.h"
@@ -216,20 +218,28 @@ int othickness_handler(Words, int*, double*, unsigned char*, int) {
 }
 
 // The sum of the distances of all pairs of non-adjacent segments, row by row on the threads
-// (model/segment_pair_rows.h): the same bits on any number of threads.
+// (model/segment_pair_rows.h): the same bits on any number of threads. Each distance is the exact
+// one of the two segments (core/segment_distance.h), taken over each row's runs of consecutive
+// partners from their ends laid out coordinate by coordinate, so the loop streams.
 int ted_handler(Words, int*, double*, unsigned char*, int) {
     const Vec3* p = knot.bead_positions;
     const int* next = knot.next_bead;
     std::vector<PairRow> rows;
     const int n = build_pair_rows(rows);
+    const size_t B = static_cast<size_t>(knot.bead_count);
+    std::vector<Vec3> ends(B);
+    for (size_t b = 0; b < B; b++) ends[b] = p[next[b]];
+    ProgressMeter progress(n);
     auto add_row = [&](int r, double& sum) {
-        auto pair = [&](int i, int j) {
-            Vec3 a, b;
-            sum += closest_points_on_segments(&p[i], &p[next[i]], &p[j], &p[next[j]], &a, &b);
+        auto run = [&](int i, int j_begin, int j_end) {
+            const Vec3 a0 = p[i], a1 = p[next[i]];
+            for (int j = j_begin; j < j_end; j++) sum += std::sqrt(segment_distance_squared(a0, a1, p[j], ends[j]));
         };
-        for_each_pair_of_row(rows[static_cast<size_t>(r)], pair);
+        for_each_pair_run_of_row(rows[static_cast<size_t>(r)], run);
+        progress.advance();
     };
     const double total = blocked_row_sum(n, add_row);
+    progress.finish();
     print_format("%f\n", total);
     if (data_recording_on) data_set_double_field('=', total);
     return 1;

@@ -56,6 +56,9 @@ void thickness_pair_test(const Vec3& a0, const Vec3& a1, const Vec3& b0, const V
                          int first, int second);
 // Over all non-adjacent segment pairs, each tested in both orders.
 double knot_thickness();
+// knot_thickness by testing every pair the walker gives (the reference the tests and benchmarks
+// compare the grid search with).
+double all_pairs_knot_thickness();
 // With several components: over the pairs joining the last component with the others; with one,
 // knot_thickness.
 double athickness_value();

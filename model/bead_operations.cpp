@@ -36,9 +36,13 @@ static int32_t* cleared_marks() {
 }
 
 void reset_new_bead_state(int from) {
+    // Slots below motion_zero_below hold zero motion already: a large refinement into fresh
+    // arrays leaves their pages untouched.
     for (int b = from < 0 ? 0 : from; b < knot.bead_count; b++) {
-        zero_vector(&knot.bead_velocities[b]);
-        zero_vector(&knot.bead_forces[b]);
+        if (b >= knot.motion_zero_below) {
+            zero_vector(&knot.bead_velocities[b]);
+            zero_vector(&knot.bead_forces[b]);
+        }
         knot.bead_masses[b] = 1.0;
         if (knot.cluster_ids) knot.cluster_ids[b] = 0;
     }

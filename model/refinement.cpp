@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "model/construction_buffer.h"
 #include "model/knot_memory.h"
@@ -98,6 +100,120 @@ static bool resample_with_room(Knot& k, double length) {
     return true;
 }
 
+// ---- Resampling straight from the arrays: what a Knot copy's resample and write-back give, bead
+// for bead, without the copy's two vertices an edge (some 470 bytes a bead made).
+
+// Component c's edge k runs from its bead k to bead k + 1 in index order (back to the first when
+// closed), as in its Filament.
+struct ComponentEdges {
+    const Vec3* points;
+    int beads;
+    bool closed;
+    int count() const { return closed ? beads : beads - 1; }
+    const Vec3& from(int k) const { return points[k]; }
+    const Vec3& to(int k) const { return points[k + 1 == beads ? 0 : k + 1]; }
+    double length(int k) const { return vector_distance(&from(k), &to(k)); }
+    double total() const {
+        double sum = 0;
+        for (int k = 0; k < count(); k++) sum += length(k);
+        return sum;
+    }
+};
+
+static const double kMostResampledEdges = 100000000.0; // Filament::resample's limit
+
+// The edges Filament::resample makes of these, or 0 when it would refuse (and report) instead.
+static int resampled_edges(const ComponentEdges& c, double length) {
+    double wanted = c.total() / length + 0.5;
+    if (wanted > kMostResampledEdges || wanted < 1) return 0;
+    return static_cast<int>(wanted);
+}
+
+// Filament::resample's n + 1 points (the last dropped for a closed chain, as the write-back
+// drops it), appended to out.
+static void append_resampled(const ComponentEdges& c, int n, std::vector<Vec3>& out) {
+    const double step = c.total() / n;
+    const double advance = step > 1e-5 ? step - 1e-5 : step;
+    const int made = c.closed ? n : n + 1;
+    int k = 0;
+    double t = 0;
+    bool at_end = false;
+    for (int i = 0; i < made; i++) {
+        Vec3 p;
+        if (at_end) p = c.to(c.count() - 1);
+        else point_toward(&p, &c.from(k), &c.to(k), t);
+        out.push_back(p);
+        if (at_end) continue;
+        t += advance;
+        while (t >= c.length(k)) {
+            t -= c.length(k);
+            if (k + 1 == c.count()) {
+                if (params.verbose >= 2) print_text("hit the end!\n");
+                at_end = true;
+                break;
+            }
+            k++;
+        }
+    }
+}
+
+// `refine nbeads N` or `refine equilateral [L]` alone (wanted 0 for the edge length L): true when
+// done; false when the knot has a chain the resampling would refuse, skip or report on, which the
+// Knot copy then handles with its messages.
+static bool resample_in_arrays(double length, int wanted) {
+    if (params.verbose >= 2 || knot.component_count < 1) return false;
+    std::vector<ComponentEdges> chains;
+    chains.reserve(knot.component_count);
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        ComponentEdges e{knot.bead_positions + r.first_bead, r.last_bead - r.first_bead + 1, r.closed != 0};
+        if (e.count() < 1) return false;
+        chains.push_back(e);
+    }
+    if (wanted > 0) {
+        double total = 0;
+        for (const ComponentEdges& e : chains) total += e.total();
+        length = total / wanted;
+        if (!(length > 0)) return false;
+    }
+    std::vector<int> edges(chains.size());
+    long long beads = 0;
+    for (size_t c = 0; c < chains.size(); c++) {
+        edges[c] = resampled_edges(chains[c], length);
+        if (edges[c] < 1) return false;
+        beads += edges[c] + (chains[c].closed ? 0 : 1);
+    }
+    if (beads > INT_MAX) return false;
+    std::vector<Vec3> points;
+    try {
+        points.reserve(static_cast<size_t>(beads));
+    } catch (const std::bad_alloc&) {
+        report_format("!can't get memory for %lld beads", beads);
+        return true;
+    }
+    for (size_t c = 0; c < chains.size(); c++) append_resampled(chains[c], edges[c], points);
+    save_undo_state();
+    const int old_count = knot.bead_count;
+    // Room first: the arrays may move, and the points no longer need them.
+    if (!reserve_for_construction(static_cast<int>(beads), 0, 1)) return true;
+    int at = 0;
+    for (int c = 0; c < knot.component_count; c++) {
+        ComponentRecord& r = knot.component_table[c];
+        const int made = edges[c] + (chains[c].closed ? 0 : 1);
+        std::memcpy(knot.bead_positions + at, points.data() + at, sizeof(Vec3) * static_cast<size_t>(made));
+        r.first_bead = at;
+        r.last_bead = at + made - 1;
+        at += made;
+    }
+    knot.bead_count = at;
+    for (int c = 0; c < knot.component_count; c++) rebuild_component_links(c);
+    params.nbeads = knot.bead_count;
+    params.ncomps = knot.component_count;
+    reset_new_bead_state(old_count);
+    params.dirty = 1;
+    return true;
+}
+
 struct RefineWords {
     char (*argv)[kWordSize];
     int* ints;
@@ -162,6 +278,16 @@ static bool read_wanted_bead_count(const RefineWords& a, int& w, int& wanted) {
 
 // The edge-length options, read in order; the first error ends the command with nothing written.
 static void refine_knot_copy(const RefineWords& a) {
+    // One resampling option alone needs no Knot copy.
+    if (a.argc <= 2 && (a.argc == 1 || a.is_number(2)) && match_abbrev(a.argv[1], "equilateral")) {
+        double length = a.argc == 2 ? a.doubles[1] : 1.0;
+        if (length > 0 && resample_in_arrays(length, 0)) return;
+    } else if (a.argc == 2 && a.is_number(2) && match_abbrev(a.argv[1], "nbeads")) {
+        // A count or a multiple of the bead count: the forms read without a message.
+        int w = 2, wanted = 0;
+        read_wanted_bead_count(a, w, wanted);
+        if (wanted > 2 && wanted <= knot.bead_capacity && resample_in_arrays(0, wanted)) return;
+    }
     save_undo_state();
     Knot k;
     k.copyFromGlobalKnot();

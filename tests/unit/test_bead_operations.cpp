@@ -15,6 +15,7 @@
 #include "dynamics/relax.h"
 #include "model/bead_operations.h"
 #include "model/glue_clusters.h"
+#include "model/knot.h"
 #include "model/knot_arrays.h"
 #include "model/refinement.h"
 #include "tests/unit/knot_test_support.h"
@@ -382,6 +383,62 @@ TEST_F(BeadOperations, RefineToABeadCountOrEqualEdges) {
     for (int b = 0; b < 16; b++)
         EXPECT_NEAR(vector_distance(&knot.bead_positions[b], &knot.bead_positions[knot.next_bead[b]]), 1.0, 1e-3) << b;
     EXPECT_NEAR(knot.bead_positions[19].x, 3.0, 1e-4);
+}
+
+// An uneven (2, 3) torus knot of n beads (crowded on one side), or its first half as an open chain.
+std::vector<Vec3> uneven_trefoil(int n, double scale, double shift = 0) {
+    std::vector<Vec3> p;
+    for (int k = 0; k < n; k++) {
+        double u = 2 * M_PI * k / n, t = u + 0.7 * std::sin(u);
+        double r = 2 + std::cos(3 * t);
+        p.push_back(Vec3{scale * r * std::cos(2 * t) + shift, scale * r * std::sin(2 * t), scale * std::sin(3 * t)});
+    }
+    return p;
+}
+
+// The one-option forms of refine resample the arrays themselves: the beads, components and links
+// are those of resampling a Knot copy and writing it back, to the last bit, on knots and links at
+// several densities, made sparser and denser.
+TEST_F(BeadOperations, ResamplingMatchesTheKnotCopy) {
+    struct Case {
+        const char* line;
+        int wanted;    // beads asked for, or 0 for the edge length
+        double length;
+    } lines[] = {
+        {"refine nbeads 5000", 5000, 0}, {"refine nbeads 37", 37, 0},       {"refine nbeads 3.5", 0, 0},
+        {"refine equilateral 0.05", 0, 0.05}, {"refine equilateral", 0, 1.0}, {"refine equilateral 3", 0, 3},
+    };
+    std::vector<std::vector<TestComponent>> knots = {
+        {{uneven_trefoil(60, 1), true}},
+        {{uneven_trefoil(700, 0.3), true}},
+        {{uneven_trefoil(200, 1), true}, {uneven_trefoil(50, 1, 0.5), false}, {line(7, 0.9), false}},
+        {{points({{0, 0, 0}, {1, 0, 0}}), true}, {line(2, 2.5), false}},
+    };
+    for (const auto& comps : knots)
+        for (const Case& c : lines) {
+            build_test_knot(comps);
+            int wanted = c.wanted ? c.wanted : static_cast<int>(std::lround(3.5 * knot.bead_count));
+            Knot copy;
+            copy.copyFromGlobalKnot();
+            copy.resample(c.length > 0 ? c.length : copy.length() / wanted);
+            ASSERT_TRUE(copy.copyToGlobalKnot());
+            std::vector<Vec3> expect(knot.bead_positions, knot.bead_positions + knot.bead_count);
+            std::vector<int> next(knot.next_bead, knot.next_bead + knot.bead_count);
+            std::vector<ComponentRecord> records(knot.component_table, knot.component_table + knot.component_count);
+            build_test_knot(comps);
+            EXPECT_EQ(run(c.line), "") << c.line;
+            const std::string where = std::string(c.line) + " on " + std::to_string(comps.size()) + " components";
+            ASSERT_EQ(knot.bead_count, static_cast<int>(expect.size())) << where;
+            ASSERT_EQ(knot.component_count, static_cast<int>(records.size())) << where;
+            EXPECT_EQ(0, std::memcmp(knot.bead_positions, expect.data(), sizeof(Vec3) * expect.size())) << where;
+            EXPECT_EQ(0, std::memcmp(knot.next_bead, next.data(), sizeof(int) * next.size())) << where;
+            for (size_t k = 0; k < records.size(); k++) {
+                EXPECT_EQ(knot.component_table[k].first_bead, records[k].first_bead) << where;
+                EXPECT_EQ(knot.component_table[k].last_bead, records[k].last_bead) << where;
+                EXPECT_EQ(knot.component_table[k].closed, records[k].closed) << where;
+            }
+            EXPECT_EQ(params.nbeads, knot.bead_count) << where;
+        }
 }
 
 TEST_F(BeadOperations, RefineMessagesLeaveTheKnotUnchanged) {

@@ -23,16 +23,19 @@ class CollisionScreen : public HeadlessRelaxation {
     void TearDown() override {
         set_parallel_threads(0);
         block_pairs_up_to = kDefaultBlockPairs;
+        for (int& f : self_avoid_flags) f = 1;
         HeadlessRelaxation::TearDown();
     }
 };
 
-// A (2, 3) torus knot of n beads with mean edge about `edge`, shifted by `offset`.
-TestComponent trefoil(int n, double edge, Vec3 offset = Vec3{0, 0, 0}) {
+// A (2, 3) torus knot of n beads with mean edge about `edge`, shifted by `offset`; uneven beads
+// lie nine times closer on one side than on the other.
+TestComponent trefoil(int n, double edge, Vec3 offset = Vec3{0, 0, 0}, bool uneven = false) {
     TestComponent c;
     double len = 0;
     for (int k = 0; k < n; k++) {
-        double t = 2 * M_PI * k / n;
+        double u = 2 * M_PI * k / n;
+        double t = uneven ? u + 0.8 * std::sin(u) : u;
         double r = 2 + std::cos(3 * t);
         c.beads.push_back(Vec3{r * std::cos(2 * t), r * std::sin(2 * t), -std::sin(3 * t)});
     }
@@ -81,13 +84,22 @@ struct ScreenCase {
     double max_dr;
     bool second;       // an open chain threaded close beside the knot
     bool expect_refusals;
+    bool uneven = false;  // beads crowded on one side of the knot, spread on the other
+    int own_avoid = 1;    // self_avoid_flags[0]: 0 lets the knot pass through itself
+    bool left_to_moves = false; // some tests crowded enough to be left to the moves
 };
 
+// Edges below `close` (0.12) crowd so many segments around each test that they are left to the
+// moves instead of listed.
 const ScreenCase kScreenCases[] = {
     {"relaxed spacing", 0.4, 0.1, false, false},
     {"crowded, moves refused", 0.13, 0.1, true, true},
     {"large steps", 0.3, 0.2, true, false},
     {"no reach", 0.3, 0.0, false, false},
+    {"edges below close", 0.05, 0.1, true, true},
+    {"edges far below close", 0.008, 0.1, true, true, false, 1, true},
+    {"uneven, partly below close", 0.03, 0.1, true, true, true, 1, true},
+    {"crowded, passing through itself", 0.008, 0.1, true, true, false, 0, true},
 };
 
 TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
@@ -97,13 +109,14 @@ TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
             const int threads = way % 2 ? 6 : 1;
             set_parallel_threads(threads);
             block_pairs_up_to = way < 2 ? kDefaultBlockPairs : 0;
-            std::vector<TestComponent> comps{trefoil(900, c.edge)};
+            std::vector<TestComponent> comps{trefoil(900, c.edge, Vec3{0, 0, 0}, c.uneven)};
             if (c.second) {
-                TestComponent open = trefoil(300, c.edge, Vec3{0.05, 0.1, 0.12});
+                TestComponent open = trefoil(300, c.edge, Vec3{0.05, 0.1, 0.12}, c.uneven);
                 open.closed = false;
                 comps.push_back(open);
             }
             build_test_knot(comps);
+            self_avoid_flags[0] = c.own_avoid;
             params.max_dr = c.max_dr;
             params.charge = 40;  // strong repulsion: the beads push hard against the clearance
             collision_mode = kCollisionFast;
@@ -121,6 +134,7 @@ TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
             if (c.expect_refusals) {
                 EXPECT_GT(plain_refused, 0) << c.name;
             }
+            EXPECT_EQ(screening_left_tests_to_moves(), c.left_to_moves) << c.name << ", " << search;
         }
     }
 }

@@ -1063,25 +1063,51 @@ TEST_F(CrossingTest, AKnotChangedBetweenTheCheckAndTheFindIsSearchedAfresh) {
         {"beads are added", [] { construct_torus_knot("", 2, 7, 140, 3, 0.0, 0.0, 0.0, 0.0); }, 7},
         {"the projection is x", [] { set_xing_projection_index(kXingX); }, -1},
     };
-    for (const Case& c : cases) {
-        params.verbose = 0;
-        torus(2, 5, 100);
-        set_xing_projection_index(kXingZ);
-        ASSERT_TRUE(check_knot_for_crossings()) << c.name;
-        c.change();
-        int found = find_crossings();
-        int writhe_found = crossing_list_writhe();
-        free_crossing_list();
-        // The reference: the same knot searched with nothing kept (the find above used up the check).
-        int fresh = find_crossings();
-        int writhe_fresh = crossing_list_writhe();
-        free_crossing_list();
-        EXPECT_EQ(found, fresh) << c.name;
-        EXPECT_EQ(writhe_found, writhe_fresh) << c.name;
-        if (c.expected >= 0) {
-            EXPECT_EQ(found, c.expected) << c.name;
+    // A second check (homfly and id check, then their scripts run the homfly command, which
+    // checks again) between the change and the find, or before the change.
+    enum { kOnce, kAgainAfter, kAgainBefore };
+    for (int again : {kOnce, kAgainAfter, kAgainBefore}) {
+        for (const Case& c : cases) {
+            params.verbose = 0;
+            torus(2, 5, 100);
+            set_xing_projection_index(kXingZ);
+            ASSERT_TRUE(check_knot_for_crossings()) << c.name;
+            if (again == kAgainBefore) {
+                ASSERT_TRUE(check_knot_for_crossings()) << c.name;
+            }
+            c.change();
+            if (again == kAgainAfter && !check_knot_for_crossings()) {
+                EXPECT_STREQ(c.name, "the component opens");
+                continue;
+            }
+            int found = find_crossings();
+            int writhe_found = crossing_list_writhe();
+            free_crossing_list();
+            // The reference: the same knot searched with nothing kept (the find above used up the check).
+            int fresh = find_crossings();
+            int writhe_fresh = crossing_list_writhe();
+            free_crossing_list();
+            EXPECT_EQ(found, fresh) << c.name;
+            EXPECT_EQ(writhe_found, writhe_fresh) << c.name;
+            if (c.expected >= 0) {
+                EXPECT_EQ(found, c.expected) << c.name;
+            }
+            set_xing_projection_index(kXingZ);
         }
+    }
+}
+
+// A check, a second check of the same knot and the find make one search between them.
+TEST_F(CrossingTest, ChecksAndTheFindOfOneKnotSearchOnce) {
+    for (int beads : {100, 5000}) {
+        torus(2, 3, beads);
         set_xing_projection_index(kXingZ);
+        const long before = crossing_pair_searches_made();
+        ASSERT_TRUE(check_knot_for_crossings());
+        ASSERT_TRUE(check_knot_for_crossings());
+        EXPECT_EQ(find_crossings(), 3);
+        free_crossing_list();
+        EXPECT_EQ(crossing_pair_searches_made() - before, 1) << beads;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -345,6 +347,67 @@ TEST_F(MeasureTest, ThicknessAgreesWithBruteForce) {
         if (b.separation < brute) brute = b.separation;
     });
     EXPECT_EQ(t, brute);
+}
+
+// A random walk of n unit steps (crumpled, closing with one long edge), shifted by dx.
+TestComponent crumpled(int n, unsigned seed, bool closed, double dx = 0) {
+    sRand(seed);
+    TestComponent c;
+    c.closed = closed;
+    Vec3 p{dx, 0, 0};
+    for (int k = 0; k < n; k++) {
+        c.points.push_back(p);
+        Vec3 u;
+        random_unit_vector(&u);
+        p = Vec3{p.x + u.x, p.y + u.y, p.z + u.z};
+    }
+    return c;
+}
+
+// Beads on a square lattice (a grid of straight strands one unit apart): many pairs at exactly
+// the least distance, so the pair kept shows the order of the search.
+TestComponent lattice_strand(int rows, int per_row) {
+    TestComponent c;
+    for (int r = 0; r < rows; r++)
+        for (int k = 0; k < per_row; k++) c.points.push_back(Vec3{r % 2 ? per_row - 1.0 - k : 1.0 * k, 1.0 * r, 0});
+    c.closed = false;
+    return c;
+}
+
+// The grid search gives the all-pairs search's separation, pair and points to the last bit, on
+// knots and links crumpled and smooth, sparse and refined, with ties and with a long closing edge.
+TEST_F(MeasureTest, GridThicknessIsTheAllPairsThickness) {
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+    } cases[] = {
+        {"crumpled closed walk", [] { build_test_knot({crumpled(3000, 7, true)}); }},
+        {"crumpled open walks, linked", [] { build_test_knot({crumpled(1500, 8, false), crumpled(1500, 9, true, 2)}); }},
+        {"torus knot, 600 beads", [this] { torus(2, 5, 600); }},
+        {"torus knot, 6000 beads", [this] { torus(3, 4, 6000); }},
+        {"torus knot, 4000 beads", [this] { torus(2, 3, 4000); }},
+        {"lattice of strands, ties", [] { build_test_knot({lattice_strand(30, 40)}); }},
+        {"two torus knots side by side",
+         [this] {
+             torus(2, 3, 1200);
+             std::vector<Vec3> a(knot.bead_positions, knot.bead_positions + knot.bead_count), b = a;
+             for (Vec3& v : b) v.x += 5.5;
+             build_test_knot({{a, true}, {b, true}});
+         }},
+    };
+    for (const Case& c : cases) {
+        c.build();
+        const double grid = knot_thickness();
+        const ThicknessBest from_grid = thickness_best;
+        const double pairs = all_pairs_knot_thickness();
+        const ThicknessBest& p = thickness_best;
+        EXPECT_EQ(grid, pairs) << c.name;
+        EXPECT_LT(grid, 1e18) << c.name;
+        EXPECT_EQ(from_grid.first, p.first) << c.name;
+        EXPECT_EQ(from_grid.second, p.second) << c.name;
+        EXPECT_EQ(0, std::memcmp(&from_grid.on_first, &p.on_first, sizeof(Vec3))) << c.name;
+        EXPECT_EQ(0, std::memcmp(&from_grid.on_second, &p.on_second, sizeof(Vec3))) << c.name;
+    }
 }
 
 TEST_F(MeasureTest, SetcylMakesTheTubesTouch) {

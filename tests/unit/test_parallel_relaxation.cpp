@@ -16,7 +16,7 @@
 #include "dynamics/energy.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
-#include "dynamics/segment_distance.h"
+#include "core/segment_distance.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"

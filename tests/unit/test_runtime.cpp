@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,39 @@ TEST(Percentage, Table) {
         Captured c;
         print_percentage(r.part, r.total);
         EXPECT_EQ(c.text(), r.text) << r.part << "/" << r.total;
+    }
+}
+
+// Without the quiet start: a percentage at each step (the interval 0), the line ended once, and
+// the steps taken on the pool's threads counted but printed only by the meter's own thread.
+TEST(Percentage, ProgressMeterPrintsOnItsOwnThreadOnly) {
+    {
+        Captured c;
+        {
+            ProgressMeter meter(4, 0, 0);
+            for (int k = 0; k < 4; k++) meter.advance();
+            meter.finish();
+            meter.advance();
+        }
+        EXPECT_EQ(c.text(), "- 25% \t- 50% \t- 75% \t- 100% \t\n");
+    }
+    {
+        Captured c;
+        {
+            ProgressMeter meter(3, 0, 0);
+            std::thread other([&] { meter.advance(2); });
+            other.join();
+            meter.advance();
+        }
+        EXPECT_EQ(c.text(), "- 100% \t\n");
+    }
+    {
+        Captured c;
+        {
+            ProgressMeter meter(3);  // quick: nothing at all
+            for (int k = 0; k < 3; k++) meter.advance();
+        }
+        EXPECT_EQ(c.text(), "");
     }
 }
 

@@ -1,0 +1,97 @@
+// How the costs grow: each measured at two sizes 10x apart on one core, its exponent
+// d log t / d log N printed (1 is linear; the best known method's own is given beside each):
+// the collision test of a step on a knot refined below `close` (springs only, so the step is the
+// test and the moves; linear), the crossing search of T(2, 101) (N log N), the thickness grid on
+// a globule (linear where the strands lie as far apart as the beads) and refine nbeads's memory
+// (linear). ted and the Gauss integrals are sums over all pairs, 2 by their nature.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "bench_shapes.h"
+#include "core/parallel.h"
+#include "core/parameters.h"
+#include "dynamics/forces.h"
+#include "dynamics/relax.h"
+#include "invariants/crossings.h"
+#include "invariants/measures.h"
+#include "model/knot_arrays.h"
+
+namespace {
+
+double seconds_of(const std::function<void()>& fn) {
+    auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The best of three runs at each size; set_up(n) makes the input, run() is timed.
+void exponent(benchmark::State& state, int small, const std::function<void(int)>& set_up,
+              const std::function<void()>& run) {
+    set_parallel_threads(1);
+    double t[2] = {0, 0};
+    const int n[2] = {small, 10 * small};
+    for (auto _ : state)
+        for (int k = 0; k < 2; k++) {
+            set_up(n[k]);
+            for (int round = 0; round < 3; round++) {
+                const double s = seconds_of(run);
+                t[k] = round == 0 || s < t[k] ? s : t[k];
+            }
+        }
+    set_parallel_threads(0);
+    state.counters["small_ms"] = 1e3 * t[0];
+    state.counters["large_ms"] = 1e3 * t[1];
+    state.counters["exponent"] = std::log(t[1] / t[0]) / std::log(10.0);
+}
+
+// T(2, 101) scaled so that its mean edge is a tenth of close: every move of the step is refused.
+void refined_torus(int n) {
+    make_torus(n);
+    set_default_parameters();
+    reset_dynamics_parameters();
+    graphics_enabled = 0;
+    params.elecforce = 0;
+    double length = 0;
+    for (int b = 0; b < knot.bead_count; b++) {
+        const Vec3& p = knot.bead_positions[b];
+        const Vec3& q = knot.bead_positions[knot.next_bead[b]];
+        length += std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+    }
+    const double s = 0.1 * params.close * knot.bead_count / length;
+    for (int b = 0; b < knot.bead_count; b++) {
+        Vec3& p = knot.bead_positions[b];
+        p = Vec3{p.x * s, p.y * s, p.z * s};
+    }
+    collision_mode = kCollisionFast;
+    params.ittarget = 2000000000;
+}
+
+void BM_ExponentCollisionTestBelowClose(benchmark::State& state) {
+    exponent(state, 20000, refined_torus, [] { run_relaxation_batch(1); });
+}
+BENCHMARK(BM_ExponentCollisionTestBelowClose)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ExponentCrossingSearch(benchmark::State& state) {
+    exponent(
+        state, 100000,
+        [](int n) {
+            make_torus(n);
+            params.mxbx = 2 * n;
+        },
+        [] {
+            benchmark::DoNotOptimize(find_crossings());
+            free_crossing_list();
+        });
+}
+BENCHMARK(BM_ExponentCrossingSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ExponentThicknessGrid(benchmark::State& state) {
+    exponent(state, 20000, make_globule, [] { benchmark::DoNotOptimize(knot_thickness()); });
+}
+BENCHMARK(BM_ExponentThicknessGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
