@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/interrupt_check.h"
 #include "invariants/crossing_engine.h"
 #include "invariants/crossings.h"
 #include "model/knot_arrays.h"
@@ -319,13 +320,20 @@ void check_move(const GaussDiagram&, const char*) {}
 
 }  // namespace
 
-int simplify_gauss_diagram(GaussDiagram* d) {
+int simplify_gauss_diagram(GaussDiagram* d, bool* interrupted) {
+    if (interrupted) *interrupted = false;
     // A code that is no diagram (a degenerate projection) has no faces to read moves off: it is
     // left as it is, for the polynomial program to refuse.
     if (!gauss_diagram_is_planar(*d)) return gauss_crossing_count(*d);
     uint64_t state = 0x9E3779B97F4A7C15ull;
     for (;;) {
-        while (reduce_once(d)) check_move(*d, "first or second");
+        while (reduce_once(d)) {
+            check_move(*d, "first or second");
+            if (long_loop_interrupted()) {
+                if (interrupted) *interrupted = true;
+                return gauss_crossing_count(*d);
+            }
+        }
         const int n = gauss_crossing_count(*d);
         if (n == 0) return 0;
         // No kink and no bigon: walk through III moves, which keep the count, until one appears
@@ -337,6 +345,10 @@ int simplify_gauss_diagram(GaussDiagram* d) {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
             slide(d, triangles[(state >> 33) % triangles.size()]);
             check_move(*d, "third");
+            if (long_loop_interrupted()) {
+                if (interrupted) *interrupted = true;
+                return n;
+            }
             found = reducible(*d);
         }
         if (!found) return n;

@@ -36,8 +36,9 @@ int gauss_crossing_count(const GaussDiagram& d);
 // close a curve with parts of the diagram on both sides, where the move changes the knot. A face
 // or kink may hold split parts of the diagram; they cross nothing there, so they are moved off in
 // space and the move stays an isotopy. A code that is no diagram in the plane is left unchanged.
-// The search is deterministic (its own generator).
-int simplify_gauss_diagram(GaussDiagram* d);
+// The search is deterministic (its own generator). An interrupt stops it (interrupted is set) with
+// the diagram of the moves made so far, which is still the same link.
+int simplify_gauss_diagram(GaussDiagram* d, bool* interrupted = nullptr);
 
 // True when the signed code is that of a diagram in the plane (V - E + F = 2 for every connected
 // part of the map its crossing signs give).
