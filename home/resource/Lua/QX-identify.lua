@@ -1,7 +1,9 @@
--- The id command's script: names the current knot from the knot table by its HOMFLY-PT
--- polynomial. poly.txt (in the resource folder, made from the table files by
--- scripts/make_knot_polynomials.py) keys each polynomial, as the homfly command prints it with
--- single blanks, to the table names that have it; a name with '*' is a mirror image.
+-- The id command's script: names the current knot or link from the knot table by its HOMFLY-PT
+-- polynomial. poly.txt (in the resource folder, made from the table files and checked against
+-- Regina by scripts/make_knot_polynomials.py) keys each polynomial, as the homfly command prints it
+-- with single blanks, to the names that have it: '*' marks the mirror image of the table's knot,
+-- a link is keyed in every orientation of its components, and where the polynomial cannot decide
+-- (a connected sum with the same polynomial, a chiral knot with its mirror's) the names say so.
 -- The polynomial as the homfly command prints it, or nil and the reports the command made in its
 -- place (a refusal of the HOMFLY program, a diagram too large for it), which are shown as they are.
 local function polynomial_now()
@@ -39,7 +41,14 @@ local function names_of(key)
   return found
 end
 
+-- "link" for more than one component, as the info command counts them.
+local function knot_or_link()
+  local first = lcaptureQX("info")
+  return first and (tonumber(first[1]) or 1) > 1 and "link" or "knot"
+end
+
 local key, reports = polynomial_now()
+local what = knot_or_link()
 if not key then
   for _, text in ipairs(reports) do echoQX(" *** " .. text) end
   echoQX(" *** could not compute the HOMFLY-PT polynomial, so the knot is not identified")
@@ -48,8 +57,8 @@ elseif key == "" then
 else
   local names = names_of(key)
   if names and #names > 0 then
-    echoQX("knot is " .. table.concat(names, " or "))
+    echoQX(what .. " is " .. table.concat(names, " or "))
   else
-    echoQX("knot is not in the table (HOMFLY-PT " .. key .. ")")
+    echoQX(what .. " is not in the table (HOMFLY-PT " .. key .. ")")
   end
 end
