@@ -130,7 +130,10 @@ int start_program(int argc, char** argv) {
 
     allocate_beads(20000, 1);
     allocate_components(1022, 1);
-    if (command_exists("colour")) execute_command_line("colour init");
+    if (command_exists("colour")) {
+        EchoSuspended own_line;
+        execute_command_line("colour init");
+    }
     init_default_draw_hooks();
 
     if (!graphics_enabled) {
@@ -145,18 +148,21 @@ int start_program(int argc, char** argv) {
 
     if (!find_Quixoran_home()) exit_program(1);
     remove_stale_outputs_everywhere();  // what a killed run left beside the files it was writing
-    init_psout_options();
+    {
+        EchoSuspended own_lines;
+        init_psout_options();
+    }
     reset_field_lines();
     keep_running = 1;
     load_preferences();
 
     // The start-up scripts run quietly: no drawing and no echo of their lines.
-    int saved_echo = echo_commands;
-    params.Drawing = 0;
-    echo_commands = 0;
-    read_startup_scripts(home_env);
-    params.Drawing = 1;
-    echo_commands = saved_echo;
+    {
+        EchoSuspended startup_lines;
+        params.Drawing = 0;
+        read_startup_scripts(home_env);
+        params.Drawing = 1;
+    }
 
     print_startup_banner();
     open_graphics_windows();

@@ -55,6 +55,15 @@ struct ExecutorHooks {
 void install_executor_hooks(const ExecutorHooks& hooks);
 const ExecutorHooks& executor_hooks();
 extern int echo_commands;
+// Lines the program runs for its own work (start-up settings, its helper scripts, the lines whose
+// output a script captures) are not the user's: none is echoed while one of these lives.
+struct EchoSuspended {
+    int saved = echo_commands;
+    EchoSuspended() { echo_commands = 0; }
+    ~EchoSuspended() { echo_commands = saved; }
+    EchoSuspended(const EchoSuspended&) = delete;
+    EchoSuspended& operator=(const EchoSuspended&) = delete;
+};
 extern int non_ascii_line_count;
 extern int repeat_enabled;
 

@@ -30,6 +30,7 @@ std::vector<std::string> captured_lines(const std::string& command) {
     CaptureBuffer buffer;
     {
         LineModeSuspended suspended;
+        EchoSuspended not_typed;  // the line itself is no output of the command
         push_capture_buffer(&buffer);
         execute_command_line(command.c_str());
         pop_capture_buffer();

@@ -567,11 +567,12 @@ void load_knot_polynomials() {
 }
 
 void identify_knot() {
-    if (!check_knot_for_crossings()) return;
+    if (!check_knot_for_crossings(kMostRawHomflyCrossings)) return;
     if (!invariant_scripts_available()) {
         report_message("!identification needs the Lua scripts, which are not available here");
         return;
     }
+    EchoSuspended script_lines;
     if (run_invariant_script("zovaruSettings", "zovaru")) run_invariant_script("QX-identify", "zovaru");
 }
 

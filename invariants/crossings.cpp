@@ -303,7 +303,7 @@ static int crossings_for_check() {
     return n;
 }
 
-bool check_knot_for_crossings() {
+bool check_knot_for_crossings(int most_crossings) {
     if (knot.component_count == 0) {
         report_message("!nothing loaded");
         return false;
@@ -325,7 +325,7 @@ bool check_knot_for_crossings() {
         }
     }
     int along_z = crossings_for_check();
-    if (along_z >= 334) {
+    if (along_z > most_crossings) {
         report_formatted_int("!too many crossings (%d)", along_z);
         return false;
     }

@@ -44,8 +44,9 @@ void set_xing_projection_index(int index);
 // ---- The crossing list ----
 
 // The checks every crossing search makes first: something loaded, at most `mxbx` beads, every
-// component closed (while required) with at least three beads, fewer than 334 crossings along z.
-bool check_knot_for_crossings();
+// component closed (while required) with at least three beads, at most most_crossings crossings
+// along z (333 unless the caller's own work bounds the diagram after simplifying it).
+bool check_knot_for_crossings(int most_crossings = 333);
 // Builds the crossing list for the current projection; returns the number of crossings.
 int find_crossings();
 // The same search with a pair rule and a linking matrix: with intercomponent_only, only pairs of

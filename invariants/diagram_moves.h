@@ -30,11 +30,19 @@ int gauss_crossing_count(const GaussDiagram& d);
 // III moves finds no position where one of them does; returns the crossings left. Every move is
 // one of the plane: I removes a crossing whose passages follow each other (a kink), II removes
 // two crossings of opposite sign whose over passages follow each other on one strand and under
-// passages on another (a bigon), III slides a strand that passes over (or under) both others
-// across the triangle they bound, swapping the order of the passages on all three. A kink or
-// bigon may enclose other parts of the diagram; they cross nothing there, so they are split off
-// in space and the move stays an isotopy. The search is deterministic (its own generator).
-int simplify_gauss_diagram(GaussDiagram* d);
+// passages on another, III slides a strand that passes over both others across the triangle they
+// bound, swapping the order of the passages on all three. A bigon or triangle is used only when
+// its arcs bound a face of the diagram's map: arcs that merely meet at the same crossings can
+// close a curve with parts of the diagram on both sides, where the move changes the knot. A face
+// or kink may hold split parts of the diagram; they cross nothing there, so they are moved off in
+// space and the move stays an isotopy. A code that is no diagram in the plane is left unchanged.
+// The search is deterministic (its own generator). An interrupt stops it (interrupted is set) with
+// the diagram of the moves made so far, which is still the same link.
+int simplify_gauss_diagram(GaussDiagram* d, bool* interrupted = nullptr);
+
+// True when the signed code is that of a diagram in the plane (V - E + F = 2 for every connected
+// part of the map its crossing signs give).
+bool gauss_diagram_is_planar(const GaussDiagram& d);
 
 // Renumbers the live crossings 0, 1, ... in order of first passage and drops the removed ones.
 void compact_gauss_diagram(GaussDiagram* d);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -83,7 +84,9 @@ void print_unknot() {
     }
 }
 
-// Runs the program on the crossing file and prints its reply. False when nothing could be run.
+// Runs the program on the crossing file and prints its reply. A program that explains itself
+// (on either output) and ends with a failure status refused the diagram, and its words are
+// reported as they stand; only one that died, or ended without a word, may have crashed.
 void run_homfly_program(const std::string& crossing_file) {
     std::string path = program_path();
     if (params.Debug) print_std_string("Trying command:\n" + path + " -stdin -quiet -qx < " + crossing_file + "\n");
@@ -101,7 +104,7 @@ void run_homfly_program(const std::string& crossing_file) {
         return;
     }
     ChildProcess child;
-    bool started = start_child_reading_output({path, "-stdin", "-quiet", "-qx"}, &child, input);
+    bool started = start_child_reading_output({path, "-stdin", "-quiet", "-qx"}, &child, input, true);
     close(input);
     if (!started) {
         report_message("!can't open pipe!");
@@ -109,9 +112,25 @@ void run_homfly_program(const std::string& crossing_file) {
     }
     std::string line;
     ChildLineResult got = read_child_line(&child, kFirstLineLimit, kReplySilenceSeconds, &line);
-    if (got != kChildLine || line.compare(0, 8, "The poly") != 0) {
-        homfly_crash_cleanup();
+    if (got == kChildSilent) {
         finish_child(&child, true, 0.0);
+        report_formatted_int("!the HOMFLY program gave no answer within %d seconds", static_cast<int>(kReplySilenceSeconds));
+        return;
+    }
+    if (got != kChildLine || line.compare(0, 8, "The poly") != 0) {
+        std::string said = got == kChildLine ? line : "";
+        std::string more;
+        while (said.size() < kFirstLineLimit * 4 && read_child_line(&child, kFirstLineLimit, 5.0, &more) == kChildLine)
+            said += more;
+        const int status = finish_child(&child, false, 2.0);
+        said = trim_string(said, " \t\r\n");
+        for (char& c : said)
+            if (c == '\n' || c == '\r') c = ' ';
+        // A status from 128 up is a shell's word for a program killed by a signal.
+        if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) < 128 && !said.empty())
+            report_formatted_string("!%s", said.c_str());
+        else
+            homfly_crash_cleanup();
         return;
     }
     if (output_format == kMathematica) print_text("CForm [Factor [");
@@ -159,10 +178,14 @@ void compute_polynomial(const char* word1, int count) {
         f = nullptr;
         if (!written) return;
     }
-    const int crossings = simplify_gauss_diagram(&diagram);
+    bool interrupted = false;
+    const int crossings = simplify_gauss_diagram(&diagram, &interrupted);
     compact_gauss_diagram(&diagram);
     if (params.Debug) print_format("%d crossings after simplification\n", crossings);
-    if (knot.component_count == 1 && crossings < 3) {
+    if (interrupted) {
+        if (f) std::fclose(f);
+        report_message("!HOMFLY-PT interrupted");
+    } else if (knot.component_count == 1 && crossings < 3) {
         if (f) std::fclose(f);
         if (params.Debug) print_text("Knot is the unknot, not calling homfly calc.\n");
         print_unknot();
@@ -273,12 +296,13 @@ void homfly_command(const char* word1, const char* word2, const char* word3, int
         print_text("using legacy HOMFLY calculation\n");
         return;
     }
-    if (!check_knot_for_crossings()) return;
+    if (!check_knot_for_crossings(kMostRawHomflyCrossings)) return;
     // The scripts read the command's words from their table `arg`; where Lua may not run (secure
     // mode) the outside program's path gives its own refusal.
     if (!legacy && invariant_scripts_available()) {
         const char* words[3] = {word1, word2 ? word2 : "", word3 ? word3 : ""};
         set_invariant_script_words("zovaru", words, count < 0 ? 0 : count > 3 ? 3 : count);
+        EchoSuspended script_lines;
         if (!run_invariant_script("zovaruSettings", "zovaru")) return;
         const char* script = "QX-flypmoth";
         if (std::strcmp(word1, "az") == 0) script = "QX-flypmoth-az";

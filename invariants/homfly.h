@@ -5,6 +5,10 @@
 #pragma once
 #include <cstdio>
 
+// The raw projection may have many more crossings than the simplified diagram the HOMFLY program
+// is handed (which has its own limit); this bounds only the simplification's time (seconds).
+constexpr int kMostRawHomflyCrossings = 1000;
+
 void homfly_command(const char* word1, const char* word2, const char* word3, int count);
 // The option form: reset, push, pop, fixed, mathematica, oneline, local, savebad.
 void homfly_options(const char* word, const char* second, int count);

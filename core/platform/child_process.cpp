@@ -14,7 +14,8 @@
 
 extern char** environ;
 
-bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child, int input_fd) {
+bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child, int input_fd,
+                                bool merge_errors) {
     *child = ChildProcess();
     if (argv.empty()) return false;
     int fds[2];
@@ -27,6 +28,7 @@ bool start_child_reading_output(const std::vector<std::string>& argv, ChildProce
     if (input_fd >= 0) posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
     else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (merge_errors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     // The child starts with default signal handling and an empty mask, whatever this program set.
     sigset_t defaults, empty;
     sigemptyset(&defaults);

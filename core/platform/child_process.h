@@ -16,8 +16,10 @@ struct ChildProcess {
 
 // Starts argv[0] (a path: relative ones are taken from the working directory) with the argument
 // vector. Its standard input is input_fd when one is given (the caller keeps and closes it),
-// else /dev/null. Returns false when the pipe or the process could not be made.
-bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child, int input_fd = -1);
+// else /dev/null; with merge_errors its standard error goes into the same pipe (a program that
+// explains a refusal there). Returns false when the pipe or the process could not be made.
+bool start_child_reading_output(const std::vector<std::string>& argv, ChildProcess* child, int input_fd = -1,
+                                bool merge_errors = false);
 
 enum ChildLineResult { kChildLine = 1, kChildEnd = 0, kChildSilent = -1 };
 

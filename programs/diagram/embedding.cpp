@@ -16,6 +16,8 @@ namespace diagram {
 
 namespace {
 
+constexpr int kMostDrawnLevel = 24;
+
 struct Graph {
     std::vector<std::vector<int>> adjacent;
     int add_vertex() {
@@ -106,11 +108,40 @@ double distance_to_segment(double px, double py, double ax, double ay, double bx
     return std::sqrt(qx * qx + qy * qy);
 }
 
+// The polyline with `extra` more points, each on one of its pieces, the longest pieces first cut
+// into equal parts (so the points run evenly along the arc).
+std::vector<Point3> with_points_added(const std::vector<Point3>& arc, int extra) {
+    const size_t pieces = arc.size() - 1;
+    std::vector<double> length(pieces);
+    for (size_t k = 0; k < pieces; k++) length[k] = std::hypot(arc[k + 1].x - arc[k].x, arc[k + 1].y - arc[k].y);
+    std::vector<int> cuts(pieces, 1);  // parts of each piece
+    for (int added = 0; added < extra; added++) {
+        size_t best = 0;
+        for (size_t k = 1; k < pieces; k++)
+            if (length[k] / cuts[k] > length[best] / cuts[best]) best = k;
+        cuts[best]++;
+    }
+    std::vector<Point3> out;
+    for (size_t k = 0; k < pieces; k++)
+        for (int j = 0; j < cuts[k]; j++) {
+            const double t = static_cast<double>(j) / cuts[k];
+            out.push_back(Point3{arc[k].x + t * (arc[k + 1].x - arc[k].x), arc[k].y + t * (arc[k + 1].y - arc[k].y), 0});
+        }
+    out.push_back(arc.back());
+    return out;
+}
+
 }  // namespace
 
 bool embed_diagram(const PlanarDiagram& d, int level, Polygon* polygon, std::string* error) {
     const int n = static_cast<int>(d.crossings.size());
     level = std::max(level, 2);
+    // A barycentric drawing crowds its vertices exponentially towards the middle of long paths:
+    // past a few dozen points an edge, neighbours of a double differ in their last bits and the
+    // drawing touches itself. Higher levels draw at this one and set the further points on the
+    // straight pieces of each arc, which leaves the curve, its crossings and its heights as they are.
+    const int requested = level;
+    level = std::min(level, kMostDrawnLevel);
     Graph g;
     std::vector<int> vertex_of_crossing(static_cast<size_t>(n));
     for (int c = 0; c < n; c++) vertex_of_crossing[static_cast<size_t>(c)] = g.add_vertex();
@@ -264,6 +295,7 @@ bool embed_diagram(const PlanarDiagram& d, int level, Polygon* polygon, std::str
             arc.push_back(cut_point(ed.tail, ed.tail_slot));
             for (int v : inner[static_cast<size_t>(e)]) arc.push_back(Point3{x[static_cast<size_t>(v)], y[static_cast<size_t>(v)], 0});
             arc.push_back(cut_point(ed.head, ed.head_slot));
+            if (requested > level) arc = with_points_added(arc, requested - level);
             double z0 = ed.tail_slot == 2 ? -h : h, z1 = ed.head_slot == 0 ? -h : h;
             std::vector<double> along(arc.size(), 0);
             for (size_t k = 1; k < arc.size(); k++)

@@ -2,7 +2,8 @@
 """The diagram constructor against Regina, which serves only as the oracle here.
 
 For every prime knot to 9 crossings of Regina's knot census, the first knots of each census folder
-of 10 to 14 crossings, three composite codes, and the Hopf, Whitehead and Borromean links as PD codes, the knot that the
+of 10 to 14 crossings, three composite codes, and the Hopf, Whitehead and Borromean links as PD codes, and
+knots and links drawn at both ends of the range of LEVEL (2 and 64 points inside each edge), the knot that the
 program builds must have the HOMFLY-PT polynomial Regina computes for the code (which also fixes
 its chirality), at least as many crossings in the z projection as the code has, and a positive
 minimum distance between its segments.
@@ -142,6 +143,17 @@ def main():
         labels = " ".join(re.findall(r"-?\d+", str(link.pd())))
         line = "construct diagram-%s %d 0 2 pd %s" % (ARCH, KEY, labels)
         cases.append((name, line, parse_polynomial(str(link.homflyLM())), link.size()))
+    # The ends of the range of LEVEL (points inside each edge of the drawing), knots and links.
+    knots = [(name, link) for name, link in census_links() if link.size() in (3, 4, 7, 10)][::3][:6]
+    for level in (2, 64):
+        for name, link in knots:
+            cases.append(("%s at level %d" % (name, level), "diagram refine %d;diagram %s" % (level, link.dt(False)),
+                          parse_polynomial(str(link.homflyLM())), link.size()))
+        for name, link in (("Whitehead link", regina.ExampleLink.whitehead()),
+                           ("Borromean rings", regina.ExampleLink.borromean())):
+            labels = " ".join(re.findall(r"-?\d+", str(link.pd())))
+            line = "construct diagram-%s %d 0 %d pd %s" % (ARCH, KEY, level, labels)
+            cases.append(("%s at level %d" % (name, level), line, parse_polynomial(str(link.homflyLM())), link.size()))
 
     script = ["verbose = 0"]
     for i, (name, line, _, crossings) in enumerate(cases):

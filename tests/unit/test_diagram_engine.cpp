@@ -181,6 +181,21 @@ TEST(DiagramEngine, DrawingSeparatesTheStrandsAtEveryCrossing) {
     EXPECT_NEAR(highest, -lowest, 1e-12);
 }
 
+// Every level the constructor takes is drawn, the highest too, with its points inside each edge.
+TEST(DiagramEngine, EveryLevelIsDrawn) {
+    for (const std::vector<long>& code : {std::vector<long>{4, 6, 2}, std::vector<long>{4, 6, 8, 2},
+                                          std::vector<long>{4, 10, 14, 12, 2, 8, 6}}) {
+        PlanarDiagram d;
+        std::string error;
+        ASSERT_TRUE(diagram::diagram_from_dt(code, &d, &error)) << error;
+        for (int level : {2, 24, 25, 49, 64}) {
+            diagram::Polygon polygon;
+            ASSERT_EQ(draw_and_check(d, level, &polygon), "") << code.size() << " crossings at level " << level;
+            EXPECT_EQ(polygon.components[0].size(), 2 * code.size() * static_cast<size_t>(level + 2)) << level;
+        }
+    }
+}
+
 // ---- The program itself, as the construct command runs it.
 
 #if defined(__aarch64__) || defined(__arm64__)

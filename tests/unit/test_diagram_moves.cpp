@@ -1,6 +1,7 @@
 // Reidemeister simplification of signed Gauss code: diagrams whose reduced crossing counts are
-// known, and the moves keep the code a diagram (every live crossing passed once over, once under).
-// The third move is exercised by the random polygons of the Regina oracle test.
+// known, and the moves keep the code a diagram (every live crossing passed once over, once under,
+// and a diagram in the plane). The third move is exercised by the braid closures and random
+// polygons of the Regina oracle test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,13 +46,14 @@ const Case kCases[] = {
     {"unlink with a bigon", {1, -1}, {{1, 2}, {-1, -2}}, 0},
     {"Hopf link", {1, 1}, {{1, -2}, {-1, 2}}, 2},
     {"Hopf link with a bigon", {1, 1, 1, -1}, {{1, -2, 3, 4}, {-1, 2, -3, -4}}, 2},
-    // Two circles overlapping twice: the second bigon appears once the first is gone.
-    {"unlink with two bigons", {1, -1, 1, -1}, {{1, 2, -3, -4}, {3, 4, -2, -1}}, 0},
+    // Two ellipses crossing at four points, the first over at two of them and under at the others.
+    {"unlink with two bigons", {1, -1, -1, 1}, {{1, 2, -3, -4}, {-1, -2, 3, 4}}, 0},
 };
 
 TEST(DiagramMoves, ReducedCrossingCounts) {
     for (const Case& c : kCases) {
         GaussDiagram d = diagram(c.signs, c.components);
+        EXPECT_TRUE(gauss_diagram_is_planar(d)) << c.name;
         EXPECT_EQ(simplify_gauss_diagram(&d), c.crossings) << c.name;
         EXPECT_TRUE(well_formed(d)) << c.name;
         compact_gauss_diagram(&d);
@@ -61,3 +63,17 @@ TEST(DiagramMoves, ReducedCrossingCounts) {
 }
 
 }  // namespace
+
+// Codes that no diagram in the plane has (the second circle meets the first's crossings in an
+// order no two plane curves can have; a trefoil code with one sign flipped): nothing is moved.
+TEST(DiagramMoves, CodesOfNoPlaneDiagramAreLeftAlone) {
+    const Case bad[] = {
+        {"circles meeting out of order", {1, -1, 1, -1}, {{1, 2, -3, -4}, {3, 4, -2, -1}}, 4},
+        {"trefoil with a flipped sign", {1, 1, -1}, {{1, -2, 3, -1, 2, -3}}, 3},
+    };
+    for (const Case& c : bad) {
+        GaussDiagram d = diagram(c.signs, c.components);
+        EXPECT_FALSE(gauss_diagram_is_planar(d)) << c.name;
+        EXPECT_EQ(simplify_gauss_diagram(&d), c.crossings) << c.name;
+    }
+}
