@@ -48,7 +48,8 @@ class Run(Program):
 
 
 def par(run, name):
-    text = run.ask("par " + name, until=name + " = ")
+    # Waits for the program to be past the line: the value can come after its name.
+    text = run.ask("par " + name)
     m = re.search(re.escape(name) + r" = (\S+)", text)
     return m.group(1) if m else None
 
