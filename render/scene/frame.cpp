@@ -1,7 +1,7 @@
 // The view window's display callback and the display functions that repeat the scene. The frame
 // keeps no state between calls besides the consumed one-shot clear; everything it draws comes from
-// the scene function, render's own extras and, through the scene hooks, the overlays and drawers
-// of the layers above (each behind its own switch).
+// the scene function, render's own extras and the overlays and drawers of the layers above that
+// joined the scene passes (each behind its own switch).
 #include "render/scene/frame.h"
 
 #include <GL/freeglut.h>
@@ -16,7 +16,6 @@
 #include "render/scene/draw_knot.h"
 #include "render/scene/gl_state.h"
 #include "render/colour/materials.h"
-#include "render/scene/scene_hooks.h"
 #include "render/scene/scene_passes.h"
 #include "render/overlays/scene_extras.h"
 #include "render/tubes/smooth_tubes.h"
@@ -30,6 +29,7 @@ int symmetry_order = 1;
 int symmetry_mirror = 0;
 int clear_next_frame = 0;
 unsigned long frames_presented = 0;
+Subscribers<> view_frame_beginning;
 Vec3 affine_origin = {0, 0, 0}, affine_u = {0, 0, 0}, affine_v = {0, 0, 0};
 
 static void present_frame() {
@@ -48,7 +48,7 @@ void draw_view_window() {
         draw_everything_stereo();
         return;
     }
-    call_scene_hook(scene_hooks.procomp_map_channels);
+    view_frame_beginning.announce();
     if (!graphics_enabled) {
         // Only the draw hooks see the knot: the writers' output, nothing on screen.
         draw_knot();
@@ -72,7 +72,7 @@ void draw_view_window() {
 // The passes add up to a glow: the tube radius grows geometrically from 0.06 r0 to 3 r0.
 void draw_everything_glowing() {
     double r0 = params.cyl_rad;
-    call_scene_hook(scene_hooks.procomp_map_channels);
+    view_frame_beginning.announce();
     if (!graphics_enabled) {
         params.cyl_rad = r0;
         return;
@@ -92,7 +92,7 @@ void draw_everything_glowing() {
         }
     }
     glPopMatrix();
-    call_scene_hook(scene_hooks.draw_txt_overlay);
+    draw_scene_pass("text objects");
     present_frame();
     params.cyl_rad = r0;
 }

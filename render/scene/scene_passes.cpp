@@ -1,11 +1,12 @@
-// Owns the table of scene passes and the walk that draws it for one output. The passes of the
-// layers above render are reached through the scene hooks; each pass tests its own switch.
+// Owns the table of scene passes, the lists of drawers that joined them and the walk that draws
+// the table for one output. Render never names the layers above that draw in its passes.
 #include "render/scene/scene_passes.h"
 
 #include <GL/freeglut.h>
 #include <cstring>
 
 #include "core/parameters.h"
+#include "core/subscribers.h"
 #include "dna/dna_services.h"
 #include "model/view_matrix.h"
 #include "render/colour/materials.h"
@@ -13,7 +14,6 @@
 #include "render/overlays/scene_extras.h"
 #include "render/scene/display_settings.h"
 #include "render/scene/frame.h"
-#include "render/scene/scene_hooks.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool clip_plane_loaded = false;  // clip plane 0 was enabled by this walk and is
 // A camera flight sets the view itself; only the view window follows it.
 void view_transform_unless_flying() {
     glPushMatrix();
-    if (!(scene_hooks.camera_flying && scene_hooks.camera_flying())) apply_view_transform();
+    if (!(scene_view_set_elsewhere && scene_view_set_elsewhere())) apply_view_transform();
 }
 
 void view_transform() {
@@ -59,14 +59,7 @@ void silhouette() {
     if (silhouette_on) draw_silhouette_edges();
 }
 
-void viewport_overlays() { call_scene_hook(scene_hooks.draw_viewport_overlays); }
-void aggregation() { call_scene_hook(scene_hooks.draw_dla); }
-void selection_overlay() { call_scene_hook(scene_hooks.draw_selection_overlay); }
-void scenery() { call_scene_hook(scene_hooks.draw_scenery); }
-void blocks() { call_scene_hook(scene_hooks.draw_blocks); }
 void pop_view_transform() { glPopMatrix(); }
-void text_objects() { call_scene_hook(scene_hooks.draw_txt_overlay); }
-void view_strings() { call_scene_hook(scene_hooks.draw_view_strings); }
 
 // Stereo draws neither the clip plane nor the silhouette, viewport overlays and DNA hooks; tiles
 // are clipped like the view they enlarge but leave out its silhouette, viewport overlays, DNA
@@ -80,19 +73,35 @@ const ScenePass kPasses[] = {
     {"silhouette", kViewAndCapture, silhouette},
     {"DNA looping", kViewAndCapture, dna_looping_after},
     {"specials", kEveryOutput, draw_specials},
-    {"viewport overlays", kViewAndCapture, viewport_overlays},
-    {"aggregation", kViewAndCapture | kSceneStereo, aggregation},
-    {"selection overlay", kEveryOutput, selection_overlay},
-    {"scenery", kEveryOutput, scenery},
-    {"blocks", kEveryOutput, blocks},
+    {"viewport overlays", kViewAndCapture, nullptr},
+    {"aggregation", kViewAndCapture | kSceneStereo, nullptr},
+    {"selection overlay", kEveryOutput, nullptr},
+    {"scenery", kEveryOutput, nullptr},
+    {"blocks", kEveryOutput, nullptr},
     {"clip plane off", kViewAndCapture | kSceneTiles, clip_plane_off},
     {"view transform popped", kEveryOutput, pop_view_transform},
     {"information overlay", kEveryOutput, draw_info_overlay},
-    {"text objects", kEveryOutput, text_objects},
-    {"view strings", kViewAndCapture, view_strings},
+    {"text objects", kEveryOutput, nullptr},
+    {"view strings", kViewAndCapture, nullptr},
 };
 
+constexpr int kPassCount = static_cast<int>(sizeof kPasses / sizeof kPasses[0]);
+Subscribers<> joined[kPassCount];
+
+int pass_index(const char* name) {
+    for (int i = 0; i < kPassCount; i++)
+        if (std::strcmp(kPasses[i].name, name) == 0) return i;
+    return -1;
+}
+
+void draw_pass(int i) {
+    if (kPasses[i].draw) kPasses[i].draw();
+    joined[i].announce();
+}
+
 }  // namespace
+
+bool (*scene_view_set_elsewhere)() = nullptr;
 
 // The composition the camera's cache repeats.
 void apply_view_transform() {
@@ -103,19 +112,35 @@ void apply_view_transform() {
 }
 
 const ScenePass* scene_passes(int* count) {
-    *count = static_cast<int>(sizeof kPasses / sizeof kPasses[0]);
+    *count = kPassCount;
     return kPasses;
 }
 
 bool scene_pass_drawn_for(const char* name, SceneOutput output) {
-    for (const ScenePass& pass : kPasses)
-        if (std::strcmp(pass.name, name) == 0) return (pass.outputs & output) != 0;
-    return false;
+    int i = pass_index(name);
+    return i >= 0 && (kPasses[i].outputs & output) != 0;
 }
 
 void draw_scene_passes(SceneOutput output) {
-    for (const ScenePass& pass : kPasses)
-        if (pass.outputs & output) pass.draw();
+    for (int i = 0; i < kPassCount; i++)
+        if (kPasses[i].outputs & output) draw_pass(i);
+}
+
+bool join_scene_pass(const char* pass, void (*draw)()) {
+    int i = pass_index(pass);
+    if (i < 0) return false;
+    joined[i].join(draw);
+    return true;
+}
+
+void leave_scene_pass(const char* pass, void (*draw)()) {
+    int i = pass_index(pass);
+    if (i >= 0) joined[i].leave(draw);
+}
+
+void draw_scene_pass(const char* pass) {
+    int i = pass_index(pass);
+    if (i >= 0) draw_pass(i);
 }
 
 SceneOutput view_frame_output() { return capture_depth > 0 ? kSceneCapture : kSceneView; }

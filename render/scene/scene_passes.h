@@ -14,7 +14,8 @@ enum SceneOutput : unsigned {
 struct ScenePass {
     const char* name;
     unsigned outputs;  // the SceneOutput bits the pass is drawn for
-    void (*draw)();    // draws only what its own switch shows
+    void (*draw)();    // render's own drawing of the pass (null: only what joined it); it and
+                       // every joined drawer draw only what their own switches show
 };
 
 // The table, in drawing order; count receives its length.
@@ -27,6 +28,16 @@ void draw_scene_passes(SceneOutput output);
 
 // Pan, view rotation and scale on top of the camera, as every output applies them to the scene.
 void apply_view_transform();
+
+// The layers above draw in a pass by joining it by name when they register; the pass then calls
+// them after its own drawing, in the order they joined. False for a name not in the table.
+bool join_scene_pass(const char* pass, void (*draw)());
+void leave_scene_pass(const char* pass, void (*draw)());
+// One pass alone, for every output: the glowing frame's text objects, another view's scenery.
+void draw_scene_pass(const char* pass);
+// Set by the layer that flies the camera: while it returns true the flight has set the view, and
+// the view window leaves out its own view transform.
+extern bool (*scene_view_set_elsewhere)();
 
 // The output the view frame draws for: kSceneCapture while an image capture redraws the view.
 SceneOutput view_frame_output();
