@@ -19,6 +19,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/module_state.h"
 #include "model/knot_measures.h"
 #include "model/view_matrix.h"
 
@@ -570,3 +571,21 @@ bool FiniteResultGuard::keep_if_finite() {
     report_values_out_of_range();
     return false;
 }
+
+namespace {
+// The knot-wide flags of masses and tube values.
+struct KnotFlags {
+    int masses_enabled, rmass_jitter, multi_valued_cylinders;
+    unsigned char save_rmasses;
+};
+KnotFlags kept_flags;
+const bool flags_registered = register_module_state(
+    "knot flags",
+    [] { kept_flags = {masses_enabled, rmass_jitter, multi_valued_cylinders, save_rmasses}; },
+    [] {
+        masses_enabled = kept_flags.masses_enabled;
+        rmass_jitter = kept_flags.rmass_jitter;
+        multi_valued_cylinders = kept_flags.multi_valued_cylinders;
+        save_rmasses = kept_flags.save_rmasses;
+    });
+}  // namespace
