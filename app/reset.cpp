@@ -48,7 +48,7 @@
 
 namespace {
 
-void step(ResetStep s) { run_reset_step(s); }
+void step(ResetPlace place) { announce_reset_place(place); }
 
 void run_if_known(const char* line) {
     std::string word = line;
@@ -63,9 +63,7 @@ void reset_command(const char* word_in) {
     const char* w = word.c_str();
 
     // 1. Flags of the file reader and writer, the drawing code and the crossing finder.
-    step(RESET_FILE_FLAGS);
-    step(RESET_DRAWING_FLAGS);
-    step(RESET_CROSSING_FLAGS);
+    step(RESET_STEP_1);
 
     // 2.
     if (match_abbrev(w, "keepview")) {
@@ -78,32 +76,25 @@ void reset_command(const char* word_in) {
     // 3.
     run_reset_hooks(0);
     celtic_reset_defaults();
-    step(RESET_TANGLE_COUNTER);
     if (!timers_survive_reset) resetTimers();
     clear_memo_store();
-    step(RESET_WINDOW_FLAGS);
     non_ascii_line_count = 0;
 
     // 4.
     if (match_abbrev(w, "sliders")) {
-        step(RESET_PANEL_SLIDERS);
+        step(RESET_STEP_4_26);
         return;
     }
 
     // 5.
-    step(RESET_TANGLE_TEXT);
     reset_construction_settings();
     reset_aliases();
 
     // 6.
-    step(RESET_TRANSFORM_DEFAULTS);
-    step(RESET_SPECIALS);
-    step(RESET_CROSSING_STATE);
-    step(RESET_FUNCTION_KEYS);
+    step(RESET_STEP_6);
 
     // 7.
-    step(RESET_GL_OPTIONS);
-    step(RESET_QMAP_OPTIONS);
+    step(RESET_STEP_7);
 
     // 8.
     if (match_abbrev(w, "all") || match_abbrev(w, "dclean")) {
@@ -114,40 +105,34 @@ void reset_command(const char* word_in) {
     // 9. From here on the modules' own messages do not show (until the user's alias has run).
     set_knot_name(nullptr);
     params.silent = 1;
-    step(RESET_BRAID_OPTIONS);
-    step(RESET_MANGLE_LIMITS);
+    step(RESET_STEP_9);
 
     // 10.
     if (graphics_enabled) run_if_known("panel on");
 
     // 11.
-    step(RESET_VIEW_ROTATION);
+    step(RESET_STEP_11);
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
-    step(RESET_MATERIAL_SETTINGS);
+    step(RESET_STEP_11_AFTER_MODE);
     tangle_holder_count = 0;
     clear_dna_loop_state();
 
     // 12.
     reset_until_settings();
-    step(RESET_ROTATION_SENSES);
-    step(RESET_SURFACE_EXPORT);
-    step(RESET_SELECTION_FLAG);
+    step(RESET_STEP_12);
     lattice_reset_flag = 0;
-    step(RESET_RELAXATION_COUNTERS);
 
     // 13.
     if (knot.bead_count >= 2) set_reciprocal_masses(0, knot.bead_count - 1, 1.0);
     masses_enabled = 0;
     rmass_jitter = 0;
     save_rmasses = 0;
-    step(RESET_DISPLAY_DEFAULTS);
     select_torus_functions(0);
 
     // 14.
     if (!graphics_enabled) {
         set_draw_method("nothing");
     } else {
-        step(RESET_VIEW_GRAPHICS);
         reset_dla(0);
         init_wavefront_defaults();
         reset_bptriad_defaults();
@@ -169,32 +154,29 @@ void reset_command(const char* word_in) {
         set_clear_buffers("zf");
         set_double_buffering(1);
         build_material_lists();
-        step(RESET_MATERIAL_COLOURS);
+        step(RESET_STEP_14_GRAPHICS);
     }
 
     // 15.
     script_continue = 1;
-    step(RESET_TUBE_FRAME);
     reset_line_style();
     init_psout_options();
     set_idle_function("", 0);
     reset_dynamics_parameters();
 
     // 16.
-    step(RESET_FOUR_D);
+    step(RESET_STEP_16);
     set_4d_projection_mode(0, "persp", 1);
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
     reset_proximity_map_state();
     reset_field_lines();
 
     // 17.
-    step(RESET_VIEW_OPTIONS);
-    step(RESET_SKETCH_DEFAULTS);
-    step(RESET_FRAME_STACK);
+    step(RESET_STEP_17);
 
     // 18.
     run_if_known("colour init");
-    step(RESET_SHADE_MODEL);
+    step(RESET_STEP_18);
 
     // 19. Every parameter to its default, except the two that say how complaints end.
     int panic = params.panic, duc = params.duc;
@@ -205,11 +187,10 @@ void reset_command(const char* word_in) {
     if (graphics_enabled) set_clear_colour(params.background);
 
     // 21.
-    step(RESET_TUBE_TABLES);
-    step(RESET_TEXT_OBJECTS);
+    step(RESET_STEP_21);
 
     // 22.
-    step(RESET_PANEL_OFFSET);
+    step(RESET_STEP_22);
 
     // 23.
     unsigned int background = start_background;
@@ -219,7 +200,7 @@ void reset_command(const char* word_in) {
     }
     params.panic = panic;
     params.duc = duc;
-    step(RESET_TUBE_RADII);
+    step(RESET_STEP_23);
     params.background = background;
 
     // 24.
@@ -230,7 +211,7 @@ void reset_command(const char* word_in) {
             set_look_at(0, nullptr, nullptr);
         }
         auto_colour_components();
-        step(RESET_LIGHTS_AND_SHADERS);
+        step(RESET_STEP_24_GRAPHICS);
         glEnable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         if (glIsEnabled(GL_FOG)) glDisable(GL_FOG);
@@ -244,7 +225,7 @@ void reset_command(const char* word_in) {
 
     // 26.
     relaxation_running = 0;
-    step(RESET_PANEL_SLIDERS);
+    step(RESET_STEP_4_26);
 
     // 27. The user's own defaults.
     params.silent = 1;

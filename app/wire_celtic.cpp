@@ -10,7 +10,7 @@
 #include "celtic/celtic_view_hooks.h"
 #include "render/colour/colour.h"
 #include "render/scene/gl_state.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/scene_passes.h"
 #include "ui/camera/camera.h"
 #include "ui/pages/celtic_page.h"
 #include "ui/modes/modes.h"
@@ -27,7 +27,7 @@ static void celtic_view_resized(int w, int h) {
     matrices_stale = 2;
 }
 
-static void celtic_draw_scenery() { call_scene_hook(scene_hooks.draw_scenery); }
+static void celtic_draw_scenery() { draw_scene_pass("scenery"); }
 
 static void celtic_swap_buffers() {
     if (double_buffered) glutSwapBuffers();

@@ -44,7 +44,6 @@ void wire_dna_hooks() {
     dna_loop_hooks.zones_changed = dna_zones_changed;
     set_panel_page_slot(PANEL_ADD_DNA_SEARCH_PAGE, add_dna_search_panel);
     set_panel_page_slot(PANEL_ADD_DNA_DISPLAY_PAGE, add_dna_display_panel);
-    set_gui_preference_writer(write_dna_guipref);
 
     BptriadHooks& b = bptriad_hooks;
     b.generate_lists = bptriad_generate_lists;

@@ -5,10 +5,10 @@
 #include "core/mrc_reader_hook.h"
 #include "export/level_map.h"
 #include "export/mrc_volume.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/draw_knot.h"
 
 void wire_export_hooks() {
-    scene_hooks.draw_qmap_cylinder_brushes = draw_qmap_cylinder_brushes;
-    scene_hooks.qmap_segment_angle_pass = qmap_segment_angle_pass;
+    knot_mode_pass(0x10000).join(draw_qmap_cylinder_brushes);
+    knot_mode_pass(0x4000000).join(qmap_segment_angle_pass);
     mrc_reader_hook.read = read_mrc_file;
 }

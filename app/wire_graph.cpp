@@ -15,7 +15,7 @@
 static void graph_listing(const char* name, int count) { dump_graph(name, count > 0 && name && name[0]); }
 
 void wire_graph_hooks() {
-    knot_change_hooks.graph_beads_allocated = graph_beads_allocated;
+    knot_events.beads_allocated.join(graph_beads_allocated);
     relax_services.relax_graph = relax_graph;
     graph_draw_hook.draw = draw_graph;
     knot_info_services.dump_graph = graph_listing;

@@ -4,7 +4,7 @@
 
 #include "export/image_files.h"
 #include "render/scene/image_hooks.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/scene_passes.h"
 #include "scenery/blocks.h"
 #include "scenery/image_readers.h"
 #include "ui/windows/windows.h"
@@ -24,6 +24,6 @@ void wire_image_hooks() {
     image_hooks.load_ppm_pgm = load_ppm_pgm;
     image_hooks.load_pam_with_opacity = load_pam_with_opacity;
     image_hooks.load_pix_image = pix_rgba;
-    scene_hooks.draw_blocks = draw_blocks;
+    join_scene_pass("blocks", draw_blocks);
     image_hooks.read_frame_buffer = read_frame_buffer_of_view;
 }

@@ -16,7 +16,8 @@
 #include "interop/process_links.h"
 #include "interop/procomp.h"
 #include "interop/speech_command.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/frame.h"
 #include "ui/views/fun_scenes.h"
 #include "ui/windows/interop_hooks.h"
 #include "ui/panel/panel_hooks.h"
@@ -46,7 +47,7 @@ static void wire_sound_hooks() {
 
 void wire_link_hooks() {
     wire_sound_hooks();
-    scene_hooks.procomp_map_channels = procomp_map_channels;
+    view_frame_beginning.join(procomp_map_channels);
     set_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS, add_procomp_panel_objects);
     register_reset_hook(reset_procomp, "procomp");
     lua_program_functions = register_lua_program_functions;
@@ -57,7 +58,7 @@ void wire_link_hooks() {
     relax_services.script_phase = lua_relax_callback;
     relax_services.plugin_forces = call_update_plugin;
     link_hooks.write_shared_params = shm_write_params;
-    scene_hooks.component_draw = lua_draw_callback;
+    knot_draw_events.component.join(lua_draw_callback);
     resize_hook = lua_resize_callback;
     invariant_services.scripts_available = lua_interpreter_available;
     invariant_services.run_script = run_in_named_lua_vm;

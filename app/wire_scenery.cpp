@@ -9,7 +9,7 @@
 #include "export/obj_export.h"
 #include "interop/lua_functions.h"
 #include "interop/midi_walker.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/scene_passes.h"
 #include "scenery/scenery_drawing.h"
 #include "scenery/scenery_loading.h"
 #include "scenery/scenery_objects.h"
@@ -20,9 +20,9 @@ static unsigned char* read_snapshot_pixels(int* width, int* height) {
 
 void wire_scenery_hooks() {
     bead_walker_mark_bead = set_bead_scenery_index;
-    scene_hooks.draw_scenery = [] {
+    join_scene_pass("scenery", [] {
         if (scenery_shown) draw_scenery();
-    };
+    });
     relax_services.move_scenery = [] {
         if (scenery_dynamic) move_dynamic_scenery();
     };

@@ -36,10 +36,7 @@ void wire_velmora_hooks() {
     panel_services.set_velmora_relax_mode = set_velmora_relax_mode;
     panel_services.set_velmora_edition = [](int edition) { velmora_state.edition = edition; };
 
-    VelmoraGuiprefHooks guiprefs;
-    guiprefs.write = write_velmora_guiprefs;
-    guiprefs.apply = set_velmora_guipref;
-    install_velmora_guipref_hooks(guiprefs);
+    join_gui_preference_keyword("Velmora", set_velmora_guipref);
 
     VelmoraLabelHooks labels{};
     labels.find_view_string_at = [](int x, int y) -> void* {

@@ -19,7 +19,8 @@
 #include "ui/views/value_plot_view.h"
 #include "render/scene/frame.h"
 #include "render/scene/render_services.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/scene_passes.h"
 #include "render/scene/writer_methods.h"
 #include "scenery/delaunay.h"
 #include "scenery/dla.h"
@@ -62,28 +63,28 @@ static bool camera_in_flight() { return camera_flying != 0; }
 
 // The interaction layer's part of the frame: the camera flight and the overlays.
 static void wire_scene_hooks() {
-    scene_hooks.camera_flying = camera_in_flight;
-    scene_hooks.draw_viewport_overlays = draw_viewport_overlays;
+    scene_view_set_elsewhere = camera_in_flight;
+    join_scene_pass("viewport overlays", draw_viewport_overlays);
     // The selection overlay also shows the proximity map's picked pair.
-    scene_hooks.draw_selection_overlay = draw_selection_overlay;
+    join_scene_pass("selection overlay", draw_selection_overlay);
     edit_overlay_hooks.map_pair = [](int* i, int* j, int* mode) {
         if (!proximity_map.marker) return false;
         *i = proximity_map.pick_i, *j = proximity_map.pick_j, *mode = proximity_map.mode;
         return true;
     };
     edit_page_hooks.scenery_scale = &eobj_vertex_scale;
-    scene_hooks.draw_txt_overlay = draw_txt_overlay;
-    scene_hooks.draw_view_strings = draw_view_strings_overlay;
-    scene_hooks.draw_dla = draw_dla;
-    scene_hooks.draw_particles = step_and_draw_particles;
-    scene_hooks.draw_wavefront = draw_wavefront;
-    scene_hooks.draw_delaunay = draw_delaunay;
-    scene_hooks.draw_field_lines = draw_field_lines;
+    join_scene_pass("text objects", draw_txt_overlay);
+    join_scene_pass("view strings", draw_view_strings_overlay);
+    join_scene_pass("aggregation", draw_dla);
+    knot_draw_events.after_decorations.join(step_and_draw_particles);
+    knot_mode_pass(0x100000).join(draw_wavefront);
+    knot_mode_pass(0x20000000).join(draw_delaunay);
+    knot_mode_pass(0x80000).join(draw_field_lines);
     // Text objects tied to the knot go when it changes; the lattice's value plot rides on the text
     // overlay's pass; while imtile draws tiles the overlay draws nothing.
-    knot_change_hooks.delete_knot_labels = txt_delete_knot_labels;
+    knot_events.changed.join(txt_delete_knot_labels);
     // The proximity map follows every change of the knot and every relaxation step while it is open.
-    knot_change_hooks.refresh_proximity_map = refresh_proximity_map;
+    knot_events.shape_shown.join(refresh_proximity_map);
     relax_services.proximity_map = [] {
         if (proximity_map_open) compute_proximity_map();
     };

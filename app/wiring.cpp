@@ -1,6 +1,10 @@
 // Runs the parts of the wiring once, lowest layer first.
 #include "app/wiring.h"
 
+#include "core/preferences.h"
+#include "dna/dna_display.h"
+#include "velmora/velmora_panel_actions.h"
+
 void wire_all_hooks() {
     static bool wired = false;
     if (wired) return;
@@ -24,4 +28,7 @@ void wire_all_hooks() {
     wire_graph_hooks();
     wire_lattice_hooks();
     wire_scenery_hooks();
+    // The lines of guipref.qxs after the program's own: the tangle tool's, then the DNA display's.
+    gui_preference_writers.join(write_velmora_guiprefs);
+    gui_preference_writers.join(write_dna_guipref);
 }

@@ -9,6 +9,7 @@
 #include "celtic/celtic_trace_state.h"
 #include "celtic/celtic_services.h"
 #include "core/output.h"
+#include "core/module_state.h"
 
 CelticCell* celtic_cells = nullptr;
 CelticCell* celtic_last_cell = nullptr;
@@ -155,3 +156,7 @@ bool check_neighbours(CelticCell* first) {
     }
     return true;
 }
+
+namespace {
+const bool cells_registered = register_module_state("Celtic cells", nullptr, [] { install_celtic_cells(nullptr, 0); });
+}  // namespace

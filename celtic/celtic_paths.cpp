@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/strings.h"
+#include "core/module_state.h"
 
 CelticPath* celtic_paths = nullptr;
 
@@ -418,3 +419,7 @@ void list_path(const CelticPath* path) {
         print_std_string(line);
     }
 }
+
+namespace {
+const bool paths_registered = register_module_state("Celtic paths", nullptr, discard_paths);
+}  // namespace

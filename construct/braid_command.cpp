@@ -1,5 +1,7 @@
 // The braid command: reads its options, joins its words into one braid word and builds the
 // braid's strands. Owns the braid options that persist between commands (quality, closing).
+#include "construct/braid_command.h"
+
 #include <string>
 
 #include "core/command.h"
@@ -22,8 +24,6 @@ struct BraidOptions {
     int closed = 0;
 };
 BraidOptions braid_options;
-
-void reset_braid_options() { braid_options = BraidOptions(); }
 
 // The strands run up the y axis side by side in x. Turned a quarter about z they lie along x, and
 // wrapping x around the y axis (gap 5) brings each strand's ends together, so joining every open
@@ -107,4 +107,6 @@ int braid_word_command(char argv[][kWordSize], int* ints, double* doubles, unsig
 }
 
 // The braid word itself is registered by the construction command table.
-void register_braid_commands() { set_reset_step(RESET_BRAID_OPTIONS, reset_braid_options); }
+void reset_braid_options() { braid_options = BraidOptions(); }
+
+void register_braid_commands() { join_reset_place(RESET_STEP_9, reset_braid_options); }

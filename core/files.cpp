@@ -16,6 +16,7 @@
 #include "core/runtime.h"
 #include "core/safe_file.h"
 #include "core/strings.h"
+#include "core/module_state.h"
 
 std::string resource_dir;
 std::string last_loaded_file;
@@ -314,3 +315,19 @@ void register_search_path_commands() {
     register_command("path", path_command);
     register_command("home", home_command);
 }
+
+namespace {
+// The search lists exactly as they were, and the temporary folder.
+std::vector<std::string> kept_lists[3];
+std::string kept_temporary;
+const bool lists_registered = register_module_state(
+    "search lists",
+    [] {
+        kept_lists[0] = read_list, kept_lists[1] = write_list, kept_lists[2] = execute_list;
+        kept_temporary = temporary_location;
+    },
+    [] {
+        read_list = kept_lists[0], write_list = kept_lists[1], execute_list = kept_lists[2];
+        temporary_location = kept_temporary;
+    });
+}  // namespace

@@ -17,6 +17,7 @@
 #include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/vec.h"
+#include "core/module_state.h"
 
 char text_buffer[800];
 char message_buffer[800];
@@ -283,3 +284,8 @@ void record_information(const char* name, const char* command, int argc) {
         close_record_file();
     }
 }
+
+namespace {
+// A repeated plain message is printed again.
+const bool message_registered = register_module_state("last message", nullptr, forget_last_message);
+}  // namespace

@@ -13,6 +13,8 @@
 
 #include <sched.h>
 
+#include "core/module_state.h"
+
 namespace {
 
 struct Job {
@@ -215,3 +217,8 @@ void claim_cache_lines(void* data, unsigned long bytes) {
     for (unsigned long k = 0; k < bytes; k += kLine) c[k] = c[k];
     if (bytes > 0) c[bytes - 1] = c[bytes - 1];
 }
+
+namespace {
+// No workers between tests: a death test forks, and its child has none of the parent's threads.
+const bool threads_registered = register_module_state("worker threads", nullptr, [] { set_parallel_threads(0); });
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/command.h"
+#include "core/module_state.h"
 #include "core/output.h"
 #include "core/vec.h"
 
@@ -154,3 +155,9 @@ void register_parameter_commands() {
     register_command("param,parameters,par", par_command, kOpenInClosedWorld);
     register_command("init,initialize", init_command);
 }
+
+namespace {
+Parameters kept_params;
+const bool params_registered = register_module_state(
+    "parameters", [] { kept_params = params; }, [] { params = kept_params; });
+}  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/command.h"
 #include "core/files.h"
@@ -118,10 +119,21 @@ void load_preferences() {
     }
 }
 
-static void (*gui_preference_writer)(FILE*) = nullptr;
-void set_gui_preference_writer(void (*write)(FILE* file)) { gui_preference_writer = write; }
-static VelmoraGuiprefHooks velmora_guipref_hooks;
-void install_velmora_guipref_hooks(const VelmoraGuiprefHooks& hooks) { velmora_guipref_hooks = hooks; }
+Subscribers<FILE*> gui_preference_writers;
+
+struct GuiPreferenceKeyword {
+    const char* keyword;
+    GuiPreferenceReader read;
+};
+static std::vector<GuiPreferenceKeyword>& gui_preference_keywords() {
+    static std::vector<GuiPreferenceKeyword> keywords;
+    return keywords;
+}
+void join_gui_preference_keyword(const char* keyword, GuiPreferenceReader read) {
+    for (const GuiPreferenceKeyword& k : gui_preference_keywords())
+        if (std::strcmp(k.keyword, keyword) == 0) return;
+    gui_preference_keywords().push_back({keyword, read});
+}
 
 void write_gui_preferences() {
     if (preferences_dir.empty()) return;
@@ -131,8 +143,7 @@ void write_gui_preferences() {
     std::fprintf(f, "guipref %s %d\n", "zoo", 2 * (zoo_grid_scissor ? 1 : 0) + (zoo_grid_show_labels ? 1 : 0));
     std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
     if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");
-    if (velmora_guipref_hooks.write) velmora_guipref_hooks.write(f);
-    if (gui_preference_writer) gui_preference_writer(f);
+    gui_preference_writers.announce(f);
     finish_output(f, true);
 }
 
@@ -145,10 +156,13 @@ static int guipref_command(char argv[][kWordSize], int* ints, double* reals, uns
     } else if (match_abbrev_nocase(word, "edit")) {
         edit_tool_settings[0] = ints[1];
         edit_tool_settings[1] = ints[2];
-    } else if (match_abbrev_nocase(word, "Velmora")) {
-        if (velmora_guipref_hooks.apply) velmora_guipref_hooks.apply(argv[2], ints[2], ints[3], reals[2], reals[3]);
-    } else if (match_abbrev_nocase(word, "WWW")) {
-        www_no_warning = 1;
+    } else {
+        for (const GuiPreferenceKeyword& k : gui_preference_keywords())
+            if (match_abbrev_nocase(word, k.keyword)) {
+                k.read(argv[2], ints[2], ints[3], reals[2], reals[3]);
+                return 1;
+            }
+        if (match_abbrev_nocase(word, "WWW")) www_no_warning = 1;
     }
     return 1;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/subscribers.h"
+
 extern std::string preferences_dir;          // empty when unknown or not creatable
 extern std::string escaped_preferences_dir;  // blanks, '%' and '#' written as "#%02x"
 extern int prefs_debug;
@@ -20,15 +22,15 @@ int open_preferences_folder();
 void load_preferences();
 // Writes guipref.qxs into the folder (nothing in secure mode, or when the folder is unknown).
 void write_gui_preferences();
-// A higher layer's lines of guipref.qxs (the DNA looping display's), written after the others.
-void set_gui_preference_writer(void (*write)(FILE* file));
-// The tangle tool's lines ("guipref Velmora ..."): its writer, and the applier of one line, given
-// the word after "Velmora" and the integer and real values of the two words after that.
-struct VelmoraGuiprefHooks {
-    void (*write)(FILE* file) = nullptr;
-    void (*apply)(const char* keyword, int first_int, int second_int, double first_real, double second_real) = nullptr;
-};
-void install_velmora_guipref_hooks(const VelmoraGuiprefHooks& hooks);
+// The guipref.qxs lines of the modules above, written after the program's own, in the order
+// their writers joined.
+extern Subscribers<FILE*> gui_preference_writers;
+// A module's own guipref keyword: "guipref WORD ..." with WORD a prefix of the keyword (case
+// ignored) goes to the module's reader, given the word after WORD and the integer and real values
+// of the two words after that.
+typedef void (*GuiPreferenceReader)(const char* word, int first_int, int second_int, double first_real,
+                                    double second_real);
+void join_gui_preference_keyword(const char* keyword, GuiPreferenceReader read);
 std::string escape_file_name(const char* name);
 // Runs the command lines on the clipboard, each printed as "%d: %s" first.
 void run_pasteboard_lines(int mode);

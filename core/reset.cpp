@@ -7,6 +7,7 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/subscribers.h"
 
 unsigned char keep_view = 0;
 double permanent_nonprop_scaling[3] = {1, 1, 1};
@@ -19,7 +20,6 @@ std::vector<ResetHook>& reset_hooks() {
     static std::vector<ResetHook> hooks;
     return hooks;
 }
-void (*reset_steps[RESET_STEP_COUNT])() = {};
 
 }  // namespace
 
@@ -40,12 +40,18 @@ uint64_t run_reset_hooks(uint64_t value) {
 
 int reset_hook_count() { return static_cast<int>(reset_hooks().size()); }
 
-void set_reset_step(ResetStep s, void (*action)()) {
-    if (s >= 0 && s < RESET_STEP_COUNT) reset_steps[s] = action;
+static Subscribers<> reset_places[RESET_PLACE_COUNT];
+
+void join_reset_place(ResetPlace place, void (*action)()) {
+    if (place >= 0 && place < RESET_PLACE_COUNT) reset_places[place].join(action);
 }
 
-void run_reset_step(ResetStep s) {
-    if (s >= 0 && s < RESET_STEP_COUNT && reset_steps[s]) reset_steps[s]();
+void leave_reset_place(ResetPlace place, void (*action)()) {
+    if (place >= 0 && place < RESET_PLACE_COUNT) reset_places[place].leave(action);
+}
+
+void announce_reset_place(ResetPlace place) {
+    if (place >= 0 && place < RESET_PLACE_COUNT) reset_places[place].announce();
 }
 
 int ackermann(int m, int n) {

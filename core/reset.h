@@ -1,6 +1,6 @@
 // What the reset offers the layers: modules with state of their own register a reset hook (run
-// first, in no promised order) or install the function of their place in the fixed order, which
-// the reset itself (app/reset.h) walks.
+// first, in no promised order) or join a place of the fixed order, which the reset itself
+// (app/reset.h) walks.
 #pragma once
 #include <cstdint>
 
@@ -12,51 +12,33 @@ void register_reset_hook(ResetHook hook, const char* name);
 uint64_t run_reset_hooks(uint64_t value);
 int reset_hook_count();
 
-// Places in the reset's fixed order that belong to modules not every build has: the owner installs
-// its function when it initialises; an empty place is skipped. Comments give the step of the order.
-enum ResetStep {
-    RESET_FILE_FLAGS,          // 1: the native file reader's and writer's flags
-    RESET_DRAWING_FLAGS,       // 1: the drawing flags (colour-by-curvature off), the specials vector
-    RESET_CROSSING_FLAGS,      // 1: the crossing finder's two flags
-    RESET_TANGLE_COUNTER,      // 3: the tangle code's counter
-    RESET_WINDOW_FLAGS,        // 3: redraw-when-idle, the camera's flags, the command line's state
-    RESET_PANEL_SLIDERS,       // 4 and 26: refresh the control panel's sliders and redisplay it
-    RESET_TANGLE_TEXT,         // 5: the text the tangle code holds
-    RESET_TRANSFORM_DEFAULTS,  // 6: swirl axis (0, 1, 0), angle unit 1.0
-    RESET_SPECIALS,            // 6: the specials flags, the 4-D value 1.0
-    RESET_CROSSING_STATE,      // 6 and 7: arrays for 0 beads, projection axis 4, companion 2, diagram flag
-    RESET_FUNCTION_KEYS,       // 6: the function keys' freeze flag
-    RESET_GL_OPTIONS,          // 7: the GL options ("reset")
-    RESET_QMAP_OPTIONS,        // 7: the level-editor map options
-    RESET_BRAID_OPTIONS,       // 9: the braid options
-    RESET_MANGLE_LIMITS,       // 9: the mangle sphere's limits
-    RESET_VIEW_ROTATION,       // 11: the view rotation to the identity
-    RESET_MATERIAL_SETTINGS,   // 11: colour modulation, multi-valued cylinders, the ncur/nseg setting
-    RESET_ROTATION_SENSES,     // 12: the rotation senses
-    RESET_SURFACE_EXPORT,      // 12: the surface exporters' options
-    RESET_SELECTION_FLAG,      // 12: a flag of the selection code
-    RESET_RELAXATION_COUNTERS, // 12: two counters of the relaxation
-    RESET_DISPLAY_DEFAULTS,    // 13: the display flag, the sky-box defaults
-    RESET_VIEW_GRAPHICS,       // 14, with graphics: the view's own state (shaders, mouse tracking,
-                               //     cursor, field lines, movies, zoos, proximity map, accumulation,
-                               //     hover texts, picked bead, wavefront, display function, overlays)
-    RESET_MATERIAL_COLOURS,    // 14, with graphics: bead specular white, knot and s emission black
-    RESET_TUBE_FRAME,          // 15: the tube-frame method, special displays off
-    RESET_FOUR_D,              // 16: 4-D drawing mode "s", the rotation planes, the 4-D counter
-    RESET_VIEW_OPTIONS,        // 17: 3-D options, arrow heads, view strings, non-proportional scaling
-    RESET_SKETCH_DEFAULTS,     // 17: the sketch defaults
-    RESET_FRAME_STACK,         // 17: the frame stack
-    RESET_SHADE_MODEL,         // 18: the component-colour flag, the default shade model
-    RESET_TUBE_TABLES,         // 21: the tube cross-section table for the segment count
-    RESET_TEXT_OBJECTS,        // 21: all text objects
-    RESET_PANEL_OFFSET,        // 22: tg1offset 6.0 when the panel shows set 0x4000 off tab 1
-    RESET_TUBE_RADII,          // 23: cfat and cthin into the renderer's tube radii
-    RESET_LIGHTS_AND_SHADERS,  // 24, with graphics: lights, shader program, texture flag
-    RESET_STEP_COUNT
+// The places of the reset's fixed order (the numbered steps app/reset.cpp walks) at which modules
+// put their own state back: a module joins the place its state belongs to when it registers, and
+// the reset announces each place in its turn, to the modules in the order they joined. A place
+// says where in the order it stands, never whose state it resets.
+enum ResetPlace {
+    RESET_STEP_1,                 // 1: flags, before "keepview" can end the reset
+    RESET_STEP_4_26,              // 4, alone with "sliders", and 26, last before the user's defaults
+    RESET_STEP_6,                 // 6: after the construction settings and aliases
+    RESET_STEP_7,                 // 7: before the knot may be deleted
+    RESET_STEP_9,                 // 9: once messages are silenced
+    RESET_STEP_11,                // 11: before the drawing mode is set
+    RESET_STEP_11_AFTER_MODE,     // 11: after the drawing mode is set
+    RESET_STEP_12,                // 12
+    RESET_STEP_14_GRAPHICS,       // 14, with graphics: after the material lists are built
+    RESET_STEP_16,                // 16: before the 4-D projection is set
+    RESET_STEP_17,                // 17
+    RESET_STEP_18,                // 18: after "colour init"
+    RESET_STEP_21,                // 21: after every parameter is back at its default
+    RESET_STEP_22,                // 22
+    RESET_STEP_23,                // 23: with the parameters' complaint settings put back
+    RESET_STEP_24_GRAPHICS,       // 24, with graphics: after the perspective and the component colours
+    RESET_PLACE_COUNT
 };
-void set_reset_step(ResetStep step, void (*action)());
-// Runs the function installed for the step; an empty place does nothing.
-void run_reset_step(ResetStep step);
+void join_reset_place(ResetPlace place, void (*action)());
+void leave_reset_place(ResetPlace place, void (*action)());
+// Announces the place: runs what joined it, in the order of joining.
+void announce_reset_place(ResetPlace place);
 
 // Set once by "reset keepview": later resets leave the viewport, projection and camera alone.
 extern unsigned char keep_view;

@@ -19,6 +19,7 @@
 #include "core/platform/platform.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/module_state.h"
 
 int graphics_enabled = 1;
 int keep_running = 1;
@@ -181,3 +182,9 @@ void read_startup_options(int argc, char** argv) {
         }
     }
 }
+
+namespace {
+int kept_graphics = 1;
+const bool graphics_registered = register_module_state(
+    "graphics switch", [] { kept_graphics = graphics_enabled; }, [] { graphics_enabled = kept_graphics; });
+}  // namespace

@@ -1,6 +1,8 @@
 // Owns the DNA models' reset state: the looping solution flag, configuration word and Show: bits.
 #include "dna/dna_services.h"
 
+#include "core/module_state.h"
+
 int dna_loop_solution_found = 0;
 int dna_loop_configuration = 0;
 int sphere_display_flags = 1;
@@ -11,3 +13,8 @@ void clear_dna_loop_state() {
     dna_loop_configuration = 0;
     sphere_display_flags = 1;
 }
+
+namespace {
+// The loop state is written while a solution is found.
+const bool loop_registered = register_module_state("DNA loop", nullptr, clear_dna_loop_state);
+}  // namespace

@@ -125,5 +125,5 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
 
 void register_mangle_commands() {
     register_command("mangle,mang", mangle_command, kOpenInClosedWorld);
-    set_reset_step(RESET_MANGLE_LIMITS, clear_mangle_sphere_limits);
+    join_reset_place(RESET_STEP_9, clear_mangle_sphere_limits);
 }

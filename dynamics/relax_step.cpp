@@ -421,8 +421,8 @@ static void clear_anchors_for_new_knot() { anchors_set = 0; }
 static void reset_rejected_moves() { rejection_count = 0; }
 
 void register_relax_step_commands() {
-    knot_change_hooks.clear_anchors = clear_anchors_for_new_knot;
-    knot_change_hooks.reset_rejected_moves = reset_rejected_moves;
+    knot_events.changed_first.join(clear_anchors_for_new_knot);
+    knot_events.changed.join(reset_rejected_moves);
     register_command("collision,coll", collision_command, kOpenInClosedWorld);
     register_command("force", force_command, kOpenInClosedWorld);
     register_command("selfavoid,self", selfavoid_command, kOpenInClosedWorld);

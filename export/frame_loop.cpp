@@ -243,5 +243,5 @@ static int frame_command(char argv[][kWordSize], int* ints, double*, unsigned ch
 
 void register_frame_commands() {
     register_command("frame", frame_command);
-    set_reset_step(RESET_FRAME_STACK, reset_frame_stack);
+    join_reset_place(RESET_STEP_17, reset_frame_stack);
 }

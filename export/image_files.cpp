@@ -22,6 +22,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "scenery/image_readers.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/windows.h"
@@ -129,7 +130,10 @@ static GLenum shown_frame_buffer() {
     GLboolean double_buffer = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &double_buffer);
     if (!double_buffer) return GL_FRONT;
-    if (image_source_window == VIEW_WINDOW && display_function) display_function();
+    if (image_source_window == VIEW_WINDOW && display_function) {
+        SceneCaptureScope capture;
+        display_function();
+    }
     return GL_BACK;
 }
 
@@ -252,7 +256,10 @@ void write_depth_image(std::string name) {
     // The depth of the frame just drawn (see shown_frame_buffer: the view is drawn again first).
     GLboolean double_buffer = GL_FALSE;
     glGetBooleanv(GL_DOUBLEBUFFER, &double_buffer);
-    if (double_buffer && display_function) display_function();
+    if (double_buffer && display_function) {
+        SceneCaptureScope capture;
+        display_function();
+    }
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth);

@@ -537,7 +537,7 @@ static int qmop_command(char argv[][kWordSize], int*, double* doubles, unsigned 
 
 void register_qmap_commands() {
     qmap_init_defaults();
-    set_reset_step(RESET_QMAP_OPTIONS, qmap_init_defaults);
+    join_reset_place(RESET_STEP_7, qmap_init_defaults);
     register_command("qmap", qmap_command);
     register_command("qmop", qmop_command);
 }

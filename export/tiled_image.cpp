@@ -15,12 +15,10 @@
 #include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/tile_context.h"
-#include "model/view_matrix.h"
 #include "render/scene/display_settings.h"
 #include "render/scene/frame.h"
-#include "render/overlays/info_overlay.h"
 #include "render/overlays/scene_extras.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/scene_passes.h"
 #include "render/scene/three_d_options.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
@@ -33,20 +31,7 @@ int tiling_active = 0;
 
 void draw_tile_scene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPushMatrix();
-    glTranslated(params.trx, params.try_, params.trz);
-    glMultMatrixd(view_matrix.m);
-    double s = params.vscale;
-    glScaled(nonprop_scale.x * s, nonprop_scale.y * s, nonprop_scale.z * s);
-    // The display function's scene: the knot, or its symmetric, per-component or flattened copies.
-    scene_function();
-    draw_specials();
-    call_scene_hook(scene_hooks.draw_selection_overlay);
-    call_scene_hook(scene_hooks.draw_scenery);
-    call_scene_hook(scene_hooks.draw_blocks);
-    glPopMatrix();
-    draw_info_overlay();
-    call_scene_hook(scene_hooks.draw_txt_overlay);
+    draw_scene_passes(kSceneTiles);
 }
 
 namespace {

@@ -91,6 +91,6 @@ void register_4d_commands() {
     register_command("sload", sload_handler);
     register_command("smovie", smovie_handler);
     register_4d_scene_commands();
-    knot_change_hooks.clear_four_d_state = clear_spin_plane_positioned;
-    set_reset_step(RESET_FOUR_D, reset_4d_views);
+    knot_events.changed_first.join(clear_spin_plane_positioned);
+    join_reset_place(RESET_STEP_16, reset_4d_views);
 }

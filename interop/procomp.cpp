@@ -10,7 +10,6 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/screen_size.h"
-#include "render/scene/scene_hooks.h"
 #include "ui/panel/panel_objects.h"
 #include "ui/windows/windows.h"
 

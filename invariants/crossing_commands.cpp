@@ -59,8 +59,8 @@ void reset_crossing_flags() { crossings_need_closed = true; }
 }  // namespace
 
 void register_crossing_commands() {
-    set_reset_step(RESET_CROSSING_FLAGS, reset_crossing_flags);
-    set_reset_step(RESET_CROSSING_STATE, reset_crossing_state);
+    join_reset_place(RESET_STEP_1, reset_crossing_flags);
+    join_reset_place(RESET_STEP_6, reset_crossing_state);
     register_command("crossing,crossings", crossing_handler, kOpenInClosedWorld);
     register_command("lnknum,lnknumber,lnkn", lnknum_handler, kOpenInClosedWorld);
     register_question_form("lnknum,lnknumber,lnkn"); // "?" lists every pair's linking number

@@ -18,6 +18,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
+#include "core/module_state.h"
 #include "invariants/exact_orientation.h"
 #include "invariants/invariant_services.h"
 #include "model/knot_arrays.h"
@@ -480,3 +481,10 @@ bool cyclic_index_near(int c, int i, int n, int w) {
     if (lo >= 0) return i >= lo || i <= hi % n;
     return i <= hi || i >= (lo + n) % n;
 }
+
+namespace {
+int projection_before_test = 0;
+const bool projection_registered = register_module_state(
+    "crossing projection", [] { projection_before_test = xing_projection_index(); },
+    [] { set_xing_projection_index(projection_before_test); });
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/module_state.h"
+
 static OwnedSection owned_sections[] = {
     {"META"}, {"DNAL"}, {"WORM"}, {"TRIA"}, {"ATGC"}, {"CELT"}, {"CBC1"}, {"BLOK"}, {"CUBE"},
 };
@@ -40,3 +42,11 @@ static NamedFileReader file_readers[static_cast<int>(FileKind::Count)];
 void register_file_reader(FileKind kind, NamedFileReader reader) { file_readers[static_cast<int>(kind)] = reader; }
 
 NamedFileReader file_reader(FileKind kind) { return file_readers[static_cast<int>(kind)]; }
+
+namespace {
+// The data of every section a module owns, except the Celtic grid's, which celtic puts back.
+const bool sections_registered = register_module_state("owned sections", nullptr, [] {
+    for (const OwnedSection& s : owned_sections)
+        if (std::strncmp(s.tag, "CELT", 4) != 0 && s.reset) s.reset();
+});
+}  // namespace

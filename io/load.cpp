@@ -847,5 +847,5 @@ static void clear_knot_fraction() { knot_fraction = KnotFraction(); }
 
 void register_load_commands() {
     register_command("load,laod", load_command);
-    knot_change_hooks.clear_knot_fraction = clear_knot_fraction;
+    knot_events.changed_first.join(clear_knot_fraction);
 }

@@ -16,7 +16,7 @@ static constexpr int kMaxNameLength = 20;     // an explicit name
 static constexpr int kMaxAutoNameLength = kMaxComponentNameLength; // an automatic one is cut to this
 
 static void refresh_component_panel() {
-    if (knot_change_hooks.update_component_panel) knot_change_hooks.update_component_panel();
+    knot_events.components_moved.announce();
 }
 
 static void list_names() {

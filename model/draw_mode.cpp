@@ -4,6 +4,7 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/module_state.h"
 
 int knot_drawing_mode = DRAW_SMOOTH_TUBES;
 
@@ -66,3 +67,9 @@ std::string mode_letters_of(int mask) {
         if (static_cast<unsigned int>(mask) & static_cast<unsigned int>(mode_letter_bit(*p))) letters += *p;
     return letters;
 }
+
+namespace {
+int kept_drawing_mode = DRAW_SMOOTH_TUBES;
+const bool drawing_mode_registered = register_module_state(
+    "drawing mode", [] { kept_drawing_mode = knot_drawing_mode; }, [] { knot_drawing_mode = kept_drawing_mode; });
+}  // namespace

@@ -19,6 +19,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/module_state.h"
 #include "model/knot_measures.h"
 #include "model/view_matrix.h"
 
@@ -29,7 +30,7 @@ unsigned char save_rmasses = 0;
 int multi_valued_cylinders = 0;
 char* knot_name = nullptr;
 KnotLoadState knot_load_state;
-KnotChangeHooks knot_change_hooks;
+KnotEvents knot_events;
 int nonadjacent_query_cylinder = -1;
 
 // Requests beyond these are refused before asking for memory: their byte counts would not fit
@@ -145,7 +146,7 @@ bool allocate_beads(int n, int argc1) {
         return false;
     }
     params.dirty = 1;
-    if (params.HVA && knot_change_hooks.graph_beads_allocated) knot_change_hooks.graph_beads_allocated(n);
+    if (params.HVA) knot_events.beads_allocated.announce(n);
     if (!first_bead_allocation) {
         char size[64];
         double bytes = static_cast<double>(n) * 112;
@@ -173,7 +174,7 @@ bool allocate_components(int n, int argc1) {
         return false;
     }
     // The panel's component rows point into the table, which has moved.
-    if (knot_change_hooks.update_component_panel) knot_change_hooks.update_component_panel();
+    knot_events.components_moved.announce();
     if (!first_component_allocation) {
         char size[64];
         double bytes = (static_cast<double>(n) + 2) * 128;
@@ -388,11 +389,8 @@ static void check_motion_claim() {}
 #endif
 
 void knot_changed() {
-    const KnotChangeHooks& h = knot_change_hooks;
     check_motion_claim();
-    if (h.clear_four_d_state) h.clear_four_d_state();
-    if (h.clear_anchors) h.clear_anchors();
-    if (h.clear_knot_fraction) h.clear_knot_fraction();
+    knot_events.changed_first.announce();
     if (params.zvareset && knot.bead_count > knot.motion_zero_below) {
         // Only the slots not known zero are read; most often they are zero already, in pages
         // never written since they were allocated.
@@ -404,14 +402,12 @@ void knot_changed() {
     }
     params.locdirty = 1;
     params.dirty = 1;
-    if (graphics_enabled && h.refresh_proximity_map) h.refresh_proximity_map();
+    if (graphics_enabled) knot_events.shape_shown.announce();
     params.iteration = knot_load_state.pending_iteration;
     knot_load_state.pending_iteration = 0;
     params.ncomps = knot.component_count;
     params.nbeads = knot.bead_count;
-    if (h.delete_knot_labels) h.delete_knot_labels();
-    if (h.apply_pending_draw_buffer) h.apply_pending_draw_buffer();
-    if (h.reset_rejected_moves) h.reset_rejected_moves();
+    knot_events.changed.announce();
     // Reciprocal masses back to 1 (silently, as the mass setter would), written only where they
     // differ so that a large load does not rewrite them all.
     if (knot_load_state.masses_are_default && knot.bead_count >= 2) {
@@ -420,7 +416,7 @@ void knot_changed() {
     }
     knot_load_state.masses_are_default = 1;
     knot_load_state.masses_one_below = 0;
-    if (h.update_component_panel) h.update_component_panel();
+    knot_events.components_moved.announce();
 }
 
 bool all_components_closed() {
@@ -575,3 +571,21 @@ bool FiniteResultGuard::keep_if_finite() {
     report_values_out_of_range();
     return false;
 }
+
+namespace {
+// The knot-wide flags of masses and tube values.
+struct KnotFlags {
+    int masses_enabled, rmass_jitter, multi_valued_cylinders;
+    unsigned char save_rmasses;
+};
+KnotFlags kept_flags;
+const bool flags_registered = register_module_state(
+    "knot flags",
+    [] { kept_flags = {masses_enabled, rmass_jitter, multi_valued_cylinders, save_rmasses}; },
+    [] {
+        masses_enabled = kept_flags.masses_enabled;
+        rmass_jitter = kept_flags.rmass_jitter;
+        multi_valued_cylinders = kept_flags.multi_valued_cylinders;
+        save_rmasses = kept_flags.save_rmasses;
+    });
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/subscribers.h"
 #include "core/vec.h"
 
 // One component. The layout is fixed (128 bytes) because the allocation messages count it and
@@ -81,22 +82,20 @@ struct KnotLoadState {
 };
 extern KnotLoadState knot_load_state;
 
-// Effects of knot_changed() that belong to other subsystems. Each owner installs its function
-// when it initialises; an empty slot is skipped. Steps run in this order.
-struct KnotChangeHooks {
-    void (*clear_four_d_state)() = nullptr;     // 4-D view flags derived from the knot
-    void (*clear_anchors)() = nullptr;          // relaxation: anchors are taken again
-    void (*clear_knot_fraction)() = nullptr;    // knot files: the p/q read from a file
-    void (*refresh_proximity_map)() = nullptr;  // only called with graphics on
-    void (*delete_knot_labels)() = nullptr;     // text objects tied to the knot
-    void (*apply_pending_draw_buffer)() = nullptr; // renderer: a pending buffer change
-    void (*reset_rejected_moves)() = nullptr;   // relaxation's count of refused moves
-    void (*update_component_panel)() = nullptr; // control panel's component page
-    // Not a knot_changed step: allocate_beads in graph mode (HVA), so that the graph structure of
-    // the current representation exists.
-    void (*graph_beads_allocated)(int capacity) = nullptr;
+// What the knot announces to the modules above that joined at start-up, in the order of
+// knot_changed(): first the state derived from the old knot is dropped (before the motion is
+// zeroed), then, with graphics on, the shown shape has changed (edits announce that too), then the
+// knot's counts and masses are in place, and last its component records may have moved.
+struct KnotEvents {
+    Subscribers<> changed_first;
+    Subscribers<> shape_shown;
+    Subscribers<> changed;
+    Subscribers<> components_moved;  // also on allocation and on renaming
+    // Not a knot_changed step: allocate_beads in graph mode (HVA), with the new capacity, so that
+    // the graph structure of the current representation exists.
+    Subscribers<int> beads_allocated;
 };
-extern KnotChangeHooks knot_change_hooks;
+extern KnotEvents knot_events;
 
 // ---- Allocation ----
 // Unless n is non-zero and argc1 is 1 these print the current maximum. Growing keeps the knot

@@ -465,8 +465,8 @@ static void reset_rotation_senses() { set_rotation_senses("reset", "", 1); }
 
 void register_transformation_commands() {
     // The reset restores the module's state at its places in the fixed order.
-    set_reset_step(RESET_TRANSFORM_DEFAULTS, reset_transformation_state);
-    set_reset_step(RESET_ROTATION_SENSES, reset_rotation_senses);
+    join_reset_place(RESET_STEP_6, reset_transformation_state);
+    join_reset_place(RESET_STEP_12, reset_rotation_senses);
     register_command("centre,center,cent", centre_command, kOpenInClosedWorld);
     register_command("about", about_command, kOpenInClosedWorld);
     register_command("align", align_command, kOpenInClosedWorld);

@@ -12,6 +12,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/strings.h"
+#include "core/module_state.h"
 #include "render/colour/colour.h"
 
 namespace {
@@ -225,3 +226,8 @@ void listColours() {
         print_format("%d %d %d %s\n", e.R, e.G, e.B, name.c_str());
     }
 }
+
+namespace {
+// Read again on next use (a test that moved the home may have failed to read it).
+const bool colours_registered = register_module_state("colour names", nullptr, forget_colour_database);
+}  // namespace

@@ -8,17 +8,17 @@
 #include "render/tubes/tube_settings.h"
 
 void install_material_reset_steps() {
-    set_reset_step(RESET_MATERIAL_SETTINGS, [] {
+    join_reset_place(RESET_STEP_11_AFTER_MODE, [] {
         double none[3] = {0, 0, 0};
         set_colour_mode(0, 0, none);
         multi_valued_cylinders = 0;
         per_component_tube_resolution = 0;
     });
-    set_reset_step(RESET_MATERIAL_COLOURS, [] {
+    join_reset_place(RESET_STEP_14_GRAPHICS, [] {
         set_surfaces();
         set_material_colour("bead", "s", 5, 1, 1, 1);
         set_material_colour("knot", "e", 5, 0, 0, 0);
         set_material_colour("s", "e", 5, 0, 0, 0);
     });
-    set_reset_step(RESET_SHADE_MODEL, [] { set_shademodel("", 0); });
+    join_reset_place(RESET_STEP_18, [] { set_shademodel("", 0); });
 }

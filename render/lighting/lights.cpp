@@ -294,8 +294,8 @@ static int glop_command(char argv[][kWordSize], int* ints, double*, unsigned cha
 }
 
 void install_light_reset_steps() {
-    set_reset_step(RESET_GL_OPTIONS, reset_gl_options);
-    set_reset_step(RESET_LIGHTS_AND_SHADERS, init_lights);
+    join_reset_place(RESET_STEP_7, reset_gl_options);
+    join_reset_place(RESET_STEP_24_GRAPHICS, init_lights);
 }
 
 void register_light_commands() {

@@ -14,7 +14,7 @@
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
 #include "render/scene/draw_hooks.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/draw_knot.h"
 #include "render/scene/three_d_options.h"
 
 unsigned int arrow_shape_list = 0;
@@ -158,7 +158,7 @@ void draw_orientation() {
     double r = (knot_drawing_mode & DRAW_SMOOTH_TUBES) ? params.sradius : params.cradius;
     double lift = arrow_offset + 1.2 * r;
     for (int c = 0; c < knot.component_count; c++) {
-        if (scene_hooks.component_draw) scene_hooks.component_draw(1, c);
+        knot_draw_events.component.announce(1, c);
         set_packed_colour(orientation_arrow_colour);
         if (!arrow_shape_list) continue;
         for (int i : orientation_arrow_beads(c)) {

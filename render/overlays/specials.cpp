@@ -431,5 +431,5 @@ void register_special_commands() {
     register_command("show", show_command, kOpenInClosedWorld);
     register_command("grid", grid_command, kOpenInClosedWorld);
     register_3d_option_commands();
-    set_reset_step(RESET_SPECIALS, reset_specials);
+    join_reset_place(RESET_STEP_6, reset_specials);
 }

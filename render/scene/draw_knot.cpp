@@ -27,7 +27,6 @@
 #include "render/scene/knot_geometry.h"
 #include "render/colour/materials.h"
 #include "render/tubes/radius_machine.h"
-#include "render/scene/scene_hooks.h"
 #include "render/overlays/scene_extras.h"
 #include "render/tubes/smooth_tubes.h"
 #include "render/lighting/surface_effects.h"
@@ -36,6 +35,15 @@
 #include "render/tubes/tube_mesh_rings.h"
 #include "render/tubes/tube_mesher.h"
 #include "render/tubes/tube_settings.h"
+
+KnotDrawEvents knot_draw_events;
+
+Subscribers<>& knot_mode_pass(unsigned mode) {
+    static Subscribers<> passes[32];
+    int bit = 0;
+    while (bit < 31 && !(mode & (1u << bit))) bit++;
+    return passes[bit];
+}
 
 int first_tube_component = 0, last_tube_component = 1000000000;
 int drawing_component = 0, drawing_bead = 0;
@@ -109,15 +117,15 @@ static void draw_smooth_tubes(unsigned mode) {
     if (params.scmode == 2 && (params.ccmode == 2 || !has(mode, 0x2 | 0x8))) set_component_hue_colours(1);
     // The per-component callback may run command lines that change the knot, so the range and
     // each record are read after it.
-    if (scene_hooks.component_draw) scene_hooks.component_draw(0, -1);
+    knot_draw_events.component.announce(0, -1);
     int first = first_tube_component < 0 ? 0 : first_tube_component;
     int last = knot.component_count - 1 < last_tube_component ? knot.component_count - 1 : last_tube_component;
     bool screen_cache = last >= first && tube_cache_usable() && !radius_machine_in_use();
     for (int i = first; i <= last; i++) {
         if (knot.component_table[i].attributes & kComponentHidden) continue;
         drawing_component = i;
-        if (scene_hooks.component_draw) {
-            scene_hooks.component_draw(1, i);
+        if (!knot_draw_events.component.empty()) {
+            knot_draw_events.component.announce(1, i);
             if (i >= knot.component_count) break;
         }
         ComponentRecord& c = knot.component_table[i];
@@ -198,7 +206,7 @@ static void draw_cylinders(unsigned mode) {
 
 static void draw_decorations(unsigned mode) {
     if (has(mode, 0x40000000)) drawKnotShadow(shadow_component);
-    if (has(mode, 0x20000000)) call_scene_hook(scene_hooks.draw_delaunay);
+    if (has(mode, 0x20000000)) knot_mode_pass(0x20000000).announce();
     if (has(mode, 0x20)) draw_beads_as_points();
     if (has(mode, 0x80)) draw_clusters();
     if (has(mode, 0x4000)) draw_anchors();
@@ -207,14 +215,14 @@ static void draw_decorations(unsigned mode) {
         if (params.scmode == 2 && params.ccmode == 2) set_component_hue_colours(1);
         draw_knot_as_lines();
     }
-    if (has(mode, 0x10000)) call_scene_hook(scene_hooks.draw_qmap_cylinder_brushes);
-    if (has(mode, 0x4000000)) call_scene_hook(scene_hooks.qmap_segment_angle_pass);
+    if (has(mode, 0x10000)) knot_mode_pass(0x10000).announce();
+    if (has(mode, 0x4000000)) knot_mode_pass(0x4000000).announce();
     if (has(mode, 0x20000)) draw_eofill_polygon();
-    if (has(mode, 0x80000)) call_scene_hook(scene_hooks.draw_field_lines);
-    if (has(mode, 0x100000)) call_scene_hook(scene_hooks.draw_wavefront);
+    if (has(mode, 0x80000)) knot_mode_pass(0x80000).announce();
+    if (has(mode, 0x100000)) knot_mode_pass(0x100000).announce();
     if (has(mode, 0x200000)) draw_knobs();
     if (has(mode, 0x10000000)) drawKnotNew();
-    call_scene_hook(scene_hooks.draw_particles);
+    knot_draw_events.after_decorations.announce();
     if (has(mode, 0x400000)) {
         use_material(2);
         draw_bptriads();

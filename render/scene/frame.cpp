@@ -1,7 +1,7 @@
 // The view window's display callback and the display functions that repeat the scene. The frame
 // keeps no state between calls besides the consumed one-shot clear; everything it draws comes from
-// the scene function, render's own extras and, through the scene hooks, the overlays and drawers
-// of the layers above (each behind its own switch).
+// the scene function, render's own extras and the overlays and drawers of the layers above that
+// joined the scene passes (each behind its own switch).
 #include "render/scene/frame.h"
 
 #include <GL/freeglut.h>
@@ -11,18 +11,15 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
-#include "dna/dna_services.h"
 #include "model/knot_arrays.h"
-#include "render/overlays/clip_plane.h"
 #include "render/scene/display_settings.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/gl_state.h"
 #include "render/colour/materials.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/scene_passes.h"
 #include "render/overlays/scene_extras.h"
 #include "render/tubes/smooth_tubes.h"
 #include "render/stereo/stereo.h"
-#include "model/view_matrix.h"
 
 void (*display_function)() = draw_view_window;
 void (*scene_function)() = draw_knot;
@@ -32,15 +29,8 @@ int symmetry_order = 1;
 int symmetry_mirror = 0;
 int clear_next_frame = 0;
 unsigned long frames_presented = 0;
+Subscribers<> view_frame_beginning;
 Vec3 affine_origin = {0, 0, 0}, affine_u = {0, 0, 0}, affine_v = {0, 0, 0};
-
-// Pan, view rotation and scale on top of the camera: the composition the camera's cache repeats.
-static void apply_view_transform() {
-    glTranslated(params.trx, params.try_, params.trz);
-    glMultMatrixd(view_matrix.m);
-    double s = params.vscale;
-    glScaled(nonprop_scale.x * s, nonprop_scale.y * s, nonprop_scale.z * s);
-}
 
 static void present_frame() {
     frames_presented++;
@@ -58,7 +48,7 @@ void draw_view_window() {
         draw_everything_stereo();
         return;
     }
-    call_scene_hook(scene_hooks.procomp_map_channels);
+    view_frame_beginning.announce();
     if (!graphics_enabled) {
         // Only the draw hooks see the knot: the writers' output, nothing on screen.
         draw_knot();
@@ -74,25 +64,7 @@ void draw_view_window() {
     }
     if (bgimage_as_background) draw_background_image();
     energy_stale = params.locdirty;
-    glPushMatrix();
-    if (!(scene_hooks.camera_flying && scene_hooks.camera_flying())) apply_view_transform();
-    bool clipping = clip_enabled != 0;
-    if (clipping) load_clip_plane_in_scene();
-    if (sphere_display_flags) dna_looping_predraw();
-    scene_function();
-    if (silhouette_on) draw_silhouette_edges();
-    if (sphere_display_flags) draw_dna_looping();
-    draw_specials();
-    call_scene_hook(scene_hooks.draw_viewport_overlays);
-    call_scene_hook(scene_hooks.draw_dla);
-    call_scene_hook(scene_hooks.draw_selection_overlay);
-    call_scene_hook(scene_hooks.draw_scenery);
-    call_scene_hook(scene_hooks.draw_blocks);
-    if (clipping) glDisable(GL_CLIP_PLANE0);
-    glPopMatrix();
-    draw_info_overlay();
-    call_scene_hook(scene_hooks.draw_txt_overlay);
-    call_scene_hook(scene_hooks.draw_view_strings);
+    draw_scene_passes(view_frame_output());
     if (accumulation_on) accumulate();
     present_frame();
 }
@@ -100,7 +72,7 @@ void draw_view_window() {
 // The passes add up to a glow: the tube radius grows geometrically from 0.06 r0 to 3 r0.
 void draw_everything_glowing() {
     double r0 = params.cyl_rad;
-    call_scene_hook(scene_hooks.procomp_map_channels);
+    view_frame_beginning.announce();
     if (!graphics_enabled) {
         params.cyl_rad = r0;
         return;
@@ -120,7 +92,7 @@ void draw_everything_glowing() {
         }
     }
     glPopMatrix();
-    call_scene_hook(scene_hooks.draw_txt_overlay);
+    draw_scene_pass("text objects");
     present_frame();
     params.cyl_rad = r0;
 }

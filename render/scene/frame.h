@@ -1,6 +1,7 @@
 // The view window's frame: clear, view transform, scene, overlays, swap; and the display functions
 // that repeat the scene (glowing, symmetric copies, flattened).
 #pragma once
+#include "core/subscribers.h"
 #include "core/vec.h"
 
 extern void (*display_function)();  // what GLUT calls to redraw the view window
@@ -13,6 +14,10 @@ extern int clear_next_frame;        // one full clear on the next frame
 extern unsigned long frames_presented;  // view frames shown (swapped or flushed) since start-up
 // The affine correction's parallelogram: origin and two edges.
 extern Vec3 affine_origin, affine_u, affine_v;
+
+// Announced as each view frame and glowing frame begins, before anything is drawn (a device
+// link maps its channels there).
+extern Subscribers<> view_frame_beginning;
 
 void draw_view_window();
 void draw_everything_glowing();

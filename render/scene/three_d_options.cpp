@@ -311,5 +311,5 @@ static void reset_3d_options() { init_3d_options(anaglyph_mode); }
 
 void register_3d_option_commands() {
     register_command("3dop,3doptions,set", threedop_command, kOpenInClosedWorld);
-    set_reset_step(RESET_VIEW_OPTIONS, reset_3d_options);
+    join_reset_place(RESET_STEP_17, reset_3d_options);
 }

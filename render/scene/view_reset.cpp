@@ -8,12 +8,12 @@
 #include "render/tubes/smooth_tubes.h"
 
 void install_view_reset_steps() {
-    set_reset_step(RESET_VIEW_OPTIONS, [] {
+    join_reset_place(RESET_STEP_17, [] {
         init_arrow_heads();
         nonprop_scale = {permanent_nonprop_scaling[0], permanent_nonprop_scaling[1], permanent_nonprop_scaling[2]};
     });
-    set_reset_step(RESET_TUBE_TABLES, [] { initialize_cos_sin_cyl(); });
-    set_reset_step(RESET_TUBE_RADII, [] {
+    join_reset_place(RESET_STEP_21, [] { initialize_cos_sin_cyl(); });
+    join_reset_place(RESET_STEP_23, [] {
         last_tube_radius = params.cfat;
         last_cylinder_radius = params.cthin;
     });

@@ -11,16 +11,13 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
-#include "model/view_matrix.h"
 #include "render/stereo/accumulation.h"
 #include "render/lighting/background_image.h"
 #include "render/scene/display_settings.h"
 #include "render/scene/frame.h"
 #include "render/scene/gl_state.h"
-#include "render/overlays/info_overlay.h"
 #include "render/colour/materials.h"
-#include "render/scene/scene_hooks.h"
-#include "render/overlays/specials.h"
+#include "render/scene/scene_passes.h"
 
 int quad_stereo = 0;
 int anaglyph_mode = 0;
@@ -150,25 +147,6 @@ static void eye_projection(int eye) {
     else anaglyph_set_frustum(eye);
 }
 
-// What each eye sees; the clip plane, silhouette, viewport overlays and DNA hooks of the plain
-// frame are left out.
-static void draw_eye_scene() {
-    glPushMatrix();
-    glTranslated(params.trx, params.try_, params.trz);
-    glMultMatrixd(view_matrix.m);
-    double s = params.vscale;
-    glScaled(nonprop_scale.x * s, nonprop_scale.y * s, nonprop_scale.z * s);
-    scene_function();
-    draw_specials();
-    call_scene_hook(scene_hooks.draw_dla);
-    call_scene_hook(scene_hooks.draw_selection_overlay);
-    call_scene_hook(scene_hooks.draw_scenery);
-    call_scene_hook(scene_hooks.draw_blocks);
-    glPopMatrix();
-    draw_info_overlay();
-    call_scene_hook(scene_hooks.draw_txt_overlay);
-}
-
 // The clear rule of both frames: a pending full clear first, else the chosen buffers.
 static void clear_eye_buffer() {
     if (clear_next_frame) {
@@ -203,7 +181,7 @@ void draw_everything_stereo() {
         set_eye_mask(0);
     }
     eye_projection(0);
-    draw_eye_scene();
+    draw_scene_passes(kSceneStereo);
     if (quad_stereo) {
         glDrawBuffer(GL_BACK_RIGHT);
         clear_eye_buffer();
@@ -214,7 +192,7 @@ void draw_everything_stereo() {
         set_eye_mask(1);
     }
     eye_projection(1);
-    draw_eye_scene();
+    draw_scene_passes(kSceneStereo);
     if (anaglyph_mode) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (quad_stereo) glDrawBuffer(GL_BACK);
     present();
@@ -232,11 +210,11 @@ void draw_everything_sstereo() {
     glViewport(0, 0, w, h);
     eye_projection(0);
     if (bgimage_as_background) draw_background_image();
-    draw_eye_scene();
+    draw_scene_passes(kSceneStereo);
     glViewport(w, 0, w, h);
     eye_projection(1);
     if (bgimage_as_background) draw_background_image();
-    draw_eye_scene();
+    draw_scene_passes(kSceneStereo);
     if (accumulation_on) {
         glViewport(0, 0, window_width, h);
         accumulate();

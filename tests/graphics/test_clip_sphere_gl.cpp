@@ -77,6 +77,32 @@ double gl_plane_at(const Matrix4& mv, const Vec3& p) {
     return eq[0] * e[0] + eq[1] * e[1] + eq[2] * e[2] + eq[3];
 }
 
+// Lit pixels of an RGB image left and right of its middle column.
+void count_lit_halves(const std::vector<unsigned char>& rgb, int w, int h, int* left, int* right) {
+    *left = *right = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const unsigned char* p = pixel_at(rgb, w, x, y);
+            if (p[0] + p[1] + p[2] > 30) (x < w / 2 ? *left : *right) += 1;
+        }
+}
+
+// The pixels of a binary PPM file (a comment line allowed after the magic).
+std::vector<unsigned char> read_ppm(const std::string& path, int* w, int* h) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic, size;
+    std::getline(in, magic);
+    std::getline(in, size);
+    if (!size.empty() && size[0] == '#') std::getline(in, size);
+    std::string depth;
+    std::getline(in, depth);
+    *w = *h = 0;
+    if (magic != "P6" || std::sscanf(size.c_str(), "%d %d", w, h) != 2 || depth != "255") return {};
+    std::vector<unsigned char> rgb(static_cast<size_t>(*w) * *h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    return in ? rgb : std::vector<unsigned char>();
+}
+
 TEST_F(ClipGl, PlaneStaysFixedInKnotCoordinatesWhileTheViewTurns) {
     run("clip normal 1 2 2");
     run("clip point 0.5 0 0");
@@ -152,12 +178,7 @@ TEST_F(ClipGl, HalfARingIsClippedAway) {
         int w = 0, h = 0;
         std::vector<unsigned char> rgb = read_view_pixels(&w, &h);
         set_double_buffering(1);
-        *left = *right = 0;
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                const unsigned char* p = pixel_at(rgb, w, x, y);
-                if (p[0] + p[1] + p[2] > 30) (x < w / 2 ? *left : *right) += 1;
-            }
+        count_lit_halves(rgb, w, h, left, right);
     };
     int left = 0, right = 0;
     lit_halves(&left, &right);
@@ -196,13 +217,55 @@ TEST_F(ClipGl, PlaneFollowsTheKnotAfterACommandTurnsTheView) {
     std::vector<unsigned char> rgb = read_view_pixels(&w, &h);
     set_double_buffering(1);
     int left = 0, right = 0;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            const unsigned char* p = pixel_at(rgb, w, x, y);
-            if (p[0] + p[1] + p[2] > 30) (x < w / 2 ? left : right) += 1;
-        }
+    count_lit_halves(rgb, w, h, &left, &right);
     EXPECT_GT(left, 200);
     EXPECT_LT(right, 20);
+    knot_drawing_mode = saved_mode;
+}
+
+// A tile of imtile and a file of imgout are cut by the plane as the view is: the ring's half at
+// knot x < 0 is gone from all three, and comes back in the tile once the plane is off.
+TEST_F(ClipGl, ATileAndAnImageFileAreClippedAsTheViewIs) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 60; i++) pts.push_back({5 * std::cos(2 * M_PI * i / 60), 5 * std::sin(2 * M_PI * i / 60), 0});
+    build_test_knot({{pts, true}});
+    int saved_mode = knot_drawing_mode;
+    knot_drawing_mode = 0x12;
+    Matrix4 identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    set_view_matrix(&identity);
+    params.background = 0;
+    char folder[] = "/tmp/qx_clip_tile_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string tile = std::string(folder) + "/tile.ppm", image = std::string(folder) + "/image.ppm";
+    run("clip normal 1 0 0");
+    run("clip on");
+    pump();
+    set_double_buffering(0);
+    draw_view_window();
+    int w = 0, h = 0, left = 0, right = 0;
+    std::vector<unsigned char> rgb = read_view_pixels(&w, &h);
+    set_double_buffering(1);
+    count_lit_halves(rgb, w, h, &left, &right);
+    EXPECT_LT(left, 20) << "view";
+    EXPECT_GT(right, 200) << "view";
+    for (const std::string& line : {"imtile " + tile + " 1 1", "imgout " + image}) {
+        run(line.c_str());
+        const std::string& path = line[1] == 'm' && line[2] == 't' ? tile : image;
+        rgb = read_ppm(path, &w, &h);
+        ASSERT_FALSE(rgb.empty()) << line;
+        count_lit_halves(rgb, w, h, &left, &right);
+        EXPECT_LT(left, 20) << line;
+        EXPECT_GT(right, 200) << line;
+    }
+    run("clip off");
+    run(("imtile " + tile + " 1 1").c_str());
+    rgb = read_ppm(tile, &w, &h);
+    count_lit_halves(rgb, w, h, &left, &right);
+    EXPECT_GT(left, 200) << "tile without the plane";
+    EXPECT_GT(right, 200) << "tile without the plane";
+    std::remove(tile.c_str());
+    std::remove(image.c_str());
+    rmdir(folder);
     knot_drawing_mode = saved_mode;
 }
 

@@ -102,7 +102,7 @@ def main():
         name = "w%03d.k" % i
         knot_file(os.path.join(work, name), lines)
         files.append(name)
-    # The issue's own lines, with their second keywords.
+    # Lines known to reach Lua, a helper program or a file, each with its second keyword.
     named = [
         'frame begin %s' % lua, 'frame command %s' % lua, 'frame end %s' % lua,
         'sound command %s' % lua, 'bfacf prestep %s' % lua, 'clk prestep %s' % lua,

@@ -152,8 +152,8 @@ def osc_test():
     if not os.environ.get("DISPLAY") or not shutil.which("oscsend") or not shutil.which("ss"):
         return 77
     arch = os.uname().machine
-    listener = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "..", "home", "resource",
-                            "linux", "dumpOSC-" + arch)
+    # The build writes the listener beside the program, where the program looks for it.
+    listener = os.path.join(os.path.dirname(os.path.abspath(BIN)), "dumpOSC-" + arch)
     if not os.path.exists(listener):
         return 77
     # An unrelated process with the listener's name: osc stop must leave it alone.

@@ -398,25 +398,36 @@ TEST(ResetHelpers, AckermannAndLines) {
     EXPECT_DOUBLE_EQ(y, 1);
 }
 
-TEST(ResetSteps, InstalledStepsRunInTheirPlace) {
+namespace {
+std::vector<int> reset_order;
+void at_step_1() { reset_order.push_back(1); }
+void at_step_23() { reset_order.push_back(23); }
+void at_steps_4_26() { reset_order.push_back(26); }
+}  // namespace
+
+// What joined a place runs there, after whatever joined it before; "keepview" ends the reset after
+// step 1 and "sliders" after step 4. Leaving takes only what left.
+TEST(ResetSteps, JoinedPlacesRunInTheirTurn) {
     ensure_commands();
-    static std::vector<int> order;
-    order.clear();
-    set_reset_step(RESET_FILE_FLAGS, [] { order.push_back(1); });
-    set_reset_step(RESET_TUBE_RADII, [] { order.push_back(23); });
-    set_reset_step(RESET_PANEL_SLIDERS, [] { order.push_back(26); });
+    reset_order.clear();
+    join_reset_place(RESET_STEP_1, at_step_1);
+    join_reset_place(RESET_STEP_23, at_step_23);
+    join_reset_place(RESET_STEP_4_26, at_steps_4_26);
     CaptureOutput out;
     reset_command("");
-    EXPECT_EQ(order, (std::vector<int>{1, 23, 26}));
-    order.clear();
+    EXPECT_EQ(reset_order, (std::vector<int>{1, 23, 26}));
+    reset_order.clear();
     reset_command("keepview");
-    EXPECT_EQ(order, (std::vector<int>{1}));
-    order.clear();
+    EXPECT_EQ(reset_order, (std::vector<int>{1}));
+    reset_order.clear();
     reset_command("sliders");
-    EXPECT_EQ(order, (std::vector<int>{1, 26}));
-    set_reset_step(RESET_FILE_FLAGS, nullptr);
-    set_reset_step(RESET_TUBE_RADII, nullptr);
-    set_reset_step(RESET_PANEL_SLIDERS, nullptr);
+    EXPECT_EQ(reset_order, (std::vector<int>{1, 26}));
+    leave_reset_place(RESET_STEP_1, at_step_1);
+    leave_reset_place(RESET_STEP_23, at_step_23);
+    leave_reset_place(RESET_STEP_4_26, at_steps_4_26);
+    reset_order.clear();
+    reset_command("");
+    EXPECT_TRUE(reset_order.empty());
     keep_view = 0;
     EXPECT_EQ(params.silent, 0);
 }

@@ -247,27 +247,40 @@ TEST(KnotChanged, CountsVelocitiesAndMasses) {
 }
 
 namespace {
-int hook_calls;
-void count_hook() { hook_calls++; }
+std::string heard;
+void first() { heard += "f"; }
+void shape() { heard += "s"; }
+void changed() { heard += "c"; }
+void moved() { heard += "m"; }
 }  // namespace
 
-TEST(KnotChanged, RunsTheInstalledHooks) {
+// The stages in their order, the shown shape only with graphics on; a listener that left hears
+// nothing more, and a second join of the same function is heard once.
+TEST(KnotChanged, AnnouncesItsStagesInOrderToWhoJoined) {
     build_counts({{3, true}});
-    KnotChangeHooks saved = knot_change_hooks;
-    hook_calls = 0;
-    knot_change_hooks.clear_anchors = count_hook;
-    knot_change_hooks.reset_rejected_moves = count_hook;
-    knot_change_hooks.update_component_panel = count_hook;
-    knot_change_hooks.refresh_proximity_map = count_hook; // only with graphics
+    KnotEvents& e = knot_events;
+    e.changed_first.join(first);
+    e.changed_first.join(first);
+    e.shape_shown.join(shape);
+    e.changed.join(changed);
+    e.components_moved.join(moved);
     int saved_graphics = graphics_enabled;
     graphics_enabled = 0;
+    heard.clear();
     knot_changed();
-    EXPECT_EQ(hook_calls, 3);
+    EXPECT_EQ(heard, "fcm");
     graphics_enabled = 1;
+    heard.clear();
     knot_changed();
-    EXPECT_EQ(hook_calls, 7);
+    EXPECT_EQ(heard, "fscm");
     graphics_enabled = saved_graphics;
-    knot_change_hooks = saved;
+    e.changed_first.leave(first);
+    e.shape_shown.leave(shape);
+    e.changed.leave(changed);
+    e.components_moved.leave(moved);
+    heard.clear();
+    knot_changed();
+    EXPECT_EQ(heard, "");
 }
 
 namespace {

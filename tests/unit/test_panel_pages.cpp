@@ -40,7 +40,7 @@ protected:
         reset_main_pages();
         reset_surface_page();
         reset_user_buttons();
-        knot_change_hooks.update_component_panel = update_component_panel;
+        knot_events.components_moved.join(update_component_panel);
         saved_graphics = graphics_enabled;
         graphics_enabled = 0;
         WindowRecord& p = window_table[PANEL_WINDOW];

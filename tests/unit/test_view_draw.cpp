@@ -24,7 +24,7 @@
 #include "render/scene/frame.h"
 #include "render/overlays/glyphs.h"
 #include "render/scene/knot_geometry.h"
-#include "render/scene/scene_hooks.h"
+#include "render/scene/scene_passes.h"
 #include "render/tubes/smooth_tubes.h"
 #include "tests/unit/knot_test_support.h"
 #include "ui/camera/camera.h"
@@ -364,26 +364,37 @@ TEST_F(ViewDrawTest, FrameWithoutGraphicsFeedsOnlyTheHooks) {
     EXPECT_EQ(quads(), 0);
 }
 
-// Each hook of the upper layers is called in its place in the frame and the knot draw, and an
-// empty table draws nothing there (the stand-in of a layer that has nothing yet).
+// Each drawer of the upper layers that joined the knot draw is called in its place in the frame,
+// and once it has left the frame draws the knot's own faces alone, unchanged.
 static std::string scene_log;
 
-TEST_F(ViewDrawTest, SceneHooksRunInTheirPlacesAndEmptyOnesDrawNothing) {
-    const SceneHooks saved = scene_hooks;
-    SceneHooks logging = {};
-    logging.draw_particles = [] { scene_log += "particles "; };
-    logging.draw_delaunay = [] { scene_log += "delaunay "; };
-    logging.draw_field_lines = [] { scene_log += "field "; };
-    logging.draw_wavefront = [] { scene_log += "wave "; };
-    logging.draw_qmap_cylinder_brushes = [] { scene_log += "brushes "; };
-    logging.qmap_segment_angle_pass = [] { scene_log += "angles "; };
-    logging.procomp_map_channels = [] { scene_log += "procomp "; };
-    logging.component_draw = [](int phase, int component) {
-        scene_log += "c" + std::to_string(phase) + "," + std::to_string(component) + " ";
+namespace {
+void log_particles() { scene_log += "particles "; }
+void log_delaunay() { scene_log += "delaunay "; }
+void log_field() { scene_log += "field "; }
+void log_wave() { scene_log += "wave "; }
+void log_brushes() { scene_log += "brushes "; }
+void log_angles() { scene_log += "angles "; }
+void log_frame() { scene_log += "procomp "; }
+void log_component(int phase, int component) {
+    scene_log += "c" + std::to_string(phase) + "," + std::to_string(component) + " ";
+}
+struct Listener {
+    Subscribers<>& list;
+    void (*draw)();
+};
+}  // namespace
+
+TEST_F(ViewDrawTest, JoinedDrawersRunInTheirPlacesAndLeaveNothingBehind) {
+    const Listener listeners[] = {
+        {knot_draw_events.after_decorations, log_particles}, {knot_mode_pass(0x20000000), log_delaunay},
+        {knot_mode_pass(0x80000), log_field},               {knot_mode_pass(0x100000), log_wave},
+        {knot_mode_pass(0x10000), log_brushes},             {knot_mode_pass(0x4000000), log_angles},
+        {view_frame_beginning, log_frame},
     };
     struct Row {
         unsigned mode;
-        const char* log;  // of a headless frame: the channel mapping, then the knot draw's hooks
+        const char* log;  // of a headless frame: the frame's beginning, then the knot draw's passes
     } rows[] = {
         {0x2, "procomp particles "},
         {0x1, "procomp c0,-1 c1,0 c1,1 particles "},
@@ -392,22 +403,40 @@ TEST_F(ViewDrawTest, SceneHooksRunInTheirPlacesAndEmptyOnesDrawNothing) {
         {0x80000 | 0x100000, "procomp field wave particles "},
     };
     for (const Row& r : rows) {
-        scene_hooks = logging;
+        for (const Listener& l : listeners) l.list.join(l.draw);
+        knot_draw_events.component.join(log_component);
         knot_drawing_mode = static_cast<int>(r.mode);
         scene_log.clear();
         record();
         draw_view_window();
         EXPECT_EQ(scene_log, r.log) << std::hex << r.mode;
-        int hooked_quads = quads();
-        // The same frame with nothing installed: no call, and the knot's own faces unchanged.
-        scene_hooks = SceneHooks{};
+        int joined_quads = quads();
+        for (const Listener& l : listeners) l.list.leave(l.draw);
+        knot_draw_events.component.leave(log_component);
         scene_log.clear();
         record();
         draw_view_window();
         EXPECT_EQ(scene_log, "") << std::hex << r.mode;
-        EXPECT_EQ(quads(), hooked_quads) << std::hex << r.mode;
+        EXPECT_EQ(quads(), joined_quads) << std::hex << r.mode;
     }
-    scene_hooks = saved;
+}
+
+// A pass of the table takes the drawers that join it by name, in the order they joined; a name the
+// table does not hold is refused.
+TEST_F(ViewDrawTest, ScenePassesTakeDrawersByName) {
+    auto first = [] { scene_log += "1"; };
+    auto second = [] { scene_log += "2"; };
+    EXPECT_FALSE(join_scene_pass("no such pass", first));
+    ASSERT_TRUE(join_scene_pass("scenery", first));
+    ASSERT_TRUE(join_scene_pass("scenery", second));
+    scene_log.clear();
+    draw_scene_pass("scenery");
+    EXPECT_EQ(scene_log, "12");
+    leave_scene_pass("scenery", first);
+    leave_scene_pass("scenery", second);
+    scene_log.clear();
+    draw_scene_pass("scenery");
+    EXPECT_EQ(scene_log, "");
 }
 
 // The exporters' face writers reach the method table through the writers' table (the DXF pair

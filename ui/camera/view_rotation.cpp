@@ -334,7 +334,7 @@ static int aug8_command(char[][kWordSize], int*, double*, unsigned char*, int) {
 static void reset_view_rotation() { apply_view_rotation("identity", 1, 0); }
 
 void register_view_rotation_commands() {
-    set_reset_step(RESET_VIEW_ROTATION, reset_view_rotation);
+    join_reset_place(RESET_STEP_11, reset_view_rotation);
     register_command("rotate,rota,rot", rotate_command, kOpenInClosedWorld);
     register_command("untran,untransform", untran_command, kOpenInClosedWorld);
     register_command("viewmatrix", viewmatrix_handler, kOpenInClosedWorld);

@@ -162,5 +162,5 @@ static void clear_function_key_silence() { fkey_silent = 0; }
 
 void register_function_key_commands() {
     register_command("func,function", set_function_key);
-    set_reset_step(RESET_FUNCTION_KEYS, clear_function_key_silence);
+    join_reset_place(RESET_STEP_6, clear_function_key_silence);
 }

@@ -427,7 +427,7 @@ void edit_knot_move_bead(int x, int y) {
         mult_vector(&bead(g), &u, R);
     }
     // The proximity map follows the move while its window is open.
-    if (knot_change_hooks.refresh_proximity_map) knot_change_hooks.refresh_proximity_map();
+    knot_events.shape_shown.announce();
     params.dirty = 1;
     params.locdirty = 1;
     redisplay_view_window();

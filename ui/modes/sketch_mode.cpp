@@ -56,7 +56,7 @@ void init_sketch_defaults() {
 }
 
 static void refresh_map() {
-    if (graphics_enabled && knot_change_hooks.refresh_proximity_map) knot_change_hooks.refresh_proximity_map();
+    if (graphics_enabled) knot_events.shape_shown.announce();
 }
 
 static void not_sketching_alert() {

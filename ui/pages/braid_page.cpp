@@ -8,7 +8,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
-#include "core/reset.h"
+#include "construct/braid_command.h"
 #include "invariants/braid_words.h"
 #include "model/auto_colour.h"
 #include "model/draw_mode.h"
@@ -106,7 +106,7 @@ void braid_page_close(int flag) {
 // Wired to the reset button, which is created disabled: it is reached only when that is lifted.
 void braid_page_reset(int) {
     initialise_when_needed();
-    run_reset_step(RESET_BRAID_OPTIONS);
+    reset_braid_options();
 }
 
 // The word fills the shown columns ('0' past the letters entered); the strings grow to fit the

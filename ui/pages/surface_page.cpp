@@ -191,5 +191,5 @@ void build_surface_page() {
 
 void register_surface_page() {
     set_panel_page_slot(PANEL_BUILD_SURFACE_PAGE, build_surface_page);
-    knot_change_hooks.update_component_panel = update_component_panel;
+    knot_events.components_moved.join(update_component_panel);
 }

@@ -259,8 +259,8 @@ void register_panel_commands() {
     register_alert_commands();
     register_command("panel", panel_command);
     register_command("ppp", ppp_command);
-    set_reset_step(RESET_PANEL_SLIDERS, refresh_panel_sliders);
-    set_reset_step(RESET_PANEL_OFFSET, reset_panel_tangle_offset);
+    join_reset_place(RESET_STEP_4_26, refresh_panel_sliders);
+    join_reset_place(RESET_STEP_22, reset_panel_tangle_offset);
     history_panel_hooks.current_set = history_current_set;
     history_panel_hooks.current_tab = history_current_tab;
     history_panel_hooks.set_current_panel = history_show_panel;

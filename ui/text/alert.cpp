@@ -29,5 +29,5 @@ static int alert_command(char argv[][kWordSize], int*, double*, unsigned char*, 
 void register_alert_commands() {
     register_command("alert", alert_command);
     // The text objects have no command file of their own yet; their reset is installed here.
-    set_reset_step(RESET_TEXT_OBJECTS, txt_reset_all);
+    join_reset_place(RESET_STEP_21, txt_reset_all);
 }
