@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/closed_world.h"
+#include "core/interrupt_check.h"
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -85,7 +86,7 @@ void run_relaxation_batch(int n) {
         if (exhibit_mode && exhibit_stop_requested()) return;
         if (graphics_enabled && redraw_due()) draw_view_window_now();
         // A step that reached ittarget (or the exit) ends the run; the remaining calls would do nothing.
-        if (!relaxation_running || !keep_running) break;
+        if (!relaxation_running || !keep_running || !long_loop_may_go_on("relaxation")) break;
     }
     relaxation_running = 0;
 }
@@ -163,7 +164,7 @@ void relax_until(int n, double seconds) {
         relax_knot_one_step();
         if (exhibit_mode && exhibit_stop_requested()) return;
         if (graphics_enabled && redraw_due()) draw_view_window_now();
-        if (!relaxation_running || !keep_running) break;
+        if (!relaxation_running || !keep_running || !long_loop_may_go_on("relaxation")) break;
     }
     relaxation_running = 0;
 }
@@ -338,7 +339,7 @@ static int rmsgo_command(char argv[][kWordSize], int*, double* doubles, unsigned
     double next_poll = elapsed_seconds() + 5.0;
     int steps = 0;
     bool timed_out = false;
-    while (rms_distance_from_spare() < target && keep_running) {
+    while (rms_distance_from_spare() < target && keep_running && long_loop_may_go_on("rmsgo")) {
         relax_knot_one_step();
         if (graphics_enabled && redraw_due()) draw_view_window_now();
         steps++;

@@ -42,7 +42,7 @@ int abn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     }
     int views = argc == 0 ? default_bridge_views : ints[0];
     int show_limit = argc < 2 ? 10 : ints[1];
-    double bridges = average_bridge_number(views, show_limit);
+    double bridges = average_bridge_number(views, show_limit, &views);  // fewer when stopped
     print_format("Average bridge number (%d views) is %f\n", views, bridges);
     if (data_recording_on) data_set_double_field('b', bridges);
     return 1;
@@ -124,6 +124,7 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     bool computed = true;
     if (argc == 0 || match_abbrev(w, "exact")) {
         acn = exact_acn_and_writhe();
+        if (std::isnan(acn)) return 1;  // stopped, after its message
         print_format("Average xing # = %f (exact), space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "bf")) {
         acn = average_crossings_bf(n, 1);
@@ -230,6 +231,7 @@ int ted_handler(Words, int*, double*, unsigned char*, int) {
         for_each_pair_of_row(rows[static_cast<size_t>(r)], pair);
     };
     const double total = blocked_row_sum(n, add_row);
+    if (std::isnan(total)) return 1;  // stopped, after its message
     print_format("%f\n", total);
     if (data_recording_on) data_set_double_field('=', total);
     return 1;

@@ -2,9 +2,11 @@
 // pair and the points that gave it, the brute-force form, the equilateral measure and the thickness
 // command's texts.
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/data_record.h"
 #include "core/files.h"
 #include "core/geometry.h"
@@ -60,8 +62,10 @@ double all_pairs_thickness() {
         for (int r = first; r < end; r++) for_each_pair_of_row(rows[r], visit);
         found[b] = best;
     };
+    row_blocks_stopped = false;
     for_each_row_block(n, block);
     thickness_best = ThicknessBest{};
+    if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();
     for (const ThicknessBest& f : found)
         if (f.separation < thickness_best.separation) thickness_best = f;
     return thickness_best.separation;
@@ -111,11 +115,13 @@ void othickness_report() {
     const Vec3* p = knot.bead_positions;
     const int* next = knot.next_bead;
     ThicknessBest best;
-    for (int i = c.first_bead; i <= c.last_bead; i++)
+    for (int i = c.first_bead; i <= c.last_bead; i++) {
+        if (!long_loop_may_go_on("othickness")) return;
         for (int j = c.first_bead; j <= c.last_bead; j++) {
             if (i == j || j == next[i] || i == next[j]) continue;
             thickness_pair_test(p[i], p[next[i]], p[j], p[next[j]], &best, i, j);
         }
+    }
     double length = component_edge_stats(0, 0, nullptr, nullptr, nullptr);
     print_format("Thickness = %f from %d to %d, length = %f, ratio = %f\n", best.separation, best.first, best.second,
                  length, length / best.separation);
@@ -137,6 +143,7 @@ double equilateral_measure() {
         return -1;
     }
     double d = invariant_services.minimum_segment_distance();
+    if (std::isnan(d)) return -1;  // stopped, after its message
     double q = d / average;
     double per_bead = q / knot.bead_count;
     double v = q * q / 4;
@@ -166,15 +173,15 @@ void thickness_command(const char* word) {
                      thickness_best.second);
         record_separation();
     } else if (!std::strcmp(word, "setcyl")) {
-        knot_thickness();
+        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
         set_parameter("cyl-rad", 0, thickness_best.separation / 2);
     } else if (!std::strcmp(word, "full")) {
-        knot_thickness();
+        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
         const ThicknessBest& b = thickness_best;
         print_format("%f %d %d %f %f %f %f %f %f\n", b.separation, b.first, b.second, b.on_first.x, b.on_first.y,
                      b.on_first.z, b.on_second.x, b.on_second.y, b.on_second.z);
     } else {
-        knot_thickness();
+        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
         print_format("thickness = %f (from %d to %d)\n", thickness_best.separation, thickness_best.first,
                      thickness_best.second);
         record_separation();
