@@ -241,6 +241,13 @@ void redisplay_view_window2() {
     mark_camera_matrices_stale();
 }
 
+// A step's work grows with the square of the beads (the repulsion of every pair), and one step is
+// not interrupted: a closed-world line pays for each as many passes as thousands of beads squared.
+static double step_cost_in_passes() {
+    const double thousands = knot.bead_count / 1000.0;
+    return thousands > 1 ? thousands * thousands : 1;
+}
+
 // go and ago: N steps (idle-driven or at once), "until" a count or a time, "forever", the bead
 // limit, the frame-rate limit.
 static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int argc, bool batch) {
@@ -251,7 +258,7 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
     double X = doubles[1], Y = doubles[2];
     if (argc > 0) {
         if (match_abbrev_nocase(W, "until")) {
-            if (!closed_world_spend(batch ? "ago" : "go", M)) return 1;
+            if (!closed_world_spend(batch ? "ago" : "go", M * step_cost_in_passes())) return 1;
             relax_until(M, Y);
             return 1;
         }
@@ -283,7 +290,7 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
     }
     if (too_big_to_relax()) return 1;
     // A closed-world line's steps come out of its set's budget: a forever run never fits.
-    if (!closed_world_spend(batch ? "ago" : "go", N)) return 1;
+    if (!closed_world_spend(batch ? "ago" : "go", N * step_cost_in_passes())) return 1;
     save_undo_state();
     if (argc < 3) {
         if (batch)
