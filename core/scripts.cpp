@@ -172,15 +172,6 @@ int run_working_folder_script(const char* name) {
     return run_named_file(".", name);
 }
 
-std::string find_script_outside_working_folder(const char* name) {
-    for (const std::string& folder : search_list('r')) {
-        if (folder == "." || folder.empty()) continue;
-        std::string path = folder + "/" + name;
-        if (access(path.c_str(), R_OK) == 0) return path;
-    }
-    return "";
-}
-
 std::string home_script_path(const char* name) {
     if (!name || !*name || std::strstr(name, "..")) return "";
     for (const char* folder : {"basic", "special", "demos", "utilities", "resource", "resource/generic"}) {
