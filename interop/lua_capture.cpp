@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/closed_world.h"
 #include "core/capture_stack.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -276,7 +277,8 @@ std::string callback_names[LUA_CALLBACK_COUNT];
 
 void call_named_callback(LuaCallback which, int a, int b, int nargs) {
     std::string& name = callback_names[which];
-    if (name.empty() || !default_lua_machine) return;
+    // A closed-world line (a file's relaxation) neither reaches Lua nor undoes the user's callback.
+    if (name.empty() || !default_lua_machine || in_closed_world()) return;
     lua_State* L = default_lua_machine->state;
     int top = lua_gettop(L);
     lua_getglobal(L, name.c_str());
