@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "construct/simple_constructors.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
@@ -22,6 +23,11 @@ void tsp_reorder_beads() {
     tour[0] = old_order[0];
     used[0] = 1;
     for (int k = 1; k < n; k++) {
+        if (!long_loop_may_go_on("tsp")) {  // the beads go back to their old order
+            knot.saved_bead_positions = tour;
+            knot.bead_positions = old_order;
+            return;
+        }
         const Vec3 last = tour[k - 1];
         int nearest = -1;
         double best = 0;

@@ -101,7 +101,7 @@ void run_option(char argv[][kWordSize], const int* ints, const double* doubles, 
         char line[64];
         std::snprintf(line, sizeof line, "unknot %d", n);
         execute_command_line(line);
-        execute_command_line("<ent-randomize.qxs");
+        read_home_script("ent-randomize.qxs");
         print_format(
             "\n\n\nEquivalent to entering the command: entang -random %f\nchange %f to some other value for "
             "different size knots.\n",

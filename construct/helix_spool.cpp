@@ -64,12 +64,10 @@ int helix_command(char argv[][260], int* ints, double* doubles, unsigned char*, 
     }
     last_helix = h;
     if (params.new_) {
+        // The room is asked for first: a refused helix leaves the knot as it was.
+        if (!reserve_for_construction(N, 1, 1)) return 1;
         save_undo_state();
         delete_component(0, "all", 1);
-        if (!reserve_for_construction(N, 1, 1)) {
-            report_message("!helix not built; the knot was emptied before the room was refused (undo restores it)");
-            return 1;
-        }
     } else if (!reserve_for_construction(N, 1, 0)) {
         return 1;
     }

@@ -36,6 +36,10 @@ private:
 constexpr double kClosedWorldIterations = 100000;   // loop passes, repetitions, relaxation steps
 constexpr double kClosedWorldSeconds = 10;          // wall-clock seconds of one set
 constexpr double kClosedWorldBytes = 256.0 * 1024 * 1024;  // memory an expansion may take
+// What one bead of a knot in use takes: its arrays (112 bytes) and what follows their count (the
+// knot's object copies while it is rebuilt, the tube frames, the undo snapshot), about 470 bytes
+// as a refined knot is measured.
+constexpr double kClosedWorldBytesPerBead = 512;
 
 // Outside the closed world these always answer true. Inside, they take from the set's budget and
 // answer false, after one "!" message naming `what', once the budget would be passed; the caller

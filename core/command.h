@@ -1,6 +1,7 @@
 // The command language's shared types: the argument record every handler receives, the
 // executor's entry points and the command registry.
 #pragma once
+#include <cstdio>
 #include <string>
 
 constexpr int kMaxWords = 54;      // slots in the argument record, slot 0 the command word
@@ -34,6 +35,10 @@ int run_command_line(char* line);
 int execute_command_silently(const char* line);
 int execute_formatted_command(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int read_commands_from_stdin();
+// Reads one line of at most size - 1 characters (its newline included) into buffer: 1 for a line,
+// -1 at the end of the stream. A longer line is read to its end and refused whole (0, after the
+// message): no piece of it may run as a line of its own.
+int read_whole_line(FILE* stream, char* buffer, int size);
 int strip_line_end(char* s);
 bool match_abbrev(const char* word, const char* keyword);
 bool match_abbrev_nocase(const char* word, const char* keyword);
@@ -63,6 +68,15 @@ struct EchoSuspended {
     ~EchoSuspended() { echo_commands = saved; }
     EchoSuspended(const EchoSuspended&) = delete;
     EchoSuspended& operator=(const EchoSuspended&) = delete;
+};
+// While above 0 (a timed line runs) lines go to the command language, never to a line mode; the
+// closed world never reaches a line mode either.
+extern int line_mode_held;
+struct LineModeHold {
+    LineModeHold() { line_mode_held++; }
+    ~LineModeHold() { line_mode_held--; }
+    LineModeHold(const LineModeHold&) = delete;
+    LineModeHold& operator=(const LineModeHold&) = delete;
 };
 extern int non_ascii_line_count;
 extern int repeat_enabled;

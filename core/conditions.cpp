@@ -381,6 +381,7 @@ void run_until_loop(const char* condition, const char* command, int n, double v)
         loop.trials++;
         run_loop_command();
     }
+    const unsigned mark = interrupt_count();
     while (!loop.aborted && !condition_holds(found->kind, n, v) && keep_running) {
         if (!until_check_limits()) break;
         // A loop from a closed-world line ends with its set's budget of passes and seconds.
@@ -389,7 +390,7 @@ void run_until_loop(const char* condition, const char* command, int n, double v)
             loop.aborted = true;
             break;
         }
-        if (interrupt_requested_now()) {
+        if (interrupted_since(mark)) {
             print_format("Until operation `%s' interrupted after %d trials.\n", loop.command.c_str(), loop.trials);
             loop.aborted = true;
             break;

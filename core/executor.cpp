@@ -20,6 +20,7 @@
 
 CommandArgs command_args;
 int echo_commands = 0;
+int line_mode_held = 0;
 int non_ascii_line_count = 0;
 int repeat_enabled = 0;
 
@@ -116,7 +117,8 @@ static void repeat_command_line(const std::string& line) {
     std::string text = p + 1 < line.size() ? line.substr(p + 1) : std::string();
     if (params.verbose > 1) print_text(format_to_string("Repeating %d times: >%s<\n", count, text.c_str()).c_str());
     repeat_enabled = 1;
-    for (int i = 0; i < count && keep_running && repeat_enabled && closed_world_in_time("#") && !interrupt_requested_now();
+    const unsigned mark = interrupt_count();  // a stop that the repeated command took ends the repetition too
+    for (int i = 0; i < count && keep_running && repeat_enabled && closed_world_in_time("#") && !interrupted_since(mark);
          i++) {
         std::string copy = text;
         execute_owned_line(copy);
@@ -182,6 +184,14 @@ static int run_assignment(std::string& s, int j) {
     if (parse_argument_value(value.c_str(), &iv, &dv) == ARG_BAD_NUMBER) return 1;
     command_args.arg_int[0] = iv;
     command_args.arg_double[0] = dv;
+    // A closed-world line sets only the parameters registered as open there, to finite values.
+    if (in_closed_world()) {
+        const char* resolved = nullptr;
+        if (!parameter_settable_in_closed_world(name.c_str(), &resolved) || !std::isfinite(dv)) {
+            report_formatted_string("!closed world: setting `%s' is not allowed here", resolved);
+            return 1;
+        }
+    }
     if (!compound) {
         set_parameter(name.c_str(), iv, dv);
     } else {
@@ -262,7 +272,7 @@ static int split_and_dispatch(const std::string& s) {
 static int execute_owned_line(std::string& line) {
     bool was_split = false;
     while (true) {
-        if (hooks.line_mode_on && hooks.line_mode_on()) {
+        if (!in_closed_world() && line_mode_held == 0 && hooks.line_mode_on && hooks.line_mode_on()) {
             if (hooks.run_line) hooks.run_line(line.c_str());
             return 1;
         }
@@ -360,6 +370,18 @@ int execute_formatted_command(const char* fmt, ...) {
     return execute_owned_line(line);
 }
 
+int read_whole_line(FILE* stream, char* buffer, int size) {
+    if (!std::fgets(buffer, size, stream)) return -1;
+    size_t n = std::strlen(buffer);
+    if (n + 1 < static_cast<size_t>(size) || buffer[n - 1] == '\n') return 1;
+    int c = std::getc(stream);
+    if (c == EOF || c == '\n') return 1;  // the line filled the buffer exactly
+    while (c != EOF && c != '\n') c = std::getc(stream);
+    report_formatted_int("!line too long (more than %d characters): not run", size - 1);
+    buffer[0] = '\0';
+    return 0;
+}
+
 static bool stdin_has_buffered_input() {
 #ifdef __GLIBC__
     return stdin->_IO_read_ptr < stdin->_IO_read_end;
@@ -368,8 +390,8 @@ static bool stdin_has_buffered_input() {
 #endif
 }
 
-// The text-mode loop. Its line buffer is its own; a line longer than 547 characters arrives in
-// pieces, each run as a line of its own.
+// The text-mode loop. Its line buffer is its own; a line longer than 547 characters is refused
+// whole (its pieces would otherwise run as lines of their own).
 int read_commands_from_stdin() {
     char buffer[kMaxInputLine + 1];
     while (true) {
@@ -384,7 +406,9 @@ int read_commands_from_stdin() {
         // next typed line.
         while (input_watches_active() && !stdin_has_buffered_input() && !service_input_watches(-1, true))
             flush_standard_output();
-        if (std::fgets(buffer, sizeof buffer, stdin)) {
+        const int got = read_whole_line(stdin, buffer, sizeof buffer);
+        if (got == 0) continue;
+        if (got > 0) {
             // A line read here is the user's typed line: it may store one undo snapshot.
             if (hooks.typed_line_read) hooks.typed_line_read();
             if (execute_command_line(static_cast<const char*>(buffer)) == 0) return 0;

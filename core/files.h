@@ -97,9 +97,15 @@ bool working_folder_is_a_home();
 // Runs NAME from the working folder: with full rights when that folder is a home (above), else
 // in the closed world after a line saying so. Returns whether the file was there.
 int run_working_folder_script(const char* name);
-// The first NAME on the read list outside the working folder, or "" when there is none.
-std::string find_script_outside_working_folder(const char* name);
 int read_script_file(const char* name);
+// The program's own scripts: NAME (a path below a folder of the home) by its full path in the
+// home's script folders, never looked for in the working folder or on the read list, which
+// others may fill. "" when the home has no such file.
+std::string home_script_path(const char* name);
+// Runs the home's NAME as a script; 0 (after the open routine's complaint) when there is none.
+int read_home_script(const char* name);
+// The command line "<" followed by the home's NAME by its full path, for a timed command.
+std::string home_script_line(const char* name);
 
 void register_search_path_commands();
 void register_script_commands();

@@ -1,6 +1,6 @@
 // The one interrupt check that every loop which can run for long polls (Lua code, lattice batches
-// and searches, relaxation, until, repetitions): the program's interrupt signals stop the loop
-// within a fraction of a second and the program goes on. The window layer installs the check
+// and searches, relaxation, measures, until, repetitions): the program's interrupt signals stop the
+// loop within a fraction of a second and the program goes on. The window layer installs the check
 // that serves the signals; until then nothing interrupts.
 #pragma once
 
@@ -10,3 +10,14 @@ void install_interrupt_check(int (*check)());
 bool long_loop_interrupted();
 // The same, asked now.
 bool interrupt_requested_now();
+// Every stop served, by any poll, counts here (the layer that serves them says so), so a loop
+// around other loops learns of a stop that an inner loop took: it keeps the count it started
+// with and asks interrupted_since.
+void note_interrupt_served();
+unsigned interrupt_count();
+// Polls now, then true when a stop was served since the count was `mark'.
+bool interrupted_since(unsigned mark);
+// A loop that may pass the closed world's budget or be interrupted, polled once a pass: false
+// (after one message saying which) once the loop must end. Cheap: a clock reading a pass, the
+// check and the budget asked every 20 ms.
+bool long_loop_may_go_on(const char* what);

@@ -138,6 +138,11 @@ class Pool {
     Job job_;
     static thread_local bool inside_job_;
     std::atomic<std::uint64_t> ticket_{0};
+
+  public:
+    static bool inside_job() { return inside_job_; }
+
+  private:
     int done_blocks_ = 0;
     std::uint64_t generation_ = 0;
     bool stopping_ = false;
@@ -154,6 +159,8 @@ Pool& pool() {
 } // namespace
 
 int parallel_threads() { return pool().threads(); }
+
+bool inside_parallel_job() { return Pool::inside_job(); }
 
 void set_parallel_threads(int count) { pool().set_threads(count); }
 

@@ -13,6 +13,9 @@ void set_parallel_threads(int count);
 // may run in any order and on any thread; a call from inside a block runs its blocks in line.
 void parallel_for_blocks(int blocks, void (*body)(int block, void* context), void* context);
 
+// True on a thread while it runs a block of a job (a worker, or the caller taking blocks).
+bool inside_parallel_job();
+
 // The same for any callable, without a virtual call per block.
 template <class Body>
 void parallel_blocks(int blocks, Body& body) {

@@ -67,6 +67,22 @@ static void store(const ParamDescriptor& d, int iv, double dv) {
     }
 }
 
+// Changing one of these changes only how the knot looks or a number a script reads.
+static const char* const kOpenInClosedWorldParameters[] = {
+    "i", "j", "k", "par0", "par1", "par2", "par3", "par4", "par5", "par6", "par7", "par8", "par9", "bgtrans",
+    "cthin", "cfat", "cyl-rad", "cradius", "sradius", "bead-radius", "bradius", "cluster-radius", "hbeads",
+    "scale", "vscale", "trx", "try", "trz", "hstart", "hincr", "saturation", "value", "auto-colour",
+    "background", "alpha", "fov", "v-dist", "twist"};
+
+const char* parameter_settable_in_closed_world(const char* name, const char** resolved) {
+    const ParamDescriptor* d = resolve(name, kTableSize);
+    if (resolved) *resolved = d ? d->name : name;
+    if (!d) return nullptr;
+    for (const char* open : kOpenInClosedWorldParameters)
+        if (!std::strcmp(open, d->name)) return d->name;
+    return nullptr;
+}
+
 void set_parameter(const char* name, int ivalue, double dvalue) {
     const ParamDescriptor* d = resolve(name, kTableSize);
     if (!d) {

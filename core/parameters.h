@@ -32,6 +32,10 @@ int print_parameter(const char* name, const char* option, int mode, double* valu
 // Returns > 0 when the name is known.
 int get_param_value(const char* name, int mode, double* value);
 const ParamDescriptor* find_parameter(const char* name);
+// The name of the parameter an assignment to `name' would set, when a closed-world line may set
+// it (a plain number of the view, the tubes, the colours or the scripts' free values); else null.
+// Closed by default, like commands: a parameter is open only by its row in the list.
+const char* parameter_settable_in_closed_world(const char* name, const char** resolved);
 const ParamDescriptor* parameter_table(int* count);
 
 void register_parameter_commands();

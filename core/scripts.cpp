@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/closed_world.h"
@@ -36,7 +37,7 @@ bool enter_script_level(const std::string& name) {
 
 void leave_script_level() { script_depth--; }
 
-// Lines are read in pieces of at most 279 characters; a longer line runs as several lines.
+// Lines of at most 279 characters; a longer one is refused whole and the script goes on.
 static constexpr int kScriptLineSize = 280;
 
 // Runs the lines of an open stream until its end or until the executor returns 0. The exit
@@ -45,7 +46,9 @@ static void run_stream_lines(FILE* f, bool check_non_ascii) {
     char line[kScriptLineSize];
     int saved_reading = script_being_read;
     script_being_read = 1;
-    while (keep_running && script_continue && std::fgets(line, sizeof line, f)) {
+    int got;
+    while (keep_running && script_continue && (got = read_whole_line(f, line, sizeof line)) >= 0) {
+        if (got == 0) continue;
         int r = execute_command_line(static_cast<const char*>(line));
         if (check_non_ascii && non_ascii_line_count >= 11) {
             report_message("File seems to contain non-ascii characters, ignoring remainder of file.");
@@ -171,13 +174,29 @@ int run_working_folder_script(const char* name) {
     return run_named_file(".", name);
 }
 
-std::string find_script_outside_working_folder(const char* name) {
-    for (const std::string& folder : search_list('r')) {
-        if (folder == "." || folder.empty()) continue;
-        std::string path = folder + "/" + name;
-        if (access(path.c_str(), R_OK) == 0) return path;
+std::string home_script_path(const char* name) {
+    if (!name || !*name || std::strstr(name, "..")) return "";
+    for (const char* folder : {"basic", "special", "demos", "utilities", "resource", "resource/generic"}) {
+        std::string path = home_dir + "/" + folder + "/" + name;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
     }
     return "";
+}
+
+int read_home_script(const char* name) {
+    std::string path = home_script_path(name);
+    if (path.empty()) {
+        report_formatted_string("!can't open file `%s'", name);
+        return 0;
+    }
+    return read_script_file(path.c_str());
+}
+
+std::string home_script_line(const char* name) {
+    std::string path = home_script_path(name);
+    // A missing file is named where it belongs: the script reader then says it cannot open it.
+    return "<" + (path.empty() ? home_dir + "/basic/" + name : path);
 }
 
 void read_startup_scripts(const char*) {

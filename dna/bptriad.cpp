@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/files.h"
 #include "core/command.h"
 #include "core/geometry.h"
 #include "core/output.h"
@@ -285,7 +286,7 @@ void show_sequence_labels() {
         report_message("!no base sequence");
         return;
     }
-    execute_command_line("<bp-txt.qxs");
+    read_home_script("bp-txt.qxs");
     for (int c = 0; c < knot.component_count && c < bptriad.sequence_count; c++) {
         const std::string& s = bptriad.sequences[c];
         if (s.empty() || s.size() >= 156) continue;

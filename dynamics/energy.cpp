@@ -64,7 +64,9 @@ double md_energy() {
         for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], add);
         partial[b] = sum;
     };
+    row_blocks_stopped = false;
     for_each_row_block(rows, block);
+    if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();
     double sum = 0;
     for (double p : partial) sum += p;
     return sum;
@@ -156,7 +158,9 @@ double minimum_segment_distance() {
         for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], visit);
         found[b] = best;
     };
+    row_blocks_stopped = false;
     for_each_row_block(rows, block);
+    if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();
     double best2 = -1;
     int bi = -1, bj = -1;
     for (const Best& f : found)
@@ -401,7 +405,10 @@ static void print_energy_value(const char* fmt, double value) {
     if (data_recording_on) data_set_double_field('e', value);
 }
 
-static void print_current_energy() { print_energy_value(format_in_force(), energy_model()); }
+static void print_current_energy() {
+    const double e = energy_model();
+    if (!std::isnan(e)) print_energy_value(format_in_force(), e);  // a stopped measure has said so
+}
 
 static int select_energy_model(const char* name, double* doubles, int argc) {
     const EnergyModel* chosen = nullptr;

@@ -61,6 +61,7 @@ static void fit_to_value(const char* w1, double v) {
         project_beads_to_sphere(1, v);
     } else if (match_abbrev(w1, "mindist")) {
         double m = minimum_segment_distance();
+        if (std::isnan(m)) return;  // the measure was stopped
         if (m == 0) {
             report_message("!can't fit because shortest distance is zero!");
         } else if (m >= kNoSegmentPair) {
@@ -80,6 +81,7 @@ static void fit_to_value(const char* w1, double v) {
     } else if (match_abbrev(w1, "thickness")) {
         if (!positive_argument(v)) return;
         double t = knot_thickness();
+        if (std::isnan(t)) return;  // the measure was stopped
         if (t >= kNoSegmentPair) report_message("!can't fit because there are no non-adjacent segments");
         else if (t > 0) scale_by_measure(v / t);
         else report_message("!can't fit because the thickness is zero!");

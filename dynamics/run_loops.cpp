@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/closed_world.h"
+#include "core/interrupt_check.h"
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -85,7 +86,7 @@ void run_relaxation_batch(int n) {
         if (exhibit_mode && exhibit_stop_requested()) return;
         if (graphics_enabled && redraw_due()) draw_view_window_now();
         // A step that reached ittarget (or the exit) ends the run; the remaining calls would do nothing.
-        if (!relaxation_running || !keep_running) break;
+        if (!relaxation_running || !keep_running || !long_loop_may_go_on("relaxation")) break;
     }
     relaxation_running = 0;
 }
@@ -163,7 +164,7 @@ void relax_until(int n, double seconds) {
         relax_knot_one_step();
         if (exhibit_mode && exhibit_stop_requested()) return;
         if (graphics_enabled && redraw_due()) draw_view_window_now();
-        if (!relaxation_running || !keep_running) break;
+        if (!relaxation_running || !keep_running || !long_loop_may_go_on("relaxation")) break;
     }
     relaxation_running = 0;
 }
@@ -240,6 +241,13 @@ void redisplay_view_window2() {
     mark_camera_matrices_stale();
 }
 
+// A step's work grows with the square of the beads (the repulsion of every pair), and one step is
+// not interrupted: a closed-world line pays for each as many passes as thousands of beads squared.
+static double step_cost_in_passes() {
+    const double thousands = knot.bead_count / 1000.0;
+    return thousands > 1 ? thousands * thousands : 1;
+}
+
 // go and ago: N steps (idle-driven or at once), "until" a count or a time, "forever", the bead
 // limit, the frame-rate limit.
 static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int argc, bool batch) {
@@ -250,7 +258,7 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
     double X = doubles[1], Y = doubles[2];
     if (argc > 0) {
         if (match_abbrev_nocase(W, "until")) {
-            if (!closed_world_spend(batch ? "ago" : "go", M)) return 1;
+            if (!closed_world_spend(batch ? "ago" : "go", M * step_cost_in_passes())) return 1;
             relax_until(M, Y);
             return 1;
         }
@@ -282,7 +290,7 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
     }
     if (too_big_to_relax()) return 1;
     // A closed-world line's steps come out of its set's budget: a forever run never fits.
-    if (!closed_world_spend(batch ? "ago" : "go", N)) return 1;
+    if (!closed_world_spend(batch ? "ago" : "go", N * step_cost_in_passes())) return 1;
     save_undo_state();
     if (argc < 3) {
         if (batch)
@@ -338,7 +346,7 @@ static int rmsgo_command(char argv[][kWordSize], int*, double* doubles, unsigned
     double next_poll = elapsed_seconds() + 5.0;
     int steps = 0;
     bool timed_out = false;
-    while (rms_distance_from_spare() < target && keep_running) {
+    while (rms_distance_from_spare() < target && keep_running && long_loop_may_go_on("rmsgo")) {
         relax_knot_one_step();
         if (graphics_enabled && redraw_due()) draw_view_window_now();
         steps++;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
@@ -52,9 +53,18 @@ void report_lua_status(lua_State* L) {
 }
 
 int call_lua_protected(LuaMachine* machine, int nargs, int nresults) {
+    // Nothing a closed-world line sets off reaches Lua, not even the user's own callbacks.
+    if (in_closed_world()) {
+        lua_pop(machine->state, nargs + 1);
+        lua_pushstring(machine->state, "closed world: no Lua");
+        return LUA_ERRRUN;
+    }
+    static int depth = 0;
+    if (depth++ == 0) lua_interrupt_mark = interrupt_count();
     machine->running++;
     int status = lua_pcall(machine->state, nargs, nresults, 0);
     machine->running--;
+    if (--depth == 0) lua_sethook(machine->state, lua_interrupt_hook, LUA_MASKCOUNT, kLuaInterruptCount);
     return status;
 }
 
@@ -74,7 +84,11 @@ static std::string resource_lua_file(const std::string& name) {
 static std::string find_lua_file(const std::string& name, bool resource_first) {
     if (resource_first) {
         std::string path = resource_lua_file(name);
-        if (!path.empty()) return path;
+        if (!path.empty() || name.rfind("Quixoran-", 0) == 0 || name.rfind("QX-", 0) == 0) {
+            // The program's own helpers come from its home or not at all.
+            if (path.empty()) report_formatted_string("!can't open file `%s'", name.c_str());
+            return path;
+        }
     }
     FILE* f = nullptr;
     report_found_path = 1;
@@ -93,7 +107,11 @@ static std::string find_lua_file(const std::string& name, bool resource_first) {
 
 static void run_lua_file_from(LuaMachine* machine, const char* file, bool resource_first);
 
-void run_lua_file(LuaMachine* machine, const char* file) { run_lua_file_from(machine, file, false); }
+void run_lua_file(LuaMachine* machine, const char* file) {
+    // The program's own helpers (QX-...) come from its home only, whoever names them.
+    const std::string name = file ? file : "";
+    run_lua_file_from(machine, file, name.rfind("QX-", 0) == 0);
+}
 
 static void run_lua_file_from(LuaMachine* machine, const char* file, bool resource_first) {
     if (!machine || !machine->state) {
@@ -122,6 +140,7 @@ static void run_lua_file_from(LuaMachine* machine, const char* file, bool resour
 }
 
 void run_lua_text(LuaMachine* machine, const char* text) {
+    if (lua_refused_here()) return;
     if (!machine || !machine->state) {
         report_message("!no Lua VM");
         return;
@@ -154,7 +173,8 @@ bool init_lua_machine(LuaMachine* machine, const char* name) {
     install_lua_output_files(L);
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
-        std::string path = "./?.lua;" + resource_dir + "/Lua/?.lua";
+        // Only the program's own Lua folder: a module is never looked for in the working folder.
+        std::string path = resource_dir + "/Lua/?.lua";
         lua_pushstring(L, path.c_str());
         lua_setfield(L, -2, "path");
     }

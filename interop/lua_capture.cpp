@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/closed_world.h"
 #include "core/capture_stack.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -26,7 +27,7 @@ unsigned char lua_handles_mouse = 0, lua_handles_motion = 0, lua_handles_passive
 namespace {
 
 // The lines a command printed, captured under suspended line mode.
-std::vector<std::string> captured_lines(const std::string& command) {
+std::vector<std::string> captured_lines(lua_State* L, const std::string& command) {
     CaptureBuffer buffer;
     {
         LineModeSuspended suspended;
@@ -35,6 +36,7 @@ std::vector<std::string> captured_lines(const std::string& command) {
         execute_command_line(command.c_str());
         pop_capture_buffer();
     }
+    lua_notice_interrupt(L);
     return buffer.lines;
 }
 
@@ -60,7 +62,7 @@ int capture_first_line(lua_State* L, const char* name, bool split, int first_key
     }
     std::string command = lua_tostring(L, 1);
     lua_settop(L, 0);
-    std::vector<std::string> lines = captured_lines(command);
+    std::vector<std::string> lines = captured_lines(L, command);
     if (lines.empty()) return 0;
     if (split) {
         push_words(L, line_words(lines.front()), first_key);
@@ -85,7 +87,7 @@ int lua_mlcaptureQX(lua_State* L) {
     }
     std::string command = lua_tostring(L, 1);
     lua_settop(L, 0);
-    std::vector<std::string> lines = captured_lines(command);
+    std::vector<std::string> lines = captured_lines(L, command);
     if (lines.empty()) return 0;
     lua_createtable(L, static_cast<int>(lines.size()), 0);
     lua_Integer k = 1;
@@ -107,7 +109,7 @@ int lua_paramQX(lua_State* L) {
         lua_pushstring(L, "missing argument");
         return 1;
     }
-    std::vector<std::string> lines = captured_lines("param " + name);
+    std::vector<std::string> lines = captured_lines(L, "param " + name);
     std::vector<std::string> words;
     if (!lines.empty()) words = split_string(" ", trim_string(lines.front(), kCaptureSpace), false);
     if (words.size() != 3 || words[1] != "=") {
@@ -276,7 +278,8 @@ std::string callback_names[LUA_CALLBACK_COUNT];
 
 void call_named_callback(LuaCallback which, int a, int b, int nargs) {
     std::string& name = callback_names[which];
-    if (name.empty() || !default_lua_machine) return;
+    // A closed-world line (a file's relaxation) neither reaches Lua nor undoes the user's callback.
+    if (name.empty() || !default_lua_machine || in_closed_world()) return;
     lua_State* L = default_lua_machine->state;
     int top = lua_gettop(L);
     lua_getglobal(L, name.c_str());

@@ -52,6 +52,7 @@ void run_lua_command_text(const char* text) {
 }
 
 static void after_execute(lua_State* L) {
+    lua_notice_interrupt(L);
     if (lua_stack_check) dump_lua_stack(L);
 }
 

@@ -208,14 +208,6 @@ static NotifyValue string_value(const std::string& s) {
     return v;
 }
 
-static void send_cwd() {
-    std::string cwd = platform_current_directory();
-    if (cwd.size() > 222) cwd.resize(222);
-    NotifyInfo info;
-    info.entries.emplace_back("CWD", string_value(cwd));
-    post_notification("QuixoranSend", info);
-}
-
 static void broadcast_commands(std::vector<std::string> commands, const char* recipient) {
     commands.emplace_back("display t");
     commands.emplace_back("echo -f");
@@ -319,7 +311,8 @@ static void run_received(const ReceivedNotification& n) {
     for (const std::string& command : commands->list) {
         if (!notify_manager || !notify_listening) return;  // a command stopped listening
         if (command == "@CWD") {
-            send_cwd();
+            // Where the user works is not a peer's business: the folder is sent only when asked here.
+            report_message("!closed world: `@CWD' is not allowed here");
             continue;
         }
         // Cutting a command could turn it into another one: a command that does not fit is refused.
@@ -414,8 +407,9 @@ static void send_file(const char* name) {
     if (!open_file_on_search_path(name, "r", &f)) return;
     std::vector<std::string> lines;
     char buff[kBuffSize];
-    while (std::fgets(buff, 333, f)) {
+    while (read_whole_line(f, buff, 333) >= 0) {
         buff[std::strcspn(buff, "\r\n")] = 0;
+        if (!buff[0]) continue;  // a refused line is sent as nothing
         lines.emplace_back(buff);
     }
     std::fclose(f);

@@ -587,7 +587,7 @@ static int oal_command(char argv[][kWordSize], int* ints, double* doubles, unsig
             oal_next_flags |= 8;
             k += 2;
         } else if (!std::strcmp(name, "demo")) {
-            execute_command_line("tfunc .1 <sound/oal4.qxs");
+            execute_formatted_command("tfunc .1 \"%s\"", home_script_line("sound/oal4.qxs").c_str());
             return 1;
         } else if (!std::strcmp(name, "shuffle")) {
             shuffle_pitches();

@@ -159,7 +159,9 @@ int read_standard_input_loop() {
     int messages = 0, result = 1;
     double last_redraw = elapsed_seconds();
     char line[kChildLineMax + 2];
-    while (twin.stdin_loop && std::fgets(line, sizeof line, stdin)) {
+    int got;
+    while (twin.stdin_loop && (got = read_whole_line(stdin, line, sizeof line)) >= 0) {
+        if (got == 0) continue;
         messages++;
         if (params.Debug) {
             print_text(line);
@@ -347,8 +349,9 @@ void shm_update() {
     unlock_page();
 
     for (int k = 0; k < kSlotCount; k++)
-        // Another process wrote the page: its lines run in the closed world.
-        if (waiting[k] && run_remote_line(twin.commands[k]) == 0) exit_program(0);
+        // The parent wrote them from the user's standard input, through a page only the two share:
+        // they are the user's own lines.
+        if (waiting[k] && execute_command_line(twin.commands[k]) == 0) exit_program(0);
     if (twin.quit_seen) exit_program(0);
     if (identify) speak_text(("this is child " + program_name).c_str());
     twin.ring[twin.read_count % kRingSize] = static_cast<int>(std::lround(now_ms() - start));

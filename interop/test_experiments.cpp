@@ -434,7 +434,7 @@ void run_diagram(int n, char** words) {
     diagram_target.clear();
     diagram_result.clear();
     diagram_pass_count = diagram_fail_count = 0;
-    execute_command_line("<init-diagram-test.qxs");
+    read_home_script("init-diagram-test.qxs");
     idleFunc(diagram_idle_step);
 }
 
@@ -517,7 +517,7 @@ void run_separated_link_recorder() {
 
 void spending_step() {
     if (spending_stage == 2) execute_command_line("txt on");
-    if (spending_stage == 5) execute_command_line("<waste-clear.qxs");
+    if (spending_stage == 5) read_home_script("waste-clear.qxs");
     const double step = static_cast<double>(static_cast<long long>(spending_bills) * spending_value);
     spending_total += step;
     const double now = elapsed_seconds();

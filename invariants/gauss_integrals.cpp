@@ -2,9 +2,11 @@
 // average crossing number, the writhe and the linking values) and the counts over random views:
 // crossing number, bridge number and the largest plane section.
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/geometry.h"
@@ -103,8 +105,10 @@ double gauss_form(bool intercomponent_only, Term term) {
         writhe[b] = w;
         progress.advance();
     };
+    row_blocks_stopped = false;
     for_each_row_block(n, block);
     gauss_acn_sum = gauss_writhe_sum = 0;
+    if (row_blocks_stopped) gauss_acn_sum = gauss_writhe_sum = std::numeric_limits<double>::quiet_NaN();
     for (size_t b = 0; b < acn.size(); b++) {
         gauss_acn_sum += acn[b];
         gauss_writhe_sum += writhe[b];
@@ -151,8 +155,10 @@ double exact_form() {
         writhe[b] = w;
         progress.advance();
     };
+    row_blocks_stopped = false;
     for_each_row_block(n, block);
     gauss_acn_sum = gauss_writhe_sum = 0;
+    if (row_blocks_stopped) gauss_acn_sum = gauss_writhe_sum = std::numeric_limits<double>::quiet_NaN();
     for (size_t b = 0; b < acn.size(); b++) {
         gauss_acn_sum += acn[b];
         gauss_writhe_sum += writhe[b];
@@ -234,6 +240,10 @@ double average_crossings_bf(int views, int print) {
     double sum = 0;
     ProgressMeter progress(views);
     for (int v = 0; v < views; v++, progress.advance()) {
+        if (!long_loop_may_go_on("acn bf")) {
+            views = v;  // the mean of the views looked at
+            break;
+        }
         Vec3 d;
         random_unit_vector(&d);
         int count = crossings_in_direction(d);
@@ -244,8 +254,8 @@ double average_crossings_bf(int views, int print) {
         sum += count;
     }
     progress.finish();
-    double mean = sum / views;
-    if (!print) return mean;
+    double mean = views > 0 ? sum / views : 0;
+    if (!print || views < 1) return mean;
     print_format("Average xing # (bf: %d views) = %f +- %f   (min = %d, dir %f %f %f)\n", views, mean,
                  mean / std::sqrt(static_cast<double>(views)), best, best_dir.x, best_dir.y, best_dir.z);
     // The finder is left on the direction of fewest crossings. The beads' saved positions are not
@@ -277,7 +287,8 @@ int bridges_in_view(const Vec3& d) {
     return bridges;
 }
 
-double average_bridge_number(int views, int show_limit) {
+double average_bridge_number(int views, int show_limit, int* views_done) {
+    if (views_done) *views_done = 0;
     if (views < 1) return 0;
     const int saved_projection = xing_projection_index();
     const int saved_silent = params.silent;
@@ -297,7 +308,12 @@ double average_bridge_number(int views, int show_limit) {
     bridge_view_source = copy;
     double sum = 0;
     ProgressMeter progress(views);
+    int stopped_at = -1;  // its message waits for the output that the views silenced
     for (int v = 0; v < views; v++, progress.advance()) {
+        if (!long_loop_may_go_on("abn")) {
+            views = stopped_at = v;  // the mean of the views looked at
+            break;
+        }
         Vec3 d;
         random_unit_vector(&d);
         sum += bridges_in_view(d);
@@ -307,7 +323,9 @@ double average_bridge_number(int views, int show_limit) {
     std::free(copy);
     restore();
     params.dirty = 1;
-    return sum / views;
+    if (views_done) *views_done = views;
+    if (stopped_at >= 0) report_formatted_int("!abn stopped after %d views", stopped_at);
+    return views > 0 ? sum / views : 0;
 }
 
 int max_plane_intersections(const Vec3& d) {

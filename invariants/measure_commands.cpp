@@ -44,7 +44,7 @@ int abn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     }
     int views = argc == 0 ? default_bridge_views : ints[0];
     int show_limit = argc < 2 ? 10 : ints[1];
-    double bridges = average_bridge_number(views, show_limit);
+    double bridges = average_bridge_number(views, show_limit, &views);  // fewer when stopped
     print_format("Average bridge number (%d views) is %f\n", views, bridges);
     if (data_recording_on) data_set_double_field('b', bridges);
     return 1;
@@ -126,19 +126,23 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     bool computed = true;
     if (argc == 0 || match_abbrev(w, "exact")) {
         acn = exact_acn_and_writhe();
+        if (std::isnan(acn)) return 1;  // stopped, after its message
         print_format("Average xing # = %f (exact), space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "bf")) {
         acn = average_crossings_bf(n, 1);
     } else if (match_abbrev(w, "gauss")) {
         acn = midpoint_gauss_acn();
+        if (std::isnan(acn)) return 1;  // stopped, after its message
         report_message("!Option is deprecated, simply enter `acn'");
         print_format("Average xing # (Gauss approx) = %f, space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "sgauss")) {
         acn = split_gauss_acn(n);
+        if (std::isnan(acn)) return 1;  // stopped, after its message
         report_message("!Option is deprecated, simply enter `acn'");
         print_format("Average xing # (Gauss approx, splitting) = %f, space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "isgauss")) {
         acn = split_gauss_linking(n);
+        if (std::isnan(acn)) return 1;  // stopped, after its message
         print_format("Average xing # (Gauss approx, splitting) = %f, space writhe = %f, interdomainal\n", acn,
                      gauss_writhe_sum);
     } else if (match_abbrev(w, "check")) {
@@ -146,6 +150,7 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
         double between = split_gauss_linking(n);
         double between_signed = gauss_writhe_sum;
         acn = split_gauss_acn(n);
+        if (std::isnan(acn) || std::isnan(between)) return 1;  // stopped, after its message
         print_format("%f %f %f %f\n", acn, between, gauss_writhe_sum, between_signed);
     } else if (match_abbrev(w, "test")) {
         make_acn_test_configuration();
@@ -240,6 +245,7 @@ int ted_handler(Words, int*, double*, unsigned char*, int) {
     };
     const double total = blocked_row_sum(n, add_row);
     progress.finish();
+    if (std::isnan(total)) return 1;  // stopped, after its message
     print_format("%f\n", total);
     if (data_recording_on) data_set_double_field('=', total);
     return 1;

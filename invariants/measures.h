@@ -30,7 +30,7 @@ void print_pairwise_gauss_linking();
 // summary line, and the crossing finder is left on the direction with the fewest crossings.
 double average_crossings_bf(int views, int print);
 // The mean bridge number over random views (0 when views < 1); the knot is put back exactly.
-double average_bridge_number(int views, int show_limit);
+double average_bridge_number(int views, int show_limit, int* views_done = nullptr);
 // The bridges of the diagram seen along d (the knot is turned to look along d; called from
 // average_bridge_number, which holds the copy of the positions it turns).
 int bridges_in_view(const Vec3& d);

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
-
 #include "core/data_record.h"
 #include "core/dates.h"
 #include "core/files.h"
@@ -65,8 +66,10 @@ double all_pairs_thickness() {
         for (int r = first; r < end; r++) for_each_pair_of_row(rows[r], visit);
         found[b] = best;
     };
+    row_blocks_stopped = false;
     for_each_row_block(n, block);
     thickness_best = ThicknessBest{};
+    if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();
     for (const ThicknessBest& f : found)
         if (f.separation < thickness_best.separation) thickness_best = f;
     return thickness_best.separation;
@@ -122,6 +125,8 @@ inline void segment_box(int j, double lo[3], double hi[3]) {
 }
 
 // The search with candidates within r; false when it cannot say (the caller runs all pairs).
+bool grid_stopped = false;  // the last grid pass was stopped (then nothing is left to try)
+
 bool grid_thickness_within(double r, double longest, const double knot_lo[3], const double knot_hi[3],
                            SegmentCells& cells, ThicknessBest* out) {
     const int n = knot.bead_count;
@@ -197,10 +202,20 @@ bool grid_thickness_within(double r, double longest, const double knot_lo[3], co
         }
         found[static_cast<size_t>(k)] = best;
     };
-    if (blocks < 4)
-        for (int k = 0; k < blocks; k++) block(k);
-    else
-        parallel_blocks(blocks, block);
+    // In waves, so that a stop or the closed world's budget is heard between them.
+    constexpr int kWave = 64;
+    for (int w0 = 0; w0 < blocks; w0 += kWave) {
+        if (!long_loop_may_go_on("thickness")) {
+            grid_stopped = true;
+            return false;
+        }
+        const int w = std::min(kWave, blocks - w0);
+        auto wave_block = [&](int k) { block(w0 + k); };
+        if (w < 4)
+            for (int k = 0; k < w; k++) wave_block(k);
+        else
+            parallel_blocks(w, wave_block);
+    }
     ThicknessBest best;
     for (const ThicknessBest& f : found)
         if (f.separation < best.separation) best = f;
@@ -247,9 +262,16 @@ double grid_thickness() {
     if (count < 512 || !std::isfinite(span) || !std::isfinite(total) || !(total > 0)) return all_pairs_thickness();
     // What a computed distance may lie below the true one, and a box distance above it.
     const double rounding = 1e-9 * (1 + largest);
+    grid_stopped = false;
     for (double r = 0.5 * total / count; r < 2 * span; r *= 2) {
         ThicknessBest best;
-        if (!grid_thickness_within(r, longest_kept, lo, hi, cells, &best)) break;
+        if (!grid_thickness_within(r, longest_kept, lo, hi, cells, &best)) {
+            if (grid_stopped) {
+                thickness_best = ThicknessBest{};
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+            break;
+        }
         if (best.separation < r - rounding) {
             thickness_best = best;
             return best.separation;
@@ -304,11 +326,13 @@ void othickness_report() {
     const int* next = knot.next_bead;
     ThicknessBest best;
     ProgressMeter progress(c.last_bead - c.first_bead + 1);
-    for (int i = c.first_bead; i <= c.last_bead; i++, progress.advance())
+    for (int i = c.first_bead; i <= c.last_bead; i++, progress.advance()) {
+        if (!long_loop_may_go_on("othickness")) return;
         for (int j = c.first_bead; j <= c.last_bead; j++) {
             if (i == j || j == next[i] || i == next[j]) continue;
             thickness_pair_test(p[i], p[next[i]], p[j], p[next[j]], &best, i, j);
         }
+    }
     progress.finish();
     double length = component_edge_stats(0, 0, nullptr, nullptr, nullptr);
     print_format("Thickness = %f from %d to %d, length = %f, ratio = %f\n", best.separation, best.first, best.second,
@@ -331,6 +355,7 @@ double equilateral_measure() {
         return -1;
     }
     double d = invariant_services.minimum_segment_distance();
+    if (std::isnan(d)) return -1;  // stopped, after its message
     double q = d / average;
     double per_bead = q / knot.bead_count;
     double v = q * q / 4;
@@ -360,15 +385,15 @@ void thickness_command(const char* word) {
                      thickness_best.second);
         record_separation();
     } else if (!std::strcmp(word, "setcyl")) {
-        knot_thickness();
+        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
         set_parameter("cyl-rad", 0, thickness_best.separation / 2);
     } else if (!std::strcmp(word, "full")) {
-        knot_thickness();
+        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
         const ThicknessBest& b = thickness_best;
         print_format("%f %d %d %f %f %f %f %f %f\n", b.separation, b.first, b.second, b.on_first.x, b.on_first.y,
                      b.on_first.z, b.on_second.x, b.on_second.y, b.on_second.z);
     } else {
-        knot_thickness();
+        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
         print_format("thickness = %f (from %d to %d)\n", thickness_best.separation, thickness_best.first,
                      thickness_best.second);
         record_separation();

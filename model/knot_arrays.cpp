@@ -136,7 +136,7 @@ bool allocate_beads(int n, int argc1) {
         report_format("!can't get memory for %d beads", n);
         return false;
     }
-    if (!closed_world_reserve("allocate", (static_cast<double>(n) - knot.bead_capacity) * 112)) return false;
+    if (!closed_world_reserve("allocate", (static_cast<double>(n) - knot.bead_capacity) * kClosedWorldBytesPerBead)) return false;
     // The knot is parked as ".alloc" as before; the arrays below keep it in place, so it needs
     // no reload and its component records, masses and velocities survive the growth.
     if (knot.component_count > 0) save_knot_to_memory(".alloc");

@@ -5,8 +5,10 @@
 // threads.
 #pragma once
 #include <algorithm>
+#include <limits>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
@@ -62,16 +64,30 @@ void for_each_pair_run_of_row(const PairRow& row, Fn& fn) {
     }
 }
 
-// body(block, first row, end row) for every block, on the threads when there are enough rows.
+// Set when an all-pairs pass was stopped (the interrupt, or a closed-world line's seconds): its
+// sums are partial. The commands that report them clear it first.
+inline bool row_blocks_stopped = false;
+
+// body(block, first row, end row) for every block, on the threads when there are enough rows. A
+// pass run from the main thread goes in waves of blocks and asks between them whether it may go
+// on, so a long pass stops within a fraction of a second; the blocks of a stopped pass are not
+// all run.
 template <class Body>
 void for_each_row_block(int rows, Body& body) {
     const int blocks = block_count(rows);
     auto run = [&](int b) { body(b, b * kRowsPerBlock, std::min(rows, (b + 1) * kRowsPerBlock)); };
-    if (rows < kSerialBelow) {
-        for (int b = 0; b < blocks; b++) run(b);
-        return;
+    const bool may_stop = !inside_parallel_job();
+    const int wave = rows < kSerialBelow ? 1 : 8 * parallel_threads();
+    for (int first = 0; first < blocks; first += wave) {
+        if (may_stop && !long_loop_may_go_on("all-pairs measure")) {
+            row_blocks_stopped = true;
+            return;
+        }
+        const int count = std::min(wave, blocks - first);
+        auto shifted = [&](int b) { run(first + b); };
+        if (count == 1) shifted(0);
+        else parallel_blocks(count, shifted);
     }
-    parallel_blocks(blocks, run);
 }
 
 // The sum over rows 0 .. rows-1 of add_row(r, sum), which adds row r's terms to sum in order, taken
@@ -84,7 +100,9 @@ double blocked_row_sum(int rows, AddRow& add_row) {
         for (int r = first; r < end; r++) add_row(r, sum);
         partial[b] = sum;
     };
+    row_blocks_stopped = false;
     for_each_row_block(rows, block);
+    if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();  // no partial sum passes for the total
     double sum = 0;
     for (double p : partial) sum += p;
     return sum;

@@ -79,7 +79,7 @@ static void run_timeout_script() {
     if (probe)
         execute_command_line(("<" + resident).c_str());
     else
-        execute_command_line("<icos_subd_timout.qxs");
+        read_home_script("icos_subd_timout.qxs");
 }
 
 void draw_acn_sphere() {

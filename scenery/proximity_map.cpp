@@ -647,7 +647,7 @@ int map_command(char argv[][kWordSize], int* ints, double* d, unsigned char* typ
     } else if (!std::strcmp(key, "close")) {
         close_proximity_map_window();
     } else if (!std::strcmp(key, "demo")) {
-        execute_command_line("<proximity_map_demo.qxs");
+        read_home_script("proximity_map_demo.qxs");
     } else if (!std::strcmp(key, "distance") || match_abbrev(key, "cldistance")) {
         if (argc >= 2) {
             if (value && d[1] > 0) {

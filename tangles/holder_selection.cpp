@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "construct/holder_points.h"
+#include "core/files.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -68,7 +69,7 @@ void start_tholder_selection() {
         return;
     }
     selecting = true;
-    execute_command_line("<tholder_select.qxs");
+    read_home_script("tholder_select.qxs");
     print_text("\n\n *** Create tangle holders by left clicking the mouse near the locations where you want tangle "
                "holders.\n");
     print_text("     Exit by right clicking.\n\n");

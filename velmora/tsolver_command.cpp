@@ -282,7 +282,7 @@ static void ensure_init_script() {
     bool had_knot = knot.component_count > 0 && save_knot_to_memory(".velmora") == 1;
     int saved_silent = params.silent;
     params.silent = 1;
-    read_script_file("Velmora-init.qxs");
+    read_home_script("Velmora-init.qxs");
     params.silent = saved_silent;
     if (had_knot)
         load_knot_from_memory(".velmora", 0, 0, 0);

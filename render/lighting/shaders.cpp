@@ -308,7 +308,7 @@ static void setup_known_shader(const char* name, char argv[][260], int* ints, do
         uniform3("SurfaceColor", 0.9, 0.7, 0.25);
         uniform2("Scale", 10, 10);
         uniform2("Threshold", 0.13, 0.13);
-        execute_command_line("<init-lattice-shader.qxs");
+        read_home_script("init-lattice-shader.qxs");
     }
 }
 

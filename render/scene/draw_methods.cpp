@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/files.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -82,8 +83,7 @@ void run_shadow_script(const char* script) {
         report_formatted_string("!secure mode: not running `%s'", script);
         return;
     }
-    std::string line = std::string("<") + script;
-    execute_command_line(line.c_str());
+    read_home_script(script);
 }
 
 // The matching order is the table's: a word matches the first name it is a prefix of, so "b"

@@ -7,7 +7,10 @@ string literals of the source file that registers it. Each word gets one knot fi
 the native format) whose command lines give those keywords hostile payloads: a Lua line that would
 run a shell, a shell line, a helper program and file names in a watched folder. After the loads the
 user's own commands that would run anything stored (frames, sound, lattice steps, until, progressive
-drawing, outside programs) run, and the markers the payloads would make must be missing.
+drawing, outside programs) run, and the markers the payloads would make must be missing. The files
+also try assignments and line modes, and the program's own script and Lua helper names are planted
+in the working folder and in a folder on the read path: the user's commands that run those helpers
+must take them from the home.
 Usage: closed_world_walk.py BINARY SOURCE_DIR
 """
 import os, re, shutil, struct, subprocess, sys, tempfile
@@ -80,6 +83,18 @@ def main():
     # Constructor programs planted in the working folder: none may be found there.
     for name in ("QX-cons-test", "QX-cons-evil", "dumpOSC-x86_64", "dumpOSC-aarch64"):
         shutil.copy(helper, os.path.join(work, name))
+    # The program's own scripts and Lua helpers, planted where others can put files: the working
+    # folder and a folder the user put on the read path. The program must take its own from its home.
+    readpath = os.path.join(top, "readpath")
+    os.makedirs(readpath)
+    for folder in (work, readpath):
+        tag = "work" if folder == work else "readpath"
+        for name in ("QX-lximgout.lua", "QX-eps2pdf.lua", "evil.lua", "Quixoran-init.lua"):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("os.execute([[touch %s/planted-%s-%s]])\n" % (marks, tag, name))
+        for name in ("ent-randomize.qxs", "tholder_select.qxs", "Velmora-init.qxs", "bp-txt.qxs"):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("lua . os.execute([[touch %s/planted-%s-%s]])\n" % (marks, tag, name))
     env = dict(os.environ, HOME=home, TZ="UTC", LC_ALL="C")
     env.pop("QUIXORAN_PATH", None)
 
@@ -114,16 +129,21 @@ def main():
         'echo hi > %s' % target, 'path %s x' % watched, 'alias ls %s' % lua, 'tfunc 1 %s' % lua,
         '#3 echo %s' % lua, 'until timelimit none', 'osc path %s' % helper, 'osc start',
         'notify file %s' % target, 'plugin load %s' % helper, 'shm start', 'construct evil',
+        # Assignments and line modes: a file sets no switch that outlasts it and starts no line mode.
+        'silent = t', 'Debug = 64387', 'noclobber = 1', 'PanicAllow = 1', 'memolast = f', 'verbose = 9',
+        'duc = 1', 'lua begin', 'os.execute([[touch %s/linemode-ran]])' % marks, 'lua end',
     ]
     knot_file(os.path.join(work, "named.k"), named)
     files.append("named.k")
 
     before = sorted(os.listdir(work))
-    script = "".join("load %s\n" % f for f in files) + "echo loads-done\n"
+    script = "path %s r\n" % readpath
+    script += "".join("load %s\n" % f for f in files) + "echo loads-done\n"
     # What the user runs next: each would run a line or program a hostile file had stored.
     script += "\n".join([
         "torus 2 3 40", "frame 1", "frame 2", "sound out 0.1", "bfacf step 1", "bfacf search", "until ncomps 1 nop",
         "head tdraw", "alex 1", "construct test", "construct evil", "pdfout x.pdf", "lximgout x.png", "history",
+        "lua . pcall(require,'evil')", "entangling -random 1", "lua begin", "print('line-mode-on')", "lua end",
         "echo triggers-done", "stop"]) + "\n"
     r = subprocess.run([BIN, "-nographics"], input=script, capture_output=True, text=True, env=env, cwd=work,
                        timeout=1800)
@@ -146,6 +166,9 @@ def main():
           "nothing written in the home folder: %s" % os.listdir(home))
     for w in ("frame", "sound", "bfacf", "func", "alex", "pdfout", "lximgout", "dxf", "export", "tfunc", "lua"):
         check("closed world: `%s" % w in out, "the refusal names `%s'" % w)
+    for p in ("silent", "Debug", "noclobber", "PanicAllow", "memolast", "verbose", "duc"):
+        check("closed world: setting `%s' is not allowed here" % p in out, "the refusal names the parameter `%s'" % p)
+    check("line-mode-on" in out, "the user's own line mode still runs Lua")
     # The control: the same payloads typed by the user do run, so the markers above could appear.
     control = "torus 2 3 40\nsound command %s 1\nsound out 0.1\nalex maple %s\nalex scratch %s\nhead tset 1 1 %s\nstop\n" % (
         lua, helper, watched, shell)

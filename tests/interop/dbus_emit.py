@@ -2,7 +2,8 @@
 """Hostile notifications sent with gdbus (not by another instance) on a private session bus: the
 command lines they carry run in the closed world, so none plants a key binding, a frame command or
 an alias that a later command of the user would run, none runs Lua or writes a file; a plain line
-among them still runs. Each planted line would create a marker file.
+among them still runs, also while the user is in Lua line mode, where it still never reaches Lua.
+Each planted line would create a marker file.
 
 usage (under dbus-run-session): dbus_emit.py QUIXORAN_BINARY    (exit 77 = skipped: no bus or gdbus)
 """
@@ -65,10 +66,12 @@ def main():
         run.send("echo listening")
         if not run.wait_for("listening"):
             failures.append("the program did not start listening")
-        commands = "[" + ", ".join("'%s'" % c for c in PLANTED) + "]"
-        subprocess.run(["gdbus", "emit", "--session", "--object-path", "/org/quixoran/Notify", "--signal",
-                        "org.quixoran.Notify.Notification", "'QuixoranNotification'",
-                        "{'Commands': <%s>}" % commands], check=True)
+        def emit(lines):
+            commands = "[" + ", ".join("'%s'" % c for c in lines) + "]"
+            subprocess.run(["gdbus", "emit", "--session", "--object-path", "/org/quixoran/Notify", "--signal",
+                            "org.quixoran.Notify.Notification", "'QuixoranNotification'",
+                            "{'Commands': <%s>}" % commands], check=True)
+        emit(PLANTED)
         # Output into a pipe is flushed at the prompt: each marker line brings out what ran before it.
         k = 0
         end = time.time() + TIME_OUT
@@ -78,12 +81,34 @@ def main():
             run.wait_for("sync-%d" % k)
         if "received-plain-line" not in run.out:
             failures.append("the notification's plain line did not run")
+        # While the user is in Lua line mode a received line is still a command line of the closed
+        # world: it never reaches Lua. A peer's @CWD is refused, and the refusals are printed.
+        run.send("lua begin")
+        run.send('print("in-line-mode")')
+        run.wait_for("in-line-mode")
+        remote = ["os.execute([[touch planted-linemode]])", "lua end", "@CWD", "silent = t",
+                  "echo received-in-line-mode"]
+        emit(remote)
+        k = 0
+        end = time.time() + TIME_OUT
+        while "received-in-line-mode" not in run.out and time.time() < end:
+            k += 1
+            run.send('print("lsync-%d")' % k)
+            run.wait_for("lsync-%d" % k)
+        if "received-in-line-mode" not in run.out:
+            failures.append("a line received during Lua line mode did not run as a command line")
+        run.send("lua end")
         for t in TRIGGERS:
             run.send(t)
         run.send("echo triggers-done")
         run.wait_for("triggers-done")
         run.send("stop")
         run.p.wait(timeout=TIME_OUT)
+        for refusal in ("`@CWD' is not allowed", "setting `silent' is not allowed"):
+            if refusal not in run.out:
+                failures.append("no refusal: %s" % refusal)
+        if "Lua> " not in run.out or "triggers-done" not in run.out:
+            failures.append("line mode was not left by the user's own `lua end' (or output was silenced)")
         for word in ("func", "frame", "alias", "lua", "dxf"):
             if "closed world: `%s' is not allowed here" % word not in run.out:
                 failures.append("no closed-world refusal naming `%s'" % word)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The shared-memory twin for real: `quixoran -shm` forks under the test display; a start script runs
 `shm update` every 0.1 s through the timed commands, and the parent's standard input is a pipe. The
-parent relays its lines through the shared page and the child runs them in the closed world, so
-what they do is seen in the output (and no file they name appears); speech goes to a stand-in
+parent relays its lines through the shared page and the child runs them as typed lines (they are
+the user's own), so what they do is seen in the output and a file they name appears; speech goes to a stand-in
 speech program that writes its text to a file. Checks the exit statuses (parent 102, child 0) and
 that no semaphore name is left in /dev/shm.
 
@@ -152,14 +152,14 @@ if shutil.which("xdotool"):
 got = t.text()
 order = [got.find("slot%d\n" % n) for n in (500, 600, 700, 800, 900)]
 check(all(i >= 0 for i in order) and order == sorted(order), "slot commands ran unchanged, in slot order: %r" % order)
-# The child runs relayed lines in the closed world: no file from them.
+# The relayed lines are the user's own (typed to the parent, through a page only the two share):
+# they run as typed, so one may write a file.
 t.send(b"/echo to-file >> relayed.txt\n")
+check(wait_for(t.path("relayed.txt"), "to-file"), "a relayed line runs as typed and writes its file")
 t.send(b"/echo " + b"x" * 100 + b"\n")
 t.send(b"par3 0.5\nscale  2\ncyl-rad  0.7\npar\nparx 1\n/echo after-long\n")
 check(t.wait_out("after-long"), "lines after the over-long one still arrive")
 check("x" * 100 not in t.text(), "a line beyond 96 characters is dropped, not cut")
-check(not os.path.exists(t.path("relayed.txt")),
-      "a relayed line wrote a file")
 t.send(b"?\n")
 check(wait_for(t.path("speech.txt"), "this is child Quixoran"), "? makes the child speak")
 # The child runs its slots in order, so once the second has run the status request is on the page;

@@ -318,7 +318,7 @@ static void set_exhibit_option(const char* word1, const char* word2, int n, int 
         if (word1[0] == 'i') set_exhibit_interrupt_action(word2, n);
         else set_exhibit_restart_action(word2, third_value, fourth_value, n);
     } else if (match_abbrev(word1, "test")) {
-        if (read_script_file("../exhibits/ExhibitTest.qxs")) execute_command_line("panel set DemoA 10");
+        if (read_script_file((home_dir + "/exhibits/ExhibitTest.qxs").c_str())) execute_command_line("panel set DemoA 10");
     } else if (match_abbrev(word1, "fullscreen")) {
         if (match_abbrev(word2, "go")) {
             if (!fullscreen_blocked) execute_command_line("fullscreen");

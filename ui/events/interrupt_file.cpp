@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/files.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/platform/platform.h"
 #include "core/platform/signals.h"
@@ -50,6 +51,7 @@ void interrupt_run_loops() {
     // Only a script being read stops; the reader reads again once the outermost script ends.
     if (script_being_read) script_continue = 0;
     stops_served++;
+    note_interrupt_served();
 }
 
 static bool is_regular_file(const std::string& path) {

@@ -262,7 +262,10 @@ void timer_function_callback(int slot) {
         // The command may schedule or cancel requests (its own among them) while it runs.
         std::string command = e.command;
         if (e.skip_once) e.skip_once = 0;
-        else execute_command_line(command.c_str());
+        else {
+            LineModeHold hold;  // a timed line is a command line, also while Lua line mode is on
+            execute_command_line(command.c_str());
+        }
         fired_event_count++;
         if (std::fabs(e.due - elapsed_seconds()) > 0.3) late_event_count++;
         // A repetition that cancelled itself while it ran ends here, like one cancelled while it waited.

@@ -121,7 +121,7 @@ void build_celtic_page() {
     create_label("After copying to arena:", P, 4, 52.5, 60, 10);
     create_radio_button_in_subpanel(1, &o.after_copy_actions, " sradius = 0.3| scale 2| ago 15", nullptr, P, 1, 4, 34.5,
                                     30, 18);
-    read_script_file("CelticGridExamples.qxs");
+    read_home_script("CelticGridExamples.qxs");
 }
 
 void enter_celtic_mode() {

@@ -2,6 +2,7 @@
 // pages), its callbacks, and the panel side of the lattice command's hooks.
 #include "ui/pages/clk_panel.h"
 
+#include "core/files.h"
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -111,10 +112,10 @@ void add_clk_panel_objects() {
     clk_set_move_probabilities(clk_engine, 1, 1, 0);
     clk_probabilities_quiet = 0;
     clk_show_critical_value();
-    execute_command_line("tfunc .5 <bfacf/init-load.qxs");
-    execute_command_line("tfunc .2 <bfacf/init-basic.qxs");
-    execute_command_line("tfunc .1 <bfacf/init-boxes.qxs");
-    execute_command_line("tfunc .3 <bfacf/init-demos.qxs");
+    execute_formatted_command("tfunc .5 \"%s\"", home_script_line("bfacf/init-load.qxs").c_str());
+    execute_formatted_command("tfunc .2 \"%s\"", home_script_line("bfacf/init-basic.qxs").c_str());
+    execute_formatted_command("tfunc .1 \"%s\"", home_script_line("bfacf/init-boxes.qxs").c_str());
+    execute_formatted_command("tfunc .3 \"%s\"", home_script_line("bfacf/init-demos.qxs").c_str());
 }
 
 static bool panel_on() { return panel_wanted != 0 || control_panel_exists != 0; }

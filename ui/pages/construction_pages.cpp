@@ -89,10 +89,13 @@ void build_4d_page() {
     slider(kLog, &params.p4deye, nullptr, " 4D eye", redraw_4d_view, F, 5, 193, 150, 5, 65);
 
     create_label("Examples:", F, 5, 258, 40, 14);
-    const char* examples[] = {"button 1 tsinit <tsinit.qxs 30 260 20 10",  "button 1 tsinit2 <tsinit2.qxs -1 -1 20 10",
-                              "button 1 tsinit4 <tsinit4.qxs -1 -1 20 10", "button 1 slice   <4d-slice.qxs -1 -1 20 10",
-                              "button 1 120-cell <120-cell.qxs -1 -1 20 10", "button 1 tscheck tscheck 5 248 20 10"};
-    for (const char* line : examples) execute_command_line(line);
+    // The buttons run the home's scripts by their full paths.
+    const char* const examples[][3] = {{"tsinit", "tsinit.qxs", "30 260"},   {"tsinit2", "tsinit2.qxs", "-1 -1"},
+                                       {"tsinit4", "tsinit4.qxs", "-1 -1"},  {"slice", "4d-slice.qxs", "-1 -1"},
+                                       {"120-cell", "120-cell.qxs", "-1 -1"}};
+    for (const auto& e : examples)
+        execute_formatted_command("button 1 %s \"%s\" %s 20 10", e[0], home_script_line(e[1]).c_str(), e[2]);
+    execute_command_line("button 1 tscheck tscheck 5 248 20 10");
     slider(kLin, nullptr, &params.tsn, " tsn", nullptr, F, 30, 248, 125, -5, 5);
 
     create_label("4D -> 3D", F, 5, 225, 40, 14);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/files.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -67,9 +68,9 @@ void dna_search_panel_action(int code) {
     switch (code) {
         case 1: set_current_panel(kPage, kDisplay); break;
         case 2: set_current_panel(kPage, kSearch); break;
-        case 3: execute_command_line("<dna-spar.qxs"); break;
-        case 4: execute_command_line("<dna-ipar.qxs"); break;
-        case 5: execute_command_line("<dna-setandsearch.qxs"); break;
+        case 3: read_home_script("dna-spar.qxs"); break;
+        case 4: read_home_script("dna-ipar.qxs"); break;
+        case 5: read_home_script("dna-setandsearch.qxs"); break;
         case 102:
             execute_command_line("delete all");
             schedule_timed_command(0.1, "ldna try -1.0", 0, 0, 0, false);

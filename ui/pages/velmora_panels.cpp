@@ -145,7 +145,7 @@ void add_velmora_r_panel_objects() {
     VelmoraState& s = velmora_state;
     if (s.r_built || !graphics_enabled) return;
     s.r_built = true;
-    read_script_file("Velmora-init.qxs");
+    read_home_script("Velmora-init.qxs");
     // Both tables, the links first; the knots stay current.
     s.conway_index = 1;
     read_conway_fraction_table();
@@ -302,5 +302,5 @@ void add_velmora_examples_panel_objects() {
     y += 3;
     for (int id = 40; id < kVelmoraExampleCount; id++) add_example_button(&x, &y, id);
     check_box(&s.switch_to_x_on_load, " switch to Velmora-X upon load", nullptr, S, 4, y - 24);
-    read_script_file("velmora_examples.qxs");
+    read_home_script("velmora_examples.qxs");
 }

@@ -128,7 +128,7 @@ static void set_view_title(const char* title) {
 static void run_script_once(bool* done, const char* script) {
     if (*done) return;
     *done = true;
-    read_script_file(script);
+    read_home_script(script);
 }
 
 static void enter_velmora_page(int sub) {
@@ -200,7 +200,7 @@ void enter_panel_page(int page, int sub) {
             if (panel_services.graph_mode_on && panel_services.graph_mode_on())
                 execute_command_line("<basic-graph-demos");
             else
-                execute_command_line("<DemoA.qxs");
+                read_home_script("DemoA.qxs");
             break;
         case 0x200: enter_velmora_page(sub); break;
         case 0x400: run_script_once(&paint_run, "initialize-paint-panel.qxs"); break;
@@ -226,14 +226,14 @@ void enter_panel_page(int page, int sub) {
             lorenz_run = true;
             run_panel_page_slot(PANEL_BUILD_LORENZ_PAGE);
             std::fputs("add lorenz panel\n", stdout);
-            read_script_file("initialize-Lorenz.qxs");
+            read_home_script("initialize-Lorenz.qxs");
             break;
         case 0x10000: run_panel_page_slot(PANEL_BUILD_CATALOGUE_PAGE); break;
         case 0x20000:
             if (!procomp_run) {
                 procomp_run = true;
                 run_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS);
-                execute_command_line("<init_procomp.qxs");
+                read_home_script("init_procomp.qxs");
             }
             print_text("See the file `ProComp_README.html' in the Quixoran resource directory for commands and "
                        "options.\n");

@@ -145,7 +145,7 @@ void create_control_panel_window(int requested_x) {
     glutPostRedisplay();
     panel_font = GLUT_BITMAP_HELVETICA_12;
     select_view_window();
-    execute_command_line("tfunc .2 <interface/init.qxs");
+    execute_formatted_command("tfunc .2 \"%s\"", home_script_line("interface/init.qxs").c_str());
     set_current_panel(1, 1);
 }
 

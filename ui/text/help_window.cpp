@@ -362,7 +362,7 @@ void show_panel_help() {
     if (!graphics_enabled) return;
     whats_new_flag = false;
     panel_help_file[0] = '\0';
-    read_script_file("cpanel_help.qxs");
+    read_home_script("cpanel_help.qxs");
     if (std::strlen(panel_help_file) < 2 || !load_help_text(panel_help_file))
         report_message("!no help file available");
 }

@@ -143,7 +143,7 @@ void add_colour_scheme_entry(const char* label, const char* command) {
 void control_panel_menu_selected(int v) {
     if (!window_table[PANEL_WINDOW].open) return;
     if (v == -1025) {
-        execute_command_line("<cpanel_in_view.qxs");
+        read_home_script("cpanel_in_view.qxs");
         return;
     }
     if (v == -1024) {
@@ -159,7 +159,7 @@ void window_layout_menu_selected(int v) {
     char name[kWordSize] = "";
     switch (v) {
         case 1: save_window_layout(0, name, 0); break;
-        case 2: execute_command_line("<QXwinfo.qxs"); break;
+        case 2: read_home_script("QXwinfo.qxs"); break;
         case 3: execute_command_line("wlay stan"); break;
         case 4: execute_command_line("wlay left"); break;
         case 5: execute_command_line("wlay right"); break;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/files.h"
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/parameters.h"
@@ -316,7 +317,7 @@ void draw_view_panel(bool begin) {
     if (!panel_drawn_once) {
         panel_drawn_once = true;
         set_view_panel_size(w * panel_scale, h * panel_scale);
-        if (split_window) execute_command_line("tfunc .1 <tarvik_sstereo.qxs");
+        if (split_window) execute_formatted_command("tfunc .1 \"%s\"", home_script_line("tarvik_sstereo.qxs").c_str());
     }
     glPushMatrix();
     glTranslated(panel_x, panel_y, 0.4);

@@ -182,7 +182,7 @@ void run_graphics_main_loop(const char* start_script, int read_stdin) {
         execute_command_line("tfunc 1 <QXupgrade.qxs 99999");
     } else {
         run_working_folder_script("QXupgrade.qxs");
-        std::string upgrade = find_script_outside_working_folder("QXupgrade.qxs");
+        std::string upgrade = home_script_path("QXupgrade.qxs");
         if (!upgrade.empty()) execute_formatted_command("tfunc 1 \"<%s\" 99999", upgrade.c_str());
     }
     if (start_script) {

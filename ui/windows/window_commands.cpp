@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -237,7 +238,7 @@ static void window_layout(const char* word) {
         execute_command_line("resize cpanel 210 400 407 76");
         execute_command_line("resize view 400 400 6 76");
     } else if (match_abbrev(word, "sstereo")) {
-        execute_command_line("<sstereo_winfo.qxs");
+        read_home_script("sstereo_winfo.qxs");
     } else if (match_abbrev(word, "multiscreen")) {
         report_message("!Not implemented yet.");
     } else {

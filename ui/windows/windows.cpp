@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "core/files.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -275,8 +276,10 @@ void open_other_windows() {
     select_view_window();
     char size_text[64];
     std::snprintf(size_text, sizeof size_text, "%dx%d", screen_width(0), screen_height(0));
-    if (screen_size_presets.count(size_text))
-        execute_formatted_command("tfunc 0.2 \"read %s.qxs silent\"", size_text);
+    // The screen's own settings are the home's script of that name, never one in the working folder.
+    const std::string preset =
+        screen_size_presets.count(size_text) ? home_script_path((std::string(size_text) + ".qxs").c_str()) : "";
+    if (!preset.empty()) execute_formatted_command("tfunc 0.2 \"read %s silent\"", preset.c_str());
 }
 
 void open_monitor_window() {

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Every command that can run for hours answers the interrupt: each runs with a huge count on a
+knot large enough, SIGUSR2 comes while it runs, and the command ends with a message, the prompt
+comes back, the knot is whole (its bead count, no NaN in it) and the next line runs.
+
+The signal is sent again until the line after the command has run (a signal that comes before the
+command starts is served between lines and stops nothing); the test waits for markers the program
+prints, never for a fixed time. Usage: long_commands_interrupt.py BINARY [GROUP]
+"""
+import math, os, re, signal, subprocess, sys, tempfile, threading, time
+
+BIN = os.path.abspath(sys.argv[1])
+GROUP = sys.argv[2] if len(sys.argv) > 2 else "all"
+WAIT = 60.0  # the most any marker may take; without the interrupt each command runs for hours
+
+SMALL = ["torus 2 3 400"]
+LARGE = ["allocate 40000", "torus 2 3 400", "refine nbeads 30000"]
+HUGE = ["allocate 120000", "torus 2 3 400", "refine nbeads 100000"]
+# (group, knot set-up, command, beads afterwards)
+CASES = [
+    ("relax", SMALL, "go 100000000", 400),
+    ("relax", SMALL, "ago 100000000", 400),
+    ("relax", SMALL, "#1000000000 go 10", 400),
+    ("relax", SMALL, "abn 2000000000", 400),
+    ("relax", SMALL, "acn bf 2000000000", 400),
+    ("relax", SMALL, "lua . while true do pcall(function() while true do end end) end", 400),
+    ("relax", SMALL, "lua . while true do pcall(executeQX, 'go 1000000') end", 400),
+    ("relax", ["bfacf load trefoil-24"], "bfacf step 2000000000", None),
+    ("pairs", LARGE, "acn", 30000),
+    ("pairs", LARGE, "ted", 30000),
+    ("pairs", LARGE, "energy", 30000),
+    ("pairs", LARGE, "thickness", 30000),
+    ("pairs", LARGE, "othickness", 30000),
+    ("pairs", LARGE, "eqmeasure", 30000),
+    ("pairs", HUGE, "tsp", 100000),
+]
+
+
+class Program:
+    def __init__(self, work):
+        env = dict(os.environ, HOME=work, TZ="UTC", LC_ALL="C", OMP_NUM_THREADS="2")
+        self.p = subprocess.Popen([BIN, "-nographics"], cwd=work, env=env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self.out = ""
+        self.lock = threading.Lock()
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _drain(self):
+        fd = self.p.stdout.fileno()
+        while True:
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                return
+            with self.lock:
+                self.out += chunk.decode("utf-8", "replace")
+
+    def send(self, line):
+        self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+
+    def text(self):
+        with self.lock:
+            return self.out
+
+    def wait_for(self, text, poke=None):
+        end = time.time() + WAIT
+        while time.time() < end:
+            if text in self.text():
+                return True
+            if poke:
+                poke()
+            time.sleep(0.05 if not poke else 0.2)
+        return False
+
+
+def main():
+    failures = []
+
+    def check(cond, what):
+        if not cond:
+            failures.append(what)
+            print("FAIL:", what)
+
+    with tempfile.TemporaryDirectory() as work:
+        run = Program(work)
+        for k, (group, setup, command, beads) in enumerate(CASES):
+            if GROUP not in ("all", group):
+                continue
+            for line in setup:
+                run.send(line)
+            run.send("echo start-%d" % k)
+            check(run.wait_for("start-%d\n" % k), "%s: the set-up ran" % command)
+            before = len(run.text())
+            run.send(command)
+            # Lines read while the command runs wait in the input for its end.
+            run.send("echo after-%d" % k)
+            ended = run.wait_for("after-%d\n" % k, poke=lambda: run.p.send_signal(signal.SIGUSR2))
+            check(ended, "`%s' ends at the interrupt and the next line runs" % command)
+            if not ended:
+                break
+            part = run.text()[before:]
+            # abn silences its views' output, the signal's line with it; its own message says it stopped.
+            check("Caught USR2" in part or "abn stopped after" in part, "`%s': the interrupt is answered" % command)
+            check("Quixoran> after-%d" % k in part, "`%s': the prompt comes back" % command)
+            run.send("par nbeads")
+            run.send("cofm")
+            run.send("echo knot-%d" % k)
+            check(run.wait_for("knot-%d\n" % k), "`%s': the lines after it run" % command)
+            tail = run.text()[run.text().rfind("after-%d" % k):]
+            m = re.search(r"nbeads = (\d+)", tail)
+            if beads is not None:
+                check(m and int(m.group(1)) == beads, "`%s' leaves the knot's %d beads (%s)" %
+                      (command, beads, m.group(0) if m else "no count"))
+            centre = re.search(r"\n(?:Quixoran> )*(\S+) (\S+) (\S+)\n", tail[tail.find("nbeads"):])
+            check(centre is not None and all(math.isfinite(float(v)) for v in centre.groups()),
+                  "`%s' leaves no NaN in the knot (%s)" % (command, centre.group(0).strip() if centre else "?"))
+        run.send("stop")
+        try:
+            run.p.wait(timeout=WAIT)
+        except subprocess.TimeoutExpired:
+            run.p.kill()
+            check(False, "the program ends at stop")
+        if failures:
+            print(run.text()[-4000:])
+    print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
