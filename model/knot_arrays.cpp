@@ -410,6 +410,7 @@ void knot_changed() {
     params.ncomps = knot.component_count;
     params.nbeads = knot.bead_count;
     if (h.delete_knot_labels) h.delete_knot_labels();
+    if (h.forget_knot_indices) h.forget_knot_indices();
     if (h.apply_pending_draw_buffer) h.apply_pending_draw_buffer();
     if (h.reset_rejected_moves) h.reset_rejected_moves();
     // Reciprocal masses back to 1 (silently, as the mass setter would), written only where they

@@ -89,6 +89,7 @@ struct KnotChangeHooks {
     void (*clear_knot_fraction)() = nullptr;    // knot files: the p/q read from a file
     void (*refresh_proximity_map)() = nullptr;  // only called with graphics on
     void (*delete_knot_labels)() = nullptr;     // text objects tied to the knot
+    void (*forget_knot_indices)() = nullptr;    // interaction modes: picks, drags, a sketched strand
     void (*apply_pending_draw_buffer)() = nullptr; // renderer: a pending buffer change
     void (*reset_rejected_moves)() = nullptr;   // relaxation's count of refused moves
     void (*update_component_panel)() = nullptr; // control panel's component page

@@ -609,6 +609,15 @@ static void pivot_drag(int x, int) {
 
 // ---- The mouse ----
 
+void edit_forget_knot_indices() {
+    hover_kind = press_kind = HOVER_NONE;
+    hover_index = press_index = -1;
+    hovered_bead = hovered_cylinder = dragged_bead = mouse_bead = -1;
+    join_pair[0] = join_pair[1] = -1;
+    grabbed_bead = grabbed_component = -1;
+    move_active = show_delta = 0;
+}
+
 static void end_left_action() {
     join_pair[0] = join_pair[1] = -1;
     hovered_bead = hovered_cylinder = dragged_bead = press_index = -1;
