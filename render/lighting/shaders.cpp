@@ -126,7 +126,9 @@ void glsl_set(int phase) {
     if (!graphics_enabled) return;
     if (phase == 0)
         glUseProgram(0);
-    else if (phase == 1 || phase == 2)
+    // The program belongs to the view window's context: another window drawing the scene (a
+    // portal of the control panel) has no program of that name and draws fixed-function.
+    else if ((phase == 1 || phase == 2) && (!shader_program || glIsProgram(shader_program)))
         glUseProgram(shader_program);
 }
 

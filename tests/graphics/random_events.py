@@ -21,7 +21,8 @@ COMMANDS = [
     "txt xing 0", "sketch", "panel set sketch", "panel set main", "panel set edit", "panel set celtic",
     "select on", "select off", "select init", "select bfacf", 'select action 0 Hello_knot "echo clicked"',
     'select action 1 Second "echo other"', "vscale = 0.5", "vscale = 1", "rotate x 30", "cut 3",
-    "split cyl 2", "hide toggle", "unhide all", "clip", "info", "redraw",
+    "split cyl 2", "hide toggle", "unhide all", "clip", "info", "redraw", "glsl shader Brick", "glsl off",
+    "texture checker", "texture on", "texture off", "panel set celtic", "celtic", "colour show",
 ]
 # Keys of the view and the command window; Escape (which exits) is left out.
 KEYS = ["a", "b", "c", "d", "e", "f", "g", "k", "m", "n", "p", "q", "r", "s", "t", "u", "w", "x", "z",

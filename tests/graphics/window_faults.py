@@ -7,6 +7,7 @@
              next frames draw safely
     labels   crossing labels appear with the dowker and gauss output, with no other event
     banner   -stdin -nomonitor prints the start banner once
+    portal   the control panel's portal draws the view's scene with a shader in use
 
 The sanitizer build reports any memory error on standard error, which fails the case, and so does
 an OpenGL error message.
@@ -104,7 +105,19 @@ def case_banner(run):
     check(out.count(BANNER) == 1, f"one start banner: {out.count(BANNER)} in {out[:600]!r}")
 
 
-CASES = {"sketch": case_sketch, "hover": case_hover, "labels": case_labels, "banner": case_banner}
+def case_portal(run):
+    # The shader program lives in the view window's context; the portal draws in the panel's.
+    run.ask("torus 2 3;glsl shader Brick")
+    run.ask("panel set celtic")
+    run.ask("redraw")
+    x, y = run.panel_pixels(120, 40)
+    run.xdo("mousemove", "--window", run.panel, x, y, "click", "1")
+    run.ask("panel update")
+    run.ask("panel set main;glsl off")
+
+
+CASES = {"sketch": case_sketch, "hover": case_hover, "labels": case_labels, "banner": case_banner,
+         "portal": case_portal}
 
 
 def main():
