@@ -3,6 +3,9 @@
 
     sketch   a sketched strand left open while a command replaces the knot: later clicks start a
              new component instead of writing past the arrays or splicing into the new knot
+    edit     a bead pressed in edit mode, then another knot loaded before the drag: nothing of the
+             new knot moves
+    select   a component picked in `select on', then the knot deleted: the click runs nothing
     hover    the action (or the whole table) behind a hover text that is showing is replaced: the
              next frames draw safely
     labels   crossing labels appear with the dowker and gauss output, with no other event
@@ -61,6 +64,46 @@ def case_sketch(run):
 
 
 
+def point_at(run, at):
+    # Two moves, so the window sees a motion event at the point itself.
+    run.xdo("mousemove", "--window", run.view, at[0] + 3, at[1])
+    run.xdo("mousemove", "--window", run.view, at[0], at[1])
+
+
+def case_edit(run):
+    run.ask("delete all;unknot 12;vscale = 0.4;untran;edit prohibit 0 join 0")
+    run.ask("panel set edit")
+    run.ask("panel update")
+    run.settle()
+    at = pixels(run, bead(run, 3))
+    point_at(run, at)
+    run.xdo("mousedown", "1")
+    run.ask("knot number 5")
+    before = [bead(run, k) for k in range(10)]
+    run.xdo("mousemove", "--window", run.view, at[0] + 30, at[1] - 20)
+    run.xdo("mousemove", "--window", run.view, at[0] + 60, at[1] - 40)
+    run.xdo("mouseup", "1")
+    check([bead(run, k) for k in range(10)] == before, "a drag begun on the old knot moves none of the new one")
+    check(info(run) is not None and info(run)[0] == 1, f"the new knot is whole: {info(run)}")
+
+
+def case_select(run):
+    run.ask("delete all;torus 2 3;untran")
+    run.ask('select action 0 trefoil "echo ran-action-0"')
+    run.ask("select on")
+    at = pixels(run, bead(run, 5))
+    point_at(run, at)
+    run.ask("delete all")
+    start = len(run.read())
+    run.xdo("click", "1")
+    check("ran-action-0" not in run.read()[start:], "a click after the knot is gone runs nothing")
+    run.ask("torus 2 3;untran")
+    point_at(run, at)
+    start = len(run.read())
+    run.xdo("click", "1")
+    check("ran-action-0" in run.read()[start:], "on the new knot's component a click runs its action again")
+
+
 def case_hover(run):
     run.ask("delete all;torus 2 3;untran;background = black")
     run.ask('txt on;select on;select action 0 Hello_trefoil "echo ONE"')
@@ -116,7 +159,7 @@ def case_portal(run):
     run.ask("panel set main;glsl off")
 
 
-CASES = {"sketch": case_sketch, "hover": case_hover, "labels": case_labels, "banner": case_banner,
+CASES = {"sketch": case_sketch, "edit": case_edit, "select": case_select, "hover": case_hover, "labels": case_labels, "banner": case_banner,
          "portal": case_portal}
 
 
