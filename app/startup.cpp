@@ -42,7 +42,6 @@
 #include "render/lighting/lights.h"
 #include "model/tangle_holders.h"
 #include "ui/windows/graphics_startup.h"
-#include "ui/windows/windows.h"
 #include "ui/events/interrupt_file.h"
 #include "ui/windows/windows.h"
 
