@@ -20,6 +20,7 @@
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "core/strings.h"
+#include "core/view_requests.h"
 #include "model/knot_arrays.h"
 #include "render/colour/colour.h"
 #include "render/colour/materials.h"
@@ -110,6 +111,9 @@ void release_shader_program() {
         shader_program = shader_texture = 0;
         return;
     }
+    // The program and its texture are the view window's: deleted in its context, not in the one
+    // a panel callback may have left current.
+    make_view_window_current();
     glUseProgram(0);
     if (shader_program) {
         GLuint attached[4];
@@ -354,6 +358,7 @@ static void with_program(void (*set)(const double*), const double* values) {
 
 static int glsl_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int count) {
     if (!graphics_enabled) return 1;
+    make_view_window_current();  // the programs are made, set and freed in the view's context
     const char* w = argv[1];
     if (count >= 1 && match_abbrev(w, "shader")) {
         set_shader(argv, ints, doubles, count);

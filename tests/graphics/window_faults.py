@@ -149,13 +149,16 @@ def case_banner(run):
 
 
 def case_portal(run):
-    # The shader program lives in the view window's context; the portal draws in the panel's.
+    # The shader program lives in the view window's context; the portal draws in the panel's, and
+    # a click on the panel leaves the panel's current for the next typed line.
     run.ask("torus 2 3;glsl shader Brick")
     run.ask("panel set celtic")
     run.ask("redraw")
     x, y = run.panel_pixels(120, 40)
-    run.xdo("mousemove", "--window", run.panel, x, y, "click", "1")
-    run.ask("panel update")
+    for line in ("glsl off", "glsl shader Fire", "glsl shader Brick"):
+        run.xdo("mousemove", "--window", run.panel, x, y, "click", "1")
+        run.ask(line)
+        run.ask("panel update")
     run.ask("panel set main;glsl off")
 
 
