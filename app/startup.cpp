@@ -169,7 +169,9 @@ int start_program(int argc, char** argv) {
     if (startup_options.write_log) open_log_file();
 
     if (graphics_enabled) {
-        print_startup_banner();
+        // Again for the command window, which did not exist for the first; without it both would
+        // reach the same standard output.
+        if (window_table[COMMAND_WINDOW].open) print_startup_banner();
         run_graphics_main_loop(startup_options.start_script, stdin_mode);
     }
     read_commands_from_stdin();

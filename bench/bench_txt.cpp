@@ -20,7 +20,7 @@ void make_labels(bool clobber) {
     txt_settings().clobber = clobber;
     for (int k = 0; k < 1000; k++) {
         double t = 2 * M_PI * k / 1000;
-        txt_crossing_label(k % 2 ? 1 : -1, k + 1, 400 + 300 * std::cos(3 * t), 400 + 300 * std::sin(2 * t), t);
+        txt_crossing_label(k % 2 ? 1 : -1, k + 1, 400 + 300 * std::cos(3 * t), 400 + 300 * std::sin(2 * t), t, nullptr);
     }
     txt_use_scratch_group(false);
 }

@@ -100,17 +100,20 @@ struct CodeSinks {
     }
 };
 
-// Where a crossing is in the view window, and the direction of its over strand there: the labels
-// are screen objects, so a crossing found in any other projection is placed at the window
-// position of its point in space (halfway between the two strands' points, one above the other
-// in that projection), not at its projection-plane coordinates taken as pixels.
+// Where a crossing is in the view window, and the direction of its over strand there. A crossing
+// of any projection is placed at its point in space (halfway between the two strands' points, one
+// above the other in that projection), not at its projection-plane coordinates taken as pixels;
+// the labels keep to that point as the camera moves.
 struct WindowPlace {
     double x, y, angle;
+    bool in_space;  // point holds the crossing's point in space (there is a window)
+    double point[3];
+    const double* world() const { return in_space ? point : nullptr; }
 };
 
 WindowPlace window_place(const CrossingRecord* r) {
     // Without graphics there is no window: the projection plane stands for it.
-    if (xing_projection_index() == kXingView || !graphics_enabled) return WindowPlace{r->x, r->y, r->marker_angle};
+    if (!graphics_enabled) return WindowPlace{r->x, r->y, r->marker_angle, false, {0, 0, 0}};
     const Vec3* p = knot.bead_positions;
     auto along = [p](int segment, double t) {
         const Vec3& a = p[segment];
@@ -126,7 +129,8 @@ WindowPlace window_place(const CrossingRecord* r) {
     project_to_window(from, w0);
     project_to_window(to, w1);
     // As the marker angle: the over strand's direction plus 45 degrees.
-    return WindowPlace{at[0], at[1], std::atan2(w1[1] - w0[1], w1[0] - w0[0]) + M_PI / 4};
+    const double angle = std::atan2(w1[1] - w0[1], w1[0] - w0[0]) + M_PI / 4;
+    return WindowPlace{at[0], at[1], angle, true, {middle[0], middle[1], middle[2]}};
 }
 
 void label_crossings_in_view(CrossingSet& set) {
@@ -137,22 +141,22 @@ void label_crossings_in_view(CrossingSet& set) {
     for (const CrossingRecord* r = set.head; r; r = r->next) {
         const WindowPlace w = window_place(r);
         if (code_kind == kDowkerKind && !lk_tw_wr) {
-            make_crossing_label(r->sign, r->under_label, w.x, w.y, w.angle);
-            make_crossing_label(r->sign, r->over_label, w.x, w.y, w.angle + M_PI);
+            make_crossing_label(r->sign, r->under_label, w.x, w.y, w.angle, w.world());
+            make_crossing_label(r->sign, r->over_label, w.x, w.y, w.angle + M_PI, w.world());
         } else if (lk_tw_wr) {
             int co = component_holding_bead(r->over_segment), cu = component_holding_bead(r->under_segment);
             if (co == cu) continue;
             int c = r->over_segment - knot.component_table[co].first_bead;
             int i = r->under_segment - knot.component_table[cu].first_bead;
             int twist = cyclic_index_near(c, i, n0, 7) ? 1 : 0;
-            make_crossing_label(r->sign, twist, w.x, w.y, w.angle);
-            make_crossing_label(r->sign, twist, w.x, w.y, w.angle + M_PI);
+            make_crossing_label(r->sign, twist, w.x, w.y, w.angle, w.world());
+            make_crossing_label(r->sign, twist, w.x, w.y, w.angle + M_PI, w.world());
             if (twist) twist_sum += r->sign;
             else writhe_sum += r->sign;
             total += r->sign;
         } else {
-            make_crossing_label(r->sign, r->crossing_number, w.x, w.y, w.angle);
-            make_crossing_label(r->sign, r->crossing_number, w.x, w.y, w.angle + M_PI);
+            make_crossing_label(r->sign, r->crossing_number, w.x, w.y, w.angle, w.world());
+            make_crossing_label(r->sign, r->crossing_number, w.x, w.y, w.angle + M_PI, w.world());
         }
     }
     if (lk_tw_wr) make_linking_number_label(total, twist_sum, writhe_sum);

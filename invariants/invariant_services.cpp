@@ -21,8 +21,8 @@ void begin_crossing_labels(bool linking_numbers) {
     if (invariant_services.begin_crossing_labels) invariant_services.begin_crossing_labels(linking_numbers);
 }
 
-void make_crossing_label(int sign, int number, double x, double y, double angle) {
-    if (invariant_services.crossing_label) invariant_services.crossing_label(sign, number, x, y, angle);
+void make_crossing_label(int sign, int number, double x, double y, double angle, const double* world) {
+    if (invariant_services.crossing_label) invariant_services.crossing_label(sign, number, x, y, angle, world);
 }
 
 void make_linking_number_label(int lk2, int tw2, int wr2) {

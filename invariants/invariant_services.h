@@ -12,7 +12,9 @@ struct InvariantServices {
     bool (*crossing_labels_on)() = nullptr;
     // Opens a batch of labels (linking_numbers: the labels of Lk = Tw + Wr carry no number).
     void (*begin_crossing_labels)(bool linking_numbers) = nullptr;
-    void (*crossing_label)(int sign, int number, double x, double y, double angle) = nullptr;
+    // (x, y): the crossing's window point; world: its point in space (null without a window),
+    // where the label stays as the camera moves.
+    void (*crossing_label)(int sign, int number, double x, double y, double angle, const double* world) = nullptr;
     // The halves of the three sign sums as one label.
     void (*linking_number_label)(int lk2, int tw2, int wr2) = nullptr;
     void (*end_crossing_labels)() = nullptr;
@@ -37,7 +39,7 @@ extern InvariantServices invariant_services;
 void project_to_window(const double world[3], double window[3]);
 bool crossing_labels_wanted();
 void begin_crossing_labels(bool linking_numbers);
-void make_crossing_label(int sign, int number, double x, double y, double angle);
+void make_crossing_label(int sign, int number, double x, double y, double angle, const double* world);
 void make_linking_number_label(int lk2, int tw2, int wr2);
 void end_crossing_labels();
 int ask_user(const char* message, const char* first, const char* second);

@@ -20,6 +20,7 @@
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "core/strings.h"
+#include "core/view_requests.h"
 #include "model/knot_arrays.h"
 #include "render/colour/colour.h"
 #include "render/colour/materials.h"
@@ -110,6 +111,9 @@ void release_shader_program() {
         shader_program = shader_texture = 0;
         return;
     }
+    // The program and its texture are the view window's: deleted in its context, not in the one
+    // a panel callback may have left current.
+    make_view_window_current();
     glUseProgram(0);
     if (shader_program) {
         GLuint attached[4];
@@ -126,7 +130,9 @@ void glsl_set(int phase) {
     if (!graphics_enabled) return;
     if (phase == 0)
         glUseProgram(0);
-    else if (phase == 1 || phase == 2)
+    // The program belongs to the view window's context: another window drawing the scene (a
+    // portal of the control panel) has no program of that name and draws fixed-function.
+    else if ((phase == 1 || phase == 2) && (!shader_program || glIsProgram(shader_program)))
         glUseProgram(shader_program);
 }
 
@@ -352,6 +358,7 @@ static void with_program(void (*set)(const double*), const double* values) {
 
 static int glsl_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int count) {
     if (!graphics_enabled) return 1;
+    make_view_window_current();  // the programs are made, set and freed in the view's context
     const char* w = argv[1];
     if (count >= 1 && match_abbrev(w, "shader")) {
         set_shader(argv, ints, doubles, count);

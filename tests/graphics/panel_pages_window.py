@@ -48,9 +48,11 @@ class Run(Program):
 
 
 def par(run, name):
-    # Waits for the program to be past the line: the value can come after its name.
-    text = run.ask("par " + name)
-    m = re.search(re.escape(name) + r" = (\S+)", text)
+    # The whole line: the value may come in a later piece of output than the name.
+    start = len(run.read())
+    run.write("par " + name + "\n")
+    line = re.compile(re.escape(name) + r" = (\S+)\n")
+    m = run.wait_for(lambda: line.search(run.read()[start:]))
     return m.group(1) if m else None
 
 

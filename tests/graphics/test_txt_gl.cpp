@@ -104,19 +104,28 @@ TEST_F(TxtGraphics, LabelAndFillBoxPixels) {
     EXPECT_TRUE(f.white_in(f.w - 100, f.h - 30, f.w - 100 + 44, f.h - 30 + 10));
 }
 
-// The crossing labels of "dowker" beside their crossings in the window, in a turned view too: every
-// lit pixel of the labels lies near a crossing's window position (the crossing's point in space,
-// halfway between its two strands, through the camera), and every crossing has its labels.
+// The crossing labels of "dowker" beside their crossings in the window, in a turned view too, and
+// when the camera turns after they were made: every lit pixel of the labels lies near a crossing's
+// window position (the crossing's point in space, halfway between its two strands, through the
+// camera), and every crossing has its labels.
 TEST_F(TxtGraphics, CrossingLabelsSitBesideTheirCrossings) {
-    for (const char* view : {"", "lookat 12 -9 40 0 0 0 0 1 0"}) {
+    struct Case {
+        const char* view;
+        bool after;  // the camera turns after the labels are made
+    };
+    for (const Case& c : {Case{"", false}, Case{"lookat 12 -9 40 0 0 0 0 1 0", false},
+                          Case{"lookat 12 -9 40 0 0 0 0 1 0", true}, Case{"lookat -20 6 30 0 0 0 0 0 1", true}}) {
+        const char* view = c.view;
         txt_reset_all();
         run("txt on");
+        run("eye");
         if (knot.bead_capacity < 200) allocate_beads(200, 1);
         if (knot.component_capacity < 4) allocate_components(4, 1);
         run("torus 2 5");
-        if (*view) run(view);
+        if (*view && !c.after) run(view);
         run("txt xing 1");
         run("dowker");
+        if (c.after) run(view);
         std::vector<Vec3> places;
         ASSERT_EQ(find_crossings(), 5);
         for (const CrossingRecord* r = crossing_list_head(); r; r = r->next) {
@@ -156,9 +165,9 @@ TEST_F(TxtGraphics, CrossingLabelsSitBesideTheirCrossings) {
                     }
                 if (!beside) stray++;
             }
-        EXPECT_EQ(stray, 0) << "view " << view;
+        EXPECT_EQ(stray, 0) << "view " << view << (c.after ? " after" : "");
         for (size_t k = 0; k < places.size(); k++)
-            EXPECT_GT(near[k], 10) << "crossing " << k << " at " << places[k].x << "," << places[k].y << " view " << view;
+            EXPECT_GT(near[k], 10) << "crossing " << k << " at " << places[k].x << "," << places[k].y << " view " << view << (c.after ? " after" : "");
     }
     run("txt xing 0");
     run("eye");  // the camera as the other tests expect it

@@ -94,6 +94,8 @@ static void run_command_line_typed() {
     if (console_open) print_text("\n");
     else print_std_string(prompt + line + "\n");
     undo_armed = 1;
+    // The line's GL work (textures, shaders) belongs to the view's context, not this window's.
+    select_view_window();
     if (execute_command_line(line.c_str()) == 0) exit_program(0);
     history_offset = 0;
     if (!line.empty()) {

@@ -609,18 +609,41 @@ static void pivot_drag(int x, int) {
 
 // ---- The mouse ----
 
+// While a press or release runs its tool, the tool's own knot changes keep its picks consistent
+// (end_left_action drops them); any other change voids them, and the press-time copy with them.
+static bool in_tool_action = false;
+static bool press_copy_taken = false;
+
+void edit_forget_knot_indices() {
+    if (in_tool_action) return;
+    press_copy_taken = false;
+    hover_kind = press_kind = HOVER_NONE;
+    hover_index = press_index = -1;
+    hovered_bead = hovered_cylinder = dragged_bead = mouse_bead = -1;
+    join_pair[0] = join_pair[1] = -1;
+    grabbed_bead = grabbed_component = -1;
+    move_active = show_delta = 0;
+}
+
 static void end_left_action() {
     join_pair[0] = join_pair[1] = -1;
     hovered_bead = hovered_cylinder = dragged_bead = press_index = -1;
     hover_kind = press_kind = HOVER_NONE;
+    const bool in_tool = in_tool_action;
+    in_tool_action = false;
     callbackSelection(1);
+    in_tool_action = in_tool;
     set_motion(nullptr);
     if (restore_default_tool) {
         edit_tool = default_edit_tool;
         set_tool_hover_function();
         restore_default_tool = 0;
     }
-    if (prohibit_unsafe && !position_is_safe()) {
+    // The copy is the knot of the press: after another command replaced the knot it is not
+    // the one to go back to.
+    const bool copy_taken = press_copy_taken;
+    press_copy_taken = false;
+    if (prohibit_unsafe && copy_taken && !position_is_safe()) {
         redisplay_view_window();
         load_knot_from_memory(".temp", 0, 1, 0);
         print_text("\n");
@@ -645,7 +668,11 @@ void manipulate_mouse(int button, int state, int x, int y) {
         press_kind = hover_kind;
         press_x = x;
         press_y = y;
-        if (prohibit_unsafe || join_open_ends) save_knot_to_memory(".temp");
+        press_copy_taken = false;
+        if (prohibit_unsafe || join_open_ends) {
+            save_knot_to_memory(".temp");
+            press_copy_taken = true;
+        }
     }
     if (button != GLUT_LEFT_BUTTON) {
         hover_kind = HOVER_NONE;
@@ -659,6 +686,10 @@ void manipulate_mouse(int button, int state, int x, int y) {
         return;
     }
     callbackSelection(0);
+    struct ToolAction {
+        ToolAction() { in_tool_action = true; }
+        ~ToolAction() { in_tool_action = false; }
+    } tool_action;
     bool down = state == GLUT_DOWN;
     int kind = hover_kind, index = hover_index;
     bool same = press_index == index && press_kind == kind;

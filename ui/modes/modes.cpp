@@ -17,6 +17,7 @@
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "dynamics/relax.h"
+#include "model/knot_arrays.h"
 #include "ui/pages/zoo_grid.h"
 #include "model/draw_mode.h"
 #include "render/scene/frame.h"
@@ -25,6 +26,9 @@
 #include "ui/windows/console.h"
 #include "ui/events/keyboard.h"
 #include "ui/camera/trackball.h"
+#include "ui/modes/edit_mode.h"
+#include "ui/modes/select_command.h"
+#include "ui/modes/sketch_mode.h"
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
@@ -257,7 +261,16 @@ static uint64_t reset_interaction_state(uint64_t value) {
     return value;
 }
 
+// Bead and component numbers held between events mean nothing once the knot has changed under
+// them: a later click must neither write past the arrays nor reach into another knot.
+static void forget_knot_indices() {
+    edit_forget_knot_indices();
+    select_forget_knot_indices();
+    sketch_forget_knot_indices();
+}
+
 void register_interaction_commands() {
     register_reset_hook(reset_interaction_state, "interaction state");
+    knot_events.changed.join(forget_knot_indices);
     register_command("idle,idlefunc", idle_command_handler);
 }

@@ -207,6 +207,12 @@ static int set_selection(char argv[][kWordSize], int* ints, double* doubles, uns
     return 1;
 }
 
+void select_forget_knot_indices() {
+    if (selected_component >= 0 && graphics_enabled) txt_set_hover_text(nullptr, 0, 0);
+    selected_component = pressed_component = last_selected_component = -1;
+    select_pass_to_view = 1;
+}
+
 void reset_selections() {
     hover_kind = HOVER_NONE;
     hover_index = -1;

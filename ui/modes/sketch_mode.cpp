@@ -45,6 +45,7 @@ double sketch_squash_factor = 0.5;
 static unsigned int saved_show_flags = 0;
 static int saved_panic = 0;
 static unsigned char sketch_cleared = 0;
+static bool keep_strand = false;  // set around sketch mode's own hide and unhide lines
 
 static int crossing_limit = 0, crossing_found = 0;
 static Vec3 crossing_segment[2];
@@ -57,6 +58,27 @@ void init_sketch_defaults() {
 
 static void refresh_map() {
     if (graphics_enabled) knot_events.shape_shown.announce();
+}
+
+void sketch_forget_knot_indices() {
+    if (!keep_strand) sketch_component_beads = 0;
+}
+
+// Hiding and unhiding keep every bead where it is, so the strand stays open across them.
+static void run_keeping_strand(const char* line) {
+    keep_strand = true;
+    execute_command_line(line);
+    keep_strand = false;
+}
+
+// The strand being drawn must still be the last component, ending at the last bead, with as many
+// beads as were counted; anything else closes it off, so nothing is appended to another knot.
+static void check_strand() {
+    if (sketch_component_beads <= 0) return;
+    const int c = knot.component_count - 1;
+    if (c < 0 || knot.component_table[c].last_bead != knot.bead_count - 1 ||
+        knot.component_table[c].last_bead - knot.component_table[c].first_bead + 1 != sketch_component_beads)
+        sketch_component_beads = 0;
 }
 
 static void not_sketching_alert() {
@@ -111,6 +133,7 @@ static void crossing_test(const Vec3& a, const Vec3& b, int limit, int* found, d
 // Appends bead bead_count to the last component (or starts a new one) with the sketch links: the
 // last bead's next and the first bead's prev point at each other even while the component is open.
 static void append_sketch_bead(const Vec3& p) {
+    check_strand();
     const int n = knot.bead_count;
     if (sketch_component_beads > 0) {
         ComponentRecord& rec = knot.component_table[knot.component_count - 1];
@@ -214,6 +237,7 @@ int place_last_bead(int pen, int x, int y) {
 }
 
 int sketching_new_bead(int pen, int x, int y) {
+    check_strand();
     // Two slots past the count may be written (the bead and a step bead); the drag-target slot
     // beyond them must stay free, and a new component needs a free record.
     if (knot.bead_count + 2 > knot.bead_capacity ||
@@ -274,6 +298,7 @@ void make_link_component_while_sketching(int closed) {
         not_sketching_alert();
         return;
     }
+    check_strand();
     if (sketch_component_beads < 2) {
         alert_box("Need at least 2 beads in component.", "OK", nullptr);
         redisplay_view_window();
@@ -297,8 +322,9 @@ void make_link_component_while_sketching(int closed) {
 
 void leave_sketch_mode() {
     if (!sketch_active) return;
-    execute_command_line("unhide all");
+    run_keeping_strand("unhide all");
     if (sketch_auto_split && params.stusplit < 1) params.stusplit = 11;
+    check_strand();
     if (sketch_component_beads > 0 && knot.component_count > 0) {
         if (sketch_component_beads <= 3) {
             drop_last_component();
@@ -352,7 +378,8 @@ void undo_last_bead_drawn() {
         not_sketching_alert();
         return;
     }
-    if (knot.component_count == 0 && sketch_component_beads == 0) {
+    check_strand();
+    if (knot.component_count == 0) {
         report_message("!No beads to delete.\n");
         return;
     }
@@ -376,7 +403,7 @@ void undo_last_bead_drawn() {
 }
 
 void hideUnhideSketching() {
-    execute_command_line("hide toggle");
+    run_keeping_strand("hide toggle");
     redisplay_view_window();
     refresh_map();
     print_text("\n\n *** click button again to toggle hidden components\n");

@@ -16,4 +16,7 @@ void sketching_delete_all();
 void undo_last_bead_drawn();
 void hideUnhideSketching();
 void sketching_check_stuff(const char* where);
+// The strand being drawn is closed off for good: the next bead starts a new component (the knot
+// changed under it, other than by sketch mode's own hide and unhide).
+void sketch_forget_knot_indices();
 void register_sketch_commands();

@@ -436,10 +436,19 @@ void txt_use_scratch_group(bool on) {
     } else {
         txt_push_or_pop(false);
         txt_frozen = 0;
+        // The batch asked for no redraw while it was made; the view shows it now.
+        request_view_redraw();
     }
 }
 
-void txt_crossing_label(int sign, int number, double x, double y, double angle) {
+// A label at a point in space, drawn (dx, dy) pixels from where the point is in the window.
+static void world_label(const char* text, const double* p, double dx, double dy) {
+    txt_create(static_cast<int>(kTxtWorldPoint), 0, text, nullptr, nullptr, nullptr, 0, p[0], p[1], p[2]);
+    txt_current->text_offset.x += dx;
+    txt_current->text_offset.y += dy;
+}
+
+void txt_crossing_label(int sign, int number, double x, double y, double angle, const double* world) {
     int display = txt_display_off;
     txt_display_off = 1;
     settings.font_number = 3;
@@ -450,7 +459,14 @@ void txt_crossing_label(int sign, int number, double x, double y, double angle) 
     if (txt_linking_label_mode) text[0] = '\0';
     else std::snprintf(text, sizeof text, "%d", number < 0 ? -number : number);
     const char* sign_text = sign == 1 ? "+" : "-";
-    if (x > 0 && y > 0) {
+    if (x > 0 && y > 0 && world) {
+        // The number and the sign share the crossing's point: neither may clobber the other.
+        const bool clobber = settings.clobber;
+        settings.clobber = false;
+        world_label(text, world, 18.0 * std::cos(angle), 18.0 * std::sin(angle));
+        world_label(sign_text, world, 18.0 * std::cos(angle + M_PI / 2), 18.0 * std::sin(angle + M_PI / 2));
+        settings.clobber = clobber;
+    } else if (x > 0 && y > 0) {
         txt_create_screen_object(text, x + 18.0 * std::cos(angle), y + 18.0 * std::sin(angle));
         txt_create_screen_object(sign_text, x + 18.0 * std::cos(angle + M_PI / 2), y + 18.0 * std::sin(angle + M_PI / 2));
     }

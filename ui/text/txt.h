@@ -142,9 +142,10 @@ void txt_push_or_pop(bool push);
 // Brackets the crossing labels: on saves the settings, empties the scratch group and makes it
 // current; off restores the settings.
 void txt_use_scratch_group(bool on);
-// Two labels 18 pixels from the crossing point (x, y): the number at the angle, the sign a
-// quarter turn on. Nothing unless x > 0 and y > 0.
-void txt_crossing_label(int sign, int number, double x, double y, double angle);
+// Two labels 18 pixels from the crossing's window point (x, y): the number at the angle, the sign
+// a quarter turn on. Nothing unless x > 0 and y > 0. With its point in space (world) they are
+// tied to that point and follow it in any camera; without, they stay at those pixels.
+void txt_crossing_label(int sign, int number, double x, double y, double angle, const double* world);
 // "Lk = %d, Tw = %d, Wr = %d\n" with the halves of the three sign sums ("?" when one is odd).
 void txt_linking_number_label(int lk2, int tw2, int wr2);
 void txt_noop_label(int a, int b);

@@ -32,8 +32,11 @@ TxtOverlayHooks txt_overlay_hooks;
 
 namespace {
 
-TxtObject* hover = nullptr;  // outside the list; its text is borrowed
-const char* hover_text = nullptr;
+// Outside the list. The record keeps its own copy of the text: the caller's text (an action's
+// hover text, a colour chooser's) may be replaced or freed by any command while it shows.
+TxtObject* hover = nullptr;
+std::string hover_text;
+bool hover_shown = false;
 double frame_time = 0;
 double last_motion = 0;
 bool cursor_hidden = false;
@@ -114,6 +117,9 @@ bool object_window_point(const TxtObject* o, Vec3* p) {
         world.z += o->view_offset.z * direction.z;
     }
     world_to_screen(p, &world);
+    // A point beyond the camera's far plane (or before its near one) still gets its label: the
+    // overlay's own depth range is [0, 1].
+    p->z = std::fmin(std::fmax(p->z, 0.0), 0.999);
     return true;
 }
 
@@ -175,7 +181,7 @@ void txt_render_aux(TxtObject* o) {
     if (frame_time < o->awake_time) return;
     if (txt_autohide && last_motion + o->hide_delay < frame_time) return;
     std::string timer_text;
-    const char* text = o == hover ? hover_text : o->text();
+    const char* text = o == hover ? (hover_shown ? hover_text.c_str() : nullptr) : o->text();
     if (!text) return;
     if (o->flags & kTxtTimer) {
         timer_text = "for " + format_duration(frame_time - o->timer_start);
@@ -226,7 +232,7 @@ void draw_txt_overlay() {
         for (TxtObject* o = txt_head; o; o = o->next) txt_render_aux(o);
         if (txt_overlay_hooks.value_plot_on && txt_overlay_hooks.value_plot_on() && txt_overlay_hooks.draw_value_plot)
             txt_overlay_hooks.draw_value_plot();
-        if (hover && hover_text) txt_render_aux(hover);
+        if (hover && hover_shown) txt_render_aux(hover);
         if (view_subwindows) draw_view_panel(false);
         txt_end_overlay();
     } else if (view_subwindows) {
@@ -242,7 +248,8 @@ void txt_set_hover_text(const char* text, int x, int y) {
     static bool styled = false;
     const bool first = text && !styled;
     if (first) styled = true;
-    hover_text = text;
+    hover_shown = text != nullptr;
+    hover_text = text ? text : "";
     hover->expiry_time = elapsed_seconds() + txt_settings().lifetime;
     if (!text) return;
     hover->font = GLUT_BITMAP_HELVETICA_18;
@@ -380,6 +387,7 @@ void view_panel_motion(int x, int y) {
 }
 
 void txt_overlay_reset() {
-    hover_text = nullptr;
+    hover_shown = false;
+    hover_text.clear();
     cursor_hidden = false;
 }

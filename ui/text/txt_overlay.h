@@ -21,8 +21,8 @@ void txt_begin_overlay();
 void txt_end_overlay();
 void txt_render_aux(TxtObject* o);
 
-// Shows text (borrowed: the caller keeps it alive) centred above the mouse point x, y (pixels, y
-// from the top); null clears it.
+// Shows a copy of text centred above the mouse point x, y (pixels, y from the top), so the
+// caller may free or replace its own at once; null clears it.
 void txt_set_hover_text(const char* text, int x, int y);
 // The view's passive-motion callback while autohide is on.
 void note_mouse_motion(int x, int y);

@@ -158,6 +158,9 @@ void open_graphics_windows() {
         while ((nl = pending.find('\n')) != std::string::npos) {
             std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
+            // A window callback may have left its own context current; the line's GL work
+            // (textures, shaders) belongs to the view's.
+            select_view_window();
             // A longer line arrives in pieces, each run as a line of its own.
             for (size_t at = 0; at == 0 || at < line.size(); at += kMaxInputLine) {
                 undo_armed = 1; // a typed line may store one undo snapshot

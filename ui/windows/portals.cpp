@@ -69,13 +69,21 @@ void drawArena() {
     glClearColor((bg & 255) / 255.0f, ((bg >> 8) & 255) / 255.0f, ((bg >> 16) & 255) / 255.0f,
                  ((bg >> 24) & 255) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     glPushMatrix();
     glTranslated(params.trx, params.try_, params.trz);
     glMultMatrixd(view_matrix.m);
     glScaled(arena_scale, arena_scale, arena_scale);
     check_gl_error("drawArena a");
     if (scene_function) scene_function();
-    glPopMatrix();
+    // The scene is the view window's: whatever matrix mode it leaves current, or matrices it
+    // leaves pushed, the pops here and in the portal must reach the panel's own model-view stack.
+    glMatrixMode(GL_MODELVIEW);
+    GLint now = depth + 1;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &now);
+    for (; now > depth; now--) glPopMatrix();
     check_gl_error("drawArena b");
 }
 
