@@ -7,6 +7,7 @@
 #include "model/construction_buffer.h"
 #include "construct/simple_constructors.h"
 #include "core/command.h"
+#include "core/module_state.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -49,6 +50,7 @@ void set_bounds(int a, int b) {
 }  // namespace
 
 void reset_construction_settings() { line_settings = LineSettings(); }
+const bool line_settings_registered = register_module_state("line settings", nullptr, reset_construction_settings);
 
 int construct_line(const Vec3& from_point, const Vec3& to_point, int n, double trim) {
     if (n < 2) {

@@ -357,6 +357,9 @@ static FILE* open_temporary(const std::string& path, const char* shown, bool exi
     std::vector<char> buf(temp.begin(), temp.end());
     buf.push_back('\0');
     install_signal_cleanup();
+    // The folder is on the record before the temporary exists: a kill in between leaves nothing
+    // that the next start does not know of.
+    record_temporary_folder(temp);
     // A signal between the temporary's creation and its slot would leave it behind.
     sigset_t cleanup_signals, before;
     sigemptyset(&cleanup_signals);
@@ -368,7 +371,6 @@ static FILE* open_temporary(const std::string& path, const char* shown, bool exi
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) return nullptr;
     temp = buf.data();
-    record_temporary_folder(temp);
     // Keep the old file's owner and permissions (the owner first: a change of owner clears the
     // set-id bits); a new file gets the usual ones. Only root may give a file away, so for everyone
     // else keeping the owner is best effort.
