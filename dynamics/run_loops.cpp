@@ -417,6 +417,16 @@ void bswap_command_body(const char* a, const char* b) {
         report_message("!Unknown or bad arguments.");
         return;
     }
+    // An array never filled (the saved positions before any save, the velocities at rest) would
+    // put every bead on one point: the positions take only an array that is a knot.
+    if (a[0] == 'l' || b[0] == 'l') {
+        const Vec3* incoming = a[0] == 'l' ? *q : *p;
+        if (!bead_positions_finite(incoming, knot.bead_count) ||
+            (knot_has_zero_length_edge(incoming) && !knot_has_zero_length_edge())) {
+            report_message("!that array holds no knot (edges of length zero or numbers out of range): nothing swapped");
+            return;
+        }
+    }
     motion_written();
     std::swap(*p, *q);
     if (a[0] == 'l' || b[0] == 'l') params.locdirty = 1;

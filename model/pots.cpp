@@ -129,6 +129,13 @@ int join_filaments_by_pots(Knot& knot) {
 int join_filaments_in_order(Knot& knot) {
     pot_debug = true;
     pot_stage(0);
+    // A closed filament has no ends to join: tracing it as an open chain would merge the
+    // components of a link into one knot with a long edge across, and repeat its first bead.
+    for (const Filament& f : knot.filaments)
+        if (f.closed) {
+            report_message("!not expecting any closed components!");
+            return 0;
+        }
     int n = knot.numFilaments();
     for (int i = 0; i < n; i++) {
         Filament& f = knot.filaments[i];

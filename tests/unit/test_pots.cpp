@@ -167,11 +167,15 @@ TEST_F(PotTest, InOrderJoinsEveryFilamentIntoOneLoop) {
     EXPECT_EQ(out.first.find("creating pot 0\n", 1), std::string::npos);
     EXPECT_TRUE(pot_debug);
 
-    // Filaments in list order, whatever their geometry; closed ones are traced as chains.
+    // Filaments in list order, whatever their geometry.
     Knot three = arcs({{{0, 0, 0}, {1, 0, 0}}, {{5, 5, 5}, {6, 5, 5}, {6, 6, 5}}, {{9, 0, 0}, {9, 1, 0}}});
-    three.filaments[1].close();
     captured([&] { EXPECT_EQ(join_filaments_in_order(three), 1); });
-    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(1,0,0)(5,5,5)(6,5,5)(6,6,5)(5,5,5)(9,0,0)(9,1,0)");
+    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(1,0,0)(5,5,5)(6,5,5)(6,6,5)(9,0,0)(9,1,0)");
+    // A closed one has no ends: joining it would merge a link's components. Nothing changes.
+    three.filaments[1].close();
+    out = captured([&] { EXPECT_EQ(join_filaments_in_order(three), 0); });
+    EXPECT_EQ(out.second, " *** not expecting any closed components!\n");
+    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(1,0,0)(5,5,5)(6,5,5)(6,6,5)(9,0,0)(9,1,0)");
 
     // Four points in all are not enough.
     Knot small = arcs({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});

@@ -2,6 +2,8 @@
 // nstring commands.
 #include "ui/text/view_strings.h"
 
+#include <climits>
+#include <algorithm>
 #include <GL/gl.h>
 #include <cctype>
 #include <cstdlib>
@@ -99,7 +101,10 @@ int new_place_string_aux(const char* code, int extent, char* justification) {
             *justification = c;
         } else if (c == 'f') {
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            return base + sign * std::atoi(p);
+            // Read in 64 bits and kept to the int range: a pixel offset past it is off screen anyway.
+            long long offset = 0;
+            for (; std::isdigit(static_cast<unsigned char>(*p)) && offset < (1LL << 40); p++) offset = offset * 10 + (*p - '0');
+            return static_cast<int>(std::clamp<long long>(base + sign * offset, INT_MIN, INT_MAX));
         } else {
             break;
         }
