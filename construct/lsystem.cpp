@@ -97,6 +97,8 @@ bool lsystem_produce(const LSystem& l, int n, std::string* out) {
                 return false;
             }
         }
+        // A generation that changed nothing (no rule for any symbol) repeats itself from here on.
+        if (next == current) break;
         current.swap(next);
     }
     *out = std::move(current);
@@ -104,6 +106,10 @@ bool lsystem_produce(const LSystem& l, int n, std::string* out) {
 }
 
 void lsystem_draw(int n) {
+    if (current_lsystem.axiom.empty()) {
+        report_message("!no axiom: give one first (lsystem axiom WORD)");
+        return;
+    }
     std::string production;
     // A closed-world line's production stays inside its set's memory budget: each character costs
     // a turtle step and room in the drawing, taken here as kBytesPerSymbol.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
@@ -58,6 +60,9 @@ void clear_search_lists() {
 
 static bool mode_writes(const char* mode) { return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+'); }
 
+// Set when a search met a folder of the name asked for (said in the search's complaint).
+static bool open_met_folder = false;
+
 // One attempt at one full path for reading. Returns 1 opened, 0 not opened.
 static int try_open(const std::string& path, const char* open_mode, FILE** stream) {
     if (params.Debug >= 1000) std::printf("try `%s'\n", path.c_str());
@@ -66,6 +71,13 @@ static int try_open(const std::string& path, const char* open_mode, FILE** strea
         return 0;
     }
     *stream = std::fopen(path.c_str(), open_mode);
+    // A folder opens for reading here, and then reads as an empty file: it is not the file asked for.
+    struct stat st;
+    if (*stream && fstat(fileno(*stream), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(*stream);
+        *stream = nullptr;
+        open_met_folder = true;
+    }
     if (params.Debug >= 1000) std::printf("%s `%s'\n", *stream ? "found" : "not found", path.c_str());
     return *stream ? 1 : 0;
 }
@@ -101,6 +113,7 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
         report_found_path = 0;
         return 0;
     }
+    open_met_folder = false;
     if (!temporary_location.empty()) {
         std::string path = temporary_location + "/" + name;
         if (try_open(path, open_mode.c_str(), stream) > 0) {
@@ -131,7 +144,8 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
         std::string path = home_dir + "/" + name;
         if (try_open(path, open_mode.c_str(), stream) > 0) return opened(path);
     }
-    if (complain_on_open_failure) report_formatted_string("!can't open file `%s'", name);
+    if (complain_on_open_failure)
+        report_formatted_string(open_met_folder ? "!`%s' is a folder, not a file" : "!can't open file `%s'", name);
     complain_on_open_failure = 1;
     report_found_path = 0;
     return 0;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/argument_bounds.h"
 #include "core/closed_world.h"
 #include "core/clock.h"
 #include "core/command.h"
@@ -449,6 +450,13 @@ void relax_and_output_ppm(const char* name, int rows, int steps, int count) {
     char file[kWordSize + 8];
     std::snprintf(file, sizeof file, "%s", name);
     add_suffix_if_missing(".ppm", file);
+    // Three bytes a bead a row: refused before anything is opened when past the disk or a sane image.
+    if (!output_size_allowed(3.0 * knot.bead_count * rows, kOutputCapBytes, file)) return;
+    constexpr long long kMaxSteps = 1000000;  // relaxation steps in all: rows times steps per row
+    if (static_cast<long long>(rows) * steps > kMaxSteps) {
+        report_format("!snaff runs at most %lld relaxation steps (rows times steps)", kMaxSteps);
+        return;
+    }
     FILE* out = nullptr;
     if (!open_file_on_search_path(file, "wb", &out) || !out) return;
     int width = knot.bead_count;

@@ -231,6 +231,15 @@ static int frame_command(char argv[][kWordSize], int* ints, double*, unsigned ch
             long long end = to ? ints[2] : static_cast<long long>(start) + static_cast<long long>(step) * (ints[2] - 1);
             if (end > 2147483647LL) end = 2147483647LL;
             if (end < -2147483647LL) end = -2147483647LL;
+            // Each frame may write a file: a loop of billions of them has no end in sight. (A step
+            // of 0 is refused by the loop itself.)
+            constexpr long long kMaxFrames = 1000000;
+            const long long magnitude = step < 0 ? -static_cast<long long>(step) : step;
+            const long long frames = magnitude == 0 ? 0 : (end > start ? end - start : start - end) / magnitude + 1;
+            if (frames > kMaxFrames) {
+                report_format("!a loop of %lld frames is too long (at most %lld)", frames, kMaxFrames);
+                return 1;
+            }
             run_frame_loop(start, static_cast<int>(end), step);
         }
     }
