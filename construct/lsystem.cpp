@@ -65,7 +65,8 @@ void print_drawing_summary(int points, int filaments) {
 // to write, after reporting the turtle's error text.
 bool write_drawing(Knot& drawing) {
     if (drawing.numVertices() < 1 || drawing.numFilaments() < 1) {
-        report_message(("!" + drawing.name).c_str());
+        // The turtle names what went wrong when it can; a walk that drew nothing says so itself.
+        report_message(("!" + (drawing.name.empty() ? std::string("the walk draws nothing") : drawing.name)).c_str());
         return false;
     }
     if (!drawing.copyToGlobalKnot()) return false;
