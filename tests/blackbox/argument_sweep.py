@@ -12,7 +12,7 @@ usage: argument_sweep.py QUIXORAN_BINARY HOME_FOLDER PART PARTS
 """
 import os, re, resource, select, shutil, subprocess, sys, tempfile, time
 
-VALUES = ["0", "-1", "2147483647", "4294967296", "nan", "inf", "text", '""']
+VALUES = ["0", "-1", "2147483647", "-2147483648", "4294967296", "nan", "inf", "text", '""']
 STATES = [("a knot", "torus 2 3"), ("a link", "torus 2 4"), ("an empty knot", "delete all")]
 # The words whose job is to end the program, to wait as long as asked, to stop or redirect the
 # reading or the output, or to start outside programs: each would end or blind the sweep.
