@@ -15,9 +15,11 @@
 #include "construct/reshaping.h"
 #include "construct/simple_constructors.h"
 #include "construct/torus.h"
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/meta.h"
 #include "model/component_surgery.h"
+#include "model/knot_arrays.h"
 #include "model/knot.h"
 #include "model/pots.h"
 
@@ -43,7 +45,19 @@ int torus_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned c
     return 1;
 }
 
+// The word holding the radius or factor of a trform form (in trform's own matching order), 0 for
+// the forms that take none.
+int trform_factor_word(const char* w) {
+    if (match_abbrev(w, "radcyl")) return 0;
+    if (match_abbrev(w, "toroidal") || match_abbrev(w, "legendre")) return 2;
+    if (match_abbrev(w, "icosahedron")) return 3;
+    if (match_abbrev(w, "thetastretch") || match_abbrev(w, "conformal")) return 2;
+    return 0;
+}
+
 int trform_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    const int k = trform_factor_word(argument_word(argv, 1, argc));
+    if (k > 0 && argc >= k && !usable_factor(argv[k], types[k - 1], doubles[k - 1])) return 1;
     trform_command(argument_word(argv, 1, argc), ints[1], doubles, types, argc, doubles[1], doubles[2], doubles[3]);
     return 1;
 }
@@ -53,7 +67,8 @@ int hopf_handler(char[][kWordSize], int*, double* doubles, unsigned char*, int a
     return 1;
 }
 
-int hedgehog_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+int hedgehog_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    if (argc >= 2 && !usable_factor(argv[2], types[1], doubles[1])) return 1;  // the step length
     construct_hedgehog(ints[0], argc, doubles[1]);
     return 1;
 }
@@ -85,7 +100,11 @@ int lissa_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*,
 }
 
 // The meta data is cleared whatever the worker did, also after a refusal.
-int unknot_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+int unknot_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    if (argc >= 2 && !usable_factor(argv[2], types[1], doubles[1])) {  // the radius
+        meta_clear();
+        return 1;
+    }
     unknot_worker(ints[0], argv[3], ints[3], ints[4], argv[6], argc, doubles + 1);
     meta_clear();
     return 1;
@@ -137,8 +156,10 @@ int pot_handler(char argv[][kWordSize], int*, double*, unsigned char*, int argc)
 }  // namespace
 
 void register_construction_commands() {
+    // The guarded ones build or reshape the whole knot from factors that can collapse it: a result
+    // with NaN or an edge of length zero is not kept. (Square-wave curves repeat points by design.)
     register_command("arc", arc_command, kOpenInClosedWorld);
-    register_command("random,rand", random_command, kOpenInClosedWorld);
+    register_command("random,rand", guarded_handler<random_command>, kOpenInClosedWorld);
     register_command("spool", spool_command, kOpenInClosedWorld);
     register_command("swap", swap_handler, kOpenInClosedWorld);
     register_command("line", line_command, kOpenInClosedWorld);
@@ -146,19 +167,19 @@ void register_construction_commands() {
     register_command("tsp", tsp_handler, kOpenInClosedWorld);
     register_command("torus,toru", torus_handler, kOpenInClosedWorld);
     register_command("braid", braid_word_command, kOpenInClosedWorld);
-    register_command("trform", trform_handler, kOpenInClosedWorld);
+    register_command("trform", guarded_handler<trform_handler>, kOpenInClosedWorld);
     register_command("hopf", hopf_handler, kOpenInClosedWorld);
-    register_command("hedgehog", hedgehog_handler, kOpenInClosedWorld);
+    register_command("hedgehog", guarded_handler<hedgehog_handler>, kOpenInClosedWorld);
     register_command("helix", helix_command, kOpenInClosedWorld);
     register_question_form("helix");  // helix ? prints its own usage
-    register_command("nbeads,nbead", nbeads_handler, kOpenInClosedWorld);
+    register_command("nbeads,nbead", guarded_handler<nbeads_handler>, kOpenInClosedWorld);
     register_command("nlorenz,nlor", nlorenz_handler, kOpenInClosedWorld);
-    register_command("join", join_handler, kOpenInClosedWorld);
+    register_command("join", guarded_handler<join_handler>, kOpenInClosedWorld);
     register_command("2lissa,2lissajous", lissa2_handler, kOpenInClosedWorld);
     register_command("lissa,lissajous", lissa_handler, kOpenInClosedWorld);
-    register_command("unknot", unknot_handler, kOpenInClosedWorld);
-    register_command("chain", chain_handler, kOpenInClosedWorld);
-    register_command("deform", deform_handler, kOpenInClosedWorld);
+    register_command("unknot", guarded_handler<unknot_handler>, kOpenInClosedWorld);
+    register_command("chain", guarded_handler<chain_handler>, kOpenInClosedWorld);
+    register_command("deform", guarded_handler<deform_handler>, kOpenInClosedWorld);
     register_command("shift", shift_handler, kOpenInClosedWorld);
     register_command("reap", reap_handler, kOpenInClosedWorld);
     register_command("revbeads,revb", revbeads_handler, kOpenInClosedWorld);

@@ -29,7 +29,7 @@ struct EntanglingState {
     std::string strength = "strong";
     int nvalid = 0;
     int trials = 0;
-    int total = 0;
+    long long total = 0;
     int current = 0;
 };
 

@@ -10,7 +10,9 @@ constexpr int kCarcCaller = 1701731175;
 struct EntanglingView {
     double tmax, thin;
     std::string strength;
-    int nvalid, trials, total, current;
+    int nvalid, trials;
+    long long total; // a sum of counts: 64 bits so it cannot wrap
+    int current;
 };
 EntanglingView entangling_view();
 // Every setting back to its start value and the label forgotten (tests).

@@ -65,7 +65,8 @@ void print_drawing_summary(int points, int filaments) {
 // to write, after reporting the turtle's error text.
 bool write_drawing(Knot& drawing) {
     if (drawing.numVertices() < 1 || drawing.numFilaments() < 1) {
-        report_message(("!" + drawing.name).c_str());
+        // The turtle names what went wrong when it can; a walk that drew nothing says so itself.
+        report_message(("!" + (drawing.name.empty() ? std::string("the walk draws nothing") : drawing.name)).c_str());
         return false;
     }
     if (!drawing.copyToGlobalKnot()) return false;
@@ -97,6 +98,8 @@ bool lsystem_produce(const LSystem& l, int n, std::string* out) {
                 return false;
             }
         }
+        // A generation that changed nothing (no rule for any symbol) repeats itself from here on.
+        if (next == current) break;
         current.swap(next);
     }
     *out = std::move(current);
@@ -104,6 +107,10 @@ bool lsystem_produce(const LSystem& l, int n, std::string* out) {
 }
 
 void lsystem_draw(int n) {
+    if (current_lsystem.axiom.empty()) {
+        report_message("!no axiom: give one first (lsystem axiom WORD)");
+        return;
+    }
     std::string production;
     // A closed-world line's production stays inside its set's memory budget: each character costs
     // a turtle step and room in the drawing, taken here as kBytesPerSymbol.

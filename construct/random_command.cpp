@@ -107,7 +107,8 @@ int random_command(char argv[][kWordSize], int* ints, double* doubles, unsigned 
     } else if (match_abbrev(w, "gaussian")) {
         random_gaussian_walk(ints[1], ints[4], k, doubles[2], doubles[3]);
     } else if (match_abbrev(w, "test")) {
-        test_random_directions(ints[1], k);
+        if (k >= 1 && (ints[1] < 1 || ints[1] > 100000000)) report_message("!random test takes 1 to 100000000 directions");
+        else test_random_directions(ints[1], k);
     } else if (match_abbrev(w, "uniform") || match_abbrev(w, "euniform")) {
         random_uniform_knot(w[0], ints[1], doubles, k);
     } else if (match_abbrev(w, "chain")) {

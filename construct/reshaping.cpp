@@ -21,24 +21,27 @@
 // New bead i of n at s = i m / n along the old closed sequence of m beads:
 // (1 - f) old[k] + f old[(k + 1) mod m] with k = floor(s), f = s - k. Velocities and forces are
 // cleared; each new bead takes the mass and cluster of the old bead k it starts from.
-void resample_knot(const char* word, int n) {
+void resample_knot(const char* word, long long target) {
     if (knot.component_count != 1) {
         report_message("!command only works for proper knots");
         return;
     }
     save_undo_state();
     if (word && (word[0] == '-' || word[0] == '+')) {
-        int by = word[1] ? std::atoi(word + 1) : 1;
-        n = knot.bead_count + (word[0] == '-' ? -by : by);
+        // strtoll saturates, and a change past the int range is refused below either way.
+        long long by = word[1] ? std::strtoll(word + 1, nullptr, 10) : 1;
+        by = std::clamp(by, -(1LL << 40), 1LL << 40);
+        target = knot.bead_count + (word[0] == '-' ? -by : by);
     }
-    if (n == knot.bead_count) {
+    if (target == knot.bead_count) {
         if (params.verbose) report_message("!knot already has that many beads");
         return;
     }
-    if (n < 2 || n > knot.bead_capacity) {
-        report_formatted_int("!bad value (%d) for new number of beads", n);
+    if (target < 2 || target > knot.bead_capacity) {
+        report_format("!bad value (%lld) for new number of beads", target);
         return;
     }
+    const int n = static_cast<int>(target);
     const int m = knot.bead_count;
     std::vector<double> masses(knot.bead_masses, knot.bead_masses + m);
     motion_written();  // the velocities are the scratch array, then the old positions
@@ -86,7 +89,7 @@ void nbeads_command(const char* word, int n, double fraction) {
             return;
         }
         print_format("%d %d %d %d\n", a, b, c, d);
-        if (a % b == c) resample_knot(nullptr, knot.bead_count + d);
+        if (a % b == c) resample_knot(nullptr, static_cast<long long>(knot.bead_count) + d);
     } else {
         resample_knot(word, n);
     }

@@ -221,6 +221,21 @@ static unsigned char evaluate_word(const char* word, char* slot, int* ival, doub
     }
     if (number && !fraction) {
         if (dots == 0) {
+            // A whole decimal number with an exponent is that number (1e3 is 1000, 1e-3 a real);
+            // every other word of these characters keeps the %d reading.
+            char* end = nullptr;
+            double v = std::strchr(word, 'e') ? std::strtod(word, &end) : 0.0;
+            if (end && *end == '\0' && end != word) {
+                if (!std::isfinite(v)) {
+                    report_formatted_string("!number out of range: %s", word);
+                    *dval = 0;
+                    *ival = 0;
+                    return ARG_BAD_NUMBER;
+                }
+                *dval = v;
+                *ival = round_to_int(v);
+                return (v == std::floor(v) && std::fabs(v) <= 2147483647.0) ? ARG_INT : ARG_REAL;
+            }
             read_leading_int(word, ival);
             *dval = *ival;
             return ARG_INT;

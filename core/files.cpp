@@ -83,6 +83,9 @@ FILE* open_regular_file(const std::string& path, const char* mode, bool* not_reg
     return f;
 }
 
+// Set when a search met a folder of the name asked for (said in the search's complaint).
+static bool open_met_folder = false;
+
 // One attempt at one full path for reading. Returns 1 opened, 0 not opened.
 static int try_open(const std::string& path, const char* open_mode, FILE** stream) {
     if (params.Debug >= 1000) std::printf("try `%s'\n", path.c_str());
@@ -90,7 +93,11 @@ static int try_open(const std::string& path, const char* open_mode, FILE** strea
         if (params.Debug >= 1000) std::printf("not found `%s'\n", path.c_str());
         return 0;
     }
-    *stream = open_regular_file(path, open_mode);
+    bool not_regular = false;
+    *stream = open_regular_file(path, open_mode, &not_regular);
+    // A folder of the name is not the file asked for: the search's complaint says so.
+    struct stat st;
+    if (!*stream && not_regular && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) open_met_folder = true;
     if (params.Debug >= 1000) std::printf("%s `%s'\n", *stream ? "found" : "not found", path.c_str());
     return *stream ? 1 : 0;
 }
@@ -126,6 +133,7 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
         report_found_path = 0;
         return 0;
     }
+    open_met_folder = false;
     if (!temporary_location.empty()) {
         std::string path = temporary_location + "/" + name;
         if (try_open(path, open_mode.c_str(), stream) > 0) {
@@ -156,7 +164,8 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
         std::string path = home_dir + "/" + name;
         if (try_open(path, open_mode.c_str(), stream) > 0) return opened(path);
     }
-    if (complain_on_open_failure) report_formatted_string("!can't open file `%s'", name);
+    if (complain_on_open_failure)
+        report_formatted_string(open_met_folder ? "!`%s' is a folder, not a file" : "!can't open file `%s'", name);
     complain_on_open_failure = 1;
     report_found_path = 0;
     return 0;

@@ -86,6 +86,7 @@ static int require_command(char argv[][kWordSize], int*, double*, unsigned char*
         if (i <= argc) read_leading_int(w[i].c_str(), &n); // clamped, as every typed integer
         return n;
     };
+    const int messages_before = message_count;
     bool result = true;
     std::string otherwise;
     bool have_otherwise = false;
@@ -162,6 +163,12 @@ static int require_command(char argv[][kWordSize], int*, double*, unsigned char*
         }
     }
     if (!result && have_otherwise) execute_command_line(otherwise.c_str());
+    // A failed requirement stops the script it heads; at the prompt there is no script to stop, and
+    // ending the reading there would end the whole session.
+    if (!result && !script_being_read) {
+        if (message_count == messages_before) report_message("!requirement not met");
+        return 1;
+    }
     command_result = result ? 1 : 0;
     return 1;
 }

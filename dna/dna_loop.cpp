@@ -289,11 +289,26 @@ int dna_random_trial() {
     return 1;
 }
 
+// Each loop's configuration is stored whether or not it could be made; a loop that could not be
+// made leaves the knot as it was before it (the loops are built over the current knot).
 void dna_remake_loops() {
+    if (!dna_loop_solution_found) {
+        report_message("!No solution found.");
+        return;
+    }
     if (!dna_reserve_loop_room()) return;
+    print_text("Remaking loops with new parameters, may change ACN.\n");
     const double r2 = utility_sphere_radius * utility_sphere_radius;
-    if (make_loop(kLoopInverse, 0, r2)) dna_store_configuration(kLoopInverse);
-    if (make_loop(kLoopDirect, 0, r2)) dna_store_configuration(kLoopDirect);
+    struct Pass { int type; const char* failure; };
+    static const Pass passes[] = {{kLoopInverse, "!make_loop(INVERSE) failed for some reason."},
+                                  {kLoopDirect, "!make_loop(DIRECT) failed for some reason."}};
+    for (const Pass& p : passes) {
+        save_knot_to_memory(".remake");
+        const bool made = make_loop(p.type, 0, r2) != 0;
+        if (!made) report_message(p.failure);
+        dna_store_configuration(p.type);
+        if (!made) load_knot_from_memory(".remake", 0, 0, 0);
+    }
     knot_changed();
 }
 

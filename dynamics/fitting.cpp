@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -104,12 +105,18 @@ void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, co
         if (types[0] == ARG_TEXT) unknown_fit_option();
         else fit_to_half_extent(1, 0, 1, 2, doubles[0]);
     } else if (argc == 2) {
-        fit_to_value(w1, doubles[1]);
+        // A size that is no number would be read as 0, and a radius of 0 puts every bead on one
+        // point; the other forms answer 0 with their own messages (mindist reads it as the default).
+        const bool number = types[1] != ARG_TEXT && argv[2][0] && std::isfinite(doubles[1]);
+        const bool collapses = match_abbrev(w1, "radius") && doubles[1] == 0;
+        if ((number && !collapses) || usable_factor(argv[2], types[1], doubles[1])) fit_to_value(w1, doubles[1]);
     }
 }
 
 static int fitto_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    FiniteResultGuard guard;
     fit_knot(argv, ints, doubles, types, argc);
+    guard.keep_if_sound();
     return 1;
 }
 

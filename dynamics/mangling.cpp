@@ -90,8 +90,13 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
         report_message("!nothing to mangle");
         return 1;
     }
+    constexpr int kMaxIterations = 10000000;
     if (match_abbrev(w1, "minemd")) {
         int iterations = argc >= 2 ? ints[1] : 100;
+        if (iterations > kMaxIterations) {
+            report_format("!mangle runs at most %d iterations", kMaxIterations);
+            return 1;
+        }
         if (!closed_world_spend("mangle", iterations)) return 1;
         save_undo_state();
         double degrees = argc >= 3 ? doubles[2] : 1.0;
@@ -99,6 +104,10 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
         return 1;
     }
     const int iterations = argc == 0 ? 1 : ints[0];
+    if (iterations > kMaxIterations) {
+        report_format("!mangle runs at most %d iterations", kMaxIterations);
+        return 1;
+    }
     if (!closed_world_spend("mangle", iterations)) return 1;
     save_undo_state();
     const double angle = (argc <= 1 ? 180.0 : doubles[1]) * M_PI / 180.0;

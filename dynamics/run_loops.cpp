@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/argument_bounds.h"
 #include "core/closed_world.h"
 #include "core/interrupt_check.h"
 #include "core/clock.h"
@@ -425,6 +426,16 @@ void bswap_command_body(const char* a, const char* b) {
         report_message("!Unknown or bad arguments.");
         return;
     }
+    // An array never filled (the saved positions before any save, the velocities at rest) would
+    // put every bead on one point: the positions take only an array that is a knot.
+    if (a[0] == 'l' || b[0] == 'l') {
+        const Vec3* incoming = a[0] == 'l' ? *q : *p;
+        if (!bead_positions_finite(incoming, knot.bead_count) ||
+            (knot_has_zero_length_edge(incoming) && !knot_has_zero_length_edge())) {
+            report_message("!that array holds no knot (edges of length zero or numbers out of range): nothing swapped");
+            return;
+        }
+    }
     motion_written();
     std::swap(*p, *q);
     if (a[0] == 'l' || b[0] == 'l') params.locdirty = 1;
@@ -447,6 +458,13 @@ void relax_and_output_ppm(const char* name, int rows, int steps, int count) {
     char file[kWordSize + 8];
     std::snprintf(file, sizeof file, "%s", name);
     add_suffix_if_missing(".ppm", file);
+    // Three bytes a bead a row: refused before anything is opened when past the disk or a sane image.
+    if (!output_size_allowed(3.0 * knot.bead_count * rows, kOutputCapBytes, file)) return;
+    constexpr long long kMaxSteps = 1000000;  // relaxation steps in all: rows times steps per row
+    if (static_cast<long long>(rows) * steps > kMaxSteps) {
+        report_format("!snaff runs at most %lld relaxation steps (rows times steps)", kMaxSteps);
+        return;
+    }
     FILE* out = nullptr;
     if (!open_file_on_search_path(file, "wb", &out) || !out) return;
     int width = knot.bead_count;

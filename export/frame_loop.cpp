@@ -2,6 +2,8 @@
 // templates checked before use, expanded into a bounded buffer and run through the executor.
 #include "export/frame_loop.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -152,10 +154,11 @@ void run_frame_loop(int start, int end, int step) {
 
 static void run_frames(int start, int end, int step) {
     bool upward = step > 0 && start <= end;
-    int magnitude = step < 0 ? -step : step;
+    const long long magnitude = step < 0 ? -static_cast<long long>(step) : step;  // -INT_MIN is no int
     frame_loop_running = 1;
     if (params.verbose >= 3)
-        print_format("start = %d, end = %d, step = %d\n", upward ? start : -start, upward ? end : -end, magnitude);
+        print_format("start = %lld, end = %lld, step = %lld\n", upward ? start : -static_cast<long long>(start),
+                     upward ? end : -static_cast<long long>(end), magnitude);
     FrameRecord& r = current_record();
     int percents = 0;
     if (!frame_template_valid(r.command == "-" ? std::string() : r.command, &percents)) {
@@ -198,9 +201,10 @@ static int frame_command(char argv[][kWordSize], int* ints, double*, unsigned ch
                 print_record(frame_stack[i]);
             }
         } else if ((w[0] == '+' || w[0] == '-') && (w[1] == 0 || is_number(types[0]))) {
-            int k = w[1] == 0 ? 1 : (ints[0] < 0 ? -ints[0] : ints[0]);
-            int f = w[0] == '+' ? current_frame + k : current_frame - k;
-            run_frame_loop(f, f, 1);
+            // In 64 bits and kept to the int range: -INT_MIN and a frame past INT_MAX do not wrap.
+            long long k = w[1] == 0 ? 1 : std::llabs(static_cast<long long>(ints[0]));
+            long long f = std::clamp(w[0] == '+' ? current_frame + k : current_frame - k, -2147483647LL, 2147483647LL);
+            run_frame_loop(static_cast<int>(f), static_cast<int>(f), 1);
         } else if (is_number(types[0])) {
             run_frame_loop(ints[0], ints[0], 1);
         } else {
@@ -231,6 +235,15 @@ static int frame_command(char argv[][kWordSize], int* ints, double*, unsigned ch
             long long end = to ? ints[2] : static_cast<long long>(start) + static_cast<long long>(step) * (ints[2] - 1);
             if (end > 2147483647LL) end = 2147483647LL;
             if (end < -2147483647LL) end = -2147483647LL;
+            // Each frame may write a file: a loop of billions of them has no end in sight. (A step
+            // of 0 is refused by the loop itself.)
+            constexpr long long kMaxFrames = 1000000;
+            const long long magnitude = step < 0 ? -static_cast<long long>(step) : step;
+            const long long frames = magnitude == 0 ? 0 : (end > start ? end - start : start - end) / magnitude + 1;
+            if (frames > kMaxFrames) {
+                report_format("!a loop of %lld frames is too long (at most %lld)", frames, kMaxFrames);
+                return 1;
+            }
             run_frame_loop(start, static_cast<int>(end), step);
         }
     }

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
@@ -236,17 +237,28 @@ void write_sdl_patch_cvs(const char* patch) {
 
 // ---- DXF polygon mesh ----
 
-void write_dxf_polymesh_fudged(int ufudge, int vfudge) {
+bool write_dxf_polymesh_fudged(int ufudge, int vfudge) {
     FILE* f = ps_file;
     const ControlNet& c = control_net;
     if (!f || !c.points) {
         report_message("!Memory for control vertices not allocated.");
         free_control_vertices();
-        return;
+        return false;
     }
     bool plain = ufudge == 0 && vfudge == 0;
     if (!plain) print_format("ufudge = %d, vfudge = %d.\n", ufudge, vfudge);
-    int m = c.nv + vfudge, n = c.nu + ufudge;
+    // The fudged counts in 64 bits: a mesh with no rows, or one past a sane file, is refused.
+    const long long rows = static_cast<long long>(c.nv) + vfudge, columns = static_cast<long long>(c.nu) + ufudge;
+    if (rows < 1 || columns < 1) {
+        report_message("!the fudges leave the mesh without vertices");
+        free_control_vertices();
+        return false;
+    }
+    if (!output_size_allowed(static_cast<double>(rows) * static_cast<double>(columns) * 64.0, kOutputCapBytes, "")) {
+        free_control_vertices();
+        return false;
+    }
+    const int m = static_cast<int>(rows), n = static_cast<int>(columns);
     std::fprintf(f, "%d\n 72\n%d\n 73\n%d\n 74\n%d\n  0\n", m, n, m, n);
     for (int i = 0; i < n; i++) {
         if (plain && i % 3 == 0) print_percentage(i, n);
@@ -260,6 +272,7 @@ void write_dxf_polymesh_fudged(int ufudge, int vfudge) {
     std::fputs(kDxfTail, f);
     if (plain) print_text("-\n");
     free_control_vertices();
+    return true;
 }
 
 void write_dxf_polymesh() { write_dxf_polymesh_fudged(0, 0); }
@@ -427,8 +440,12 @@ static int dxf_mesh(char argv[][kWordSize], int argc, int ufudge, int vfudge) {
     }
     collect_net(f);
     ps_file = f;
-    write_dxf_polymesh_fudged(ufudge, vfudge);
+    bool meshed = write_dxf_polymesh_fudged(ufudge, vfudge);
     ps_file = nullptr;
+    if (!meshed) {
+        discard_output(f);
+        return 1;
+    }
     bool written = std::fclose(f) == 0;
     free_control_vertices();
     if (written) print_formatted_string("Data written to file `%s'.\n", name.c_str());

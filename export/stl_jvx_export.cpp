@@ -507,8 +507,11 @@ void jvx_cylinders(FILE* f) {
         int j = knot.next_bead[i];
         const Vec3* p = knot.bead_positions;
         double len = std::sqrt(distance_squared(&p[i], &p[j]));
-        long steps = std::lround(len / 0.9);
-        if (steps < 1) steps = 1;
+        // A ring of points every 0.9 along the straight cylinder, at most 256 rings: more add
+        // nothing to its shape, and an edge thousands long would fill the disk with them.
+        constexpr double kMaxSteps = 256;
+        long steps = std::lround(std::fmin(len / 0.9, kMaxSteps));
+        if (!(steps >= 1)) steps = 1;
         generators.clear();
         drawing_component = comp;
         if (mode & 2) draw_cylinder_segment(params.cradius, &p[j], &p[i]);

@@ -125,6 +125,11 @@ static int voxel_command(char[][kWordSize], int* ints, double*, unsigned char* t
         report_message("!usage: voxel DIM STEPS R (three whole numbers)");
         return 1;
     }
+    // Steps along each segment and the painted radius in cells: past these the run has no end.
+    if (ints[1] < 1 || ints[1] > 10000 || ints[2] < 0 || ints[2] > 100) {
+        report_message("!voxel needs 1 to 10000 steps and a radius of 0 to 100 cells");
+        return 1;
+    }
     write_voxel_slices(ints[0], ints[1], ints[2]);
     return 1;
 }
@@ -166,6 +171,10 @@ static int profile_command(char argv[][kWordSize], int* ints, double*, unsigned 
     store_session_time(&start);
     int trials = argc < 2 ? 10 : ints[1];
     if (trials < 0) trials = 0;
+    if (trials > 100000) {
+        report_message("!profile runs at most 100000 trials");
+        return 1;
+    }
     if (argc >= 1 && match_abbrev(argv[1], "draw")) {
         make_view_window_current();
         for (int t = 0; t < trials; t++) draw_view_window();

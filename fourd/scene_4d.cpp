@@ -325,7 +325,7 @@ void activate_latitude_band() {
 // slice rings shown and gap rings hidden in turn.
 void slice_spun_surface(int pole, int slice, int gap) {
     print_format("pole = %d, slice = %d, gap = %d\n", pole, slice, gap);
-    if (slice * gap == 0) {
+    if (slice == 0 || gap == 0) {
         report_message("!last two parameters must be non-zero.");
         return;
     }

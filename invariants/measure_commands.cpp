@@ -32,8 +32,15 @@ int default_bridge_views = 1022;
 
 bool is_component(int k) { return k >= 0 && k < knot.component_count; }
 
+// Random views of the projected measures: each costs a pass over all segment pairs.
+constexpr int kMaxViews = 100000;
+
 int abn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     if (argc >= 1 && match_abbrev(argv[1], "nviews")) {
+        if (ints[1] < 1 || ints[1] > kMaxViews) {
+            report_format("!number of views must be from 1 to %d", kMaxViews);
+            return 1;
+        }
         default_bridge_views = ints[1];
         print_format("Default number of views set to %d.\n", default_bridge_views);
         return 1;
@@ -43,6 +50,10 @@ int abn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
         return 1;
     }
     int views = argc == 0 ? default_bridge_views : ints[0];
+    if (views < 1 || views > kMaxViews) {
+        report_format("!number of views must be from 1 to %d", kMaxViews);
+        return 1;
+    }
     int show_limit = argc < 2 ? 10 : ints[1];
     double bridges = average_bridge_number(views, show_limit, &views);  // fewer when stopped
     print_format("Average bridge number (%d views) is %f\n", views, bridges);
@@ -129,6 +140,10 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
         if (std::isnan(acn)) return 1;  // stopped, after its message
         print_format("Average xing # = %f (exact), space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "bf")) {
+        if (n > kMaxViews) {
+            report_format("!number of views must be from 1 to %d", kMaxViews);
+            return 1;
+        }
         acn = average_crossings_bf(n, 1);
     } else if (match_abbrev(w, "gauss")) {
         acn = midpoint_gauss_acn();

@@ -35,5 +35,6 @@ const char* knot_or_link_word() {
 bool is_memory_knot_name(const std::string& name) {
     if (name.empty()) return false;
     char c = name[0];
-    return c == '-' || c == '|' || c == '\\' || (c == '.' && (name.size() < 2 || name[1] != '.'));
+    // "." alone, ".." and "./..." name places in the file system, not stored knots.
+    return c == '-' || c == '|' || c == '\\' || (c == '.' && name.size() >= 2 && name[1] != '.' && name[1] != '/');
 }

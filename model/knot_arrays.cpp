@@ -546,10 +546,37 @@ FiniteResultGuard::FiniteResultGuard()
       masses_(knot.bead_masses, knot.bead_masses + knot.bead_count),
       records_(knot.component_table, knot.component_table + knot.component_count), view_(view_matrix),
       vscale_(params.vscale), trx_(params.trx), try_(params.try_), trz_(params.trz), cyl_rad_(params.cyl_rad),
-      bradius_(params.bradius) {}
+      bradius_(params.bradius), had_zero_edge_(knot_has_zero_length_edge()) {}
+
+bool knot_has_zero_length_edge(const Vec3* positions) {
+    const Vec3* p = positions ? positions : knot.bead_positions;
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        const int end = r.closed ? r.last_bead : r.last_bead - 1;
+        for (int b = r.first_bead; b <= end; b++) {
+            const int n = knot.next_bead[b];
+            if (n != b && equal_vectors(&p[b], &p[n])) return true;
+        }
+    }
+    return false;
+}
+
+bool FiniteResultGuard::keep_if_sound() {
+    if (!knot_values_finite() || !view_values_finite()) return keep_if_finite();
+    if (had_zero_edge_ || !knot_has_zero_length_edge()) return true;
+    restore();
+    report_message("!the result would have edges of length zero: the knot is left as it was");
+    return false;
+}
 
 bool FiniteResultGuard::keep_if_finite() {
     if (knot_values_finite() && view_values_finite()) return true;
+    restore();
+    report_values_out_of_range();
+    return false;
+}
+
+void FiniteResultGuard::restore() {
     // The command may have shrunk the arrays (a new knot built in its place); grow them back.
     ensure_knot_capacity(bead_count_, component_count_);
     knot.bead_count = bead_count_;
@@ -568,8 +595,6 @@ bool FiniteResultGuard::keep_if_finite() {
     params.bradius = bradius_;
     view_matrix_changed();
     knot_changed();
-    report_values_out_of_range();
-    return false;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command.h"
 #include "core/subscribers.h"
 #include "core/vec.h"
 
@@ -155,6 +156,9 @@ bool bead_positions_finite(const Vec3* positions, int count);
 // knot_values_finite() for a knot whose beads [checked_begin, checked_end) a reader has already
 // checked as it wrote them: the other beads, the radii, twists and tube sizes.
 bool knot_values_finite_outside(int checked_begin, int checked_end);
+// Two neighbours along a component on the same point: an edge of length zero (in the knot's own
+// positions, or in another array of bead positions laid out like them).
+bool knot_has_zero_length_edge(const Vec3* positions = nullptr);
 // The one message for a result that would not be finite.
 void report_values_out_of_range();
 // Writers call this before opening their file: written numbers must read back, so a knot
@@ -168,8 +172,12 @@ class FiniteResultGuard {
 public:
     FiniteResultGuard();
     bool keep_if_finite();
+    // keep_if_finite(), and also puts the copy back (with its own message) when the command left
+    // an edge of length zero that the knot did not have: a factor of 0 or a collapsed construction.
+    bool keep_if_sound();
 
 private:
+    void restore();
     int bead_count_, component_count_;
     std::vector<Vec3> positions_;
     std::vector<int32_t> prev_, next_;
@@ -177,7 +185,18 @@ private:
     std::vector<ComponentRecord> records_;
     Matrix4 view_;
     double vscale_, trx_, try_, trz_, cyl_rad_, bradius_;
+    bool had_zero_edge_;
 };
+
+// A command handler run under a FiniteResultGuard that keeps only a sound result (keep_if_sound):
+// registered as guarded_handler<handler>, for the commands that build or reshape the whole knot.
+template <CommandHandler handler>
+int guarded_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    FiniteResultGuard guard;
+    const int result = handler(argv, ints, doubles, types, argc);
+    guard.keep_if_sound();
+    return result;
+}
 
 // ---- Update and links ----
 void knot_changed();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/construction_buffer.h"
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/geometry.h"
 #include "model/knot_memory.h"
@@ -133,10 +134,12 @@ static int mbead_command(char argv[][kWordSize], int* ints, double* doubles, uns
     return 1;
 }
 
-static int embed_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+static int embed_command(char argv[][kWordSize], int*, double* doubles, unsigned char* types, int argc) {
     if (knot.bead_count < 1) return 1;
     const char* w1 = argc >= 1 ? argv[1] : "";
     if (std::strcmp(w1, "circle") == 0) {
+        // A radius of zero (or a word that is none) would put every bead on the centre.
+        if (argc >= 2 && !usable_factor(argv[2], types[1], doubles[1])) return 1;
         double radius = argc < 2 ? 10.0 : doubles[1];
         int n = knot.bead_count;
         for (int k = 0; k < n; k++) {

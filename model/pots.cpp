@@ -129,6 +129,13 @@ int join_filaments_by_pots(Knot& knot) {
 int join_filaments_in_order(Knot& knot) {
     pot_debug = true;
     pot_stage(0);
+    // A closed filament has no ends to join: tracing it as an open chain would merge the
+    // components of a link into one knot with a long edge across, and repeat its first bead.
+    for (const Filament& f : knot.filaments)
+        if (f.closed) {
+            report_message("!not expecting any closed components!");
+            return 0;
+        }
     int n = knot.numFilaments();
     for (int i = 0; i < n; i++) {
         Filament& f = knot.filaments[i];
@@ -199,15 +206,22 @@ static void write_pot_dump() {
     if (script) std::fclose(script);
 }
 
+// A pot's point ends one filament and starts the next: where the two ends coincide it is taken
+// once, so that the loop has no bead twice and no edge of length zero.
+static void append_pot_point(const Vec3& p) {
+    if (!pot_points.empty() && equal_vectors(&pot_points.back(), &p)) return;
+    pot_points.push_back(p);
+}
+
 static void add_filament_points(const Filament& f, bool reversed) {
     if (pot_debug) say("adding filament %s %s\n", f.name.c_str(), orientation_names[reversed ? 1 : 0]);
     if (f.edges.empty()) return;
     if (!reversed) {
-        pot_points.push_back(f.edges.front().a.point);
-        for (const Edge& e : f.edges) pot_points.push_back(e.b.point);
+        append_pot_point(f.edges.front().a.point);
+        for (const Edge& e : f.edges) append_pot_point(e.b.point);
     } else {
-        for (auto it = f.edges.rbegin(); it != f.edges.rend(); ++it) pot_points.push_back(it->b.point);
-        pot_points.push_back(f.edges.front().a.point);
+        for (auto it = f.edges.rbegin(); it != f.edges.rend(); ++it) append_pot_point(it->b.point);
+        append_pot_point(f.edges.front().a.point);
     }
 }
 
@@ -243,6 +257,8 @@ static void join_at_pots(const std::string& from, const std::string& to) {
 }
 
 static void finish_pot_component() {
+    // The loop closes on its first point, which is already there.
+    if (pot_points.size() >= 2 && equal_vectors(&pot_points.back(), &pot_points.front())) pot_points.pop_back();
     if (pot_points.size() < 3) {
         say("\n\nnot enough points!!\n\n");
         return;
@@ -351,7 +367,7 @@ int assemble_pots() {
 
     long elements = 0;
     for (Filament& f : pot_output_knot.filaments) elements += f.numElements();
-    if (elements > 4) {
+    if (elements >= 4) {
         save_undo_state();
         if (!pot_output_knot.copyToGlobalKnot()) return 0;
         knot_changed();

@@ -60,7 +60,7 @@ void skew_knot(const char* word, int argc, double value1, double value2) {
 int skew_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     FiniteResultGuard guard;
     skew_knot(argument_word(argv, 1, argc), argc, doubles[0], doubles[1]);
-    guard.keep_if_finite();
+    guard.keep_if_sound();
     return 1;
 }
 
@@ -146,7 +146,7 @@ void swirl_command_body(char argv[][kWordSize], const int* ints, const double* d
 int swirl_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     FiniteResultGuard guard;
     swirl_command_body(argv, ints, doubles, types, argc);
-    guard.keep_if_finite();
+    guard.keep_if_sound();
     return 1;
 }
 
@@ -178,6 +178,6 @@ void stretch_knot(char argv[][kWordSize], const int* ints, const double* doubles
 int stretch_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     FiniteResultGuard guard;
     stretch_knot(argv, ints, doubles, types, argc);
-    guard.keep_if_finite();
+    guard.keep_if_sound();
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/argument_bounds.h"
 #include "core/geometry.h"
 #include "model/knot_memory.h"
 #include "core/output.h"
@@ -290,7 +291,7 @@ void translate_knot(char argv[][kWordSize], const int* ints, const double* doubl
 static int translate_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     FiniteResultGuard guard;
     translate_knot(argv, ints, doubles, argc);
-    guard.keep_if_finite();
+    guard.keep_if_sound();
     return 1;
 }
 
@@ -432,13 +433,38 @@ void scale_knot(int component, const char* component_word, int count, double fx,
     }
 }
 
-void scale_components(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
+void scale_components(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
+                      int argc) {
     if (argc == 0) {
         print_scale_usage();
         return;
     }
     if (knot.component_count < 1) return;
-    if (argc == 2 && match_abbrev(argv[1], "keep")) {
+    // A uniform factor that is no number, zero or not finite would put every bead on one point or
+    // nowhere. One axis's factor may be 0 (a flat diagram) as long as another is not.
+    const bool keep = argc <= 2 && match_abbrev(argv[1], "keep");
+    if (keep && argc == 1) {
+        report_message("!scale keep needs a factor");
+        return;
+    }
+    if (argc <= 2) {
+        // A typed number after keep goes on to keep's own test of its sign.
+        const int k = keep ? 1 : 0;
+        const bool keep_number = keep && types[k] != ARG_TEXT && argv[k + 1][0] && std::isfinite(doubles[k]);
+        if (!keep_number && !usable_factor(argv[k + 1], types[k], doubles[k])) return;
+    } else if (argc <= 4) {
+        bool any = false;
+        for (int k = 0; k < 3; k++) {
+            if (doubles[k] == 0 && types[k] != ARG_TEXT && argv[k + 1][0]) continue;
+            if (!usable_factor(argv[k + 1], types[k], doubles[k])) return;
+            any = true;
+        }
+        if (!any) {
+            report_message("!scale factors must not all be zero");
+            return;
+        }
+    }
+    if (keep) {
         double s = doubles[1];
         if (!(s > 0)) {
             report_message("!scale factor must be positive");
@@ -454,10 +480,10 @@ void scale_components(char argv[][kWordSize], const int* ints, const double* dou
     scale_knot(argc == 4 ? ints[3] : 0, argument_word(argv, 4, argc), argc, doubles[0], doubles[1], doubles[2]);
 }
 
-static int scale_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+static int scale_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     FiniteResultGuard guard;
-    scale_components(argv, ints, doubles, argc);
-    guard.keep_if_finite();
+    scale_components(argv, ints, doubles, types, argc);
+    guard.keep_if_sound();
     return 1;
 }
 

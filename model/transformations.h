@@ -87,7 +87,8 @@ void reflect_knot(const char* letters, int component = 0, const char* component_
 // The scale command without its keep form: count 0 prints the usage, 1 or 2 scale every
 // component by fx, 3 by (fx, fy, fz), 4 only the named component by (fx, fy, fz).
 void scale_knot(int component, const char* component_word, int count, double fx, double fy, double fz);
-void scale_components(char argv[][kWordSize], const int* ints, const double* doubles, int argc);
+void scale_components(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
+                      int argc);
 
 // ---- Fitting ----
 

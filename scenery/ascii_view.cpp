@@ -39,14 +39,14 @@ void print_ascii_view(int width, int height, int argc) {
     }
     if (bead_order.empty()) return;
     std::sort(bead_order.begin(), bead_order.end(), [](const DepthRecord& a, const DepthRecord& b) { return a.z < b.z; });
-    int W = 50, H = 22;
-    if (argc == 1) W = width, H = 11 * width / 25;
+    long long W = 50, H = 22;
+    if (argc == 1) W = width, H = 11LL * width / 25;
     else if (argc >= 2) W = width, H = height;
-    if (W < 10 || H < 10 || long(W) * long(H) > 3333) {
+    if (W < 10 || H < 10 || W * H > 3333) {
         report_message("!bad values");
         return;
     }
-    std::vector<std::string> grid(H, std::string(W, ' '));
+    std::vector<std::string> grid(static_cast<size_t>(H), std::string(static_cast<size_t>(W), ' '));
     for (const DepthRecord& rec : bead_order) {
         const Vec3& p = knot.bead_positions[rec.bead];
         const double cx = (p.x + kHalfSide) * W / (2 * kHalfSide), cy = (kHalfSide - p.y) * H / (2 * kHalfSide);

@@ -1,9 +1,11 @@
 // The tholder command: its sub-command table in matching order, the four-bead form that every
 // holder creation ends in, the holder cube and the holder cut from a two-strand link.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -118,8 +120,12 @@ static void make_holder_cube(int n, int given, double S, double R) {
         if (given == 1) S = 2.0;
         if (given <= 2) R = 1.0;
     }
-    if (12 * n > knot.bead_capacity || 12 > knot.component_capacity || tangle_holder_capacity < 6) {
-        report_formatted_int("!too many beads (%d) per component", 12 * n);
+    if (!std::isfinite(S) || S == 0 || !std::isfinite(R) || R == 0) {
+        report_message("!cube size and holder radius must be finite and non-zero");
+        return;
+    }
+    if (checked_product({12, n}, knot.bead_capacity) < 0 || 12 > knot.component_capacity || tangle_holder_capacity < 6) {
+        report_formatted_int("!too many beads (%d) per component", n);
         return;
     }
     save_undo_state(); // the cube replaces the user's knot

@@ -215,6 +215,11 @@ void find_reaction_pathway(int P, int Q, int MAXX, int nargs) {
         report_message("!rpath needs a fraction P/Q other than 0/0");
         return;
     }
+    // The table's knots have small fractions; a term in the billions is expanded crossing by crossing.
+    if (P < -100000 || P > 100000 || Q < -100000 || Q > 100000) {
+        report_message("!rpath takes fractions of numbers from -100000 to 100000");
+        return;
+    }
     if (rational_knot_slot(P, Q) < 0) {
         report_format("!N(%d/%d) is not in the knot distance table", P, Q);
         return;

@@ -128,6 +128,14 @@ int run_and_capture(const std::vector<std::string>& argv_in, std::string* output
 
 int open_with_system(const std::string& target) {
     if (refuse_in_secure_mode("xdg-open")) return 0;
+    // A desktop program needs a desktop: without windows, or without a display to show them on,
+    // the opener would start a browser nobody sees (or one in the terminal).
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!graphics_enabled || ((!x || !*x) && (!wayland || !*wayland))) {
+        report_formatted_string("!no display: not opening `%s'", target.c_str());
+        return 0;
+    }
     if (!find_program("xdg-open", nullptr)) {
         report_message("!no system opener (xdg-open) found, can't open it");
         return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "model/knot_memory.h"
 #include "core/output.h"
@@ -280,22 +281,25 @@ void satellite_command(SatelliteKind kind, int argc, double radius) {
     params.sradius = saved_sradius;
 }
 
-static int cable_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+static int cable_command(char argv[][kWordSize], int*, double* doubles, unsigned char* types, int argc) {
+    if (argc >= 1 && !usable_factor(argv[1], types[0], doubles[0])) return 1;
     FiniteResultGuard guard;
     satellite_command(SATELLITE_CABLE, argc, doubles[0]);
-    guard.keep_if_finite();
+    guard.keep_if_sound();
     return 1;
 }
-static int companion_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+static int companion_command(char argv[][kWordSize], int*, double* doubles, unsigned char* types, int argc) {
+    if (argc >= 1 && !usable_factor(argv[1], types[0], doubles[0])) return 1;
     FiniteResultGuard guard;
     satellite_command(SATELLITE_COMPANION, argc, doubles[0]);
-    guard.keep_if_finite();
+    guard.keep_if_sound();
     return 1;
 }
-static int double_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+static int double_command(char argv[][kWordSize], int*, double* doubles, unsigned char* types, int argc) {
+    if (argc >= 1 && !usable_factor(argv[1], types[0], doubles[0])) return 1;
     FiniteResultGuard guard;
     satellite_command(SATELLITE_DOUBLE, argc, doubles[0]);
-    guard.keep_if_finite();
+    guard.keep_if_sound();
     return 1;
 }
 

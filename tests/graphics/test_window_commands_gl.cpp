@@ -77,6 +77,7 @@ TEST(WindowCommandsGL, ScissorAndViewportRectangles) {
         {"scissor 10 20", GL_SCISSOR_BOX, {10, 20, 380, 260}},        // centred, margins 10 and 20
         {"scissor 10 20 100", GL_SCISSOR_BOX, {10, 20, 100, 260}},
         {"scissor 10 20 0 0", GL_SCISSOR_BOX, {10, 20, 390, 280}},    // 0 reaches the far edge
+        {"scissor 10 2147483647", GL_SCISSOR_BOX, {10, 1 << 24, 380, 0}}, // far off the window, no wrap
         {"vport 100 50 10 20", GL_VIEWPORT, {10, 20, 100, 50}},
         {"vport 0 0 10 20", GL_VIEWPORT, {10, 20, 390, 280}},
         {"vport reset", GL_VIEWPORT, {0, 0, 400, 300}},

@@ -44,7 +44,15 @@ const ValueCase kValueCases[] = {
     {"42", ARG_INT, 42, 42, ""},
     {"-7", ARG_INT, -7, -7, ""},
     {"+7", ARG_INT, 7, 7, ""},
-    {"1e5", ARG_INT, 1, 1, ""},          // %d stops at the e
+    {"1e5", ARG_INT, 100000, 100000, ""}, // a whole number with an exponent is that number
+    {"1e3", ARG_INT, 1000, 1000, ""},
+    {"-2e+2", ARG_INT, -200, -200, ""},
+    {"1e-3", ARG_REAL, 0, 0.001, ""},
+    {"1e308", ARG_REAL, INT_MAX, 1e308, ""}, // whole, but past the int range
+    {"1e999", ARG_BAD_NUMBER, 0, 0, " *** number out of range: 1e999\n"},
+    {"1e", ARG_INT, 1, 1, ""},             // not a whole number: %d stops at the e
+    {"e", ARG_INT, 0, 0, ""},
+    {"1e5e", ARG_INT, 1, 1, ""},
     {"5-3", ARG_INT, 5, 5, ""},
     {"99999999999", ARG_INT, INT_MAX, INT_MAX, ""},
     {"-99999999999", ARG_INT, INT_MIN, INT_MIN, ""},

@@ -172,6 +172,7 @@ TEST_F(DnaLoopTest, RemakeRebuildsTheFoundLoopsOutsideTheWindow) {
     int found = 0;
     for (int t = 0; t < 200 && !found; t++) found = dna_random_trial();
     ASSERT_TRUE(found);
+    dna_loop_solution_found = 1;  // as the search does when a trial succeeds
     ASSERT_EQ(dna_loop_configuration & 3, kLoopDirect);
     std::vector<Vec3> before(knot.bead_positions, knot.bead_positions + knot.bead_count);
     knot.bead_count = knot.component_count = 0;

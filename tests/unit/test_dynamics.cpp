@@ -593,8 +593,12 @@ TEST_F(Dynamics, FmaxAndBswap) {
     EXPECT_EQ(run_and_capture("fmax"), "Maximum force of 5.000000 on bead 1.\n");
     EXPECT_EQ(run_and_capture("fmax s"), "Maximum force of 5.000000 on bead 1 (`fmax' set).\n");
     EXPECT_EQ(params.fmax, 5.0);
+    // Velocities at rest are no knot: the positions keep their array.
     Vec3* pos = knot.bead_positions;
     Vec3* vel = knot.bead_velocities;
+    EXPECT_NE(run_and_capture("bswap v l").find("holds no knot"), std::string::npos);
+    EXPECT_EQ(knot.bead_positions, pos);
+    for (int b = 0; b < 3; b++) knot.bead_velocities[b] = Vec3{0, 1.0 * b, 0};
     run_and_capture("bswap v l");
     EXPECT_EQ(knot.bead_positions, vel);
     EXPECT_EQ(knot.bead_velocities, pos);

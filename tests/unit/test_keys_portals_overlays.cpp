@@ -51,7 +51,10 @@ TEST_F(ViewportObjects, CoordinatesThatAreNotNumbersAreRefusedWhenAdded) {
                          "vpshow moveto", "vpshow lineto <> 5", "vpshow moveto 1e999 0"};
     for (const char* line : bad) {
         std::string out = run_captured(line);
-        EXPECT_NE(out.find("is not a coordinate"), std::string::npos) << line << ": " << out;
+        // A number past the largest double is refused before the command runs.
+        EXPECT_TRUE(out.find("is not a coordinate") != std::string::npos ||
+                    out.find("number out of range") != std::string::npos)
+            << line << ": " << out;
     }
     EXPECT_TRUE(viewport_objects.empty());
     EXPECT_EQ(run_captured("vpshow moveto p0 <3"), "");

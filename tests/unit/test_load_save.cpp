@@ -759,7 +759,7 @@ TEST(LoadWorker, ALoadedKnotStartsAtRestWhateverMovedTheReplacedOne) {
         {"first-order steps", {"force 2", "go 3"}, 0, nullptr},
         {"the velocity command", {"velocity 0.5 -1 2"}, 0, nullptr},
         {"radial velocities", {"velocity radial 0.25"}, 0, nullptr},
-        {"positions exchanged into the velocities", {"bswap l v"}, 0, nullptr},
+        {"positions exchanged into the velocities", {"rmsgo init", "bswap s v"}, 0, nullptr},
         {"a turn of zero velocities", {}, 150, nullptr},
         {"a velocity set by the file's command line", {}, 0, "velocity 1 2 3"},
     };

@@ -38,6 +38,28 @@ TEST(Platform, MissingProgramsAndSecureModeStartNothing) {
     EXPECT_NE(captured_output.find("secure mode"), std::string::npos);
 }
 
+// Without windows, or without a display, the desktop opener starts nothing and says why.
+TEST(Platform, TheDesktopOpenerNeedsADisplay) {
+    CaptureOutput capture;
+    const int saved_graphics = graphics_enabled;
+    graphics_enabled = 0;
+    EXPECT_EQ(open_with_system("http://example.org"), 0);
+    EXPECT_EQ(captured_output, " *** no display: not opening `http://example.org'\n");
+    graphics_enabled = 1;
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved_display = display ? display : "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string saved_wayland = wayland ? wayland : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    captured_output.clear();
+    EXPECT_EQ(open_with_system("http://example.org"), 0);
+    EXPECT_EQ(captured_output, " *** no display: not opening `http://example.org'\n");
+    if (display) setenv("DISPLAY", saved_display.c_str(), 1);
+    if (wayland) setenv("WAYLAND_DISPLAY", saved_wayland.c_str(), 1);
+    graphics_enabled = saved_graphics;
+}
+
 // A library opened on first use binds its functions once; a missing library or function is
 // reported on every call that needs it and binds nothing.
 TEST(Platform, RuntimeLibrariesBindOnFirstUseAndReportWhatIsMissing) {

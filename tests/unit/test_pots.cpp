@@ -61,7 +61,8 @@ std::pair<std::string, std::string> captured(Fn fn) {
 const Points kArc01 = {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}};
 const Points kArc12 = {{4, 0, 0}, {2, 2, 0}, {0, 4, 0}};
 const Points kArc20 = {{0, 4, 0}, {0, 2, 0}, {0, 0, 0}};
-const char* kTriangleLoop = "(0,0,0)(2,0,0)(4,0,0)(4,0,0)(2,2,0)(0,4,0)(0,4,0)(0,2,0)(0,0,0)";
+// Each pot's point once, and no closing bead on the first: no bead twice, no edge of length zero.
+const char* kTriangleLoop = "(0,0,0)(2,0,0)(4,0,0)(2,2,0)(0,4,0)(0,2,0)";
 
 Points reversed(Points p) { return Points(p.rbegin(), p.rend()); }
 
@@ -81,12 +82,12 @@ TEST_F(PotTest, LatticePotsJoinArcsIntoOneLoopInCreationOrder) {
         {"triangle", {kArc01, kArc12, kArc20}, kTriangleLoop},
         {"one arc reversed", {kArc01, reversed(kArc12), kArc20}, kTriangleLoop},
         {"listed in another order", {kArc12, kArc20, kArc01},
-         "(4,0,0)(2,2,0)(0,4,0)(0,4,0)(0,2,0)(0,0,0)(0,0,0)(2,0,0)(4,0,0)"},
+         "(4,0,0)(2,2,0)(0,4,0)(0,2,0)(0,0,0)(2,0,0)"},
         {"ends off the lattice", {{{0.3, -0.2, 0.1}, {2, 0, 0}, {4.4, 0, 0}}, {{3.6, 0.4, 0}, {0, 4, 0}}, {{0.2, 3.9, 0}, {-0.4, 0.3, 0}}},
          "(0.3,-0.2,0.1)(2,0,0)(4.4,0,0)(3.6,0.4,0)(0,4,0)(0.2,3.9,0)(-0.4,0.3,0)"},
         // A circle cut into two arcs: both arcs join the same two pots; each is traced once.
         {"two arcs", {{{0, 0, 0}, {2, 1, 0}, {4, 0, 0}}, {{4, 0, 0}, {2, -1, 0}, {0, 0, 0}}},
-         "(0,0,0)(2,1,0)(4,0,0)(4,0,0)(2,-1,0)(0,0,0)"},
+         "(0,0,0)(2,1,0)(4,0,0)(2,-1,0)"},
     };
     for (const Row& r : rows) {
         Knot k = arcs(r.arcs);
@@ -138,7 +139,8 @@ TEST_F(PotTest, RefusalsLeaveTheKnotAndSayWhy) {
          "\n\n *** endpoints in same pot!\n", " *** endpoints in same pot\n"},
         {"a closed filament", {kArc01, kArc12, kArc20}, true, "", " *** not expecting any closed components!\n"},
         {"one filament", {kArc01}, false, "", ""},
-        {"too few points", {{{0, 0, 0}, {4, 0, 0}}, {{4, 0, 0}, {0, 0, 0}}}, false, "*** less than 4 beads\n",
+        {"too few points", {{{0, 0, 0}, {4, 0, 0}}, {{4, 0, 0}, {0, 0, 0}}}, false,
+         "\n\nnot enough points!!\n\n*** less than 4 beads\n",
          " *** less than 4 beads\n"},
     };
     for (const Row& r : rows) {
@@ -167,19 +169,26 @@ TEST_F(PotTest, InOrderJoinsEveryFilamentIntoOneLoop) {
     EXPECT_EQ(out.first.find("creating pot 0\n", 1), std::string::npos);
     EXPECT_TRUE(pot_debug);
 
-    // Filaments in list order, whatever their geometry; closed ones are traced as chains.
+    // Filaments in list order, whatever their geometry.
     Knot three = arcs({{{0, 0, 0}, {1, 0, 0}}, {{5, 5, 5}, {6, 5, 5}, {6, 6, 5}}, {{9, 0, 0}, {9, 1, 0}}});
-    three.filaments[1].close();
     captured([&] { EXPECT_EQ(join_filaments_in_order(three), 1); });
-    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(1,0,0)(5,5,5)(6,5,5)(6,6,5)(5,5,5)(9,0,0)(9,1,0)");
+    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(1,0,0)(5,5,5)(6,5,5)(6,6,5)(9,0,0)(9,1,0)");
+    // A closed one has no ends: joining it would merge a link's components. Nothing changes.
+    three.filaments[1].close();
+    out = captured([&] { EXPECT_EQ(join_filaments_in_order(three), 0); });
+    EXPECT_EQ(out.second, " *** not expecting any closed components!\n");
+    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(1,0,0)(5,5,5)(6,5,5)(6,6,5)(9,0,0)(9,1,0)");
 
-    // Four points in all are not enough.
-    Knot small = arcs({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
+    // Four beads make the smallest loop; three are not enough.
+    Knot square = arcs({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
+    captured([&] { EXPECT_EQ(join_filaments_in_order(square), 1); });
+    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(1,0,0)(1,1,0)(0,1,0)");
+    Knot small = arcs({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
+    const int beads = knot.bead_count;
     out = captured([&] { EXPECT_EQ(join_filaments_in_order(small), 0); });
     EXPECT_NE(out.first.find("*** less than 4 beads\n"), std::string::npos);
     EXPECT_EQ(out.second, " *** less than 4 beads\n");
-    EXPECT_EQ(knot.component_count, 1);
-    EXPECT_EQ(knot.component_table[0].closed, 0);
+    EXPECT_EQ(knot.bead_count, beads);
 }
 
 TEST_F(PotTest, StagedJoiningThroughNamedPots) {
@@ -193,7 +202,7 @@ TEST_F(PotTest, StagedJoiningThroughNamedPots) {
         result = potFinish();
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(3,0,0)(3,3,0)(3,3,0)(0,3,0)(0,0,0)");
+    EXPECT_EQ(text_of(beads_of(0)), "(0,0,0)(3,0,0)(3,3,0)(0,3,0)");
     const std::string& t = out.first;
     EXPECT_EQ(t.find("potInit\npotAdd a b\ncreating pot a\ncreating pot b\npotAdd b a\npotFinish\n"), 0u);
     EXPECT_NE(t.find("pot a: start of F"), std::string::npos);

@@ -160,6 +160,8 @@ TEST_F(TestExperiments, DataFileOpensOnceRunsBoundedTrialsAndCloses) {
     build_test_knot({});
     const int saved_new = params.new_;
     params.new_ = 1;  // as at start-up: each trial's unknot replaces the knot
+    const double saved_radius = params.R_torus;
+    params.R_torus = 10.0;  // the start-up radius: a circle of radius 0 is refused
     struct Step {
         std::vector<std::string> words;
         const char* said;
@@ -200,6 +202,7 @@ TEST_F(TestExperiments, DataFileOpensOnceRunsBoundedTrialsAndCloses) {
     EXPECT_EQ(knot.component_count, 1);
     experiment({"data", "100", "10", "500"});  // the defaults back for later cases
     params.new_ = saved_new;
+    params.R_torus = saved_radius;
 }
 
 // 20 x 4^level triangles; each face line names its own three vertices, twice each.

@@ -207,10 +207,9 @@ TEST_F(Transformations, NeutralArgumentsLeaveTheKnotAsItWas) {
         std::vector<Vec3> start = positions();
         std::string out = run_and_capture(line);
         if (std::string(line) == "fitto radius 0") {
-            // Radius 0 collapses the knot onto its centre: not neutral, shown here as the contrast.
-            Vec3 c;
-            knot_extents(nullptr, nullptr, &c, nullptr);
-            for (int b = 0; b < knot.bead_count; b++) EXPECT_NEAR(vector_distance(&knot.bead_positions[b], &c), 0, 1e-12);
+            // Radius 0 would collapse the knot onto its centre: refused, the knot kept.
+            EXPECT_EQ(out, " *** `0' is not a finite, non-zero number\n");
+            expect_same_positions(start, 0);
             continue;
         }
         EXPECT_EQ(out, "");

@@ -2,6 +2,7 @@
 // nstring commands.
 #include "ui/text/view_strings.h"
 
+#include <algorithm>
 #include <GL/gl.h>
 #include <cctype>
 #include <cstdlib>
@@ -99,7 +100,12 @@ int new_place_string_aux(const char* code, int extent, char* justification) {
             *justification = c;
         } else if (c == 'f') {
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            return base + sign * std::atoi(p);
+            // Read in 64 bits and kept within 2^24 pixels: farther is as far off screen, and the
+            // text's box around the place must still be computable.
+            constexpr long long kFar = 1LL << 24;
+            long long offset = 0;
+            for (; std::isdigit(static_cast<unsigned char>(*p)) && offset < (1LL << 40); p++) offset = offset * 10 + (*p - '0');
+            return static_cast<int>(std::clamp<long long>(base + sign * offset, -kFar, kFar));
         } else {
             break;
         }

@@ -3,6 +3,7 @@
 // window-size stack. Every command that moves another window makes the view window current again.
 #include "ui/windows/window_commands.h"
 
+#include <algorithm>
 #include <GL/freeglut.h>
 #include <cstdio>
 #include <cstdlib>
@@ -259,6 +260,13 @@ static void set_scissor(int x, int y, int w, int h, int count) {
     }
     glEnable(GL_SCISSOR_TEST);
     const int W = glutGet(GLUT_WINDOW_WIDTH), H = glutGet(GLUT_WINDOW_HEIGHT);
+    // Past any screen a pixel count only changes how far off the window the rectangle lies; kept
+    // to 2^24 the sizes below cannot overflow.
+    constexpr int kFar = 1 << 24;
+    x = std::clamp(x, -kFar, kFar);
+    y = std::clamp(y, -kFar, kFar);
+    w = std::clamp(w, -kFar, kFar);
+    h = std::clamp(h, -kFar, kFar);
     if (count == 2) {
         w = W - 2 * x;
         h = H - 2 * y;
