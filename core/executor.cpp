@@ -361,12 +361,15 @@ int execute_command_silently(const char* line) {
 }
 
 // Formats into a buffer of its own (never the shared text buffer a caller may pass as the argument),
-// as long as the text needs: a composed line is never cut short.
+// as long as the text needs: a composed line is never cut short. A composed line is the program's
+// own work, not a line of the user's, so it is not echoed (what it runs later, a timed line or a
+// script it schedules, is echoed when it runs).
 int execute_formatted_command(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     std::string line = vformat_to_string(fmt, ap);
     va_end(ap);
+    EchoSuspended own_line;
     return execute_owned_line(line);
 }
 
