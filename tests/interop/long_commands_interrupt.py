@@ -21,8 +21,9 @@ CASES = [
     ("relax", SMALL, "go 100000000", 400),
     ("relax", SMALL, "ago 100000000", 400),
     ("relax", SMALL, "#1000000000 go 10", 400),
-    ("relax", SMALL, "abn 2000000000", 400),
-    ("relax", SMALL, "acn bf 2000000000", 400),
+    # the most views these take, on a knot where each view takes a while
+    ("relax", LARGE, "abn 100000", 30000),
+    ("relax", LARGE, "acn bf 100000", 30000),
     ("relax", SMALL, "lua . while true do pcall(function() while true do end end) end", 400),
     ("relax", SMALL, "lua . while true do pcall(executeQX, 'go 1000000') end", 400),
     ("relax", ["bfacf load trefoil-24"], "bfacf step 2000000000", None),
