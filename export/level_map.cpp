@@ -421,6 +421,11 @@ int write_qmap_file(const char* style, const char* given) {
         report_formatted_string("!unknown output option `%s', choose from: bns slabs span 414 414c", style);
         return 0;
     }
+    if (std::strncmp(style, "414", 3) != 0 && match_abbrev(style, "span") &&
+        (knot.component_count < 2 || knot.component_count % 2)) {
+        report_message("!Must have even number (>=2) of components.");
+        return 0;
+    }
     FILE* f = nullptr;
     if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 0;
     work.out = f;

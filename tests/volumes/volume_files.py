@@ -324,7 +324,8 @@ def map_files(folder):
     check(summary(out, "walls.map") == (10, 0), "wall summary")
     check("unknown output option `" in out and summary(out, "other.map") is None
           and not os.path.exists(os.path.join(folder, "other.map")), "unknown style refused, no file")
-    check("Must have even number (>=2) of components." in out and summary(out, "odd.map") == (0, 3), "odd span")
+    check("Must have even number (>=2) of components." in out and summary(out, "odd.map") is None
+          and not os.path.exists(os.path.join(folder, "odd.map")), "odd span refused, no file")
 
 
 def voxel_files(folder):
