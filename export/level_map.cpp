@@ -415,6 +415,17 @@ int write_qmap_file(const char* style, const char* given) {
     std::string name = given && given[0] ? given : "knot";
     if (!has_suffix_nocase(".map", name.c_str())) name += ".map";
     if (refuse_out_of_range_knot()) return 0;
+    // An unknown style is refused before the file is opened, so no file of a header alone is left.
+    if (std::strncmp(style, "414", 3) != 0 && !match_abbrev(style, "bns") && !match_abbrev(style, "slabs") &&
+        !match_abbrev(style, "span")) {
+        report_formatted_string("!unknown output option `%s', choose from: bns slabs span 414 414c", style);
+        return 0;
+    }
+    if (std::strncmp(style, "414", 3) != 0 && match_abbrev(style, "span") &&
+        (knot.component_count < 2 || knot.component_count % 2)) {
+        report_message("!Must have even number (>=2) of components.");
+        return 0;
+    }
     FILE* f = nullptr;
     if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 0;
     work.out = f;
@@ -433,8 +444,6 @@ int write_qmap_file(const char* style, const char* given) {
             for_each_map_segment(write_slab_brush);
         } else if (match_abbrev(style, "span")) {
             write_spans();
-        } else {
-            print_text("Unknown output option, choose from: (bns slabs span).\n");
         }
         if (!world_closed) std::fputs("}\n", f);
         write_closing_entities();

@@ -322,9 +322,10 @@ def map_files(folder):
     plain = open(os.path.join(folder, "plain.map")).read().split("\n")
     check(plain[:2] == ["texture comp0", "wall 0.000000 0.000000  5.000000 0.000000"], "414 wall list %r" % plain[:2])
     check(summary(out, "walls.map") == (10, 0), "wall summary")
-    check("Unknown output option, choose from: (bns slabs span)." in out and summary(out, "other.map") == (0, 3),
-          "unknown style")
-    check("Must have even number (>=2) of components." in out and summary(out, "odd.map") == (0, 3), "odd span")
+    check("unknown output option `" in out and summary(out, "other.map") is None
+          and not os.path.exists(os.path.join(folder, "other.map")), "unknown style refused, no file")
+    check("Must have even number (>=2) of components." in out and summary(out, "odd.map") is None
+          and not os.path.exists(os.path.join(folder, "odd.map")), "odd span refused, no file")
 
 
 def voxel_files(folder):

@@ -352,6 +352,38 @@ void show_command_help_page(const char* word) {
     show_help_lines(std::move(lines));
 }
 
+// The names a knot theorist gives a code or an action in two words ("help gauss code", "help
+// planar diagram") lead to the page of the command or topic; so does any first word with a page of
+// its own, whatever follows it ("help braid word", "help alexander polynomial").
+static void show_phrase_help(const char* w1, const char* w2) {
+    static const struct {
+        const char* first;
+        const char* second;
+        const char* page;
+    } phrases[] = {
+        {"planar", "diagram", "pd"},     {"dowker", "thistlethwaite", "dt"}, {"dowker", "code", "dt"},
+        {"dt", "code", "dt"},            {"pd", "code", "pd"},               {"knot", "table", "id"},
+        {"mirror", "image", "mirror"},   {"knot", "name", "id"},             {"gauss", "code", "gauss"},
+        {"braid", "word", "braid"},      {"braid", "closure", "braid"},
+    };
+    for (const auto& p : phrases)
+        if (to_lower(w1) == p.first && to_lower(w2) == p.second) {
+            show_command_help_page(p.page);
+            return;
+        }
+    std::string list = command_synonyms(w1);
+    std::string first = list.empty() ? std::string(w1) : split_string(",", list, false)[0];
+    std::vector<std::string> lines;
+    std::string page = "help/" + first + ".txt";
+    if (first.find('/') == std::string::npos && read_help_file(page.c_str(), true, &lines)) {
+        show_command_help_page(w1);
+        return;
+    }
+    std::string phrase = std::string(w1).substr(0, 31) + " " + std::string(w2).substr(0, 31);
+    report_formatted_string("!no help for `%s': \"help WORD\" shows the page of one word, \"help\" the topics",
+                            phrase.c_str());
+}
+
 void show_help_topics() {
     std::vector<std::string> lines;
     if (!read_help_file(kTopicsPage, false, &lines)) return;
@@ -380,6 +412,11 @@ void help_command(const char* w1, const char* w2, const char* w3, const char* w4
     }
     if (count == 1) {
         show_command_help_page(w1);
+        return;
+    }
+    bool window_form = match_abbrev_nocase(w1, "panel") || match_abbrev_nocase(w1, "popup");
+    if (!window_form) {
+        show_phrase_help(w1, w2);
         return;
     }
     if (!graphics_enabled) return;
