@@ -34,6 +34,10 @@ CASES = [
     ("relax", SMALL, "lua . while true do pcall(function() while true do end end) end", 400),
     ("relax", SMALL, "lua . while true do pcall(executeQX, 'go 1000000') end", 400),
     ("relax", ["bfacf load trefoil-24"], "bfacf step 2000000000", None),
+    ("relax", ["bfacf load trefoil-24"], "bfacf tstep 2000000000", None),
+    ("relax", ["bfacf load trefoil-24"], "bfacf astep 2000000000", None),
+    # A loop search whose acn range no loop meets: the failed search leaves no knot.
+    ("relax", ["ldna acnI 1000 1001"], "ldna 2000000000", 0),
     ("pairs", LARGE, "acn", 30000),
     ("pairs", LARGE, "ted", 30000),
     ("pairs", LARGE, "energy", 30000),
