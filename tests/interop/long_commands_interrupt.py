@@ -36,8 +36,9 @@ CASES = [
     ("relax", ["bfacf load trefoil-24"], "bfacf step 2000000000", None),
     ("relax", ["bfacf load trefoil-24"], "bfacf tstep 2000000000", None),
     ("relax", ["bfacf load trefoil-24"], "bfacf astep 2000000000", None),
-    # A loop search whose acn range no loop meets: the failed search leaves no knot.
-    ("relax", ["ldna acnI 1000 1001"], "ldna 2000000000", 0),
+    # A loop search whose acn range no loop meets (stopped before its first trial, it keeps the
+    # knot before it; after trials, the failed search leaves none).
+    ("relax", ["ldna acnI 1000 1001"], "ldna 2000000000", None),
     ("pairs", LARGE, "acn", 30000),
     ("pairs", LARGE, "ted", 30000),
     ("pairs", LARGE, "energy", 30000),
