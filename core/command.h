@@ -39,6 +39,8 @@ int read_commands_from_stdin();
 // -1 at the end of the stream. A longer line is read to its end and refused whole (0, after the
 // message): no piece of it may run as a line of its own.
 int read_whole_line(FILE* stream, char* buffer, int size);
+// The one message of a line refused whole for its length (more than `most' characters).
+void report_line_too_long(int most);
 int strip_line_end(char* s);
 bool match_abbrev(const char* word, const char* keyword);
 bool match_abbrev_nocase(const char* word, const char* keyword);

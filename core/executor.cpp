@@ -373,6 +373,8 @@ int execute_formatted_command(const char* fmt, ...) {
     return execute_owned_line(line);
 }
 
+void report_line_too_long(int most) { report_formatted_int("!line too long (more than %d characters): not run", most); }
+
 int read_whole_line(FILE* stream, char* buffer, int size) {
     if (!std::fgets(buffer, size, stream)) return -1;
     size_t n = std::strlen(buffer);
@@ -380,7 +382,7 @@ int read_whole_line(FILE* stream, char* buffer, int size) {
     int c = std::getc(stream);
     if (c == EOF || c == '\n') return 1;  // the line filled the buffer exactly
     while (c != EOF && c != '\n') c = std::getc(stream);
-    report_formatted_int("!line too long (more than %d characters): not run", size - 1);
+    report_line_too_long(size - 1);
     buffer[0] = '\0';
     return 0;
 }

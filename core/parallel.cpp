@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,14 +14,22 @@
 
 #include <sched.h>
 
+#include "core/interrupt_check.h"
 #include "core/module_state.h"
 
 namespace {
+
+// A job that may be stopped: what long_loop_may_go_on is asked with, and whether it said no.
+struct Stop {
+    const char* what;
+    std::atomic<bool> stopped;
+};
 
 struct Job {
     void (*body)(int, void*) = nullptr;
     void* context = nullptr;
     int blocks = 0;
+    Stop* stop = nullptr;
 };
 
 class Pool {
@@ -51,16 +60,27 @@ class Pool {
         wanted_ = count > 0 ? count : 0;
     }
 
-    void run(int blocks, void (*body)(int, void*), void* context) {
-        if (blocks <= 0) return;
-        if (inside_job_ || blocks == 1 || threads() == 1) {
+    // `what' names a job that may be stopped (see parallel_blocks_stoppable), or is null.
+    bool run(int blocks, void (*body)(int, void*), void* context, const char* what = nullptr, bool serial = false) {
+        if (blocks <= 0) return true;
+        if (inside_job_) {  // a nested job is stopped with its outer one
             for (int b = 0; b < blocks; b++) body(b, context);
-            return;
+            return true;
+        }
+        Stop stop{what, {false}};
+        struct Asking {  // this thread polls for the job, whichever way it ends
+            Stop* before;
+            explicit Asking(Stop* s) : before(current_stop_) { current_stop_ = s, caller_ = true; }
+            ~Asking() { current_stop_ = before, caller_ = false; }
+        } asking(what ? &stop : nullptr);
+        if (serial || blocks == 1 || threads() == 1) {
+            for (int b = 0; b < blocks && !job_stopped(); b++) body(b, context);
+            return !stop.stopped.load(std::memory_order_relaxed);
         }
         std::lock_guard<std::mutex> run(run_mutex_);
         int want = std::min(threads(), blocks) - 1;
         if (static_cast<int>(workers_.size()) < want) start_workers(want);
-        Job job{body, context, blocks};
+        Job job{body, context, blocks, what ? &stop : nullptr};
         std::uint64_t generation;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -72,7 +92,29 @@ class Pool {
         wake_.notify_all();
         take_blocks(generation, job);
         std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return done_blocks_ == blocks; });
+        auto done = [&] { return done_blocks_ == blocks; };
+        if (!what) {
+            finished_.wait(lock, done);
+            return true;
+        }
+        // The caller's blocks are done; it goes on asking for the ones the workers still run.
+        while (!finished_.wait_for(lock, std::chrono::milliseconds(20), done)) {
+            lock.unlock();
+            job_stopped();
+            lock.lock();
+        }
+        return !stop.stopped.load(std::memory_order_relaxed);
+    }
+
+    // Asked by the blocks of a job (see parallel_job_stopped): the poll itself runs on the
+    // caller's thread only, which serves the signals and the window.
+    static bool job_stopped() {
+        Stop* stop = current_stop_;
+        if (!stop) return false;
+        if (stop->stopped.load(std::memory_order_relaxed)) return true;
+        if (!caller_ || long_loop_may_go_on(stop->what)) return false;
+        stop->stopped.store(true, std::memory_order_relaxed);
+        return true;
     }
 
   private:
@@ -80,6 +122,8 @@ class Pool {
     // for an old job cannot take a block of a newer one.
     void take_blocks(std::uint64_t generation, const Job& job) {
         inside_job_ = true;
+        Stop* const outside = current_stop_;
+        current_stop_ = job.stop;
         int finished = 0;
         std::uint64_t t = ticket_.load(std::memory_order_relaxed);
         for (;;) {
@@ -91,6 +135,7 @@ class Pool {
             t = ticket_.load(std::memory_order_relaxed);
         }
         inside_job_ = false;
+        current_stop_ = outside;
         if (finished == 0) return;
         std::lock_guard<std::mutex> lock(mutex_);
         done_blocks_ += finished;
@@ -137,6 +182,8 @@ class Pool {
     std::vector<std::thread> workers_;
     Job job_;
     static thread_local bool inside_job_;
+    static thread_local bool caller_;
+    static thread_local Stop* current_stop_;
     std::atomic<std::uint64_t> ticket_{0};
 
   public:
@@ -150,6 +197,8 @@ class Pool {
 };
 
 thread_local bool Pool::inside_job_ = false;
+thread_local bool Pool::caller_ = false;
+thread_local Stop* Pool::current_stop_ = nullptr;
 
 Pool& pool() {
     static Pool instance;
@@ -167,6 +216,13 @@ void set_parallel_threads(int count) { pool().set_threads(count); }
 void parallel_for_blocks(int blocks, void (*body)(int block, void* context), void* context) {
     pool().run(blocks, body, context);
 }
+
+bool parallel_for_blocks_stoppable(int blocks, void (*body)(int block, void* context), void* context,
+                                   const char* what, bool serial) {
+    return pool().run(blocks, body, context, what, serial);
+}
+
+bool parallel_job_stopped() { return Pool::job_stopped(); }
 
 int parallel_piece_width() {
     const int threads = parallel_threads();

@@ -23,6 +23,21 @@ void parallel_blocks(int blocks, Body& body) {
         blocks, [](int block, void* context) { (*static_cast<Body*>(context))(block); }, &body);
 }
 
+// A job that may be stopped (by the interrupt or the closed world's budget, through
+// long_loop_may_go_on(what)): its blocks ask parallel_job_stopped() every few milliseconds of work
+// and end early once it is true. The poll runs on the caller's thread, from its own blocks and
+// while it waits for the workers'. False when the job was stopped: its results are partial.
+// `serial' runs the blocks in line on the caller's thread (a job too small to share out).
+bool parallel_for_blocks_stoppable(int blocks, void (*body)(int block, void* context), void* context,
+                                   const char* what, bool serial = false);
+bool parallel_job_stopped();
+
+template <class Body>
+bool parallel_blocks_stoppable(int blocks, Body& body, const char* what, bool serial = false) {
+    return parallel_for_blocks_stoppable(
+        blocks, [](int block, void* context) { (*static_cast<Body*>(context))(block); }, &body, what, serial);
+}
+
 // Pieces 0 .. count-1 of an output that must go out in order: make(piece, slot) makes a piece
 // into the caller's slot on the pool's threads, up to `width` at once, and take(piece, slot)
 // hands the pieces on in order, one at a time, from whichever thread finished the next one, while

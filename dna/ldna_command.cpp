@@ -11,6 +11,7 @@
 #include "core/command.h"
 #include "core/files.h"
 #include "core/geometry.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/strings.h"
@@ -136,7 +137,12 @@ int dna_search(const char* value_text, double value, int is_integer, int retry) 
     const double start = elapsed_seconds();
     dna_loop_solution_found = 0;
     int trials = 0, success = 0;
+    bool stopped = false;
     while (elapsed_seconds() < start + time_limit) {
+        if (!long_loop_may_go_on("ldna search")) {
+            stopped = true;
+            break;
+        }
         success = dna_random_trial();
         trials++;
         if (success || trials == trial_limit) break;
@@ -146,7 +152,7 @@ int dna_search(const char* value_text, double value, int is_integer, int retry) 
         knot.bead_count = 0;
         knot.component_count = 0;
         knot_changed();
-        if (retry) {
+        if (retry && !stopped) {
             char line[300];
             std::snprintf(line, sizeof line, "ldna try %s", value_text);
             if (dna_loop_hooks.schedule_command && dna_loop_hooks.schedule_command(0.2, line)) {

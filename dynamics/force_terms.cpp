@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/interrupt_check.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -225,12 +226,13 @@ double symmetrical_energy_force(const Vec3& p0, const Vec3& p1, const Vec3& q0, 
 }
 
 // Segment i acts on segment j only; every ordered pair of distinct beads.
-void do_symmetrical_energy_forces() {
+bool do_symmetrical_energy_forces() {
     motion_written();
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
     Vec3 E, F;
     for (int i = 0; i < knot.bead_count; i++) {
+        if (!long_loop_may_go_on("relaxation step")) return false;
         for (int j = 0; j < knot.bead_count; j++) {
             if (j == i) continue;
             symmetrical_energy_force(pos[i], pos[next[i]], pos[j], pos[next[j]], E, F, 0);
@@ -239,6 +241,7 @@ void do_symmetrical_energy_forces() {
             last_term_force = F;
         }
     }
+    return true;
 }
 
 // ---- Mouse drag of the dragged bead towards the drag point (kept in the spare slot).

@@ -69,13 +69,15 @@ void do_anchor_forces();
 void do_mech_forces();
 void do_alt_mech_forces();
 void do_thermal_forces();
-void electrostatic_repulsion();
-void electrostatic_repulsion_within_cutoff();
+// The all-pairs terms poll the interrupt and the budget as they go: false when they were stopped,
+// and the forces are partial.
+bool electrostatic_repulsion();
+bool electrostatic_repulsion_within_cutoff();
 void do_gravity_forces();
 void do_bend_forces();
 void do_end_forces();
 void do_tangent_force();
-void do_symmetrical_energy_forces();
+bool do_symmetrical_energy_forces();
 void do_magnet_forces();
 void do_velocity_dependant_forces();
 // After the moves.

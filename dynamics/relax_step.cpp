@@ -276,20 +276,22 @@ static void redraw_view() {
         request_current_window_redisplay();
 }
 
-static void add_force_terms() {
+// False when an all-pairs term was stopped (the interrupt, the budget): the step must not move.
+static bool add_force_terms() {
     if (params.anchor) do_anchor_forces();
     if (params.mechforce) do_mech_forces();
     if (params.amechforce) do_alt_mech_forces();
     if (params.thermalforce) do_thermal_forces();
-    if (params.elecforce) electrostatic_repulsion();
-    if (params.aelecforce) electrostatic_repulsion_within_cutoff();
+    if (params.elecforce && !electrostatic_repulsion()) return false;
+    if (params.aelecforce && !electrostatic_repulsion_within_cutoff()) return false;
     if (params.gravity) do_gravity_forces();
     if (params.bendforce) do_bend_forces();
     if (params.extforce && relax_services.plugin_forces) relax_services.plugin_forces();
     if (params.endforce) do_end_forces();
     if (params.tanforce) do_tangent_force();
-    if (params.symmforce) do_symmetrical_energy_forces();
+    if (params.symmforce && !do_symmetrical_energy_forces()) return false;
     if (rotors_active) apply_rotor_forces();
+    return true;
 }
 
 void relax_knot_one_step() {
@@ -310,7 +312,11 @@ void relax_knot_one_step() {
     const int n = knot.bead_count;
     motion_written();  // every step, whatever writes its forces and velocities
     for (int b = 0; b < n; b++) knot.bead_forces[b] = Vec3{0, 0, 0};
-    add_force_terms();
+    if (!add_force_terms()) {  // stopped before any bead moved: the knot stays as it was
+        for (int b = 0; b < n; b++) knot.bead_forces[b] = Vec3{0, 0, 0};
+        relaxation_running = 0;
+        return;
+    }
     move_cluster_beads();
     if (params.drag)
         do_magnet_forces();

@@ -357,6 +357,8 @@ static void block_forces(const Job& job, int k) {
     const std::vector<TileBox>& col_tiles = diagonal ? row_boxes : col_boxes;
     far.resize(static_cast<size_t>(col_end - col_first));
     for (int row = row_first; row < row_end; row++) {
+        // A row of a large knot's block is a few milliseconds of pairs; a block may be minutes.
+        if (parallel_job_stopped()) return;
         const int j_begin = diagonal ? row : col_first;
         for (int J = j_begin; J < col_end; J++)
             far[J - j_begin] = apart_beyond_floor(row_boxes[row - row_first], col_tiles[J - col_first]);
@@ -387,53 +389,52 @@ static void add_band_sums(const Layout& l, int r) {
     for (int q = r; q < l.bands; q++) add(scratch.sums.data() + scratch.blocks[index(r, q)].sums);
 }
 
-template <class Body>
-static void run_blocks(int blocks, bool threaded, Body& body) {
-    if (threaded)
-        parallel_blocks(blocks, body);
-    else
-        for (int b = 0; b < blocks; b++) body(b);
-}
-
+// A stopped pass adds nothing to the forces.
 template <int Form, int K, bool Cutoff>
-static void repulsion_blocks(const Job& job) {
-    const bool threaded = job.l.n >= kSerialBelow;
+static bool repulsion_blocks(const Job& job) {
+    const bool serial = job.l.n < kSerialBelow;
     auto block = [&job](int t) { block_forces<Form, K, Cutoff>(job, scratch.handout[t]); };
-    run_blocks(job.l.blocks, threaded, block);
+    if (!parallel_blocks_stoppable(job.l.blocks, block, "relaxation step", serial)) return false;
     auto sum = [&job](int r) { add_band_sums(job.l, r); };
-    run_blocks(job.l.bands, threaded, sum);
+    if (serial)
+        for (int r = 0; r < job.l.bands; r++) sum(r);
+    else
+        parallel_blocks(job.l.bands, sum);
+    return true;
 }
 
 template <bool Cutoff>
-static void repulsion(double cut2) {
+static bool repulsion(double cut2) {
     const int n = knot.bead_count;
-    if (n < 2) return;
+    if (n < 2) return true;
     motion_written();
     const Layout l = layout_for(n);
     cut_blocks(l);
     const Job job{l, kelec, cut2};
     int whole = 0;
+    bool whole_pass = true;
     switch (epow_form(&whole)) {
         case kEpowWhole:
             switch (whole) {
-                case 1: repulsion_blocks<kEpowWhole, 1, Cutoff>(job); break;
-                case 2: repulsion_blocks<kEpowWhole, 2, Cutoff>(job); break;
-                case 3: repulsion_blocks<kEpowWhole, 3, Cutoff>(job); break;
-                case 4: repulsion_blocks<kEpowWhole, 4, Cutoff>(job); break;
-                default: repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
+                case 1: whole_pass = repulsion_blocks<kEpowWhole, 1, Cutoff>(job); break;
+                case 2: whole_pass = repulsion_blocks<kEpowWhole, 2, Cutoff>(job); break;
+                case 3: whole_pass = repulsion_blocks<kEpowWhole, 3, Cutoff>(job); break;
+                case 4: whole_pass = repulsion_blocks<kEpowWhole, 4, Cutoff>(job); break;
+                default: whole_pass = repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
             }
             break;
         case kEpowHalf:
             switch (whole) {
-                case 0: repulsion_blocks<kEpowHalf, 0, Cutoff>(job); break;
-                case 1: repulsion_blocks<kEpowHalf, 1, Cutoff>(job); break;
-                case 2: repulsion_blocks<kEpowHalf, 2, Cutoff>(job); break;
-                case 3: repulsion_blocks<kEpowHalf, 3, Cutoff>(job); break;
-                default: repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
+                case 0: whole_pass = repulsion_blocks<kEpowHalf, 0, Cutoff>(job); break;
+                case 1: whole_pass = repulsion_blocks<kEpowHalf, 1, Cutoff>(job); break;
+                case 2: whole_pass = repulsion_blocks<kEpowHalf, 2, Cutoff>(job); break;
+                case 3: whole_pass = repulsion_blocks<kEpowHalf, 3, Cutoff>(job); break;
+                default: whole_pass = repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
             }
             break;
-        default: repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
+        default: whole_pass = repulsion_blocks<kEpowGeneral, 0, Cutoff>(job); break;
     }
+    if (!whole_pass) return false;
     // The last pair of the plain loop, for the verbose-7 trace.
     for (int i = n - 2; i >= 0; i--) {
         int j = n - 1;
@@ -443,8 +444,9 @@ static void repulsion(double cut2) {
             break;
         }
     }
+    return true;
 }
 
-void electrostatic_repulsion() { repulsion<false>(0.0); }
+bool electrostatic_repulsion() { return repulsion<false>(0.0); }
 
-void electrostatic_repulsion_within_cutoff() { repulsion<true>(params.aelmag * params.aelmag); }
+bool electrostatic_repulsion_within_cutoff() { return repulsion<true>(params.aelmag * params.aelmag); }

@@ -244,8 +244,7 @@ int zoo_command(char argv[][260], int* ints, double*, unsigned char* types, int 
     } else if (!std::strcmp(option, "test")) {
         zoo_test();
     } else if (!std::strcmp(option, "stest")) {
-        char line[] = "<75trefoils.qxs";
-        run_command_line(line);
+        read_home_script("75trefoils.qxs");
     } else if (!std::strcmp(option, "list")) {
         zoo_list(word2, count);
     } else if (!std::strcmp(option, "load")) {

@@ -355,7 +355,9 @@ int bfacf_step(ClkEngine* engine) {
 long long bfacf_steps(ClkEngine* engine, long long n) {
     LocalRandom rng{current_seed()};
     long long made = 0;
-    for (long long i = 0; i < n && !long_loop_interrupted(); i++) made += step_once(engine, rng);
+    // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
+    for (long long i = 0; i < n && ((i & 1023) != 0 || long_loop_may_go_on("lattice moves")); i++)
+        made += step_once(engine, rng);
     resume_random_state(rng.seed);
     return made;
 }

@@ -145,10 +145,7 @@ static void step_batch(ClkStepFunction step, int n) {
     bool search = search_on();
     for (int i = 0; i < n; i++) {
         step(clk_engine);
-        if (long_loop_interrupted()) {
-            report_format("!lattice moves interrupted after %d of %d", i + 1, n);
-            break;
-        }
+        if (!long_loop_may_go_on("lattice moves")) break;
         if (!search) continue;
         int edges = clk_engine->edge_count;
         if (edges < clk_settings.minimum_length_seen) clk_settings.minimum_length_seen = edges;
@@ -385,7 +382,7 @@ static int sub_tstep(const ClkArgs& a) {
     long long made = 0;
     if (step == bfacf_step) made = bfacf_steps(clk_engine, n);
     else
-        for (int i = 0; i < n && !long_loop_interrupted(); i++) made += step(clk_engine);
+        for (int i = 0; i < n && long_loop_may_go_on("lattice moves"); i++) made += step(clk_engine);
     double dt = elapsed_seconds() - t0;
     print_format("%lld moves in %s (%.1f moves per second)\n", made, format_duration(dt).c_str(),
                  dt > 0 ? made / dt : 0.0);
@@ -443,13 +440,19 @@ static int sub_runtolength(const ClkArgs& a) {
         return 1;
     }
     long long calls = 0;
+    bool stopped = false;
     while (clk_engine->edge_count != target && calls < kRunToLengthCalls) {
         bfacf_step(clk_engine);
         calls++;
+        if ((calls & 1023) == 0 && !long_loop_may_go_on("runtolength")) {
+            stopped = true;
+            break;
+        }
     }
     rebuild_stale_edge_map();
     clk_engine_to_knot(clk_engine);
     centre_if_auto();
+    if (stopped) return 1;  // already said
     if (clk_engine->edge_count != target)
         report_format("!length %d not reached in %lld moves (now %d edges)", target, calls, clk_engine->edge_count);
     else if (verbose())

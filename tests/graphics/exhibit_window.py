@@ -27,7 +27,8 @@ def main():
         print("skipped: needs a display, xdotool and xwininfo")
         return 77
     home = tempfile.mkdtemp(prefix="qx_exhibit_")
-    # The working folder comes first on the read path: these stand in for the installed demos.
+    # The working folder comes first on the read path, yet the program's own demos come from its
+    # home: these must never run.
     write(home, "demo1.qxs", "echo demo one ran\n")
     write(home, "demo2.qxs", "echo demo two ran\n")
     write(home, "tdemo3.qxs", "echo prefix demo ran\n")
@@ -39,16 +40,19 @@ def main():
             return 1
         text = run.ask("demo Ndemos 4", until="demo lag set to 2.")
         check("Ndemos set to 4, demo lag set to 2." in text, "Ndemos: " + text)
-        text = run.ask("demo 2", until="demo two ran")
-        check("demo two ran" in text, "demo 2 reads demo2.qxs through a timed command: " + text)
+        text = run.ask("demo 2", until="torus link (2, 2)")
+        check("torus link (2, 2)" in text and "demo two ran" not in text,
+              "demo 2 reads the home's demo2.qxs through a timed command: " + text)
 
         # The demo cancels the unstarted requests below priority 103, its predecessor's among them.
         run.send('tfunc 0.6 "echo stale request"')
         run.send('tfunc 0.6 "echo kept request" 103')
         text = run.ask("demo 1", until="kept request")
+        run.write("tfunc reset 200\n")  # the demo's own turning repeats until cancelled
         run.settle()
         text = run.read()
-        check("demo one ran" in text and "kept request" in text, "demo 1 runs, the 103 request stays: " + text)
+        check("Constructing torus knot (2, 5)" in text and "demo one ran" not in text and "kept request" in text,
+              "demo 1 runs, the 103 request stays: " + text)
         check("stale request" not in text, "the demo cancelled the request of priority 51: " + text)
         text = run.ask("demo tdemo 3", until="prefix demo ran")
         check("prefix demo ran" in text, "demo PREFIX N reads PREFIXN.qxs: " + text)

@@ -109,6 +109,11 @@ def main():
         # Keys typed into the panel go to the command line.
         run.xdo("type", "--window", run.wid, "echo typed in panel")
         run.xdo("key", "--window", run.wid, "Return")
+        # A typed line longer than the line buffer is refused whole, and the next one runs.
+        run.xdo("type", "--window", run.wid, "echo " + "A" * 100 + " echo cut")
+        run.xdo("key", "--window", run.wid, "Return")
+        run.xdo("type", "--window", run.wid, "echo typed after")
+        run.xdo("key", "--window", run.wid, "Return")
         # The measuring press (middle button) prints where it was.
         run.click_units(80, 100, button="2")
         # A press on an empty place gives the window its proportions back.
@@ -121,6 +126,8 @@ def main():
         pages = re.findall(r"Current control panel is (\d+), subpanel (\d+)", out)
         check(pages[:2] == [("4096", "1"), ("4096", "1")], f"the Dyna tab shows page 4096: {pages}")
         check("\ntyped in panel\n" in out, "typed keys reach the command line")
+        check("line too long (more than 101 characters): not run" in out and "AAAAAAAAAA" not in out.replace(
+              "echo " + "A" * 96, "") and "\ntyped after\n" in out, "an over-long typed line is refused whole: " + out[-600:])
         m = re.search(r"x = ([\d.]+), y = ([\d.]+), dx = [\d.]+, dy = [\d.]+", out)
         check(m is not None and abs(float(m.group(1)) - 80) < 1 and abs(float(m.group(2)) - 100) < 1,
               "the measuring press prints its point")

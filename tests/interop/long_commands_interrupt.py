@@ -16,8 +16,16 @@ WAIT = 60.0  # the most any marker may take; without the interrupt each command 
 SMALL = ["torus 2 3 400"]
 LARGE = ["allocate 40000", "torus 2 3 400", "refine nbeads 30000"]
 HUGE = ["allocate 120000", "torus 2 3 400", "refine nbeads 100000"]
-# (group, knot set-up, command, beads afterwards)
+# One step of these takes many seconds: a stopped step must leave every bead where it was.
+STEP = ["allocate 300000", "torus 2 3 300000"]
+STEP_REFINED = ["allocate 300000", "torus 2 3 400", "refine nbeads 300000"]
+# (group, knot set-up, command, beads afterwards); the step cases also compare the knot's length
+# to the last digit before and after.
+UNMOVED = {"step"}
 CASES = [
+    ("step", STEP, "go 1", 300000),
+    ("step", STEP_REFINED, "go 1", 300000),
+    ("step", STEP_REFINED, "symmforce = 1; elecforce = 0; go 1; symmforce = 0; elecforce = 1", 300000),
     ("relax", SMALL, "go 100000000", 400),
     ("relax", SMALL, "ago 100000000", 400),
     ("relax", SMALL, "#1000000000 go 10", 400),
@@ -27,6 +35,11 @@ CASES = [
     ("relax", SMALL, "lua . while true do pcall(function() while true do end end) end", 400),
     ("relax", SMALL, "lua . while true do pcall(executeQX, 'go 1000000') end", 400),
     ("relax", ["bfacf load trefoil-24"], "bfacf step 2000000000", None),
+    ("relax", ["bfacf load trefoil-24"], "bfacf tstep 2000000000", None),
+    ("relax", ["bfacf load trefoil-24"], "bfacf astep 2000000000", None),
+    # A loop search whose acn range no loop meets (stopped before its first trial, it keeps the
+    # knot before it; after trials, the failed search leaves none).
+    ("relax", ["ldna acnI 1000 1001"], "ldna 2000000000", None),
     ("pairs", LARGE, "acn", 30000),
     ("pairs", LARGE, "ted", 30000),
     ("pairs", LARGE, "energy", 30000),
@@ -89,9 +102,11 @@ def main():
                 continue
             for line in setup:
                 run.send(line)
+            run.send("length")
             run.send("echo start-%d" % k)
             check(run.wait_for("start-%d\n" % k), "%s: the set-up ran" % command)
             before = len(run.text())
+            lengths = re.findall(r" tot (\S+)", run.text())
             run.send(command)
             # Lines read while the command runs wait in the input for its end.
             run.send("echo after-%d" % k)
@@ -115,6 +130,14 @@ def main():
             centre = re.search(r"\n(?:Quixoran> )*(\S+) (\S+) (\S+)\n", tail[tail.find("nbeads"):])
             check(centre is not None and all(math.isfinite(float(v)) for v in centre.groups()),
                   "`%s' leaves no NaN in the knot (%s)" % (command, centre.group(0).strip() if centre else "?"))
+            if group in UNMOVED:
+                run.send("length")
+                run.send("echo moved-%d" % k)
+                run.wait_for("moved-%d\n" % k)
+                after = re.findall(r" tot (\S+)", run.text()[run.text().rfind("knot-%d" % k):])
+                check(lengths and after and lengths[-1] == after[0],
+                      "`%s' stopped leaves the beads where they were (length %s, then %s)" %
+                      (command, lengths[-1:] , after[:1]))
         run.send("stop")
         try:
             run.p.wait(timeout=WAIT)

@@ -162,16 +162,21 @@ static bool may_schedule_demo(const char* prefix) {
     return true;
 }
 
-static void schedule_demo_line(const char* prefix, int number) {
-    std::string line = format_to_string("read \"%s%d.qxs\"", prefix, number);
+static void schedule_line(const std::string& line) {
     tfunction_command(" ", 0.02, line.c_str(), 0, kDemoPriority, "", 0, 0, 3, ARG_INT);
 }
 
+// PREFIX N: the script the user named, read where the user says.
+static void schedule_demo_line(const char* prefix, int number) {
+    schedule_line(format_to_string("read \"%s%d.qxs\"", prefix, number));
+}
+
+// The program's own demos come from its home by their full paths, never from the working folder.
 static void start_demo(int number) {
     if (number < 0 || number >= demo_count) return;
     if (!may_schedule_demo("demo")) return;
     reset_tfuncs(kDemoCancelLimit, true);
-    schedule_demo_line("demo", number);
+    schedule_line(home_script_line(format_to_string("demo%d.qxs", number).c_str()));
 }
 
 // The close-down leaves the view window alone on the screen, once per run.

@@ -43,6 +43,10 @@ unsigned char end_key_used = 0;
 constexpr int kLastInsertColumn = 98;
 constexpr int kMaxLineLength = kCommandLineSize - 1;
 
+// A key dropped at the end of a full line: that line is refused at Return, as every source's
+// over-long line is, instead of running its front as if it were whole.
+static bool line_overflowed = false;
+
 static bool key_bindings_made = false;
 static std::string key_bindings[128];
 
@@ -58,6 +62,7 @@ static void set_line(const char* text) {
     std::memset(command_line, 0, sizeof command_line);
     std::snprintf(command_line, sizeof command_line, "%s", text);
     command_line_length = command_line_cursor = static_cast<int>(std::strlen(command_line));
+    line_overflowed = false;
 }
 
 // The zoo browser's mode ends with the first key for the command line.
@@ -88,6 +93,13 @@ static void history_forward() {
 static void run_command_line_typed() {
     frames_since_input = 0;
     command_line[command_line_length] = '\0';
+    if (line_overflowed) {
+        if (console_open) print_text("\n");
+        report_line_too_long(kMaxLineLength);
+        set_line("");
+        show_line();
+        return;
+    }
     std::string line = command_line;
     // The typed line stays in the console: refresh_InputLine has put it on the current console
     // line, so a new line ends it there; without the console it is echoed where output goes.
@@ -155,7 +167,11 @@ void command_line_key(unsigned char key, int, int) {
         case 202: history_forward(); break;
         case 203: command_line_cursor -= command_line_cursor > 0; break;
         default:
-            if (key == 0 || command_line_cursor > kLastInsertColumn || command_line_length >= kMaxLineLength) return;
+            if (key == 0) return;
+            if (command_line_cursor > kLastInsertColumn || command_line_length >= kMaxLineLength) {
+                line_overflowed = true;
+                return;
+            }
             std::memmove(command_line + command_line_cursor + 1, command_line + command_line_cursor,
                          static_cast<size_t>(command_line_length - command_line_cursor + 1));
             command_line[command_line_cursor++] = static_cast<char>(key);

@@ -198,7 +198,7 @@ void enter_panel_page(int page, int sub) {
             if (sub != 1 || demoa_run) break;
             demoa_run = true;
             if (panel_services.graph_mode_on && panel_services.graph_mode_on())
-                execute_command_line("<basic-graph-demos");
+                read_home_script("basic-graph-demos.qxs");
             else
                 read_home_script("DemoA.qxs");
             break;

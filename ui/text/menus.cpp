@@ -182,8 +182,13 @@ void create_local_file(int v) {
     }
     std::string tmpl = file;
     tmpl.replace(tmpl.find('.'), 1, "-template.");
-    FILE* in = nullptr;
-    if (!open_file_on_search_path(tmpl.c_str(), "r", &in)) return;
+    // The template is the program's own, from its home.
+    const std::string own = home_script_path(tmpl.c_str());
+    FILE* in = own.empty() ? nullptr : std::fopen(own.c_str(), "r");
+    if (!in) {
+        report_formatted_string("!can't open file `%s'", tmpl.c_str());
+        return;
+    }
     // The user's own file is never replaced: an existing name (or a link planted there) is refused.
     struct stat st;
     if (lstat(file.c_str(), &st) == 0) {
