@@ -2,6 +2,7 @@
 // when auto complete is on; moves of corners recompute the geometry and make the grid a mesh.
 #include "celtic/celtic_edit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -162,8 +163,13 @@ void select_by_line(char letter, int on, double x, double y, double dx, double d
 void make_border_grid(int a, int b, int c, int n, double inner_radius) {
     int cols = n == 0 ? 12 : a;
     int rows = n == 0 ? 12 : (n == 1 ? a : b);
+    if (n >= 3 && c < 0) {
+        report_message("!the border's width can not be negative");
+        return;
+    }
     if (!create_grid(cols, rows, kTagRect, 4, n >= 4 ? inner_radius : 4.0, 0.0)) return;
-    int w = n >= 3 ? c : 2;
+    // A border wider than the grid is the whole grid.
+    int w = n >= 3 ? std::min(c, std::max(rows, cols)) : 2;
     int row = 0, col = 0;
     for (CelticCell* cell = celtic_cells; cell; cell = cell->next) {
         bool frame = row < w || col < w || row >= rows - w || col >= cols - w;
