@@ -27,6 +27,7 @@ CASES = [
     ("relax", SMALL, "lua . while true do pcall(function() while true do end end) end", 400),
     ("relax", SMALL, "lua . while true do pcall(executeQX, 'go 1000000') end", 400),
     ("relax", ["bfacf load trefoil-24"], "bfacf step 2000000000", None),
+    ("relax", SMALL, "mangle 10000000", 400),
     ("relax", SMALL, "random test 100000000", 400),
     ("relax", ["torus 2 3"], "profile draw 100000", None),
     ("pairs", LARGE, "acn", 30000),
