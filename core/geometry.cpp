@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/command.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/runtime.h"
 
@@ -102,6 +103,8 @@ void test_random_directions(int n, int given) {
     int count = given < 1 ? 1000 : n;
     int tally[20] = {0};
     for (int k = 0; k < count; k++) {
+        // A stop ends the draws; the tally of those made is still printed, its sum says how many.
+        if ((k & 4095) == 0 && !long_loop_may_go_on("random test")) break;
         Vec3 v;
         random_unit_vector(&v);
         int best = 0;

@@ -45,12 +45,13 @@ static void minimise_by_mangling(int iterations, double degrees) {
     const double angle = degrees * M_PI / 180.0;
     double energy = md_energy();
     save_bead_positions();
-    for (int i = 0; i < iterations; i++) {
+    for (int i = 0; i < iterations && long_loop_may_go_on("mangle"); i++) {
         if ((i + 1) % 5000 == 0) print_text("*");
         mangle_knot_once(angle);
         double trial = md_energy();
         if (trial < energy) energy = trial;
         else restore_saved_positions();
+        if (std::isnan(trial)) break;  // the energy was stopped, after its message
         save_bead_positions();
     }
 }
@@ -116,7 +117,7 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
     const int safe = argc < 5 ? 0 : ints[4];
     const bool limited = inside_limit.on || outside_limit.on;
     int kept = 0;
-    for (int i = 0; i < iterations && !long_loop_interrupted(); i++) {
+    for (int i = 0; i < iterations && long_loop_may_go_on("mangle"); i++) {
         if (limited || safe) save_bead_positions();
         mangle_knot_once(angle);
         if (safe) {

@@ -47,7 +47,17 @@ static int user_interrupt() { return relax_services.user_interrupt ? relax_servi
 static inline bool redraw_due() { return params.dstep < 1 || params.iteration % params.dstep == 0; }
 
 // The end of an idle-driven run: back to the view mode, and the panel shows the stopped state.
+// An idle-driven run keeps the stop count it started with, so that a stop served by the window
+// loop between its steps ends it with the same message as a batch.
+static bool idle_run_started = false;
+static unsigned idle_run_mark = 0;
+static void start_idle_run() {
+    idle_run_started = true;
+    idle_run_mark = interrupt_count();
+}
 static void finish_idle_run() {
+    if (idle_run_started && interrupt_count() != idle_run_mark) report_message("!relaxation interrupted");
+    idle_run_started = false;
     request_interaction_mode(0);
     relaxation_running = 0;
     if (params.dstep >= 22) draw_view_window_now();
@@ -124,6 +134,7 @@ void do_n_relaxation_steps_limit_fps(int n) {
     }
     relaxation_running = 1;
     steps_remaining = n < 1 ? 1 : n;
+    start_idle_run();
     request_interaction_mode(13);
 }
 
@@ -179,6 +190,7 @@ void relax_knot_N(int n) {
     }
     steps_remaining = n;
     save_undo_state();
+    start_idle_run();
     request_interaction_mode(1);
 }
 

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/files.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/view_requests.h"
 #include "dynamics/forces.h"
@@ -177,7 +178,13 @@ static int profile_command(char argv[][kWordSize], int* ints, double*, unsigned 
     }
     if (argc >= 1 && match_abbrev(argv[1], "draw")) {
         make_view_window_current();
-        for (int t = 0; t < trials; t++) draw_view_window();
+        for (int t = 0; t < trials; t++) {
+            if (!long_loop_may_go_on("profile")) {
+                trials = t;
+                break;
+            }
+            draw_view_window();
+        }
     }
     store_session_time(&end);
     const double elapsed = end - start;

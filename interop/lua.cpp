@@ -177,6 +177,21 @@ bool init_lua_machine(LuaMachine* machine, const char* name) {
         std::string path = resource_dir + "/Lua/?.lua";
         lua_pushstring(L, path.c_str());
         lua_setfield(L, -2, "path");
+        // C modules only from absolute folders: "./?.so" would load a library from whatever
+        // folder the program was started in.
+        lua_getfield(L, -1, "cpath");
+        std::string cpath = lua_isstring(L, -1) ? lua_tostring(L, -1) : "", kept;
+        lua_pop(L, 1);
+        size_t start = 0;
+        while (start <= cpath.size()) {
+            size_t end = cpath.find(';', start);
+            if (end == std::string::npos) end = cpath.size();
+            const std::string entry = cpath.substr(start, end - start);
+            if (!entry.empty() && entry[0] == '/') kept += (kept.empty() ? "" : ";") + entry;
+            start = end + 1;
+        }
+        lua_pushstring(L, kept.c_str());
+        lua_setfield(L, -2, "cpath");
     }
     lua_pop(L, 1);
     lua_pushstring(L, home_dir.c_str());

@@ -6,7 +6,7 @@ keeps its beads and the next line runs.
 
 usage: interrupt_window.py QUIXORAN_BINARY      (exits 77, skipped, without a display or xdotool)
 """
-import os, re, shutil, subprocess, sys, tempfile
+import os, re, shutil, signal, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_driver import Program, wait_for  # noqa: E402
@@ -58,6 +58,24 @@ def main():
         text = run.ask("par nbeads")
         m = re.search(r"nbeads = (\d+)", text)
         check(m is not None and int(m.group(1)) == beads, "`%s' leaves the knot's beads: %s" % (command, text.strip()))
+    # With windows `go' runs its steps from the window loop and the lines after it run at once; a
+    # SIGUSR2 during the run ends it with the batch's message, and the run stops.
+    if view is not None:
+        run.send("torus 2 3 400")
+        start = len(run.read())
+        run.send("go 100000000")
+
+        def signalled():
+            if "relaxation interrupted" in run.read()[start:]:
+                return True
+            run.p.send_signal(signal.SIGUSR2)
+            return False
+
+        check(bool(wait_for(signalled, every=0.2)), "SIGUSR2 ends a window's `go' with its message")
+        first = run.ask("par iteration")
+        second = run.ask("par iteration")
+        check(first.strip() and first == second, "the interrupted `go' steps no more: %s / %s" %
+              (first.strip(), second.strip()))
     out = run.finish()
     shutil.rmtree(home, ignore_errors=True)
     if failures:

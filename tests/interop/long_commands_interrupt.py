@@ -40,6 +40,9 @@ CASES = [
     # A loop search whose acn range no loop meets (stopped before its first trial, it keeps the
     # knot before it; after trials, the failed search leaves none).
     ("relax", ["ldna acnI 1000 1001"], "ldna 2000000000", None),
+    ("relax", SMALL, "mangle 10000000", 400),
+    ("relax", SMALL, "random test 100000000", 400),
+    ("relax", ["torus 2 3"], "profile draw 100000", None),
     ("pairs", LARGE, "acn", 30000),
     ("pairs", LARGE, "ted", 30000),
     ("pairs", LARGE, "energy", 30000),
