@@ -12,7 +12,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_driver import Program, wait_for  # noqa: E402
 
 CASES = [
-    (["torus 2 3 400"], "ago 100000000", "relaxation interrupted", 400),
+    # the stop may come between steps or inside one
+    (["torus 2 3 400"], "ago 100000000", r"relaxation (step )?interrupted", 400),
     (["allocate 40000", "torus 2 3 400", "refine nbeads 30000"], "acn", "measure interrupted", 30000),
 ]
 
@@ -54,28 +55,37 @@ def main():
         if not ended:
             break
         part = run.read()[start:]
-        check("Ctrl-C in a window" in part and message in part, "`%s' ends with its message" % command)
+        check("Ctrl-C in a window" in part and re.search(message, part), "`%s' ends with its message" % command)
         text = run.ask("par nbeads")
         m = re.search(r"nbeads = (\d+)", text)
         check(m is not None and int(m.group(1)) == beads, "`%s' leaves the knot's beads: %s" % (command, text.strip()))
     # With windows `go' runs its steps from the window loop and the lines after it run at once; a
-    # SIGUSR2 during the run ends it with the batch's message, and the run stops.
-    if view is not None:
+    # SIGUSR2 or Ctrl-C in the view during the run ends it with the batch's message, and the run
+    # stops.
+    def signal_it():
+        run.p.send_signal(signal.SIGUSR2)
+
+    def press_it():
+        subprocess.run(["xdotool", "key", "--window", view, "ctrl+c"], check=False, capture_output=True)
+
+    for how, stop in (("SIGUSR2", signal_it), ("Ctrl-C in the view", press_it)):
+        if view is None:
+            break
         run.send("torus 2 3 400")
         start = len(run.read())
         run.send("go 100000000")
 
-        def signalled():
-            if "relaxation interrupted" in run.read()[start:]:
+        def stopped():
+            if re.search(r"relaxation (step )?interrupted", run.read()[start:]):
                 return True
-            run.p.send_signal(signal.SIGUSR2)
+            stop()
             return False
 
-        check(bool(wait_for(signalled, every=0.2)), "SIGUSR2 ends a window's `go' with its message")
+        check(bool(wait_for(stopped, every=0.2)), "%s ends a window's `go' with its message" % how)
         first = run.ask("par iteration")
         second = run.ask("par iteration")
-        check(first.strip() and first == second, "the interrupted `go' steps no more: %s / %s" %
-              (first.strip(), second.strip()))
+        check(first.strip() and first == second, "the interrupted `go' steps no more (%s): %s / %s" %
+              (how, first.strip(), second.strip()))
     out = run.finish()
     shutil.rmtree(home, ignore_errors=True)
     if failures:

@@ -153,6 +153,13 @@ static bool control_c_pressed() {
     return c && XCheckIfEvent(display, &event, is_control_c, reinterpret_cast<XPointer>(&c));
 }
 
+bool interrupt_idle_runs_by_key() {
+    if (!relaxation_running && !animation_running) return false;
+    print_text("\n\n*** Ctrl-C in a window: interrupting mildly...\n\n");
+    interrupt_run_loops();
+    return true;
+}
+
 // 1 when this poll served a stop: the loop that asks ends. A stop served elsewhere (between
 // commands) is not kept for a later loop, which would otherwise end at its first poll.
 int check_user_interrupt() {

@@ -22,6 +22,7 @@
 #include "render/overlays/scene_extras.h"
 #include "ui/windows/console.h"
 #include "ui/events/function_keys.h"
+#include "ui/events/interrupt_file.h"
 #include "ui/windows/interop_hooks.h"
 #include "ui/modes/modes.h"
 #include "ui/panel/panel.h"
@@ -134,6 +135,9 @@ void command_line_key(unsigned char key, int, int) {
     switch (key) {
         case 1: command_line_cursor = 0; break;
         case 3:
+            if (interrupt_idle_runs_by_key()) return;  // a run going: Ctrl-C stops it, as in the view
+            copy_to_pasteboard(0);
+            return;
         case 24: copy_to_pasteboard(0); return;
         case 4:
             if (command_line_cursor < command_line_length) {
@@ -229,6 +233,7 @@ void special_key_handler(int key, int x, int y) {
 // ---- The view window's keys ----
 
 void view_window_keyboard_down_function(unsigned char key, int x, int y) {
+    if (key == 3 && interrupt_idle_runs_by_key()) return;
     if (key == 27) command_line_key(key, x, y);
     else viewport_keyboard_function(key, 1, x, y);
 }
