@@ -504,6 +504,8 @@ void jvx_cylinders(FILE* f) {
     set_draw_method("jvx-generators");
     ps_file = f;
     for_each_segment([&](int i, int comp) {
+        // Past the output cap the stream has failed: the rest would be formatted for nothing.
+        if (std::ferror(f)) return;
         int j = knot.next_bead[i];
         const Vec3* p = knot.bead_positions;
         double len = std::sqrt(distance_squared(&p[i], &p[j]));
