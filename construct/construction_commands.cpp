@@ -113,6 +113,11 @@ int unknot_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned 
         meta_clear();
         return 1;
     }
+    if (argc >= 2 && doubles[1] < 0) {
+        report_message("!radius must be positive");
+        meta_clear();
+        return 1;
+    }
     unknot_worker(ints[0], argv[3], ints[3], ints[4], argv[6], argc, doubles + 1);
     meta_clear();
     return 1;
