@@ -1,6 +1,7 @@
 // The construction command table: its 25 words in their registration order, each reaching its
 // worker with the fixed word positions the worker expects (word k's integer, real and type are
 // entry k - 1 of the value arrays), and the pot command's dispatch to the pot joining.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/meta.h"
+#include "core/output.h"
 #include "model/component_surgery.h"
 #include "model/knot_arrays.h"
 #include "model/knot.h"
@@ -58,6 +60,12 @@ int trform_factor_word(const char* w) {
 int trform_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     const int k = trform_factor_word(argument_word(argv, 1, argc));
     if (k > 0 && argc >= k && !usable_factor(argv[k], types[k - 1], doubles[k - 1])) return 1;
+    // The face of icosahedron is an index: a word that is no finite number would read as face 0.
+    if (k == 3 && argc >= 2 &&
+        (!(types[1] == ARG_INT || types[1] == ARG_REAL) || !std::isfinite(doubles[1]))) {
+        report_formatted_string("!bad value `%s' for parameter", argv[2]);
+        return 1;
+    }
     trform_command(argument_word(argv, 1, argc), ints[1], doubles, types, argc, doubles[1], doubles[2], doubles[3]);
     return 1;
 }
@@ -102,6 +110,11 @@ int lissa_handler(char[][kWordSize], int* ints, double* doubles, unsigned char*,
 // The meta data is cleared whatever the worker did, also after a refusal.
 int unknot_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     if (argc >= 2 && !usable_factor(argv[2], types[1], doubles[1])) {  // the radius
+        meta_clear();
+        return 1;
+    }
+    if (argc >= 2 && doubles[1] < 0) {
+        report_message("!radius must be positive");
         meta_clear();
         return 1;
     }

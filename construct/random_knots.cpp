@@ -108,6 +108,12 @@ void random_chain(int n, const double* reals, int k) {
     case 2: step = reals[2]; break;
     default: report_message(kInappropriate); return;
     }
+    // The tube drawn over a segment grows with its length: a length of millions fills the disk
+    // with one saved tube, and zero leaves every bead on the first.
+    if (!(std::fabs(step) > 0 && std::fabs(step) <= 1000)) {
+        report_message("!random chain needs a non-zero segment length of at most 1000");
+        return;
+    }
     if (n == 0) n = params.N_torus;
     if (n <= 2) {
         report_message("!too few beads");

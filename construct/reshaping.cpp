@@ -38,7 +38,11 @@ void resample_knot(const char* word, long long target) {
         return;
     }
     if (target < 2 || target > knot.bead_capacity) {
-        report_format("!bad value (%lld) for new number of beads", target);
+        // A change is shown as typed: the total it leads to is not what the user wrote.
+        if (word && (word[0] == '-' || word[0] == '+'))
+            report_formatted_string("!bad value (%s) for new number of beads", word);
+        else
+            report_format("!bad value (%lld) for new number of beads", target);
         return;
     }
     const int n = static_cast<int>(target);

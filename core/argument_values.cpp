@@ -214,17 +214,24 @@ static unsigned char evaluate_word(const char* word, char* slot, int* ival, doub
             fraction = true;
         } else if (c == '.') {
             if (++dots > 1) { number = false; break; }
-        } else if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e')) {
+        } else if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E')) {
             number = false;
             break;
         }
+    }
+    // An uppercase exponent reads like a lowercase one, but a word that does not start as a
+    // number (E, E5) stays a word.
+    if (number && std::strchr(word, 'E')) {
+        char* end = nullptr;
+        std::strtod(word, &end);
+        if (end == word) number = false;
     }
     if (number && !fraction) {
         if (dots == 0) {
             // A whole decimal number with an exponent is that number (1e3 is 1000, 1e-3 a real);
             // every other word of these characters keeps the %d reading.
             char* end = nullptr;
-            double v = std::strchr(word, 'e') ? std::strtod(word, &end) : 0.0;
+            double v = std::strpbrk(word, "eE") ? std::strtod(word, &end) : 0.0;
             if (end && *end == '\0' && end != word) {
                 if (!std::isfinite(v)) {
                     report_formatted_string("!number out of range: %s", word);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/argument_bounds.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -89,6 +90,8 @@ struct OutputStream {
     bool discard = false;  // the writer gave up: remove the temporary
     bool replacing = false;  // an old file with contents was there when the stream was opened
     off_t unsubmitted = 0;   // bytes written since write-back was last started
+    double written = 0;      // bytes written so far; past the output cap the stream fails
+    bool too_large = false;
     int slot = -1;
     std::string target, temp;
     std::unique_ptr<char[]> buffer;
@@ -107,6 +110,17 @@ static OutputStream* find_output(FILE* stream) {
 
 // Writes the pieces in order, after partial writes too; false (the stream failed) on an error.
 static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
+    if (o->failed) return false;
+    // A writer that streams its records sizes nothing first: the cap is kept here, so that one
+    // line cannot fill the disk.
+    double asked = o->written;
+    for (int i = 0; i < count; i++) asked += static_cast<double>(pieces[i].iov_len);
+    if (asked > kOutputCapBytes) {
+        o->failed = o->too_large = true;
+        o->written = asked;
+        return false;
+    }
+    o->written = asked;
     size_t done = 0;
     while (count > 0) {
         ssize_t n = writev(o->fd, pieces, std::min(count, IOV_MAX));
@@ -192,7 +206,8 @@ static int output_close(void* cookie) {
         if (ok) ok = std::rename(o->temp.c_str(), o->target.c_str()) == 0;
         if (!ok) {
             unlink(o->temp.c_str());
-            if (!closing_at_exit) report_formatted_string("!error writing `%s'", o->target.c_str());
+            if (!closing_at_exit && o->too_large) output_size_allowed(o->written, kOutputCapBytes, o->target.c_str());
+            else if (!closing_at_exit) report_formatted_string("!error writing `%s'", o->target.c_str());
         }
     }
     free_slot(o->slot);

@@ -513,6 +513,11 @@ int ldna_command(char argv[][kWordSize], int* ints, double* doubles, unsigned ch
     } else if (!std::strcmp(key, "minmaxB") || !std::strcmp(key, "acnB") || !std::strcmp(key, "acnD")) {
         set_acn_range(&p.acnd_min, &p.acnd_max, argc, doubles, word, "acnD");
     } else if (!std::strcmp(key, "length")) {
+        auto finite = [&](int i) { return (types[i] == ARG_INT || types[i] == ARG_REAL) && std::isfinite(doubles[i]); };
+        if (values >= 1 && !(finite(1) && (values < 2 || finite(2)))) {
+            report_message("!the lengths of arcs must be finite numbers");
+            return 1;
+        }
         if (values >= 1) {
             p.length0 = doubles[1];
             p.length1 = values >= 2 ? doubles[2] : 2 * doubles[1];

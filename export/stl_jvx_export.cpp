@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
@@ -17,6 +18,7 @@
 #include "core/parameters.h"
 #include "core/reset.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/export_services.h"
 #include "export/mesh_settings.h"
@@ -499,11 +501,16 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
     std::fputs("    </geometry>\n", f);
 }
 
-void jvx_cylinders(FILE* f) {
+// Writes the cylinders to f, or, when counting, writes nothing and returns at least the bytes
+// they would take: a long knot of long edges makes gigabytes of rings.
+double jvx_cylinders(FILE* f, bool counting) {
+    double bytes = 0;
     unsigned mode = static_cast<unsigned>(knot_drawing_mode);
     set_draw_method("jvx-generators");
     ps_file = f;
     for_each_segment([&](int i, int comp) {
+        // Past the output cap the stream has failed: the rest would be formatted for nothing.
+        if (std::ferror(f)) return;
         int j = knot.next_bead[i];
         const Vec3* p = knot.bead_positions;
         double len = std::sqrt(distance_squared(&p[i], &p[j]));
@@ -519,6 +526,15 @@ void jvx_cylinders(FILE* f) {
         int g_count = static_cast<int>(generators.size() / 2);
         if (g_count == 0) return;
         long P = static_cast<long>(g_count) * (steps + 1);
+        if (counting) {
+            // Lines of about the size of the cylinder's first point and middle face.
+            const Vec3& A = generators[0];
+            long m = P / 2;
+            bytes += static_cast<double>(P) * std::snprintf(nullptr, 0, "          <p>%.3f %.3f %.3f</p>\n", A.x, A.y, A.z) +
+                     static_cast<double>(g_count * steps) *
+                         std::snprintf(nullptr, 0, "          <f>%ld %ld %ld %ld</f>\n", m, m, m, m);
+            return;
+        }
         std::fprintf(f, "    <geometry name=\"Cylinder #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", i);
         std::fprintf(f, "        <points num=\"%ld\">\n", P);
         for (int g = 0; g < g_count; g++) {
@@ -543,6 +559,7 @@ void jvx_cylinders(FILE* f) {
         write_jvx_colour_block(f, r.red, r.green, r.blue, mn, mx);
         std::fputs("    </geometry>\n", f);
     });
+    return bytes;
 }
 
 void jvx_beads(FILE* f, const Vec3& hi, const Vec3& lo) {
@@ -603,13 +620,24 @@ int jvxout_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
         first_tube_component = 0;
         last_tube_component = 1000000000;
     }
-    if (mode & (2 | 4)) jvx_cylinders(f);
-    if (mode & 16) jvx_beads(f, hi, lo);
+    bool fits = true;
+    if (mode & (2 | 4)) {
+        const double bytes = jvx_cylinders(f, true);
+        params.silent = saved_silent;  // the refusal is the user's to see
+        fits = output_size_allowed(bytes, kOutputCapBytes, name);
+        params.silent = 1;
+    }
+    if (fits && (mode & (2 | 4))) jvx_cylinders(f, false);
+    if (fits && (mode & 16)) jvx_beads(f, hi, lo);
     ps_file = nullptr;
     params.silent = saved_silent;
     stash_draw_method(1);
     wavefront_lines = saved_lines;
     wavefront_lines.polygons = 0;
+    if (!fits) {
+        discard_output(f);
+        return 1;
+    }
     std::fputs("  </geometries>\n</jvx-model>\n", f);
     if (std::fclose(f) != 0) return 1;
     print_formatted_string("Data written to file `%s'.\n", name);

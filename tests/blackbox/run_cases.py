@@ -9,6 +9,8 @@ A case:
     @file NAME           copy tests/fixtures/NAME into the case's working folder first
     @pairs NAME N ...    write the integers to NAME in the case's folder, each as a little-endian
                          32-bit signed integer (a fraction-pair file: numerator, denominator, ...)
+    @fsize BYTES         the largest file the run may write (RLIMIT_FSIZE): a writer past its cap
+                         is killed instead of filling the disk
     @env NAME=VALUE      extra environment variable (QX_TEST_CLOCK=1: the program's test clock, on which
                          a nap moves the clock on at once, for a case that needs time to pass)
     @sync                feed the input one line at a time, each once the program is done with the line
@@ -73,6 +75,8 @@ def parse(path):
                 elif key == "count":
                     fname, _, text = val.partition(" ")
                     cur["counts"].append((fname, text))
+                elif key == "fsize":
+                    cur["fsize"] = int(val)
                 elif key == "env":
                     k, _, v = val.partition("=")
                     cur["env"][k] = v
@@ -223,8 +227,15 @@ def run(binary, case, fixtures):
                 p = run_paced([binary] + mode + case["args"], case["input"], None if case["sync"] else case["pace"],
                               work, env)
             else:
+                fsize = case.get("fsize")
+
+                def limits():
+                    import resource
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+
                 p = subprocess.run([binary] + mode + case["args"], input=data.encode("utf-8", "surrogateescape"),
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, env=env, timeout=60)
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=work, env=env, timeout=60,
+                                   preexec_fn=limits if fsize else None)
         except subprocess.TimeoutExpired:
             return False, "timed out after 60 s"
         out = normalise(p.stdout.decode("utf-8", "surrogateescape"), case["raw"])

@@ -69,7 +69,9 @@ const ValueCase kValueCases[] = {
     {"1.0e-400", ARG_REAL, 0, 0, ""}, // an underflow is a plain zero, not an error
     {"1.2.3", ARG_TEXT, 0, 0, ""},
     {"E", ARG_TEXT, 0, 0, ""},
-    {"1E5", ARG_TEXT, 0, 0, ""},
+    {"1E5", ARG_INT, 100000, 100000, ""}, // an uppercase exponent reads like a lowercase one
+    {"2.5E-1", ARG_REAL, 0, 0.25, ""},
+    {"E5", ARG_TEXT, 0, 0, ""},
     {"2/4", ARG_REAL, 1, 0.5, ""},
     {"-3/4", ARG_REAL, -1, -0.75, ""},
     {"7/2", ARG_REAL, 4, 3.5, ""},
