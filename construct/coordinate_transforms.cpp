@@ -1,8 +1,11 @@
-// Owns the trform transforms. They move beads in place; only stellation stores an undo snapshot,
-// and none runs knot_changed (the bead count and links stay as they were).
+// Owns the trform transforms. They move beads in place and run no knot_changed (the bead count and
+// links stay as they were); the positions from before are kept as the undo snapshot when a
+// transform moved a bead (stellation, which rebuilds the knot, stores its own).
 #include "construct/coordinate_transforms.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "construct/complex_maps.h"
 #include "core/command.h"
@@ -158,8 +161,7 @@ static void stellate() {
     raise_redraw_flags();
 }
 
-void trform_command(const char* word1, int int2, const double*, const unsigned char*, int count, double real2,
-                    double real3, double real4) {
+static void trform_transform(const char* word1, int int2, int count, double real2, double real3, double real4) {
     if (match_abbrev(word1, "radcyl")) {
         radcyl(count, real2, real3, real4);
     } else if (match_abbrev(word1, "toroidal")) {
@@ -177,4 +179,15 @@ void trform_command(const char* word1, int int2, const double*, const unsigned c
     } else {
         report_formatted_string("!unknown option `%s'", word1);
     }
+}
+
+void trform_command(const char* word1, int int2, const double*, const unsigned char*, int count, double real2,
+                    double real3, double real4) {
+    const int beads_before = knot.bead_count;
+    std::shared_ptr<const PositionBlock> before = undo_armed ? copy_bead_positions(beads_before) : nullptr;
+    trform_transform(word1, int2, count, real2, real3, real4);
+    if (before && knot.bead_count == beads_before &&
+        !std::equal(before->begin(), before->end(), knot.bead_positions,
+                    [](const Vec3& a, const Vec3& b) { return equal_vectors(&a, &b); }))
+        save_undo_state_with(std::move(before));
 }

@@ -88,6 +88,14 @@ void entry_to_knot(const StoredKnot& s, Knot& out) {
     if (!s.metadata.empty()) out.metadata = s.metadata;
 }
 
+// A new snapshot ends a run of quick undos: the next undo returns to it, not as far back as the
+// run had reached (which, with lines coming faster than a second apart, as from a script or a
+// pipe, would leave every later undo short of the store).
+void start_new_undo_run() {
+    look_back = 0;
+    last_undo_time = kNoUndoYet;
+}
+
 }  // namespace
 
 int save_knot_to_memory(const char* name) {
@@ -106,6 +114,7 @@ int save_knot_to_memory(const char* name) {
 bool save_undo_state() {
     if (knot.component_count < 1 || !undo_armed) return false;
     undo_armed = 0;
+    start_new_undo_run();
     std::string name = "undo" + std::to_string(undo_counter++);
     save_knot_to_memory(name.c_str());
     return true;
@@ -114,6 +123,7 @@ bool save_undo_state() {
 bool save_undo_state_with(std::shared_ptr<const PositionBlock> positions) {
     if (knot.component_count < 1 || !undo_armed) return false;
     undo_armed = 0;
+    start_new_undo_run();
     std::string name = "undo" + std::to_string(undo_counter++);
     store_current_knot(memo_store[name], std::move(positions));
     return true;

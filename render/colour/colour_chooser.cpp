@@ -19,6 +19,9 @@ static bool safe_colour_name(const std::string& name) {
 // Colour (R, G, B) sits at 20 c/255 - 10 on each axis, so the cube spans -10 .. 10; the k-th
 // unknot made is component k because the scene starts from "delete all".
 void showColours() {
+    // The unknots must add to the scene, but the user's next construction must start a knot of its
+    // own again, not join the chooser's components.
+    const int kept_new = params.new_;
     load_default_colours();
     execute_command_line("delete all");
     execute_command_line("new = false");
@@ -61,4 +64,5 @@ void showColours() {
     execute_command_line("sradius = 0.1");
     execute_command_line("txt on");
     execute_command_line("mode s");
+    params.new_ = kept_new;
 }

@@ -8,7 +8,8 @@
     select   a component picked in `select on', then the knot deleted: the click runs nothing
     hover    the action (or the whole table) behind a hover text that is showing is replaced: the
              next frames draw safely
-    labels   crossing labels appear with the dowker and gauss output, with no other event
+    labels   crossing labels appear with the dowker and gauss output, with no other event, and go
+             when another knot is loaded
     banner   -stdin -nomonitor prints the start banner once
     portal   the control panel's portal draws the view's scene with a shader in use
 
@@ -140,6 +141,11 @@ def case_labels(run):
     run.write("dowker projection y;gauss\n")
     changed = run.wait_for(lambda: screen(run) != before, 15)
     check(changed is not None, "the labels of a new projection replace the old ones at once")
+    check("1849920988" in run.ask("txt list"), "the crossing labels are listed")
+    # They describe that knot's crossings: a new knot takes them away.
+    run.ask("load 4.1")
+    listed = run.ask("txt list")
+    check("1849920988" not in listed, f"no crossing label of the old knot stays: {listed[:300]!r}")
 
 
 def case_banner(run):

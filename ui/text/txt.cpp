@@ -433,6 +433,8 @@ void txt_use_scratch_group(bool on) {
         txt_push_or_pop(true);
         txt_delete_group_named(kTxtScratchGroup);
         settings.group = kTxtScratchGroup;
+        // The labels describe this knot's crossings: another knot must not show them.
+        settings.extra_flags |= kTxtTiedToKnot;
     } else {
         txt_push_or_pop(false);
         txt_frozen = 0;
