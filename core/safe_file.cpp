@@ -90,7 +90,8 @@ struct OutputStream {
     bool discard = false;  // the writer gave up: remove the temporary
     bool replacing = false;  // an old file with contents was there when the stream was opened
     off_t unsubmitted = 0;   // bytes written since write-back was last started
-    double written = 0;      // bytes written so far; past the output cap the stream fails
+    double written = 0;      // bytes written so far; past the stream's cap it fails
+    double cap = -1;         // most bytes the stream may write (-1: no cap could be told)
     bool too_large = false;
     int slot = -1;
     std::string target, temp;
@@ -108,6 +109,17 @@ static OutputStream* find_output(FILE* stream) {
     return nullptr;
 }
 
+// What one stream may write: the free space of its file system less a reserve (a sixteenth, at
+// most 1 GiB), so that a file written without being sized first (a record per bead, the segments
+// of a chain) can fill neither the disk nor the space left for the user's other work, while a
+// large file asked for still fits. Commands that know their size refuse past their own caps first.
+static double stream_cap(const std::string& temp) {
+    const int64_t free = free_disk_bytes(temp.c_str());
+    if (free < 0) return -1;
+    const double f = static_cast<double>(free);
+    return f - std::min(f / 16, 1073741824.0);
+}
+
 // Writes the pieces in order, after partial writes too; false (the stream failed) on an error.
 static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
     if (o->failed) return false;
@@ -115,7 +127,7 @@ static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
     // line cannot fill the disk.
     double asked = o->written;
     for (int i = 0; i < count; i++) asked += static_cast<double>(pieces[i].iov_len);
-    if (asked > kOutputCapBytes) {
+    if (o->cap >= 0 && asked > o->cap) {
         o->failed = o->too_large = true;
         o->written = asked;
         return false;
@@ -206,7 +218,11 @@ static int output_close(void* cookie) {
         if (ok) ok = std::rename(o->temp.c_str(), o->target.c_str()) == 0;
         if (!ok) {
             unlink(o->temp.c_str());
-            if (!closing_at_exit && o->too_large) output_size_allowed(o->written, kOutputCapBytes, o->target.c_str());
+            if (!closing_at_exit && o->too_large)
+                report_message(format_to_string("!error writing `%s': the file would leave its disk nearly full "
+                                                "(%.0f bytes or more, limit %.0f)",
+                                                o->target.c_str(), o->written, o->cap)
+                                   .c_str());
             else if (!closing_at_exit) report_formatted_string("!error writing `%s'", o->target.c_str());
         }
     }
@@ -415,6 +431,7 @@ static FILE* open_temporary(const std::string& path, const char* shown, bool exi
     o->replacing = exists && st.st_size > 0;
     o->target = path;
     o->temp = temp;
+    o->cap = stream_cap(temp);
     cookie_io_functions_t io = {output_read, output_write, output_seek, output_close};
     o->stream = fopencookie(o, "w+", io);
     if (!o->stream) {
