@@ -7,7 +7,10 @@ Each planted line would create a marker file.
 
 usage (under dbus-run-session): dbus_emit.py QUIXORAN_BINARY    (exit 77 = skipped: no bus or gdbus)
 """
-import os, shutil, subprocess, sys, tempfile, threading, time
+import os, shutil, subprocess, sys, tempfile, time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from headless_program import HeadlessProgram  # noqa: E402
 
 TIME_OUT = 60.0
 BIN = os.path.abspath(sys.argv[1])
@@ -22,45 +25,13 @@ PLANTED = [
 TRIGGERS = ["function exec 1", "frame 1", "zz"]
 
 
-class Instance:
-    def __init__(self, work):
-        env = dict(os.environ, HOME=work, TZ="UTC", LC_ALL="C")
-        self.p = subprocess.Popen([BIN, "-nographics"], cwd=work, env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
-        self.out = ""
-        self.lock = threading.Lock()
-        threading.Thread(target=self._drain, daemon=True).start()
-
-    def _drain(self):
-        fd = self.p.stdout.fileno()
-        while True:
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                return
-            with self.lock:
-                self.out += chunk.decode("utf-8", "replace")
-
-    def send(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def wait_for(self, text):
-        end = time.time() + TIME_OUT
-        while time.time() < end:
-            with self.lock:
-                if text in self.out:
-                    return True
-            time.sleep(0.02)
-        return False
-
-
 def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") or not shutil.which("gdbus"):
         print("skipped: needs a session bus and gdbus")
         return 77
     failures = []
     with tempfile.TemporaryDirectory() as work:
-        run = Instance(work)
+        run = HeadlessProgram(BIN, work, TIME_OUT)
         run.send("torus 2 3")
         run.send("notify listen 1")
         run.send("echo listening")

@@ -7,7 +7,10 @@ The signal is sent again until the line after the command has run (a signal that
 command starts is served between lines and stops nothing); the test waits for markers the program
 prints, never for a fixed time. Usage: long_commands_interrupt.py BINARY [GROUP]
 """
-import math, os, re, signal, subprocess, sys, tempfile, threading, time
+import math, os, re, signal, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from headless_program import HeadlessProgram  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 GROUP = sys.argv[2] if len(sys.argv) > 2 else "all"
@@ -53,43 +56,6 @@ CASES = [
 ]
 
 
-class Program:
-    def __init__(self, work):
-        env = dict(os.environ, HOME=work, TZ="UTC", LC_ALL="C", OMP_NUM_THREADS="2")
-        self.p = subprocess.Popen([BIN, "-nographics"], cwd=work, env=env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
-        self.out = ""
-        self.lock = threading.Lock()
-        threading.Thread(target=self._drain, daemon=True).start()
-
-    def _drain(self):
-        fd = self.p.stdout.fileno()
-        while True:
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                return
-            with self.lock:
-                self.out += chunk.decode("utf-8", "replace")
-
-    def send(self, line):
-        self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-
-    def text(self):
-        with self.lock:
-            return self.out
-
-    def wait_for(self, text, poke=None):
-        end = time.time() + WAIT
-        while time.time() < end:
-            if text in self.text():
-                return True
-            if poke:
-                poke()
-            time.sleep(0.05 if not poke else 0.2)
-        return False
-
-
 def main():
     failures = []
 
@@ -99,7 +65,7 @@ def main():
             print("FAIL:", what)
 
     with tempfile.TemporaryDirectory() as work:
-        run = Program(work)
+        run = HeadlessProgram(BIN, work, WAIT, OMP_NUM_THREADS="2")
         for k, (group, setup, command, beads) in enumerate(CASES):
             if GROUP not in ("all", group):
                 continue
