@@ -470,12 +470,22 @@ static int compute_knot_energy(char argv[][kWordSize], int*, double* doubles, un
 }
 
 static int distance_command(char[][kWordSize], int*, double*, unsigned char*, int argc) {
+    // No pair leaves the search's starting value (1e18), which is no distance to print.
     if (argc == 0) {
         double d = minimum_segment_distance();
+        if (std::isnan(d)) return 1;  // stopped, after its message
+        if (d >= 1e18) {
+            report_message("!no two non-adjacent cylinders to measure");
+            return 1;
+        }
         print_format("minimum distance is %f between cylinder %d and cylinder %d\n", d, closest_pair_first,
                      closest_pair_second);
     } else {
         double d = shortest_distance_diff_comp();
+        if (d >= 1e18) {
+            report_message("!no two components to measure between");
+            return 1;
+        }
         print_format("minimum distance is %f between cylinder %d and cylinder %d (different components)\n", d,
                      closest_pair_first, closest_pair_second);
     }

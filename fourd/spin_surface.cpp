@@ -524,7 +524,10 @@ void draw_suspension() {
 }
 
 void start_twist_check(int count, double seconds) {
-    if (!graphics_enabled) return;
+    if (!graphics_enabled) {
+        report_message("!tscheck turns the beads in the view window, and there is none");
+        return;
+    }
     if (knot.component_count == 0) {
         print_text("Nothing to twist spin check!\n");
         return;
