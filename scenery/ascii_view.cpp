@@ -76,9 +76,9 @@ int ascii_command(char[][kWordSize], int* ints, double*, unsigned char*, int arg
 
 int ooo_command(char[][kWordSize], int*, double* d, unsigned char*, int argc) {
     ascii_angle_offset = argc >= 1 ? d[0] : 0.0;
-    std::printf("--- %.0f ---\n", ascii_angle_offset);
-    for (int k = 0; k < knot.bead_count; k++) std::printf("%d ", k);
-    std::fflush(stdout);
+    print_format("--- %.0f ---\n", ascii_angle_offset);
+    for (int k = 0; k < knot.bead_count; k++) print_format("%d ", k);
+    print_text("\n");
     return 1;
 }
 }  // namespace

@@ -524,7 +524,7 @@ int delaunay_command(char argv[][kWordSize], int* ints, double* d, unsigned char
         print_mode();
     } else if (!std::strcmp(key, "colour") || !std::strcmp(key, "color")) {
         if (argc < 2) {
-            print_text("usage:\n");
+            print_text("usage: delaunay colour SPEC [d|v]\n");
             return 1;
         }
         int target = 3;

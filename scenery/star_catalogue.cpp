@@ -28,7 +28,7 @@ T field(const unsigned char* at) {
 void list_bright_stars(double limit) {
     FILE* f = nullptr;
     if (!open_file_on_search_path_quietly(star_catalogue_path.c_str(), "rb", &f) || !f) {
-        report_message("!can't open file!");
+        report_format("!can't open the star catalogue `%s' (looked for on the read path)", star_catalogue_path.c_str());
         return;
     }
     unsigned char header[kHeaderBytes];

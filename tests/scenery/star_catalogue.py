@@ -54,7 +54,7 @@ def main():
             ("shorter than its header", catalogue(-10, STARS[:3]), "star 9", expected(9, STARS[:3])),
             ("most negative count", catalogue(-2 ** 31, STARS[:2]), "star 9", expected(9, STARS[:2])),
             ("truncated entry", catalogue(-3, STARS[:3])[:-5], "star 9", expected(9, STARS[:2])),
-            ("missing file", None, "star 3", ["*** can't open file!"]),
+            ("missing file", None, "star 3", ["*** can't open the star catalogue `BSC5.bin' (looked for on the read path)"]),
             ("test lines", None, "star test",
              ["0 %.1f 0.0 3.00" % (k * 5 * math.pi / 180) for k in range(19)]),
         ]
