@@ -139,8 +139,7 @@ TEST_F(Energy, CommandTexts) {
         {"energy format \"%-8.3e%%\"", "energy format string set to >%-8.3e%%<\n"},
         {"energy format \"E = %f\"", "energy format string set to >E = %f<\n"},
         {"distance", "minimum distance is 1.000000 between cylinder 0 and cylinder 2\n"},
-        {"dist 1", "minimum distance is 1000000000000000000.000000 between cylinder 0 and cylinder 2 (different "
-                   "components)\n"},
+        {"dist 1", " *** no two components to measure between\n"},  // one component: no pair to print
     };
     for (const Case& c : cases) EXPECT_EQ(run_and_capture(c.line), c.expect) << c.line;
 }
