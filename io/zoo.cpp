@@ -265,7 +265,9 @@ int zoo_command(char argv[][260], int* ints, double*, unsigned char* types, int 
         if (count <= 1) print_text("Usage: zoo 2sap fileName zooName\n       zoo 2sap fileName\n");
     } else if (!std::strcmp(option, "sequence")) {
         if (count != 2 && count != 3) print_text("Usage: zoo sequence fileName zooName\n       zoo sequence fileName\n");
-        else print_format("Loaded `%s' into zoo `%s'\n", word2, count == 3 ? argument_word(argv, 3, argc) : word2);
+        // It reads no file, so it must not say that it loaded one.
+        else report_formatted_string("!zoo sequence reads no file (`%s'): open it with `sequence open' and add "
+                                     "each knot with `zoo add'", word2);
     } else if (!std::strcmp(option, "new")) {
         if (count == 2) new_zoo(word2);
         else new_zoo("zoo" + std::to_string(zoo_counter++));
