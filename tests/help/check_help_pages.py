@@ -50,7 +50,8 @@ PLAIN_REFUSALS = [
     "choose from", "can't do that!", "index must be in the range", "Can't find any new paths",
     "Not allowing join", "not enough room", "buffer size too small", "Texture name too long.",
     "This command only works for", "endpoints in same pot", "no such uniform", "no portal named",
-    "start and stop should be same sign",
+    "start and stop should be same sign", "needs some parameters", "no timer named", "unknown material component",
+    "Nothing to twist spin check",
 ]
 PLAIN_REFUSAL = re.compile("|".join(re.escape(r) for r in PLAIN_REFUSALS))
 USAGE_TEXT = re.compile(r"^(Quixoran> )*\s*(\*\*\* )?[Uu]sage:")
