@@ -20,8 +20,8 @@
 #include "export/mesh_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
-#include "render/tubes/tube_frames.h"
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_frames.h"
+#include "mesh/tube_mesher.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "render/scene/frame.h"
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_band_writer.h"
+#include "mesh/tube_band_writer.h"
 
 int stl_band_writing = 1;
 

@@ -18,7 +18,7 @@ struct TubeSettings {
     int match, atw, twalign;  // seam matching of the closing ring
     const double* cos_table;  // nseg + 1 entries: cos, sin of i 2 pi / nseg
     const double* sin_table;
-    int radius_program;       // the radius machine gives each ring's radius (render/radius_machine)
+    int radius_program;       // the radius machine gives each ring's radius (mesh/radius_program)
 };
 
 // The frame carried along one path. Start it with path_frame_begin before the first point.

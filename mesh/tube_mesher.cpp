@@ -1,13 +1,13 @@
 // The tube mesher: the renderer's ring builder run with a component's own tube resolution, its
 // rings emitted as quads through the mesher's callbacks. It owns no drawing state of the screen.
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_mesher.h"
 
 #include <cmath>
 #include <vector>
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 TubeCallbacks tube_callbacks = {};
 static TubeCapCallback cap_callback = nullptr;

@@ -1,7 +1,7 @@
 // Path frames and rings of smooth tubes, computed into arrays. Nothing here calls GL or the draw
 // hooks, so the same frames serve the screen, the file writers and the builders of other tube-like
 // geometry, and the rings can be computed (and tested) without a display.
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/radius_machine.h"
+#include "mesh/radius_program.h"
 
 void path_frame_begin(PathFrame* f) { f->start_pending = 1; }
 
