@@ -111,6 +111,22 @@ struct TubeRingWatcher {
 // the points of the path rings are the watcher's to place.
 void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
                       TubeRings* out, const TubeRingWatcher* watcher = nullptr);
+// The rings of a tube handed over a window at a time, so that a writer of bands holds a window of
+// rings, not the tube: `bands` gets the rings' arrays with rings from-1 .. to-1 placed and writes
+// the bands that end at rings from .. to-1 (the band ending at ring k joins ring k - 1 to ring k,
+// seam offset 0). Between calls the arrays are reused: the last ring of a window comes back as
+// ring 0 of the next.
+struct TubeRingWindow {
+    int rings;  // rings a window holds, >= 2
+    void (*bands)(const TubeRings* rings, int from, int to, void* context);
+    void* context;
+};
+// The rings build_tube_rings makes, in windows: the same points, band for band, in the same order.
+// When it returns, room holds the last window's last ring as ring ring_count - 1 and, with
+// has_closing, the closing ring after it (the closing band, with the seam offset, is the
+// caller's), and the caps' rings are not kept (start_cap_ring and end_cap_ring are -1).
+void stream_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
+                       TubeRings* room, const TubeRingWindow& window);
 // Places the points and normals of rings from .. to-1 of the tube being built (in parallel for
 // many rings); for a watcher.
 void place_tube_ring_points(TubeRings* rings, int from, int to);
