@@ -97,8 +97,9 @@ void write_band(MeshText& out, const StlFacets& f, const Vec3* prev, const Vec3*
     const Vec3* ps = room.prev_s.data();
     const Vec3* cs = room.cur_s.data();
     StlFacets ascii = f;
-    for (int i = 0; i < n; i++) {
-        int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
+    // The seam offset is below n: the corners' indices wrap without a division.
+    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) {
+        const int j = i + 1 == n ? 0 : i + 1, w = u + 1 == n ? 0 : u + 1;
         if (f.flavour == kStlAscii) {
             write_stl_facet(out, ascii, ps[u], cs[i], cs[j], attribute);
             write_stl_facet(out, ascii, cs[j], ps[w], ps[u], attribute);
