@@ -277,7 +277,9 @@ struct RingBuilder {
         ring_axes[0] = ring_axes[last];
         out->ring_count = 1;
         window_rings_placed = 1;
+        window_passed = true;
     }
+    bool window_passed = false;
     int window_rings_placed = 0;  // rings at the window's start whose points are placed
 
     double radius() const {
@@ -418,8 +420,8 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
         out->twist_measured =
             closing_twist(&b.frame, &closing[0], &last_ring[out->seam], path_points, &out->best_twist, &out->test_twist);
     }
-    // A window's cap rings have moved on.
-    if (window) out->start_cap_ring = out->end_cap_ring = -1;
+    // The start cap's ring has moved on once a window passed; the end cap's is in the last one.
+    if (window && b.window_passed) out->start_cap_ring = -1;
     out->final_hvb = b.hvb;
     building = nullptr;
 }

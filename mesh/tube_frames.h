@@ -124,7 +124,8 @@ struct TubeRingWindow {
 // The rings build_tube_rings makes, in windows: the same points, band for band, in the same order.
 // When it returns, room holds the last window's last ring as ring ring_count - 1 and, with
 // has_closing, the closing ring after it (the closing band, with the seam offset, is the
-// caller's), and the caps' rings are not kept (start_cap_ring and end_cap_ring are -1).
+// caller's); the end cap's ring is in it, the start cap's only while the first window is (in its
+// consumer's call, or, when no window passed, at the return; else start_cap_ring is -1).
 void stream_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
                        TubeRings* room, const TubeRingWindow& window);
 // Places the points and normals of rings from .. to-1 of the tube being built (in parallel for
