@@ -15,6 +15,7 @@
 #include "export/tiled_image.h"
 #include "io/movie.h"
 #include "lattice/clk_value_plot.h"
+#include "mesh/tube_mesh_rings.h"
 #include "render/scene/draw_hooks.h"
 #include "ui/views/value_plot_view.h"
 #include "render/scene/frame.h"
@@ -22,6 +23,7 @@
 #include "render/scene/draw_knot.h"
 #include "render/scene/scene_passes.h"
 #include "render/scene/writer_methods.h"
+#include "render/tubes/mesher_marks.h"
 #include "scenery/delaunay.h"
 #include "scenery/dla.h"
 #include "scenery/eobj.h"
@@ -141,5 +143,6 @@ void wire_view_hooks() {
     install_movie_hooks({idleFunc});
     wire_scene_hooks();
     wire_face_writers();
+    set_tube_mesh_marks(TubeMeshMarks{drawBigPoint, drawTriad});
     fun_scenes = fun_scenes_entry;
 }

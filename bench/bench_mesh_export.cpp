@@ -22,7 +22,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_mesher.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
 #include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_frames.h"
-#include "render/tubes/tube_mesh_rings.h"
+#include "mesh/tube_frames.h"
+#include "mesh/tube_mesh_rings.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "render/scene/draw_knot.h"
 #include "model/draw_mode.h"
 #include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 namespace {
 

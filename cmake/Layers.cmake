@@ -14,6 +14,7 @@ set(QX_LAYERS
   celtic      # Celtic knots
   dna         # DNA models and worms
   fourd       # four-dimensional views
+  mesh        # tube geometry without GL: frames, rings, the mesher, cross-sections, the radius program
   render      # drawing the scene
   ui          # windows, interaction, the control panel, text objects, help
   scenery     # scenery, effects and auxiliary views

@@ -1,5 +1,6 @@
 // The export command and its OBJ/MTL writer: the tube mesher is run per component with capturing
-// callbacks, each component's vertices written from its rings as it is meshed, then the faces by
+// callbacks, each component's vertices written from its rings a window at a time as it is meshed
+// (memory for a window of rings, not the tube), then the faces by
 // index arithmetic over the captured counts. Owns the export settings (size and unit, up axis,
 // materials), which last for the run.
 #include "export/obj_export.h"
@@ -20,8 +21,8 @@
 #include "export/mesh_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
-#include "render/tubes/tube_frames.h"
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_frames.h"
+#include "mesh/tube_mesher.h"
 
 namespace {
 
@@ -247,10 +248,10 @@ void write_component_tail(MeshText& out, int i, int base, long from) {
         }
 }
 
-// A piece of the file after its header lines: the vertex lines of a run of the meshed component's
-// rings, a component's head, a run of its complete rings' quads, or its remaining quads.
+// A piece of the face lines: a component's head, a run of its complete rings' quads, or its
+// remaining quads.
 struct Piece {
-    enum Kind { kVertices, kHead, kRings, kTail } kind;
+    enum Kind { kHead, kRings, kTail } kind;
     int component;
     long from, count;
 };
@@ -261,23 +262,6 @@ constexpr long kPieceLines = 32768;
 
 // The rings in a piece of vertex lines, n points a ring.
 long rings_per_piece(long n) { return n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1; }
-
-// The vertex pieces of a component's rings from `from` on. The first component's first batch of
-// pieces is an eighth of the size: the file's writing starts when the first batch is made, and a
-// small batch is made soonest.
-std::vector<Piece> plan_vertex_pieces(int component, long from) {
-    std::vector<Piece> pieces;
-    const long n = components[static_cast<size_t>(component)].group.nseg;
-    const long count = static_cast<long>(rings.size()), full = rings_per_piece(n);
-    const long small = component == 0 && from == 0 && full >= 8 ? parallel_piece_width() : 0;
-    long r = from;
-    for (long k = 0; n > 0 && r < count; k++) {
-        const long step = k < small ? full / 8 : full;
-        pieces.push_back(Piece{Piece::kVertices, component, r, count - r < step ? count - r : step});
-        r += step;
-    }
-    return pieces;
-}
 
 std::vector<Piece> plan_face_pieces(int base) {
     std::vector<Piece> pieces;
@@ -296,7 +280,6 @@ void write_piece(MeshText& out, const Piece& p, double s, int base) {
     const CapturedComponent& cc = components[static_cast<size_t>(p.component)];
     const long n = cc.group.nseg;
     switch (p.kind) {
-    case Piece::kVertices: write_vertices(out, p.from, p.count, static_cast<int>(n), s, base == 0); break;
     case Piece::kHead: write_component_head(out, p.component, base); break;
     case Piece::kRings: write_ring_quads(out, cc.offset + base + p.from * n, p.count, static_cast<int>(n)); break;
     case Piece::kTail: write_component_tail(out, p.component, base, p.from); break;
@@ -310,50 +293,34 @@ void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int
     write_pieces_in_order(out, static_cast<long>(pieces.size()), make);
 }
 
-// The vertex lines of the component being meshed, written from a thread of their own while the
-// mesher makes the frames, ring by ring along the tube: the frames take a fifth of a long tube's
-// file time, which the writing would otherwise wait for. The thread starts with the first rings
-// framed (a short tube never starts it) and places their points itself, in small pieces (a piece
-// is made on one thread, and a large first one would keep the file waiting); the mesher's end
-// waits for it, so its rings and the text are the meshing thread's again when the mesher returns.
-struct EarlyVertices {
-    MeshText& text;
-    double s;
-    bool entity;
-    std::unique_ptr<FollowingPieces> lines;  // from the first rings framed
-    long written = 0;  // rings placed and written by the thread
+// The component being meshed goes a window of rings at a time: each window's vertex lines are
+// written, in pieces made on the worker threads, before the mesher reuses its rings, so the file
+// never waits for the whole tube and memory holds a window, not the tube.
+struct WindowVertices {
+    MeshText* text = nullptr;
+    double s = 1;
+    bool entity = false;
+    long rings_written = 0;  // of the component being meshed
+} window_vertices;
 
-    static void framed_hook(TubeRings* tube, int count, void* context) {
-        auto* e = static_cast<EarlyVertices*>(context);
-        if (!e->lines) {
-            const double s = e->s;
-            const bool entity = e->entity;
-            e->lines.reset(new FollowingPieces(e->text, std::max(1L, rings_per_piece(tube->nseg) / 8),
-                                               [tube, s, entity](MeshText& t, long from, long to) {
-                                                   place_tube_ring_points(tube, static_cast<int>(from), static_cast<int>(to));
-                                                   write_point_lines(t, tube_ring_point(tube, static_cast<int>(from), 0),
-                                                                     (to - from) * tube->nseg, s, entity);
-                                               }));
-        }
-        e->lines->ready(count);
+void write_window_vertices() {
+    WindowVertices& w = window_vertices;
+    const long n = capture.nseg, count = static_cast<long>(rings.size());
+    if (n > 0 && count > 0) {
+        const long step = rings_per_piece(n), pieces = (count + step - 1) / step;
+        auto make = [&](MeshText& text, long k) {
+            const long from = k * step;
+            write_vertices(text, from, std::min(step, count - from), static_cast<int>(n), w.s, w.entity);
+        };
+        write_pieces_in_order(*w.text, pieces, make);
+        w.rings_written += count;
     }
+    rings.clear();
+}
 
-    static void finished_hook(TubeRings* tube, int count, void* context) {
-        auto* e = static_cast<EarlyVertices*>(context);
-        if (!e->lines) {
-            place_tube_ring_points(tube, 0, count);
-            return;
-        }
-        e->lines->ready(count);
-        e->written = e->lines->finish();
-    }
-};
-
-// Meshes the components in order, each one's vertex lines written to text as soon as its rings
-// are framed; with keep_last, the last component's vertex pieces after those are returned instead,
-// to go out in one run with the face pieces (its rings stay valid: nothing is meshed after it).
-std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, bool keep_last = false) {
-    std::vector<Piece> kept;
+// Meshes the components in order, each one's vertex lines written to text a window of rings at a
+// time as they are meshed.
+void mesh_and_write_vertices(MeshText& text, double s, int base) {
     set_tube_callbacks(TubeCallbacks{obj_component_start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     set_tube_cap_callback(obj_first_ring);
     set_tube_band_callback(obj_band);
@@ -365,11 +332,11 @@ std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, b
         capture.started = false;
         capture.cap.clear();
         rings.clear();
-        EarlyVertices early{text, s, base == 0, nullptr};
-        const TubeRingWatcher watcher{EarlyVertices::framed_hook, EarlyVertices::finished_hook, &early};
-        set_tube_ring_watcher(&watcher);
+        window_vertices = WindowVertices{&text, s, base == 0, 0};
+        set_tube_window_done(write_window_vertices);
         mesh_component(i);
-        set_tube_ring_watcher(nullptr);
+        set_tube_window_done(nullptr);
+        write_window_vertices();
         const ComponentRecord& c = knot.component_table[i];
         CapturedComponent out;
         if (!capture.started) capture.nseg = 0;
@@ -391,14 +358,11 @@ std::vector<Piece> mesh_and_write_vertices(MeshText& text, double s, int base, b
             }
         }
         components.push_back(std::move(out));
-        if (keep_last && i + 1 == knot.component_count) kept = plan_vertex_pieces(i, early.written);
-        else write_pieces(text, plan_vertex_pieces(i, early.written), s, base);
-        vertex_total += static_cast<long>(rings.size()) * capture.nseg;
+        vertex_total += window_vertices.rings_written * capture.nseg;
     }
     set_tube_band_callback(nullptr);
     set_tube_cap_callback(nullptr);
     set_tube_callbacks(TubeCallbacks{});
-    return kept;
 }
 
 // The materials, one per component, in component order.
@@ -467,13 +431,9 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
         out.bytes(points.data(), points.size());
         write_pieces(out, plan_face_pieces(base), s, base);
     } else {
-        // The last component's vertex lines and the faces in one run: the faces are made while
-        // the vertices are written.
-        std::vector<Piece> pieces = mesh_and_write_vertices(out, s, base, true);
+        mesh_and_write_vertices(out, s, base);
         if (materials) write_materials();
-        std::vector<Piece> faces = plan_face_pieces(base);
-        pieces.insert(pieces.end(), faces.begin(), faces.end());
-        write_pieces(out, pieces, s, base);
+        write_pieces(out, plan_face_pieces(base), s, base);
     }
     out.flush();
 }

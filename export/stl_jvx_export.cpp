@@ -1,5 +1,5 @@
-// The stlout and jvxout exporters. Both draw the view once with a writer method installed, so the
-// file holds exactly the tube the screen shows. Owns the STL settings (flavour, ordering, scale,
+// The stlout and jvxout exporters. stlout meshes the tubes the screen shows straight from the tube
+// geometry (export/stl_mesh_writer); jvxout draws the view once with a writer method installed. Owns the STL settings (flavour, ordering, scale,
 // margin), which the reset puts back.
 #include "export/stl_jvx_export.h"
 
@@ -23,6 +23,7 @@
 #include "export/export_services.h"
 #include "export/mesh_settings.h"
 #include "export/mesh_text.h"
+#include "export/stl_mesh_writer.h"
 #include "export/wavefront_export.h"
 #include "io/byte_order.h"
 #include "model/draw_mode.h"
@@ -30,19 +31,19 @@
 #include "model/knot_measures.h"
 #include "model/segment_iterators.h"
 #include "render/scene/draw_hooks.h"
+#include "render/scene/display_settings.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/face_hooks.h"
 #include "render/scene/frame.h"
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_band_writer.h"
 
 int stl_band_writing = 1;
 
 namespace {
 
-enum { kAscii = 1, kBinary = 2, kColour = 4 };
-enum { kClockwise = 1, kCounterClockwise = 2 };
+enum { kAscii = kStlAscii, kBinary = kStlBinary, kColour = kStlColour };
+enum { kClockwise = kStlClockwise, kCounterClockwise = kStlCounterClockwise };
 
 struct StlSettings {
     int flavour = kAscii;
@@ -52,265 +53,15 @@ struct StlSettings {
     int show_bounds = 0;  // the panel's "Show StL" box: the view draws the space bounds
 } stl;
 
-struct StlRun {
-    Vec3 origin{0, 0, 0};
-    int expected = 0, written = 0;
-    Vec3 lo{1e8, 1e8, 1e8}, hi{-1e8, -1e8, -1e8};
-} run;
+// The run's facets: settings, count and extent. expected is the count the header promises.
+StlFacets run;
+int expected = 0;
 
 // The generator lines of one cylinder for JVX: pairs (bead i's end, bead j's end).
 std::vector<Vec3> generators;
 
-// The facets of the run go through one large buffer: a write call per facet cost more than the
-// facet. Null outside stlout's drawing.
+// The facets of a drawn run go through one large buffer. Null outside stlout's drawing.
 MeshText* stl_text = nullptr;
-
-// Plain comparisons instead of fmin/fmax: the same result (the box starts finite, so a NaN
-// coordinate is skipped either way) without a library call per coordinate.
-inline void take_extent(Vec3& lo, Vec3& hi, const Vec3& p) {
-    if (p.x < lo.x) lo.x = p.x;
-    if (p.y < lo.y) lo.y = p.y;
-    if (p.z < lo.z) lo.z = p.z;
-    if (p.x > hi.x) hi.x = p.x;
-    if (p.y > hi.y) hi.y = p.y;
-    if (p.z > hi.z) hi.z = p.z;
-}
-inline void take_extent(const Vec3& p) { take_extent(run.lo, run.hi, p); }
-
-void put_ascii_vector(MeshText& out, const char* prefix, const Vec3& v) { out.point(prefix, &v.x, "\n"); }
-
-// Colour attribute: bit 15 set, then 5 bits each of red, green, blue (times 31, rounded).
-uint16_t colour_attribute(int component) {
-    if (component < 0 || component >= knot.component_count) return 0x8000;
-    const ComponentRecord& c = knot.component_table[component];
-    auto five = [](double v) {
-        long k = std::lround(v * 31);
-        return static_cast<unsigned>(k < 0 ? 0 : k > 31 ? 31 : k);
-    };
-    return static_cast<uint16_t>(0x8000u | five(c.red) << 10 | five(c.green) << 5 | five(c.blue));
-}
-
-// Normal unit((b - a) x (c - a)); ccw writes a b c, cw a c b, with the same normal. The caller
-// takes the corners into the extent.
-void write_stl_facet(MeshText& out, const Vec3& a, const Vec3& b, const Vec3& c) {
-    Vec3 u, v, n;
-    subtract_vectors(&u, &b, &a);
-    subtract_vectors(&v, &c, &a);
-    cross_product(&n, &u, &v);
-    normalize_vector(&n, &n);
-    const Vec3* order[3] = {&a, &b, &c};
-    if (stl.ordering == kClockwise) order[1] = &c, order[2] = &b;
-    if (stl.flavour == kAscii) {
-        put_ascii_vector(out, "facet normal ", n);
-        out.text("outer loop\n");
-        for (const Vec3* p : order) put_ascii_vector(out, "vertex ", *p);
-        out.text("endloop\nendfacet\n");
-    } else {
-        // The twelve singles go to the buffer in one copy on a little-endian host: byte stores
-        // alias everything and kept the compiler reloading the inputs after each one.
-        const float values[12] = {static_cast<float>(n.x),         static_cast<float>(n.y),
-                                  static_cast<float>(n.z),         static_cast<float>(order[0]->x),
-                                  static_cast<float>(order[0]->y), static_cast<float>(order[0]->z),
-                                  static_cast<float>(order[1]->x), static_cast<float>(order[1]->y),
-                                  static_cast<float>(order[1]->z), static_cast<float>(order[2]->x),
-                                  static_cast<float>(order[2]->y), static_cast<float>(order[2]->z)};
-        uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
-        unsigned char* q = out.claim(50);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        std::memcpy(q, values, sizeof values);
-        std::memcpy(q + 48, &attribute, 2);
-#else
-        for (float v : values) q = pack_le_f32(q, v);
-        pack_le_u16(q, attribute);
-#endif
-    }
-    run.written++;
-}
-
-// The ring points of the band being written, shifted and scaled.
-std::vector<Vec3> band_prev, band_cur;
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-// A band's points shifted and scaled, and as singles: room a writer of bands keeps.
-struct BandRoom {
-    std::vector<Vec3> prev_s, cur_s;
-    std::vector<float> prev_f, cur_f;
-};
-BandRoom band_room;
-
-// One binary record at q: the normal as write_stl_facet computes it (in double, from the double
-// corners), then the corners a b c, or a c b for clockwise ordering, as singles made once per ring
-// point. Inlined, with the flavour and ordering decided once per band.
-inline void binary_facet(unsigned char* q, const Vec3& a, const Vec3& b, const Vec3& c, const float* fa,
-                         const float* fb, const float* fc, bool clockwise, uint16_t attribute) {
-    Vec3 u, v, nrm;
-    subtract_vectors(&u, &b, &a);
-    subtract_vectors(&v, &c, &a);
-    cross_product(&nrm, &u, &v);
-    normalize_vector(&nrm, &nrm);
-    const float normal[3] = {static_cast<float>(nrm.x), static_cast<float>(nrm.y), static_cast<float>(nrm.z)};
-    std::memcpy(q, normal, 12);
-    std::memcpy(q + 12, fa, 12);
-    std::memcpy(q + 24, clockwise ? fc : fb, 12);
-    std::memcpy(q + 36, clockwise ? fb : fc, 12);
-    std::memcpy(q + 48, &attribute, 2);
-}
-
-// The band's two facets per face, as stl_band's general loop writes them, from the rings prev and
-// cur as the mesher made them: each point is shifted and scaled once here, into the caller's room
-// (prev_s, cur_s, and their singles prev_f, cur_f), and taken into the extent lo..hi.
-void write_binary_band(MeshText& out, const Vec3* prev, const Vec3* cur, int n, int offset, uint16_t attribute,
-                       BandRoom& room, Vec3& lo, Vec3& hi) {
-    size_t count = static_cast<size_t>(n);
-    room.prev_s.resize(count);
-    room.cur_s.resize(count);
-    room.prev_f.resize(3 * count);
-    room.cur_f.resize(3 * count);
-    const double s = stl.scale;
-    const Vec3 o = run.origin;
-    for (size_t i = 0; i < count; i++) {
-        const Vec3& p = prev[i];
-        const Vec3& q = cur[i];
-        const Vec3 ps{s * (p.x - o.x), s * (p.y - o.y), s * (p.z - o.z)};
-        const Vec3 qs{s * (q.x - o.x), s * (q.y - o.y), s * (q.z - o.z)};
-        room.prev_s[i] = ps;
-        room.cur_s[i] = qs;
-        take_extent(lo, hi, ps);
-        take_extent(lo, hi, qs);
-        room.prev_f[3 * i] = static_cast<float>(ps.x);
-        room.prev_f[3 * i + 1] = static_cast<float>(ps.y);
-        room.prev_f[3 * i + 2] = static_cast<float>(ps.z);
-        room.cur_f[3 * i] = static_cast<float>(qs.x);
-        room.cur_f[3 * i + 1] = static_cast<float>(qs.y);
-        room.cur_f[3 * i + 2] = static_cast<float>(qs.z);
-    }
-    const bool clockwise = stl.ordering == kClockwise;
-    const Vec3* ps = room.prev_s.data();
-    const Vec3* cs = room.cur_s.data();
-    const float* fp = room.prev_f.data();
-    const float* fc = room.cur_f.data();
-    for (int i = 0; i < n; i++) {
-        int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
-        const Vec3& c0 = ps[u];
-        const Vec3& c1 = ps[w];
-        const Vec3& c2 = cs[j];
-        const Vec3& c3 = cs[i];
-        const float* f0 = fp + 3 * u;
-        const float* f1 = fp + 3 * w;
-        const float* f2 = fc + 3 * j;
-        const float* f3 = fc + 3 * i;
-        unsigned char* q = out.claim(100);
-        binary_facet(q, c0, c3, c2, f0, f3, f2, clockwise, attribute);
-        binary_facet(q + 50, c2, c1, c0, f2, f1, f0, clockwise, attribute);
-    }
-}
-
-// Binary bands are kept during the drawing and their records made on the worker threads, a run of
-// bands at a time while the drawing goes on: a band's records depend on its two rings, its seam
-// offset and its colour alone. The rings are kept as the mesher made them (shifting and scaling
-// them is the pieces' work); a band whose first ring is the ring the band before ended with (the
-// same points, compared byte for byte) shares it.
-struct KeptBand {
-    size_t prev, cur;  // first points of the rings in kept_points
-    int n, offset;
-    uint16_t attribute;
-};
-std::vector<Vec3> kept_points;
-std::vector<KeptBand> kept_bands;
-size_t kept_faces = 0;
-bool keeping_bands = false;
-
-// The kept bands' records in order, in pieces of about a megabyte; the room stays for the next run.
-void write_kept_bands(MeshText& out) {
-    std::vector<size_t> first{0};
-    size_t faces = 0;
-    for (size_t b = 0; b < kept_bands.size(); b++) {
-        faces += static_cast<size_t>(kept_bands[b].n);
-        if (faces >= 10000) {
-            first.push_back(b + 1);
-            faces = 0;
-        }
-    }
-    if (first.back() != kept_bands.size()) first.push_back(kept_bands.size());
-    const size_t pieces = first.size() - 1;
-    std::vector<Vec3> lo(pieces, run.lo), hi(pieces, run.hi);
-    auto make = [&](MeshText& text, long k) {
-        BandRoom room;
-        const size_t piece = static_cast<size_t>(k);
-        for (size_t b = first[piece]; b < first[piece + 1]; b++) {
-            const KeptBand& kb = kept_bands[b];
-            write_binary_band(text, &kept_points[kb.prev], &kept_points[kb.cur], kb.n, kb.offset, kb.attribute,
-                              room, lo[piece], hi[piece]);
-        }
-    };
-    write_pieces_in_order(out, static_cast<long>(pieces), make);
-    for (size_t k = 0; k < pieces; k++) {
-        take_extent(run.lo, run.hi, lo[k]);
-        take_extent(run.lo, run.hi, hi[k]);
-    }
-    kept_bands.clear();
-    kept_points.clear();
-    kept_faces = 0;
-}
-
-// Enough bands for a batch of pieces on every worker thread go out while the drawing goes on, so
-// the writing starts with the drawing instead of after it.
-constexpr size_t kKeptFacesMost = 16 * 10000;
-
-void keep_band(const Vec3* prev, const Vec3* cur, int n, int offset, uint16_t attribute) {
-    const size_t count = static_cast<size_t>(n);
-    size_t prev_at = kept_points.size();
-    if (!kept_bands.empty() && kept_bands.back().n == n &&
-        std::memcmp(&kept_points[kept_bands.back().cur], prev, count * sizeof(Vec3)) == 0)
-        prev_at = kept_bands.back().cur;
-    else
-        kept_points.insert(kept_points.end(), prev, prev + n);
-    const size_t cur_at = kept_points.size();
-    kept_points.insert(kept_points.end(), cur, cur + n);
-    kept_bands.push_back(KeptBand{prev_at, cur_at, n, offset, attribute});
-    kept_faces += count;
-    if (kept_faces >= kKeptFacesMost) write_kept_bands(*stl_text);
-}
-#endif
-
-// A band of the tube straight into the buffer: each ring point is shifted and scaled once, not
-// once per face it is a corner of, and no hook is called per face. The facets are those
-// stl_polygon_hook makes of the same faces, corner for corner, so the bytes do not change; the
-// extent over both rings is the extent over the faces' corners, as every point is a corner.
-void stl_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
-    if (!ps_file || !stl_text || n <= 0) return;
-    MeshText& out = *stl_text;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (stl.flavour != kAscii) {
-        const uint16_t attribute = stl.flavour == kColour ? colour_attribute(drawing_component) : 0;
-        if (keeping_bands) keep_band(prev, cur, n, offset, attribute);
-        else write_binary_band(out, prev, cur, n, offset, attribute, band_room, run.lo, run.hi);
-        run.written += 2 * n;
-        return;
-    }
-#endif
-    band_prev.resize(static_cast<size_t>(n));
-    band_cur.resize(static_cast<size_t>(n));
-    const double s = stl.scale;
-    const Vec3 o = run.origin;
-    for (int i = 0; i < n; i++) {
-        const Vec3& p = prev[i];
-        const Vec3& q = cur[i];
-        band_prev[static_cast<size_t>(i)] = Vec3{s * (p.x - o.x), s * (p.y - o.y), s * (p.z - o.z)};
-        band_cur[static_cast<size_t>(i)] = Vec3{s * (q.x - o.x), s * (q.y - o.y), s * (q.z - o.z)};
-        take_extent(band_prev[static_cast<size_t>(i)]);
-        take_extent(band_cur[static_cast<size_t>(i)]);
-    }
-    for (int i = 0; i < n; i++) {
-        int j = (i + 1) % n, u = (i + offset) % n, w = (u + 1) % n;
-        const Vec3& c0 = band_prev[static_cast<size_t>(u)];
-        const Vec3& c1 = band_prev[static_cast<size_t>(w)];
-        const Vec3& c2 = band_cur[static_cast<size_t>(j)];
-        const Vec3& c3 = band_cur[static_cast<size_t>(i)];
-        write_stl_facet(out, c0, c3, c2);
-        write_stl_facet(out, c2, c1, c0);
-    }
-}
 
 // The 80-byte header: the program, its address and the time, then newlines, byte 79 a form feed;
 // no byte 0 or 13 (some readers stop at them).
@@ -325,7 +76,7 @@ void write_stl_header(FILE* f) {
     for (unsigned char& b : header)
         if (b == 0 || b == 13) b = 10;
     std::fwrite(header, 1, sizeof header, f);
-    int32_t count = run.expected;
+    int32_t count = expected;
     write_le_i32(&count, f);
 }
 
@@ -388,46 +139,45 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     Vec3 hi, lo;
     bounding_box(&hi, &lo);
     double pad = params.cyl_rad + stl.margin;
-    run = StlRun();
+    run = StlFacets();
+    run.flavour = stl.flavour;
+    run.ordering = stl.ordering;
+    run.scale = stl.scale;
     run.origin = Vec3{lo.x - pad, lo.y - pad, lo.z - pad};
     print_format("Vertex_StL = %f * [Vertex_QX - (%f, %f, %f)], using margin of %f QX units.\n", stl.scale,
                  run.origin.x, run.origin.y, run.origin.z, stl.margin);
     fix_twist_for_export(1);
-    stash_draw_method(0);
-    set_draw_method("StL");
-    long long expected = 2LL * params.nsegments * params.ncurve * knot.bead_count;
-    run.expected = expected > INT32_MAX ? INT32_MAX : static_cast<int>(expected);
+    long long most = 2LL * params.nsegments * params.ncurve * knot.bead_count;
+    expected = most > INT32_MAX ? INT32_MAX : static_cast<int>(most);
     if (stl.flavour == kAscii) std::fprintf(f, "solid %s\n", name);
     else write_stl_header(f);
     {
         MeshText text(f);
-        stl_text = &text;
-        ps_file = f;
-        tube_band_writer = stl_band_writing ? stl_band : nullptr;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        keeping_bands = stl_band_writing && stl.flavour != kAscii;
-        draw_view_window();
-        if (!kept_bands.empty()) write_kept_bands(text);
-        keeping_bands = false;
-#else
-        draw_view_window();
-#endif
-        tube_band_writer = nullptr;
-        ps_file = nullptr;
-        stl_text = nullptr;
+        // The point-by-point emitter of PanicAllow and progressive drawing exist only in the
+        // drawing: those tubes are taken from the drawn view, face by face.
+        if (stl_band_writing && !params.PanicAllow && !head_enabled) {
+            write_stl_tubes(text, run);
+        } else {
+            stash_draw_method(0);
+            set_draw_method("StL");
+            stl_text = &text;
+            ps_file = f;
+            draw_view_window();
+            ps_file = nullptr;
+            stl_text = nullptr;
+            stash_draw_method(1);
+        }
     }
     if (stl.flavour == kAscii) std::fputs("endsolid\n", f);
-    if (run.written != run.expected)
-        report_format("!Warning: error in number of facets (expected %d, output %d).", run.expected, run.written);
-    bool written = std::fclose(f) == 0;  // the output routine says why not
-    stash_draw_method(1);
-    if (!written) return 1;
+    if (run.written != expected)
+        report_format("!Warning: error in number of facets (expected %d, output %lld).", expected, run.written);
+    if (std::fclose(f) != 0) return 1;  // the output routine says why not
     print_format("Model extent: %f < x < %f, %f < y < %f, %f < z < %f.\nVertices ordered ", run.lo.x, run.hi.x,
                  run.lo.y, run.hi.y, run.lo.z, run.hi.z);
     if (stl.ordering == kCounterClockwise) print_text("C");
     print_text("CW as seen from outside. ");
     print_text(stl.flavour == kAscii ? "ASCII" : stl.flavour == kBinary ? "Binary" : "Colour");
-    print_format(" StL data (%d facets) written to file `%s'.\n", run.written, name);
+    print_format(" StL data (%lld facets) written to file `%s'.\n", run.written, name);
     if (run.lo.x <= 0 || run.lo.y <= 0 || run.lo.z <= 0)
         print_text("Non-positive vertex coordinates, you should increase the value of the margin.\n");
     return 1;
@@ -653,21 +403,25 @@ uint64_t stl_reset_hook(uint64_t value) {
 
 void stl_polygon_hook() {
     if (!ps_file || !stl_text) return;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // A face drawn one by one comes after the bands drawn before it.
-    if (!kept_bands.empty()) write_kept_bands(*stl_text);
-#endif
     Vec3 c[4];
     for (int k = 0; k < 4; k++) {
         const Vec3& p = face_vertices[k];
-        c[k] = Vec3{stl.scale * (p.x - run.origin.x), stl.scale * (p.y - run.origin.y), stl.scale * (p.z - run.origin.z)};
+        c[k] = Vec3{run.scale * (p.x - run.origin.x), run.scale * (p.y - run.origin.y), run.scale * (p.z - run.origin.z)};
     }
     // The renderer's corners run clockwise as seen from outside; taken backwards, the triangles
     // are counter-clockwise, which the ordering setting then keeps or turns.
-    write_stl_facet(*stl_text, c[0], c[3], c[2]);
-    write_stl_facet(*stl_text, c[2], c[1], c[0]);
+    const uint16_t attribute = run.flavour == kColour ? stl_colour_attribute(drawing_component) : 0;
+    write_stl_facet(*stl_text, run, c[0], c[3], c[2], attribute);
+    write_stl_facet(*stl_text, run, c[2], c[1], c[0], attribute);
     // The two facets' corners are the quad's four: the extent takes each once.
-    for (const Vec3& p : c) take_extent(p);
+    for (const Vec3& p : c) {
+        if (p.x < run.lo.x) run.lo.x = p.x;
+        if (p.y < run.lo.y) run.lo.y = p.y;
+        if (p.z < run.lo.z) run.lo.z = p.z;
+        if (p.x > run.hi.x) run.hi.x = p.x;
+        if (p.y > run.hi.y) run.hi.y = p.y;
+        if (p.z > run.hi.z) run.hi.z = p.z;
+    }
 }
 
 void jvx_capture_generator() {

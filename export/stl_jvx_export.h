@@ -6,8 +6,8 @@ void stl_polygon_hook();
 void jvx_capture_generator();
 // The STL settings back to their defaults (a reset hook).
 void stl_reset_defaults();
-// Set to 0 to write stlout's faces one draw-hook call each instead of a band at a time (the same
-// bytes; tests compare the two).
+// Set to 0 to take stlout's faces from the drawn view, one draw-hook call each, instead of meshing
+// the tubes directly (the same bytes; tests compare the two).
 extern int stl_band_writing;
 // XML text for an element body or an attribute: & < > " written as entities.
 void append_xml_escaped(char* out, int room, const char* text);

@@ -34,7 +34,7 @@
 #include "render/scene/frame.h"
 #include "render/tubes/radius_machine.h"
 #include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_band_writer.h"
+#include "mesh/tube_band_writer.h"
 
 WavefrontLines wavefront_lines;
 int wavefront_whole_passes = 1;

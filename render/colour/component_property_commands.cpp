@@ -13,7 +13,7 @@
 #include "model/component_commands.h"
 #include "model/knot_arrays.h"
 #include "render/colour/component_style.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 
 static void set_hidden(int c, bool hidden) {
     uint32_t& a = knot.component_table[c].attributes;

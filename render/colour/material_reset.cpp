@@ -5,7 +5,7 @@
 #include "render/colour/materials.h"
 #include "render/scene/render_modes.h"
 #include "model/knot_flags.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 
 void install_material_reset_steps() {
     join_reset_place(RESET_STEP_11_AFTER_MODE, [] {

@@ -14,7 +14,7 @@
 #include "dynamics/relax.h"
 #include "model/bead_operations.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_rings.h"
+#include "mesh/tube_rings.h"
 #include "render/colour/component_style.h"
 #include "render/scene/draw_hooks.h"
 #include "model/draw_mode.h"

@@ -24,8 +24,8 @@
 #include "render/tubes/smooth_tubes.h"
 #include "render/scene/three_d_options.h"
 #include "render/tubes/tube_cache.h"
-#include "render/tubes/tube_frames.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_frames.h"
+#include "mesh/tube_settings.h"
 #include "model/view_matrix.h"
 
 void set_colour_rgba32(unsigned int packed) {

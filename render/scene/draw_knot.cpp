@@ -32,9 +32,9 @@
 #include "render/lighting/surface_effects.h"
 #include "render/scene/three_d_options.h"
 #include "render/tubes/tube_cache.h"
-#include "render/tubes/tube_mesh_rings.h"
-#include "render/tubes/tube_mesher.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_mesh_rings.h"
+#include "mesh/tube_mesher.h"
+#include "mesh/tube_settings.h"
 
 KnotDrawEvents knot_draw_events;
 
@@ -49,7 +49,7 @@ int first_tube_component = 0, last_tube_component = 1000000000;
 int drawing_component = 0, drawing_bead = 0;
 double hue_range = 360;
 double last_tube_radius = 0.9, last_cylinder_radius = 0.06;
-double frame_time = 0;
+
 
 static bool has(unsigned mode, unsigned bits) { return (mode & bits) != 0; }
 

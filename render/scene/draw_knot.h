@@ -22,7 +22,6 @@ extern int first_tube_component, last_tube_component;  // the components drawn a
 extern int drawing_component, drawing_bead;            // what is being drawn, for the face hooks
 extern double hue_range;             // 360 for a closed component, open_hue_maximum for an open one
 extern double last_tube_radius, last_cylinder_radius;
-extern double frame_time;            // seconds since the timer reset, sampled at each draw
 
 // Installs the view's steps of the reset (start-up).
 void install_view_reset_steps();

@@ -1,14 +1,10 @@
 // The radius and colour machine of smooth tubes: a postfix program run once per ring whose result
 // is the ring's radius, and per-bead colours that the tube material takes from each coloured bead on.
 #pragma once
+#include "mesh/radius_program.h"
 
-constexpr int kRadiusStackSize = 16;
-
-extern int radius_program_active;  // 1: the program gives every ring's radius
-// Runs the program (stack emptied, vcn_value refreshed) and returns the bottom of the stack; a
-// result that is not finite gives the fixed rule's radius instead.
-double run_radius_program(double fixed_radius);
-// The words a program compiled from, for tests and benchmarks: 1 when it is in force.
+// The program compiled from words (for the surface command, tests and benchmarks), 1 when it is
+// in force, and cleared; both forget the cached rings.
 int compile_radius_program(int count, const char* const* words);
 void clear_radius_program();
 

@@ -3,7 +3,7 @@
 // and consecutive rings are joined by quadrilaterals sent through the draw hooks only, so the same
 // faces feed the screen and every file writer. Whole components are built into cached ring arrays
 // and emitted from them; the point-by-point emitter serves the open ends and other callers. Owns
-// the ring storage and the cosine/sine tables.
+// nothing of the ring storage (mesh/ring_tables).
 #include "render/tubes/smooth_tubes.h"
 
 #include <cmath>
@@ -22,28 +22,16 @@
 #include "render/scene/knot_geometry.h"
 #include "render/colour/materials.h"
 #include "render/tubes/radius_machine.h"
-#include "render/tubes/tube_band_writer.h"
+#include "mesh/tube_band_writer.h"
 #include "render/tubes/tube_cache.h"
-#include "render/tubes/tube_frames.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_frames.h"
+#include "mesh/tube_settings.h"
 #include "render/tubes/tube_stream.h"
 
-Vec3* ring_points = nullptr;
-Vec3* ring_prev_points = nullptr;
-Vec3* ring_normals = nullptr;
-Vec3* ring_prev_normals = nullptr;
-Vec3* ring_cap_points = nullptr;
-Vec3* ring_work_points = nullptr;
-double* ring_cos = nullptr;
-double* ring_sin = nullptr;
 Vec3 face_vertices[4];
 Vec3 face_normals[4];
 double tube_radius = 0.9;
 Vec3 tube_path_point{0, 0, 0};
-double cached_nsegments = -1, cached_ncurve = -1;
-
-static int cached_nseg = -1, cached_ncur = -1;
-static int max_nseg_calls = 0;
 
 // Path-emitter state: one path at a time.
 static PathFrame path;
@@ -54,83 +42,6 @@ static struct {
     int priming;
     Vec3 last, second_last;
 } fancy;
-
-void initialize_cos_sin_cyl() {
-    int n = params.nsegments;
-    if (n <= 0 || !ring_cos) return;
-    if (n > tube_limits.around) n = tube_limits.around;
-    double step = 2.0 * M_PI / n, angle = 0;
-    for (int i = 0; i <= n; i++) {
-        ring_cos[i] = std::cos(angle);
-        ring_sin[i] = std::sin(angle);
-        angle += step;
-    }
-}
-
-static void free_rings() {
-    Vec3** rings[] = {&ring_points, &ring_prev_points, &ring_normals, &ring_prev_normals, &ring_cap_points,
-                      &ring_work_points};
-    for (Vec3** r : rings) {
-        std::free(*r);
-        *r = nullptr;
-    }
-    std::free(ring_cos);
-    std::free(ring_sin);
-    ring_cos = ring_sin = nullptr;
-}
-
-void set_max_par_nseg(int n) {
-    if (n < 3) {
-        report_formatted_int("!the value of %d is unacceptable", n);
-        return;
-    }
-    tube_limits.around = n;
-    if (params.nsegments < 2) params.nsegments = 2;
-    else if (params.nsegments > n) params.nsegments = n;
-    free_rings();
-    size_t count = static_cast<size_t>(n) + 1;
-    Vec3** rings[] = {&ring_points, &ring_prev_points, &ring_normals, &ring_prev_normals, &ring_cap_points,
-                      &ring_work_points};
-    for (Vec3** r : rings) *r = static_cast<Vec3*>(std::calloc(count, sizeof(Vec3)));
-    ring_cos = static_cast<double*>(std::calloc(count, sizeof(double)));
-    ring_sin = static_cast<double*>(std::calloc(count, sizeof(double)));
-    initialize_cos_sin_cyl();
-    // The tables were built for the clamped count; the next frame need not rebuild them.
-    cached_nseg = -1;
-    if (max_nseg_calls++ > 0) print_format("maximum allowable value for nseg set to %d\n", n);
-}
-
-void set_max_par_ncur(int n) {
-    if (n < 1) return;
-    tube_limits.along = n;
-    print_format("maximum allowable value for ncur set to %d\n", n);
-}
-
-static void ensure_rings() {
-    if (!ring_cos) set_max_par_nseg(tube_limits.around);
-}
-
-void update_thing_for_ncur_nseg() {
-    ensure_rings();
-    if (params.nsegments == cached_nseg && params.ncurve == cached_ncur) return;
-    if (params.ncurve > tube_limits.along) {
-        std::snprintf(message_buffer, sizeof message_buffer,
-                      "!Absurdly large value (%d) of ncur found, setting ncur to %d.", params.ncurve, tube_limits.along);
-        report_message(message_buffer);
-        print_format("use the command `3dop maxncur %d' to increase the maximum\n", tube_limits.along);
-    }
-    int ncur = params.ncurve < tube_limits.along ? params.ncurve : tube_limits.along;
-    if (ncur < 2) ncur = 1;
-    int nseg = params.nsegments < tube_limits.around ? params.nsegments : tube_limits.around;
-    if (nseg < 3) nseg = 2;
-    cached_ncur = ncur;
-    cached_nseg = nseg;
-    cached_ncurve = ncur;
-    cached_nsegments = nseg;
-    params.nsegments = nseg;
-    params.ncurve = ncur;
-    initialize_cos_sin_cyl();
-}
 
 void set_path_start(int flag) { path.start_pending = flag; }
 

@@ -1,20 +1,10 @@
 // Smooth tubes: the path emitter that turns path points into rings and joins them with faces sent
 // through the draw hooks, the Bezier corners, the closing of closed tubes, the curvature-frame
-// variant, and the ring storage and cosine/sine tables shared with cylinders and cones.
+// variant. The ring storage and cosine/sine tables they share with cylinders, cones and the
+// mesher are in mesh/ring_tables.h.
 #pragma once
 #include "core/vec.h"
-
-// Ring storage: tube_limits.around + 1 entries each, allocated by set_max_par_nseg. The limits on
-// nsegments and ncurve (40 and 60 at start) are tube_limits.around and tube_limits.along.
-extern Vec3* ring_points;
-extern Vec3* ring_prev_points;
-extern Vec3* ring_normals;
-extern Vec3* ring_prev_normals;
-extern Vec3* ring_cap_points;   // a ring kept for the flat caps of open tube ends
-extern Vec3* ring_work_points;  // scratch ring of the tube mesher
-// Entry i: cos and sin of i x 2 pi / nsegments, i = 0..nsegments (the last repeats the first).
-extern double* ring_cos;
-extern double* ring_sin;
+#include "mesh/ring_tables.h"
 
 // The face being emitted: four corners and their unit normals, in emission order. Hooks may read
 // or change it.
@@ -24,15 +14,6 @@ extern Vec3 face_normals[4];
 extern double tube_radius;  // radius of the ring being built
 // The path point of the ring last built or emitted (its centre), for the face hooks.
 extern Vec3 tube_path_point;
-
-void initialize_cos_sin_cyl();
-// n < 3 is refused. Reallocates the rings and tables for n segments and clamps nsegments.
-void set_max_par_nseg(int n);
-void set_max_par_ncur(int n);
-// Per frame: clamps ncurve and nsegments to their limits and rebuilds the tables when they changed.
-void update_thing_for_ncur_nseg();
-// The cached counts of the tables, as doubles, for the path emitter.
-extern double cached_nsegments, cached_ncurve;
 
 // The path emitter.
 void set_path_start(int flag);

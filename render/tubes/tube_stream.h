@@ -2,7 +2,7 @@
 // into a GL buffer object each frame and are drawn in one call with triangle indices kept while the
 // ring layout stays the same, instead of one begin and end per face.
 #pragma once
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 // Set to 0 to draw changed tubes face by face through the screen functions (the plain draw).
 extern int tube_stream_enabled;

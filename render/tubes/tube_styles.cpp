@@ -19,7 +19,7 @@
 #include "render/scene/knot_geometry.h"
 #include "render/colour/materials.h"
 #include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 TroughSection trough_section;
 

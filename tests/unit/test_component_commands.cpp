@@ -15,7 +15,7 @@
 #include "model/bead_range.h"
 #include "model/knot_arrays.h"
 #include "render/colour/component_style.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 #include "tests/unit/restore_globals.h"

@@ -19,7 +19,7 @@
 #include "export/obj_export.h"
 #include "export/stl_jvx_export.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_mesher.h"
 #include "tests/unit/knot_test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "export/mesh_text.h"
 #include "export/obj_export.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_mesher.h"
 #include "tests/unit/knot_test_support.h"
 
 namespace {
@@ -93,12 +93,13 @@ protected:
 
 // A closed knot, an open one (with caps), a one-bead component (no tube) and a link component:
 // the quad lines, in order, name the mesher's corners 3 2 1 0, and the counts add up. The long
-// tubes of the last case have their vertex lines written while their frames are made.
+// tubes of the last case (28 800 and 21 600 rings) are meshed in several windows of rings, their
+// vertex lines written window by window, against the mesher's quads of the whole tube at once.
 TEST_F(ObjRingsTest, FacesNameTheMeshersCornersBackwards) {
     struct Case {
         int nseg, ncur, scale;
     };
-    for (Case k : {Case{12, 4, 1}, Case{7, 3, 1}, Case{3, 1, 1}, Case{16, 2, 1}, Case{9, 6, 20}}) {
+    for (Case k : {Case{12, 4, 1}, Case{7, 3, 1}, Case{3, 1, 1}, Case{16, 2, 1}, Case{9, 6, 20}, Case{9, 6, 120}}) {
         SCOPED_TRACE(::testing::Message() << "nseg " << k.nseg << " ncur " << k.ncur << " scale " << k.scale);
         build_test_knot({torus(40 * k.scale, 3, 2, 0, true), torus(30 * k.scale, 2, 3, 20, false),
                          {{{50, 0, 0}}, true}, torus(25 * k.scale, 1, 1, -20, true)});

@@ -16,7 +16,7 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "output_capture.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 #include "ui/pages/main_pages.h"
 #include "ui/panel/panel_objects.h"
 #include "ui/panel/panel_pages.h"

@@ -21,7 +21,7 @@
 #include "render/scene/draw_knot.h"
 #include "model/draw_mode.h"
 #include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 #include "render/tubes/tube_styles.h"
 #include "tests/unit/knot_test_support.h"
 

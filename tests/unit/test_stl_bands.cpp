@@ -1,4 +1,5 @@
-// stlout's band-at-a-time writing against its face-by-face writing: every byte after the header
+// stlout's tubes meshed straight from the tube geometry against its faces taken from the drawn view
+// one by one: every byte after the header
 // (which holds the time) the same, for knots and links, both orderings, every flavour, and scales
 // and margins that move the origin.
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
         if (!command_exists("stlout")) register_all_commands();
         set_default_parameters();
         graphics_enabled = 0;
-        if (knot.bead_capacity < 4000) allocate_beads(4000, 1);
+        if (knot.bead_capacity < 8000) allocate_beads(8000, 1);
         if (knot.component_capacity < 16) allocate_components(16, 1);
         char folder[] = "/tmp/qx-stl-bands-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
@@ -97,17 +98,19 @@ TEST_F(StlBandsTest, BandsWriteTheBytesOfTheFaceByFaceDraw) {
     }
 }
 
-// Kept bands are made on the worker threads in pieces of about 20000 facets: several pieces written in
-// order whatever the number of threads, and the same bytes as the face-by-face draw.
-TEST_F(StlBandsTest, KeptBandsDoNotDependOnTheThreadCount) {
+// The tube is meshed a window of rings at a time and each window's bands are made on the worker
+// threads in pieces: a knot of more rings than a window (6000 beads, 18000 rings) gives the bytes of
+// the face-by-face draw whatever the number of threads.
+TEST_F(StlBandsTest, WindowsOfRingsDoNotDependOnTheThreadCount) {
     run("smart = 0");
-    run("torus 5 3 900");
+    run("torus 5 3 6000");
+    ASSERT_GE(knot.bead_count * params.ncurve, 16384 + 1000);
     for (const char* flavour : {"binary", "colour"}) {
         run(std::string("stlout flavour ") + flavour);
         stl_band_writing = 0;
         run("stlout " + dir + "/b");
         const std::string plain = body(dir + "/b.stl", true);
-        ASSERT_GT(plain.size(), 50u * 60000);
+        ASSERT_GT(plain.size(), 50u * 2 * 16384 * 12);
         stl_band_writing = 1;
         for (int threads : {1, 2, 5}) {
             set_parallel_threads(threads);

@@ -8,7 +8,7 @@
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 #include "tests/unit/knot_test_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "knot_fixture.h"
-#include "render/tubes/cross_sections.h"
-#include "render/tubes/tube_mesh_rings.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/cross_sections.h"
+#include "mesh/tube_mesh_rings.h"
+#include "mesh/tube_settings.h"
 
 using namespace relax_test;
 

@@ -30,7 +30,7 @@
 #include "render/scene/render_services.h"
 #include "render/overlays/scene_extras.h"
 #include "render/stereo/stereo.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 #include "ui/windows/console.h"
 #include "ui/text/help_window.h"
 #include "ui/panel/panel_colours.h"

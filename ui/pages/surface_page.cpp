@@ -12,7 +12,7 @@
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "model/knot_flags.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 #include "ui/windows/console.h"
 #include "ui/panel/panel_colours.h"
 #include "ui/panel/panel_hooks.h"

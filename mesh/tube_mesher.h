@@ -25,9 +25,12 @@ typedef void (*TubeCapCallback)(const int* triangles, int count, const Vec3* fir
 // the rings then pays nothing per corner. Caps still go through the callbacks.
 typedef void (*TubeBandCallback)(const Vec3* a, const Vec3* b, int n);
 
-// When set, follows each component's rings while they are built (see build_tube_rings).
-struct TubeRingWatcher;
-void set_tube_ring_watcher(const TubeRingWatcher* watcher);  // null removes it
+
+// When set, mesh_component builds the rings a window at a time (mesh/tube_frames.h) and calls done
+// after each window's bands and after the closing band: the rings the band callback was given are
+// valid only until then. The callbacks see the same calls in the same
+// order.
+void set_tube_window_done(void (*done)());  // null: the whole tube at once
 
 extern TubeCallbacks tube_callbacks;
 void set_tube_callbacks(const TubeCallbacks& callbacks);

@@ -2,7 +2,7 @@
 // centre line with a transported frame, twist and radius modulation, handed to the TubeCallbacks.
 #pragma once
 #include "core/vec.h"
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_mesher.h"
 
 // What one drawTube call did (the mesher's debugging counters).
 struct TubeMeshStats {
@@ -19,6 +19,10 @@ void drawTubeSetFirstRingCallback(TubeCapCallback cap);
 void drawTube(int component);
 void tube_add_point(const Vec3& p);
 void drawEndCap(int which, const int* triangles, int count);
-// Direct-GL debugging marks (verbose above 2).
-void drawBigPoint(const Vec3& p, int k);
-void drawTriad(const Vec3& p, const Vec3& u, const Vec3& w, const Vec3& b);
+// The debugging marks of verbose above 2 (a numbered point per centre point, a frame triad per
+// ring), drawn by whoever fills them; empty, the mesher marks nothing.
+struct TubeMeshMarks {
+    void (*point)(const Vec3& p, int k) = nullptr;
+    void (*triad)(const Vec3& p, const Vec3& u, const Vec3& w, const Vec3& b) = nullptr;
+};
+void set_tube_mesh_marks(const TubeMeshMarks& marks);

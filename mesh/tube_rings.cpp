@@ -2,14 +2,14 @@
 // tube frames (the same rounded path and carried frame the smooth tube is drawn with). The tube
 // is built twice: once untwisted to measure the closing twist for the wanted seam, then with that
 // twist spread along it, so that the frame closes up turned by the seam offset.
-#include "render/tubes/tube_rings.h"
+#include "mesh/tube_rings.h"
 
 #include <cmath>
 #include <vector>
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Owns the per-component tube resolution flag and the tube-section limits read by the tube drawing.
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 
 #include "core/module_state.h"
 

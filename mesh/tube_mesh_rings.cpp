@@ -1,7 +1,7 @@
 // The ring mesher of one component (the mesh letter x of the knot draw, and exporters that install
-// their own callbacks). Rings live in the shared ring buffers of the smooth tubes; nothing is
+// their own callbacks). Rings live in the shared ring buffers (mesh/ring_tables); nothing is
 // allocated per point.
-#include "render/tubes/tube_mesh_rings.h"
+#include "mesh/tube_mesh_rings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,18 +12,17 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/cross_sections.h"
-#include <GL/gl.h>
-#include <GL/glut.h>
+#include "mesh/cross_sections.h"
 #include <cstring>
-#include "render/tubes/smooth_tubes.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/ring_tables.h"
+#include "mesh/tube_settings.h"
 
 TubeMeshStats tube_mesh_stats;
 
 namespace {
 
 TubeCapCallback first_ring_callback = nullptr;
+TubeMeshMarks marks;
 
 struct MesherState {
     std::vector<Vec3> section;  // copied once per component; only x and y are read
@@ -63,41 +62,13 @@ void copy_ring(Vec3* to, const Vec3* from) {
 
 void drawTubeSetFirstRingCallback(TubeCapCallback cap) { first_ring_callback = cap; }
 
-void drawBigPoint(const Vec3& p, int k) {
-    if (!graphics_enabled) return;
-    glDisable(GL_LIGHTING);
-    glColor3d(1, 1, 1);
-    glPointSize(4);
-    glBegin(GL_POINTS);
-    glVertex3d(p.x, p.y, p.z);
-    glEnd();
-    char text[24];
-    std::snprintf(text, sizeof text, "  %d", k);
-    glRasterPos3d(p.x, p.y, p.z);
-    for (const char* c = text; *c; c++) glutBitmapCharacter(GLUT_BITMAP_8_BY_13, *c);
-    glEnable(GL_LIGHTING);
-}
-
-void drawTriad(const Vec3& p, const Vec3& u, const Vec3& w, const Vec3& b) {
-    if (!graphics_enabled) return;
-    glDisable(GL_LIGHTING);
-    glBegin(GL_LINES);
-    const Vec3* axes[3] = {&u, &w, &b};
-    const double colours[3][3] = {{1, 0.3, 0.3}, {0.3, 1, 0.3}, {0.3, 0.3, 1}};
-    for (int k = 0; k < 3; k++) {
-        glColor3dv(colours[k]);
-        glVertex3d(p.x, p.y, p.z);
-        glVertex3d(p.x + axes[k]->x, p.y + axes[k]->y, p.z + axes[k]->z);
-    }
-    glEnd();
-    glEnable(GL_LIGHTING);
-}
+void set_tube_mesh_marks(const TubeMeshMarks& m) { marks = m; }
 
 // Frame transport: the first ring takes u = unit(perpendicular(t)), w = u x t; later rings
 // project the previous w, u = unit(t x w_prev), w = unit(u x t). t points back along the line.
 // The twist grows with the length along the line (0.0005 rad per unit length and unit twist).
 void tube_add_point(const Vec3& p) {
-    if (params.verbose > 2) drawBigPoint(p, ++tube_mesh_stats.points);
+    if (params.verbose > 2 && marks.point) marks.point(p, ++tube_mesh_stats.points);
     else tube_mesh_stats.points++;
     st.call_count++;
     if (st.first_point) {
@@ -183,10 +154,10 @@ void tube_add_point(const Vec3& p) {
         st.save_first_ring = false;
     }
     swap_rings();
-    if (params.verbose > 2) {
+    if (params.verbose > 2 && marks.triad) {
         Vec3 uw;
         cross_product(&uw, &u, &w);
-        drawTriad(p, u, w, uw);
+        marks.triad(p, u, w, uw);
     }
     st.prev = p;
     st.w_prev = w;

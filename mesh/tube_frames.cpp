@@ -1,7 +1,7 @@
 // Path frames and rings of smooth tubes, computed into arrays. Nothing here calls GL or the draw
 // hooks, so the same frames serve the screen, the file writers and the builders of other tube-like
 // geometry, and the rings can be computed (and tested) without a display.
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/radius_machine.h"
+#include "mesh/radius_program.h"
 
 void path_frame_begin(PathFrame* f) { f->start_pending = 1; }
 
@@ -258,6 +258,29 @@ struct RingBuilder {
     PathFrame frame;
     double hvb, hvc;
     const TubeRingWatcher* watcher;
+    const TubeRingWindow* window = nullptr;
+
+    // The window's rings get their points and go to the window's consumer; the last of them
+    // stays, as ring 0, for the band to the next ring.
+    void pass_window() {
+        const int r = out->ring_count;
+        if (r == 0) return;
+        place_tube_ring_points(out, window_rings_placed, r);
+        if (r > 1) window->bands(out, 1, r, window->context);
+        const size_t n = static_cast<size_t>(s->nseg), last = static_cast<size_t>(r - 1);
+        std::copy(out->points + last * n, out->points + last * n + n, out->points);
+        std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
+        out->centres[0] = out->centres[last];
+        out->frame_n[0] = out->frame_n[last];
+        out->frame_b[0] = out->frame_b[last];
+        out->bead[0] = out->bead[last];
+        ring_axes[0] = ring_axes[last];
+        out->ring_count = 1;
+        window_rings_placed = 1;
+        window_passed = true;
+    }
+    bool window_passed = false;
+    int window_rings_placed = 0;  // rings at the window's start whose points are placed
 
     double radius() const {
         if (s->radius_program) {
@@ -269,6 +292,7 @@ struct RingBuilder {
     }
 
     void feed(const Vec3* p, int bead) {
+        if (window && out->ring_count == window->rings) pass_window();
         int r = out->ring_count;
         // Room for this ring and the closing ring after it.
         reserve(out, r + 2, s->nseg);
@@ -291,10 +315,16 @@ struct RingBuilder {
         if (watcher && out->ring_count % kRingsPerWatch == 0) watcher->framed(out, out->ring_count, watcher->context);
     }
 
-    // The rings so far get their points.
+    // The rings so far get their points (a window's: those not yet placed, then to the consumer).
     void place_all_points() const {
-        if (watcher) watcher->finished(out, out->ring_count, watcher->context);
-        else place_tube_ring_points(out, 0, out->ring_count);
+        if (window) {
+            place_tube_ring_points(out, window_rings_placed, out->ring_count);
+            if (out->ring_count > 1) window->bands(out, 1, out->ring_count, window->context);
+        } else if (watcher) {
+            watcher->finished(out, out->ring_count, watcher->context);
+        } else {
+            place_tube_ring_points(out, 0, out->ring_count);
+        }
     }
 };
 
@@ -324,8 +354,10 @@ void place_tube_ring_points(TubeRings* rings, int from, int to) {
     parallel_blocks(blocks, body);
 }
 
-void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
-                      TubeRings* out, const TubeRingWatcher* watcher) {
+namespace {
+
+void build_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc, TubeRings* out,
+                 const TubeRingWatcher* watcher, const TubeRingWindow* window) {
     const ComponentRecord& c = knot.component_table[component];
     out->nseg = s->nseg;
     out->ring_count = 0;
@@ -337,10 +369,10 @@ void build_tube_rings(int component, int start, int end, bool close, const TubeS
     building = s;
     // Room for every ring the path can give (a ring per point, the end sections' points, the
     // closing point and ring) from the start: a watcher reads the arrays while they are filled.
-    const int most = (end >= start ? end - start + 1 : 0) * s->ncurve + 2 * (s->ncurve / 2 + 2) + 2;
+    const int most = window ? window->rings + 2 : (end >= start ? end - start + 1 : 0) * s->ncurve + 2 * (s->ncurve / 2 + 2) + 2;
     reserve(out, most, s->nseg, true);
     if (ring_axes.size() < static_cast<size_t>(out->ring_capacity)) ring_axes.resize(static_cast<size_t>(out->ring_capacity));
-    RingBuilder b{s, out, PathFrame(), 0.0, hvc, watcher};
+    RingBuilder b{s, out, PathFrame(), 0.0, hvc, watcher, window};
     path_frame_begin(&b.frame);
     const Vec3* p = knot.bead_positions;
     // Room for the corner and end-section points of one bead; grown once, kept for later builds.
@@ -388,6 +420,20 @@ void build_tube_rings(int component, int start, int end, bool close, const TubeS
         out->twist_measured =
             closing_twist(&b.frame, &closing[0], &last_ring[out->seam], path_points, &out->best_twist, &out->test_twist);
     }
+    // The start cap's ring has moved on once a window passed; the end cap's is in the last one.
+    if (window && b.window_passed) out->start_cap_ring = -1;
     out->final_hvb = b.hvb;
     building = nullptr;
+}
+
+}  // namespace
+
+void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
+                      TubeRings* out, const TubeRingWatcher* watcher) {
+    build_rings(component, start, end, close, s, hvc, out, watcher, nullptr);
+}
+
+void stream_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
+                       TubeRings* room, const TubeRingWindow& window) {
+    build_rings(component, start, end, close, s, hvc, room, nullptr, &window);
 }

@@ -1,6 +1,6 @@
 // The cross-section table of the tube mesher and the xsection command (init, install, print,
 // list, use, get). The store lives only in memory.
-#include "render/tubes/cross_sections.h"
+#include "mesh/cross_sections.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "model/filament.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_settings.h"
+#include "mesh/tube_settings.h"
 
 namespace {
 

@@ -1,23 +1,23 @@
 // The tube mesher: the renderer's ring builder run with a component's own tube resolution, its
 // rings emitted as quads through the mesher's callbacks. It owns no drawing state of the screen.
-#include "render/tubes/tube_mesher.h"
+#include "mesh/tube_mesher.h"
 
 #include <cmath>
 #include <vector>
 
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
-#include "render/tubes/tube_frames.h"
+#include "mesh/tube_frames.h"
 
 TubeCallbacks tube_callbacks = {};
 static TubeCapCallback cap_callback = nullptr;
 static TubeBandCallback band_callback = nullptr;
-static const TubeRingWatcher* ring_watcher = nullptr;
+static void (*window_done)() = nullptr;
 
 void set_tube_callbacks(const TubeCallbacks& callbacks) { tube_callbacks = callbacks; }
 void set_tube_cap_callback(TubeCapCallback callback) { cap_callback = callback; }
 void set_tube_band_callback(TubeBandCallback callback) { band_callback = callback; }
-void set_tube_ring_watcher(const TubeRingWatcher* watcher) { ring_watcher = watcher; }
+void set_tube_window_done(void (*done)()) { window_done = done; }
 
 namespace {
 
@@ -58,6 +58,53 @@ void emit_cap(const Vec3* ring, int n, const Vec3& direction, bool reverse) {
     if (tube_callbacks.end) tube_callbacks.end();
 }
 
+// The rings a window holds when the mesher works a window at a time.
+constexpr int kWindowRings = 16384;
+
+// A component meshed a window of rings at a time: what comes before its first band is emitted
+// with the first window, and its first ring kept for the seam.
+struct WindowedMesh {
+    const ComponentRecord* c;
+    int component, nseg, ncur;
+    double twist;
+    bool started = false;
+    std::vector<Vec3> first_points, first_normals;
+
+    void start(const TubeRings* r) {
+        started = true;
+        first_points.assign(r->points, r->points + nseg);
+        first_normals.assign(r->normals, r->normals + nseg);
+        if (tube_callbacks.component_start) tube_callbacks.component_start(component, nseg, ncur, twist);
+        if (cap_callback) cap_callback(nullptr, 0, r->points, nseg);
+        if (!c->closed && r->start_cap_ring >= 0)
+            emit_cap(tube_ring_point(r, r->start_cap_ring, 0), nseg, r->start_cap_direction, true);
+    }
+    static void bands(const TubeRings* r, int from, int to, void* context) {
+        WindowedMesh& w = *static_cast<WindowedMesh*>(context);
+        if (!w.started) w.start(r);
+        const int n = w.nseg;
+        for (int k = from; k < to; k++)
+            emit_band(tube_ring_point(r, k - 1, 0), &r->normals[static_cast<size_t>(k - 1) * n], tube_ring_point(r, k, 0),
+                      &r->normals[static_cast<size_t>(k) * n], n);
+        window_done();
+    }
+};
+
+// The closing band of a closed tube: face j joins last-ring point j to first-ring point j - seam,
+// the first ring's own points in that order, so the seam shares exact coordinates with the first
+// ring.
+void emit_closing_band(const Vec3* last, const Vec3* last_normals, const Vec3* first, const Vec3* first_normals,
+                       int seam, int nseg) {
+    closing_points.resize(static_cast<size_t>(nseg));
+    closing_normals.resize(static_cast<size_t>(nseg));
+    for (int j = 0; j < nseg; j++) {
+        int from = ((j - seam) % nseg + nseg) % nseg;
+        closing_points[static_cast<size_t>(j)] = first[from];
+        closing_normals[static_cast<size_t>(j)] = first_normals[from];
+    }
+    emit_band(last, last_normals, closing_points.data(), closing_normals.data(), nseg);
+}
+
 }  // namespace
 
 void mesh_component(int component) {
@@ -89,8 +136,25 @@ void mesh_component(int component) {
     s.twist = twist;
     int start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
     int end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
-    build_tube_rings(component, start, end, c.closed != 0, &s, 2 * M_PI / (static_cast<double>(ncur) * beads),
-                     &mesh_rings, ring_watcher);
+    const double hvc = 2 * M_PI / (static_cast<double>(ncur) * beads);
+    if (window_done) {
+        WindowedMesh w{&c, component, nseg, ncur, twist, false, {}, {}};
+        stream_tube_rings(component, start, end, c.closed != 0, &s, hvc, &mesh_rings,
+                          TubeRingWindow{kWindowRings, WindowedMesh::bands, &w});
+        const TubeRings* r = &mesh_rings;
+        if (r->ring_count < 1) return;
+        if (!w.started) w.start(r);
+        if (r->has_closing) {
+            int last = r->ring_count - 1;
+            emit_closing_band(tube_ring_point(r, last, 0), &r->normals[static_cast<size_t>(last) * nseg],
+                              w.first_points.data(), w.first_normals.data(), r->seam, nseg);
+            window_done();
+        }
+        if (!c.closed && r->end_cap_ring >= 0)
+            emit_cap(tube_ring_point(r, r->end_cap_ring, 0), nseg, r->end_cap_direction, false);
+        return;
+    }
+    build_tube_rings(component, start, end, c.closed != 0, &s, hvc, &mesh_rings);
     const TubeRings* r = &mesh_rings;
     if (r->ring_count < 1) return;
 
@@ -102,18 +166,9 @@ void mesh_component(int component) {
         emit_band(tube_ring_point(r, k - 1, 0), &r->normals[static_cast<size_t>(k - 1) * nseg],
                   tube_ring_point(r, k, 0), &r->normals[static_cast<size_t>(k) * nseg], nseg);
     if (r->has_closing) {
-        // The seam's face j joins last-ring point j to first-ring point j - seam: the first ring's
-        // own points in that order, so the seam shares exact coordinates with the first ring.
-        closing_points.resize(static_cast<size_t>(nseg));
-        closing_normals.resize(static_cast<size_t>(nseg));
-        for (int j = 0; j < nseg; j++) {
-            int from = ((j - r->seam) % nseg + nseg) % nseg;
-            closing_points[static_cast<size_t>(j)] = r->points[from];
-            closing_normals[static_cast<size_t>(j)] = r->normals[from];
-        }
         int last = r->ring_count - 1;
-        emit_band(tube_ring_point(r, last, 0), &r->normals[static_cast<size_t>(last) * nseg], closing_points.data(),
-                  closing_normals.data(), nseg);
+        emit_closing_band(tube_ring_point(r, last, 0), &r->normals[static_cast<size_t>(last) * nseg], r->points,
+                          r->normals, r->seam, nseg);
     }
     if (!c.closed && r->end_cap_ring >= 0)
         emit_cap(tube_ring_point(r, r->end_cap_ring, 0), nseg, r->end_cap_direction, false);

@@ -18,7 +18,7 @@ struct TubeSettings {
     int match, atw, twalign;  // seam matching of the closing ring
     const double* cos_table;  // nseg + 1 entries: cos, sin of i 2 pi / nseg
     const double* sin_table;
-    int radius_program;       // the radius machine gives each ring's radius (render/radius_machine)
+    int radius_program;       // the radius machine gives each ring's radius (mesh/radius_program)
 };
 
 // The frame carried along one path. Start it with path_frame_begin before the first point.
@@ -111,6 +111,23 @@ struct TubeRingWatcher {
 // the points of the path rings are the watcher's to place.
 void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
                       TubeRings* out, const TubeRingWatcher* watcher = nullptr);
+// The rings of a tube handed over a window at a time, so that a writer of bands holds a window of
+// rings, not the tube: `bands` gets the rings' arrays with rings from-1 .. to-1 placed and writes
+// the bands that end at rings from .. to-1 (the band ending at ring k joins ring k - 1 to ring k,
+// seam offset 0). Between calls the arrays are reused: the last ring of a window comes back as
+// ring 0 of the next.
+struct TubeRingWindow {
+    int rings;  // rings a window holds, >= 2
+    void (*bands)(const TubeRings* rings, int from, int to, void* context);
+    void* context;
+};
+// The rings build_tube_rings makes, in windows: the same points, band for band, in the same order.
+// When it returns, room holds the last window's last ring as ring ring_count - 1 and, with
+// has_closing, the closing ring after it (the closing band, with the seam offset, is the
+// caller's); the end cap's ring is in it, the start cap's only while the first window is (in its
+// consumer's call, or, when no window passed, at the return; else start_cap_ring is -1).
+void stream_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
+                       TubeRings* room, const TubeRingWindow& window);
 // Places the points and normals of rings from .. to-1 of the tube being built (in parallel for
 // many rings); for a watcher.
 void place_tube_ring_points(TubeRings* rings, int from, int to);

@@ -1,0 +1,235 @@
+// The STL writer's meshing and facets: each component's tube rings come from the tube geometry a
+// window at a time (mesh/tube_frames), and the window's bands become records on the worker threads
+// in pieces written in order, while the next window is framed. Includes nothing that draws.
+#include "export/stl_mesh_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "export/mesh_text.h"
+#include "io/byte_order.h"
+#include "mesh/ring_tables.h"
+#include "mesh/tube_frames.h"
+#include "mesh/tube_settings.h"
+#include "model/knot_arrays.h"
+#include "model/knot_flags.h"
+#include "core/parameters.h"
+
+namespace {
+
+// Plain comparisons instead of fmin/fmax: the same result (the box starts finite, so a NaN
+// coordinate is skipped either way) without a library call per coordinate.
+inline void take_extent(Vec3& lo, Vec3& hi, const Vec3& p) {
+    if (p.x < lo.x) lo.x = p.x;
+    if (p.y < lo.y) lo.y = p.y;
+    if (p.z < lo.z) lo.z = p.z;
+    if (p.x > hi.x) hi.x = p.x;
+    if (p.y > hi.y) hi.y = p.y;
+    if (p.z > hi.z) hi.z = p.z;
+}
+
+void put_ascii_vector(MeshText& out, const char* prefix, const Vec3& v) { out.point(prefix, &v.x, "\n"); }
+
+// A band's points shifted and scaled, and as singles: room a writer of bands keeps.
+struct BandRoom {
+    std::vector<Vec3> prev_s, cur_s;
+    std::vector<float> prev_f, cur_f;
+};
+
+// One binary record at q: the normal as write_stl_facet computes it (in double, from the double
+// corners), then the corners a b c, or a c b for clockwise ordering, as singles made once per ring
+// point.
+inline void binary_facet(unsigned char* q, const Vec3& a, const Vec3& b, const Vec3& c, const float* fa,
+                         const float* fb, const float* fc, bool clockwise, uint16_t attribute) {
+    Vec3 u, v, nrm;
+    subtract_vectors(&u, &b, &a);
+    subtract_vectors(&v, &c, &a);
+    cross_product(&nrm, &u, &v);
+    normalize_vector(&nrm, &nrm);
+    const float normal[3] = {static_cast<float>(nrm.x), static_cast<float>(nrm.y), static_cast<float>(nrm.z)};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(q, normal, 12);
+    std::memcpy(q + 12, fa, 12);
+    std::memcpy(q + 24, clockwise ? fc : fb, 12);
+    std::memcpy(q + 36, clockwise ? fb : fc, 12);
+    std::memcpy(q + 48, &attribute, 2);
+#else
+    const float* corners[3] = {fa, clockwise ? fc : fb, clockwise ? fb : fc};
+    for (float x : normal) q = pack_le_f32(q, x);
+    for (const float* p : corners)
+        for (int k = 0; k < 3; k++) q = pack_le_f32(q, p[k]);
+    pack_le_u16(q, attribute);
+#endif
+}
+
+// The two facets of each face of the band from ring prev to ring cur (n points each, seam offset
+// offset): face i has the corners prev[u], prev[u + 1], cur[i + 1], cur[i] (u = i + offset, all
+// mod n), clockwise seen from outside, written backwards as two counter-clockwise triangles. Each
+// point is shifted, scaled and taken into the extent once, not once per face it is a corner of.
+void write_band(MeshText& out, const StlFacets& f, const Vec3* prev, const Vec3* cur, int n, int offset,
+                uint16_t attribute, BandRoom& room, Vec3& lo, Vec3& hi) {
+    const size_t count = static_cast<size_t>(n);
+    room.prev_s.resize(count);
+    room.cur_s.resize(count);
+    room.prev_f.resize(3 * count);
+    room.cur_f.resize(3 * count);
+    const double s = f.scale;
+    const Vec3 o = f.origin;
+    for (size_t i = 0; i < count; i++) {
+        const Vec3& p = prev[i];
+        const Vec3& q = cur[i];
+        const Vec3 ps{s * (p.x - o.x), s * (p.y - o.y), s * (p.z - o.z)};
+        const Vec3 qs{s * (q.x - o.x), s * (q.y - o.y), s * (q.z - o.z)};
+        room.prev_s[i] = ps;
+        room.cur_s[i] = qs;
+        take_extent(lo, hi, ps);
+        take_extent(lo, hi, qs);
+        room.prev_f[3 * i] = static_cast<float>(ps.x);
+        room.prev_f[3 * i + 1] = static_cast<float>(ps.y);
+        room.prev_f[3 * i + 2] = static_cast<float>(ps.z);
+        room.cur_f[3 * i] = static_cast<float>(qs.x);
+        room.cur_f[3 * i + 1] = static_cast<float>(qs.y);
+        room.cur_f[3 * i + 2] = static_cast<float>(qs.z);
+    }
+    const bool clockwise = f.ordering == kStlClockwise;
+    const Vec3* ps = room.prev_s.data();
+    const Vec3* cs = room.cur_s.data();
+    StlFacets ascii = f;
+    // The seam offset is below n: the corners' indices wrap without a division.
+    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) {
+        const int j = i + 1 == n ? 0 : i + 1, w = u + 1 == n ? 0 : u + 1;
+        if (f.flavour == kStlAscii) {
+            write_stl_facet(out, ascii, ps[u], cs[i], cs[j], attribute);
+            write_stl_facet(out, ascii, cs[j], ps[w], ps[u], attribute);
+            continue;
+        }
+        const float* fp = room.prev_f.data();
+        const float* fc = room.cur_f.data();
+        unsigned char* q = out.claim(100);
+        binary_facet(q, ps[u], cs[i], cs[j], fp + 3 * u, fc + 3 * i, fc + 3 * j, clockwise, attribute);
+        binary_facet(q + 50, cs[j], ps[w], ps[u], fc + 3 * j, fp + 3 * w, fp + 3 * u, clockwise, attribute);
+    }
+}
+
+// A window of rings: its bands in pieces of about 10000 faces, made on the worker threads and
+// written in order.
+constexpr int kWindowRings = 16384;
+constexpr long kFacesPerPiece = 10000;
+
+struct TubeWriting {
+    MeshText* out;
+    StlFacets* f;
+    uint16_t attribute;
+};
+
+void write_window(const TubeRings* r, int from, int to, void* context) {
+    TubeWriting& w = *static_cast<TubeWriting*>(context);
+    const int n = r->nseg;
+    const long bands_per_piece = kFacesPerPiece / n > 0 ? kFacesPerPiece / n : 1;
+    const long bands = to - from;
+    const long pieces = (bands + bands_per_piece - 1) / bands_per_piece;
+    std::vector<Vec3> lo(static_cast<size_t>(pieces), w.f->lo), hi(static_cast<size_t>(pieces), w.f->hi);
+    auto make = [&](MeshText& text, long k) {
+        BandRoom room;
+        const long first = from + k * bands_per_piece;
+        const long last = std::min<long>(to, first + bands_per_piece);
+        for (long b = first; b < last; b++)
+            write_band(text, *w.f, tube_ring_point(r, static_cast<int>(b - 1), 0), tube_ring_point(r, static_cast<int>(b), 0), n,
+                       0, w.attribute, room, lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)]);
+    };
+    write_pieces_in_order(*w.out, pieces, make);
+    for (size_t k = 0; k < lo.size(); k++) {
+        take_extent(w.f->lo, w.f->hi, lo[k]);
+        take_extent(w.f->lo, w.f->hi, hi[k]);
+    }
+    w.f->written += 2LL * n * bands;
+    params.par_Npoly += static_cast<int>(n * bands);
+}
+
+}  // namespace
+
+uint16_t stl_colour_attribute(int component) {
+    if (component < 0 || component >= knot.component_count) return 0x8000;
+    const ComponentRecord& c = knot.component_table[component];
+    auto five = [](double v) {
+        long k = std::lround(v * 31);
+        return static_cast<unsigned>(k < 0 ? 0 : k > 31 ? 31 : k);
+    };
+    return static_cast<uint16_t>(0x8000u | five(c.red) << 10 | five(c.green) << 5 | five(c.blue));
+}
+
+void write_stl_facet(MeshText& out, StlFacets& f, const Vec3& a, const Vec3& b, const Vec3& c, uint16_t attribute) {
+    Vec3 u, v, n;
+    subtract_vectors(&u, &b, &a);
+    subtract_vectors(&v, &c, &a);
+    cross_product(&n, &u, &v);
+    normalize_vector(&n, &n);
+    const Vec3* order[3] = {&a, &b, &c};
+    if (f.ordering == kStlClockwise) order[1] = &c, order[2] = &b;
+    if (f.flavour == kStlAscii) {
+        put_ascii_vector(out, "facet normal ", n);
+        out.text("outer loop\n");
+        for (const Vec3* p : order) put_ascii_vector(out, "vertex ", *p);
+        out.text("endloop\nendfacet\n");
+    } else {
+        const float values[12] = {static_cast<float>(n.x),         static_cast<float>(n.y),
+                                  static_cast<float>(n.z),         static_cast<float>(order[0]->x),
+                                  static_cast<float>(order[0]->y), static_cast<float>(order[0]->z),
+                                  static_cast<float>(order[1]->x), static_cast<float>(order[1]->y),
+                                  static_cast<float>(order[1]->z), static_cast<float>(order[2]->x),
+                                  static_cast<float>(order[2]->y), static_cast<float>(order[2]->z)};
+        unsigned char* q = out.claim(50);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(q, values, sizeof values);
+        std::memcpy(q + 48, &attribute, 2);
+#else
+        for (float x : values) q = pack_le_f32(q, x);
+        pack_le_u16(q, attribute);
+#endif
+    }
+    f.written++;
+}
+
+void write_stl_tubes(MeshText& out, StlFacets& f) {
+    if (!per_component_tube_resolution) update_thing_for_ncur_nseg();
+    TubeRings room;
+    for (int i = 0; i < knot.component_count; i++) {
+        const ComponentRecord& c = knot.component_table[i];
+        if (c.attributes & kComponentHidden) continue;
+        if (per_component_tube_resolution) {
+            params.nsegments = c.nseg;
+            params.ncurve = c.ncur;
+            update_thing_for_ncur_nseg();
+        }
+        // What opens each component's tube on the screen, less its material.
+        if (multi_valued_cylinders) params.sradius = c.cylinder_radius;
+        const int beads = c.last_bead - c.first_bead + 1;
+        const double points = static_cast<double>(params.ncurve) * beads;
+        params.HVC = points > 0 ? 2 * M_PI / points : 0;
+        params.HVB = 0;
+        if (params.itw) params.twist = c.twist;
+        params.par_Npoly = 0;
+        const int start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
+        const int end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
+        TubeSettings s;
+        tube_settings_from_parameters(&s, ring_cos, ring_sin);
+        TubeWriting w{&out, &f, f.flavour == kStlColour ? stl_colour_attribute(i) : uint16_t(0)};
+        stream_tube_rings(i, start, end, c.closed != 0, &s, params.HVC, &room, TubeRingWindow{kWindowRings, write_window, &w});
+        if (room.has_closing) {
+            const int r = room.ring_count;
+            BandRoom band;
+            write_band(out, f, tube_ring_point(&room, r - 1, 0), tube_ring_point(&room, r, 0), room.nseg, room.seam,
+                       w.attribute, band, f.lo, f.hi);
+            f.written += 2LL * room.nseg;
+            params.par_Npoly += room.nseg;
+            if (room.twist_measured) {
+                params.best_twist = room.best_twist;
+                params.test_twist = room.test_twist;
+            }
+        }
+        params.HVB = room.final_hvb;
+    }
+    free_tube_rings(&room);
+}

@@ -1,0 +1,33 @@
+// The STL facets of the knot's smooth tubes, meshed straight from the tube geometry (mesh/) a window
+// of rings at a time and written as they are made: no drawing, no GL, memory for a window of rings
+// and the pieces on their way, not for the file.
+#pragma once
+#include <cstdint>
+
+#include "core/vec.h"
+
+class MeshText;
+
+enum { kStlAscii = 1, kStlBinary = 2, kStlColour = 4 };
+enum { kStlClockwise = 1, kStlCounterClockwise = 2 };
+
+struct StlFacets {
+    int flavour = kStlAscii;
+    int ordering = kStlCounterClockwise;
+    double scale = 1.0;
+    Vec3 origin{0, 0, 0};  // a vertex is scale (p - origin)
+    // What was written: facets, and the extent of their shifted and scaled corners.
+    long long written = 0;
+    Vec3 lo{1e8, 1e8, 1e8}, hi{-1e8, -1e8, -1e8};
+};
+
+// The colour attribute of a component's facets: bit 15 set, then 5 bits each of red, green, blue.
+uint16_t stl_colour_attribute(int component);
+// One facet of corners already shifted and scaled: normal unit((b - a) x (c - a)); counter-clockwise
+// writes a b c, clockwise a c b, with the same normal. The caller takes the corners into the extent.
+void write_stl_facet(MeshText& out, StlFacets& f, const Vec3& a, const Vec3& b, const Vec3& c, uint16_t attribute);
+// The tubes of the visible components as the view draws them in smooth-tube mode (each component's
+// own radius and resolution when those are in force, its twist with itw), two facets per face. Sets
+// the parameters the drawing sets (nsegments and ncurve, HVB and HVC, the twist, par-Npoly, the
+// measured best and test twists).
+void write_stl_tubes(MeshText& out, StlFacets& f);

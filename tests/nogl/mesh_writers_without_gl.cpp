@@ -1,0 +1,57 @@
+// The OBJ and STL writers linked with the layers up to mesh/ alone and no GL, GLU, GLUT or X
+// library: the program links only when nothing the writers reach draws. It then meshes a closed and
+// an open component and checks that every OBJ face names vertices that were written and that the
+// STL records are the faces of the tube.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/mesh_text.h"
+#include "export/obj_export.h"
+#include "export/stl_mesh_writer.h"
+#include "core/parameters.h"
+#include "tests/unit/knot_test_support.h"
+
+int main() {
+    TestComponent trefoil{{}, true}, arc{{}, false};
+    for (int k = 0; k < 120; k++) {
+        double t = 2 * M_PI * k / 120;
+        trefoil.points.push_back(Vec3{(6 + 2 * std::cos(3 * t)) * std::cos(2 * t), (6 + 2 * std::cos(3 * t)) * std::sin(2 * t),
+                                      2 * std::sin(3 * t)});
+        if (k < 30) arc.points.push_back(Vec3{20.0 + k, 0.5 * std::sin(t), 0});
+    }
+    set_default_parameters();
+    build_test_knot({trefoil, arc});
+    std::ostringstream out;
+    write_obj_mesh(out, kObjFlavour);
+    std::istringstream in(out.str());
+    long vertices = 0, faces = 0, bad = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, 2, "v ") == 0) vertices++;
+        if (line.compare(0, 2, "f ") != 0) continue;
+        faces++;
+        std::istringstream f(line.substr(2));
+        for (long v; f >> v;)
+            if (v < 1 || v > vertices) bad++;
+    }
+    std::printf("OBJ: %ld vertices, %ld faces, %ld indices out of range\n", vertices, faces, bad);
+    std::string records;
+    StlFacets stl;
+    stl.flavour = kStlBinary;
+    {
+        MeshText text(&records);
+        write_stl_tubes(text, stl);
+    }
+    // The closed trefoil: one band per path point (ncurve a bead), the last one the closing band.
+    // The open arc: its 28 inner beads' path points and the two end sections (2 points each when
+    // ncurve < 4, else ncurve / 2) make its path; the first point only starts it, so it has two
+    // bands fewer than points. Each band is nsegments faces of two facets.
+    const long long n = params.ncurve, section = n < 4 ? 2 : n / 2;
+    const long long expected = 2LL * params.nsegments * (120 * n + (28 * n + 2 * section - 2));
+    std::printf("STL: %lld facets (%lld expected), %zu bytes\n", stl.written, expected, records.size());
+    bool obj_ok = vertices > 0 && faces > 0 && bad == 0;
+    bool stl_ok = stl.written == expected && records.size() == 50 * static_cast<size_t>(stl.written);
+    return obj_ok && stl_ok ? 0 : 1;
+}
