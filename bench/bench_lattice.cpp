@@ -246,7 +246,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 // same chain (the benchmark fails otherwise). "speedup" is the reference's time over the engine's,
 // the median of the rounds.
 static void BM_BfacfBesideReference(benchmark::State& state) {
-    constexpr long long kMoves = 2000000;
+    constexpr long long kMoves = 1000000;
     double saved = clk_z;
     clk_z = 0.20815;
     std::vector<double> ratios;
@@ -283,4 +283,4 @@ static void BM_BfacfBesideReference(benchmark::State& state) {
     state.counters["reference Mmoves/s"] = 1e-6 * kMoves * ratios.size() / reference_s;
     state.counters["made per round"] = static_cast<double>(made) / ratios.size();
 }
-BENCHMARK(BM_BfacfBesideReference)->Arg(0)->Arg(1)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BfacfBesideReference)->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
