@@ -43,9 +43,9 @@ namespace {
 typedef double Lanes __attribute__((vector_size(32)));
 typedef long long LaneMask __attribute__((vector_size(32)));
 typedef double LooseLanes __attribute__((vector_size(32), aligned(8))); // a load or store at any double
-// Eight partners at once where a pair's terms are independent of the others (the far tiles): a
-// lane's arithmetic is the same operations whatever the width, so the bits do not change; the
-// row bead's sums still take four lanes at a time, in the order of the four-lane loop.
+// Eight partners at once in the whole tiles that need no mask: a pair's term is the same
+// operations whatever the width; the row bead's sums keep eight lanes through the tile and fold
+// to four at its end (an order of the additions of its own, the same on every processor).
 typedef double Wide __attribute__((vector_size(64)));
 typedef double LooseWide __attribute__((vector_size(64), aligned(8)));
 #define low_half(w) __builtin_shufflevector(w, w, 0, 1, 2, 3)
@@ -304,7 +304,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
                 // In two passes: the scale factors of the tile's pairs first, then the terms. One
                 // pass keeps a pair's long chain (up to the division) in flight before its terms,
                 // so the processor cannot look far enough ahead to overlap the pairs; each pass
-                // alone is short. The terms are the same operations in the same order.
+                // alone is short. Each term is the same operations as the one-pass loop's.
                 // An unmasked tile is whole (never partial), so its 64 partners go eight at a time;
                 // the floor of r2 is needed only where the tile is not far.
                 const bool floored = !far[J - j_begin];
@@ -327,6 +327,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
                     QX_WIDE_SCALES(false)
                 }
 #undef QX_WIDE_SCALES
+                Wide wax = {}, way = {}, waz = {}, wbx = {}, wby = {}, wbz = {};
                 for (; j < j_end; j += 8) {
                     const Wide xj = *reinterpret_cast<const LooseWide*>(xc + (j - co));
                     const Wide yj = *reinterpret_cast<const LooseWide*>(yc + (j - co));
@@ -335,14 +336,17 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
                     const Wide sb = *reinterpret_cast<const Wide*>(scale_b + (j - j0));
                     const Wide gax = (wxa - xj) * sa, gay = (wya - yj) * sa, gaz = (wza - zj) * sa;
                     const Wide gbx = (wxb - xj) * sb, gby = (wyb - yj) * sb, gbz = (wzb - zj) * sb;
-                    aax += low_half(gax), aay += low_half(gay), aaz += low_half(gaz);
-                    abx += low_half(gbx), aby += low_half(gby), abz += low_half(gbz);
-                    aax += high_half(gax), aay += high_half(gay), aaz += high_half(gaz);
-                    abx += high_half(gbx), aby += high_half(gby), abz += high_half(gbz);
+                    wax += gax, way += gay, waz += gaz;
+                    wbx += gbx, wby += gby, wbz += gbz;
                     *reinterpret_cast<LooseWide*>(cx + (j - co)) -= gax + gbx;
                     *reinterpret_cast<LooseWide*>(cy + (j - co)) -= gay + gby;
                     *reinterpret_cast<LooseWide*>(cz + (j - co)) -= gaz + gbz;
                 }
+                // Lanes l and l + 4 first, then the four as the four-lane loop adds them.
+                aax = low_half(wax) + high_half(wax), aay = low_half(way) + high_half(way);
+                aaz = low_half(waz) + high_half(waz);
+                abx = low_half(wbx) + high_half(wbx), aby = low_half(wby) + high_half(wby);
+                abz = low_half(wbz) + high_half(wbz);
             } else if (!masked && far[J - j_begin]) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, false);
             } else if (!masked) {
