@@ -359,35 +359,44 @@ BENCHMARK(BM_CollisionTestAtSpacing)
 // Each pair is evaluated once and its halves go to both beads; one evaluation is a division, 9
 // multiplications and 12 additions, subtractions or comparisons (three of them the partner's
 // sums). The limit is the time of the slower of two loops run on independent data: the divisions
-// alone and the multiplications and additions alone, each with the vector width and independence
-// the kernel has. "of_limit" is kernel time / limit time per evaluation (1 is the limit itself).
+// alone and the multiplications and additions alone, each with the vector width (eight lanes) and
+// independence the kernel has, built for the same processors as its pair loop. "of_limit" is kernel
+// time / limit time per evaluation (1 is the limit itself).
 
-typedef double Lanes4 __attribute__((vector_size(32)));
+typedef double Lanes8 __attribute__((vector_size(64)));
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define QX_LIMIT_CLONES __attribute__((target_clones("default", "avx2", "avx512f")))
+#else
+#define QX_LIMIT_CLONES
+#endif
 
-__attribute__((noinline)) double divisions_alone(long count) {
-    Lanes4 a[4] = {{1.1, 1.2, 1.3, 1.4}, {2.1, 2.2, 2.3, 2.4}, {3.1, 3.2, 3.3, 3.4}, {4.1, 4.2, 4.3, 4.4}};
-    Lanes4 acc[4] = {};
-    for (long k = 0; k < count; k += 16)
+QX_LIMIT_CLONES __attribute__((noinline)) double divisions_alone(long count) {
+    Lanes8 a[4] = {{1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8},
+                   {2.1, 2.2, 2.3, 2.4, 2.5, 2.6, 2.7, 2.8},
+                   {3.1, 3.2, 3.3, 3.4, 3.5, 3.6, 3.7, 3.8},
+                   {4.1, 4.2, 4.3, 4.4, 4.5, 4.6, 4.7, 4.8}};
+    Lanes8 acc[4] = {};
+    for (long k = 0; k < count; k += 32)
         for (int h = 0; h < 4; h++) {
             acc[h] += 1.0 / a[h];
             a[h] += 1e-9;
         }
-    Lanes4 t = acc[0] + acc[1] + acc[2] + acc[3];
-    return t[0] + t[1] + t[2] + t[3];
+    Lanes8 t = acc[0] + acc[1] + acc[2] + acc[3];
+    return t[0] + t[1] + t[2] + t[3] + t[4] + t[5] + t[6] + t[7];
 }
 
 // Per evaluation (per lane): 9 multiplications and 12 additions, in six independent chains of each
 // (the increments stand for the kernel's subtractions, comparisons and sums).
-__attribute__((noinline)) double mixed_alone(long count) {
-    const Lanes4 a = {1.0000001, 1.0000002, 0.9999999, 0.9999998};
-    Lanes4 m0 = a, m1 = a, m2 = a, m3 = a, m4 = a, m5 = a;
-    Lanes4 s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {};
-    for (long k = 0; k < count; k += 4) {
+QX_LIMIT_CLONES __attribute__((noinline)) double mixed_alone(long count) {
+    const Lanes8 a = {1.0000001, 1.0000002, 0.9999999, 0.9999998, 1.0000003, 1.0000004, 0.9999997, 0.9999996};
+    Lanes8 m0 = a, m1 = a, m2 = a, m3 = a, m4 = a, m5 = a;
+    Lanes8 s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {};
+    for (long k = 0; k < count; k += 8) {
         m0 *= a, m1 *= a, m2 *= a, m3 *= a, m4 *= a, m5 *= a, m0 *= a, m1 *= a, m2 *= a;
         s0 += a, s1 += a, s2 += a, s3 += a, s4 += a, s5 += a, s0 += a, s1 += a, s2 += a, s3 += a, s4 += a, s5 += a;
     }
-    Lanes4 t = m0 + m1 + m2 + m3 + m4 + m5 + s0 + s1 + s2 + s3 + s4 + s5;
-    return t[0] + t[1] + t[2] + t[3];
+    Lanes8 t = m0 + m1 + m2 + m3 + m4 + m5 + s0 + s1 + s2 + s3 + s4 + s5;
+    return t[0] + t[1] + t[2] + t[3] + t[4] + t[5] + t[6] + t[7];
 }
 
 void BM_RepulsionOneCoreVersusLimit(benchmark::State& state) {

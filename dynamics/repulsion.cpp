@@ -43,6 +43,13 @@ namespace {
 typedef double Lanes __attribute__((vector_size(32)));
 typedef long long LaneMask __attribute__((vector_size(32)));
 typedef double LooseLanes __attribute__((vector_size(32), aligned(8))); // a load or store at any double
+// Eight partners at once in the whole tiles that need no mask: a pair's term is the same
+// operations whatever the width; the row bead's sums keep eight lanes through the tile and fold
+// to four at its end (an order of the additions of its own, the same on every processor).
+typedef double Wide __attribute__((vector_size(64)));
+typedef double LooseWide __attribute__((vector_size(64), aligned(8)));
+#define low_half(w) __builtin_shufflevector(w, w, 0, 1, 2, 3)
+#define high_half(w) __builtin_shufflevector(w, w, 4, 5, 6, 7)
 
 constexpr int kTile = 64;          // beads per tile; a multiple of the four lanes
 constexpr int kMostBlocks = 256;   // band pairs: enough to share out evenly, few enough to add up
@@ -187,14 +194,16 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
 
     const Lanes floor2 = {kMinimumSquaredDistance, kMinimumSquaredDistance, kMinimumSquaredDistance,
                           kMinimumSquaredDistance};
-    const Lanes one = {1.0, 1.0, 1.0, 1.0};
     const double k = job.k;
     const Lanes cut = {job.cut2, job.cut2, job.cut2, job.cut2};
+    const Wide wide_floor2 = {kMinimumSquaredDistance, kMinimumSquaredDistance, kMinimumSquaredDistance,
+                              kMinimumSquaredDistance, kMinimumSquaredDistance, kMinimumSquaredDistance,
+                              kMinimumSquaredDistance, kMinimumSquaredDistance};
     const LaneMask all = {-1, -1, -1, -1};
     const LaneMask step = {0, 1, 2, 3};
 
     // r2^K with integer_power's products (x, x x, x (x x), (x x)(x x)).
-#define LANE_POWER(v) (K == 0 ? one : K == 1 ? (v) : K == 2 ? (v) * (v) : K == 3 ? (v) * ((v) * (v)) : ((v) * (v)) * ((v) * (v)))
+#define LANE_POWER(v) (K == 0 ? decltype(v){} + 1.0 : K == 1 ? (v) : K == 2 ? (v) * (v) : K == 3 ? (v) * ((v) * (v)) : ((v) * (v)) * ((v) * (v)))
 
     // s = kelec / r2^epow, lane by lane.
 #define QX_SCALE_OF(r2, s)                                                                                   \
@@ -253,6 +262,26 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
         *reinterpret_cast<Lanes*>(out) = s;                                                                  \
     } while (0)
 
+    // The scale factors of partners j .. j+7 on one bead, stored at `out`; each lane as QX_BEAD_TERMS
+    // computes it (the floor applied when `floored`).
+#define QX_WIDE_SCALE(xi, yi, zi, out, floored)                                                              \
+    do {                                                                                                     \
+        Wide dx = xi - xj, dy = yi - yj, dz = zi - zj;                                                       \
+        Wide r2 = dx * dx + dy * dy + dz * dz;                                                               \
+        if constexpr (floored) r2 = r2 < wide_floor2 ? wide_floor2 : r2;                                     \
+        Wide s = {};                                                                                         \
+        if constexpr (Form == kEpowWhole) {                                                                  \
+            s = k / LANE_POWER(r2);                                                                          \
+        } else if constexpr (Form == kEpowHalf) {                                                            \
+            Wide root = {};                                                                                  \
+            for (int l = 0; l < 8; l++) root[l] = __builtin_sqrt(r2[l]);                                     \
+            s = k / (LANE_POWER(r2) * root);                                                                 \
+        } else {                                                                                             \
+            for (int l = 0; l < 8; l++) s[l] = k * inverse_epow(r2[l]);                                      \
+        }                                                                                                    \
+        *reinterpret_cast<Wide*>(out) = s;                                                                   \
+    } while (0)
+
     auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
     for (int J = j_begin; J < j_end_tile; J++) {
         const int j0 = J * kTile, j_end = std::min(n, j0 + kTile);
@@ -271,33 +300,53 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             const bool masked = diagonal || partial || !pair || in_tile(na, j0, j_end) || in_tile(pa, j0, j_end) ||
                                 in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
             int j = j_start;
-            if (!masked && far[J - j_begin] && !Cutoff) {
+            if (!masked && !Cutoff) {
                 // In two passes: the scale factors of the tile's pairs first, then the terms. One
                 // pass keeps a pair's long chain (up to the division) in flight before its terms,
                 // so the processor cannot look far enough ahead to overlap the pairs; each pass
-                // alone is short. The terms are the same operations in the same order.
-                alignas(32) double scale_a[kTile], scale_b[kTile];
-                for (int jj = j; jj < j_end; jj += 4) {
-                    const Lanes xj = *reinterpret_cast<const LooseLanes*>(xc + (jj - co));
-                    const Lanes yj = *reinterpret_cast<const LooseLanes*>(yc + (jj - co));
-                    const Lanes zj = *reinterpret_cast<const LooseLanes*>(zc + (jj - co));
-                    QX_SCALE(xa, ya, za, scale_a + (jj - j0));
-                    QX_SCALE(xb, yb, zb, scale_b + (jj - j0));
+                // alone is short. Each term is the same operations as the one-pass loop's.
+                // An unmasked tile is whole (never partial), so its 64 partners go eight at a time;
+                // the floor of r2 is needed only where the tile is not far.
+                const bool floored = !far[J - j_begin];
+                alignas(64) double scale_a[kTile], scale_b[kTile];
+                const Wide wxa = {pxa, pxa, pxa, pxa, pxa, pxa, pxa, pxa}, wya = {pya, pya, pya, pya, pya, pya, pya, pya},
+                           wza = {pza, pza, pza, pza, pza, pza, pza, pza};
+                const Wide wxb = {pxb, pxb, pxb, pxb, pxb, pxb, pxb, pxb}, wyb = {pyb, pyb, pyb, pyb, pyb, pyb, pyb, pyb},
+                           wzb = {pzb, pzb, pzb, pzb, pzb, pzb, pzb, pzb};
+#define QX_WIDE_SCALES(floored)                                                                              \
+    for (int jj = j; jj < j_end; jj += 8) {                                                                  \
+        const Wide xj = *reinterpret_cast<const LooseWide*>(xc + (jj - co));                                 \
+        const Wide yj = *reinterpret_cast<const LooseWide*>(yc + (jj - co));                                 \
+        const Wide zj = *reinterpret_cast<const LooseWide*>(zc + (jj - co));                                 \
+        QX_WIDE_SCALE(wxa, wya, wza, scale_a + (jj - j0), floored);                                          \
+        QX_WIDE_SCALE(wxb, wyb, wzb, scale_b + (jj - j0), floored);                                          \
+    }
+                if (floored) {
+                    QX_WIDE_SCALES(true)
+                } else {
+                    QX_WIDE_SCALES(false)
                 }
-                for (; j < j_end; j += 4) {
-                    const Lanes xj = *reinterpret_cast<const LooseLanes*>(xc + (j - co));
-                    const Lanes yj = *reinterpret_cast<const LooseLanes*>(yc + (j - co));
-                    const Lanes zj = *reinterpret_cast<const LooseLanes*>(zc + (j - co));
-                    const Lanes sa = *reinterpret_cast<const Lanes*>(scale_a + (j - j0));
-                    const Lanes sb = *reinterpret_cast<const Lanes*>(scale_b + (j - j0));
-                    const Lanes gax = (xa - xj) * sa, gay = (ya - yj) * sa, gaz = (za - zj) * sa;
-                    const Lanes gbx = (xb - xj) * sb, gby = (yb - yj) * sb, gbz = (zb - zj) * sb;
-                    aax += gax, aay += gay, aaz += gaz;
-                    abx += gbx, aby += gby, abz += gbz;
-                    *reinterpret_cast<LooseLanes*>(cx + (j - co)) -= gax + gbx;
-                    *reinterpret_cast<LooseLanes*>(cy + (j - co)) -= gay + gby;
-                    *reinterpret_cast<LooseLanes*>(cz + (j - co)) -= gaz + gbz;
+#undef QX_WIDE_SCALES
+                Wide wax = {}, way = {}, waz = {}, wbx = {}, wby = {}, wbz = {};
+                for (; j < j_end; j += 8) {
+                    const Wide xj = *reinterpret_cast<const LooseWide*>(xc + (j - co));
+                    const Wide yj = *reinterpret_cast<const LooseWide*>(yc + (j - co));
+                    const Wide zj = *reinterpret_cast<const LooseWide*>(zc + (j - co));
+                    const Wide sa = *reinterpret_cast<const Wide*>(scale_a + (j - j0));
+                    const Wide sb = *reinterpret_cast<const Wide*>(scale_b + (j - j0));
+                    const Wide gax = (wxa - xj) * sa, gay = (wya - yj) * sa, gaz = (wza - zj) * sa;
+                    const Wide gbx = (wxb - xj) * sb, gby = (wyb - yj) * sb, gbz = (wzb - zj) * sb;
+                    wax += gax, way += gay, waz += gaz;
+                    wbx += gbx, wby += gby, wbz += gbz;
+                    *reinterpret_cast<LooseWide*>(cx + (j - co)) -= gax + gbx;
+                    *reinterpret_cast<LooseWide*>(cy + (j - co)) -= gay + gby;
+                    *reinterpret_cast<LooseWide*>(cz + (j - co)) -= gaz + gbz;
                 }
+                // Lanes l and l + 4 first, then the four as the four-lane loop adds them.
+                aax = low_half(wax) + high_half(wax), aay = low_half(way) + high_half(way);
+                aaz = low_half(waz) + high_half(waz);
+                abx = low_half(wbx) + high_half(wbx), aby = low_half(wby) + high_half(wby);
+                abz = low_half(wbz) + high_half(wbz);
             } else if (!masked && far[J - j_begin]) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, false);
             } else if (!masked) {
@@ -327,6 +376,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
 #undef QX_BEAD_TERMS
 #undef QX_PAIR_TERMS
 #undef QX_SCALE
+#undef QX_WIDE_SCALE
 #undef QX_SCALE_OF
 #undef LANE_POWER
 }

@@ -326,10 +326,10 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     ClkComponent* c = engine->first_component == engine->last_component ? engine->first_component
                                                                         : engine->pool[position]->component;
     int u = rng.raw();
-    int kind = edge_kind_by_code.kind[code];
     // Below the first threshold the case's first move, below the second its +2 move, else nothing:
     // one jump on the outcome instead of a chain of guessed branches.
-    const int* t = c->raw_by_kind[kind];
+    const int* t = c->raw_by_code[code];
+    int kind = edge_kind_by_code.kind[code];
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     if (outcome == 2) return 0;
     ClkEdge* e = engine->pool[position];
@@ -385,8 +385,8 @@ void clk_set_component_probabilities(ClkComponent* c, double p_minus2, double p_
                                {c->raw_zero, c->raw_corner},
                                {c->raw_zero, c->raw_corner},
                                {c->raw_two_zero, c->raw_generic}};
-    for (int k = 0; k < 5; k++)
-        for (int j = 0; j < 2; j++) c->raw_by_kind[k][j] = by_kind[k][j];
+    for (int code = 0; code < 256; code++)
+        for (int j = 0; j < 2; j++) c->raw_by_code[code][j] = by_kind[edge_kind_by_code.kind[code]][j];
 }
 
 // With these values p(-2) + 3 p(+2) = 2 p(0) + 2 p(+2) = 1: a U-turn edge and a generic corner edge

@@ -46,10 +46,14 @@ int clk_raw_threshold(double t);
 // lo + floor((hi - lo) s / (2^31 - 1)) equals the double arithmetic's truncation, because the
 // quotient is never an integer (2^31 - 1 is prime) and lies at least 1 / (2^31 - 1) from one while the
 // double rounding errors stay below 3 (hi - lo + lo) 2^-53. Other ranges take the double arithmetic.
+// The quotient by m = 2^31 - 1 of x = (hi - lo) s below 2^51 is (x + (x >> 31) + 1) >> 31: with
+// x = q m + r (0 <= r < m, q < 2^31), x >> 31 is q or q - 1, so the sum is q 2^31 + r + 1 or
+// q 2^31 + r, and r + 1 <= m < 2^31. Two shifts and two additions where a division by a constant
+// is a wide multiplication and a fixup, on the path from the draw to the step's choice.
 inline int clk_integer_from_raw(int s, int lo, int hi) {
     if (lo >= 0 && hi >= lo && hi < (1 << 20)) {
-        unsigned long long q = static_cast<unsigned long long>(hi - lo) * static_cast<unsigned int>(s) / 2147483647ULL;
-        return lo + static_cast<int>(q);
+        unsigned long long x = static_cast<unsigned long long>(hi - lo) * static_cast<unsigned int>(s);
+        return lo + static_cast<int>((x + (x >> 31) + 1) >> 31);
     }
     return random_integer_from(s / 2147483647.0, lo, hi);
 }

@@ -90,9 +90,10 @@ struct ClkComponent {
     // The same seven thresholds on the generator's raw state s: u < t exactly when s < raw (the
     // uniform s / (2^31 - 1) is nondecreasing in s), so the step compares integers.
     int raw_minus2, raw_zero, raw_straight, raw_corner, raw_uturn, raw_two_zero, raw_generic;
-    // Per case of the step (straight, U-turn, straight before, straight after, other): the raw
-    // threshold of its first move and of its +2 move.
-    int raw_by_kind[5][2];
+    // Per step code (clk_step_code), the raw thresholds of its case (straight, U-turn, straight
+    // before, straight after, other): of its first move and of its +2 move. By code, so that the
+    // step reaches them in one read from the code, not two.
+    int raw_by_code[256][2];
 };
 
 struct ClkEngine {
