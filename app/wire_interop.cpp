@@ -42,7 +42,7 @@ static void wire_sound_hooks() {
     fun_sound_hooks.midi_note = midi_note;
     fun_sound_hooks.say_text = say_text;
     set_exit_step(EXIT_CLOSE_MIDI, midi_close);
-    relax_services.frame_sound = oal_relaxation_step;
+    relax_services.step_shown = oal_relaxation_step;
 }
 
 void wire_link_hooks() {
@@ -55,8 +55,8 @@ void wire_link_hooks() {
     link_hooks.mouse_motion = lua_motion_callback;
     link_hooks.key = lua_keyboard_callback;
     link_hooks.keyboard = lua_special_key_callback;
-    relax_services.script_phase = lua_relax_callback;
-    relax_services.plugin_forces = call_update_plugin;
+    relax_services.step_phase = lua_relax_callback;
+    relax_services.outside_forces = call_update_plugin;
     link_hooks.write_shared_params = shm_write_params;
     knot_draw_events.component.join(lua_draw_callback);
     resize_hook = lua_resize_callback;

@@ -85,7 +85,7 @@ static void wire_scene_hooks() {
     knot_events.changed.join(txt_delete_knot_labels);
     // The proximity map follows every change of the knot and every relaxation step while it is open.
     knot_events.shape_shown.join(refresh_proximity_map);
-    relax_services.proximity_map = [] {
+    relax_services.step_ended = [] {
         if (proximity_map_open) compute_proximity_map();
     };
     txt_overlay_hooks.value_plot_on = [] { return value_plot().on != 0; };
