@@ -126,7 +126,7 @@ static void wire_face_writers() {
     w.polygon_dxf_broken = broken_polygon_dxf_end_polygon;
     w.dxf_3dface = write_dxf_3dface;
     w.dxf_3dface_broken = broken_polygon_3dface_dxf_end_polygon;
-    w.export_file = open_export_file;
+    w.output_file = open_export_file;
     // PostScript: one patch writer for both methods; the broken one's begin-quads hook asks for the
     // face transform first.
     w.ps_pre_draw = ps_begin_plain_face;

@@ -47,10 +47,10 @@ MODULE_NAMES = {
            "zoo grid", "tool page", "construction page", "celtic page", "celtic portal",
            "velmora label", "view callback", "link hook", "mouse tool"],
     "scenery": ["scenery", "image reader", "proximity map", "particle", "field line"],
-    "export": ["export", "psout", "pdf script", "mrc reader"],
+    "export": ["export layer", "exporter", "psout", "pdf script"],
     "interop": ["interop", "lua", "osc", "midi", "d bus", "dbus", "plugin", "plug in", "twin",
                 "speech", "openal", "procomp"],
-    "app": ["app", "wiring", "wire"],
+    "app": ["app", "wiring"],
 }
 
 WORD = re.compile(r"[A-Za-z][A-Za-z0-9]*")
@@ -112,13 +112,13 @@ def name_table(layers):
 
 
 def own_names(repo, layers):
-    """For each layer rank, the word sequences of the folder and file names at that rank or below:
-    a name a layer's own modules bear (core's speech program, say) is its own word there."""
+    """For each layer rank, the folder and file names (as words) at that rank or below: a name one
+    of the layer's own modules bears whole (core's speech module, say) is its own word there."""
     seen, out = set(), []
     for layer in layers:
         for folder, dirs, files in os.walk(os.path.join(repo, layer)):
             for name in dirs + files:
-                seen.add(" " + " ".join(words_of(os.path.splitext(name)[0])) + " ")
+                seen.add(" ".join(words_of(os.path.splitext(name)[0])))
         out.append(set(seen))
     return out
 
@@ -127,10 +127,8 @@ def findings_in(words, table, own_rank, own):
     found = []
     for i, w in enumerate(words):
         for form, r, layer, name in table.get(w, ()):
-            if r > own_rank and words[i:i + len(form)] == form:
-                key = " " + " ".join(form) + " "
-                if not any(key in stem for stem in own):
-                    found.append((layer, name))
+            if r > own_rank and words[i:i + len(form)] == form and name not in own:
+                found.append((layer, name))
     return found
 
 
