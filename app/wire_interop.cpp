@@ -31,16 +31,12 @@ static uint64_t reset_procomp(uint64_t value) {
 // The sound layer's notes and speech for the modules below it, the exit's MIDI step, and the
 // spatial sound of each relaxation step.
 static void wire_sound_hooks() {
-    sound_signals.midi_open = midi_open;
-    sound_signals.midi_close = midi_close;
-    sound_signals.midi_note = midi_note;
-    sound_signals.midi_click = midi_click;
-    sound_signals.midi_is_on = midi_is_open;
+    sound_signals.open_notes = midi_open;
+    sound_signals.close_notes = midi_close;
+    sound_signals.note = midi_note;
+    sound_signals.click = midi_click;
+    sound_signals.notes_on = midi_is_open;
     sound_signals.say_text = say_text;
-    fun_sound_hooks.midi_open = midi_open;
-    fun_sound_hooks.midi_close = midi_close;
-    fun_sound_hooks.midi_note = midi_note;
-    fun_sound_hooks.say_text = say_text;
     set_exit_step(EXIT_CLOSE_MIDI, midi_close);
     relax_services.step_shown = oal_relaxation_step;
 }
