@@ -35,6 +35,7 @@
 #include "ui/windows/console.h"
 #include "ui/modes/edit_overlay.h"
 #include "ui/pages/edit_page.h"
+#include "ui/panel/panel_objects.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/overlays.h"
 #include "ui/text/txt.h"
@@ -56,6 +57,7 @@ static void wire_view_requests() {
     r.set_interaction_mode = set_interaction_mode;
     r.camera_matrices_stale = camera_matrices_stale;
     r.check_for_dirt = check_for_dirt;
+    r.refresh_controls = refresh_panel_sliders;
     install_view_requests(r);
 }
 
