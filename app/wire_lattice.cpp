@@ -62,7 +62,7 @@ void wire_lattice_hooks() {
     clk_service_hooks.load_ppm_pgm = ppm_pgm_rows_from_top;
     clk_service_hooks.colour_spec_to_rgb = colour_spec_to_rgb_array;
     clk_service_hooks.write_edge_csv = write_edge_csv;
-    clk_service_hooks.rasterise_scenery_object = rasterise_scenery_into_lattice;
+    clk_service_hooks.rasterise_object = rasterise_scenery_into_lattice;
     clk_marker_hooks.marker_group_push = [](int group, int flag) {
         saved_marker_settings = {scenery_group, scenery_movable};
         scenery_group = group;
