@@ -37,7 +37,7 @@ static void wire_sound_hooks() {
     sound_signals.click = midi_click;
     sound_signals.notes_on = midi_is_open;
     sound_signals.say_text = say_text;
-    set_exit_step(EXIT_CLOSE_MIDI, midi_close);
+    set_exit_step(EXIT_CLOSE_SOUND, midi_close);
     relax_services.step_shown = oal_relaxation_step;
 }
 
