@@ -19,7 +19,7 @@
 #include "render/scene/draw_knot.h"
 #include "render/scene/frame.h"
 #include "ui/views/fun_scenes.h"
-#include "ui/windows/interop_hooks.h"
+#include "ui/windows/input_hooks.h"
 #include "ui/panel/panel_hooks.h"
 #include "ui/windows/windows.h"
 
@@ -47,13 +47,13 @@ void wire_link_hooks() {
     set_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS, add_procomp_panel_objects);
     register_reset_hook(reset_procomp, "procomp");
     lua_program_functions = register_lua_program_functions;
-    link_hooks.mouse = lua_mouse_callback;
-    link_hooks.mouse_motion = lua_motion_callback;
-    link_hooks.key = lua_keyboard_callback;
-    link_hooks.keyboard = lua_special_key_callback;
+    input_hooks.mouse = lua_mouse_callback;
+    input_hooks.mouse_motion = lua_motion_callback;
+    input_hooks.key = lua_keyboard_callback;
+    input_hooks.keyboard = lua_special_key_callback;
     relax_services.step_phase = lua_relax_callback;
     relax_services.outside_forces = call_update_plugin;
-    link_hooks.write_shared_params = shm_write_params;
+    input_hooks.write_shared_params = shm_write_params;
     knot_draw_events.component.join(lua_draw_callback);
     resize_hook = lua_resize_callback;
     invariant_services.scripts_available = lua_interpreter_available;

@@ -74,7 +74,7 @@ static void wire_scene_hooks() {
         *i = proximity_map.pick_i, *j = proximity_map.pick_j, *mode = proximity_map.mode;
         return true;
     };
-    edit_page_hooks.scenery_scale = &eobj_vertex_scale;
+    edit_page_hooks.placed_object_scale = &eobj_vertex_scale;
     join_scene_pass("text objects", draw_txt_overlay);
     join_scene_pass("view strings", draw_view_strings_overlay);
     join_scene_pass("aggregation", draw_dla);

@@ -128,7 +128,7 @@ void add_edit_panel_objects() {
     slider(nullptr, &params.nsegments, " nseg", tube_resolution_slider_changed, 50, 44.83, 3, 12);
     slider(&params.cradius, nullptr, " cradius", redisplay_if_dirty, 50, 32.83, 0.02, 2.0);
     slider(&params.bradius, nullptr, " bradius", redisplay_if_dirty, 50, 20.83, 0.01, 1.0);
-    double* scenery = edit_page_hooks.scenery_scale ? edit_page_hooks.scenery_scale : &scenery_scale_fallback;
+    double* scenery = edit_page_hooks.placed_object_scale ? edit_page_hooks.placed_object_scale : &scenery_scale_fallback;
     slider(scenery, nullptr, " scenery", redisplay_view_window, 50, 8.83, 0.25, 4.0);
     radio(1, reinterpret_cast<int*>(&show_flags),
           " labels| axes| grid| orientation| attitude| tholders| energy| euler| acn| rog| sphere",
