@@ -48,7 +48,7 @@ MODULE_NAMES = {
            "velmora label", "view callback", "link hook", "mouse tool"],
     "scenery": ["scenery", "image reader", "proximity map", "particle", "field line"],
     "export": ["export layer", "exporter", "psout", "pdf script"],
-    "interop": ["interop", "lua", "osc", "midi", "d bus", "dbus", "plugin", "plug in", "twin",
+    "interop": ["interop", "lua", "osc", "midi", "d bus", "dbus", "plugin", "plug in", "twin instance",
                 "speech", "openal", "procomp"],
     "app": ["app", "wiring"],
 }
