@@ -1,5 +1,6 @@
 // The lattice command (clk, bfacf): its settings, the engine's life cycle and running, the method
-// installer, and the hooks through which the panel and the later lattice sub-commands take part.
+// installer, and the hooks through which the controls and the later lattice sub-commands take
+// part.
 #pragma once
 
 #include <string>
