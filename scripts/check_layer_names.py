@@ -39,7 +39,7 @@ MODULE_NAMES = {
     "celtic": ["celtic"],
     "dna": ["dna model", "dna display", "dna loop", "bptriad"],
     "fourd": ["fourd", "four d"],
-    "render": ["render", "renderer", "specials", "stereo", "anaglyph", "tube mesher", "smooth tube",
+    "render": ["render", "renderer", "specials", "stereo", "anaglyph", "tube mesher",
                "draw hook", "image hook", "writer method"],
     "ui": ["ui", "panel", "control panel", "command window", "window layer",
            "edit mode", "sketch mode", "edit overlay", "edit page", "txt overlay", "bead label",
@@ -104,6 +104,8 @@ def name_table(layers):
     rank = {name: i for i, name in enumerate(layers)}
     table = {}
     for layer, names in MODULE_NAMES.items():
+        if layer not in rank:
+            continue
         for name in names:
             words = name.split()
             for form in (words, words[:-1] + [words[-1] + "s"]):
@@ -127,7 +129,9 @@ def findings_in(words, table, own_rank, own):
     found = []
     for i, w in enumerate(words):
         for form, r, layer, name in table.get(w, ()):
-            if r > own_rank and words[i:i + len(form)] == form and name not in own:
+            if r <= own_rank or words[i:i + len(form)] != form:
+                continue
+            if name not in own and name + "s" not in own:
                 found.append((layer, name))
     return found
 
