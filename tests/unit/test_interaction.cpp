@@ -349,7 +349,7 @@ TEST_F(Interaction, AxisKeysLockTheRotationWhileHeld) {
 static std::string link_log;
 static int link_answer = 0;
 
-TEST_F(Interaction, LinkHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
+TEST_F(Interaction, InputHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
     const InputHooks saved = input_hooks;
     InputHooks logging = {};
     logging.mouse = [](int x, int y, int button, int state) {
