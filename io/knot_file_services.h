@@ -8,7 +8,7 @@ struct KnotFileServices {
     void (*fix_component_twists)(int given, double twist) = nullptr;
     // Recolours the components by hue when the colour modes use hue colours (or always with force).
     void (*set_component_hue_colours)(int force) = nullptr;
-    // The energy of the current knot (the one the relaxation lowers).
+    // The energy of the current knot.
     double (*knot_energy)() = nullptr;
     // With HVA, the beads as a graph: writes the graph file of that name, 1 when written.
     int (*save_graph)(const char* name) = nullptr;
