@@ -40,7 +40,7 @@ void wire_celtic_hooks() {
     CelticHooks hooks = {};
     hooks.hsv_to_rgb = celtic_hsv;
     hooks.colour_spec_to_rgb = colour_spec_to_rgb_array;
-    hooks.celtic_page_shown = celtic_page_shown;
+    hooks.own_page_shown = celtic_page_shown;
     hooks.emit_point = celtic_emit_gl_point;
     hooks.click = celtic_click;
     install_celtic_hooks(hooks);
@@ -50,7 +50,7 @@ void wire_celtic_hooks() {
     view.view_mouse_motion = view_mouse_motion;
     view.set_idle_callback = celtic_idle;
     view.view_resized = celtic_view_resized;
-    view.draw_scenery = celtic_draw_scenery;
+    view.draw_backdrop = celtic_draw_scenery;
     view.swap_buffers = celtic_swap_buffers;
     install_celtic_view_hooks(view);
 

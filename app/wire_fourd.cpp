@@ -50,7 +50,6 @@ void wire_fourd_hooks() {
     s.hsv_to_rgb = converted_colour;
     s.set_idle_function = set_idle_function;
     s.set_idle_callback = idleFunc;
-    s.refresh_panel_sliders = refresh_panel_sliders;
     s.redisplay_view_window = redisplay_view_window;
     wire_fourd_scene_hooks();
 }

@@ -16,8 +16,8 @@ static void graph_listing(const char* name, int count) { dump_graph(name, count 
 
 void wire_graph_hooks() {
     knot_events.beads_allocated.join(graph_beads_allocated);
-    relax_services.relax_graph = relax_graph;
-    graph_draw_hook.draw = draw_graph;
+    relax_services.relax_vertex_graph = relax_graph;
+    graph_drawer.draw = draw_graph;
     knot_info_services.dump_graph = graph_listing;
     knot_file_services.save_graph = write_graph_file;
     graph_file_loader.load = read_graph_file;

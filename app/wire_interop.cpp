@@ -19,7 +19,7 @@
 #include "render/scene/draw_knot.h"
 #include "render/scene/frame.h"
 #include "ui/views/fun_scenes.h"
-#include "ui/windows/interop_hooks.h"
+#include "ui/windows/input_hooks.h"
 #include "ui/panel/panel_hooks.h"
 #include "ui/windows/windows.h"
 
@@ -31,18 +31,14 @@ static uint64_t reset_procomp(uint64_t value) {
 // The sound layer's notes and speech for the modules below it, the exit's MIDI step, and the
 // spatial sound of each relaxation step.
 static void wire_sound_hooks() {
-    sound_signals.midi_open = midi_open;
-    sound_signals.midi_close = midi_close;
-    sound_signals.midi_note = midi_note;
-    sound_signals.midi_click = midi_click;
-    sound_signals.midi_is_on = midi_is_open;
+    sound_signals.open_notes = midi_open;
+    sound_signals.close_notes = midi_close;
+    sound_signals.note = midi_note;
+    sound_signals.click = midi_click;
+    sound_signals.notes_on = midi_is_open;
     sound_signals.say_text = say_text;
-    fun_sound_hooks.midi_open = midi_open;
-    fun_sound_hooks.midi_close = midi_close;
-    fun_sound_hooks.midi_note = midi_note;
-    fun_sound_hooks.say_text = say_text;
-    set_exit_step(EXIT_CLOSE_MIDI, midi_close);
-    relax_services.frame_sound = oal_relaxation_step;
+    set_exit_step(EXIT_CLOSE_SOUND, midi_close);
+    relax_services.step_shown = oal_relaxation_step;
 }
 
 void wire_link_hooks() {
@@ -51,13 +47,13 @@ void wire_link_hooks() {
     set_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS, add_procomp_panel_objects);
     register_reset_hook(reset_procomp, "procomp");
     lua_program_functions = register_lua_program_functions;
-    link_hooks.mouse = lua_mouse_callback;
-    link_hooks.mouse_motion = lua_motion_callback;
-    link_hooks.key = lua_keyboard_callback;
-    link_hooks.keyboard = lua_special_key_callback;
-    relax_services.script_phase = lua_relax_callback;
-    relax_services.plugin_forces = call_update_plugin;
-    link_hooks.write_shared_params = shm_write_params;
+    input_hooks.mouse = lua_mouse_callback;
+    input_hooks.mouse_motion = lua_motion_callback;
+    input_hooks.key = lua_keyboard_callback;
+    input_hooks.keyboard = lua_special_key_callback;
+    relax_services.step_phase = lua_relax_callback;
+    relax_services.outside_forces = call_update_plugin;
+    input_hooks.write_shared_params = shm_write_params;
     knot_draw_events.component.join(lua_draw_callback);
     resize_hook = lua_resize_callback;
     invariant_services.scripts_available = lua_interpreter_available;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/files.h"
-#include "core/sound_signals.h"
 #include "lattice/clk_engine.h"
 #include "lattice/clk_marker_hooks.h"
 #include "lattice/clk_service_hooks.h"
@@ -63,20 +62,18 @@ void wire_lattice_hooks() {
     clk_service_hooks.load_ppm_pgm = ppm_pgm_rows_from_top;
     clk_service_hooks.colour_spec_to_rgb = colour_spec_to_rgb_array;
     clk_service_hooks.write_edge_csv = write_edge_csv;
-    clk_service_hooks.rasterise_scenery_object = rasterise_scenery_into_lattice;
-    clk_marker_hooks.scenery_group_push = [](int group, int flag) {
+    clk_service_hooks.rasterise_object = rasterise_scenery_into_lattice;
+    clk_marker_hooks.marker_group_push = [](int group, int flag) {
         saved_marker_settings = {scenery_group, scenery_movable};
         scenery_group = group;
         scenery_movable = flag;
     };
-    clk_marker_hooks.scenery_group_pop = [] {
+    clk_marker_hooks.marker_group_pop = [] {
         scenery_group = saved_marker_settings.group;
         scenery_movable = saved_marker_settings.movable;
     };
-    clk_marker_hooks.delete_scenery_group = delete_scenery_object;
-    clk_marker_hooks.add_scenery_file_at = [](const char* name, const Vec3& at) { add_scenery_file_at(name, at); };
-    clk_marker_hooks.midi_on = signal_midi_is_on;
-    clk_marker_hooks.midi_note = signal_midi_note;
+    clk_marker_hooks.delete_marker_group = delete_scenery_object;
+    clk_marker_hooks.add_marker_at = [](const char* name, const Vec3& at) { add_scenery_file_at(name, at); };
     clk_marker_hooks.txt_delete_group = txt_delete_group;
     clk_marker_hooks.txt_push_or_pop = txt_push_or_pop;
 }

@@ -29,6 +29,6 @@ void wire_model_hooks() {
     h.embed_on_lattice = clk_embed_knot;
     h.read_native_knot = read_native_knot;
     h.write_native_knot = write_native_knot;
-    h.shift_attached_scenery = shift_attached_scenery;
+    h.shift_followers = shift_attached_scenery;
     install_knot_hooks(h);
 }

@@ -15,6 +15,6 @@ static bool set_default_machine_string(const char* name, const char* value) {
 }
 
 void wire_pdfout_hooks() {
-    pdf_script_hooks.lua_refused = lua_refused_here;
+    pdf_script_hooks.scripts_refused = lua_refused_here;
     pdf_script_hooks.set_string_global = set_default_machine_string;
 }

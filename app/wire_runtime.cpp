@@ -88,7 +88,7 @@ void wire_runtime_hooks() {
     wire_output_sink();
     wire_executor_hooks();
     wire_condition_readers();
-    set_panel_existed_check(control_panel_existed);
-    set_exit_step(EXIT_PANEL_MEMO, write_panel_memo_at_exit);
+    set_controls_existed_check(control_panel_existed);
+    set_exit_step(EXIT_CONTROLS_MEMO, write_panel_memo_at_exit);
     set_screen_size_reader(glut_screen_size);
 }

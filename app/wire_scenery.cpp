@@ -23,11 +23,11 @@ void wire_scenery_hooks() {
     join_scene_pass("scenery", [] {
         if (scenery_shown) draw_scenery();
     });
-    relax_services.move_scenery = [] {
+    relax_services.move_obstacles = [] {
         if (scenery_dynamic) move_dynamic_scenery();
     };
-    relax_services.scenery_reflects = [] { return scenery_obstacles_present != 0; };
-    relax_services.inside_scenery = point_inside_scenery;
+    relax_services.obstacles_reflect = [] { return scenery_obstacles_present != 0; };
+    relax_services.inside_obstacle = point_inside_scenery;
     lua_scenery_adder = [](const char* text, int flags) { return add_scenery_from_string(text, flags) ? 1 : 0; };
     scenery_hooks.write_tube_mesh = [](std::ostream& out) { write_obj_mesh(out, kEntityFlavour); };
     scenery_hooks.read_frame_buffer = read_snapshot_pixels;

@@ -71,8 +71,8 @@ void wire_specials_hooks() {
     h.restore_text_font = restore_font;
     h.unproject_camera = unproject;
     h.view_viewport = viewport;
-    h.draw_panel_objects = draw_panel_objects;
-    h.panel_extent = panel_extent;
+    h.draw_controls = draw_panel_objects;
+    h.controls_extent = panel_extent;
     h.clock_ms = clock_ms;
     h.draw_all_worms = draw_all_worms;
     h.draw_splines = draw_splines;
@@ -85,6 +85,6 @@ void wire_specials_hooks() {
     h.load_arrow_shape = make_orientation_arrow_dlist;
     label_hooks.box_count = block_count;
     label_hooks.draw_box_labels = block_labels_along;
-    h.sphere_panel_mirror = [](int shown) { utility_sphere_shown_mirror = shown; };
+    h.sphere_shown_changed = [](int shown) { utility_sphere_shown_mirror = shown; };
     h.draw_lattice_sites = draw_lattice_sites;
 }

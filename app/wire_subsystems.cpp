@@ -76,16 +76,16 @@ static bool panel_drawn_when_idle() { return panel_wanted && draw_panel_when_idl
 static bool exhibit_stop() { return exhibit_stop_requested != 0; }
 
 static void wire_relax_services() {
-    relax_services.camera_step = flight_step;
+    relax_services.step_begins = flight_step;
     relax_services.colour_spec_to_rgb = colour_spec_to_rgb_array;
     relax_services.enable_magnet = enable_magnet;
     relax_services.dragged_bead = dragged_bead_now;
     relax_services.magnet_push = magnet_push_along_ray;
     relax_services.drag_point_moved = update_drag_point_window_position;
-    relax_services.exhibit_interrupt = check_for_exhibit_interrupt;
-    relax_services.draw_panel = draw_control_panel;
-    relax_services.panel_drawn_when_idle = panel_drawn_when_idle;
-    relax_services.exhibit_stop_requested = exhibit_stop;
+    relax_services.unattended_step = check_for_exhibit_interrupt;
+    relax_services.show_run_state = draw_control_panel;
+    relax_services.run_state_shown_first = panel_drawn_when_idle;
+    relax_services.unattended_stop_requested = exhibit_stop;
     relax_services.user_interrupt = check_user_interrupt;
     install_interrupt_check(check_user_interrupt);
 }

@@ -1,4 +1,4 @@
-// The wiring of the Velmora tool: the control panel's slider refresh and the tool's page objects
+// The wiring of the Velmora tool: the tool's page objects
 // behind its hooks, the page's relax and edition services, the tool's guipref lines, and the
 // four-view display's clickable labels, which are the view strings set by nstring.
 #include "app/wiring.h"
@@ -17,9 +17,8 @@
 
 void wire_velmora_hooks() {
     VelmoraHooks hooks;
-    hooks.refresh_panel_sliders = refresh_panel_sliders;
     hooks.solution_buttons_changed = sync_velmora_solution_buttons;
-    hooks.add_panel_objects = [] {
+    hooks.add_controls = [] {
         add_velmora_r_panel_objects();
         add_velmora_x_panel_objects();
     };

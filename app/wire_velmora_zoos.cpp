@@ -2,7 +2,6 @@
 // zoos' show hook, and the fraction look-up behind the tangle layer's zangle.
 #include "app/wiring.h"
 #include "tangles/tangle_services.h"
-#include "ui/panel/panel_objects.h"
 #include "ui/pages/velmora_panels.h"
 #include "ui/pages/zoo_grid.h"
 #include "velmora/conway_fractions.h"
@@ -11,7 +10,6 @@
 void wire_velmora_zoo_hooks() {
     VelmoraZooHooks zoos;
     zoos.show_zoo = show_tangle_tool_zoo;
-    zoos.refresh_panel_sliders = refresh_panel_sliders;
     zoos.distance_buttons_exist = velmora_distance_buttons_exist;
     zoos.show_distance_buttons = show_velmora_distance_buttons;
     install_velmora_zoo_hooks(zoos);

@@ -37,6 +37,7 @@
 #include "ui/windows/console.h"
 #include "ui/modes/edit_overlay.h"
 #include "ui/pages/edit_page.h"
+#include "ui/panel/panel_objects.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/overlays.h"
 #include "ui/text/txt.h"
@@ -58,6 +59,7 @@ static void wire_view_requests() {
     r.set_interaction_mode = set_interaction_mode;
     r.camera_matrices_stale = camera_matrices_stale;
     r.check_for_dirt = check_for_dirt;
+    r.refresh_controls = refresh_panel_sliders;
     install_view_requests(r);
 }
 
@@ -74,7 +76,7 @@ static void wire_scene_hooks() {
         *i = proximity_map.pick_i, *j = proximity_map.pick_j, *mode = proximity_map.mode;
         return true;
     };
-    edit_page_hooks.scenery_scale = &eobj_vertex_scale;
+    edit_page_hooks.placed_object_scale = &eobj_vertex_scale;
     join_scene_pass("text objects", draw_txt_overlay);
     join_scene_pass("view strings", draw_view_strings_overlay);
     join_scene_pass("aggregation", draw_dla);
@@ -87,7 +89,7 @@ static void wire_scene_hooks() {
     knot_events.changed.join(txt_delete_knot_labels);
     // The proximity map follows every change of the knot and every relaxation step while it is open.
     knot_events.shape_shown.join(refresh_proximity_map);
-    relax_services.proximity_map = [] {
+    relax_services.step_ended = [] {
         if (proximity_map_open) compute_proximity_map();
     };
     txt_overlay_hooks.value_plot_on = [] { return value_plot().on != 0; };
@@ -128,7 +130,7 @@ static void wire_face_writers() {
     w.polygon_dxf_broken = broken_polygon_dxf_end_polygon;
     w.dxf_3dface = write_dxf_3dface;
     w.dxf_3dface_broken = broken_polygon_3dface_dxf_end_polygon;
-    w.export_file = open_export_file;
+    w.output_file = open_export_file;
     // PostScript: one patch writer for both methods; the broken one's begin-quads hook asks for the
     // face transform first.
     w.ps_pre_draw = ps_begin_plain_face;

@@ -84,7 +84,7 @@ static void special_grid(const char* word, const char* text1, const int* ints, c
         generate_mesh({ints[1], ints[2], ints[3], ints[4]});
     }
     params.verbose = saved_verbose;
-    if (!(celtic_hooks().celtic_page_shown && celtic_hooks().celtic_page_shown())) execute_command_line("celt copy");
+    if (!(celtic_hooks().own_page_shown && celtic_hooks().own_page_shown())) execute_command_line("celt copy");
 }
 
 static void print_inside_usage() {

@@ -269,7 +269,7 @@ void celtic_display_function() {
         if (i + 1 < count) glTranslated(0, 0, 0.1);
         layers[i].draw();
     }
-    if (celtic_view_hooks().draw_scenery) celtic_view_hooks().draw_scenery();
+    if (celtic_view_hooks().draw_backdrop) celtic_view_hooks().draw_backdrop();
     glPopMatrix();
     if (celtic_view_hooks().swap_buffers) celtic_view_hooks().swap_buffers();
 }

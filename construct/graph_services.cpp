@@ -1,8 +1,8 @@
 // The knot draw's way to graph mode's drawing: forwards to the renderer's function once installed.
 #include "construct/graph_services.h"
 
-GraphDrawHook graph_draw_hook;
+GraphDrawer graph_drawer;
 
 void draw_a_graph() {
-    if (graph_draw_hook.draw) graph_draw_hook.draw();
+    if (graph_drawer.draw) graph_drawer.draw();
 }

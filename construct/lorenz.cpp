@@ -221,6 +221,6 @@ void construct_lorenz_command(const char* word1, int int1, int int2, int int3, i
     }
 }
 
-LorenzPanelBindings lorenz_panel_bindings() {
+LorenzControlBindings lorenz_control_bindings() {
     return {&lorenz.point.x, &lorenz.point.y, &lorenz.point.z, &lorenz.sigma, &lorenz.b, &lorenz.r};
 }

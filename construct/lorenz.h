@@ -17,8 +17,8 @@ void find_closed_orbit(int trials, int n, int skip, Vec3& point, double toleranc
 // The flow's sigma, b and r as the par keyword left them (the field lines' Lorenz type reads them).
 void lorenz_parameters(double* sigma, double* b, double* r);
 
-// The Lorenz page's slider bindings: the trajectory's current point and the three parameters.
-struct LorenzPanelBindings {
+// The variables the Lorenz controls bind: the trajectory's current point and the three parameters.
+struct LorenzControlBindings {
     double *x, *y, *z, *sigma, *b, *r;
 };
-LorenzPanelBindings lorenz_panel_bindings();
+LorenzControlBindings lorenz_control_bindings();

@@ -48,7 +48,7 @@ bool match_abbrev_min(const char* word, const char* keyword, int n);
 bool match_abbrev_warn(const char* word, const char* keyword);
 // Word k of a handler's argument record (0 the command word), or "" beyond the words given.
 inline const char* argument_word(char argv[][kWordSize], int k, int argc) { return k >= 0 && k <= argc ? argv[k] : ""; }
-// What the executor asks of the layers above: a script link that takes whole lines (Lua line mode),
+// What the executor asks of the layers above: a script link that takes whole lines (a line mode),
 // the colour reader for "background" values, and the knot memory's notice of a typed line. They are
 // installed at start-up; until then line mode is off, a background word is not read as a colour and
 // a typed line arms no undo snapshot.
@@ -98,8 +98,9 @@ bool read_leading_int(const char* s, int* out);
 // numbers. An open command names its forms that must stay closed: `refused_words' lists, split at
 // "|", first argument words refused in any abbreviation or extension (a sub-keyword that stores a
 // command line, program, path or file name, writes a file, runs a program, binds a key, schedules
-// a command, changes a search path, or reaches Lua or a plug-in); `refused_form', when given,
-// answers the refused form of a whole line (its text for the message) or null.
+// a command, changes a search path, or reaches a script interpreter or loaded code);
+// `refused_form', when given, answers the refused form of a whole line (its text for the message)
+// or null.
 struct ClosedWorldRule {
     bool open;
     const char* refused_words;
@@ -126,8 +127,8 @@ bool lookup_and_call_command(const char* word, char argv[][kWordSize], int* ints
 bool command_exists(const char* word);
 // The whole registration list of a word ("exit,quit,stop"), "" when the word is not registered.
 std::string command_synonyms(const char* word);
-// A command's help page ("WORD ?" and "help WORD"): shown by the reader the help window's module
-// installs at registration.
+// A command's help page ("WORD ?" and "help WORD"): shown by the one help reader, installed from
+// above at registration.
 void show_command_help(const char* word);
 typedef void (*CommandHelpReader)(const char* word);
 // Installs the reader and returns the one it replaces (tests put it back).

@@ -1,5 +1,5 @@
 // What the script conditions (if, until, require) and the argument forms (\cnb, \rb ...) read of
-// the layers above: the knot's counts and measures, the relaxation's state, the view's and timers'
+// the layers above: the knot's counts and measures, whether it is moving, the view's and timers'
 // flags. The layers install their readers at start-up; an empty one reads as the build without
 // that service would: 0 or off, a safe position, no pending timed command, and a measure a build
 // may lack is reported as missing.
@@ -15,7 +15,7 @@ struct ConditionReaders {
     double (*radius_about_origin)();
     double (*diameter)();
     bool (*same_component_boxes)();
-    // Measures (invariants, dynamics).
+    // Measures.
     double (*thickness)();
     double (*minimum_segment_distance)();
     double (*energy)();
@@ -25,7 +25,7 @@ struct ConditionReaders {
     double (*midpoint_gauss_acn)();
     int (*determinant_at_minus_one)();
     int (*sequence_end_reached)();
-    // The relaxation and the lattice.
+    // The moves, the separation and the lattice.
     int (*position_is_safe)();        // empty: 1, the position counts as safe
     int (*components_separated)();
     int (*knot_is_tight)();

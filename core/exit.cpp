@@ -26,13 +26,13 @@ static const char* const kPlaceName = "Built from the Quixoran sources";
 
 static void (*exit_steps[EXIT_STEP_COUNT])() = {};
 static int (*view_changed_hook)() = nullptr;
-static bool (*panel_existed_check)() = nullptr;
+static bool (*controls_existed_check)() = nullptr;
 
 void set_exit_step(ExitStep step, void (*action)()) {
     if (step >= 0 && step < EXIT_STEP_COUNT) exit_steps[step] = action;
 }
 
-void set_panel_existed_check(bool (*existed)()) { panel_existed_check = existed; }
+void set_controls_existed_check(bool (*existed)()) { controls_existed_check = existed; }
 
 static void run_exit_step(ExitStep step) {
     void (*action)() = exit_steps[step];
@@ -44,10 +44,10 @@ void exit_program(int status) {
     std::fflush(stdout);  // buffered output stays before what the exit steps write to stderr
     keep_running = 0;
     repeat_enabled = 0;
-    run_exit_step(EXIT_STOP_TWIN);
+    run_exit_step(EXIT_STOP_PEERS);
     run_exit_step(EXIT_CLOSE_VIDEO);
-    run_exit_step(EXIT_CLOSE_MIDI);
-    run_exit_step(EXIT_STOP_OSC);
+    run_exit_step(EXIT_CLOSE_SOUND);
+    run_exit_step(EXIT_STOP_LISTENERS);
     if (params.verbose) {
         std::snprintf(message_buffer, sizeof message_buffer, "\n\nExiting %s\n\n", program_name.c_str());
         print_text(message_buffer);
@@ -61,11 +61,11 @@ void exit_program(int status) {
     OutputSink terminal = output_sink();
     terminal.console_write = nullptr;
     install_output_sink(terminal);
-    if (exhibit_mode) run_exit_step(EXIT_EXHIBIT_LOG);
+    if (exhibit_mode) run_exit_step(EXIT_UNATTENDED_LOG);
     if (graphics_enabled) run_exit_step(EXIT_GUI_PREFERENCES);
     // Only once a control panel existed, so a run without the panel never overwrites the memo
     // a windowed run saved.
-    if (panel_existed_check && panel_existed_check()) run_exit_step(EXIT_PANEL_MEMO);
+    if (controls_existed_check && controls_existed_check()) run_exit_step(EXIT_CONTROLS_MEMO);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status == 0 ? 0 : 1);

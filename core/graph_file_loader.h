@@ -1,5 +1,5 @@
-// The runtime's way to read a graph-mode file (the test command's load word): the reader belongs to
-// graph mode above this layer and is installed at start-up.
+// The runtime's way to read a graph file (the test command's load word): the one reader lives
+// above this layer and is installed at start-up.
 #pragma once
 
 struct GraphFileLoader {

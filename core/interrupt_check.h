@@ -1,7 +1,7 @@
-// The one interrupt check that every loop which can run for long polls (Lua code, lattice batches
-// and searches, relaxation, measures, until, repetitions): the program's interrupt signals stop the
-// loop within a fraction of a second and the program goes on. The window layer installs the check
-// that serves the signals; until then nothing interrupts.
+// The one interrupt check that every loop which can run for long polls (script code, lattice
+// batches and searches, bead moves, measures, until, repetitions): the program's interrupt signals
+// stop the loop within a fraction of a second and the program goes on. The check that serves the
+// signals is installed from above at start-up; until then nothing interrupts.
 #pragma once
 
 void install_interrupt_check(int (*check)());

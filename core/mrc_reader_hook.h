@@ -1,5 +1,5 @@
-// The runtime's way to read an MRC volume (the test command's MRC word): the reader belongs to
-// the export layer above this one and is installed at start-up.
+// The runtime's way to read an MRC volume (the test command's MRC word): the one reader lives
+// in a layer above this one and is installed at start-up.
 #pragma once
 
 struct MrcReaderHook {

@@ -34,10 +34,10 @@ std::string format_to_string(const char* fmt, ...) __attribute__((format(printf,
 std::string vformat_to_string(const char* fmt, va_list ap);
 
 // Where printed text goes beyond the files and the capture stack (core/capture_stack.h): the
-// command window's console. The layers above install it at start-up; until they do, text goes to
-// standard output.
+// console window. It is installed from above at start-up; until then, text goes to standard
+// output.
 struct OutputSink {
-    void (*console_write)(const char* text);  // the command window's console (standard output while it is shut)
+    void (*console_write)(const char* text);  // the console window (standard output while it is shut)
     void (*set_column_mode)(int on);          // the console lists in columns (par without arguments)
 };
 // Replaces the whole table (once at start-up; tests put back what they change).

@@ -1,6 +1,6 @@
 // What the reset offers the layers: modules with state of their own register a reset hook (run
-// first, in no promised order) or join a place of the fixed order, which the reset itself
-// (app/reset.h) walks.
+// first, in no promised order) or join a place of the fixed order, which the reset itself walks
+// from the top layer.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +12,7 @@ void register_reset_hook(ResetHook hook, const char* name);
 uint64_t run_reset_hooks(uint64_t value);
 int reset_hook_count();
 
-// The places of the reset's fixed order (the numbered steps app/reset.cpp walks) at which modules
+// The places of the reset's fixed order (the numbered steps the reset walks) at which modules
 // put their own state back: a module joins the place its state belongs to when it registers, and
 // the reset announces each place in its turn, to the modules in the order they joined. A place
 // says where in the order it stands, never whose state it resets.

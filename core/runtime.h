@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-extern int graphics_enabled;   // the view and command windows exist
+extern int graphics_enabled;   // the view and console windows exist
 extern int keep_running;       // cleared when the program is leaving
 extern int secure_mode;        // -securely, and while a knot file's own command lines run
 // Set (with secure_mode) while a command line stored in a knot file runs: on top of secure mode it
@@ -21,7 +21,7 @@ extern std::string host_name;   // the host name cut at its first '.', or HOSTNA
 extern const char* home_env;    // HOME, or null when unset
 extern std::string start_directory;   // the working directory the program started in
 extern int stdin_mode;                // -stdin: read standard input also with windows
-extern int shm_mode;                  // -shm: this process is one of the shared-memory twins
+extern int shm_mode;                  // -shm: this process shares its memory with another
 extern int started_from_command_line; // the start directory was not "/"
 extern int in_installation_folder;    // the working directory is an installation folder or "/"
 extern int main_loop_entered;         // set just before the window main loop starts
@@ -42,19 +42,19 @@ char* copy_arch_text(char* buffer);   // copies architecture_text() into buffer,
 // Exit steps a module installs while it is active; the exit routine runs the installed ones in
 // this fixed order and skips the others (an idle subsystem has nothing to stop or save).
 enum ExitStep {
-    EXIT_STOP_TWIN,      // tell the shared-memory twin to quit
-    EXIT_CLOSE_VIDEO,    // close a video being recorded
-    EXIT_CLOSE_MIDI,     // close the MIDI graph
-    EXIT_STOP_OSC,       // stop the OSC listener
-    EXIT_EXHIBIT_LOG,    // (after the exit text and the log file) write the exhibit log
-    EXIT_GUI_PREFERENCES,// write the GUI preferences (graphics only)
-    EXIT_PANEL_MEMO,     // write the control-panel memo (only once the panel existed)
+    EXIT_STOP_PEERS,      // tell the process that shares this one's memory (-shm) to quit
+    EXIT_CLOSE_VIDEO,     // close a video being recorded
+    EXIT_CLOSE_SOUND,     // close the synthesizer's output
+    EXIT_STOP_LISTENERS,  // stop listening for outside messages
+    EXIT_UNATTENDED_LOG,  // (after the exit text and the log file) write an unattended show's log
+    EXIT_GUI_PREFERENCES, // write the GUI preferences (graphics only)
+    EXIT_CONTROLS_MEMO,   // write the controls' memo (only once the controls existed)
     EXIT_STEP_COUNT
 };
 void set_exit_step(ExitStep step, void (*action)());
-// The window layer's answer to "did a control panel ever exist in this run" (it guards the panel
-// memo step); until one is installed no panel existed.
-void set_panel_existed_check(bool (*existed)());
+// The answer to "did the controls' window ever exist in this run" (it guards the controls' memo
+// step), installed from above; until one is installed none existed.
+void set_controls_existed_check(bool (*existed)());
 // Sets the prompt to a copy of text; with count below 1 reports "!needs an argument".
 void set_prompt(const char* text, int count);
 // The start-up banner (also sets the build suffix).
@@ -64,8 +64,8 @@ void print_startup_banner();
 // After each command: with windows, and command lines from standard input or a script, runs the
 // view-change check and redraws the view when a drawing parameter changed.
 void check_if_redraw_needed();
-// The renderer installs its view-change check (sets and returns `dirty` when a drawing
-// parameter changed since the last check) once the view window exists.
+// The view-change check (sets and returns `dirty` when a drawing parameter changed since the last
+// check), installed from above once the view window exists.
 void set_redraw_check(int (*view_changed)());
 // The one shell runner, for commands the user asked to run. Refuses in secure mode with a "!"
 // message; returns the shell's status, or -1 when refused or when no shell could run.

@@ -3,22 +3,22 @@
 #pragma once
 
 struct SoundSignals {
-    void (*midi_open)() = nullptr;
-    void (*midi_close)() = nullptr;
-    void (*midi_note)(int note, int velocity) = nullptr;  // note clamped to 0..114, velocity to 0..127
-    void (*midi_click)() = nullptr;                       // the signal note
-    bool (*midi_is_on)() = nullptr;                       // the synthesizer is open
+    void (*open_notes)() = nullptr;                       // opens the synthesizer
+    void (*close_notes)() = nullptr;
+    void (*note)(int note, int velocity) = nullptr;       // note clamped to 0..114, velocity to 0..127
+    void (*click)() = nullptr;                            // the signal note
+    bool (*notes_on)() = nullptr;                         // the synthesizer is open
     void (*say_text)(const char* text) = nullptr;         // the speech tool with its voice settings
 };
 extern SoundSignals sound_signals;
 
-inline void signal_midi_note(int note, int velocity) {
-    if (sound_signals.midi_note) sound_signals.midi_note(note, velocity);
+inline void signal_note(int note, int velocity) {
+    if (sound_signals.note) sound_signals.note(note, velocity);
 }
-inline void signal_midi_click() {
-    if (sound_signals.midi_click) sound_signals.midi_click();
+inline void signal_click() {
+    if (sound_signals.click) sound_signals.click();
 }
-inline bool signal_midi_is_on() { return sound_signals.midi_is_on && sound_signals.midi_is_on(); }
+inline bool signal_notes_on() { return sound_signals.notes_on && sound_signals.notes_on(); }
 inline void signal_say_text(const char* text) {
     if (sound_signals.say_text) sound_signals.say_text(text);
 }

@@ -1,5 +1,5 @@
 // The start-up options: what the command line asked for, read before the first command runs. The
-// start itself, with the modules' initialisation order, is app/startup.h.
+// start itself, with the modules' initialisation order, lives in the top layer.
 #pragma once
 
 // Display-mode request bits (GLUT's values; a window layer on another library maps them).

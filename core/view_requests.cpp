@@ -1,4 +1,4 @@
-// Owns the table of view requests; each request forwards to the window layer's function, if any.
+// Owns the table of view requests; each request forwards to the installed function, if any.
 #include "core/view_requests.h"
 
 static ViewRequests table = {};
@@ -30,4 +30,7 @@ void mark_camera_matrices_stale() {
 }
 void check_drawing_parameters() {
     if (table.check_for_dirt) table.check_for_dirt();
+}
+void request_controls_refresh() {
+    if (table.refresh_controls) table.refresh_controls();
 }

@@ -1,5 +1,5 @@
 // What the layers below the windows ask of the view: redraws, the current window, the interaction
-// mode and the camera's cached matrices. The window layer installs the functions at start-up;
+// mode, the camera's cached matrices and the controls that show values. Installed once at start-up;
 // until it does (no windows, a test of a lower layer) every request is a no-op and no view is live.
 #pragma once
 
@@ -13,9 +13,10 @@ struct ViewRequests {
     void (*set_interaction_mode)(int mode);
     void (*camera_matrices_stale)();      // the view rotation or the camera changed
     void (*check_for_dirt)();             // raises `dirty` when a drawing parameter changed
+    void (*refresh_controls)();           // every control on show moves to its variable's value
 };
 
-// Replaces the whole table (the window layer, once at start-up; tests put back what they change).
+// Replaces the whole table (once at start-up; tests put back what they change).
 void install_view_requests(const ViewRequests& requests);
 const ViewRequests& view_requests();
 
@@ -28,3 +29,4 @@ bool view_window_is_live();
 void request_interaction_mode(int mode);
 void mark_camera_matrices_stale();
 void check_drawing_parameters();
+void request_controls_refresh();

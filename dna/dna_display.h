@@ -1,6 +1,6 @@
 // The DNA looping display's state changes that need no drawing: the caption, the Show: bits, the
-// preference line and the panel's value callbacks (the drawing is render/objects/dna_looping_drawing.cpp,
-// the panel pages ui/pages/dna_panels.cpp).
+// preference line and the value callbacks of its controls (the drawing and the controls' pages live
+// in the layers above).
 #pragma once
 #include <cstdio>
 

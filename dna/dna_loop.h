@@ -64,8 +64,8 @@ struct DnaLoopHooks {
     int (*schedule_command)(double delay, const char* line) = nullptr;
     void (*show_caption)() = nullptr;  // the caption's command lines (dna_show_caption)
     void (*redisplay)() = nullptr;
-    void (*zones_changed)() = nullptr;  // the renderer rebuilds its zone rings
-    void (*hue_colours)(int force) = nullptr;  // the renderer's component hues
+    void (*zones_changed)() = nullptr;  // the zone rings are rebuilt
+    void (*hue_colours)(int force) = nullptr;  // the components' automatic hues
 };
 extern DnaLoopHooks dna_loop_hooks;
 
@@ -93,7 +93,7 @@ int dna_reserve_loop_room();
 
 // The search command and its operations.
 void register_dna_looping_command();
-// The panel's callbacks of the search and browse controls (dna/ldna_command.cpp).
+// The callbacks of the search and browse controls (dna/ldna_command.cpp).
 void dna_browse_load();
 void dna_browse_step(int delta);
 void dna_browse_format();

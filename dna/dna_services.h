@@ -12,7 +12,7 @@ void clear_dna_loop_state();
 
 // The utility-sphere scene as the view frame sees it: while sphere_display_flags (1 at start) is
 // non-zero the frame calls the two looping drawings; the base-pair triads of the drawing-mode bit
-// 22. The drawings live with the renderer (render/objects/dna_looping_drawing.cpp, render/objects/bptriad_drawing.cpp).
+// 22. The drawings live in the drawing layer above.
 extern int sphere_display_flags;
 void dna_looping_predraw();
 void draw_dna_looping();

@@ -350,9 +350,9 @@ void fix_beads_wrt_wall() {
 
 void fix_beads_wrt_scenery() {
     motion_written();
-    if (!relax_services.inside_scenery) return;
+    if (!relax_services.inside_obstacle) return;
     for (int b = 0; b < knot.bead_count; b++) {
-        if (relax_services.inside_scenery(knot.bead_positions[b])) {
+        if (relax_services.inside_obstacle(knot.bead_positions[b])) {
             Vec3& v = knot.bead_velocities[b];
             v = Vec3{-v.x, -v.y, -v.z};
         }

@@ -286,7 +286,7 @@ static bool add_force_terms() {
     if (params.aelecforce && !electrostatic_repulsion_within_cutoff()) return false;
     if (params.gravity) do_gravity_forces();
     if (params.bendforce) do_bend_forces();
-    if (params.extforce && relax_services.plugin_forces) relax_services.plugin_forces();
+    if (params.extforce && relax_services.outside_forces) relax_services.outside_forces();
     if (params.endforce) do_end_forces();
     if (params.tanforce) do_tangent_force();
     if (params.symmforce && !do_symmetrical_energy_forces()) return false;
@@ -298,16 +298,16 @@ void relax_knot_one_step() {
     if (!relaxation_running || !keep_running) return;
     compute_force_coefficients();
     if (params.HVA) {
-        if (relax_services.relax_graph) relax_services.relax_graph(1);
+        if (relax_services.relax_vertex_graph) relax_services.relax_vertex_graph(1);
         return;
     }
-    if (relax_services.camera_step) relax_services.camera_step();
+    if (relax_services.step_begins) relax_services.step_begins();
     if (pre_step_hook) pre_step_hook();
     rejection_count = 0;
     out_of_range_moves = 0;
     params.locdirty = 1;
     params.dirty = 1;
-    if (relax_services.script_phase) relax_services.script_phase(0);
+    if (relax_services.step_phase) relax_services.step_phase(0);
 
     const int n = knot.bead_count;
     motion_written();  // every step, whatever writes its forces and velocities
@@ -322,7 +322,7 @@ void relax_knot_one_step() {
         do_magnet_forces();
     else if (relax_services.enable_magnet)
         relax_services.enable_magnet(0);
-    if (relax_services.move_scenery) relax_services.move_scenery();
+    if (relax_services.move_obstacles) relax_services.move_obstacles();
     choose_step_function();
 
     switch (collision_mode) {
@@ -338,8 +338,8 @@ void relax_knot_one_step() {
         relaxation_running = 0;
     }
     if (params.wall) fix_beads_wrt_wall();
-    if (relax_services.scenery_reflects && relax_services.scenery_reflects()) fix_beads_wrt_scenery();
-    if (relax_services.script_phase) relax_services.script_phase(1);
+    if (relax_services.obstacles_reflect && relax_services.obstacles_reflect()) fix_beads_wrt_scenery();
+    if (relax_services.step_phase) relax_services.step_phase(1);
     if (params.stusplit > 0 && params.iteration % params.stusplit == 0) split_cylinders("stuck", 0, 0, 0);
     if (params.fixcofm) centre_knot_by_option("mass");
     if (params.verbose == 7)
@@ -353,12 +353,12 @@ void relax_knot_one_step() {
             redraw_view();
         }
         // The spatial sound follows the beads every step, drawn or not.
-        if (relax_services.frame_sound) relax_services.frame_sound();
+        if (relax_services.step_shown) relax_services.step_shown();
     }
     params.iteration += 1;
     if (params.iteration >= params.ittarget) relaxation_running = 0;
-    if (exhibit_mode && relax_services.exhibit_interrupt) relax_services.exhibit_interrupt();
-    if (relax_services.proximity_map) relax_services.proximity_map();
+    if (exhibit_mode && relax_services.unattended_step) relax_services.unattended_step();
+    if (relax_services.step_ended) relax_services.step_ended();
 }
 
 // ---- Setters and commands.

@@ -37,10 +37,10 @@ static double rmsgo_start_time = 0.0;
 constexpr int kForever = 2000000000;
 
 static void draw_panel() {
-    if (relax_services.draw_panel) relax_services.draw_panel();
+    if (relax_services.show_run_state) relax_services.show_run_state();
 }
 static bool exhibit_stop_requested() {
-    return relax_services.exhibit_stop_requested && relax_services.exhibit_stop_requested();
+    return relax_services.unattended_stop_requested && relax_services.unattended_stop_requested();
 }
 static int user_interrupt() { return relax_services.user_interrupt ? relax_services.user_interrupt() : 0; }
 
@@ -87,8 +87,8 @@ void run_relaxation_batch(int n) {
     }
     relaxation_running = 1;
     if (n < 1) n = 1;
-    if (graphics_enabled && !exhibit_mode && relax_services.panel_drawn_when_idle &&
-        relax_services.panel_drawn_when_idle()) {
+    if (graphics_enabled && !exhibit_mode && relax_services.run_state_shown_first &&
+        relax_services.run_state_shown_first()) {
         draw_panel();
         make_view_window_current();
     }

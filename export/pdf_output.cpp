@@ -61,11 +61,11 @@ int pdfout_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
     std::string name = argc >= 1 && first[0] ? first : "knot.pdf";
     if (!ends_with_nocase(name, ".pdf")) name += ".pdf";
     const PdfScriptHooks& h = pdf_script_hooks;
-    if (!h.lua_refused || !h.set_string_global) {
+    if (!h.scripts_refused || !h.set_string_global) {
         report_message("!Lua is not available in this program, no PDF written");
         return 1;
     }
-    if (h.lua_refused()) return 1;
+    if (h.scripts_refused()) return 1;
     if (!h.set_string_global("eps2pdfConverter", converter_path().c_str()) ||
         !h.set_string_global("eps2pdfFilename", name.c_str())) {
         report_message("!no Lua machine, no PDF written");

@@ -25,9 +25,9 @@ int fourd_display_setting();
 
 // Set while the spun surface was loaded from a file; the knot draw then runs even with no beads.
 extern int fourd_object_loaded;
-// Draws the 4-D scene (the knot drawing mode 2048) through the draw hooks.
+// Draws the 4-D scene (the knot drawing mode 2048) through the active drawing primitives.
 void draw_4d();
-// Called by the specials drawing in every frame while the "spin" special is shown.
+// Called in every frame while the "spin" special element is shown.
 void position_spin_plane();
 // A mouse press in the view while the "spin" special is shown.
 void begin_spin_plane_drag(int x, int y);

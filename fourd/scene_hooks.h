@@ -1,5 +1,5 @@
 // The drawing services of the layers above that the 4-D scene (styles, tesseract, axes, sine curve,
-// polytopes) needs beyond the polygon hooks of fourd_hooks.h. Filled by app/ at start-up; an empty
+// polytopes) needs beyond the polygon hooks of fourd_hooks.h. Filled at start-up; an empty
 // slot draws nothing, and the lighting reads as off.
 #pragma once
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "core/vec.h"
 
 struct FourDSceneServices {
-    // The active draw hooks' line primitives (a drawing method's, while one is selected).
+    // The active drawing primitives for lines (a drawing method's, while one is selected).
     void (*begin_line_strip)() = nullptr;
     void (*end_line_strip)() = nullptr;
     void (*begin_line_loop)() = nullptr;
@@ -21,7 +21,7 @@ struct FourDSceneServices {
     void (*set_path_start)(int flag) = nullptr;
     // A text in the numbered font, first setting the raster position to p when asked.
     void (*draw_text_string)(const Vec3* p, int set_position, int font, const char* text) = nullptr;
-    // The breakup plane of the renderer: origin and the two in-plane axes.
+    // The breakup plane of the drawing: origin and the two in-plane axes.
     void (*breakup_plane)(Vec3* origin, Vec3* x_hat, Vec3* y_hat) = nullptr;
 };
 extern FourDSceneServices fourd_scene_services;

@@ -13,6 +13,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "fourd/fourd.h"
 #include "fourd/fourd_hooks.h"
 #include "fourd/spin_surface.h"
@@ -236,7 +237,7 @@ void spin_command(int suspend, const char* const words[4], const double values[4
     }
     if (suspend) suspend_knot();
     else spin_knot();
-    if (fourd_services.refresh_panel_sliders) fourd_services.refresh_panel_sliders();
+    request_controls_refresh();
 }
 
 void spin_button_pressed() {

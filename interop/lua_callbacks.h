@@ -1,4 +1,4 @@
-// The Lua callbacks other layers reach through their hook tables (filled in app/): input events
+// The Lua callbacks other layers reach through their hook tables (filled at start-up): input events
 // of the view window, the relaxation step, the knot drawing and window resizing.
 #pragma once
 #include <string>

@@ -140,7 +140,7 @@ static int osc_command(char argv[][kWordSize], int* ints, double*, unsigned char
         } else {
             print_format("listening for OSC messages on port %d\n", osc_port);
             osc_running = 1;
-            set_exit_step(EXIT_STOP_OSC, stop_osc_link);
+            set_exit_step(EXIT_STOP_LISTENERS, stop_osc_link);
         }
     } else if (match_abbrev(word, "stop")) {
         stop_osc();

@@ -242,7 +242,7 @@ int shm_start_twin() {
         if (null_fd != 0) close(null_fd);
     }
     stdin_mode = 0;
-    set_exit_step(EXIT_STOP_TWIN, stop_twin);
+    set_exit_step(EXIT_STOP_PEERS, stop_twin);
     return 1;
 }
 

@@ -27,8 +27,8 @@ struct InvariantServices {
     bool (*scripts_available)() = nullptr;
     bool (*run_script)(const char* file, const char* machine) = nullptr;
 
-    // The relaxation's collision test and the least distance of non-adjacent segments, for the
-    // measures. Empty: every position counts as safe; the distance is missing (reported).
+    // The collision test of the bead moves and the least distance of non-adjacent segments, for
+    // the measures. Empty: every position counts as safe; the distance is missing (reported).
     int (*position_is_safe)() = nullptr;
     double (*minimum_segment_distance)() = nullptr;
     // Hands a command's words to the named interpreter state's scripts (its table `arg`).

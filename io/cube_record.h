@@ -1,6 +1,6 @@
 // The CUBE lattice record: one closed lattice chain as a start point and one 3-bit direction code
 // per step. Its bit packing, checks and reader live here for every user: the binary knot sequence
-// files, the native knot file's CUBE section and the lattice engine's writers.
+// files, the native knot file's CUBE section and the writers of lattice runs.
 #pragma once
 #include <cstdint>
 #include <cstdio>

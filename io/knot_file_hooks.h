@@ -1,6 +1,6 @@
 // The owner-hook table of the native knot file: sections whose content belongs to other subsystems
-// (metadata, DNA models and worms, Celtic grids, named blocks, lattice walks, colour-by-curvature
-// data) are read and written by their owners, who register here when they initialise. An
+// (metadata, bead models and worms, cell-grid designs, named blocks, lattice walks,
+// colour-by-curvature data) are read and written by their owners, who register here when they initialise. An
 // unregistered section is skipped by the tag rule on reading (WORM by its own framing) and not
 // written. Also the readers of the other file kinds that the load command hands files to.
 #pragma once
@@ -14,7 +14,7 @@ typedef int (*SectionReader)(FILE* stream);
 typedef int (*KnotSectionWriter)(FILE* stream);
 // Writes the owner's sections of component c; for CUBE, false refuses the component.
 typedef int (*ComponentSectionWriter)(FILE* stream, int component);
-// Whether the owner has anything to write (the Celtic design, for instance, makes a knot without
+// Whether the owner has anything to write (a cell-grid design, for instance, makes a knot without
 // components worth saving).
 typedef bool (*SectionActive)();
 // Drops the owner's state that the file replaces (run at the start of every file load).

@@ -8,9 +8,9 @@ struct KnotFileServices {
     void (*fix_component_twists)(int given, double twist) = nullptr;
     // Recolours the components by hue when the colour modes use hue colours (or always with force).
     void (*set_component_hue_colours)(int force) = nullptr;
-    // The relaxation's energy of the current knot.
+    // The energy of the current knot.
     double (*knot_energy)() = nullptr;
-    // Graph mode's save (HVA): writes the graph file of that name, 1 when written.
+    // With HVA, the beads as a graph: writes the graph file of that name, 1 when written.
     int (*save_graph)(const char* name) = nullptr;
 };
 extern KnotFileServices knot_file_services;

@@ -14,7 +14,7 @@ struct KnotInfoServices {
     void (*world_to_window)(const double world[3], double window[3]) = nullptr;
     // Hue in degrees (-1 when undefined), saturation and value of an rgb colour.
     void (*rgb_to_hsv)(double* h, double* s, double* v, double r, double g, double b) = nullptr;
-    // Graph mode's vertex listing, to the console or (with a name) to that file.
+    // With HVA, the graph's vertex listing, to the console or (with a name) to that file.
     void (*dump_graph)(const char* name, int count) = nullptr;
     // A PostScript picture of the view into the named file; 1 when written.
     int (*write_postscript)(const char* name) = nullptr;

@@ -17,5 +17,5 @@ void set_sequence_line_capacity(int n, bool value_given);
 
 // 1 while no read sequence can give another knot (the until condition "seqend").
 int sequence_end_reached();
-// The open write sequence (the lattice engine appends its CUBE records there), or null.
+// The open write sequence (lattice runs append their CUBE records there), or null.
 FILE* write_sequence_stream();

@@ -338,7 +338,7 @@ void knot_command(const char* word1, const char* word2, int value1, int value2, 
     }
 }
 
-void knot_command_panel_entry(const char* word1, int value1, int value2, const char* word3, int count) {
+void knot_command_from_controls(const char* word1, int value1, int value2, const char* word3, int count) {
     knot_command(word1, "", value1, value2, word3, count);
 }
 

@@ -32,8 +32,8 @@ bool flags_all_set(const unsigned char* flags, int first, int last, int limit, u
 
 // The worker of `knot`: words 1 to 3, the integer values of words 1 and 2, the word count.
 void knot_command(const char* word1, const char* word2, int value1, int value2, const char* word3, int count);
-// The control panel's table buttons: knot_command with an empty second word.
-void knot_command_panel_entry(const char* word1, int value1, int value2, const char* word3, int count);
+// The table buttons of the controls: knot_command with an empty second word.
+void knot_command_from_controls(const char* word1, int value1, int value2, const char* word3, int count);
 
 bool load_special_collection();
 void special_collection_pick();

@@ -14,7 +14,7 @@ struct Movie {
     std::string name;
 };
 
-// What the movies ask of the window layer: the one idle slot (null clears it). Filled at start-up;
+// What the movies ask of the layers above: the one idle slot (null clears it). Filled at start-up;
 // until then nothing can be played.
 struct MovieHooks {
     void (*set_idle_callback)(void (*callback)());

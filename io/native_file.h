@@ -22,7 +22,7 @@ extern KnotFraction pending_fraction;
 // Set when a Twst section was read: the load command then keeps the loaded twists.
 extern bool twist_seen;
 // The bead count before the read began (0 unless combining); added to the bead numbers the file
-// refers to (tangle holders, clusters).
+// refers to (holders, clusters).
 extern int bead_index_offset;
 
 // Clears the per-read state: twist flag, pending fraction, DNA triad and base-sequence counts, the

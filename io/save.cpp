@@ -109,7 +109,7 @@ bool savimprove_refuses() {
     print_format("knot energy is %f\n", e);
     print_format("changing `savenergy' from %f to %f\n", params.savenergy, e);
     params.savenergy = e;
-    signal_midi_click();  // silent unless the synthesizer is open
+    signal_click();  // silent unless the synthesizer is open
     return false;
 }
 

@@ -251,7 +251,7 @@ static int sub_init(const ClkArgs& a) {
     clk_probabilities_quiet = 1;
     clk_set_move_probabilities(nullptr, 1, 1, 0);
     clk_probabilities_quiet = 0;
-    if (graphics_enabled && clk_hooks.panel_enabled && clk_hooks.panel_enabled()) {
+    if (graphics_enabled && clk_hooks.controls_shown && clk_hooks.controls_shown()) {
         clk_show_critical_value();
     }
     for (int k = 0; k < 3; k++) s.fill_offset[k] = 0;
@@ -491,7 +491,7 @@ static int sub_stop(const ClkArgs&) {
     if (graphics_only()) return 1;
     run_line("idle");
     clk_settings.running = 0;
-    if (clk_hooks.refresh_sliders) clk_hooks.refresh_sliders();
+    request_controls_refresh();
     return 1;
 }
 

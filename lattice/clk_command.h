@@ -1,5 +1,6 @@
 // The lattice command (clk, bfacf): its settings, the engine's life cycle and running, the method
-// installer, and the hooks through which the panel and the later lattice sub-commands take part.
+// installer, and the hooks through which the controls and the later lattice sub-commands take
+// part.
 #pragma once
 
 #include <string>
@@ -39,12 +40,12 @@ struct ClkSettings {
 };
 extern ClkSettings clk_settings;
 
-// What the lattice command asks of the layers above (the control panel) and of the sub-commands
-// that come later (searches, read-outs). An empty slot does nothing.
+// What the lattice command asks of the layers above (its controls, which also follow through
+// request_controls_refresh) and of the sub-commands that come later (searches, read-outs). An
+// empty slot does nothing.
 struct ClkHooks {
-    void (*show_critical_z)(int at_or_below) = nullptr;  // the panel's "over critical value" display
-    void (*refresh_sliders)() = nullptr;
-    bool (*panel_enabled)() = nullptr;
+    void (*show_critical_z)(int at_or_below) = nullptr;  // the "over critical value" display
+    bool (*controls_shown)() = nullptr;                   // the lattice command's controls exist
     int (*view_width)() = nullptr;                        // the view window's width in pixels
     // The minimum search and the length window: inert while empty.
     bool (*minimum_search_on)() = nullptr;
@@ -69,7 +70,7 @@ void report_simulation_method();
 void init_q_probs();
 void set_lattice_size(int x, int y, int z, int count);
 void clk_refresh_if_pending();
-// The show bits applied: the specials, the knot drawing mode, the redraw.
+// The show bits applied: the special elements, the knot drawing mode, the redraw.
 void clk_apply_show_bits();
 ClkStepFunction clk_current_step_function();
 
@@ -80,7 +81,7 @@ void clk_component_to_beads(ClkEngine* engine, ClkComponent* component);
 std::string clk_news_string(const ClkEngine* engine);
 int clk_engine_guard();
 void select_clk_plot_quantity();
-// The critical-value display after z changed: probabilities from z quietly, then the panel.
+// The critical-value display after z changed: probabilities from z quietly, then the controls.
 void clk_panel_z_changed();
 void clk_panel_z_changed_for(int all, int component);
 void clk_show_critical_value();

@@ -9,6 +9,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
@@ -154,9 +155,9 @@ void select_clk_plot_quantity() {
 // ---- Critical value ----
 
 void clk_show_critical_value() {
-    if (!graphics_enabled || !clk_hooks.panel_enabled || !clk_hooks.panel_enabled()) return;
+    if (!graphics_enabled || !clk_hooks.controls_shown || !clk_hooks.controls_shown()) return;
     if (clk_hooks.show_critical_z) clk_hooks.show_critical_z(clk_z <= kClkCriticalZ ? 1 : 0);
-    if (clk_hooks.refresh_sliders) clk_hooks.refresh_sliders();
+    request_controls_refresh();
 }
 
 void clk_panel_z_changed_for(int all, int component) {

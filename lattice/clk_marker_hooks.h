@@ -1,19 +1,19 @@
-// What the lattice markers and notes ask of the layers above (scenery objects, text objects over
-// the view, MIDI): a table app/ fills at start-up. An empty slot leaves its marker or note out.
+// What the lattice markers ask of the layers above: objects placed in the scene and texts over the
+// view, in groups; filled at start-up. An empty slot leaves its marker out. (Notes go through
+// core/sound_signals.h.)
 #pragma once
 #include "core/vec.h"
 
 struct ClkMarkerHooks {
-    // Saves the scenery group and flag and sets them for the markers made until the matching pop.
-    void (*scenery_group_push)(int group, int flag) = nullptr;
-    void (*scenery_group_pop)() = nullptr;
-    void (*delete_scenery_group)(int group) = nullptr;
-    // Adds the named scenery object ("|0", "|1") at a point in knot coordinates.
-    void (*add_scenery_file_at)(const char* name, const Vec3& at) = nullptr;
+    // Saves the placed objects' group and flag and sets them for the markers made until the
+    // matching pop.
+    void (*marker_group_push)(int group, int flag) = nullptr;
+    void (*marker_group_pop)() = nullptr;
+    void (*delete_marker_group)(int group) = nullptr;
+    // Places the named object ("|0", "|1") at a point in knot coordinates.
+    void (*add_marker_at)(const char* name, const Vec3& at) = nullptr;
     void (*txt_delete_group)(int group) = nullptr;
     void (*txt_push_or_pop)(bool push) = nullptr;
-    bool (*midi_on)() = nullptr;
-    void (*midi_note)(int note, int velocity) = nullptr;
 };
 extern ClkMarkerHooks clk_marker_hooks;
 

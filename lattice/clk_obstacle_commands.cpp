@@ -73,12 +73,12 @@ static int sub_object(const Args& a) {
     if (!lattice_is_cubic()) return 1;
     ClkEngine* e = clk_engine;
     if (!e) return 1;
-    if (!clk_service_hooks.rasterise_scenery_object) {
+    if (!clk_service_hooks.rasterise_object) {
         report_message("!scenery objects are not available in this build");
         return 1;
     }
     const int fill = a.argc >= 3 && match_abbrev(a.word(3), "fill") ? 1 : 0;
-    clk_service_hooks.rasterise_scenery_object(a.n(2), fill, e->occupancy, clk_lattice.nx, e);
+    clk_service_hooks.rasterise_object(a.n(2), fill, e->occupancy, clk_lattice.nx, e);
     clk_settings.refresh_pending = 1;
     params.dirty = 1;
     clk_settings.auto_centring = 0;

@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/switches.h"
+#include "core/view_requests.h"
 #include "dynamics/relax.h"
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
@@ -89,7 +90,7 @@ static int sub_prob(const Args& a) {
         clk_apply_probabilities();
     }
     clk_probabilities_quiet = 0;
-    if (clk_hooks.refresh_sliders) clk_hooks.refresh_sliders();
+    request_controls_refresh();
     return 1;
 }
 

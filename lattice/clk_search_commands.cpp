@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/sound_signals.h"
 #include "core/switches.h"
 #include "core/timespec.h"
 #include "core/vec.h"
@@ -171,19 +172,17 @@ Vec3 knot_point(const IVec3& lattice_point) {
 Vec3 midpoint(const Vec3& a, const Vec3& b) { return Vec3{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
 
 void add_marker(const char* name, const Vec3& at) {
-    if (graphics_enabled && clk_marker_hooks.add_scenery_file_at) clk_marker_hooks.add_scenery_file_at(name, at);
+    if (graphics_enabled && clk_marker_hooks.add_marker_at) clk_marker_hooks.add_marker_at(name, at);
 }
-void play_note(int note) {
-    if (clk_marker_hooks.midi_note) clk_marker_hooks.midi_note(note, 127);
-}
-bool midi_on() { return clk_marker_hooks.midi_on && clk_marker_hooks.midi_on(); }
+void play_note(int note) { signal_note(note, 127); }
+bool midi_on() { return signal_notes_on(); }
 
 struct MarkerGroup {
     MarkerGroup() {
-        if (clk_marker_hooks.scenery_group_push) clk_marker_hooks.scenery_group_push(kClkMarkerGroup, 1);
+        if (clk_marker_hooks.marker_group_push) clk_marker_hooks.marker_group_push(kClkMarkerGroup, 1);
     }
     ~MarkerGroup() {
-        if (clk_marker_hooks.scenery_group_pop) clk_marker_hooks.scenery_group_pop();
+        if (clk_marker_hooks.marker_group_pop) clk_marker_hooks.marker_group_pop();
     }
 };
 
@@ -204,7 +203,7 @@ int site_marker_command(const Args& a, bool tclasp) {
     std::string& found = tclasp ? search.tclasp_command : search.parsite_command;
     const char* w = a.word(2);
     if (a.argc >= 2 && match_abbrev(w, "mark")) {
-        if (clk_marker_hooks.delete_scenery_group) clk_marker_hooks.delete_scenery_group(kClkMarkerGroup);
+        if (clk_marker_hooks.delete_marker_group) clk_marker_hooks.delete_marker_group(kClkMarkerGroup);
         int n = tclasp ? clk_count_tclasps(clk_engine, clasp_marker) : clk_count_parsites(clk_engine, parsite_marker);
         int k = a.argc >= 3 ? a.n(3) : 1;
         if (n >= k) run_copy(found);
@@ -414,7 +413,7 @@ int sub_recombo(const Args& a) {
         if (!clk_engine) return 1;
         MarkerGroup group;
         if (graphics_enabled) {
-            if (clk_marker_hooks.delete_scenery_group) clk_marker_hooks.delete_scenery_group(kClkMarkerGroup);
+            if (clk_marker_hooks.delete_marker_group) clk_marker_hooks.delete_marker_group(kClkMarkerGroup);
             if (clk_marker_hooks.txt_delete_group) clk_marker_hooks.txt_delete_group(kClkMarkerGroup);
         }
         int n = recombo_enumerate_sites(clk_engine, site_marker);

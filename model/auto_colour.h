@@ -1,5 +1,5 @@
-// Automatic colouring after a change of components (the hue colour is the renderer's, through the
-// knot hooks; without it the colours stay).
+// Automatic colouring after a change of components (the hue colour comes through the knot hooks;
+// without it the colours stay).
 #pragma once
 
 // With at least one component: sets the parameter hincr to 360 / count (180 for one), recolours

@@ -283,7 +283,7 @@ void split_cylinders(const char* word, int index, int count, int argc, double le
     if (knot.bead_count < 1 || knot.bead_count > params.maxsplit) return;
     int32_t* m = cleared_marks();
     if (match_abbrev(word, "stuck")) {
-        if (relaxation_rejected_moves() < 1) return;
+        if (moves_refused_last_step() < 1) return;
         mark_stuck_segments(m);
     } else if (match_abbrev(word, "cylinder")) {
         if (index < 0 || index >= knot.bead_count || argc < 2) {
@@ -294,7 +294,7 @@ void split_cylinders(const char* word, int index, int count, int argc, double le
     } else if (match_abbrev(word, "maxaccel")) {
         mark_largest_forces(m, argc >= 2 ? index : 1);
     } else if (match_abbrev(word, "smaxaccel")) {
-        if (relaxation_rejected_moves() < 1) {
+        if (moves_refused_last_step() < 1) {
             print_text("ignoring...\n");
             return;
         }

@@ -53,7 +53,7 @@ int group_count();
 // The group's record, or null when the table or the group does not exist.
 ComponentGroup* group_at(int index);
 // Advances the group to the time now: the morph state, the spin angle and the interpolated
-// current positions. draw_group (render/objects/group_drawing.h) does this and then draws.
+// current positions. The group's drawing, in a layer above, does this and then draws.
 void update_group(int index, double now);
 void get_group_position(int index, Vec3* out);
 // spin rate x (now - t0) / 360 x 2 pi x radius: how far the group has rolled since t0.

@@ -40,8 +40,8 @@ int write_back_with_bead_state(Knot& k);
 // Exchanges components i and j through the object form (as swap N M does).
 void exchange_components(int i, int j);
 
-// The renderer's hue colouring (set_component_hue_colours), used after a join without auto-colour;
-// installed by app at start-up, without it the colours stay.
+// The hue colouring of the components, used after a join without auto-colour; installed at
+// start-up, without it the colours stay.
 void set_surgery_hue_colour_hook(void (*hook)(int force));
 // The colouring after components were joined or added: auto-colour when it is on, else the hue
 // colours from hue 0 through that hook.

@@ -15,7 +15,7 @@
 #include "model/knot_arrays.h"
 #include "core/view_requests.h"
 
-HistoryPanelHooks history_panel_hooks;
+HistoryPageHooks history_page_hooks;
 
 namespace {
 
@@ -29,8 +29,8 @@ bool enabled = true;
 bool retrieving = false;
 
 void follow_targets() {
-    if (history_panel_hooks.set_buttons_active)
-        history_panel_hooks.set_buttons_active(back_hop != nullptr, forward_hop != nullptr);
+    if (history_page_hooks.set_buttons_active)
+        history_page_hooks.set_buttons_active(back_hop != nullptr, forward_hop != nullptr);
     if (params.Debug)
         print_format("back_hop: %d, forward_hop: %d\n", back_hop ? back_hop->serial : -1,
                      forward_hop ? forward_hop->serial : -1);
@@ -73,8 +73,8 @@ bool history_add(int kind, const char* text) {
                                        t,
                                        kind,
                                        history_counter++,
-                                       history_panel_hooks.current_set ? history_panel_hooks.current_set() : 0,
-                                       history_panel_hooks.current_tab ? history_panel_hooks.current_tab() : 0,
+                                       history_page_hooks.current_set ? history_page_hooks.current_set() : 0,
+                                       history_page_hooks.current_tab ? history_page_hooks.current_tab() : 0,
                                        params.vscale,
                                        params.trx,
                                        params.try_,
@@ -112,7 +112,7 @@ void retrieve_history(HistoryEntry* entry) {
         return;
     }
     retrieving = true;
-    if (history_panel_hooks.set_current_panel) history_panel_hooks.set_current_panel(entry->panel_set, entry->panel_tab);
+    if (history_page_hooks.show_page) history_page_hooks.show_page(entry->page_set, entry->page_tab);
     // A copy: the entry may be discarded by what the command does (it cannot add, but stay safe).
     const std::string text = entry->text;
     if (entry->kind == 0) {

@@ -1,5 +1,5 @@
 // The history: a browser-like list of steps (command lines, or knots kept in the memo store under
-// "history0" .. "history99") with the panel page and view around each, walked back and forth.
+// "history0" .. "history99") with the page and view shown around each, walked back and forth.
 #pragma once
 #include <string>
 
@@ -8,8 +8,8 @@ struct HistoryEntry {
     std::string text;     // the command line, or the memo name of the stored knot
     int kind;             // 0 command, 1 knot
     int serial;           // the history counter when the entry was made
-    int panel_set;
-    int panel_tab;
+    int page_set;         // the page shown when the entry was made (0: none)
+    int page_tab;
     double view_scale;    // vscale
     double view_x;        // trx
     double view_y;        // try
@@ -17,15 +17,15 @@ struct HistoryEntry {
     HistoryEntry* previous;
 };
 
-// What the control panel lends the history: the page shown, showing a page, and the back and
-// forward buttons. The panel installs them; without a panel every entry records page 0, tab 0.
-struct HistoryPanelHooks {
+// The page shown with each entry, and the back and forward buttons: the page's owner installs
+// them; without one every entry records page 0, tab 0.
+struct HistoryPageHooks {
     int (*current_set)() = nullptr;
     int (*current_tab)() = nullptr;
-    void (*set_current_panel)(int set, int tab) = nullptr;
+    void (*show_page)(int set, int tab) = nullptr;
     void (*set_buttons_active)(bool back, bool forward) = nullptr;
 };
-extern HistoryPanelHooks history_panel_hooks;
+extern HistoryPageHooks history_page_hooks;
 
 // Each returns true when the step was added (or, for a repeated command, refreshed).
 bool history_add(int kind, const char* text);
@@ -38,7 +38,7 @@ void history_update_view();
 void history_delete_last(const char* word);
 void list_history();
 
-// Read access for tests and the panel.
+// Read access for tests and the page's owner.
 const HistoryEntry* history_first();
 const HistoryEntry* history_current();
 const HistoryEntry* history_back_target();

@@ -190,22 +190,22 @@ static void delete_beads_down_to(int which2) {
     if (which2 < 0) target = knot.bead_count + which2 > 5 ? knot.bead_count + which2 : 5;
     int failures = 0;
     while (knot.bead_count > target && failures < params.dbfail)
-        if (!delete_bead_by_relaxation(rand_integer(0, knot.bead_count))) failures++;
+        if (!delete_bead_keeping_type(rand_integer(0, knot.bead_count))) failures++;
 }
 
 // One pass round the knot from a random start, each bead offered for deletion once.
 static void delete_beads_round_robin() {
     int start = rand_integer(0, knot.bead_count);
-    for (int k = 0; k < knot.bead_count; k++) delete_bead_by_relaxation((start + k) % knot.bead_count);
+    for (int k = 0; k < knot.bead_count; k++) delete_bead_keeping_type((start + k) % knot.bead_count);
 }
 
 void delete_beads_or_components(int which, int which2, const char* word, int argc, double value) {
     if (params.Debug) std::fprintf(stderr, "which = %d, which2 = %d, what = %s\n", which, which2, word);
     if (match_abbrev(word, "bead") || std::strcmp(word, "us-bead") == 0) {
-        if (argc == 2) delete_bead_checked_by_relaxation(which2, std::strcmp(word, "us-bead") == 0);
+        if (argc == 2) delete_bead_keeping_type_checked(which2, std::strcmp(word, "us-bead") == 0);
         else report_message("!missing bead number");
     } else if (match_abbrev(word, "minaccel")) {
-        delete_bead_by_relaxation(bead_of_least_force());
+        delete_bead_keeping_type(bead_of_least_force());
     } else if (match_abbrev(word, "downto")) {
         delete_beads_down_to(which2);
     } else if (match_abbrev(word, "rrobin")) {

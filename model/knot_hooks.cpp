@@ -8,11 +8,11 @@ static KnotHooks table = {};
 void install_knot_hooks(const KnotHooks& hooks) { table = hooks; }
 const KnotHooks& knot_hooks() { return table; }
 
-int delete_bead_checked_by_relaxation(int bead, int unchecked) {
+int delete_bead_keeping_type_checked(int bead, int unchecked) {
     return table.delete_bead_checked ? table.delete_bead_checked(bead, unchecked) : 0;
 }
-int delete_bead_by_relaxation(int bead) { return delete_bead_checked_by_relaxation(bead, 0); }
-int relaxation_rejected_moves() { return table.rejected_moves ? table.rejected_moves() : 0; }
+int delete_bead_keeping_type(int bead) { return delete_bead_keeping_type_checked(bead, 0); }
+int moves_refused_last_step() { return table.rejected_moves ? table.rejected_moves() : 0; }
 int knot_writhe_quietly() { return table.writhe ? table.writhe() : 0; }
 bool crossing_point_in_projection(int id, double* x, double* y) {
     return table.crossing_point && table.crossing_point(id, x, y);
@@ -30,8 +30,8 @@ int held_bead() { return table.held_bead ? table.held_bead() : -1; }
 void set_held_bead(int bead) {
     if (table.set_held_bead) table.set_held_bead(bead);
 }
-void shift_scenery_with_knot(const Vec3& offset) {
-    if (table.shift_attached_scenery) table.shift_attached_scenery(offset);
+void shift_knot_followers(const Vec3& offset) {
+    if (table.shift_followers) table.shift_followers(offset);
 }
 int embed_knot_on_lattice() {
     if (table.embed_on_lattice) return table.embed_on_lattice();

@@ -1,6 +1,6 @@
 // The object-knot workbench: the program-wide test knot and medial axis with the copy, iquery
-// and ijoin commands, the medial-axis tracer and the component builder (the renderer draws the
-// objects: render/objects/object_drawing.h).
+// and ijoin commands, the medial-axis tracer and the component builder (the objects are drawn in a
+// layer above).
 #pragma once
 #include <vector>
 

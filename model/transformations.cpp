@@ -148,7 +148,7 @@ void centre_knot_by_option(const char* option, Vec3* max_out, Vec3* min_out) {
     Vec3 minus_c;
     negate_vector(&minus_c, &c);
     translate_by_vector(&minus_c);
-    shift_scenery_with_knot(c);
+    shift_knot_followers(c);
     if (max_out) subtract_vectors(max_out, &hi, &c);
     if (min_out) subtract_vectors(min_out, &lo, &c);
     if (print_centre_offset) {

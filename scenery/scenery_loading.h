@@ -9,8 +9,8 @@
 struct eOBJ;
 struct SceneryObject;
 
-// What scenery needs of the export layer above it, filled in by app/ at start-up: the tube mesh
-// written as entity text, and the frame buffer read back as RGBA (caller frees). Empty entries make
+// What scenery needs of the layers above it, filled in at start-up: the tube mesh written as
+// entity text, and the frame buffer read back as RGBA (caller frees). Empty entries make
 // the tube source and snapshots report that they are unavailable.
 struct SceneryHooks {
     void (*write_tube_mesh)(std::ostream& out);

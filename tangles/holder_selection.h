@@ -2,8 +2,8 @@
 // point list that cut xings leaves.
 #pragma once
 
-// What the mode needs of the view window, filled by the window layer at start-up; without it (no
-// graphics) clicks find no saved view and auto still works.
+// What the mode needs of the view window, filled at start-up from above; without it (no graphics)
+// clicks find no saved view and auto still works.
 struct HolderViewHooks {
     // The view transform as the display sets it: modelview, projection and viewport.
     bool (*view_matrices)(double modelview[16], double projection[16], int viewport[4]) = nullptr;

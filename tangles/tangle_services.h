@@ -8,15 +8,10 @@ void load_knot_by_fraction(const char* text);
 void install_load_knot_by_fraction(void (*load)(const char* text));
 
 // The window callbacks of the tangle tools' interaction modes: the calculator's display (mode 4),
-// the holder selection (mode 12), the four-view tangle analysis (mode 18) with its own zoom and
-// pan, and the reaction-path tree (mode 20).
+// the holder selection (mode 12) and the reaction-path tree (mode 20). (The four-view display of
+// mode 18 is declared with its views, in the layer that draws them.)
 void tangle_calc_display_function();
 void tholder_mouse_function(int button, int state, int x, int y);
-extern double velmora_zoom, velmora_pan_x, velmora_pan_y;
-void velmora_display_function();
-void velmora_mouse_function(int button, int state, int x, int y);
-void velmora_motion_function(int x, int y);
-void velmora_passive_motion_function(int x, int y);
 void reaction_path_tree_display_function();
 void reaction_path_tree_reshape_function(int width, int height);
 void reaction_path_tree_mouse_function(int button, int state, int x, int y);

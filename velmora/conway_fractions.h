@@ -41,15 +41,14 @@ void build_knot_from_conway_fraction(int n, int select);
 void build_tangle_zoo_knot(int n, int select);
 void step_distance_one_zoo(int id);
 void load_knot_by_fraction_text(const char* text);
-// The label of the last cell built (the text the zoo grid shows under it).
+// The label of the last cell built (the text shown under the cell).
 std::string zoo_cell_label();
 
-// What the zoos ask of the layers above: the zoo grid, and the Velmora-X "prev" and "next"
-// buttons of the distance-1 zoo. Filled at start-up; without the buttons no zoo opens.
+// What the zoos ask of the layers above: a grid of zoo cells shown, and the Velmora-X "prev" and
+// "next" buttons of the distance-1 zoo. Filled at start-up; without the buttons no zoo opens.
 struct VelmoraZooHooks {
     void (*show_zoo)(int first, int columns, int rows, int shape) = nullptr;
     bool (*distance_buttons_exist)() = nullptr;
     void (*show_distance_buttons)(bool shown) = nullptr;
-    void (*refresh_panel_sliders)() = nullptr;
 };
 void install_velmora_zoo_hooks(const VelmoraZooHooks& hooks);

@@ -12,7 +12,7 @@ bool find_distance_one_knots();
 void path_to_unknot();
 void remember_3d_path(int A, int B, int Z, int V);
 void rerun_remembered_path(int id);
-// The Velmora-X panel's six buttons follow the remembered pairs (velmora_state.remembered_paths);
+// The six Velmora-X buttons follow the remembered pairs (velmora_state.remembered_paths);
 // filled at start-up, skipped while empty.
 struct KnotDistanceHooks {
     void (*remembered_paths_changed)() = nullptr;

@@ -33,7 +33,7 @@ ReactionPathNode* new_reaction_path_node(int p, int q, ReactionPathNode* parent)
 // The marker of a tree not placed yet in the window (tree_origin x).
 constexpr double kTreeNotPlaced = -288.43572572;
 
-// What the tree needs of the window layer: the width of a label in the command-window font.
+// What the tree needs of the layers above: the width of a label in the console's font.
 // Filled at start-up; without it a label is 8 pixels per character (the 8x13 font).
 struct ReactionTreeHooks {
     int (*label_width)(const char* text) = nullptr;

@@ -28,11 +28,9 @@
 VelmoraState velmora_state;
 static VelmoraHooks hooks;
 void install_velmora_hooks(const VelmoraHooks& h) { hooks = h; }
-static void refresh_sliders() {
-    if (hooks.refresh_panel_sliders) hooks.refresh_panel_sliders();
-}
+static void refresh_sliders() { request_controls_refresh(); }
 static void add_panels() {
-    if (hooks.add_panel_objects) hooks.add_panel_objects();
+    if (hooks.add_controls) hooks.add_controls();
 }
 
 static void solution_buttons_changed() {

@@ -92,12 +92,11 @@ void set_solution_buttons_visible(int on);
 int velmora_flags_word();
 void register_tsolver_commands();
 
-// What the tool asks of the layers above: the control panel's sliders, and (once the tool's
-// pages exist) its two panels and the Velmora-Dyna radius with its " auto set" box. Filled at
-// start-up; a missing entry is skipped (the ball's own radius is used for the sphere).
+// What the tool asks of the layers above (its controls follow through request_controls_refresh):
+// once its pages exist, their controls and the Velmora-Dyna radius with its " auto set" box.
+// Filled at start-up; a missing entry is skipped (the ball's own radius is used for the sphere).
 struct VelmoraHooks {
-    void (*refresh_panel_sliders)() = nullptr;
-    void (*add_panel_objects)() = nullptr;  // the Velmora-R and Velmora-X objects, once each
+    void (*add_controls)() = nullptr;  // the Velmora-R and Velmora-X objects, once each
     bool (*dyna_radius)(double* radius) = nullptr; // false while " auto set" is on
     void (*solution_buttons_changed)() = nullptr;  // button_shown or button_labels changed
 };

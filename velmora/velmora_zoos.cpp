@@ -30,9 +30,7 @@ void set_label(const std::string& text) {
     std::snprintf(text_buffer, sizeof text_buffer, "%s", text.c_str());
 }
 
-void refresh_sliders() {
-    if (zoo_hooks.refresh_panel_sliders) zoo_hooks.refresh_panel_sliders();
-}
+void refresh_sliders() { request_controls_refresh(); }
 void show_distance_buttons(bool shown) {
     if (zoo_hooks.show_distance_buttons) zoo_hooks.show_distance_buttons(shown);
 }

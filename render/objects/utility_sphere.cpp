@@ -31,7 +31,7 @@ double utility_sphere_colatitude_start = 10.0;
 void (*utility_sphere_line_drawer)() = draw_unit_sphere;
 void (*utility_sphere_solid_drawer)() = draw_unit_sphere_solid;
 int utility_sphere_shown_mirror = 0;
-int last_panel_refine = 2, last_panel_mode = 2;
+int last_control_refine = 2, last_control_mode = 2;
 unsigned char write_icos_vertices = 0;
 int sphere_net_built = 0, sphere_solid_built = 0, sphere_icos_built = 0;
 static unsigned int net_list = 0, solid_list = 0, icos_list = 0;
@@ -236,9 +236,9 @@ void draw_utility_sphere(int solid) {
     glPopMatrix();
 }
 
-void utility_sphere_panel_changed() {
+void utility_sphere_controls_changed() {
     execute_command_line(utility_sphere_shown_mirror ? "spec +sphere" : "spec -sphere");
-    if (utility_sphere_mode != last_panel_mode) {
+    if (utility_sphere_mode != last_control_mode) {
         const char* kind = utility_sphere_mode == 2 ? "cheapo" : utility_sphere_mode == 4 ? "icos"
                            : utility_sphere_mode == 1 ? "luxo" : nullptr;
         static const double no_values[8] = {0};
@@ -246,10 +246,10 @@ void utility_sphere_panel_changed() {
         if (kind) set_utility_sphere_parameters(kind, "", no_values, no_ints, 1);
     }
     utility_sphere_refine = clamp_refine(utility_sphere_refine);
-    if (utility_sphere_refine != last_panel_refine) sphere_solid_built = sphere_icos_built = 0;
+    if (utility_sphere_refine != last_control_refine) sphere_solid_built = sphere_icos_built = 0;
     request_view_redisplay();
-    last_panel_refine = utility_sphere_refine;
-    last_panel_mode = utility_sphere_mode;
+    last_control_refine = utility_sphere_refine;
+    last_control_mode = utility_sphere_mode;
 }
 
 // Up, down, back, front, left, right; the first image that cannot be read ends the load, the

@@ -1,6 +1,6 @@
 // The utility sphere (a reference sphere drawn solid, as a wire icosahedron or as a net of
 // meridians and parallels, whose centre and radius other subsystems share), its sphere command,
-// its panel callbacks, and the sky box loader.
+// the callback of its controls, and the sky box loader.
 #pragma once
 #include "model/world.h"
 
@@ -10,8 +10,8 @@ extern int utility_sphere_colatitudes, utility_sphere_longitudes;
 extern double utility_sphere_colatitude_start;  // degrees
 extern void (*utility_sphere_line_drawer)();
 extern void (*utility_sphere_solid_drawer)();
-extern int utility_sphere_shown_mirror;         // show_flags bit 0x400, for the panel's show button
-extern int last_panel_refine, last_panel_mode;
+extern int utility_sphere_shown_mirror;         // show_flags bit 0x400, for the show control
+extern int last_control_refine, last_control_mode;
 extern unsigned char write_icos_vertices;
 // Which display lists the next draw rebuilds (line net, solid, wire icosahedron).
 extern int sphere_net_built, sphere_solid_built, sphere_icos_built;
@@ -32,7 +32,7 @@ void set_utility_sphere_parameters(const char* word, const char* second_word, co
                                    int count);
 // The special element's two passes: solid (lit, before the lighting push) and the lines.
 void draw_utility_sphere(int solid);
-// The shared callback of the panel's show toggle, refine slider and kind radio group.
-void utility_sphere_panel_changed();
+// The shared callback of the show toggle, refine slider and kind radio group.
+void utility_sphere_controls_changed();
 int init_skybox();
 void register_utility_sphere_commands();

@@ -107,8 +107,8 @@ void set_special_display(const char* word, int, int count) {
     if (params.Debug) print_formatted_int("special mode: 0x%x.\n", static_cast<int>(show_flags));
 }
 
-void set_special_mode_from_panel(int new_value, int old_value, int old_given) {
-    if (specials_hooks.sphere_panel_mirror) specials_hooks.sphere_panel_mirror((new_value & 0x400) != 0);
+void set_special_mode_from_control(int new_value, int old_value, int old_given) {
+    if (specials_hooks.sphere_shown_changed) specials_hooks.sphere_shown_changed((new_value & 0x400) != 0);
     frames_since_input = 0;
     if (!old_given || old_value != new_value) request_view_redisplay();
 }
@@ -312,14 +312,14 @@ static void draw_tangle_holders() {
     glPopAttrib();
 }
 
-static void draw_panel_in_view() {
-    if (!specials_hooks.draw_panel_objects) return;
+static void draw_controls_in_view() {
+    if (!specials_hooks.draw_controls) return;
     double w = 0, h = 0;
-    if (specials_hooks.panel_extent) specials_hooks.panel_extent(&w, &h);
+    if (specials_hooks.controls_extent) specials_hooks.controls_extent(&w, &h);
     glPushMatrix();
     glScaled(0.05, 0.05, 0.05);
     glTranslated(-w / 2, -h / 2, 0);
-    specials_hooks.draw_panel_objects();
+    specials_hooks.draw_controls();
     glPopMatrix();
 }
 
@@ -349,7 +349,7 @@ void draw_specials() {
     if (f & 0x4) draw_grid();
     if (f & 0x20) draw_tangle_holders();
     if (f & 0x4000) call(specials_hooks.draw_clip_plane);
-    if (f & 0x200000) draw_panel_in_view();
+    if (f & 0x200000) draw_controls_in_view();
     if (f & 0x8) call(specials_hooks.draw_orientation_arrows);
     if (f & 0x20000000) draw_rotors();
     if (f & 0x40000000) call(specials_hooks.draw_lattice_sites);

@@ -11,7 +11,8 @@ extern double grid_z;
 void set_special_display(const char* word, int ignored, int count);
 // The bit of a name of the table (a non-empty prefix, first match wins), 0 when none matches.
 unsigned int special_display_bit(const char* name);
-void set_special_mode_from_panel(int new_value, int old_value, int old_given);
+// The special mode set from a control (the sphere's shown state announced, a redraw asked).
+void set_special_mode_from_control(int new_value, int old_value, int old_given);
 void draw_specials();
 void draw_grid();
 void draw_rectangular_grid(unsigned int major_colour, unsigned int minor_colour, int majors, int minors,

@@ -1,6 +1,7 @@
 // What the special elements and the information overlay ask of the layers above render: text in
-// the view, the camera's unprojection and viewport, the control panel, and the drawers of elements
-// other subsystems own. A null entry draws nothing; app/ fills the table at start-up.
+// the view, the camera's unprojection and viewport, the controls drawn into the view, and the
+// drawers of elements other subsystems own. A null entry draws nothing; the table is filled at
+// start-up.
 #pragma once
 
 // One text of a batch: its raster position in window x, y and depth (0 near .. 1 far, before the
@@ -25,14 +26,15 @@ struct SpecialsHooks {
     // Window point (x, y, depth) to camera space, with the camera alone.
     void (*unproject_camera)(const double window[3], double out[3]);
     void (*view_viewport)(int viewport[4]);
-    // The control panel's objects, and the two-dimensional extent of its window record.
-    void (*draw_panel_objects)();
-    void (*panel_extent)(double* width, double* height);
+    // The controls' objects drawn into the view (special 0x200000), and their two-dimensional
+    // extent.
+    void (*draw_controls)();
+    void (*controls_extent)(double* width, double* height);
     // Milliseconds of the program clock (tests inject their own).
     double (*clock_ms)();
     // Drawers of elements other subsystems own.
     void (*draw_utility_sphere)(int solid);
-    void (*sphere_panel_mirror)(int shown);
+    void (*sphere_shown_changed)(int shown);  // the utility sphere's special set from a control
     int (*load_sky_box)();
     void (*draw_sky_box)();
     void (*draw_splines)();

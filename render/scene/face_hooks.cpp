@@ -508,7 +508,7 @@ void a_end_polygon() {
 
 void vertex_end_polygon() {
     double u = rand_uniform();
-    FILE* f = writer_method_hooks.export_file ? writer_method_hooks.export_file() : nullptr;
+    FILE* f = writer_method_hooks.output_file ? writer_method_hooks.output_file() : nullptr;
     if (!f || !(u < vertex_sample_probability)) return;
     const Vec3& p = face_vertices[0];
     std::fprintf(f, "%f %f %f\n", p.x, p.y, p.z);

@@ -77,5 +77,5 @@ extern double vertex_sample_probability;
 extern long vertex_points_written;
 
 // The breakup settings' reset step (the breakup and surface commands are registered with the
-// exporters, which forward to set_break_up_stuff and surface_command_body).
+// file writers above, which forward to set_break_up_stuff and surface_command_body).
 void register_face_hook_commands();

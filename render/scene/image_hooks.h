@@ -1,6 +1,6 @@
-// What the renderer's textures ask of the layers above: the image readers of the scenery layer and
-// the frame-buffer read of the export layer. Every buffer comes from std::malloc and the caller
-// frees it; a null entry (the serving layer is absent) reads nothing and says so.
+// What the renderer's textures ask of the layers above: the image file readers and the read of
+// the view's frame buffer. Every buffer comes from std::malloc and the caller frees it; a null
+// entry (no reader installed) reads nothing and says so.
 #pragma once
 
 struct ImageHooks {
@@ -15,7 +15,7 @@ struct ImageHooks {
     unsigned char* (*read_frame_buffer)(int* width, int* height, unsigned buffer, unsigned format);
 };
 
-// Constant-initialised (all null); app/ fills it at start-up, tests put back what they change.
+// Constant-initialised (all null); filled at start-up, tests put back what they change.
 extern ImageHooks image_hooks;
 
 // The hooks called with the "!" message of a missing reader.

@@ -1,6 +1,6 @@
-// The export formats' face functions that the file-writer drawing methods install: a table owned
+// The file formats' face functions that the file-writer drawing methods install: a table owned
 // here and filled at start-up by the layer that writes the files. An empty entry installs a
-// function that writes nothing, so every method can be selected before its exporter exists.
+// function that writes nothing, so every method can be selected before its writer exists.
 #pragma once
 #include <cstdio>
 
@@ -34,7 +34,7 @@ struct WriterMethodHooks {
     void (*dxf_3dface)();         // "3dface-dxf"
     void (*dxf_3dface_broken)();  // "broken-3dface-dxf"
     void (*jvx_generators)();     // "jvx-generators": the JVX writer's cylinder generators
-    // The export file being written, null while none is open (the vertex method writes to it).
-    FILE* (*export_file)();
+    // The file being written, null while none is open (the vertex method writes to it).
+    FILE* (*output_file)();
 };
 extern WriterMethodHooks writer_method_hooks;

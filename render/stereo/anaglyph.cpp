@@ -102,8 +102,8 @@ void anaglyph(const char* word1, double a, double b, double c, int count) {
         if (was_on) params.saturation = saved_saturation;
         anaglyph_mode = 0;
         // The eyes' frustum and look-at are still loaded; the plain frame needs its own camera.
-        if (was_on && !stereo_or_anaglyph_on() && view_window_is_live() && stereo_camera_hooks.restore_camera)
-            stereo_camera_hooks.restore_camera();
+        if (was_on && !stereo_or_anaglyph_on() && view_window_is_live() && stereo_eye_hooks.restore_camera)
+            stereo_eye_hooks.restore_camera();
         set_surfaces();
         init_3d_options(0);
     } else if (match_abbrev(w, "sat")) {

@@ -1,5 +1,5 @@
 // Owns the stereo model and camera and the stereo frames. The camera layer's records are written
-// only through stereo_camera_hooks.
+// only through stereo_eye_hooks.
 #include "render/stereo/stereo.h"
 
 #include <GL/freeglut.h>
@@ -32,7 +32,7 @@ double eye_offset[3] = {0, 0, 0}, scaled_separation = 0;
 int stereo_captured = 0;
 int stereo_method = 1;
 int eye_colour_masks[3][2] = {{1, 0}, {0, 1}, {0, 1}};
-StereoCameraHooks stereo_camera_hooks = {nullptr, nullptr, nullptr, nullptr};
+StereoEyeHooks stereo_eye_hooks = {nullptr, nullptr, nullptr, nullptr};
 
 // The window is a real screen of 92 pixels per inch seen from 68 cm; centimetres become scene
 // units by this factor.
@@ -124,7 +124,7 @@ void stereo_set_frustum(int eye) {
     glLoadIdentity();
     glFrustum(p[0], p[1], p[2], p[3], stereo_near, stereo_far);
     const double record[6] = {p[0], p[1], p[3], p[2], stereo_near, stereo_far};
-    if (stereo_camera_hooks.record_frustum) stereo_camera_hooks.record_frustum(record);
+    if (stereo_eye_hooks.record_frustum) stereo_eye_hooks.record_frustum(record);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(position[0], position[1], position[2], position[0] + stereo_dir[0], position[1] + stereo_dir[1],
@@ -133,7 +133,7 @@ void stereo_set_frustum(int eye) {
         double projection[16], modelview[16];
         glGetDoublev(GL_PROJECTION_MATRIX, projection);
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        if (stereo_camera_hooks.capture_matrices) stereo_camera_hooks.capture_matrices(projection, modelview);
+        if (stereo_eye_hooks.capture_matrices) stereo_eye_hooks.capture_matrices(projection, modelview);
         if (eye == 1) stereo_captured = 1;
     }
 }
@@ -204,7 +204,7 @@ void draw_everything_sstereo() {
     set_clear_colour(params.background);
     int window_width = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     int w = split_window ? window_width / 2 : window_width;
-    if (split_window && stereo_camera_hooks.set_view_record_width) stereo_camera_hooks.set_view_record_width(w);
+    if (split_window && stereo_eye_hooks.set_view_record_width) stereo_eye_hooks.set_view_record_width(w);
     glViewport(0, 0, w, h);
     clear_eye_buffer();
     glViewport(0, 0, w, h);

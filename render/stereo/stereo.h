@@ -17,16 +17,16 @@ extern int stereo_captured;
 extern int stereo_method;            // 1 off-axis frustum per eye, 0 the loaded projection for both
 extern int eye_colour_masks[3][2];   // red, green, blue; left and right eye
 
-// What stereo asks of the camera above it: the frustum record tiled output reads, the cached
-// matrices picking uses, and the view window record's width in side-by-side mode. Empty entries
-// are skipped.
-struct StereoCameraHooks {
+// Where stereo hands on each eye's camera: the frustum (tiled output reads it), the matrices
+// (picking reads them), the view's width in side-by-side mode, and the plain camera back once no
+// stereo layout is on. Empty entries are skipped.
+struct StereoEyeHooks {
     void (*record_frustum)(const double planes[6]);  // left, right, top, bottom, near, far
     void (*capture_matrices)(const double projection[16], const double modelview[16]);
     void (*set_view_record_width)(int width);
     void (*restore_camera)();  // the plain projection and look-at once no stereo layout is on
 };
-extern StereoCameraHooks stereo_camera_hooks;
+extern StereoEyeHooks stereo_eye_hooks;
 
 void set_eye_geometry(int width, int height);
 void stereo_set_eye_spacing(double cm);

@@ -8,6 +8,7 @@
 
 #include "core/files.h"
 #include "core/parameters.h"
+#include "core/sound_signals.h"
 #include "graphics_support.h"
 #include "model/knot_arrays.h"
 #include "tests/unit/output_capture.h"
@@ -97,8 +98,10 @@ TEST(FunBraidsGl, LotterySceneRunsTheOracleFromTheIdleLoopUntilThePick) {
     static std::vector<std::string>* speech_log;
     note_log = &notes;
     speech_log = &spoken;
-    fun_sound_hooks = {nullptr, nullptr, [](int n, int) { note_log->push_back(n); },
-                       [](const char* t) { speech_log->emplace_back(t); }};
+    const SoundSignals saved_sound = sound_signals;
+    sound_signals = SoundSignals();
+    sound_signals.note = [](int n, int) { note_log->push_back(n); };
+    sound_signals.say_text = [](const char* t) { speech_log->emplace_back(t); };
     params.par0 = params.par1 = 0;
     CaptureOutput out;
     execute_command_line("Fun 6/49");
@@ -115,7 +118,7 @@ TEST(FunBraidsGl, LotterySceneRunsTheOracleFromTheIdleLoopUntilThePick) {
     EXPECT_NE(current_idle_callback(), &oracle_draw);
     EXPECT_EQ(spoken.size(), 7u);
     EXPECT_NE(out.take().find("oracle was consulted 4 times"), std::string::npos);
-    fun_sound_hooks = FunSoundHooks();
+    sound_signals = saved_sound;
     execute_command_line("bindkey \" \" \"\"");
     execute_command_line("delete all");
 }

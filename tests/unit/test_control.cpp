@@ -271,9 +271,9 @@ protected:
         ensure_commands();
         history_clear_all();
         clear_memo_store();
-        saved_hooks = history_panel_hooks;
-        history_panel_hooks = HistoryPanelHooks();
-        history_panel_hooks.set_buttons_active = [](bool back, bool forward) {
+        saved_hooks = history_page_hooks;
+        history_page_hooks = HistoryPageHooks();
+        history_page_hooks.set_buttons_active = [](bool back, bool forward) {
             back_active = back;
             forward_active = forward;
         };
@@ -281,9 +281,9 @@ protected:
     void TearDown() override {
         history_clear_all();
         clear_memo_store();
-        history_panel_hooks = saved_hooks;  // the panel's, which the panel tests use
+        history_page_hooks = saved_hooks;  // the panel's, which the panel tests use
     }
-    HistoryPanelHooks saved_hooks;
+    HistoryPageHooks saved_hooks;
     static bool back_active, forward_active;
 
     static std::vector<std::string> texts() {

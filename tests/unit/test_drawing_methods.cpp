@@ -427,7 +427,7 @@ TEST_F(DrawingMethodsTest, NormalArrowsKeepTheFacesAndTheTable) {
 TEST_F(DrawingMethodsTest, VertexMethodWritesOnlyIntoAnOpenFile) {
     static FILE* file = nullptr;
     WriterMethodHooks saved = writer_method_hooks;
-    writer_method_hooks.export_file = [] { return file; };
+    writer_method_hooks.output_file = [] { return file; };
     ASSERT_EQ(set_draw_method("vertex"), 1);
     vertex_points_written = 0;
     draw_knot();

@@ -740,19 +740,19 @@ void proximity() { note("proximity"); }
 
 RelaxServices recording() {
     RelaxServices r;
-    r.relax_graph = graph;
-    r.camera_step = camera;
-    r.script_phase = script;
-    r.plugin_forces = plugin;
+    r.relax_vertex_graph = graph;
+    r.step_begins = camera;
+    r.step_phase = script;
+    r.outside_forces = plugin;
     r.enable_magnet = magnet;
     r.dragged_bead = dragged_bead;
     r.magnet_push = push;
     r.drag_point_moved = drag_point;
-    r.move_scenery = scenery_moves;
-    r.scenery_reflects = reflects;
-    r.inside_scenery = inside;
-    r.exhibit_interrupt = exhibit;
-    r.proximity_map = proximity;
+    r.move_obstacles = scenery_moves;
+    r.obstacles_reflect = reflects;
+    r.inside_obstacle = inside;
+    r.unattended_step = exhibit;
+    r.step_ended = proximity;
     return r;
 }
 }  // namespace services

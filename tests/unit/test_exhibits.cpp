@@ -39,7 +39,7 @@ class Exhibits : public ::testing::Test {
     }
     void TearDown() override {
         exhibit_mode = 0;
-        set_exit_step(EXIT_EXHIBIT_LOG, nullptr);
+        set_exit_step(EXIT_UNATTENDED_LOG, nullptr);
         started_from_command_line = saved_shell;
         EXPECT_EQ(chdir(start_dir.c_str()), 0);
         std::system(("rm -rf '" + work + "'").c_str());

@@ -46,13 +46,13 @@ protected:
         journal_path = name;
         set_default_parameters();
         params.verbose = 0;  // the exit text is not what these tests look at
-        set_exit_step(EXIT_STOP_TWIN, stop_twin);
+        set_exit_step(EXIT_STOP_PEERS, stop_twin);
         set_exit_step(EXIT_CLOSE_VIDEO, close_video);
-        set_exit_step(EXIT_CLOSE_MIDI, close_midi);
-        set_exit_step(EXIT_STOP_OSC, stop_osc);
-        set_exit_step(EXIT_EXHIBIT_LOG, exhibit_log);
+        set_exit_step(EXIT_CLOSE_SOUND, close_midi);
+        set_exit_step(EXIT_STOP_LISTENERS, stop_osc);
+        set_exit_step(EXIT_UNATTENDED_LOG, exhibit_log);
         set_exit_step(EXIT_GUI_PREFERENCES, gui_preferences);
-        set_exit_step(EXIT_PANEL_MEMO, panel_memo);
+        set_exit_step(EXIT_CONTROLS_MEMO, panel_memo);
     }
     void TearDown() override {
         for (int s = 0; s < EXIT_STEP_COUNT; s++) set_exit_step(static_cast<ExitStep>(s), nullptr);

@@ -10,6 +10,7 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "fourd/display_options.h"
 #include "fourd/fourd.h"
 #include "fourd/fourd_hooks.h"
@@ -324,8 +325,11 @@ void record_idle(const char* text, int flag) {
 TEST_F(FourD, PanelActionsDriveTheAnimationAndTheAngles) {
     FourDServices saved = fourd_services;
     fourd_services.set_idle_function = record_idle;
-    fourd_services.refresh_panel_sliders = nullptr;
     fourd_services.redisplay_view_window = nullptr;
+    const ViewRequests saved_requests = view_requests();
+    ViewRequests no_controls = saved_requests;
+    no_controls.refresh_controls = nullptr;
+    install_view_requests(no_controls);
     build_test_knot({{torus_knot_beads(30), true}});
     CaptureOutput out;
     set_spin_plane(0, 15, 2, 0);
@@ -360,6 +364,7 @@ TEST_F(FourD, PanelActionsDriveTheAnimationAndTheAngles) {
     EXPECT_NEAR(spin_surface.records[5].projected[2][0], img[0], 1e-12);
     EXPECT_NE(spin_surface.records[5].projected[2][0], before);
     fourd_services = saved;
+    install_view_requests(saved_requests);
 }
 
 // The drawing letters: plain letters replace the flags, "+" adds, "~" clears the named bits when

@@ -16,6 +16,7 @@
 #include "core/files.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/view_requests.h"
 #include "export/ps_fragments.h"
 #include "export/spun_surface_export.h"
 #include "fourd/display_options.h"
@@ -81,6 +82,7 @@ class FourDScene : public ::testing::Test {
 protected:
     FourDServices saved;
     FourDSceneServices saved_scene;
+    ViewRequests saved_requests = {};
     std::string saved_resource;
     void SetUp() override {
         if (!command_exists("spslice")) register_all_commands();
@@ -99,7 +101,10 @@ protected:
         s.hsv_to_rgb = hsv;
         s.set_backface_culling = nullptr;
         s.redisplay_view_window = nullptr;
-        s.refresh_panel_sliders = nullptr;
+        saved_requests = view_requests();
+        ViewRequests no_controls = saved_requests;
+        no_controls.refresh_controls = nullptr;
+        install_view_requests(no_controls);
         FourDSceneServices& g = fourd_scene_services;
         g = FourDSceneServices{};
         g.begin_line_strip = begin_strip;
@@ -125,6 +130,7 @@ protected:
         graphics_enabled = 0;
         fourd_services = saved;
         fourd_scene_services = saved_scene;
+        install_view_requests(saved_requests);
         resource_dir = saved_resource;
         forget_polytope_request();
         CaptureOutput quiet;

@@ -12,6 +12,7 @@
 #include "core/parameters.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/sound_signals.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
@@ -45,7 +46,12 @@ protected:
         notes.clear();
         spoken.clear();
         midi_opens = midi_closes = 0;
-        fun_sound_hooks = {log_open, log_close, log_note, record_speech};
+        saved_sound = sound_signals;
+        sound_signals = SoundSignals();
+        sound_signals.open_notes = log_open;
+        sound_signals.close_notes = log_close;
+        sound_signals.note = log_note;
+        sound_signals.say_text = record_speech;
         if (knot.bead_capacity < 12000) allocate_beads(12000, 1);
         if (knot.component_capacity < 60) allocate_components(60, 1);
         execute_command_line("delete all");
@@ -56,13 +62,14 @@ protected:
         set_default_parameters();
     }
     void TearDown() override {
-        fun_sound_hooks = FunSoundHooks();
+        sound_signals = saved_sound;
         idleFunc(nullptr);
         discard_all_panel_objects();
         graphics_enabled = saved_graphics;
         set_default_parameters();
     }
     int saved_graphics = 0;
+    SoundSignals saved_sound;
 };
 
 // ---- Braids page ----

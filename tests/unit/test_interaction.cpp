@@ -25,9 +25,10 @@
 #include "tangles/tangle_services.h"
 #include "ui/windows/console.h"
 #include "ui/events/keyboard.h"
-#include "ui/windows/interop_hooks.h"
+#include "ui/windows/input_hooks.h"
 #include "ui/modes/modes.h"
 #include "ui/camera/trackball.h"
+#include "ui/views/velmora_views.h"
 #include "ui/windows/ui_services.h"
 #include "model/view_matrix.h"
 #include "ui/windows/windows.h"
@@ -348,9 +349,9 @@ TEST_F(Interaction, AxisKeysLockTheRotationWhileHeld) {
 static std::string link_log;
 static int link_answer = 0;
 
-TEST_F(Interaction, LinkHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
-    const LinkHooks saved = link_hooks;
-    LinkHooks logging = {};
+TEST_F(Interaction, InputHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
+    const InputHooks saved = input_hooks;
+    InputHooks logging = {};
     logging.mouse = [](int x, int y, int button, int state) {
         link_log += "m" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(button) + "," +
                     std::to_string(state) + " ";
@@ -375,7 +376,7 @@ TEST_F(Interaction, LinkHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
         {true, 1, false, "kx m100,300,0,0 v280,350 m280,350,0,1 "},
     };
     for (const Row& r : rows) {
-        link_hooks = r.installed ? logging : LinkHooks{};
+        input_hooks = r.installed ? logging : InputHooks{};
         link_answer = r.answer;
         link_log.clear();
         set_view_matrix(&kIdentityMatrix4);
@@ -385,10 +386,10 @@ TEST_F(Interaction, LinkHooksSeeTheInputFirstAndKeepWhatTheyHandle) {
         bool turned = std::memcmp(&view_matrix, &kIdentityMatrix4, sizeof view_matrix) != 0;
         EXPECT_EQ(turned, r.view_handles) << r.log;
         EXPECT_EQ(link_log, r.log);
-        link_hooks = LinkHooks{};
+        input_hooks = InputHooks{};
         view_window_keyboard_up_function('x', 0, 0);
     }
-    link_hooks = saved;
+    input_hooks = saved;
 }
 
 TEST_F(Interaction, GeneralTrackballTurnsTheCallersMatrixAboutItsCentre) {

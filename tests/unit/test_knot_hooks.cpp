@@ -52,9 +52,9 @@ TEST_F(KnotHooksTest, AnEmptyTableGivesEveryStandInAnswer) {
         long expected;
     };
     const Case cases[] = {
-        {"bead deletion deletes nothing", [] { return long(delete_bead_checked_by_relaxation(3, 1)); }, 0},
-        {"plain bead deletion deletes nothing", [] { return long(delete_bead_by_relaxation(3)); }, 0},
-        {"no refused moves", [] { return long(relaxation_rejected_moves()); }, 0},
+        {"bead deletion deletes nothing", [] { return long(delete_bead_keeping_type_checked(3, 1)); }, 0},
+        {"plain bead deletion deletes nothing", [] { return long(delete_bead_keeping_type(3)); }, 0},
+        {"no refused moves", [] { return long(moves_refused_last_step()); }, 0},
         {"the writhe is 0", [] { return long(knot_writhe_quietly()); }, 0},
         {"no crossing point", [&] { return long(crossing_point_in_projection(1, &x, &y)); }, 0},
         {"no bead is held", [] { return long(held_bead()); }, -1},

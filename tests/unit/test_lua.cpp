@@ -510,8 +510,8 @@ TEST_F(LuaTest, TheViewsKeysAndTheKnotDrawingReachLua) {
     execute_command_line("lua relax stepped");
     ASSERT_NE(resize_hook, nullptr);
     resize_hook(640, 480);
-    ASSERT_NE(relax_services.script_phase, nullptr);
-    relax_services.script_phase(1);
+    ASSERT_NE(relax_services.step_phase, nullptr);
+    relax_services.step_phase(1);
     EXPECT_EQ(value("log"), "string:s640x480 r1 ");
     knot_drawing_mode = saved_mode;
     graphics_enabled = saved_graphics;

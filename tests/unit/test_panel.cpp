@@ -594,10 +594,10 @@ TEST_F(Panel, EnteringPagesRunsTheirBuilders) {
 
 TEST_F(Panel, HistoryRecordsThePageShown) {
     set_current_panel(0x1000, 2);
-    ASSERT_NE(history_panel_hooks.current_set, nullptr);
-    EXPECT_EQ(history_panel_hooks.current_set(), 0x1000);
-    EXPECT_EQ(history_panel_hooks.current_tab(), 2);
-    history_panel_hooks.set_current_panel(0x8, 4);
+    ASSERT_NE(history_page_hooks.current_set, nullptr);
+    EXPECT_EQ(history_page_hooks.current_set(), 0x1000);
+    EXPECT_EQ(history_page_hooks.current_tab(), 2);
+    history_page_hooks.show_page(0x8, 4);
     EXPECT_EQ(current_panel_page, 0x8);
     EXPECT_EQ(current_subpanel, 4);
 }

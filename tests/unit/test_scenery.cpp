@@ -187,7 +187,7 @@ TEST_F(SceneryTest, ObstacleBoxAndTheBounce) {
     build_test_knot({{{{0.5, 0.5, 0.5}, {3, 3, 3}, {0.2, 0.9, 0.1}}, true}});
     for (int b = 0; b < 3; b++) knot.bead_velocities[b] = Vec3{1, 2, 3};
     const RelaxServices saved = relax_services;
-    relax_services.inside_scenery = point_inside_scenery;
+    relax_services.inside_obstacle = point_inside_scenery;
     fix_beads_wrt_scenery();
     relax_services = saved;
     EXPECT_EQ(knot.bead_velocities[0].x, -1.0);
@@ -218,11 +218,11 @@ TEST_F(SceneryTest, RelaxationStepBouncesBeadsInsideTheBox) {
     const Parameters saved_params = params;
     params.verbose = 0;
     for (int b = 0; b < 12; b++) knot.bead_velocities[b] = Vec3{0.01 * (b + 1), -0.02, 0.005};
-    const auto inside_before = relax_services.inside_scenery;
-    relax_services.inside_scenery = traced_inside;
+    const auto inside_before = relax_services.inside_obstacle;
+    relax_services.inside_obstacle = traced_inside;
     seen.clear();
     quietly([] { relax_steps(1); });
-    relax_services.inside_scenery = inside_before;
+    relax_services.inside_obstacle = inside_before;
     params = saved_params;
     ASSERT_EQ(seen.size(), 12u);
     int bounced = 0, moving = 0;

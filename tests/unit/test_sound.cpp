@@ -110,7 +110,7 @@ TEST_F(MidiTest, NotesEndTheSamePitchFirstAndAreClamped) {
     midi_signal_note = 90;
     midi_click();
     EXPECT_EQ(joined(), "on 0 90 0\non 0 90 122\n");
-    signal_midi_note(61, 70);  // the hook the modules below use
+    signal_note(61, 70);  // the hook the modules below use
     EXPECT_EQ(joined(), "on 0 61 0\non 0 61 70\n");
 }
 

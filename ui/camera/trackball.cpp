@@ -22,7 +22,7 @@
 #include "render/stereo/stereo.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
-#include "ui/windows/interop_hooks.h"
+#include "ui/windows/input_hooks.h"
 #include "ui/panel/panel.h"
 #include "ui/windows/ui_services.h"
 #include "model/view_matrix.h"
@@ -207,7 +207,7 @@ void track_mouse_for_scale_move(int x) {
     double zoom = zoom0 * std::pow(2.0, (x - press_x) / 300.0);
     *zoom_target = zoom;
     if (zoom != last_zoom) {
-        if (shm_mode && link_hooks.write_shared_params) link_hooks.write_shared_params();
+        if (shm_mode && input_hooks.write_shared_params) input_hooks.write_shared_params();
         *pan_x_target = pan0_x * (zoom / zoom0);  // zoom differs from zoom0 only when zoom0 is not 0
         *pan_y_target = pan0_y * (zoom / zoom0);
         redisplay_view_window();
@@ -255,7 +255,7 @@ void trackball_mouse_up_down(int button, int state, int x, int y) {
         return;
     }
     panel_drag = false;
-    lua_drag = link_hooks.mouse && link_hooks.mouse(x, view_height() - y, b, state) != 0;
+    lua_drag = input_hooks.mouse && input_hooks.mouse(x, view_height() - y, b, state) != 0;
     if (lua_drag) return;
     left_button_state = state;
     if (!view_key_held) set_trackball_mode(0, 0);
@@ -292,7 +292,7 @@ void view_mouse_motion(int x, int y) {
         return;
     }
     if (lua_drag) {
-        if (link_hooks.mouse_motion) link_hooks.mouse_motion(x, view_height() - y);
+        if (input_hooks.mouse_motion) input_hooks.mouse_motion(x, view_height() - y);
         return;
     }
     frames_since_input = 0;

@@ -23,7 +23,7 @@
 #include "ui/windows/console.h"
 #include "ui/events/function_keys.h"
 #include "ui/events/interrupt_file.h"
-#include "ui/windows/interop_hooks.h"
+#include "ui/windows/input_hooks.h"
 #include "ui/modes/modes.h"
 #include "ui/panel/panel.h"
 #include "ui/camera/trackball.h"
@@ -190,7 +190,7 @@ void command_line_key(unsigned char key, int, int) {
 void special_key_handler(int key, int x, int y) {
     int mods = current_modifiers();
     auto named = key_name_table.find(key);
-    if (link_hooks.keyboard && link_hooks.keyboard(named == key_name_table.end() ? "other" : named->second, mods, x, y))
+    if (input_hooks.keyboard && input_hooks.keyboard(named == key_name_table.end() ? "other" : named->second, mods, x, y))
         return;
     if (key < 1 || key > 108) return;
     bool split_stereo_keys = startup_options.split_stereo != 0;

@@ -31,7 +31,7 @@
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
 #include "ui/modes/edit_overlay.h"
-#include "ui/windows/interop_hooks.h"
+#include "ui/windows/input_hooks.h"
 #include "ui/camera/trackball.h"
 #include "ui/text/txt.h"
 #include "ui/text/txt_overlay.h"
@@ -828,7 +828,7 @@ void install_edit_callbacks(int on) {
 
 void viewport_keyboard_function(unsigned char key, int down, int x, int y) {
     char name[2] = {static_cast<char>(key), 0};
-    if (link_hooks.key && link_hooks.key(name, down, x, y)) return;
+    if (input_hooks.key && input_hooks.key(name, down, x, y)) return;
     push_along_ray = 0;
     restore_default_tool = 0;
     view_key_held = down;

@@ -1,5 +1,6 @@
 // The edit overlay: what each tool would do to the hovered bead, cylinder or handle, with captions
-// and lines, the component handles and highlight, the proximity-map pair and the sphere handles.
+// and lines, the component handles and highlight, the picked pair of beads or cylinders and the
+// sphere handles.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ WormSegment* pivot_segment_at_bead(int bead);
 
 // What the overlay reads of subsystems above this layer; empty slots draw nothing.
 struct EditOverlayHooks {
-    // The proximity map's picked pair and its mode (1 cylinders, 2 beads, 4 lattice, 8 angle);
-    // false while no pair is shown.
+    // The picked pair of the map of near approaches and its mode (1 cylinders, 2 beads,
+    // 4 lattice, 8 angle); false while no pair is shown.
     bool (*map_pair)(int* i, int* j, int* mode) = nullptr;
     // The component the select command highlights, -1 for none.
     int (*highlighted_component)() = nullptr;

@@ -29,6 +29,7 @@
 #include "ui/modes/edit_mode.h"
 #include "ui/modes/select_command.h"
 #include "ui/modes/sketch_mode.h"
+#include "ui/views/velmora_views.h"
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 

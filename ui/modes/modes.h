@@ -51,7 +51,8 @@ void install_view_keyboard_up(void (*f)(unsigned char, int, int));
 void install_view_special(void (*f)(int, int, int));
 void install_view_special_up(void (*f)(int, int, int));
 
-// The Lua mouse binding's passive-motion hook: called with (x, window height - y); null removes it.
+// A script's mouse binding's passive-motion hook: called with (x, window height - y); null removes
+// it.
 void set_passive_motion_hook(void (*hook)(int x, int y));
 // Mode 11's display callback.
 void do_nothing();

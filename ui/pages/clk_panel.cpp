@@ -124,7 +124,6 @@ static int view_width() { return window_table[VIEW_WINDOW].width; }
 void register_clk_panel() {
     set_panel_page_slot(PANEL_ADD_LATTICE_PAGES, add_clk_panel_objects);
     clk_hooks.show_critical_z = show_critical_z;
-    clk_hooks.refresh_sliders = refresh_panel_sliders;
-    clk_hooks.panel_enabled = panel_on;
+    clk_hooks.controls_shown = panel_on;
     clk_hooks.view_width = view_width;
 }

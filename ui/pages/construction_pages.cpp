@@ -120,7 +120,7 @@ void build_lorenz_page() {
     if (lorenz_built) return;
     lorenz_built = true;
     const int L = page_mask(PAGE_LORENZ);
-    LorenzPanelBindings v = lorenz_panel_bindings();
+    LorenzControlBindings v = lorenz_control_bindings();
     slider(kLin, v.x, nullptr, " x start", nullptr, L, 5, 140, 150, -55, 55);
     slider(kLin, v.y, nullptr, " y start", nullptr, L, 5, 128, 150, -55, 55);
     slider(kLin, v.z, nullptr, " z start", nullptr, L, 5, 116, 150, -55, 55);

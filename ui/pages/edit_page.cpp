@@ -70,7 +70,7 @@ void edit_check_for_refresh(int, int*) {
 
 static void constraint_axes_changed(int old_value, int* value) { movement_constraint_callback1(old_value, *value); }
 static void constraint_planes_changed(int old_value, int* value) { movement_constraint_callback2(old_value, *value); }
-static void special_boxes_changed(int old_value, int* value) { set_special_mode_from_panel(*value, old_value, 1); }
+static void special_boxes_changed(int old_value, int* value) { set_special_mode_from_control(*value, old_value, 1); }
 
 // Radio groups and check boxes: one row of 6.857 units per item.
 static PanelObject* radio(int style, int* variable, const char* items, void (*cb)(int, int*), double x, double y,
@@ -128,7 +128,7 @@ void add_edit_panel_objects() {
     slider(nullptr, &params.nsegments, " nseg", tube_resolution_slider_changed, 50, 44.83, 3, 12);
     slider(&params.cradius, nullptr, " cradius", redisplay_if_dirty, 50, 32.83, 0.02, 2.0);
     slider(&params.bradius, nullptr, " bradius", redisplay_if_dirty, 50, 20.83, 0.01, 1.0);
-    double* scenery = edit_page_hooks.scenery_scale ? edit_page_hooks.scenery_scale : &scenery_scale_fallback;
+    double* scenery = edit_page_hooks.placed_object_scale ? edit_page_hooks.placed_object_scale : &scenery_scale_fallback;
     slider(scenery, nullptr, " scenery", redisplay_view_window, 50, 8.83, 0.25, 4.0);
     radio(1, reinterpret_cast<int*>(&show_flags),
           " labels| axes| grid| orientation| attitude| tholders| energy| euler| acn| rog| sphere",

@@ -11,7 +11,7 @@ extern PanelObject* roidecay_slider;
 
 // What the page binds of subsystems above this layer.
 struct EditPageHooks {
-    double* scenery_scale = nullptr;  // the scale of the scenery objects (1.0)
+    double* placed_object_scale = nullptr;  // the scale of the objects placed in the scene (1.0)
 };
 extern EditPageHooks edit_page_hooks;
 

@@ -311,17 +311,17 @@ void panel_button_pressed(int id) {
     switch (id) {
         case 3:
             params.aftwist = 1;
-            knot_command_panel_entry("", 0, 0, "", 0);
+            knot_command_from_controls("", 0, 0, "", 0);
             break;
         case 4: case 5: case 6: case 7: {
             params.aftwist = 1;
             char word[2] = {static_cast<char>('1' + id - 4), 0};
-            knot_command_panel_entry(word, id - 3, 0, "", 1);
+            knot_command_from_controls(word, id - 3, 0, "", 1);
             break;
         }
         case 8:
             params.aftwist = 1;
-            knot_command_panel_entry("s", 0, 0, "", 1);
+            knot_command_from_controls("s", 0, 0, "", 1);
             break;
         case 10: spin_button_pressed(); break;
         case 11: toggle_spin_animation(); break;

@@ -261,7 +261,7 @@ void register_panel_commands() {
     register_command("ppp", ppp_command);
     join_reset_place(RESET_STEP_4_26, refresh_panel_sliders);
     join_reset_place(RESET_STEP_22, reset_panel_tangle_offset);
-    history_panel_hooks.current_set = history_current_set;
-    history_panel_hooks.current_tab = history_current_tab;
-    history_panel_hooks.set_current_panel = history_show_panel;
+    history_page_hooks.current_set = history_current_set;
+    history_page_hooks.current_tab = history_current_tab;
+    history_page_hooks.show_page = history_show_panel;
 }

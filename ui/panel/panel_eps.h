@@ -4,7 +4,7 @@
 #include <string>
 
 // The EPS header comments (EPSF-2.0 line, Title, Creator, CreationDate, BoundingBox, Pages,
-// EndComments). The PostScript writer of the export layer installs its own form at start-up;
+// EndComments). The PostScript writer above this layer installs its own form at start-up;
 // until then the panel's own copy of the same form writes them.
 typedef void (*EpsHeaderWriter)(FILE* stream, const char* title, int llx, int lly, int urx, int ury);
 extern EpsHeaderWriter panel_eps_header_writer;

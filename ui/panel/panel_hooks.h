@@ -1,6 +1,7 @@
 // What the control panel asks of modules it cannot name: page builders and page modes of other
 // subsystems (a table of slots like the reset's), and a few services of the layers above. A slot
-// left empty is skipped; owners fill theirs at start-up, from their own folder or from app/.
+// left empty is skipped; owners fill theirs at start-up, from their own folder or from the top
+// layer.
 #pragma once
 
 enum PanelPageSlot {

@@ -5,7 +5,8 @@
 
 #include "core/vec.h"
 
-// The scenery's boxes, when a build has them: their count and their labels along the view axes.
+// The boxes placed in the scene, when a build has them: their count and their labels along the
+// view axes.
 struct LabelHooks {
     int (*box_count)();
     void (*draw_box_labels)(const Vec3* x_axis, const Vec3* y_axis);

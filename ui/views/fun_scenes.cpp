@@ -17,6 +17,7 @@
 #include "core/platform/speech.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/sound_signals.h"
 #include "core/timespec.h"
 #include "core/view_requests.h"
 #include "model/auto_colour.h"
@@ -30,7 +31,6 @@
 #include "ui/modes/modes.h"
 #include "ui/windows/windows.h"
 
-FunSoundHooks fun_sound_hooks;
 LotteryState lottery;
 EffectCRecord last_effect_c;
 
@@ -68,18 +68,18 @@ void draw_view() {
 
 void restore_drawing_parameters() { stash_drawing_parameters(1); }
 
+// The notes and speech every module sounds (core/sound_signals.h); an empty speech slot speaks
+// through the platform's speech program.
 void midi_open() {
-    if (fun_sound_hooks.midi_open) fun_sound_hooks.midi_open();
+    if (sound_signals.open_notes) sound_signals.open_notes();
 }
 void midi_close() {
-    if (fun_sound_hooks.midi_close) fun_sound_hooks.midi_close();
+    if (sound_signals.close_notes) sound_signals.close_notes();
 }
-void midi_note(int note, int velocity) {
-    if (fun_sound_hooks.midi_note) fun_sound_hooks.midi_note(note, velocity);
-}
+void midi_note(int note, int velocity) { signal_note(note, velocity); }
 void say_text(const char* text) {
-    if (fun_sound_hooks.say_text)
-        fun_sound_hooks.say_text(text);
+    if (sound_signals.say_text)
+        sound_signals.say_text(text);
     else
         speak_text(text);
 }

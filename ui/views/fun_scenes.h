@@ -2,16 +2,6 @@
 // lottery scene whose oracle keeps drawing six of 49 catalogue knots from the idle loop.
 #pragma once
 
-// MIDI notes and speech live in the sound layer above; it fills these at start-up. An empty MIDI
-// slot plays nothing; an empty speech slot speaks through the platform's speech program.
-struct FunSoundHooks {
-    void (*midi_open)() = nullptr;
-    void (*midi_close)() = nullptr;
-    void (*midi_note)(int note, int velocity) = nullptr;
-    void (*say_text)(const char* text) = nullptr;
-};
-extern FunSoundHooks fun_sound_hooks;
-
 constexpr int kLotteryNumbers = 49;
 
 struct LotteryState {
