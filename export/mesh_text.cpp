@@ -129,6 +129,41 @@ int format_printf_number(char* out, double v) {
     return std::snprintf(out, kMeshNumberRoom, "%f", v);
 }
 
+// As above: |v| 10^d below 10^12 keeps the product within an eighth of a thousandth of the
+// exact one, so only fractions near one half (and everything larger or not finite) need snprintf.
+int format_fixed_number(char* out, double v, int decimals) {
+    static constexpr double kScale[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr unsigned long long kUnit[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                                     100000000, 1000000000};
+    if (decimals >= 0 && decimals <= 9) {
+        const double scaled = std::fabs(v) * kScale[decimals];
+        if (scaled < 1e12) {
+            const long long whole = static_cast<long long>(scaled);
+            const double frac = scaled - static_cast<double>(whole);
+            if (std::fabs(frac - 0.5) > 1e-3) {
+                const unsigned long long units = static_cast<unsigned long long>(whole + (frac > 0.5 ? 1 : 0));
+                const unsigned long long ip = units / kUnit[decimals];
+                unsigned long long f = units - ip * kUnit[decimals];
+                int k = 0;
+                if (std::signbit(v)) out[k++] = '-';
+                k += put_unsigned(out + k, ip);
+                if (decimals > 0) {
+                    out[k++] = '.';
+                    for (int i = decimals - 1; i >= 0; i--) {
+                        out[k + i] = static_cast<char>('0' + f % 10);
+                        f /= 10;
+                    }
+                    k += decimals;
+                }
+                out[k] = 0;
+                return k;
+            }
+        }
+    }
+    const int n = std::snprintf(out, kMeshNumberRoom, "%.*f", decimals, v);
+    return n < kMeshNumberRoom ? n : kMeshNumberRoom - 1;
+}
+
 int format_mesh_number(char* out, double v) {
     int n = format_printf_number(out, v);
     if (n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes

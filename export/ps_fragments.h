@@ -62,6 +62,9 @@ int add_crossing_markers(bool store);
 
 // The sort's order: a strict less-than on the keys (equal keys keep their drawing order).
 bool fragment_key_less(const PsFragment& a, const PsFragment& b);
+// The store in the ascending order of its keys, equal keys in their order (the order a stable sort
+// by fragment_key_less gives), in time linear in its size.
+void sort_fragments_by_key(std::vector<PsFragment>& store);
 
 
 

@@ -161,7 +161,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     print_text("done  ");
     if (params.pssort) {
         print_text("sorting -- ");
-        std::stable_sort(q.store.begin(), q.store.end(), fragment_key_less);
+        sort_fragments_by_key(q.store);
         if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
     } else {
         print_text("\n*** NOT sorting *** -- ");
