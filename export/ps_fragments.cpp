@@ -268,6 +268,8 @@ bool fragment_key_less(const PsFragment& a, const PsFragment& b) {
 
 namespace {
 
+constexpr size_t kKeptStoreBytes = size_t(16) << 20;
+
 // A key as an unsigned word in the same order: the sign bit set for positives, every bit flipped
 // for negatives; a negative zero is taken as zero, as < takes them equal.
 inline uint64_t key_order(double key) {
@@ -294,7 +296,10 @@ void sort_fragments_by_key(std::vector<PsFragment>& store) {
         uint64_t key;
         uint32_t at;
     };
-    std::vector<Item> items(n), other(n);
+    // Kept between outputs, as the store's room is.
+    static std::vector<Item> items, other;
+    items.resize(n);
+    other.resize(n);
     std::vector<size_t> counts(8 * 256, 0);
     for (size_t i = 0; i < n; i++) {
         const uint64_t k = key_order(store[i].key);
@@ -330,6 +335,16 @@ void sort_fragments_by_key(std::vector<PsFragment>& store) {
             j = from;
         }
     }
+    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 4) {
+        std::vector<Item>().swap(items);
+        std::vector<Item>().swap(other);
+    }
+}
+
+void release_fragment_store() {
+    std::vector<PsFragment>& store = ps_projection.store;
+    store.clear();
+    if (store.capacity() * sizeof(PsFragment) > kKeptStoreBytes) store.shrink_to_fit();
 }
 
 // ---- the scratch-line form of a fragment (the older method orders and reads these lines back) ----

@@ -65,6 +65,10 @@ bool fragment_key_less(const PsFragment& a, const PsFragment& b);
 // The store in the ascending order of its keys, equal keys in their order (the order a stable sort
 // by fragment_key_less gives), in time linear in its size.
 void sort_fragments_by_key(std::vector<PsFragment>& store);
+// Empties the store at the end of an output. Its room is kept for the next one up to a few
+// megabytes (a page fault per 4 KB of fresh memory cost psout as much as its lines), and given back
+// past that.
+void release_fragment_store();
 
 
 

@@ -154,8 +154,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
         std::fprintf(stderr, " *** number of fragments different from maximum index: %zu %zu %ld\n\n", q.count,
                      q.capacity, static_cast<long>(q.count) - static_cast<long>(q.capacity));
         discard_output(f);
-        q.store.clear();
-        q.store.shrink_to_fit();
+        release_fragment_store();
         return 0;
     }
     print_text("done  ");
@@ -169,8 +168,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     print_text("done.\nwriting PostScript ");
     write_ps_document(f, name, method ? method : "", caption ? caption : "");
     const int closed = close_file(f);
-    q.store.clear();
-    q.store.shrink_to_fit();
+    release_fragment_store();
     if (!closed) return 0;
     if (!q.quiet) print_formatted_string("PostScript written to file `%s'.\n", name.c_str());
     return 1;
