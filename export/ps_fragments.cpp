@@ -281,10 +281,62 @@ inline uint64_t key_order(double key) {
 
 }  // namespace
 
-// A least-significant-byte-first radix sort of (key word, position) items, which keeps equal keys
-// in their order, then the store put in that order in place by following the permutation's
-// cycles: the fragments (120 bytes) are each moved once, and no second store is taken. Passes
-// whose byte is the same in every key are skipped; comparisons counts the items moved.
+// A least-significant-digit-first radix sort of (key word, position) items in six passes of 11
+// bits, which keeps equal keys in their order; passes whose digit is the same in every key are
+// skipped, and comparisons counts the items moved. The positions come back in key order.
+static const std::vector<uint32_t>& key_order_of(const std::vector<PsFragment>& store) {
+    struct Item {
+        uint64_t key;
+        uint32_t at;
+    };
+    constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
+    // Kept between outputs, as the store's room is.
+    static std::vector<Item> items, other;
+    static std::vector<uint32_t> order;
+    const size_t n = store.size();
+    items.resize(n);
+    other.resize(n);
+    std::vector<size_t> counts(static_cast<size_t>(kPasses) * kBuckets, 0);
+    auto digit = [](uint64_t key, int d) { return static_cast<size_t>((key >> (kBits * d)) & (kBuckets - 1)); };
+    for (size_t i = 0; i < n; i++) {
+        const uint64_t k = key_order(store[i].key);
+        items[i] = Item{k, static_cast<uint32_t>(i)};
+        for (int d = 0; d < kPasses; d++) counts[static_cast<size_t>(d) * kBuckets + digit(k, d)]++;
+    }
+    for (int d = 0; n > 0 && d < kPasses; d++) {
+        size_t* c = &counts[static_cast<size_t>(d) * kBuckets];
+        if (c[digit(items[0].key, d)] == n) continue;
+        size_t sum = 0;
+        for (int v = 0; v < kBuckets; v++) {
+            const size_t here = c[v];
+            c[v] = sum;
+            sum += here;
+        }
+        for (const Item& it : items) other[c[digit(it.key, d)]++] = it;
+        items.swap(other);
+        ps_projection.comparisons += static_cast<long>(n);
+    }
+    order.resize(n);
+    for (size_t i = 0; i < n; i++) order[i] = items[i].at;
+    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 4) {
+        std::vector<Item>().swap(items);
+        std::vector<Item>().swap(other);
+    }
+    return order;
+}
+
+void order_fragments_by_key() {
+    PsProjection& q = ps_projection;
+    if (q.store.size() > UINT32_MAX) {
+        sort_fragments_by_key(q.store);
+        q.order.clear();
+        return;
+    }
+    q.order = key_order_of(q.store);
+}
+
+// The store put in key order in place by following the permutation's cycles: each fragment is
+// moved once, and no second store is taken.
 void sort_fragments_by_key(std::vector<PsFragment>& store) {
     const size_t n = store.size();
     if (n < 2) return;
@@ -292,41 +344,15 @@ void sort_fragments_by_key(std::vector<PsFragment>& store) {
         std::stable_sort(store.begin(), store.end(), fragment_key_less);
         return;
     }
-    struct Item {
-        uint64_t key;
-        uint32_t at;
-    };
-    // Kept between outputs, as the store's room is.
-    static std::vector<Item> items, other;
-    items.resize(n);
-    other.resize(n);
-    std::vector<size_t> counts(8 * 256, 0);
+    std::vector<uint32_t> order = key_order_of(store);
+    // Slot i takes the fragment at order[i]; a slot done is marked by order[i] = i.
     for (size_t i = 0; i < n; i++) {
-        const uint64_t k = key_order(store[i].key);
-        items[i] = Item{k, static_cast<uint32_t>(i)};
-        for (int d = 0; d < 8; d++) counts[static_cast<size_t>(d) * 256 + ((k >> (8 * d)) & 255)]++;
-    }
-    for (int d = 0; d < 8; d++) {
-        size_t* c = &counts[static_cast<size_t>(d) * 256];
-        if (c[(items[0].key >> (8 * d)) & 255] == n) continue;
-        size_t sum = 0;
-        for (int v = 0; v < 256; v++) {
-            const size_t here = c[v];
-            c[v] = sum;
-            sum += here;
-        }
-        for (const Item& it : items) other[c[(it.key >> (8 * d)) & 255]++] = it;
-        items.swap(other);
-        ps_projection.comparisons += static_cast<long>(n);
-    }
-    // Slot i takes the fragment at items[i].at; a slot done is marked by at = i.
-    for (size_t i = 0; i < n; i++) {
-        if (items[i].at == i) continue;
+        if (order[i] == i) continue;
         PsFragment held = store[i];
         size_t j = i;
         for (;;) {
-            const size_t from = items[j].at;
-            items[j].at = static_cast<uint32_t>(j);
+            const size_t from = order[j];
+            order[j] = static_cast<uint32_t>(j);
             if (from == i) {
                 store[j] = held;
                 break;
@@ -335,14 +361,11 @@ void sort_fragments_by_key(std::vector<PsFragment>& store) {
             j = from;
         }
     }
-    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 4) {
-        std::vector<Item>().swap(items);
-        std::vector<Item>().swap(other);
-    }
 }
 
 void release_fragment_store() {
     std::vector<PsFragment>& store = ps_projection.store;
+    ps_projection.order.clear();
     store.clear();
     if (store.capacity() * sizeof(PsFragment) > kKeptStoreBytes) store.shrink_to_fit();
 }

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/files.h"
 #include "core/dates.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
 #include "export/mesh_text.h"
 #include "export/ps_fragments.h"
 #include "export/ps_options.h"
@@ -443,36 +446,62 @@ void print_percentages(long from, long to, long every, long total) {
     if (!text.empty()) print_std_string(text);
 }
 
-// The store's lines in order: made in pieces on the worker threads and written in order, a stretch
-// of pieces at a time, with the percentages of each stretch shown once it is written.
+// The store's lines in order (its order list's, when it has one): made in pieces on the worker
+// threads, each piece written from the thread that hands it on, in order, while the next ones are
+// made, a stretch of pieces at a time, with the percentages of each stretch shown once it is
+// written. No thread of its own for the writing: a file of a few megabytes would wait longer for
+// it to start than for its bytes.
 void write_data_lines(FILE* stream, bool strings, long every) {
     const PsProjection& q = ps_projection;
     const LineContext c = line_context();
     const long count = static_cast<long>(q.count);
+    const bool ordered = q.order.size() == q.count;
+    auto fragment = [&](long n) -> const PsFragment& {
+        return q.store[ordered ? q.order[static_cast<size_t>(n)] : static_cast<size_t>(n)];
+    };
     // Lines before each piece that are not markers, for the percentages.
     constexpr long kPerPiece = 2048, kPiecesPerStretch = 64;
     std::vector<long> lines_before(static_cast<size_t>((count + kPerPiece - 1) / kPerPiece + 1), 0);
     for (long n = 0; n < count; n++)
-        if (q.store[static_cast<size_t>(n)].component >= 0) lines_before[static_cast<size_t>(n / kPerPiece + 1)]++;
+        if (fragment(n).component >= 0) lines_before[static_cast<size_t>(n / kPerPiece + 1)]++;
     for (size_t k = 1; k < lines_before.size(); k++) lines_before[k] += lines_before[k - 1];
     const long total = lines_before.back(), pieces = static_cast<long>(lines_before.size()) - 1;
-    MeshText out(stream);
+    struct Slot {
+        std::string text;
+        MeshText out{&text};
+    };
+    // Two pieces a thread; kept between files with their room.
+    static std::vector<std::unique_ptr<Slot>> slots;
+    const int width = parallel_piece_width();
+    while (slots.size() < static_cast<size_t>(2 * width)) slots.emplace_back(new Slot);
+    OutputStream* direct = begin_output_direct(stream);
+    bool ok = direct || !is_output_stream(stream);
     for (long first = 0; first < pieces; first += kPiecesPerStretch) {
         const long last = std::min(pieces, first + kPiecesPerStretch);
-        auto piece = [&](MeshText& text, long k) {
+        auto make = [&](long k, int slot) {
+            Slot& s = *slots[static_cast<size_t>(slot)];
+            s.text.clear();
             const long from = (first + k) * kPerPiece, to = std::min(count, from + kPerPiece);
             for (long n = from; n < to; n++) {
-                const PsFragment& f = q.store[static_cast<size_t>(n)];
-                if (f.component < 0) text.text(ps_marker_line(f).c_str());
-                else if (strings) put_string_line(text, c, f);
-                else put_patch_line(text, c, f);
+                const PsFragment& f = fragment(n);
+                if (f.component < 0) s.out.text(ps_marker_line(f).c_str());
+                else if (strings) put_string_line(s.out, c, f);
+                else put_patch_line(s.out, c, f);
             }
+            s.out.flush();
         };
-        write_pieces_in_order(out, last - first, piece);
+        auto take = [&](long, int slot) {
+            const std::string& text = slots[static_cast<size_t>(slot)]->text;
+            if (!ok) return;
+            ok = direct ? write_output_direct(direct, text.data(), text.size())
+                        : std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        };
+        parallel_pieces(last - first, width, make, take);
         print_percentages(lines_before[static_cast<size_t>(first)], lines_before[static_cast<size_t>(last)], every,
                           total);
     }
-    out.flush();
+    // A failed write fails the stream's close, which reports it.
+    if (direct) end_output_direct(stream);
 }
 
 }  // namespace

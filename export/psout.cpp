@@ -64,6 +64,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     }
     if (refuse_out_of_range_knot()) return 0;
     q.comparisons = 0;
+    q.order.clear();
     q.count = 0;
     q.capacity = 0;
     q.patch_counter = 0;
@@ -160,7 +161,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     print_text("done  ");
     if (params.pssort) {
         print_text("sorting -- ");
-        sort_fragments_by_key(q.store);
+        order_fragments_by_key();
         if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
     } else {
         print_text("\n*** NOT sorting *** -- ");
