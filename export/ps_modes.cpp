@@ -211,40 +211,68 @@ inline char* put_hex_byte(char* q, int byte) {
     return q + 2;
 }
 
-// The image's hex text "{<...>}" then the blank (pszinfo) or line end, appended pixel by pixel
-// (psM and psN are the user's, so an image may be larger than any one buffer).
+// The pixel centres of a psN x psM image, (2 col - 1) / (2 psM) across and (2 r - 1) / (2 psN) down,
+// made once per file rather than twice per pixel.
+struct ImagePlan {
+    int rows = 0, columns = 0;
+    std::vector<double> u, v;
+};
+
+ImagePlan image_plan() {
+    ImagePlan p;
+    p.rows = params.psN;
+    p.columns = params.psM;
+    for (int col = 1; col <= p.columns; col++) p.u.push_back((2.0 * col - 1) / (2.0 * p.columns));
+    for (int r = 1; r <= p.rows; r++) p.v.push_back((2.0 * r - 1) / (2.0 * p.rows));
+    return p;
+}
+
+// The image's hex text "{<...>}" then the blank (pszinfo) or line end. An image of up to 64 KB of
+// text is made in one stretch of the buffer; a larger one (psM and psN are the user's) pixel by
+// pixel.
 template <class Out>
-void put_shaded_image(Out& out, int mode, double a, double b, double c, int component, double angle) {
-    const int rows = params.psN, columns = params.psM;
+void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, double b, double c, int component,
+                      double angle) {
+    const int rows = plan.rows, columns = plan.columns;
     const PsShadePattern& pattern = ps_options.pattern;
-    out.text("{<");
-    for (int r = 1; r <= rows; r++) {
-        for (int col = 1; col <= columns; col++) {
-            const double u = (2.0 * col - 1) / (2.0 * columns), v = (2.0 * r - 1) / (2.0 * rows);
-            // Past the far corner the plane leaves 0..1; a byte must stay two hex digits.
-            const double value = std::min(std::max(a + (b - a) * u + (c - a) * v, 0.0), 1.0);
-            out.write_with(6, [&](char* q) -> size_t {
-                if (mode == 0) {
-                    put_hex_byte(q, static_cast<int>(value * 253));
-                    return 2;
-                }
-                if (mode == 5) {
-                    const size_t cell = static_cast<size_t>(r - 1) * columns + (col - 1);
-                    const int p = pattern.rows == rows && pattern.columns == columns && cell < pattern.cells.size()
-                                      ? pattern.cells[cell]
-                                      : 0;
-                    put_hex_byte(q, std::min(std::max(static_cast<int>((value + 0.01 * p) * 0.5 * 253), 0), 255));
-                    return 2;
-                }
-                const double hue = mode == 10 ? params.hstart + component * params.hincr : angle;
-                double red = 0, green = 0, blue = 0;
-                hsv_to_rgb(&red, &green, &blue, hue, params.saturation, value);
-                q = put_hex_byte(q, static_cast<int>(red * 253));
-                q = put_hex_byte(q, static_cast<int>(green * 253));
-                put_hex_byte(q, static_cast<int>(blue * 253));
-                return 6;
-            });
+    const bool patterned = pattern.rows == rows && pattern.columns == columns;
+    const bool colour = mode != 0 && mode != 5;
+    const double hue = mode == 10 ? params.hstart + component * params.hincr : angle;
+    auto pixel = [&](char* q, int r, int col) -> size_t {
+        // Past the far corner the plane leaves 0..1; a byte must stay two hex digits.
+        const double value = std::min(std::max(a + (b - a) * plan.u[static_cast<size_t>(col)] +
+                                                   (c - a) * plan.v[static_cast<size_t>(r)],
+                                               0.0),
+                                      1.0);
+        if (mode == 0) {
+            put_hex_byte(q, static_cast<int>(value * 253));
+            return 2;
         }
+        if (mode == 5) {
+            const size_t cell = static_cast<size_t>(r) * columns + col;
+            const int p = patterned && cell < pattern.cells.size() ? pattern.cells[cell] : 0;
+            put_hex_byte(q, std::min(std::max(static_cast<int>((value + 0.01 * p) * 0.5 * 253), 0), 255));
+            return 2;
+        }
+        double red = 0, green = 0, blue = 0;
+        hsv_to_rgb(&red, &green, &blue, hue, params.saturation, value);
+        q = put_hex_byte(q, static_cast<int>(red * 253));
+        q = put_hex_byte(q, static_cast<int>(green * 253));
+        put_hex_byte(q, static_cast<int>(blue * 253));
+        return 6;
+    };
+    out.text("{<");
+    const double text_bytes = static_cast<double>(rows) * columns * (colour ? 6 : 2);
+    if (text_bytes <= 65536) {
+        out.write_with(static_cast<size_t>(text_bytes), [&](char* q) -> size_t {
+            char* start = q;
+            for (int r = 0; r < rows; r++)
+                for (int col = 0; col < columns; col++) q += pixel(q, r, col);
+            return static_cast<size_t>(q - start);
+        });
+    } else {
+        for (int r = 0; r < rows; r++)
+            for (int col = 0; col < columns; col++) out.write_with(6, [&](char* q) { return pixel(q, r, col); });
     }
     out.text(">}");
     out.text(params.pszinfo ? " " : "\n");
@@ -285,7 +313,7 @@ std::string shaded_image_hex(int mode, double a, double b, double c, int compone
     std::string text;
     text.reserve(static_cast<size_t>(image_bytes_per_patch(mode)) * 2 + 4);
     StringOut out{text};
-    put_shaded_image(out, mode, a, b, c, component, angle);
+    put_shaded_image(out, image_plan(), mode, a, b, c, component, angle);
     return text;
 }
 
@@ -316,6 +344,7 @@ struct LineContext {
     bool zinfo = false;
     int string_kind = 1;
     double bezcpp = 0, fudge = 0;
+    ImagePlan images;
 };
 
 LineContext line_context() {
@@ -327,6 +356,7 @@ LineContext line_context() {
     c.string_kind = ps_projection.string_kind;
     c.bezcpp = params.bezcpp;
     c.fudge = params.psfudge;
+    c.images = image_plan();
     return c;
 }
 
@@ -371,9 +401,9 @@ void put_patch_line(MeshText& out, const LineContext& c, const PsFragment& f) {
     switch (c.mode) {
         case 0: case 5: case 10: case 11:
             put_corner(out, c, f, 2);
-            put_shaded_image(out, c.mode, s[2], s[1], s[3], f.component, f.angle);
+            put_shaded_image(out, c.images, c.mode, s[2], s[1], s[3], f.component, f.angle);
             put_corner(out, c, f, 0);
-            put_shaded_image(out, c.mode, s[0], s[1], s[3], f.component, f.angle);
+            put_shaded_image(out, c.images, c.mode, s[0], s[1], s[3], f.component, f.angle);
             put_corner(out, c, f, 1);
             put_corner(out, c, f, 3);
             put_call(out, "S", f.component);
