@@ -262,7 +262,7 @@ void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, doubl
         return 6;
     };
     out.text("{<");
-    const double text_bytes = static_cast<double>(rows) * columns * (colour ? 6 : 2);
+    const double text_bytes = rows > 0 && columns > 0 ? static_cast<double>(rows) * columns * (colour ? 6 : 2) : 0;
     if (text_bytes <= 65536) {
         out.write_with(static_cast<size_t>(text_bytes), [&](char* q) -> size_t {
             char* start = q;
@@ -278,7 +278,8 @@ void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, doubl
     out.text(params.pszinfo ? " " : "\n");
 }
 
-// psmode 30: tile (ring, position around the ring) of the texture, psN rows by psM columns.
+// One psM x psN tile of the texture per patch: ring R = patch / nsegments, position A along the
+// ring; the texture repeats in both directions.
 template <class Out>
 void put_texture_image(Out& out, int patch_index) {
     out.text("{<");
