@@ -173,6 +173,8 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         {"jvxout", "", "jvxout " + dir + "/j", dir + "/j.jvx"},
         {"povray", "", "povray " + dir + "/p", dir + "/p.pov"},
         {"psout", "", "psout " + dir + "/e", dir + "/e.eps"},
+        // The patch family: shaded triangle images of every visible patch of the tube.
+        {"psout_patches", "psmode = 0", "psout " + dir + "/f", dir + "/f.eps"},
         {"ssave", "spin 60", "ssave " + dir + "/u", dir + "/u.4ds"},
     };
     const int runs = std::getenv("QX_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QX_BENCH_RUNS"))) : 5;

@@ -2,16 +2,22 @@
 // answer lines through print_text beside a plain reference in the same run, the same bytes
 // written with one stdio call each into a fully buffered stream on the same pipe. A reader
 // thread drains the pipe so neither side waits on a full pipe.
+// And the output routine's own write path: a writer of small records (a million lines of 24 bytes,
+// one fputs each) into an output stream, beside the same lines into a plain fopen stream of a new
+// file in the same folder, each closed (the routine's close renames its temporary into place).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 
 namespace {
 
@@ -64,5 +70,41 @@ void BM_PromptsIntoAPipe(benchmark::State& state) {
     state.counters["print/plain"] = ours / reference;
 }
 BENCHMARK(BM_PromptsIntoAPipe)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+void BM_OutputRoutineSmallWrites(benchmark::State& state) {
+    char folder[] = "/tmp/qx-bench-output-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string ours_path = std::string(folder) + "/ours", plain_path = std::string(folder) + "/plain";
+    const int lines = 1000000;
+    const char* line = "12.345678 -0.250000 1\n";  // 24 bytes with its end
+    double ours = 0, reference = 0;
+    auto write_lines = [&](FILE* f) {
+        for (int i = 0; i < lines; i++) std::fputs(line, f);
+    };
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        FILE* f = open_output_path(ours_path);
+        if (f) {
+            write_lines(f);
+            std::fclose(f);
+        }
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        t0 = std::chrono::steady_clock::now();
+        FILE* g = std::fopen(plain_path.c_str(), "wb");
+        if (g) {
+            write_lines(g);
+            std::fclose(g);
+        }
+        reference += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::remove(ours_path.c_str());
+        std::remove(plain_path.c_str());
+    }
+    rmdir(folder);
+    state.counters["routine/plain"] = ours / reference;
+}
+BENCHMARK(BM_OutputRoutineSmallWrites)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 }  // namespace

@@ -129,6 +129,66 @@ int format_printf_number(char* out, double v) {
     return std::snprintf(out, kMeshNumberRoom, "%f", v);
 }
 
+namespace {
+
+constexpr unsigned long long kDecimalUnit[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                                 1000000000};
+
+// As format_printf_number: |v| 10^D below 10^12 keeps the product within an eighth of a thousandth
+// of the exact one, so only fractions near one half (and everything larger or not finite) need
+// snprintf. D is a constant, so the divisions are multiplications.
+template <int D>
+int fixed_number(char* out, double v) {
+    constexpr unsigned long long unit = kDecimalUnit[D];
+    const double scaled = std::fabs(v) * static_cast<double>(unit);
+    if (scaled < 1e12) {
+        const long long whole = static_cast<long long>(scaled);
+        const double frac = scaled - static_cast<double>(whole);
+        if (std::fabs(frac - 0.5) > 1e-3) {
+            const unsigned long long units = static_cast<unsigned long long>(whole + (frac > 0.5 ? 1 : 0));
+            const unsigned long long ip = units / unit;
+            unsigned long long f = units - ip * unit;
+            int k = 0;
+            if (std::signbit(v)) out[k++] = '-';
+            k += put_unsigned(out + k, ip);
+            if (D > 0) {
+                out[k++] = '.';
+                int i = D;
+                for (; i >= 2; i -= 2) {
+                    std::memcpy(out + k + i - 2, kPairs.text + 2 * (f % 100), 2);
+                    f /= 100;
+                }
+                if (i == 1) out[k] = static_cast<char>('0' + f);
+                k += D;
+            }
+            out[k] = 0;
+            return k;
+        }
+    }
+    return std::snprintf(out, kMeshNumberRoom, "%.*f", D, v);
+}
+
+}  // namespace
+
+int format_fixed_number(char* out, double v, int decimals) {
+    switch (decimals) {
+        case 0: return fixed_number<0>(out, v);
+        case 1: return fixed_number<1>(out, v);
+        case 2: return fixed_number<2>(out, v);
+        case 3: return fixed_number<3>(out, v);
+        case 4: return fixed_number<4>(out, v);
+        case 5: return fixed_number<5>(out, v);
+        case 6: return fixed_number<6>(out, v);
+        case 7: return fixed_number<7>(out, v);
+        case 8: return fixed_number<8>(out, v);
+        case 9: return fixed_number<9>(out, v);
+        default: {
+            const int n = std::snprintf(out, kMeshNumberRoom, "%.*f", decimals, v);
+            return n < kMeshNumberRoom ? n : kMeshNumberRoom - 1;
+        }
+    }
+}
+
 int format_mesh_number(char* out, double v) {
     int n = format_printf_number(out, v);
     if (n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes

@@ -22,6 +22,9 @@ constexpr int kMeshNumberRoom = 328;
 int format_mesh_number(char* out, double v);
 // The same bytes as "%f" (a negative zero kept as "-0.000000"): for files whose bytes are printf's.
 int format_printf_number(char* out, double v);
+// The same bytes as "%.*f" with 0 to 9 decimals (any other count goes to snprintf); out needs
+// kMeshNumberRoom bytes. For the files whose number format the user chooses.
+int format_fixed_number(char* out, double v, int decimals);
 // The decimal digits of v (at least one, a leading '-' when negative) at out; returns the length.
 // out needs 21 bytes; no terminating zero is written.
 int format_mesh_integer(char* out, long v);

@@ -303,23 +303,61 @@ void write_povray_patches() {
     // The patches (about 26 KB of text for each bead at 12 sections) go out through the mesh
     // files' buffer with "%f"'s own bytes, made in pieces on the worker threads and written in
     // order: printf alone spent 40 times the disk's time on them.
-    auto patch = [&](MeshText& out, long index) {
+    // A patch's last row (C, t6, t7, D) is the next patch's first row along v (the same points and
+    // the same tangent sums): its text and its two tangent points are kept and used again, a
+    // quarter of the numbers not made twice.
+    // "<x, y, z>" at q; returns its length.
+    auto point_text = [](char* q, const Vec3& p) {
+        char* start = q;
+        *q++ = '<';
+        q += format_printf_number(q, p.x);
+        *q++ = ',';
+        *q++ = ' ';
+        q += format_printf_number(q, p.y);
+        *q++ = ',';
+        *q++ = ' ';
+        q += format_printf_number(q, p.z);
+        *q++ = '>';
+        return static_cast<size_t>(q - start);
+    };
+    constexpr size_t kPointRoom = 3 * kMeshNumberRoom + 8;
+    struct Row {
+        long next = -1;  // the patch whose first row this is
+        Vec3 t0, t1;
+        size_t length = 0;
+        char text[4 * (kPointRoom + 5)];
+    };
+    auto put_point = [&](MeshText& out, const Vec3& p) {
+        out.write_with(kPointRoom, [&](char* q) { return point_text(q, p); });
+    };
+    auto patch = [&](MeshText& out, long index, Row& row) {
         const int i = static_cast<int>(index / c.nv), j = static_cast<int>(index % c.nv);
         const int counter = first_counter + static_cast<int>(index);
         int v = counter % c.nv;
         if (v < 0 || v > patch_limit) return;
         const Vec3 &A = net_point(i, j), &B = net_point(i + 1, j), &C = net_point(i, j + 1),
                    &D = net_point(i + 1, j + 1);
-        Vec3 t[8] = {tangent_point(A, net_point(i - 1, j), B),     tangent_point(B, net_point(i + 2, j), A),
-                     tangent_point(A, net_point(i, j - 1), C),     tangent_point(B, net_point(i + 1, j - 1), D),
-                     tangent_point(C, net_point(i, j + 2), A),     tangent_point(D, net_point(i + 1, j + 2), B),
-                     tangent_point(C, net_point(i - 1, j + 1), D), tangent_point(D, net_point(i + 2, j + 1), C)};
+        const bool first_row_kept = row.next == index;
+        Vec3 t[8];
+        if (first_row_kept) {
+            t[0] = row.t0;
+            t[1] = row.t1;
+        } else {
+            t[0] = tangent_point(A, net_point(i - 1, j), B);
+            t[1] = tangent_point(B, net_point(i + 2, j), A);
+        }
+        t[2] = tangent_point(A, net_point(i, j - 1), C);
+        t[3] = tangent_point(B, net_point(i + 1, j - 1), D);
+        t[4] = tangent_point(C, net_point(i, j + 2), A);
+        t[5] = tangent_point(D, net_point(i + 1, j + 2), B);
+        t[6] = tangent_point(C, net_point(i - 1, j + 1), D);
+        t[7] = tangent_point(D, net_point(i + 2, j + 1), C);
         if (plane) {
             const Vec3* corner[8] = {&A, &B, &A, &B, &C, &D, &C, &D};
             const Vec3* normal[8] = {&net_normal(i, j),     &net_normal(i + 1, j),     &net_normal(i, j),
                                      &net_normal(i + 1, j), &net_normal(i, j + 1),     &net_normal(i + 1, j + 1),
                                      &net_normal(i, j + 1), &net_normal(i + 1, j + 1)};
-            for (int k = 0; k < 8; k++) t[k] = into_plane(t[k], *corner[k], *normal[k]);
+            for (int k = first_row_kept ? 2 : 0; k < 8; k++) t[k] = into_plane(t[k], *corner[k], *normal[k]);
         }
         // Rows: A t0 t1 B / t2 a b t3 / t4 c d t5 / C t6 t7 D; inner points complete the
         // parallelograms at each corner.
@@ -327,19 +365,39 @@ void write_povray_patches() {
             return Vec3{p.x + q.x - corner.x, p.y + q.y - corner.y, p.z + q.z - corner.z};
         };
         Vec3 a = inner(t[0], t[2], A), b = inner(t[1], t[3], B), cc = inner(t[4], t[6], C), d = inner(t[5], t[7], D);
-        const Vec3* pts[16] = {&A, &t[0], &t[1], &B, &t[2], &a, &b, &t[3], &t[4], &cc, &d, &t[5], &C, &t[6], &t[7], &D};
+        const Vec3* middle[8] = {&t[2], &a, &b, &t[3], &t[4], &cc, &d, &t[5]};
         out.text("#declare knot");
         out.integer(counter);
-        out.text(" = bicubic_patch {\n   type 1 flatness 0.01 u_steps 3 v_steps 3,");
-        for (int k = 0; k < 16; k++) {
-            out.text(k ? ",\n   <" : "   <");
-            out.printf_number(pts[k]->x);
-            out.text(", ");
-            out.printf_number(pts[k]->y);
-            out.text(", ");
-            out.printf_number(pts[k]->z);
-            out.chr('>');
+        out.text(" = bicubic_patch {\n   type 1 flatness 0.01 u_steps 3 v_steps 3,   ");
+        if (first_row_kept) {
+            out.bytes(row.text, row.length);
+        } else {
+            const Vec3* first[4] = {&A, &t[0], &t[1], &B};
+            for (int k = 0; k < 4; k++) {
+                if (k) out.bytes(",\n   ", 5);
+                put_point(out, *first[k]);
+            }
         }
+        for (const Vec3* p : middle) {
+            out.bytes(",\n   ", 5);
+            put_point(out, *p);
+        }
+        // The last row, made apart so that the next patch can take it.
+        const Vec3* final_row[4] = {&C, &t[6], &t[7], &D};
+        size_t used = 0;
+        for (int k = 0; k < 4; k++) {
+            if (k) {
+                std::memcpy(row.text + used, ",\n   ", 5);
+                used += 5;
+            }
+            used += point_text(row.text + used, *final_row[k]);
+        }
+        row.length = used;
+        out.bytes(",\n   ", 5);
+        out.bytes(row.text, row.length);
+        row.next = j + 1 < c.nv ? index + 1 : -1;
+        row.t0 = t[6];
+        row.t1 = t[7];
         out.text("\n   texture {ksurf}\n}\nobject {knot");
         out.integer(counter);
         out.text(" transform QX_transform}\n");
@@ -347,7 +405,8 @@ void write_povray_patches() {
     constexpr long kPatchesPerPiece = 1024;  // about a megabyte of text
     auto piece = [&](MeshText& out, long k) {
         const long end = (k + 1) * kPatchesPerPiece < patches ? (k + 1) * kPatchesPerPiece : patches;
-        for (long index = k * kPatchesPerPiece; index < end; index++) patch(out, index);
+        Row row;
+        for (long index = k * kPatchesPerPiece; index < end; index++) patch(out, index, row);
     };
     MeshText out(f);
     write_pieces_in_order(out, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, piece);

@@ -366,7 +366,7 @@ int write_bead_cylinder_postscript(std::string& name, int argc, double number) {
     print_text("Done!\n");
     if (params.pssort) {
         print_text("Sorting ... ");
-        std::stable_sort(q.store.begin(), q.store.end(), fragment_key_less);
+        sort_fragments_by_key(q.store);
         if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
     } else {
         print_text("\n*** NOT sorting *** -- ");

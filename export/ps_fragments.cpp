@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -127,17 +128,10 @@ void broken_ps_emit_patch_fragment() {
 // ---- strings ----
 
 // Kind 1 keys on the edge i-j (200 x (D.Pi + D.Pj) + 400), kind 2 on the bead (400 x D.Pi + 400).
-static void add_string_fragment(int p, int i, int j, int component) {
+// page holds the page points of p, i and j.
+static void add_string_fragment(int i, int j, const double page[6], int component) {
     PsProjection& q = ps_projection;
     const Vec3* b = knot.bead_positions;
-    double px, py, ix, iy, jx, jy;
-    ps_page_point(b[p], &px, &py);
-    ps_page_point(b[i], &ix, &iy);
-    ps_page_point(b[j], &jx, &jy);
-    if (!q.collecting) {
-        widen_extent(ix, iy);
-        return;
-    }
     PsFragment line_fragment{};
     PsFragment* f = q.scratch ? &line_fragment : next_fragment();
     if (!f) return;
@@ -145,24 +139,60 @@ static void add_string_fragment(int p, int i, int j, int component) {
         f->key = 400.0 * dot_product(&q.D, &b[i]) + 400.0;
     else
         f->key = 200.0 * (dot_product(&q.D, &b[i]) + dot_product(&q.D, &b[j])) + 400.0;
-    const double pts[6] = {px, py, ix, iy, jx, jy};
-    std::copy(pts, pts + 6, f->points);
+    std::copy(page, page + 6, f->points);
     f->component = component;
     if (q.scratch) write_scratch_string_line(q.scratch, *f);
 }
 
+namespace {
+
+// The page points of the last few beads asked for: along a component each bead is asked for as
+// the next, the bead and the previous one in turn, and is projected once.
+struct RecentPagePoints {
+    int bead[4] = {-1, -1, -1, -1};
+    double xy[4][2] = {};
+    int next = 0;
+    void get(int i, double* x, double* y) {
+        for (int k = 0; k < 4; k++)
+            if (bead[k] == i) {
+                *x = xy[k][0];
+                *y = xy[k][1];
+                return;
+            }
+        ps_page_point(knot.bead_positions[i], x, y);
+        bead[next] = i;
+        xy[next][0] = *x;
+        xy[next][1] = *y;
+        next = (next + 1) % 4;
+    }
+};
+
+}  // namespace
+
 // Closed components: every bead; open ones: first .. last - 2, the first bead taking itself as
-// its previous bead (its cyclic neighbour, the far end, is not joined to it).
+// its previous bead (its cyclic neighbour, the far end, is not joined to it). Without collecting
+// only the beads widen the extent.
 int collect_string_fragments() {
+    PsProjection& q = ps_projection;
     int visited = 0;
+    RecentPagePoints recent;
     for (int k = 0; k < knot.component_count; k++) {
         const ComponentRecord& c = knot.component_table[k];
         const bool closed = c.closed != 0;
         const int last = closed ? c.last_bead : c.last_bead - 2;
         for (int i = c.first_bead; i <= last; i++) {
-            const int p = (!closed && i == c.first_bead) ? i : knot.prev_bead[i];
-            add_string_fragment(p, i, knot.next_bead[i], k);
             visited++;
+            double page[6];
+            if (!q.collecting) {
+                ps_page_point(knot.bead_positions[i], &page[2], &page[3]);
+                widen_extent(page[2], page[3]);
+                continue;
+            }
+            const int p = (!closed && i == c.first_bead) ? i : knot.prev_bead[i], j = knot.next_bead[i];
+            recent.get(p, &page[0], &page[1]);
+            recent.get(i, &page[2], &page[3]);
+            recent.get(j, &page[4], &page[5]);
+            add_string_fragment(i, j, page, k);
         }
     }
     return visited;
@@ -234,6 +264,110 @@ int add_crossing_markers(bool store) {
 bool fragment_key_less(const PsFragment& a, const PsFragment& b) {
     ps_projection.comparisons++;
     return a.key < b.key;
+}
+
+namespace {
+
+constexpr size_t kKeptStoreBytes = size_t(16) << 20;
+
+// A key as an unsigned word in the same order: the sign bit set for positives, every bit flipped
+// for negatives; a negative zero is taken as zero, as < takes them equal.
+inline uint64_t key_order(double key) {
+    key += 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &key, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+}  // namespace
+
+// A least-significant-digit-first radix sort of (key word, position) items in six passes of 11
+// bits, which keeps equal keys in their order; passes whose digit is the same in every key are
+// skipped, and comparisons counts the items moved. The positions come back in key order.
+static const std::vector<uint32_t>& key_order_of(const std::vector<PsFragment>& store) {
+    struct Item {
+        uint64_t key;
+        uint32_t at;
+    };
+    constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
+    // Kept between outputs, as the store's room is.
+    static std::vector<Item> items, other;
+    static std::vector<uint32_t> order;
+    const size_t n = store.size();
+    items.resize(n);
+    other.resize(n);
+    std::vector<size_t> counts(static_cast<size_t>(kPasses) * kBuckets, 0);
+    auto digit = [](uint64_t key, int d) { return static_cast<size_t>((key >> (kBits * d)) & (kBuckets - 1)); };
+    for (size_t i = 0; i < n; i++) {
+        const uint64_t k = key_order(store[i].key);
+        items[i] = Item{k, static_cast<uint32_t>(i)};
+        for (int d = 0; d < kPasses; d++) counts[static_cast<size_t>(d) * kBuckets + digit(k, d)]++;
+    }
+    for (int d = 0; n > 0 && d < kPasses; d++) {
+        size_t* c = &counts[static_cast<size_t>(d) * kBuckets];
+        if (c[digit(items[0].key, d)] == n) continue;
+        size_t sum = 0;
+        for (int v = 0; v < kBuckets; v++) {
+            const size_t here = c[v];
+            c[v] = sum;
+            sum += here;
+        }
+        for (const Item& it : items) other[c[digit(it.key, d)]++] = it;
+        items.swap(other);
+        ps_projection.comparisons += static_cast<long>(n);
+    }
+    order.resize(n);
+    for (size_t i = 0; i < n; i++) order[i] = items[i].at;
+    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 4) {
+        std::vector<Item>().swap(items);
+        std::vector<Item>().swap(other);
+    }
+    return order;
+}
+
+void order_fragments_by_key() {
+    PsProjection& q = ps_projection;
+    if (q.store.size() > UINT32_MAX) {
+        sort_fragments_by_key(q.store);
+        q.order.clear();
+        return;
+    }
+    q.order = key_order_of(q.store);
+}
+
+// The store put in key order in place by following the permutation's cycles: each fragment is
+// moved once, and no second store is taken.
+void sort_fragments_by_key(std::vector<PsFragment>& store) {
+    const size_t n = store.size();
+    if (n < 2) return;
+    if (n > UINT32_MAX) {
+        std::stable_sort(store.begin(), store.end(), fragment_key_less);
+        return;
+    }
+    std::vector<uint32_t> order = key_order_of(store);
+    // Slot i takes the fragment at order[i]; a slot done is marked by order[i] = i.
+    for (size_t i = 0; i < n; i++) {
+        if (order[i] == i) continue;
+        PsFragment held = store[i];
+        size_t j = i;
+        for (;;) {
+            const size_t from = order[j];
+            order[j] = static_cast<uint32_t>(j);
+            if (from == i) {
+                store[j] = held;
+                break;
+            }
+            store[j] = store[from];
+            j = from;
+        }
+    }
+}
+
+void release_fragment_store() {
+    std::vector<PsFragment>& store = ps_projection.store;
+    ps_projection.order.clear();
+    store.clear();
+    if (store.capacity() * sizeof(PsFragment) > kKeptStoreBytes) store.shrink_to_fit();
 }
 
 // ---- the scratch-line form of a fragment (the older method orders and reads these lines back) ----

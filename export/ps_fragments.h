@@ -2,6 +2,7 @@
 // fragments of the two drawing passes, the depth and crossing markers, the sort and the
 // fragments' scratch lines; psout itself is export/psout.h.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct PsProjection {
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, xr = 0, yr = 0, range_max = 0;
     double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;  // page = s (view - source centre) + target centre
     std::vector<PsFragment> store;
+    // When not empty, the positions of the store in the order the data lines take them (the
+    // sorted order, without moving the fragments).
+    std::vector<uint32_t> order;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;
@@ -62,6 +66,15 @@ int add_crossing_markers(bool store);
 
 // The sort's order: a strict less-than on the keys (equal keys keep their drawing order).
 bool fragment_key_less(const PsFragment& a, const PsFragment& b);
+// The store in the ascending order of its keys, equal keys in their order (the order a stable sort
+// by fragment_key_less gives), in time linear in its size.
+void sort_fragments_by_key(std::vector<PsFragment>& store);
+// The same order for the store of ps_projection as its order list; the fragments stay in place.
+void order_fragments_by_key();
+// Empties the store at the end of an output. Its room is kept for the next one up to a few
+// megabytes (a page fault per 4 KB of fresh memory cost psout as much as its lines), and given back
+// past that.
+void release_fragment_store();
 
 
 

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/files.h"
 #include "core/dates.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
+#include "core/safe_file.h"
+#include "export/mesh_text.h"
 #include "export/ps_fragments.h"
 #include "export/ps_options.h"
 #include "export/ps_text.h"
@@ -196,55 +200,122 @@ int image_bytes_per_patch(int mode) {
     return 0;
 }
 
-// Bytes are value x 253 truncated.
-std::string shaded_image_hex(int mode, double a, double b, double c, int component, double angle) {
-    const int rows = params.psN, columns = params.psM;
+// Bytes are value x 253 truncated; each goes out as two hex digits from a table.
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+inline char* put_hex_byte(char* q, int byte) {
+    q[0] = kHexDigits[(byte >> 4) & 15];
+    q[1] = kHexDigits[byte & 15];
+    return q + 2;
+}
+
+// The pixel centres of a psN x psM image, (2 col - 1) / (2 psM) across and (2 r - 1) / (2 psN) down,
+// made once per file rather than twice per pixel.
+struct ImagePlan {
+    int rows = 0, columns = 0;
+    std::vector<double> u, v;
+};
+
+ImagePlan image_plan() {
+    ImagePlan p;
+    p.rows = params.psN;
+    p.columns = params.psM;
+    for (int col = 1; col <= p.columns; col++) p.u.push_back((2.0 * col - 1) / (2.0 * p.columns));
+    for (int r = 1; r <= p.rows; r++) p.v.push_back((2.0 * r - 1) / (2.0 * p.rows));
+    return p;
+}
+
+// The image's hex text "{<...>}" then the blank (pszinfo) or line end. An image of up to 64 KB of
+// text is made in one stretch of the buffer; a larger one (psM and psN are the user's) pixel by
+// pixel.
+template <class Out>
+void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, double b, double c, int component,
+                      double angle) {
+    const int rows = plan.rows, columns = plan.columns;
     const PsShadePattern& pattern = ps_options.pattern;
-    std::string out = "{<";
-    out.reserve(static_cast<size_t>(image_bytes_per_patch(mode)) * 2 + 4);
-    char hex[8];
-    for (int r = 1; r <= rows; r++) {
-        for (int col = 1; col <= columns; col++) {
-            const double u = (2.0 * col - 1) / (2.0 * columns), v = (2.0 * r - 1) / (2.0 * rows);
-            // Past the far corner the plane leaves 0..1; a byte must stay two hex digits.
-            const double value = std::min(std::max(a + (b - a) * u + (c - a) * v, 0.0), 1.0);
-            if (mode == 0) {
-                std::snprintf(hex, sizeof hex, "%02x", static_cast<int>(value * 253));
-            } else if (mode == 5) {
-                const size_t cell = static_cast<size_t>(r - 1) * columns + (col - 1);
-                const int p = pattern.rows == rows && pattern.columns == columns && cell < pattern.cells.size()
-                                  ? pattern.cells[cell]
-                                  : 0;
-                std::snprintf(hex, sizeof hex, "%02x", std::min(std::max(static_cast<int>((value + 0.01 * p) * 0.5 * 253), 0), 255));
-            } else {
-                const double hue = mode == 10 ? params.hstart + component * params.hincr : angle;
-                double red = 0, green = 0, blue = 0;
-                hsv_to_rgb(&red, &green, &blue, hue, params.saturation, value);
-                std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(red * 253),
-                              static_cast<int>(green * 253), static_cast<int>(blue * 253));
-            }
-            out += hex;
+    const bool patterned = pattern.rows == rows && pattern.columns == columns;
+    const bool colour = mode != 0 && mode != 5;
+    const double hue = mode == 10 ? params.hstart + component * params.hincr : angle;
+    auto pixel = [&](char* q, int r, int col) -> size_t {
+        // Past the far corner the plane leaves 0..1; a byte must stay two hex digits.
+        const double value = std::min(std::max(a + (b - a) * plan.u[static_cast<size_t>(col)] +
+                                                   (c - a) * plan.v[static_cast<size_t>(r)],
+                                               0.0),
+                                      1.0);
+        if (mode == 0) {
+            put_hex_byte(q, static_cast<int>(value * 253));
+            return 2;
         }
+        if (mode == 5) {
+            const size_t cell = static_cast<size_t>(r) * columns + col;
+            const int p = patterned && cell < pattern.cells.size() ? pattern.cells[cell] : 0;
+            put_hex_byte(q, std::min(std::max(static_cast<int>((value + 0.01 * p) * 0.5 * 253), 0), 255));
+            return 2;
+        }
+        double red = 0, green = 0, blue = 0;
+        hsv_to_rgb(&red, &green, &blue, hue, params.saturation, value);
+        q = put_hex_byte(q, static_cast<int>(red * 253));
+        q = put_hex_byte(q, static_cast<int>(green * 253));
+        put_hex_byte(q, static_cast<int>(blue * 253));
+        return 6;
+    };
+    out.text("{<");
+    const double text_bytes = rows > 0 && columns > 0 ? static_cast<double>(rows) * columns * (colour ? 6 : 2) : 0;
+    if (text_bytes <= 65536) {
+        out.write_with(static_cast<size_t>(text_bytes), [&](char* q) -> size_t {
+            char* start = q;
+            for (int r = 0; r < rows; r++)
+                for (int col = 0; col < columns; col++) q += pixel(q, r, col);
+            return static_cast<size_t>(q - start);
+        });
+    } else {
+        for (int r = 0; r < rows; r++)
+            for (int col = 0; col < columns; col++) out.write_with(6, [&](char* q) { return pixel(q, r, col); });
     }
-    out += ">}";
-    out += params.pszinfo ? " " : "\n";
-    return out;
+    out.text(">}");
+    out.text(params.pszinfo ? " " : "\n");
 }
 
 // One psM x psN tile of the texture per patch: ring R = patch / nsegments, position A along the
 // ring; the texture repeats in both directions.
-static std::string texture_image_hex(int patch_index) {
-    std::string out = "{<";
+template <class Out>
+void put_texture_image(Out& out, int patch_index) {
+    out.text("{<");
     const int nseg = std::max(params.nsegments, 1);
     const int ring = patch_index / nseg, around = patch_index - ring * nseg;
-    char hex[4];
     for (int i = ring * params.psN; i < ring * params.psN + params.psN; i++)
         for (int k = around * params.psM; k < around * params.psM + params.psM; k++) {
             const size_t at = static_cast<size_t>(k % texture_w) + static_cast<size_t>(texture_w) * (i % texture_h);
-            std::snprintf(hex, sizeof hex, "%02x", texture_bytes[at]);
-            out += hex;
+            out.write_with(2, [&](char* q) -> size_t {
+                put_hex_byte(q, texture_bytes[at]);
+                return 2;
+            });
         }
-    return out + ">}\n";
+    out.text(">}\n");
+}
+
+// Appends to a string: the text forms the tests and the older callers take.
+struct StringOut {
+    std::string& s;
+    void text(const char* t) { s += t; }
+    template <class Fill>
+    void write_with(size_t most, Fill fill) {
+        const size_t at = s.size();
+        s.resize(at + most);
+        s.resize(at + fill(&s[at]));
+    }
+};
+
+}  // namespace
+
+std::string shaded_image_hex(int mode, double a, double b, double c, int component, double angle) {
+    std::string text;
+    text.reserve(static_cast<size_t>(image_bytes_per_patch(mode)) * 2 + 4);
+    StringOut out{text};
+    put_shaded_image(out, image_plan(), mode, a, b, c, component, angle);
+    return text;
 }
 
 // ---- data lines ----
@@ -263,36 +334,208 @@ std::string ps_marker_line(const PsFragment& f) {
     }
 }
 
-static std::string line_end(const PsFragment& f) {
-    return params.pszinfo ? format_to_string(" %% Zpos %f\n", f.key) : std::string("\n");
+namespace {
+
+// What a data line needs besides its fragment, taken on the command's thread before the lines
+// are made on the worker threads.
+struct LineContext {
+    PsPairFormat pairs;
+    std::string patch_name;
+    int mode = 0;
+    bool zinfo = false;
+    int string_kind = 1;
+    double bezcpp = 0, fudge = 0;
+    ImagePlan images;
+};
+
+LineContext line_context() {
+    LineContext c;
+    c.pairs = ps_pair_format();
+    c.patch_name = ps_options.patch_name;
+    c.mode = params.psmode;
+    c.zinfo = params.pszinfo != 0;
+    c.string_kind = ps_projection.string_kind;
+    c.bezcpp = params.bezcpp;
+    c.fudge = params.psfudge;
+    c.images = image_plan();
+    return c;
 }
 
-static std::string pair(const PsFragment& f, int corner) { return format_ps_pair(f.points[2 * corner], f.points[2 * corner + 1]); }
+void put_pair(MeshText& out, const LineContext& c, double x, double y) {
+    out.write_with(kPsPairRoom, [&](char* q) { return put_ps_pair(c.pairs, q, x, y); });
+}
 
-static std::string patch_line(const PsFragment& f, int mode) {
+void put_corner(MeshText& out, const LineContext& c, const PsFragment& f, int corner) {
+    put_pair(out, c, f.points[2 * corner], f.points[2 * corner + 1]);
+}
+
+// The procedure's name and the component ("S2", "Patch0" ...).
+void put_call(MeshText& out, const char* name, int component) {
+    out.text(name);
+    out.integer(component);
+}
+
+void put_line_end(MeshText& out, const LineContext& c, const PsFragment& f) {
+    if (!c.zinfo) {
+        out.chr('\n');
+        return;
+    }
+    out.text(" % Zpos ");
+    out.printf_number(f.key);
+    out.chr('\n');
+}
+
+void put_fixed(MeshText& out, double v, int decimals) {
+    out.write_with(kMeshNumberRoom, [&](char* q) { return format_fixed_number(q, v, decimals); });
+}
+
+void put_patch_line(MeshText& out, const LineContext& c, const PsFragment& f) {
     const double* s = f.shades;
     const double mean_shade = (s[0] + s[1] + s[2] + s[3]) / 4;
-    const std::string corners_and_call = pair(f, 0) + pair(f, 1) + pair(f, 3) + pair(f, 2) +
-                                         format_to_string("%s%d", ps_options.patch_name.c_str(), f.component);
-    switch (mode) {
+    auto corners_and_call = [&] {
+        put_corner(out, c, f, 0);
+        put_corner(out, c, f, 1);
+        put_corner(out, c, f, 3);
+        put_corner(out, c, f, 2);
+        put_call(out, c.patch_name.c_str(), f.component);
+    };
+    switch (c.mode) {
         case 0: case 5: case 10: case 11:
-            return pair(f, 2) + shaded_image_hex(mode, s[2], s[1], s[3], f.component, f.angle) + pair(f, 0) +
-                   shaded_image_hex(mode, s[0], s[1], s[3], f.component, f.angle) + pair(f, 1) + pair(f, 3) +
-                   format_to_string("S%d", f.component) + line_end(f);
+            put_corner(out, c, f, 2);
+            put_shaded_image(out, c.images, c.mode, s[2], s[1], s[3], f.component, f.angle);
+            put_corner(out, c, f, 0);
+            put_shaded_image(out, c.images, c.mode, s[0], s[1], s[3], f.component, f.angle);
+            put_corner(out, c, f, 1);
+            put_corner(out, c, f, 3);
+            put_call(out, "S", f.component);
+            break;
         case 30:
-            return texture_image_hex(f.patch_index) + pair(f, 0) + pair(f, 1) + pair(f, 3) +
-                   format_to_string("S%d", f.component) + line_end(f);
-        case 4: return format_to_string("%.2f ", mean_shade) + corners_and_call + line_end(f);
+            put_texture_image(out, f.patch_index);
+            put_corner(out, c, f, 0);
+            put_corner(out, c, f, 1);
+            put_corner(out, c, f, 3);
+            put_call(out, "S", f.component);
+            break;
+        case 4:
+            put_fixed(out, mean_shade, 2);
+            out.chr(' ');
+            corners_and_call();
+            break;
         case 100: {
             // Twice the area of the triangle of corners 1, 2, 3: |(c1 - c2) x (c3 - c2)| on the page.
             const double ux = f.points[2] - f.points[4], uy = f.points[3] - f.points[5];
             const double vx = f.points[6] - f.points[4], vy = f.points[7] - f.points[5];
-            return format_to_string("%f ", std::fabs(ux * vy - uy * vx)) + format_to_string("%.2f ", mean_shade) +
-                   corners_and_call + line_end(f);
+            out.printf_number(std::fabs(ux * vy - uy * vx));
+            out.chr(' ');
+            put_fixed(out, mean_shade, 2);
+            out.chr(' ');
+            corners_and_call();
+            break;
         }
-        default: return corners_and_call + line_end(f);
+        default: corners_and_call();
     }
+    put_line_end(out, c, f);
 }
+
+// From the middle of the edge before the bead, past the bead, to the middle of the next edge:
+// controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
+// curves overlap.
+void put_string_line(MeshText& out, const LineContext& c, const PsFragment& f) {
+    const double b = c.bezcpp, fudge = c.fudge;
+    const double *p = f.points, *i = f.points + 2, *j = f.points + 4;
+    double m1[2], m2[2], c1[2], c2[2];
+    for (int k = 0; k < 2; k++) {
+        m1[k] = (p[k] + i[k]) / 2;
+        m2[k] = (i[k] + j[k]) / 2;
+        c1[k] = (1 - b) * m1[k] + b * i[k];
+        c2[k] = (1 - b) * m2[k] + b * i[k];
+    }
+    for (int k = 0; k < 2; k++) {
+        m1[k] += fudge * (m1[k] - c1[k]);
+        m2[k] += fudge * (m2[k] - c2[k]);
+    }
+    put_pair(out, c, m1[0], m1[1]);
+    put_pair(out, c, c1[0], c1[1]);
+    put_pair(out, c, c2[0], c2[1]);
+    if (c.string_kind == 1) put_pair(out, c, m2[0], m2[1]);
+    put_call(out, "P", f.component);
+    put_line_end(out, c, f);
+}
+
+// "- N% \t" for every `every`-th line (the first, then every `every` after it) of lines from .. to-1
+// of total, as print_percentage shows them, in one print.
+void print_percentages(long from, long to, long every, long total) {
+    if (total < 1) return;
+    std::string text;
+    for (long d = from + (every - from % every) % every; d < to; d += every) {
+        const double percent = std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total));
+        text += "- ";
+        char digits[24];
+        text.append(digits, static_cast<size_t>(format_mesh_integer(digits, static_cast<long>(percent))));
+        text += "% \t";
+    }
+    if (!text.empty()) print_std_string(text);
+}
+
+// The store's lines in order (its order list's, when it has one): made in pieces on the worker
+// threads, each piece written from the thread that hands it on, in order, while the next ones are
+// made, a stretch of pieces at a time, with the percentages of each stretch shown once it is
+// written. No thread of its own for the writing: a file of a few megabytes would wait longer for
+// it to start than for its bytes.
+void write_data_lines(FILE* stream, bool strings, long every) {
+    const PsProjection& q = ps_projection;
+    const LineContext c = line_context();
+    const long count = static_cast<long>(q.count);
+    const bool ordered = q.order.size() == q.count;
+    auto fragment = [&](long n) -> const PsFragment& {
+        return q.store[ordered ? q.order[static_cast<size_t>(n)] : static_cast<size_t>(n)];
+    };
+    // Lines before each piece that are not markers, for the percentages.
+    constexpr long kPerPiece = 2048, kPiecesPerStretch = 64;
+    std::vector<long> lines_before(static_cast<size_t>((count + kPerPiece - 1) / kPerPiece + 1), 0);
+    for (long n = 0; n < count; n++)
+        if (fragment(n).component >= 0) lines_before[static_cast<size_t>(n / kPerPiece + 1)]++;
+    for (size_t k = 1; k < lines_before.size(); k++) lines_before[k] += lines_before[k - 1];
+    const long total = lines_before.back(), pieces = static_cast<long>(lines_before.size()) - 1;
+    struct Slot {
+        std::string text;
+        MeshText out{&text};
+    };
+    // Two pieces a thread; kept between files with their room.
+    static std::vector<std::unique_ptr<Slot>> slots;
+    const int width = parallel_piece_width();
+    while (slots.size() < static_cast<size_t>(2 * width)) slots.emplace_back(new Slot);
+    OutputStream* direct = begin_output_direct(stream);
+    bool ok = direct || !is_output_stream(stream);
+    for (long first = 0; first < pieces; first += kPiecesPerStretch) {
+        const long last = std::min(pieces, first + kPiecesPerStretch);
+        auto make = [&](long k, int slot) {
+            Slot& s = *slots[static_cast<size_t>(slot)];
+            s.text.clear();
+            const long from = (first + k) * kPerPiece, to = std::min(count, from + kPerPiece);
+            for (long n = from; n < to; n++) {
+                const PsFragment& f = fragment(n);
+                if (f.component < 0) s.out.text(ps_marker_line(f).c_str());
+                else if (strings) put_string_line(s.out, c, f);
+                else put_patch_line(s.out, c, f);
+            }
+            s.out.flush();
+        };
+        auto take = [&](long, int slot) {
+            const std::string& text = slots[static_cast<size_t>(slot)]->text;
+            if (!ok) return;
+            ok = direct ? write_output_direct(direct, text.data(), text.size())
+                        : std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        };
+        parallel_pieces(last - first, width, make, take);
+        print_percentages(lines_before[static_cast<size_t>(first)], lines_before[static_cast<size_t>(last)], every,
+                          total);
+    }
+    // A failed write fails the stream's close, which reports it.
+    if (direct) end_output_direct(stream);
+}
+
+}  // namespace
 
 void write_patch_data(FILE* out) {
     const PsProjection& q = ps_projection;
@@ -303,55 +546,13 @@ void write_patch_data(FILE* out) {
         report_message("No patches to output.");
         return;
     }
-    const int mode = params.psmode;
-    if (mode == 5) run_pspattern("pass", 1);
-    int done = 0;
-    for (size_t i = 0; i < q.count; i++) {
-        const PsFragment& f = q.store[i];
-        if (f.component < 0) {
-            std::fputs(ps_marker_line(f).c_str(), out);
-            continue;
-        }
-        std::fputs(patch_line(f, mode).c_str(), out);
-        if (done++ % 102 == 0) print_percentage(done, patches);
-    }
+    if (params.psmode == 5) run_pspattern("pass", 1);
+    write_data_lines(out, false, 102);
     print_text("- ");
 }
 
-// From the middle of the edge before the bead, past the bead, to the middle of the next edge:
-// controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
-// curves overlap.
 void write_string_data(FILE* out) {
-    const PsProjection& q = ps_projection;
-    const double b = params.bezcpp, fudge = params.psfudge;
-    int strings = 0;
-    for (size_t i = 0; i < q.count; i++)
-        if (q.store[i].component >= 0) strings++;
-    int done = 0;
-    for (size_t n = 0; n < q.count; n++) {
-        const PsFragment& f = q.store[n];
-        if (f.component < 0) {
-            std::fputs(ps_marker_line(f).c_str(), out);
-            continue;
-        }
-        const double *p = f.points, *i = f.points + 2, *j = f.points + 4;
-        double m1[2], m2[2], c1[2], c2[2];
-        for (int k = 0; k < 2; k++) {
-            m1[k] = (p[k] + i[k]) / 2;
-            m2[k] = (i[k] + j[k]) / 2;
-            c1[k] = (1 - b) * m1[k] + b * i[k];
-            c2[k] = (1 - b) * m2[k] + b * i[k];
-        }
-        for (int k = 0; k < 2; k++) {
-            m1[k] += fudge * (m1[k] - c1[k]);
-            m2[k] += fudge * (m2[k] - c2[k]);
-        }
-        std::string line = format_ps_pair(m1[0], m1[1]) + format_ps_pair(c1[0], c1[1]) + format_ps_pair(c2[0], c2[1]);
-        if (q.string_kind == 1) line += format_ps_pair(m2[0], m2[1]);
-        line += format_to_string("P%d", f.component) + line_end(f);
-        std::fputs(line.c_str(), out);
-        if (done++ % 10 == 0) print_percentage(done, strings);
-    }
+    write_data_lines(out, true, 10);
     print_text("- ");
 }
 

@@ -13,6 +13,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/switches.h"
+#include "export/mesh_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/world.h"
@@ -392,14 +393,40 @@ bool is_single_number_format(const char* format) {
     return conversions == 1;
 }
 
-std::string format_ps_pair(double x, double y) {
-    char buffer[512];  // two numbers of the widest format of 8 characters (%.99f) fit
-    const std::string& f = ps_options.number_format;
+PsPairFormat ps_pair_format() {
+    PsPairFormat out;
+    out.format = ps_options.number_format;
+    // The pair is the user's format twice, each copy followed by a blank.
+    const std::string& f = out.format;
+    const size_t half = f.size() / 2;
+    if (f.size() % 2 != 0 || f.compare(0, half, f, half, half) != 0 || f[half - 1] != ' ') return out;
+    const std::string one = f.substr(0, half - 1);
+    if (one == "%f") out.decimals = 6;
+    else if (one == "%.f") out.decimals = 0;
+    else if (one.size() == 4 && one.compare(0, 2, "%.") == 0 && std::isdigit(static_cast<unsigned char>(one[2])) &&
+             one[3] == 'f')
+        out.decimals = one[2] - '0';
+    return out;
+}
+
+int put_ps_pair(const PsPairFormat& format, char* out, double x, double y) {
+    if (format.decimals >= 0) {
+        int n = format_fixed_number(out, x, format.decimals);
+        out[n++] = ' ';
+        n += format_fixed_number(out + n, y, format.decimals);
+        out[n++] = ' ';
+        return n;
+    }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(buffer, sizeof buffer, f.c_str(), x, y);
+    const int n = std::snprintf(out, kPsPairRoom, format.format.c_str(), x, y);
 #pragma GCC diagnostic pop
-    return buffer;
+    return n < 0 ? 0 : n < kPsPairRoom ? n : kPsPairRoom - 1;
+}
+
+std::string format_ps_pair(double x, double y) {
+    char buffer[kPsPairRoom];
+    return std::string(buffer, static_cast<size_t>(put_ps_pair(ps_pair_format(), buffer, x, y)));
 }
 
 static void format_option(const char* value) {

@@ -83,6 +83,17 @@ void set_outline_circle(const Vec3& centre, int index, double radius);
 void set_outline_path(int index);
 // Writes one coordinate pair with the number format.
 std::string format_ps_pair(double x, double y);
+// The number format as the data writers use it, taken once per file on the command's thread:
+// the plain forms ("%f", "%.2f" ...) go through the fast fixed formatter, any other through printf.
+struct PsPairFormat {
+    std::string format;  // the pair's printf format
+    int decimals = -1;   // of the plain "%.Nf" form (N 0..9), else -1
+};
+PsPairFormat ps_pair_format();
+// Room one pair needs at out: two numbers of the widest format of 8 characters (%.99f).
+constexpr int kPsPairRoom = 768;
+// The pair's bytes at out (the same as format_ps_pair's); returns their length. Safe on any thread.
+int put_ps_pair(const PsPairFormat& format, char* out, double x, double y);
 // A printf format of one floating conversion and nothing else that printf would read.
 bool is_single_number_format(const char* format);
 

@@ -64,6 +64,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     }
     if (refuse_out_of_range_knot()) return 0;
     q.comparisons = 0;
+    q.order.clear();
     q.count = 0;
     q.capacity = 0;
     q.patch_counter = 0;
@@ -154,14 +155,13 @@ int write_postscript(std::string& name, const char* method, const char* caption,
         std::fprintf(stderr, " *** number of fragments different from maximum index: %zu %zu %ld\n\n", q.count,
                      q.capacity, static_cast<long>(q.count) - static_cast<long>(q.capacity));
         discard_output(f);
-        q.store.clear();
-        q.store.shrink_to_fit();
+        release_fragment_store();
         return 0;
     }
     print_text("done  ");
     if (params.pssort) {
         print_text("sorting -- ");
-        std::stable_sort(q.store.begin(), q.store.end(), fragment_key_less);
+        order_fragments_by_key();
         if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
     } else {
         print_text("\n*** NOT sorting *** -- ");
@@ -169,8 +169,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     print_text("done.\nwriting PostScript ");
     write_ps_document(f, name, method ? method : "", caption ? caption : "");
     const int closed = close_file(f);
-    q.store.clear();
-    q.store.shrink_to_fit();
+    release_fragment_store();
     if (!closed) return 0;
     if (!q.quiet) print_formatted_string("PostScript written to file `%s'.\n", name.c_str());
     return 1;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "core/parameters.h"
@@ -155,6 +157,65 @@ TEST_F(PostScriptPieces, SortIsAscendingAndStable) {
     for (const PsFragment& f : store) order.push_back(f.patch_index);
     EXPECT_EQ(order, (std::vector<int>{5, 1, 3, 2, 0, 4}));
     EXPECT_FALSE(fragment_key_less(store[1], store[2]));  // a strict order: equal keys are not less
+}
+
+// The linear sort gives the stable sort's order on keys as the passes make them: many equal keys,
+// negative and positive, both zeros (equal under <), and the fixed keys of the markers.
+TEST_F(PostScriptPieces, LinearSortIsTheStableSortsOrder) {
+    std::mt19937_64 gen(2718);
+    for (int size : {0, 1, 2, 21, 1000, 70000}) {
+        std::vector<PsFragment> store(static_cast<size_t>(size), PsFragment{});
+        std::uniform_int_distribution<int> level(-40, 40);
+        std::uniform_real_distribution<double> depth(-3, 3);
+        for (int i = 0; i < size; i++) {
+            PsFragment& f = store[static_cast<size_t>(i)];
+            const int pick = i % 4;
+            f.key = pick == 0   ? 400.0 + 400.0 * level(gen)
+                    : pick == 1 ? 100.0 * depth(gen) + 400.0
+                    : pick == 2 ? (i % 8 == 2 ? -0.0 : 0.0)
+                                : std::round(depth(gen) * 4) / 4;
+            f.patch_index = i;
+        }
+        std::vector<PsFragment> expect = store;
+        std::stable_sort(expect.begin(), expect.end(), fragment_key_less);
+        sort_fragments_by_key(store);
+        ASSERT_EQ(store.size(), expect.size());
+        for (size_t i = 0; i < store.size(); i++) ASSERT_EQ(store[i].patch_index, expect[i].patch_index) << size << " " << i;
+    }
+}
+
+// The pair formats the user may choose: the plain "%.Nf" forms take the fast formatter and give
+// printf's bytes (ties at the last place, carries into the whole part, negative values that round
+// to zero, huge and non-finite values); any other form is printf's own.
+TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
+    const std::string saved = ps_options.number_format;
+    struct Row {
+        const char* format;
+        int decimals;
+    };
+    const Row rows[] = {{"%.2f", 2}, {"%.0f", 0}, {"%.f", 0}, {"%f", 6}, {"%.9f", 9}, {"%.3f", 3},
+                        {"%8.3f", -1}, {"%g", -1}, {"%.10f", -1}, {"%e", -1}, {"x%.2f", -1}};
+    std::mt19937_64 gen(31415);
+    std::uniform_real_distribution<double> scale(-4, 7), unit(-1, 1);
+    std::vector<double> values = {0.0, -0.0, 0.125, -0.125, 0.005, 2.5, 3.5, -0.004, 9.995, 99.9999999, 1e12, 1e300,
+                                  HUGE_VAL, -HUGE_VAL, std::nan(""), 0.045, 1.005, 0.0078125};
+    for (int i = 0; i < 40000; i++) values.push_back(unit(gen) * std::pow(10.0, scale(gen)));
+    for (int j = 1; j < 400; j += 2) values.push_back(j * 0.0078125);
+    for (const Row& row : rows) {
+        ps_options.number_format = std::string(row.format) + " " + row.format + " ";
+        const PsPairFormat format = ps_pair_format();
+        EXPECT_EQ(format.decimals, row.decimals) << row.format;
+        for (size_t i = 0; i + 1 < values.size(); i++) {
+            char expect[kPsPairRoom], got[kPsPairRoom];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+            std::snprintf(expect, sizeof expect, ps_options.number_format.c_str(), values[i], values[i + 1]);
+#pragma GCC diagnostic pop
+            const int n = put_ps_pair(format, got, values[i], values[i + 1]);
+            ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect) << row.format << " " << values[i];
+        }
+    }
+    ps_options.number_format = saved;
 }
 
 // The crossings of a (2, q) torus knot seen from above: q crossings of one sign whose sum is the
