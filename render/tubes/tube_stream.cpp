@@ -1,5 +1,5 @@
-// Streams the rings of changed smooth tubes into GL buffer objects. Owns the per-component vertex
-// and index buffers; it never records meshes (render/tube_cache does) and never goes through the
+// Streams the rings of changed smooth tubes into GL buffer objects and draws a still tube again
+// from them. Owns the per-component vertex and index buffers; it never records meshes (render/tube_cache does) and never goes through the
 // draw hooks, so it is used only while the hooks hold the screen functions.
 #include "render/tubes/tube_stream.h"
 
@@ -22,8 +22,33 @@ struct StreamBuffers {
     // The ring layout the indices were built for.
     int nseg = -1, rings = -1, closing = -1, seam = -1;
     GLsizei index_count = 0;
+    // What the vertex buffer holds: the key of the tube it was streamed for, while kept.
+    uint64_t key = 0;
+    bool kept = false, whole = false;
+    int faces = 0;
+    double best = 0, test = 0;
+    Vec3 last_normal{0, 0, 0};
 };
 std::vector<StreamBuffers> streams;
+int expected_component = -1;
+uint64_t expected_key = 0;
+
+StreamBuffers& stream_of(int component) {
+    if (static_cast<std::size_t>(component) >= streams.size()) streams.resize(static_cast<std::size_t>(component) + 1);
+    return streams[static_cast<std::size_t>(component)];
+}
+
+void draw_buffers(const StreamBuffers& s) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
+    glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glDrawElements(GL_TRIANGLES, s.index_count, GL_UNSIGNED_INT, nullptr);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    // The current normal the face-by-face draw leaves: the last corner's.
+    glNormal3dv(&s.last_normal.x);
+}
 std::vector<GLuint> index_scratch;
 
 bool screen_functions_installed() {
@@ -67,8 +92,8 @@ bool tube_stream_usable() {
 int tube_stream_draw(int component, const TubeRings* r) {
     int n = r->nseg, ring_total = r->ring_count + r->has_closing;
     if (component < 0 || n <= 0 || ring_total < 2) return 0;
-    if (static_cast<std::size_t>(component) >= streams.size()) streams.resize(static_cast<std::size_t>(component) + 1);
-    StreamBuffers& s = streams[static_cast<std::size_t>(component)];
+    StreamBuffers& s = stream_of(component);
+    s.kept = false;
     if (!s.vertices) glGenBuffers(1, &s.vertices);
     if (!s.indices) glGenBuffers(1, &s.indices);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
@@ -100,23 +125,59 @@ int tube_stream_draw(int component, const TubeRings* r) {
             v[6 * k + 4] = static_cast<float>(q[k].y);
             v[6 * k + 5] = static_cast<float>(q[k].z);
         }
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
-        glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
-        glDrawElements(GL_TRIANGLES, s.index_count, GL_UNSIGNED_INT, nullptr);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        // The current normal the face-by-face draw leaves: the last corner's.
-        glNormal3dv(&r->normals[count - 1].x);
+        s.last_normal = r->normals[count - 1];
+        // An unmap can fail (the store was lost); the buffer is then undefined and not drawn.
+        if (glUnmapBuffer(GL_ARRAY_BUFFER)) {
+            draw_buffers(s);
+            s.whole = component == expected_component && r->start_cap_ring < 0 && r->end_cap_ring < 0;
+        } else
+            v = nullptr;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return v ? s.index_count / 6 : -1;
 }
 
+void tube_stream_expect(int component, uint64_t key) {
+    expected_component = component;
+    expected_key = key;
+    if (component >= 0 && static_cast<std::size_t>(component) < streams.size()) {
+        streams[static_cast<std::size_t>(component)].kept = false;
+        streams[static_cast<std::size_t>(component)].whole = false;
+    }
+}
+
+void tube_stream_keep(int component, int faces, double best, double test) {
+    if (component < 0 || component != expected_component) return;
+    expected_component = -1;
+    if (static_cast<std::size_t>(component) >= streams.size()) return;
+    StreamBuffers& s = streams[static_cast<std::size_t>(component)];
+    if (!s.whole) return;
+    s.whole = false;
+    s.kept = true;
+    s.key = expected_key;
+    s.faces = faces;
+    s.best = best;
+    s.test = test;
+}
+
+bool tube_stream_replay(int component, uint64_t key, int* faces, double* best, double* test) {
+    if (component < 0 || static_cast<std::size_t>(component) >= streams.size() || !tube_stream_usable()) return false;
+    const StreamBuffers& s = streams[static_cast<std::size_t>(component)];
+    if (!s.kept || s.key != key) return false;
+    glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
+    draw_buffers(s);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    *faces = s.faces;
+    *best = s.best;
+    *test = s.test;
+    return true;
+}
+
 void tube_stream_clear() {
+    expected_component = -1;
     if (graphics_enabled)
         for (StreamBuffers& s : streams) {
             if (s.vertices) glDeleteBuffers(1, &s.vertices);
