@@ -4,7 +4,7 @@
 #include "render/tubes/tube_stream.h"
 
 #define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
+#include <GL/freeglut.h>
 #include <GL/glext.h>
 #include <cstddef>
 #include <vector>
@@ -19,6 +19,9 @@ namespace {
 
 struct StreamBuffers {
     GLuint vertices = 0, indices = 0;
+    // The window whose GL context owns the buffers: another window (the panel's portal, which
+    // draws the view's scene) has its own context, where these names are not these buffers.
+    int window = 0;
     // The ring layout the indices were built for.
     int nseg = -1, rings = -1, closing = -1, seam = -1;
     GLsizei index_count = 0;
@@ -93,7 +96,10 @@ int tube_stream_draw(int component, const TubeRings* r) {
     int n = r->nseg, ring_total = r->ring_count + r->has_closing;
     if (component < 0 || n <= 0 || ring_total < 2) return 0;
     StreamBuffers& s = stream_of(component);
+    int window = glutGetWindow();
+    if (s.vertices && s.window != window) return -1;
     s.kept = false;
+    s.window = window;
     if (!s.vertices) glGenBuffers(1, &s.vertices);
     if (!s.indices) glGenBuffers(1, &s.indices);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
@@ -164,7 +170,7 @@ void tube_stream_keep(int component, int faces, double best, double test) {
 bool tube_stream_replay(int component, uint64_t key, int* faces, double* best, double* test) {
     if (component < 0 || static_cast<std::size_t>(component) >= streams.size() || !tube_stream_usable()) return false;
     const StreamBuffers& s = streams[static_cast<std::size_t>(component)];
-    if (!s.kept || s.key != key) return false;
+    if (!s.kept || s.key != key || s.window != glutGetWindow()) return false;
     glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
     draw_buffers(s);
