@@ -94,7 +94,7 @@ BENCHMARK(BM_ViewFrame)->Apply(styles)->ArgNames({"beads", "style"})->Unit(bench
 namespace {
 
 // A knot that moves every frame (as under relaxation) beside the same knot still, smooth tubes,
-// in one run: each iteration draws the still frame (replayed from the screen's mesh cache), a moved
+// in one run: each iteration draws the still frame (drawn again from its streamed buffers), a moved
 // frame streamed into buffer objects, and a moved frame drawn face by face (the plain draw), so the
 // ratios compare frames drawn under the same machine load.
 void BM_MovingKnotView(benchmark::State& state) {
