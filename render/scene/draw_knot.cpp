@@ -98,7 +98,8 @@ static void draw_smooth_tube_component(int i, unsigned mode, bool screen_cache) 
         double best, test;
         // A still tube that was streamed whole is drawn again from its buffers; the recorded mesh
         // serves the tubes the stream cannot draw.
-        cached = tube_stream_replay(i, key, &faces, &best, &test) || tube_cache_replay(i, key, &faces, &best, &test);
+        cached = tube_stream_replay(i, key, &faces, &best, &test) ||
+                 (!tube_stream_holds(i, key) && tube_cache_replay(i, key, &faces, &best, &test));
         if (!cached) tube_stream_expect(i, key);
         if (cached) {
             params.par_Npoly = faces;

@@ -14,6 +14,7 @@
 #include "render/tubes/tube_cache.h"
 
 int tube_stream_enabled = 1;
+long tube_stream_uploads = 0;
 
 namespace {
 
@@ -25,9 +26,10 @@ struct StreamBuffers {
     // The ring layout the indices were built for.
     int nseg = -1, rings = -1, closing = -1, seam = -1;
     GLsizei index_count = 0;
-    // What the vertex buffer holds: the key of the tube it was streamed for, while kept.
+    // The vertex buffer holds the rings of the tube of `key` (drawn again without an upload); kept:
+    // that tube was streamed whole, so it is drawn again without the emitter.
     uint64_t key = 0;
-    bool kept = false, whole = false;
+    bool holds = false, kept = false, whole = false;
     int faces = 0;
     double best = 0, test = 0;
     Vec3 last_normal{0, 0, 0};
@@ -98,13 +100,16 @@ int tube_stream_draw(int component, const TubeRings* r) {
     StreamBuffers& s = stream_of(component);
     int window = glutGetWindow();
     if (s.vertices && s.window != window) return -1;
+    bool keyed = component == expected_component;
+    bool same_layout = s.nseg == n && s.rings == r->ring_count && s.closing == r->has_closing && s.seam == r->seam;
+    bool held = same_layout && keyed && s.holds && s.key == expected_key;
     s.kept = false;
     s.window = window;
     if (!s.vertices) glGenBuffers(1, &s.vertices);
     if (!s.indices) glGenBuffers(1, &s.indices);
     glBindBuffer(GL_ARRAY_BUFFER, s.vertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
-    if (s.nseg != n || s.rings != r->ring_count || s.closing != r->has_closing || s.seam != r->seam) {
+    if (!same_layout) {
         build_indices(r);
         s.index_count = static_cast<GLsizei>(index_scratch.size());
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index_scratch.size() * sizeof(GLuint)),
@@ -118,8 +123,15 @@ int tube_stream_draw(int component, const TubeRings* r) {
     // a fresh store each frame so the draw never waits on the previous frame's buffer.
     std::size_t count = static_cast<std::size_t>(ring_total) * static_cast<std::size_t>(n);
     GLsizeiptr bytes = static_cast<GLsizeiptr>(count * 6 * sizeof(float));
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    float* v = static_cast<float*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+    bool drawn = held;
+    if (held) draw_buffers(s);
+    float* v = nullptr;
+    if (!held) {
+        s.holds = false;
+        tube_stream_uploads++;
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+        v = static_cast<float*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
+    }
     if (v) {
         const Vec3* p = r->points;
         const Vec3* q = r->normals;
@@ -135,13 +147,15 @@ int tube_stream_draw(int component, const TubeRings* r) {
         // An unmap can fail (the store was lost); the buffer is then undefined and not drawn.
         if (glUnmapBuffer(GL_ARRAY_BUFFER)) {
             draw_buffers(s);
-            s.whole = component == expected_component && r->start_cap_ring < 0 && r->end_cap_ring < 0;
-        } else
-            v = nullptr;
+            drawn = true;
+            s.holds = keyed;
+            s.key = expected_key;
+        }
     }
+    s.whole = drawn && keyed && r->start_cap_ring < 0 && r->end_cap_ring < 0;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    return v ? s.index_count / 6 : -1;
+    return drawn ? s.index_count / 6 : -1;
 }
 
 void tube_stream_expect(int component, uint64_t key) {
@@ -161,7 +175,6 @@ void tube_stream_keep(int component, int faces, double best, double test) {
     if (!s.whole) return;
     s.whole = false;
     s.kept = true;
-    s.key = expected_key;
     s.faces = faces;
     s.best = best;
     s.test = test;
@@ -180,6 +193,12 @@ bool tube_stream_replay(int component, uint64_t key, int* faces, double* best, d
     *best = s.best;
     *test = s.test;
     return true;
+}
+
+bool tube_stream_holds(int component, uint64_t key) {
+    if (component < 0 || static_cast<std::size_t>(component) >= streams.size() || !tube_stream_usable()) return false;
+    const StreamBuffers& s = streams[static_cast<std::size_t>(component)];
+    return s.holds && s.key == key && s.window == glutGetWindow();
 }
 
 void tube_stream_clear() {

@@ -8,6 +8,7 @@
 
 // Set to 0 to draw changed tubes face by face through the screen functions (the plain draw).
 extern int tube_stream_enabled;
+extern long tube_stream_uploads;  // vertex buffers filled so far (a still tube fills none)
 // Whether the bands of a changed tube may be streamed now: the screen functions are installed, the
 // mesh cache is not recording and no display list is being compiled.
 bool tube_stream_usable();
@@ -24,5 +25,9 @@ bool tube_stream_replay(int component, uint64_t key, int* faces, double* best, d
 // After the fresh draw: the values to give back on replay (nothing is kept unless the whole tube
 // was streamed since tube_stream_expect).
 void tube_stream_keep(int component, int faces, double best, double test);
+// Whether the component's buffers hold the rings of the tube of this key: drawn afresh (an open
+// tube, whose flat caps the emitter draws), the bands are then drawn from them without an upload,
+// and the tube needs no recorded mesh.
+bool tube_stream_holds(int component, uint64_t key);
 // Forgets every buffer (after the GL context is lost, and in tests).
 void tube_stream_clear();

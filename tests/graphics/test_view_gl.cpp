@@ -386,20 +386,19 @@ TEST_F(PixelGl, StreamedMovingTubesShowWhatTheFacesShow) {
                 graphics_test::write_ppm(std::string("stream-") + c.name + "-faces.ppm", faces.w, faces.h, faces.rgb);
             }
         }
-        // Held still, a closed tube is drawn again from the buffers it was streamed into, without
-        // meshing: the same picture, faces and twists as the face-by-face draw of the same beads.
-        bool all_closed = true;
-        for (const TestComponent& k : c.components) all_closed = all_closed && k.closed;
-        if (!all_closed) continue;
+        // Held still, the tube is drawn again from the buffers it was streamed into (an open one
+        // with its caps drawn afresh), without meshing: the same picture, faces and twists as the
+        // face-by-face draw of the same beads.
         tube_cache_enabled = 0;
         FramePixels faces = draw_frame();
         int faces_count = params.par_Npoly;
         double faces_best = params.best_twist, faces_test = params.test_twist;
         tube_cache_enabled = 1;
         for (int again = 0; again < 2; again++) {
-            long builds = tube_ring_builds;
+            long builds = tube_ring_builds, uploads = tube_stream_uploads;
             FramePixels held = draw_frame();
             EXPECT_EQ(tube_ring_builds, builds) << c.name;
+            EXPECT_EQ(tube_stream_uploads, uploads) << c.name;
             EXPECT_EQ(faces_count, params.par_Npoly) << c.name;
             EXPECT_EQ(faces_best, params.best_twist) << c.name;
             EXPECT_EQ(faces_test, params.test_twist) << c.name;
@@ -407,7 +406,9 @@ TEST_F(PixelGl, StreamedMovingTubesShowWhatTheFacesShow) {
         }
         // Moved again after being held: drawn where the beads now are.
         knot.bead_positions[0].y += 0.5;
+        long uploads = tube_stream_uploads;
         FramePixels moved = draw_frame();
+        EXPECT_GT(tube_stream_uploads, uploads) << c.name;
         tube_cache_enabled = 0;
         FramePixels moved_faces = draw_frame();
         tube_cache_enabled = 1;
