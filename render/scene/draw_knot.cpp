@@ -35,6 +35,7 @@
 #include "mesh/tube_mesh_rings.h"
 #include "mesh/tube_mesher.h"
 #include "mesh/tube_settings.h"
+#include "render/tubes/tube_stream.h"
 
 KnotDrawEvents knot_draw_events;
 
@@ -95,7 +96,11 @@ static void draw_smooth_tube_component(int i, unsigned mode, bool screen_cache) 
         uint64_t key = tube_key(c, start, end);
         int faces;
         double best, test;
-        cached = tube_cache_replay(i, key, &faces, &best, &test);
+        // A still tube that was streamed whole is drawn again from its buffers; the recorded mesh
+        // serves the tubes the stream cannot draw.
+        cached = tube_stream_replay(i, key, &faces, &best, &test) ||
+                 (!tube_stream_holds(i, key) && tube_cache_replay(i, key, &faces, &best, &test));
+        if (!cached) tube_stream_expect(i, key);
         if (cached) {
             params.par_Npoly = faces;
             drawing_bead = end;
@@ -107,6 +112,7 @@ static void draw_smooth_tube_component(int i, unsigned mode, bool screen_cache) 
     }
     if (!cached) {
         draw_smooth_tube_rings(i, start, end, closing);
+        if (screen_cache) tube_stream_keep(i, params.par_Npoly, params.best_twist, params.test_twist);
         tube_cache_finish(params.par_Npoly, params.best_twist, params.test_twist);
     }
     glsl_set(0);

@@ -1,8 +1,11 @@
 // The screen's cache of smooth-tube meshes. When the screen method is installed and a component's
 // tube inputs are the same as on the previous frame, the faces the screen functions would emit are
 // recorded once into an indexed mesh (shared ring vertices) in GL buffer objects, and replayed
-// while the inputs stay the same (a view rotation, say). Writers never see the cache: it is used
-// only while draw_hooks holds the screen functions.
+// while the inputs stay the same (a view rotation, say). A tube the stream drew whole is drawn
+// again from the stream's buffers instead (render/tubes/tube_stream), and an open one takes its
+// bands from them, so the meshes here are those of tubes the stream does not draw (per-bead
+// colours). Writers never see the cache: it is used only while draw_hooks holds the screen
+// functions.
 #pragma once
 #include <cstdint>
 

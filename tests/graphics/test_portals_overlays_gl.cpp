@@ -13,11 +13,15 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "model/draw_mode.h"
 #include "model/view_matrix.h"
+#include "render/scene/draw_knot.h"
 #include "render/scene/frame.h"
 #include "render/scene/gl_state.h"
+#include "render/tubes/tube_cache.h"
 #include "render/scene/three_d_options.h"
 #include "tests/graphics/graphics_support.h"
+#include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 #include "ui/panel/panel.h"
 #include "ui/panel/panel_hooks.h"
@@ -155,6 +159,43 @@ TEST_F(Portals, FollowsTheViewScaleUntilAScaleIsSet) {
     CaptureOutput out;
     setPortal_vscale("nosuch", 2);
     EXPECT_NE(out.take().find("no portal named `nosuch'"), std::string::npos);
+}
+
+// The panel has a GL context of its own: a smooth tube the view keeps in buffer objects of its
+// context is drawn in the portal too, and no buffer of the view's is used there.
+TEST_F(Portals, ShowTheSmoothTubeTheViewKeepsInItsBuffers) {
+    std::vector<Vec3> pts;
+    for (int i = 0; i < 60; i++) {
+        double t = 2 * M_PI * i / 60;
+        pts.push_back({0.3 * (std::sin(t) + 2 * std::sin(2 * t)), 0.3 * (std::cos(t) - 2 * std::cos(2 * t)),
+                       -0.3 * std::sin(3 * t)});
+    }
+    build_test_knot({{pts, true}});
+    int saved_mode = knot_drawing_mode;
+    knot_drawing_mode = 1;
+    params.sradius = 0.15;
+    scene_function = draw_knot;
+    select_view_window();
+    for (int frame = 0; frame < 3; frame++) draw_view_window();  // streamed, then drawn again from its buffers
+    add_portal("celtic", 1, current_panel_page, 80, 4, 75, 75);
+    Image drawn = panel_image();
+    int r[4];
+    portal_pixel_rectangle(portal_list[0], drawn.w, r);
+    glutSetWindow(window_table[PANEL_WINDOW].id);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    select_view_window();
+    tube_cache_enabled = 0;  // every face afresh
+    Image faces = panel_image();
+    tube_cache_enabled = 1;
+    int tube = 0, differ = 0;
+    for (int y = r[1]; y < r[1] + r[3]; y++)
+        for (int x = r[0]; x < r[0] + r[2]; x++) {
+            tube += !faces.is(x, y, 0, 255, 0);
+            differ += std::memcmp(drawn.at(x, y), faces.at(x, y), 3) != 0;
+        }
+    EXPECT_GT(tube, 50);
+    EXPECT_EQ(differ, 0);
+    knot_drawing_mode = saved_mode;
 }
 
 TEST_F(Portals, SetAcceptsOnlyAnOpenWindowOfTheRegistry) {

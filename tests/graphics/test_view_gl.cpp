@@ -329,7 +329,14 @@ namespace {
 // A knot that moves every frame is streamed into buffer objects; each frame must show exactly
 // what the face-by-face draw of the same beads shows, count the same faces and leave the same
 // measured twists, for closed and open tubes (flat caps), several components, a twisted frame and
-// a seam matched with an offset.
+// a seam matched with an offset; held still, it is drawn again from those buffers.
+int bytes_differing(const FramePixels& a, const FramePixels& b) {
+    if (a.rgb.size() != b.rgb.size()) return -1;
+    int differ = 0;
+    for (size_t i = 0; i < a.rgb.size(); i++) differ += a.rgb[i] != b.rgb[i];
+    return differ;
+}
+
 TEST_F(PixelGl, StreamedMovingTubesShowWhatTheFacesShow) {
     auto trefoil = [](int n, double scale, double dz) {
         std::vector<Vec3> pts;
@@ -372,15 +379,41 @@ TEST_F(PixelGl, StreamedMovingTubesShowWhatTheFacesShow) {
             EXPECT_EQ(streamed_faces, params.par_Npoly) << c.name;
             EXPECT_EQ(streamed_best, params.best_twist) << c.name;
             EXPECT_EQ(streamed_test, params.test_twist) << c.name;
-            ASSERT_EQ(streamed.rgb.size(), faces.rgb.size());
-            int differ = 0;
-            for (size_t i = 0; i < faces.rgb.size(); i++) differ += streamed.rgb[i] != faces.rgb[i];
+            int differ = bytes_differing(streamed, faces);
             EXPECT_EQ(differ, 0) << c.name << " frame " << frame;
             if (differ && frame == 0) {
                 graphics_test::write_ppm(std::string("stream-") + c.name + "-streamed.ppm", streamed.w, streamed.h, streamed.rgb);
                 graphics_test::write_ppm(std::string("stream-") + c.name + "-faces.ppm", faces.w, faces.h, faces.rgb);
             }
         }
+        // Held still, the tube is drawn again from the buffers it was streamed into (an open one
+        // with its caps drawn afresh), without meshing: the same picture, faces and twists as the
+        // face-by-face draw of the same beads.
+        tube_cache_enabled = 0;
+        FramePixels faces = draw_frame();
+        int faces_count = params.par_Npoly;
+        double faces_best = params.best_twist, faces_test = params.test_twist;
+        tube_cache_enabled = 1;
+        for (int again = 0; again < 2; again++) {
+            long builds = tube_ring_builds, uploads = tube_stream_uploads;
+            FramePixels held = draw_frame();
+            EXPECT_EQ(tube_ring_builds, builds) << c.name;
+            EXPECT_EQ(tube_stream_uploads, uploads) << c.name;
+            EXPECT_EQ(faces_count, params.par_Npoly) << c.name;
+            EXPECT_EQ(faces_best, params.best_twist) << c.name;
+            EXPECT_EQ(faces_test, params.test_twist) << c.name;
+            EXPECT_EQ(bytes_differing(held, faces), 0) << c.name << " held frame " << again;
+        }
+        // Moved again after being held: drawn where the beads now are.
+        knot.bead_positions[0].y += 0.5;
+        long uploads = tube_stream_uploads;
+        FramePixels moved = draw_frame();
+        EXPECT_GT(tube_stream_uploads, uploads) << c.name;
+        tube_cache_enabled = 0;
+        FramePixels moved_faces = draw_frame();
+        tube_cache_enabled = 1;
+        EXPECT_EQ(bytes_differing(moved, moved_faces), 0) << c.name << " moved after held";
+        EXPECT_GT(bytes_differing(moved, faces), 0) << c.name;
     }
     params.twist = 0;
     tube_cache_clear();

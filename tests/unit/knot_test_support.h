@@ -12,9 +12,13 @@ struct TestComponent {
     bool closed;
 };
 
-// Replaces the current knot (allocating room for at least 20000 beads and 1022 components).
+// Replaces the current knot (allocating room for at least 20000 beads, or all of its beads, and
+// 1022 components).
 inline void build_test_knot(const std::vector<TestComponent>& comps) {
-    if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
+    int beads = 20000, total = 0;
+    for (const TestComponent& c : comps) total += static_cast<int>(c.points.size());
+    if (total > beads) beads = total;
+    if (knot.bead_capacity < beads) allocate_beads(beads, 1);
     if (knot.component_capacity < 1022) allocate_components(1022, 1);
     knot.bead_count = 0;
     knot.component_count = 0;
