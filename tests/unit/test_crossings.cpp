@@ -386,8 +386,8 @@ TEST_F(CrossingTest, LinkingNumbersOfDegenerateGridProjectionsMatchTheGaussInteg
 
 TEST_F(CrossingTest, CrossingsAreFoundAtAnyScaleAndBeadDensity) {
     for (double scale : {1e-6, 1e-3, 1.0, 1e3, 1e6}) {
-        for (int beads : {30, 1000, 100000}) {
-            params.mxbx = 200000;
+        for (int beads : {30, 1000, 100000, 400000}) {  // the last over several bands of the grid
+            params.mxbx = 400000;
             if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
             torus(2, -5, beads);
             for (int b = 0; b < knot.bead_count; b++) mult_vector(&knot.bead_positions[b], &knot.bead_positions[b], scale);
