@@ -3,6 +3,7 @@
 // command. Bead positions change in place; counts and links never do.
 #include "model/transformations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -399,8 +400,47 @@ static void print_scale_usage() {
     print_text("scale keep SCALE\n");
 }
 
+// The measures multiply several coordinate differences (the exact Gauss integrals, the crossing
+// tests) and start some searches from fixed bounds (thickness): below an extent of 1e-30 or past
+// coordinates of 1e15 their answers are wrong. A factor is refused when it would take beads
+// `first`..`last` there, further than they already are; these bounds are absolute, not relative,
+// because they come from the range of doubles, not from the knot.
+static const double kSmallestExtent = 1e-30, kLargestCoordinate = 1e15;
+
+static bool scale_keeps_measures(int first, int last, double fx, double fy, double fz) {
+    if (first > last) return true;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int i = first; i <= last; i++) {
+        const Vec3& p = knot.bead_positions[i];
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; k++) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    const double f[3] = {std::fabs(fx), std::fabs(fy), std::fabs(fz)};
+    double extent = 0, scaled_extent = 0, largest = 0, scaled_largest = 0;
+    for (int k = 0; k < 3; k++) {
+        const double span = hi[k] - lo[k], reach = std::max(std::fabs(lo[k]), std::fabs(hi[k]));
+        extent = std::max(extent, span);
+        scaled_extent = std::max(scaled_extent, span * f[k]);
+        largest = std::max(largest, reach);
+        scaled_largest = std::max(scaled_largest, reach * f[k]);
+    }
+    if (scaled_extent > 0 && scaled_extent < kSmallestExtent && scaled_extent < extent) {
+        report_message("!scale factor too small: the knot would measure less than 1e-30 across");
+        return false;
+    }
+    if (scaled_largest > kLargestCoordinate && scaled_largest > largest) {
+        report_message("!scale factor too large: coordinates would pass 1e15");
+        return false;
+    }
+    return true;
+}
+
 // Zero and negative factors are applied as given.
 static void scale_range(int first, int last, double fx, double fy, double fz) {
+    if (!scale_keeps_measures(first, last, fx, fy, fz)) return;
     save_undo_state();
     for (int i = first; i <= last; i++) {
         Vec3& p = knot.bead_positions[i];
@@ -470,6 +510,7 @@ void scale_components(char argv[][kWordSize], const int* ints, const double* dou
             report_message("!scale factor must be positive");
             return;
         }
+        if (!scale_keeps_measures(0, knot.bead_count - 1, s, s, s)) return;
         // The view shrinks as the knot grows, and the tubes or beads grow with it: the picture keeps its size.
         params.vscale /= s;
         if (knot_drawing_mode & (DRAW_SMOOTH_TUBES | DRAW_CYLINDERS)) params.cyl_rad *= s;
