@@ -273,6 +273,12 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
     const long long most_rows = 2LL * n + 64;
     const long long most_entries = 64LL * n + (1LL << 20);
     while (true) {
+        // Counted as doubles first: where the segments are a few units of rounding of the
+        // coordinates long (a degenerate file) the cells would be more than an integer holds.
+        if (!(W / h < 1e15 && H / h < 1e15)) {
+            h *= 1.5;
+            continue;
+        }
         nx = static_cast<long long>(W / h) + 1;
         ny = static_cast<long long>(H / h) + 1;
         const bool fits = sparse ? nx <= (1LL << 30) && ny <= most_rows : nx <= 65536 && ny <= 65536 && nx * ny <= most_cells;
