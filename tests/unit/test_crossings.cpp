@@ -397,6 +397,25 @@ TEST_F(CrossingTest, CrossingsAreFoundAtAnyScaleAndBeadDensity) {
     }
 }
 
+TEST_F(CrossingTest, SegmentsOfARoundingUnitFarApartAreSearched) {
+    // Rings 1e-12 across, a pair of them 1e10 away where the rounding of the coordinates
+    // collapses them (a degenerate file): a grid a few segments wide would need more columns than
+    // an integer holds (the sanitizers' float-cast check saw it). The search finishes, whatever
+    // it makes of the collapsed rings.
+    std::vector<TestComponent> rings;
+    for (double at : {0.0, 1e10})
+        for (int r = 0; r < 2; r++) {
+            std::vector<Vec3> p;
+            for (int k = 0; k < 100; k++) {
+                const double a = 2 * M_PI * k / 100, c = 1e-12 * std::cos(a), s = 1e-12 * std::sin(a);
+                p.push_back(r == 0 ? Vec3{at + c, at + s, 0} : Vec3{at + 1e-12 + c, at + 1e-13, s});
+            }
+            rings.push_back({p, true});
+        }
+    build_test_knot(rings);
+    EXPECT_GE(crossing_count(), 0);
+}
+
 TEST_F(CrossingTest, GridSearchAgreesWithPlainIntersectionOnARandomTangle) {
     // A dense random closed walk: every pair of segments tried by plain floating-point
     // intersection (generic positions, so no ties) must give the same count.
