@@ -401,8 +401,8 @@ static void print_scale_usage() {
 }
 
 // The measures multiply several coordinate differences (the exact Gauss integrals, the crossing
-// tests) and start some searches from fixed bounds (thickness): below an extent of 1e-30 or past
-// coordinates of 1e15 their answers are wrong. A factor is refused when it would take beads
+// tests) and start some searches from fixed bounds (thickness): below an extent of 1e-30 along an
+// axis or past coordinates of 1e15 their answers are wrong. A factor is refused when it would take beads
 // `first`..`last` there, further than they already are; these bounds are absolute, not relative,
 // because they come from the range of doubles, not from the knot.
 static const double kSmallestExtent = 1e-30, kLargestCoordinate = 1e15;
@@ -418,17 +418,20 @@ static bool scale_keeps_measures(int first, int last, double fx, double fy, doub
             hi[k] = std::max(hi[k], c[k]);
         }
     }
+    // Each axis on its own: a knot pressed nearly flat along one (a factor of 0 flattens it
+    // exactly and is let through) is measured wrongly too.
     const double f[3] = {std::fabs(fx), std::fabs(fy), std::fabs(fz)};
-    double extent = 0, scaled_extent = 0, largest = 0, scaled_largest = 0;
+    double largest = 0, scaled_largest = 0;
+    bool too_thin = false;
     for (int k = 0; k < 3; k++) {
         const double span = hi[k] - lo[k], reach = std::max(std::fabs(lo[k]), std::fabs(hi[k]));
-        extent = std::max(extent, span);
-        scaled_extent = std::max(scaled_extent, span * f[k]);
+        const double scaled_span = span * f[k];
+        if (scaled_span > 0 && scaled_span < kSmallestExtent && scaled_span < span) too_thin = true;
         largest = std::max(largest, reach);
         scaled_largest = std::max(scaled_largest, reach * f[k]);
     }
-    if (scaled_extent > 0 && scaled_extent < kSmallestExtent && scaled_extent < extent) {
-        report_message("!scale factor too small: the knot would measure less than 1e-30 across");
+    if (too_thin) {
+        report_message("!scale factor too small: the knot would measure less than 1e-30 along an axis");
         return false;
     }
     if (scaled_largest > kLargestCoordinate && scaled_largest > largest) {
