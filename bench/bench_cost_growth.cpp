@@ -1,9 +1,9 @@
-// How the costs grow: each measured at two sizes 10x apart on one core, its exponent
-// d log t / d log N printed (1 is linear; the best known method's own is given beside each):
-// the collision test of a step on a knot refined below `close` (springs only, so the step is the
-// test and the moves; linear), the crossing search of T(2, 101) (N log N), the thickness grid on
-// a globule (linear where the strands lie as far apart as the beads) and refine nbeads's memory
-// (linear). ted and the Gauss integrals are sums over all pairs, 2 by their nature.
+// How the costs grow: each measured at sizes 10x (the crossing search: 100x) apart on one core,
+// its exponent d log t / d log N printed (1 is linear; the best known method's own is given
+// beside each): the collision test of a step on a knot refined below `close` (springs only, so
+// the step is the test and the moves; linear), the crossing search of T(2, 101) from 10^5 to 10^7
+// beads (N log N) and the thickness grid on a globule (linear where the strands lie as far apart
+// as the beads). ted and the Gauss integrals are sums over all pairs, 2 by their nature.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,19 +75,35 @@ void BM_ExponentCollisionTestBelowClose(benchmark::State& state) {
 }
 BENCHMARK(BM_ExponentCollisionTestBelowClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ExponentCrossingSearch(benchmark::State& state) {
-    exponent(
-        state, 100000,
-        [](int n) {
-            make_torus(n);
-            params.mxbx = 2 * n;
-        },
-        [] {
-            benchmark::DoNotOptimize(find_crossings());
-            free_crossing_list();
-        });
+// The crossing search over 100x sizes, 10^5 to 10^7 beads of T(2, 101), on one core: the time a
+// bead at each size (best of three) and the exponent over the whole range and over each 10x step.
+// N log N gives 1.0 + 1 / ln N, about 1.06 here. The knot of 10^7 beads and the search's scratch
+// take about 1 GiB.
+void BM_ExponentCrossingSearchTo1e7(benchmark::State& state) {
+    set_parallel_threads(1);
+    const int n[3] = {100000, 1000000, 10000000};
+    double t[3] = {0, 0, 0};
+    for (auto _ : state)
+        for (int k = 0; k < 3; k++) {
+            make_torus(n[k]);
+            params.mxbx = 2 * n[k];
+            for (int round = 0; round < 3; round++) {
+                const double s = seconds_of([] {
+                    benchmark::DoNotOptimize(find_crossings());
+                    free_crossing_list();
+                });
+                t[k] = round == 0 || s < t[k] ? s : t[k];
+            }
+        }
+    set_parallel_threads(0);
+    size_crossing_arrays(0);
+    static const char* const per_bead[3] = {"us_bead_1e5", "us_bead_1e6", "us_bead_1e7"};
+    for (int k = 0; k < 3; k++) state.counters[per_bead[k]] = 1e6 * t[k] / n[k];
+    state.counters["exponent_1e5_1e6"] = std::log(t[1] / t[0]) / std::log(10.0);
+    state.counters["exponent_1e6_1e7"] = std::log(t[2] / t[1]) / std::log(10.0);
+    state.counters["exponent"] = std::log(t[2] / t[0]) / std::log(100.0);
 }
-BENCHMARK(BM_ExponentCrossingSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExponentCrossingSearchTo1e7)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ExponentThicknessGrid(benchmark::State& state) {
     exponent(state, 20000, make_globule, [] { benchmark::DoNotOptimize(knot_thickness()); });

@@ -1,12 +1,14 @@
 // The crossing search: segment pairs bucketed on a uniform grid over the projection, tested with
 // exact orientation signs, then turned into records threaded in finding order and along every
 // segment. This is the hot loop of every crossing measure: it allocates only when a search needs
-// more room than any before it (past 2^17 segments the grid goes band by band of rows and is
-// given back after the search, and no segment keeps a box: boxes come from the points).
+// more room than any before it (past 2^17 segments the grid goes band by band of rows, each band
+// with its own list of segments, and is given back after the search; no segment keeps a box:
+// boxes come from the points).
 //
-// Grid: the cell side is the larger of the mean projected segment extent and sqrt(area / 2S), so
-// a segment covers a few cells and there are at most about 2S cells. Each pair whose boxes meet
-// is tried once, in the cell that holds the lower-left corner of the boxes' overlap.
+// Grid: dense (about 2S cells) where the segments fill the plane of their box, sparse (only the
+// cells that hold a segment, a few mean extents wide) along a smooth knot; see search_pairs.
+// Each pair whose boxes meet is tried once, in the cell that holds the lower-left corner of the
+// boxes' overlap, so both find the same pairs.
 #include "invariants/crossing_engine.h"
 
 #include <algorithm>
@@ -219,6 +221,11 @@ inline bool boxes_apart(const SegmentBox& p, const SegmentBox& q) {
 // Segments per band of grid rows: the grid is filled and searched one band at a time, so its
 // cells and entries stay a small part of the knot's size whatever the number of segments.
 constexpr long long kSegmentsPerBand = 1LL << 17;
+// The sparse grid is taken where the dense one's cells would be more than this many mean segment
+// extents; its cells are kSparseCellExtents of them (fewer and larger cells sort faster, more
+// and smaller ones hold fewer pairs).
+constexpr double kSparseGridRatio = 6.0;
+constexpr double kSparseCellExtents = 3.0;
 
 template <bool kKeep>
 int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& sg, const CrossingPairRule& rule) {
@@ -248,20 +255,34 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         return count;
     }
 
+    // Two grids with the same pairs. Where the segments fill the plane of their box, a dense
+    // grid of about 2S cells, each side the larger of the mean segment extent and
+    // sqrt(area / 2S). Along a smooth knot the segments cover a curve, and such cells would grow
+    // against them as sqrt(S), and with them the pairs tried per segment; there the cell side is
+    // a few mean extents and only the cells that hold a segment take room: each row's entries
+    // are sorted by column, so the fine grid costs nothing over the empty parts of the plane.
     const double W = gx1 - gx0, H = gy1 - gy0;
-    double h = extent / n;
-    double fill = std::sqrt(W * H / (2.0 * n));
-    if (fill > h) h = fill;
+    const double mean_extent = extent / n, fill = std::sqrt(W * H / (2.0 * n));
+    const bool sparse = fill > kSparseGridRatio * mean_extent;
+    double h = sparse ? kSparseCellExtents * mean_extent : (fill > mean_extent ? fill : mean_extent);
     if (!(h > 0.0)) h = (W > H ? W : H) > 0.0 ? (W > H ? W : H) : 1.0;
-    // Cells stay below about 8S, and the cell entries below 64S + 2^20 (long segments over a
-    // fine grid): the side grows until both hold.
+    // The side grows until the cells (dense) stay below about 8S, or the rows (sparse, strands
+    // far apart) below 2S + 64, and the entries below 64S + 2^20 (long segments over a fine grid).
     long long nx, ny;
     const long long most_cells = 8LL * n + 64;
+    const long long most_rows = 2LL * n + 64;
     const long long most_entries = 64LL * n + (1LL << 20);
     while (true) {
+        // Counted as doubles first: where the segments are a few units of rounding of the
+        // coordinates long (a degenerate file) the cells would be more than an integer holds.
+        if (!(W / h < 1e15 && H / h < 1e15)) {
+            h *= 1.5;
+            continue;
+        }
         nx = static_cast<long long>(W / h) + 1;
         ny = static_cast<long long>(H / h) + 1;
-        if (nx <= 65536 && ny <= 65536 && nx * ny <= most_cells) {
+        const bool fits = sparse ? nx <= (1LL << 30) && ny <= most_rows : nx <= 65536 && ny <= 65536 && nx * ny <= most_cells;
+        if (fits) {
             const double inv = 1.0 / h;
             long long total = 0;
             for (size_t k = 0; k < N && total <= most_entries; k++) {
@@ -284,14 +305,59 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         int c = static_cast<int>((y - gy0) * inv);
         return c < 0 ? 0 : (c > cy_max ? cy_max : c);
     };
+    // Every pair of one cell's segments (ascending) whose boxes meet, when the lower-left corner
+    // of their overlap lies in this cell: so each pair is tried once.
+    auto try_cell = [&](int cx, int cy, auto first, auto last, auto segment_of) {
+        for (auto a = first; a != last; ++a) {
+            const int i = segment_of(*a);
+            const SegmentBox bi = segment_box(P, sg, static_cast<size_t>(i));
+            const int ix = cell_x(bi.lx), iy = cell_y(bi.ly);
+            for (auto b = a + 1; b != last; ++b) {
+                const int j = segment_of(*b);  // j > i
+                const SegmentBox bj = segment_box(P, sg, static_cast<size_t>(j));
+                if (boxes_apart(bi, bj)) continue;
+                const int jx = cell_x(bj.lx), jy = cell_y(bj.ly);
+                if ((ix > jx ? ix : jx) != cx || (iy > jy ? iy : jy) != cy) continue;
+                try_pair<kKeep>(search, P, sg, rule, i, j, count);
+            }
+        }
+    };
     const long long bands = (n + kSegmentsPerBand - 1) / kSegmentsPerBand < ny ? (n + kSegmentsPerBand - 1) / kSegmentsPerBand : ny;
     const int rows_per_band = static_cast<int>((ny + bands - 1) / bands);
+    const int band_count = (cy_max + rows_per_band) / rows_per_band;
     const size_t row = static_cast<size_t>(nx);
-    for (int r0 = 0; r0 <= cy_max; r0 += rows_per_band) {
+    // The segments of each band, in ascending order (a segment over several bands is in each):
+    // a band reads only its own segments (a scan of all of them for every band grows as the
+    // square of the segments). One band needs no list.
+    std::vector<int>& band_start = search.band_start;
+    std::vector<int>& band_segments = search.band_segments;
+    if (band_count > 1) {
+        band_start.assign(static_cast<size_t>(band_count) + 1, 0);
+        for (size_t k = 0; k < N; k++) {
+            const SegmentBox q = segment_box(P, sg, k);
+            const int b0 = cell_y(q.ly) / rows_per_band, b1 = cell_y(q.hy) / rows_per_band;
+            for (int b = b0; b <= b1; b++) band_start[static_cast<size_t>(b) + 1]++;
+        }
+        for (int b = 0; b < band_count; b++) band_start[static_cast<size_t>(b) + 1] += band_start[static_cast<size_t>(b)];
+        band_segments.resize(static_cast<size_t>(band_start[static_cast<size_t>(band_count)]));
+        // Filling moves each band's start to its end; the shift afterwards puts the starts back.
+        for (size_t k = 0; k < N; k++) {
+            const SegmentBox q = segment_box(P, sg, k);
+            const int b0 = cell_y(q.ly) / rows_per_band, b1 = cell_y(q.hy) / rows_per_band;
+            for (int b = b0; b <= b1; b++) band_segments[static_cast<size_t>(band_start[static_cast<size_t>(b)]++)] = static_cast<int>(k);
+        }
+        for (size_t b = static_cast<size_t>(band_count); b > 0; b--) band_start[b] = band_start[b - 1];
+        band_start[0] = 0;
+    }
+    for (int band = 0; band < band_count; band++) {
+        const int r0 = band * rows_per_band;
         const int r1 = r0 + rows_per_band - 1 < cy_max ? r0 + rows_per_band - 1 : cy_max;
-        const size_t cells = static_cast<size_t>(r1 - r0 + 1) * row;
-        search.cell_start.assign(cells + 1, 0);
-        int* start = search.cell_start.data();
+        const size_t rows = static_cast<size_t>(r1 - r0 + 1);
+        const int* own = band_count > 1 ? band_segments.data() + band_start[static_cast<size_t>(band)] : nullptr;
+        const size_t own_count = band_count > 1 ? static_cast<size_t>(band_start[static_cast<size_t>(band) + 1] -
+                                                                      band_start[static_cast<size_t>(band)])
+                                                : N;
+        auto segment_at = [own](size_t m) { return own ? static_cast<size_t>(own[m]) : m; };
         // The cells of segment k within this band's rows; false when it has none there.
         int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
         auto cells_in_band = [&](size_t k) {
@@ -303,49 +369,77 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
             x0 = cell_x(q.lx), x1 = cell_x(q.hx);
             return true;
         };
+        // Dense: the first entry of each cell of the band; sparse: of each row.
+        const size_t slots = sparse ? rows : rows * row;
+        search.cell_start.assign(slots + 1, 0);
+        int* start = search.cell_start.data();
         size_t entries = 0;
-        for (size_t k = 0; k < N; k++) {
-            if (!cells_in_band(k)) continue;
+        for (size_t m = 0; m < own_count; m++) {
+            if (!cells_in_band(segment_at(m))) continue;
             for (int cy = y0; cy <= y1; cy++)
-                for (int cx = x0; cx <= x1; cx++) start[static_cast<size_t>(cy - r0) * row + cx + 1]++;
+                if (sparse) start[cy - r0 + 1] += x1 - x0 + 1;
+                else
+                    for (int cx = x0; cx <= x1; cx++) start[static_cast<size_t>(cy - r0) * row + cx + 1]++;
             entries += static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(y1 - y0 + 1);
         }
         if (entries == 0) continue;
-        for (size_t c = 0; c < cells; c++) start[c + 1] += start[c];
-        search.cell_entries.resize(entries);
-        int* entry = search.cell_entries.data();
-        // Filling moves each cell's start to its end; the shift afterwards puts the starts back.
-        for (size_t k = 0; k < N; k++) {
-            if (!cells_in_band(k)) continue;
-            for (int cy = y0; cy <= y1; cy++)
-                for (int cx = x0; cx <= x1; cx++) entry[start[static_cast<size_t>(cy - r0) * row + cx]++] = static_cast<int>(k);
+        for (size_t c = 0; c < slots; c++) start[c + 1] += start[c];
+        // Filling moves each start to its end; the shift afterwards puts the starts back. A
+        // sparse entry is its column (high half) and its segment (low half): each row's, sorted,
+        // run cell by cell, each cell's in ascending segment order.
+        if (sparse) {
+            search.row_entries.resize(entries);
+            uint64_t* entry = search.row_entries.data();
+            for (size_t m = 0; m < own_count; m++) {
+                const size_t k = segment_at(m);
+                if (!cells_in_band(k)) continue;
+                for (int cy = y0; cy <= y1; cy++)
+                    for (int cx = x0; cx <= x1; cx++) entry[start[cy - r0]++] = static_cast<uint64_t>(cx) << 32 | k;
+            }
+        } else {
+            search.cell_entries.resize(entries);
+            int* entry = search.cell_entries.data();
+            for (size_t m = 0; m < own_count; m++) {
+                const size_t k = segment_at(m);
+                if (!cells_in_band(k)) continue;
+                for (int cy = y0; cy <= y1; cy++)
+                    for (int cx = x0; cx <= x1; cx++) entry[start[static_cast<size_t>(cy - r0) * row + cx]++] = static_cast<int>(k);
+            }
         }
-        for (size_t c = cells; c > 0; c--) start[c] = start[c - 1];
+        for (size_t c = slots; c > 0; c--) start[c] = start[c - 1];
         start[0] = 0;
 
-        for (int cy = r0; cy <= r1; cy++)
-            for (int cx = 0; cx <= cx_max; cx++) {
-                const size_t c = static_cast<size_t>(cy - r0) * row + cx;
-                const int e0 = start[c], e1 = start[c + 1];
-                for (int a = e0; a < e1; a++) {
-                    const int i = entry[a];
-                    const SegmentBox bi = segment_box(P, sg, static_cast<size_t>(i));
-                    const int ix = cell_x(bi.lx), iy = cell_y(bi.ly);
-                    for (int b = a + 1; b < e1; b++) {
-                        const int j = entry[b];  // j > i: cells are filled in segment order
-                        const SegmentBox bj = segment_box(P, sg, static_cast<size_t>(j));
-                        if (boxes_apart(bi, bj)) continue;
-                        const int jx = cell_x(bj.lx), jy = cell_y(bj.ly);
-                        if ((ix > jx ? ix : jx) != cx || (iy > jy ? iy : jy) != cy) continue;
-                        try_pair<kKeep>(search, P, sg, rule, i, j, count);
-                    }
+        if (sparse) {
+            uint64_t* entry = search.row_entries.data();
+            auto low_half = [](uint64_t e) { return static_cast<int>(e & 0xffffffffu); };
+            for (int cy = r0; cy <= r1; cy++) {
+                uint64_t* const row_end = entry + start[cy - r0 + 1];
+                std::sort(entry + start[cy - r0], row_end);
+                for (uint64_t* e0 = entry + start[cy - r0]; e0 < row_end;) {
+                    const uint64_t cx = *e0 >> 32;
+                    uint64_t* e1 = e0 + 1;
+                    while (e1 < row_end && *e1 >> 32 == cx) e1++;
+                    try_cell(static_cast<int>(cx), cy, static_cast<const uint64_t*>(e0), static_cast<const uint64_t*>(e1), low_half);
+                    e0 = e1;
                 }
             }
+        } else {
+            const int* entry = search.cell_entries.data();
+            auto itself = [](int e) { return e; };
+            for (int cy = r0; cy <= r1; cy++)
+                for (int cx = 0; cx <= cx_max; cx++) {
+                    const size_t c = static_cast<size_t>(cy - r0) * row + cx;
+                    try_cell(cx, cy, entry + start[c], entry + start[c + 1], itself);
+                }
+        }
     }
     if (n > kSegmentsPerBand) {
         // A knot this large would keep tens of megabytes of grid between searches.
         std::vector<int>().swap(search.cell_start);
         std::vector<int>().swap(search.cell_entries);
+        std::vector<uint64_t>().swap(search.row_entries);
+        std::vector<int>().swap(search.band_start);
+        std::vector<int>().swap(search.band_segments);
     }
     if (kKeep)
         std::sort(search.hits.begin(), search.hits.end(),

@@ -113,7 +113,9 @@ struct CrossingEvent {
 // searches. points is what the last search decided on: the caller's points, or the nudged copy
 // when several strands met in one point.
 struct CrossingSearch {
-    std::vector<int> cell_start, cell_entries;
+    std::vector<int> cell_start, cell_entries;  // dense grid: per cell of the band
+    std::vector<uint64_t> row_entries;          // sparse grid: column << 32 | segment, per row
+    std::vector<int> band_start, band_segments;  // the segments of each band of rows
     std::vector<CrossingHit> hits;
     std::vector<CrossingEvent> events;
     bool undecided = false;

@@ -53,6 +53,9 @@ typedef std::function<bool(Edge)> EdgePredicate;
 class Filament;
 typedef std::vector<Filament> FragmentList;
 
+// The most edges a resampling makes: the bead arrays never hold more.
+constexpr double kMostResampledEdges = 100000000.0;
+
 // The decimal text of an int, as the object texts write numbers.
 inline std::string int_to_string(int n) { return std::to_string(n); }
 

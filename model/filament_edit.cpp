@@ -13,9 +13,6 @@
 // Degrees per radian, as the angle tests of this module write it.
 static const double kDegreesPerRadian = 57.29577951308232;
 
-// The largest chain resampling makes: the bead arrays never hold more.
-static const double kMostResampledEdges = 100000000.0;
-
 // ---- Marks and cuts ----
 
 int Filament::markEdges(const EdgePredicate& choose, int m) {
@@ -173,9 +170,9 @@ int Filament::mergeEdgesByAngle(double degrees) {
     return 0;
 }
 
-// n + 1 points step L/n apart along the chain, each step shortened by 1e-5 so that the last
-// point stays on the chain: just short of the end of an open chain, just short of the start of
-// a closed one (which then stands beside the start as a vertex of its own).
+// n + 1 points L/n apart along the chain: point i at the distance i L / n from the start, the last
+// the chain's end (a closed chain's start, which then stands as a vertex of its own). Each point
+// is placed by its own distance, not by steps added up, so the steps stay even at any count.
 void Filament::resample(double length) {
     if (!(length > 0)) return;
     double total = this->length();
@@ -189,32 +186,23 @@ void Filament::resample(double length) {
         report_message("!too few edges!");
         return;
     }
-    double step = total / n;
-    // A step shorter than the shortening would walk backwards off the chain's start.
-    double advance = step > 1e-5 ? step - 1e-5 : step;
+    const double step = total / n;
     std::vector<Vec3> points;
     points.reserve(n + 1);
     size_t k = 0;
-    double t = 0;
-    bool at_end = false;
-    while (static_cast<int>(points.size()) < n + 1) {
-        Vec3 p;
-        if (at_end) p = edges.back().b.point;
-        else point_toward(&p, &edges[k].a.point, &edges[k].b.point, t);
-        points.push_back(p);
-        if (at_end) continue;
-        t += advance;
-        while (t >= edges[k].length()) {
-            t -= edges[k].length();
-            if (k + 1 == edges.size()) {
-                // Past the chain's end the remaining points are its end point.
-                if (params.verbose >= 2) print_text("hit the end!\n");
-                at_end = true;
-                break;
-            }
-            k++;
+    double before = 0;  // the chain's length before edge k
+    double edge = edges[0].length();
+    for (int i = 0; i < n; i++) {
+        const double s = i * step;
+        while (k + 1 < edges.size() && s >= before + edge) {
+            before += edge;
+            edge = edges[++k].length();
         }
+        Vec3 p;
+        point_toward(&p, &edges[k].a.point, &edges[k].b.point, s - before < edge ? s - before : edge);
+        points.push_back(p);
     }
+    points.push_back(edges.back().b.point);
     edges = edges_from_points(points);
     rebuildElements();
 }

@@ -120,8 +120,6 @@ struct ComponentEdges {
     }
 };
 
-static const double kMostResampledEdges = 100000000.0; // Filament::resample's limit
-
 // The edges Filament::resample makes of these, or 0 when it would refuse (and report) instead.
 static int resampled_edges(const ComponentEdges& c, double length) {
     double wanted = c.total() / length + 0.5;
@@ -133,28 +131,20 @@ static int resampled_edges(const ComponentEdges& c, double length) {
 // drops it), appended to out.
 static void append_resampled(const ComponentEdges& c, int n, std::vector<Vec3>& out) {
     const double step = c.total() / n;
-    const double advance = step > 1e-5 ? step - 1e-5 : step;
-    const int made = c.closed ? n : n + 1;
     int k = 0;
-    double t = 0;
-    bool at_end = false;
-    for (int i = 0; i < made; i++) {
-        Vec3 p;
-        if (at_end) p = c.to(c.count() - 1);
-        else point_toward(&p, &c.from(k), &c.to(k), t);
-        out.push_back(p);
-        if (at_end) continue;
-        t += advance;
-        while (t >= c.length(k)) {
-            t -= c.length(k);
-            if (k + 1 == c.count()) {
-                if (params.verbose >= 2) print_text("hit the end!\n");
-                at_end = true;
-                break;
-            }
-            k++;
+    double before = 0;  // the chain's length before edge k
+    double edge = c.length(0);
+    for (int i = 0; i < n; i++) {
+        const double s = i * step;
+        while (k + 1 < c.count() && s >= before + edge) {
+            before += edge;
+            edge = c.length(++k);
         }
+        Vec3 p;
+        point_toward(&p, &c.from(k), &c.to(k), s - before < edge ? s - before : edge);
+        out.push_back(p);
     }
+    if (!c.closed) out.push_back(c.to(c.count() - 1));
 }
 
 // `refine nbeads N` or `refine equilateral [L]` alone (wanted 0 for the edge length L): true when

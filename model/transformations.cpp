@@ -3,6 +3,7 @@
 // command. Bead positions change in place; counts and links never do.
 #include "model/transformations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -399,8 +400,50 @@ static void print_scale_usage() {
     print_text("scale keep SCALE\n");
 }
 
+// The measures multiply several coordinate differences (the exact Gauss integrals, the crossing
+// tests) and start some searches from fixed bounds (thickness): below an extent of 1e-30 along an
+// axis or past coordinates of 1e15 their answers are wrong. A factor is refused when it would take beads
+// `first`..`last` there, further than they already are; these bounds are absolute, not relative,
+// because they come from the range of doubles, not from the knot.
+static const double kSmallestExtent = 1e-30, kLargestCoordinate = 1e15;
+
+static bool scale_keeps_measures(int first, int last, double fx, double fy, double fz) {
+    if (first > last) return true;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int i = first; i <= last; i++) {
+        const Vec3& p = knot.bead_positions[i];
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; k++) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    // Each axis on its own: a knot pressed nearly flat along one (a factor of 0 flattens it
+    // exactly and is let through) is measured wrongly too.
+    const double f[3] = {std::fabs(fx), std::fabs(fy), std::fabs(fz)};
+    double largest = 0, scaled_largest = 0;
+    bool too_thin = false;
+    for (int k = 0; k < 3; k++) {
+        const double span = hi[k] - lo[k], reach = std::max(std::fabs(lo[k]), std::fabs(hi[k]));
+        const double scaled_span = span * f[k];
+        if (scaled_span > 0 && scaled_span < kSmallestExtent && scaled_span < span) too_thin = true;
+        largest = std::max(largest, reach);
+        scaled_largest = std::max(scaled_largest, reach * f[k]);
+    }
+    if (too_thin) {
+        report_message("!scale factor too small: the knot would measure less than 1e-30 along an axis");
+        return false;
+    }
+    if (scaled_largest > kLargestCoordinate && scaled_largest > largest) {
+        report_message("!scale factor too large: coordinates would pass 1e15");
+        return false;
+    }
+    return true;
+}
+
 // Zero and negative factors are applied as given.
 static void scale_range(int first, int last, double fx, double fy, double fz) {
+    if (!scale_keeps_measures(first, last, fx, fy, fz)) return;
     save_undo_state();
     for (int i = first; i <= last; i++) {
         Vec3& p = knot.bead_positions[i];
@@ -470,6 +513,7 @@ void scale_components(char argv[][kWordSize], const int* ints, const double* dou
             report_message("!scale factor must be positive");
             return;
         }
+        if (!scale_keeps_measures(0, knot.bead_count - 1, s, s, s)) return;
         // The view shrinks as the knot grows, and the tubes or beads grow with it: the picture keeps its size.
         params.vscale /= s;
         if (knot_drawing_mode & (DRAW_SMOOTH_TUBES | DRAW_CYLINDERS)) params.cyl_rad *= s;

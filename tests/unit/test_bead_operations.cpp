@@ -441,6 +441,35 @@ TEST_F(BeadOperations, ResamplingMatchesTheKnotCopy) {
         }
 }
 
+// A resampling places every bead by its own distance along the chain: on a square of side 10
+// (its corners on beads) and on a straight line every edge, a closed chain's last one too, is the
+// same to rounding at 4000 beads, and the line keeps its end (steps shortened by a fixed 1e-5
+// left the square a closing edge of 0.05 beside steps of 0.01, and the line 0.04 short).
+TEST_F(BeadOperations, RefinedChainsHaveEvenSteps) {
+    const std::vector<std::vector<TestComponent>> knots = {{{points({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}), true}},
+                                                           {{line(7, 0.9), false}}};
+    for (const auto& comps : knots)
+        for (const char* command : {"refine nbeads 4000", "refine equilateral 0.01"}) {
+            build_test_knot(comps);
+            EXPECT_EQ(run(command).find("***"), std::string::npos) << command;
+            const ComponentRecord& r = knot.component_table[0];
+            const Vec3* p = knot.bead_positions;
+            const double step = vector_distance(&p[0], &p[1]);
+            double shortest = step, longest = step;
+            for (int b = 0; b < knot.bead_count - (r.closed ? 0 : 1); b++) {
+                const double e = vector_distance(&p[b], &p[b + 1 == knot.bead_count ? 0 : b + 1]);
+                shortest = std::min(shortest, e);
+                longest = std::max(longest, e);
+            }
+            const std::string where = std::string(command) + (r.closed ? " on the square" : " on the line");
+            EXPECT_GT(knot.bead_count, 500) << where;
+            EXPECT_LT(longest - shortest, 1e-9 * step) << where << ": " << shortest << " to " << longest;
+            if (!r.closed) {
+                EXPECT_EQ(p[knot.bead_count - 1].x, 5.4) << where;
+            }
+        }
+}
+
 TEST_F(BeadOperations, RefineMessagesLeaveTheKnotUnchanged) {
     struct Case {
         const char* line;

@@ -386,8 +386,8 @@ TEST_F(CrossingTest, LinkingNumbersOfDegenerateGridProjectionsMatchTheGaussInteg
 
 TEST_F(CrossingTest, CrossingsAreFoundAtAnyScaleAndBeadDensity) {
     for (double scale : {1e-6, 1e-3, 1.0, 1e3, 1e6}) {
-        for (int beads : {30, 1000, 100000}) {
-            params.mxbx = 200000;
+        for (int beads : {30, 1000, 100000, 400000}) {  // the last over several bands of the grid
+            params.mxbx = 400000;
             if (knot.bead_capacity < beads + 10) allocate_beads(beads + 10, 1);
             torus(2, -5, beads);
             for (int b = 0; b < knot.bead_count; b++) mult_vector(&knot.bead_positions[b], &knot.bead_positions[b], scale);
@@ -395,6 +395,25 @@ TEST_F(CrossingTest, CrossingsAreFoundAtAnyScaleAndBeadDensity) {
             EXPECT_EQ(code("dowker"), "6 8 10 2 4 ") << scale << " " << beads;
         }
     }
+}
+
+TEST_F(CrossingTest, SegmentsOfARoundingUnitFarApartAreSearched) {
+    // Rings 1e-12 across, a pair of them 1e10 away where the rounding of the coordinates
+    // collapses them (a degenerate file): a grid a few segments wide would need more columns than
+    // an integer holds (the sanitizers' float-cast check saw it). The search finishes, whatever
+    // it makes of the collapsed rings.
+    std::vector<TestComponent> rings;
+    for (double at : {0.0, 1e10})
+        for (int r = 0; r < 2; r++) {
+            std::vector<Vec3> p;
+            for (int k = 0; k < 100; k++) {
+                const double a = 2 * M_PI * k / 100, c = 1e-12 * std::cos(a), s = 1e-12 * std::sin(a);
+                p.push_back(r == 0 ? Vec3{at + c, at + s, 0} : Vec3{at + 1e-12 + c, at + 1e-13, s});
+            }
+            rings.push_back({p, true});
+        }
+    build_test_knot(rings);
+    EXPECT_GE(crossing_count(), 0);
 }
 
 TEST_F(CrossingTest, GridSearchAgreesWithPlainIntersectionOnARandomTangle) {

@@ -260,10 +260,13 @@ TEST(FilamentReshape, ResamplePlacesPointsAlongTheChain) {
         std::vector<Vec3> as; // the edges' a points afterwards
         const char* text;
     } rows[] = {
-        {"open line of four", line_of(4), 1.0, 4, {{0, 0, 0}, {1 - 1e-5, 0, 0}, {2 - 2e-5, 0, 0}, {3 - 3e-5, 0, 0}}, ""},
-        {"open line, half steps", line_of(2), 0.5, 4, {{0, 0, 0}, {0.5 - 1e-5, 0, 0}, {1 - 2e-5, 0, 0}, {1.5 - 3e-5, 0, 0}}, ""},
-        {"closed square", Filament(kSquare, 1), 1.0, 4, {{0, 0, 0}, {1 - 1e-5, 0, 0}, {1, 1 - 2e-5, 0}, {3e-5, 1, 0}}, ""},
-        {"rounded count", line_of(3), 1.4, 2, {{0, 0, 0}, {1.5 - 1e-5, 0, 0}}, ""},
+        {"open line of four", line_of(4), 1.0, 4, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, ""},
+        {"open line, half steps", line_of(2), 0.5, 4, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1.5, 0, 0}}, ""},
+        {"closed square", Filament(kSquare, 1), 1.0, 4, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, ""},
+        {"closed square, thirds", Filament(kSquare, 1), 1.0 / 3, 12, {{0, 0, 0}, {1.0 / 3, 0, 0}, {2.0 / 3, 0, 0}, {1, 0, 0},
+                                                                     {1, 1.0 / 3, 0}, {1, 2.0 / 3, 0}, {1, 1, 0}, {2.0 / 3, 1, 0},
+                                                                     {1.0 / 3, 1, 0}, {0, 1, 0}, {0, 2.0 / 3, 0}, {0, 1.0 / 3, 0}}, ""},
+        {"rounded count", line_of(3), 1.4, 2, {{0, 0, 0}, {1.5, 0, 0}}, ""},
         {"length equal to the chain", line_of(3), 3.0, 1, {{0, 0, 0}}, ""},
         {"too long a step", line_of(3), 6.5, 3, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, " *** too few edges!\n"},
         {"no step", line_of(3), 0.0, 3, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, ""},
@@ -285,16 +288,17 @@ TEST(FilamentReshape, ResamplePlacesPointsAlongTheChain) {
 }
 
 TEST(FilamentReshape, ResampledChainsKeepTheirEnds) {
-    // Open: the last point falls just short of the end. Closed: n edges whose last one stops
-    // just short of the start, a vertex of its own.
+    // Open: the last point is the end. Closed: n edges whose last one ends at the start, a
+    // vertex of its own there.
     Filament open = line_of(4);
     open.resample(1.0);
-    EXPECT_NEAR(open.edges.back().b.point.x, 4 - 4e-5, 1e-12);
+    EXPECT_EQ(open.edges.back().b.point.x, 4);
     EXPECT_EQ(open.numElements(), 5);
     EXPECT_EQ(open.sanityCheck(), 0);
     Filament sq(kSquare, 1);
     sq.resample(1.0);
-    EXPECT_NEAR(sq.edges.back().b.point.y, 4e-5, 1e-12);
+    EXPECT_EQ(sq.edges.back().b.point.x, 0);
+    EXPECT_EQ(sq.edges.back().b.point.y, 0);
     EXPECT_EQ(sq.numElements(), 4);
     EXPECT_EQ(sq.sanityCheck(), 4);
 }
