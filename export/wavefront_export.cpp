@@ -1,6 +1,8 @@
 // The drawing-method writers of the older surface exports (Wavefront OBJ point and face passes and
-// their broken forms, vertex samples, SDL faces, raw and optik polygons) and the commands objout,
-// vertex, psdl, lobjout and cmask; breakup and surface forward to the renderer's handlers.
+// their broken forms, vertex samples, SDL faces, raw and optik polygons) and the commands objout
+// (whose smooth tubes are meshed straight from the tube geometry, export/wavefront_tubes, where the
+// view draws nothing else), vertex, psdl, lobjout and cmask; breakup and surface forward to the
+// renderer's handlers.
 #include "export/wavefront_export.h"
 
 #include <GL/gl.h>
@@ -414,22 +416,39 @@ static int write_wavefront_obj(const char* first, const char* second, int count)
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
     fix_twist_for_export(1);
-    prepare_wavefront_component(0);
-    stash_draw_method(0);
     bool broken = broken_method_active != 0;
+    // The view of smooth tubes alone, unbroken, is the tube's faces: those are meshed straight
+    // from the tube geometry. Anything else the view draws comes from the drawing.
+    const bool direct = !broken && knot_drawing_mode == 1 && smooth_tubes_mesh_directly() && wavefront_direct_meshing;
+    if (direct) {
+        colour_tubes_as_drawn(static_cast<unsigned>(knot_drawing_mode));
+        prepare_wavefront_tube(0);
+    } else {
+        prepare_wavefront_component(0);
+    }
+    stash_draw_method(0);
     if (broken) print_text("Drawing as a broken surface.\n");
     ps_file = f;
     std::fputs("\ng\n", f);
     print_text("writing vertices: ");
-    set_draw_method(broken ? "bwavefront-1" : "wavefront-1");
-    {
+    if (direct) {
+        MeshText text(f);
+        write_wavefront_tube_points(text, 0);
+    } else {
+        set_draw_method(broken ? "bwavefront-1" : "wavefront-1");
         WavefrontBuffer lines(f);
         draw_view_window();
     }
     std::fprintf(f, "\ng knot%02d\n", objout_group++);
     print_text("\nwriting polygons: ");
-    set_draw_method(broken ? "bwavefront-2" : "wavefront-2");
-    {
+    if (direct) {
+        // The face hook's progress texts, at every 204th face.
+        const int total = wavefront_polygon_total();
+        for (int k = 0; k < w.polygons; k += 204) print_percentage(k + 1, total);
+        MeshText text(f);
+        write_wavefront_face_lines(text, w.polygons);
+    } else {
+        set_draw_method(broken ? "bwavefront-2" : "wavefront-2");
         WavefrontBuffer lines(f);
         draw_view_window();
     }

@@ -1,6 +1,6 @@
-// Writers that make their files in pieces: jvxout's tubes meshed straight from the tube geometry,
-// and its whole point and face passes over the drawn view, against the same lines written one by
-// one through the hooks of the drawing, the spun-surface file's pieces against the records
+// Writers that make their files in pieces: jvxout's and objout's tubes meshed straight from the tube
+// geometry, and jvxout's whole point and face passes over the drawn view, against the same lines
+// written one by one through the hooks of the drawing, the spun-surface file's pieces against the records
 // encoded here, both on any number of threads; and the output routine's direct writes, which must
 // keep the stream's place and its failures.
 #include <gtest/gtest.h>
@@ -45,7 +45,8 @@ protected:
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
-        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt"}) std::remove((dir + f).c_str());
+        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt", "/o.obj", "/o00.obj", "/o01.obj"})
+            std::remove((dir + f).c_str());
         rmdir(dir.c_str());
     }
     std::string run(const std::string& line) {
@@ -95,6 +96,42 @@ TEST_F(WriterPiecesTest, JvxDirectAndWholePassesWriteTheLinesOfTheHooks) {
                 EXPECT_NE(said.find("Data written"), std::string::npos) << said;
                 EXPECT_TRUE(jvx() == one_by_one) << k << " direct " << direct << " threads " << threads;
             }
+        }
+    }
+}
+
+// objout's files and texts (the progress percentages included) with the tubes meshed straight
+// from the tube geometry and taken from the drawn passes: a knot, an open component, a link split
+// into files with components' own resolutions and twists, with and without normals.
+TEST_F(WriterPiecesTest, ObjoutDirectWritesTheBytesOfTheDrawnPasses) {
+    struct Case {
+        const char* knot;
+        const char* files[2];
+    };
+    const Case cases[] = {{"torus 3 2 3000", {"/o.obj", nullptr}},
+                          {"torus 3 5 700; open 0; ncurve = 5", {"/o.obj", nullptr}},
+                          {"torus 4 2 600; open 1; nseg 8 13; ncur 3 6; twist 0 5; itw = 1", {"/o00.obj", "/o01.obj"}}};
+    run("smart = 0");
+    for (const Case& c : cases) {
+        run(c.knot);
+        ASSERT_GT(knot.bead_count, 0) << c.knot;
+        for (const char* normals : {"", "normals "}) {
+            std::string said[2], files[2];
+            for (int direct : {0, 1}) {
+                wavefront_direct_meshing = direct;
+                said[direct] = run(std::string("objout ") + normals + dir + "/o");
+                for (const char* f : c.files) {
+                    if (!f) continue;
+                    // The group's number goes up with every file written.
+                    std::string text = contents(dir + f);
+                    const size_t at = text.find("\ng knot");
+                    if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+                    files[direct] += text + "\n----\n";
+                }
+            }
+            ASSERT_GT(files[0].size(), 50000u) << c.knot;
+            EXPECT_EQ(said[1], said[0]) << c.knot << " " << normals;
+            EXPECT_TRUE(files[1] == files[0]) << c.knot << " " << normals;
         }
     }
 }
