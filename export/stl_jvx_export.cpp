@@ -221,39 +221,6 @@ void write_jvx_colour_block(FILE* f, double r, double g, double b, const Vec3& c
     std::fputs("      </bndbox>\n      <center visible=\"hide\">\n        <p>0.0 0.0 0.0</p>\n      </center>\n", f);
 }
 
-void jvx_drawn_tube_lines(FILE* f, int c, const char* faces_head);
-
-void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
-    const bool direct = smooth_tubes_mesh_directly() && wavefront_direct_meshing;
-    if (direct) {
-        colour_tubes_as_drawn(1);
-        prepare_wavefront_tube(c);
-    }
-    else prepare_wavefront_component(c);
-    const WavefrontLines& w = wavefront_lines;
-    int points = w.polygons + (w.open ? w.nseg : 0);
-    std::fprintf(f, "    <geometry name=\"Component #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", c);
-    std::fprintf(f, "        <points num=\"%d\">\n          <p>0.0 0.0 0.0</p>\n", points + 1);
-    params.npoly = 0;
-    char faces_head[96];
-    std::snprintf(faces_head, sizeof faces_head, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n",
-                  w.polygons);
-    if (direct) {
-        // One buffer for the points, the text between and the faces: the faces' indices follow
-        // from the counted faces alone.
-        MeshText text(f);
-        write_wavefront_tube_points(text, c);
-        text.text(kPointTrailer);
-        text.text(faces_head);
-        write_wavefront_face_lines(text, w.polygons);
-    } else {
-        jvx_drawn_tube_lines(f, c, faces_head);
-    }
-    const ComponentRecord& r = knot.component_table[c];
-    write_jvx_colour_block(f, r.red, r.green, r.blue, hi, lo);
-    std::fputs("    </geometry>\n", f);
-}
-
 // The point and face lines of component c's tube taken from the drawn view: the point pass, then
 // the face lines, written from the count when the point pass met the counted faces.
 void jvx_drawn_tube_lines(FILE* f, int c, const char* faces_head) {
@@ -277,6 +244,38 @@ void jvx_drawn_tube_lines(FILE* f, int c, const char* faces_head) {
         if (params.npoly == w.polygons) write_wavefront_faces(w.polygons);
         else draw_view_window();
     }
+}
+
+void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
+    const bool direct = smooth_tubes_mesh_directly() && wavefront_direct_meshing;
+    if (direct) {
+        colour_tubes_as_drawn(1);
+        prepare_wavefront_tube(c);
+    } else {
+        prepare_wavefront_component(c);
+    }
+    const WavefrontLines& w = wavefront_lines;
+    int points = w.polygons + (w.open ? w.nseg : 0);
+    std::fprintf(f, "    <geometry name=\"Component #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", c);
+    std::fprintf(f, "        <points num=\"%d\">\n          <p>0.0 0.0 0.0</p>\n", points + 1);
+    params.npoly = 0;
+    char faces_head[96];
+    std::snprintf(faces_head, sizeof faces_head, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n",
+                  w.polygons);
+    if (direct) {
+        // One buffer for the points, the text between and the faces: the faces' indices follow
+        // from the counted faces alone.
+        MeshText text(f);
+        write_wavefront_tube_points(text, c);
+        text.text(kPointTrailer);
+        text.text(faces_head);
+        write_wavefront_face_lines(text, w.polygons);
+    } else {
+        jvx_drawn_tube_lines(f, c, faces_head);
+    }
+    const ComponentRecord& r = knot.component_table[c];
+    write_jvx_colour_block(f, r.red, r.green, r.blue, hi, lo);
+    std::fputs("    </geometry>\n", f);
 }
 
 // Writes the cylinders to f, or, when counting, writes nothing and returns at least the bytes

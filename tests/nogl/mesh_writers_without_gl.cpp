@@ -61,7 +61,17 @@ int main() {
     // (without the point pass's percentages).
     params.silent = 1;
     bool wavefront_ok = true;
-    for (int normals = 0; normals < 2; normals++) {
+    // Then beads that coincide, whose path points are dropped: the counted faces must still be
+    // the faces meshed.
+    TestComponent doubled{{}, true}, doubled_arc{{}, false};
+    for (int k = 0; k < 40; k++) {
+        const double t = 2 * M_PI * (k / 2) / 20;
+        doubled.points.push_back(Vec3{5 * std::cos(t), 5 * std::sin(t), 0});
+        doubled_arc.points.push_back(Vec3{20.0 + k / 3, 0, 0});
+    }
+    for (int round = 0; round < 4; round++) {
+        const int knot_set = round / 2, normals = round % 2;
+        if (round == 2) build_test_knot({doubled, doubled_arc});
         WavefrontLines& w = wavefront_lines;
         w.point_prefix = normals ? "v " : "<p>";
         w.point_suffix = normals ? "" : "</p>";
@@ -88,9 +98,9 @@ int main() {
                 for (long v; corners >> v; corners.ignore(2, ' '))
                     if (v < 1 || v > points) outside++;
             }
-            const long bands = c == 0 ? 120 * n : 28 * n + 2 * section - 2;
-            std::printf("%s component %d: %ld points (%ld expected), %ld normals, %ld faces, %ld corners out of range\n",
-                        normals ? "Wavefront" : "JVX", c, p, points, vn, f, outside);
+            const long bands = knot_set == 1 ? w.polygons / params.nsegments : c == 0 ? 120 * n : 28 * n + 2 * section - 2;
+            std::printf("%s knot %d component %d: %ld points (%ld expected), %ld normals, %ld faces, %ld corners out of range\n",
+                        normals ? "Wavefront" : "JVX", knot_set, c, p, points, vn, f, outside);
             wavefront_ok = wavefront_ok && w.polygons == bands * params.nsegments && p == points && f == w.polygons &&
                            outside == 0 && vn == (normals ? points : 0) && w.open == (c == 1);
         }
