@@ -1,6 +1,8 @@
-// The stlout and jvxout exporters. stlout meshes the tubes the screen shows straight from the tube
-// geometry (export/stl_mesh_writer); jvxout draws the view once with a writer method installed. Owns the STL settings (flavour, ordering, scale,
-// margin), which the reset puts back.
+// The stlout and jvxout exporters. Both mesh the smooth tubes the screen shows straight from the
+// tube geometry (export/stl_mesh_writer, export/wavefront_tubes), and take them from the drawn view
+// where only the drawing makes them (panics allowed, progressive drawing); jvxout's cylinders and
+// beads are its own. Owns the STL settings (flavour, ordering, scale, margin), which the reset puts
+// back.
 #include "export/stl_jvx_export.h"
 
 #include <cmath>
@@ -25,11 +27,13 @@
 #include "export/mesh_text.h"
 #include "export/stl_mesh_writer.h"
 #include "export/wavefront_export.h"
+#include "export/wavefront_tubes.h"
 #include "io/byte_order.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/segment_iterators.h"
+#include "render/colour/hue_colours.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/display_settings.h"
 #include "render/scene/draw_knot.h"
@@ -155,7 +159,7 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
         MeshText text(f);
         // The point-by-point emitter of PanicAllow and progressive drawing exist only in the
         // drawing: those tubes are taken from the drawn view, face by face.
-        if (stl_band_writing && !params.PanicAllow && !head_enabled) {
+        if (stl_band_writing && smooth_tubes_mesh_directly()) {
             write_stl_tubes(text, run);
         } else {
             stash_draw_method(0);
@@ -217,18 +221,12 @@ void write_jvx_colour_block(FILE* f, double r, double g, double b, const Vec3& c
     std::fputs("      </bndbox>\n      <center visible=\"hide\">\n        <p>0.0 0.0 0.0</p>\n      </center>\n", f);
 }
 
-void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
-    prepare_wavefront_component(c);
+// The point and face lines of component c's tube taken from the drawn view: the point pass, then
+// the face lines, written from the count when the point pass met the counted faces.
+void jvx_drawn_tube_lines(FILE* f, int c, const char* faces_head) {
     const WavefrontLines& w = wavefront_lines;
-    int points = w.polygons + (w.open ? w.nseg : 0);
     first_tube_component = last_tube_component = c;
-    std::fprintf(f, "    <geometry name=\"Component #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", c);
-    std::fprintf(f, "        <points num=\"%d\">\n          <p>0.0 0.0 0.0</p>\n", points + 1);
     set_draw_method("wavefront-1");
-    params.npoly = 0;
-    char faces_head[96];
-    std::snprintf(faces_head, sizeof faces_head, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n",
-                  w.polygons);
     bool written = false;
     {
         WavefrontBuffer lines(f);
@@ -245,6 +243,35 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
         WavefrontBuffer lines(f);
         if (params.npoly == w.polygons) write_wavefront_faces(w.polygons);
         else draw_view_window();
+    }
+}
+
+void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
+    const bool direct = smooth_tubes_mesh_directly() && wavefront_direct_meshing;
+    if (direct) {
+        colour_tubes_as_drawn(1);
+        prepare_wavefront_tube(c);
+    } else {
+        prepare_wavefront_component(c);
+    }
+    const WavefrontLines& w = wavefront_lines;
+    int points = w.polygons + (w.open ? w.nseg : 0);
+    std::fprintf(f, "    <geometry name=\"Component #%d\">\n      <pointSet point=\"hide\" dim=\"3\">\n", c);
+    std::fprintf(f, "        <points num=\"%d\">\n          <p>0.0 0.0 0.0</p>\n", points + 1);
+    params.npoly = 0;
+    char faces_head[96];
+    std::snprintf(faces_head, sizeof faces_head, "      <faceSet edge=\"show\" face=\"show\">\n        <faces num=\"%d\">\n",
+                  w.polygons);
+    if (direct) {
+        // One buffer for the points, the text between and the faces: the faces' indices follow
+        // from the counted faces alone.
+        MeshText text(f);
+        write_wavefront_tube_points(text, c);
+        text.text(kPointTrailer);
+        text.text(faces_head);
+        write_wavefront_face_lines(text, w.polygons);
+    } else {
+        jvx_drawn_tube_lines(f, c, faces_head);
     }
     const ComponentRecord& r = knot.component_table[c];
     write_jvx_colour_block(f, r.red, r.green, r.blue, hi, lo);
@@ -430,6 +457,13 @@ void jvx_capture_generator() {
 }
 
 void stl_reset_defaults() { stl = StlSettings(); }
+
+bool smooth_tubes_mesh_directly() { return !params.PanicAllow && !head_enabled; }
+
+void colour_tubes_as_drawn(unsigned mode) {
+    // The drawing of smooth tubes gives the components their hue colours first.
+    if (params.scmode == 2 && (params.ccmode == 2 || !(mode & (0x2 | 0x8)))) set_component_hue_colours(1);
+}
 
 void append_xml_escaped(char* out, int room, const char* text) {
     int k = 0;

@@ -9,6 +9,12 @@ void stl_reset_defaults();
 // Set to 0 to take stlout's faces from the drawn view, one draw-hook call each, instead of meshing
 // the tubes directly (the same bytes; tests compare the two).
 extern int stl_band_writing;
+// Whether the smooth tubes' faces can be meshed straight from the tube geometry, with the faces
+// the drawing gives: not with panics allowed or progressive drawing, which only the drawing does.
+bool smooth_tubes_mesh_directly();
+// What the drawing of smooth tubes in drawing mode `mode` does to the components' colours before
+// their faces: a writer that meshes them without drawing does it too.
+void colour_tubes_as_drawn(unsigned mode);
 // XML text for an element body or an attribute: & < > " written as entities.
 void append_xml_escaped(char* out, int room, const char* text);
 

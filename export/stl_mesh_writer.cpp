@@ -192,27 +192,33 @@ void write_stl_facet(MeshText& out, StlFacets& f, const Vec3& a, const Vec3& b, 
     f.written++;
 }
 
+void begin_component_tube(int i, int* start, int* end) {
+    const ComponentRecord& c = knot.component_table[i];
+    if (per_component_tube_resolution) {
+        params.nsegments = c.nseg;
+        params.ncurve = c.ncur;
+        update_thing_for_ncur_nseg();
+    }
+    // What opens each component's tube on the screen, less its material.
+    if (multi_valued_cylinders) params.sradius = c.cylinder_radius;
+    const int beads = c.last_bead - c.first_bead + 1;
+    const double points = static_cast<double>(params.ncurve) * beads;
+    params.HVC = points > 0 ? 2 * M_PI / points : 0;
+    params.HVB = 0;
+    if (params.itw) params.twist = c.twist;
+    params.par_Npoly = 0;
+    *start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
+    *end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
+}
+
 void write_stl_tubes(MeshText& out, StlFacets& f) {
     if (!per_component_tube_resolution) update_thing_for_ncur_nseg();
     TubeRings room;
     for (int i = 0; i < knot.component_count; i++) {
         const ComponentRecord& c = knot.component_table[i];
         if (c.attributes & kComponentHidden) continue;
-        if (per_component_tube_resolution) {
-            params.nsegments = c.nseg;
-            params.ncurve = c.ncur;
-            update_thing_for_ncur_nseg();
-        }
-        // What opens each component's tube on the screen, less its material.
-        if (multi_valued_cylinders) params.sradius = c.cylinder_radius;
-        const int beads = c.last_bead - c.first_bead + 1;
-        const double points = static_cast<double>(params.ncurve) * beads;
-        params.HVC = points > 0 ? 2 * M_PI / points : 0;
-        params.HVB = 0;
-        if (params.itw) params.twist = c.twist;
-        params.par_Npoly = 0;
-        const int start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
-        const int end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
+        int start, end;
+        begin_component_tube(i, &start, &end);
         TubeSettings s;
         tube_settings_from_parameters(&s, ring_cos, ring_sin);
         TubeWriting w{&out, &f, f.flavour == kStlColour ? stl_colour_attribute(i) : uint16_t(0)};

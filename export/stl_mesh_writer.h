@@ -26,6 +26,10 @@ uint16_t stl_colour_attribute(int component);
 // One facet of corners already shifted and scaled: normal unit((b - a) x (c - a)); counter-clockwise
 // writes a b c, clockwise a c b, with the same normal. The caller takes the corners into the extent.
 void write_stl_facet(MeshText& out, StlFacets& f, const Vec3& a, const Vec3& b, const Vec3& c, uint16_t attribute);
+// What the view's drawing sets before component i's smooth tube (its own resolution when that is
+// in force, its radius with multi-valued cylinders, HVC and HVB, its twist with itw, par-Npoly 0),
+// and the beads its path runs over. The run's resolution is set before the first component.
+void begin_component_tube(int i, int* start, int* end);
 // The tubes of the visible components as the view draws them in smooth-tube mode (each component's
 // own radius and resolution when those are in force, its twist with itw), two facets per face. Sets
 // the parameters the drawing sets (nsegments and ncurve, HVB and HVC, the twist, par-Npoly, the

@@ -1,6 +1,8 @@
 // The drawing-method writers of the older surface exports (Wavefront OBJ point and face passes and
-// their broken forms, vertex samples, SDL faces, raw and optik polygons) and the commands objout,
-// vertex, psdl, lobjout and cmask; breakup and surface forward to the renderer's handlers.
+// their broken forms, vertex samples, SDL faces, raw and optik polygons) and the commands objout
+// (whose smooth tubes are meshed straight from the tube geometry, export/wavefront_tubes, where the
+// view draws nothing else), vertex, psdl, lobjout and cmask; breakup and surface forward to the
+// renderer's handlers.
 #include "export/wavefront_export.h"
 
 #include <GL/gl.h>
@@ -25,6 +27,7 @@
 #include "export/mesh_text.h"
 #include "export/nurbs_export.h"
 #include "export/stl_jvx_export.h"
+#include "export/wavefront_tubes.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
@@ -36,8 +39,6 @@
 #include "render/tubes/smooth_tubes.h"
 #include "mesh/tube_band_writer.h"
 
-WavefrontLines wavefront_lines;
-int wavefront_whole_passes = 1;
 
 namespace {
 
@@ -94,11 +95,6 @@ void put_point_line(FILE* f, const Vec3& p, const Vec3& n) {
     if (w.normals) put_normal_line(f, n);
 }
 
-int polygon_total() {
-    const WavefrontLines& w = wavefront_lines;
-    return w.polygons > 0 ? w.polygons : params.nsegments * knot.bead_count * params.ncurve;
-}
-
 }  // namespace
 
 WavefrontBuffer::WavefrontBuffer(FILE* f) { wavefront_text = f ? new MeshText(f) : nullptr; }
@@ -144,7 +140,7 @@ void wavefront_point_hook() {
     if (!ps_file) return;
     const WavefrontLines& w = wavefront_lines;
     int k = params.npoly++;
-    int total = polygon_total();
+    int total = wavefront_polygon_total();
     if (k % 102 == 0) print_percentage(params.npoly, total);
     put_point_line(ps_file, face_vertices[0], face_normals[0]);
     if (w.open && w.polygons > 0 && k >= w.polygons - w.nseg && k < w.polygons) {
@@ -185,54 +181,12 @@ void point_band(const Vec3* prev, const Vec3* cur, int n, int offset) {
     Vec3* out = &kept_points[at];
     for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) out[i] = prev[u];
     // The hook's progress texts, at every 102nd polygon.
-    const int total = polygon_total();
+    const int total = wavefront_polygon_total();
     for (int k = (k0 + 101) / 102 * 102; k < k0 + n; k += 102) print_percentage(k + 1, total);
     params.npoly = k0 + n;
     write_early_points();
 }
 
-
-// Face k's corners a, d, cc, b (see the hook below) and its line.
-void put_face_line(MeshText* t, FILE* f, int k, int n, int total) {
-    const WavefrontLines& w = wavefront_lines;
-    int c = k % n, s = k - c;
-    int a = k + 1, b = s + (c + 1) % n + 1, cc, d;
-    if (k < total - n) {
-        cc = b + n;
-        d = a + n;
-    } else if (w.open && w.polygons > 0) {
-        cc = total + (c + 1) % n + 1;
-        d = total + c + 1;
-    } else {
-        cc = (c + 1) % n + 1;
-        d = c + 1;
-    }
-    // Corners in the order a, d, cc, b: counter-clockwise seen from outside the tube (the ring's
-    // positions run the other way round the tube's direction), so the face normals point outwards.
-    if (t) {
-        const int corners[4] = {a, d, cc, b};
-        t->text(w.normals ? "f " : w.face_prefix.c_str());
-        for (int i = 0; i < 4; i++) {
-            if (i) t->chr(' ');
-            t->integer(corners[i]);
-            if (w.normals) {
-                t->text("//");
-                t->integer(corners[i]);
-            }
-        }
-        if (!w.normals) t->text(w.face_suffix.c_str());
-        t->chr('\n');
-    } else if (w.normals) {
-        std::fprintf(f, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, d, d, cc, cc, b, b);
-    } else {
-        std::fprintf(f, "%s%d %d %d %d%s\n", w.face_prefix.c_str(), a, d, cc, b, w.face_suffix.c_str());
-    }
-}
-
-int face_ring_size() {
-    const WavefrontLines& w = wavefront_lines;
-    return w.polygons > 0 ? w.nseg : (params.nsegments > 0 ? params.nsegments : 1);
-}
 
 }  // namespace
 
@@ -242,74 +196,13 @@ int face_ring_size() {
 void wavefront_face_hook() {
     if (!ps_file) return;
     int k = params.npoly;
-    int total = polygon_total();
-    put_face_line(wavefront_text, ps_file, k, face_ring_size(), total);
+    int total = wavefront_polygon_total();
+    put_wavefront_face_line(wavefront_text, ps_file, k, wavefront_face_ring_size(), total);
     params.npoly++;
     if (k % 204 == 0) print_percentage(params.npoly, total);
 }
 
 namespace {
-
-// Faces from..to-1, all before the last ring (see the hook): a = k + 1 and d = a + n, and the
-// other two corners one more, except on a ring's last column, where they go back to the ring's
-// first a and d. The indices are counted up in text.
-void put_ring_face_lines(MeshText& t, long from, long to, int n) {
-    const WavefrontLines& w = wavefront_lines;
-    const std::string &prefix = w.face_prefix, &suffix = w.face_suffix;
-    DecimalCounter a, d, b, cc, ring_a, ring_d;
-    long c = from % n;
-    a.set(from + 1);
-    d.set(from + 1 + n);
-    b.set(from + 2);
-    cc.set(from + 2 + n);
-    ring_a.set(from - c + 1);
-    ring_d.set(from - c + 1 + n);
-    const size_t most = prefix.size() + suffix.size() + 4 * (sizeof a.text + 1) + 1;
-    for (long k = from; k < to; k++) {
-        if (c == 0) {
-            ring_a = a;
-            ring_d = d;
-        }
-        const bool last_column = c + 1 == n;
-        t.write_with(most, [&](char* q) {
-            char* start = q;
-            std::memcpy(q, prefix.data(), prefix.size());
-            q += prefix.size();
-            q = a.put(q);
-            *q++ = ' ';
-            q = d.put(q);
-            *q++ = ' ';
-            q = (last_column ? ring_d : cc).put(q);
-            *q++ = ' ';
-            q = (last_column ? ring_a : b).put(q);
-            std::memcpy(q, suffix.data(), suffix.size());
-            q += suffix.size();
-            *q++ = '\n';
-            return q - start;
-        });
-        a.next();
-        d.next();
-        b.next();
-        cc.next();
-        c = last_column ? 0 : c + 1;
-    }
-}
-
-constexpr long kLinesPerPiece = 32768;  // about a megabyte of text
-
-// Face piece p of a face pass over `polygons` polygons.
-void put_face_piece(MeshText& t, long p, int polygons, int n, int total) {
-    const long end = (p + 1) * kLinesPerPiece < polygons ? (p + 1) * kLinesPerPiece : polygons;
-    long k = p * kLinesPerPiece;
-    if (wavefront_whole_passes && !wavefront_lines.normals && n > 0) {
-        const long ring_end = end < total - n ? end : total - n;
-        if (k < ring_end) put_ring_face_lines(t, k, ring_end, n);
-        if (k < ring_end) k = ring_end;
-    }
-    for (; k < end; k++) put_face_line(&t, nullptr, static_cast<int>(k), n, total);
-}
-
-long face_pieces(int polygons) { return (polygons + kLinesPerPiece - 1) / kLinesPerPiece; }
 
 // The lines the point hook writes for points from .. to-1.
 void put_point_lines(MeshText& t, const Vec3* points, long from, long to) {
@@ -340,7 +233,7 @@ void put_point_lines(MeshText& t, const Vec3* points, long from, long to) {
 // them; the drawing tells it from time to time how many there are, and it makes their lines in
 // small pieces (the first soon made, the threads kept evenly busy) as they come. Should the room
 // run out, the thread is stopped first and the rest waits for the pass's end.
-constexpr long kEarlyLines = kLinesPerPiece / 8;
+constexpr long kEarlyLines = kWavefrontLinesPerPiece / 8;
 std::unique_ptr<FollowingPieces> early_points;  // the live pass's thread, once started
 long early_told = 0, early_written = 0;         // points told to it, and written by it
 bool early_stopped = false;                     // no thread for the rest of the pass
@@ -375,11 +268,11 @@ void keep_point(const Vec3& p) {
 
 // Pieces of the kept points from the first the thread did not write.
 long rest_pieces() {
-    return (static_cast<long>(kept_points.size()) - early_written + kLinesPerPiece - 1) / kLinesPerPiece;
+    return (static_cast<long>(kept_points.size()) - early_written + kWavefrontLinesPerPiece - 1) / kWavefrontLinesPerPiece;
 }
 void put_rest_piece(MeshText& t, long k) {
-    const long from = early_written + k * kLinesPerPiece;
-    put_point_lines(t, kept_points.data(), from, std::min(static_cast<long>(kept_points.size()), from + kLinesPerPiece));
+    const long from = early_written + k * kWavefrontLinesPerPiece;
+    put_point_lines(t, kept_points.data(), from, std::min(static_cast<long>(kept_points.size()), from + kWavefrontLinesPerPiece));
 }
 
 }  // namespace
@@ -389,13 +282,11 @@ void put_rest_piece(MeshText& t, long k) {
 void write_wavefront_faces(int polygons) {
     params.npoly = polygons;  // where the pass would leave it
     if (!ps_file || polygons <= 0) return;
-    const int n = face_ring_size(), total = polygon_total();
-    auto piece = [&](MeshText& t, long p) { put_face_piece(t, p, polygons, n, total); };
     if (wavefront_text) {
-        write_pieces_in_order(*wavefront_text, face_pieces(polygons), piece);
+        write_wavefront_face_lines(*wavefront_text, polygons);
     } else {
         MeshText out(ps_file);
-        write_pieces_in_order(out, face_pieces(polygons), piece);
+        write_wavefront_face_lines(out, polygons);
     }
 }
 
@@ -417,14 +308,14 @@ bool WavefrontPointPass::write_with_faces(const std::string& between) {
     tube_band_writer = nullptr;
     stop_early_points();
     // One run of pieces: the faces are made while the points are written.
-    const int n = face_ring_size(), total = polygon_total();
+    const int n = wavefront_face_ring_size(), total = wavefront_polygon_total();
     const long points = rest_pieces();
     auto piece = [&](MeshText& t, long k) {
         if (k < points) put_rest_piece(t, k);
         else if (k == points) t.text(between.c_str());
-        else put_face_piece(t, k - points - 1, polygons, n, total);
+        else put_wavefront_face_piece(t, k - points - 1, polygons, n, total);
     };
-    write_pieces_in_order(*wavefront_text, points + 1 + face_pieces(polygons), piece);
+    write_pieces_in_order(*wavefront_text, points + 1 + wavefront_face_pieces(polygons), piece);
     kept_points.clear();
     params.npoly = polygons;  // where the face pass would leave it
     return true;
@@ -444,7 +335,7 @@ void broken_point_hook() {
     if (!ps_file) return;
     if (face_transform) face_transform();
     int k = params.npoly++;
-    if (k % 102 == 0) print_percentage(params.npoly, polygon_total());
+    if (k % 102 == 0) print_percentage(params.npoly, wavefront_polygon_total());
     for (int c = 0; c < 4; c++) {
         std::fputs("v ", ps_file);
         put_numbers(ps_file, face_vertices[c]);
@@ -462,7 +353,7 @@ void broken_face_hook() {
         std::fprintf(ps_file, "f %d//%d %d//%d  %d//%d  %d//%d\n", v + 1, v + 1, v + 2, v + 2, v + 3, v + 3, v + 4, v + 4);
     else std::fprintf(ps_file, "f %d %d %d %d\n", v + 1, v + 2, v + 3, v + 4);
     params.npoly++;
-    if (k % 204 == 0) print_percentage(params.npoly, polygon_total());
+    if (k % 204 == 0) print_percentage(params.npoly, wavefront_polygon_total());
 }
 
 void sdl_face_hook() {
@@ -525,22 +416,39 @@ static int write_wavefront_obj(const char* first, const char* second, int count)
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
     fix_twist_for_export(1);
-    prepare_wavefront_component(0);
-    stash_draw_method(0);
     bool broken = broken_method_active != 0;
+    // The view of smooth tubes alone, unbroken, is the tube's faces: those are meshed straight
+    // from the tube geometry. Anything else the view draws comes from the drawing.
+    const bool direct = !broken && knot_drawing_mode == 1 && smooth_tubes_mesh_directly() && wavefront_direct_meshing;
+    if (direct) {
+        colour_tubes_as_drawn(static_cast<unsigned>(knot_drawing_mode));
+        prepare_wavefront_tube(0);
+    } else {
+        prepare_wavefront_component(0);
+    }
+    stash_draw_method(0);
     if (broken) print_text("Drawing as a broken surface.\n");
     ps_file = f;
     std::fputs("\ng\n", f);
     print_text("writing vertices: ");
-    set_draw_method(broken ? "bwavefront-1" : "wavefront-1");
-    {
+    if (direct) {
+        MeshText text(f);
+        write_wavefront_tube_points(text, 0);
+    } else {
+        set_draw_method(broken ? "bwavefront-1" : "wavefront-1");
         WavefrontBuffer lines(f);
         draw_view_window();
     }
     std::fprintf(f, "\ng knot%02d\n", objout_group++);
     print_text("\nwriting polygons: ");
-    set_draw_method(broken ? "bwavefront-2" : "wavefront-2");
-    {
+    if (direct) {
+        // The face hook's progress texts, at every 204th face.
+        const int total = wavefront_polygon_total();
+        for (int k = 0; k < w.polygons; k += 204) print_percentage(k + 1, total);
+        MeshText text(f);
+        write_wavefront_face_lines(text, w.polygons);
+    } else {
+        set_draw_method(broken ? "bwavefront-2" : "wavefront-2");
         WavefrontBuffer lines(f);
         draw_view_window();
     }

@@ -428,6 +428,42 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
 
 }  // namespace
 
+// The path points build_rings feeds, in its order, accepted as path_frame_advance accepts them:
+// the first only starts the path, and a point at no distance from the last accepted one is dropped.
+int count_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, bool* closing) {
+    const ComponentRecord& c = knot.component_table[component];
+    bool started = false;
+    Vec3 first{0, 0, 0}, last{0, 0, 0};
+    int rings = 0;
+    auto feed = [&](const Vec3& p) {
+        if (!started) {
+            started = true;
+            first = last = p;
+            return;
+        }
+        Vec3 d = {p.x - last.x, p.y - last.y, p.z - last.z};
+        if (vector_length(&d) == 0) return;
+        last = p;
+        rings++;
+    };
+    static std::vector<Vec3> scratch;
+    if (scratch.size() < static_cast<size_t>(s->ncurve) + 2) scratch.resize(static_cast<size_t>(s->ncurve) + 2);
+    Vec3* pts = scratch.data();
+    Vec3 direction;
+    if (!c.closed)
+        for (int i = 0, n = open_end_section_points(0, component, s->ncurve, pts, &direction); i < n; i++) feed(pts[i]);
+    const Vec3* p = knot.bead_positions;
+    for (int j = start; j <= end; j++) {
+        bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], s->ncurve, s->bezcpp, pts);
+        for (int i = 0; i < s->ncurve; i++) feed(pts[i]);
+    }
+    if (!c.closed)
+        for (int i = 0, n = open_end_section_points(1, component, s->ncurve, pts, &direction); i < n; i++) feed(pts[i]);
+    *closing = c.closed && close && rings > 0;
+    if (*closing) feed(first);
+    return rings;
+}
+
 void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
                       TubeRings* out, const TubeRingWatcher* watcher) {
     build_rings(component, start, end, close, s, hvc, out, watcher, nullptr);

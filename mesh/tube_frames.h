@@ -128,6 +128,9 @@ struct TubeRingWindow {
 // consumer's call, or, when no window passed, at the return; else start_cap_ring is -1).
 void stream_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
                        TubeRings* room, const TubeRingWindow& window);
+// The path rings build_tube_rings would make for the same arguments, and whether a closing ring
+// follows them, from the path's points alone: no frame and no ring point is made.
+int count_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, bool* closing);
 // Places the points and normals of rings from .. to-1 of the tube being built (in parallel for
 // many rings); for a watcher.
 void place_tube_ring_points(TubeRings* rings, int from, int to);

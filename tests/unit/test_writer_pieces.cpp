@@ -1,5 +1,6 @@
-// Writers that make their files in pieces: jvxout's whole point and face passes against the same
-// lines written one by one through the hooks, the spun-surface file's pieces against the records
+// Writers that make their files in pieces: jvxout's and objout's tubes meshed straight from the tube
+// geometry, and jvxout's whole point and face passes over the drawn view, against the same lines
+// written one by one through the hooks of the drawing, the spun-surface file's pieces against the records
 // encoded here, both on any number of threads; and the output routine's direct writes, which must
 // keep the stream's place and its failures.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "core/runtime.h"
 #include "core/safe_file.h"
 #include "export/wavefront_export.h"
+#include "export/wavefront_tubes.h"
 #include "fourd/spin_surface.h"
 #include "model/knot_arrays.h"
 
@@ -39,10 +41,12 @@ protected:
     }
     void TearDown() override {
         wavefront_whole_passes = 1;
+        wavefront_direct_meshing = 1;
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
-        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt"}) std::remove((dir + f).c_str());
+        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt", "/o.obj", "/o00.obj", "/o01.obj"})
+            std::remove((dir + f).c_str());
         rmdir(dir.c_str());
     }
     std::string run(const std::string& line) {
@@ -66,25 +70,68 @@ protected:
     std::string dir;
 };
 
-// Closed and open tubes, links, ring sizes that do and do not divide a piece, and the tail ring of
-// an open tube.
-TEST_F(WriterPiecesTest, JvxWholePassesWriteTheLinesOfTheHooks) {
+// Closed and open tubes, links, ring sizes that do and do not divide a piece, the tail ring of an
+// open tube, components' own resolutions and twists, a hidden component, and more rings than a
+// window of the direct meshing holds (torus 3 2 3000: 18000).
+TEST_F(WriterPiecesTest, JvxDirectAndWholePassesWriteTheLinesOfTheHooks) {
     const char* knots[] = {"torus 3 2 3000", "torus 2 4 900; nsegments = 9", "torus 3 5 700; open 0; ncurve = 5",
-                           "torus 2 6 800; open 1; nsegments = 7"};
+                           "torus 2 6 800; open 1; nsegments = 7",
+                           "torus 4 2 600; open 1; nseg 8 13; ncur 3 6; twist 0 5; itw = 1",
+                           "torus 6 3 300; hide 1"};
     run("smart = 0");
     for (const char* k : knots) {
         run(k);
         ASSERT_GT(knot.bead_count, 0) << k;
         wavefront_whole_passes = 0;
+        wavefront_direct_meshing = 0;
         run("jvxout " + dir + "/j");
         const std::string one_by_one = jvx();
         ASSERT_GT(one_by_one.size(), 100000u) << k;
         wavefront_whole_passes = 1;
-        for (int threads : {1, 3, 0}) {
-            set_parallel_threads(threads);
-            std::string said = run("jvxout " + dir + "/j");
-            EXPECT_NE(said.find("Data written"), std::string::npos) << said;
-            EXPECT_TRUE(jvx() == one_by_one) << k << " threads " << threads;
+        for (int direct : {0, 1}) {
+            wavefront_direct_meshing = direct;
+            for (int threads : {1, 3, 0}) {
+                set_parallel_threads(threads);
+                std::string said = run("jvxout " + dir + "/j");
+                EXPECT_NE(said.find("Data written"), std::string::npos) << said;
+                EXPECT_TRUE(jvx() == one_by_one) << k << " direct " << direct << " threads " << threads;
+            }
+        }
+    }
+}
+
+// objout's files and texts (the progress percentages included) with the tubes meshed straight
+// from the tube geometry and taken from the drawn passes: a knot, an open component, a link split
+// into files with components' own resolutions and twists, with and without normals.
+TEST_F(WriterPiecesTest, ObjoutDirectWritesTheBytesOfTheDrawnPasses) {
+    struct Case {
+        const char* knot;
+        const char* files[2];
+    };
+    const Case cases[] = {{"torus 3 2 3000", {"/o.obj", nullptr}},
+                          {"torus 3 5 700; open 0; ncurve = 5", {"/o.obj", nullptr}},
+                          {"torus 4 2 600; open 1; nseg 8 13; ncur 3 6; twist 0 5; itw = 1", {"/o00.obj", "/o01.obj"}}};
+    run("smart = 0");
+    for (const Case& c : cases) {
+        run(c.knot);
+        ASSERT_GT(knot.bead_count, 0) << c.knot;
+        for (const char* normals : {"", "normals "}) {
+            std::string said[2], files[2];
+            for (int direct : {0, 1}) {
+                wavefront_direct_meshing = direct;
+                said[direct] = run(std::string("objout ") + normals + dir + "/o");
+                for (const char* f : c.files) {
+                    if (!f) continue;
+                    // The group's number goes up with every file written.
+                    std::string text = contents(dir + f);
+                    const size_t at = text.find("\ng knot");
+                    if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+                    files[direct] += text + "\n----\n";
+                }
+            }
+            ASSERT_GT(files[0].size(), 50000u) << c.knot;
+            EXPECT_EQ(said[1], said[0]) << c.knot << " " << normals;
+            EXPECT_TRUE(files[1] == files[0]) << c.knot << " " << normals;
         }
     }
 }

@@ -1,0 +1,248 @@
+// The wavefront form's point and face lines of a smooth tube: its faces counted from the path, its
+// points from the tube geometry (mesh/tube_frames) a window of rings at a time, each window's lines
+// made on the worker threads and written in order while the next is framed; and the face lines the
+// drawn passes' hooks share. Includes nothing that draws. Owns the line framing of the hooks.
+#include "export/wavefront_tubes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/parameters.h"
+#include "export/mesh_text.h"
+#include "export/stl_mesh_writer.h"
+#include "export/wavefront_export.h"
+#include "mesh/ring_tables.h"
+#include "mesh/tube_frames.h"
+#include "mesh/tube_settings.h"
+#include "model/knot_arrays.h"
+#include "model/knot_flags.h"
+
+WavefrontLines wavefront_lines;
+int wavefront_whole_passes = 1;
+int wavefront_direct_meshing = 1;
+
+namespace {
+
+// Faces from..to-1, all before the last ring (see the hook): a = k + 1 and d = a + n, and the
+// other two corners one more, except on a ring's last column, where they go back to the ring's
+// first a and d. The indices are counted up in text.
+void put_ring_face_lines(MeshText& t, long from, long to, int n) {
+    const WavefrontLines& w = wavefront_lines;
+    const std::string &prefix = w.face_prefix, &suffix = w.face_suffix;
+    DecimalCounter a, d, b, cc, ring_a, ring_d;
+    long c = from % n;
+    a.set(from + 1);
+    d.set(from + 1 + n);
+    b.set(from + 2);
+    cc.set(from + 2 + n);
+    ring_a.set(from - c + 1);
+    ring_d.set(from - c + 1 + n);
+    const size_t most = prefix.size() + suffix.size() + 4 * (sizeof a.text + 1) + 1;
+    for (long k = from; k < to; k++) {
+        if (c == 0) {
+            ring_a = a;
+            ring_d = d;
+        }
+        const bool last_column = c + 1 == n;
+        t.write_with(most, [&](char* q) {
+            char* start = q;
+            std::memcpy(q, prefix.data(), prefix.size());
+            q += prefix.size();
+            q = a.put(q);
+            *q++ = ' ';
+            q = d.put(q);
+            *q++ = ' ';
+            q = (last_column ? ring_d : cc).put(q);
+            *q++ = ' ';
+            q = (last_column ? ring_a : b).put(q);
+            std::memcpy(q, suffix.data(), suffix.size());
+            q += suffix.size();
+            *q++ = '\n';
+            return q - start;
+        });
+        a.next();
+        d.next();
+        b.next();
+        cc.next();
+        c = last_column ? 0 : c + 1;
+    }
+}
+
+}  // namespace
+
+int wavefront_polygon_total() {
+    const WavefrontLines& w = wavefront_lines;
+    return w.polygons > 0 ? w.polygons : params.nsegments * knot.bead_count * params.ncurve;
+}
+
+// Face k's corners a, d, cc, b (see wavefront_face_hook) and its line.
+void put_wavefront_face_line(MeshText* t, FILE* f, int k, int n, int total) {
+    const WavefrontLines& w = wavefront_lines;
+    int c = k % n, s = k - c;
+    int a = k + 1, b = s + (c + 1) % n + 1, cc, d;
+    if (k < total - n) {
+        cc = b + n;
+        d = a + n;
+    } else if (w.open && w.polygons > 0) {
+        cc = total + (c + 1) % n + 1;
+        d = total + c + 1;
+    } else {
+        cc = (c + 1) % n + 1;
+        d = c + 1;
+    }
+    // Corners in the order a, d, cc, b: counter-clockwise seen from outside the tube (the ring's
+    // positions run the other way round the tube's direction), so the face normals point outwards.
+    if (t) {
+        const int corners[4] = {a, d, cc, b};
+        t->text(w.normals ? "f " : w.face_prefix.c_str());
+        for (int i = 0; i < 4; i++) {
+            if (i) t->chr(' ');
+            t->integer(corners[i]);
+            if (w.normals) {
+                t->text("//");
+                t->integer(corners[i]);
+            }
+        }
+        if (!w.normals) t->text(w.face_suffix.c_str());
+        t->chr('\n');
+    } else if (w.normals) {
+        std::fprintf(f, "f %d//%d %d//%d %d//%d %d//%d\n", a, a, d, d, cc, cc, b, b);
+    } else {
+        std::fprintf(f, "%s%d %d %d %d%s\n", w.face_prefix.c_str(), a, d, cc, b, w.face_suffix.c_str());
+    }
+}
+
+int wavefront_face_ring_size() {
+    const WavefrontLines& w = wavefront_lines;
+    return w.polygons > 0 ? w.nseg : (params.nsegments > 0 ? params.nsegments : 1);
+}
+
+// Face piece p of a face pass over `polygons` polygons.
+void put_wavefront_face_piece(MeshText& t, long p, int polygons, int n, int total) {
+    const long end = (p + 1) * kWavefrontLinesPerPiece < polygons ? (p + 1) * kWavefrontLinesPerPiece : polygons;
+    long k = p * kWavefrontLinesPerPiece;
+    if (wavefront_whole_passes && !wavefront_lines.normals && n > 0) {
+        const long ring_end = end < total - n ? end : total - n;
+        if (k < ring_end) put_ring_face_lines(t, k, ring_end, n);
+        if (k < ring_end) k = ring_end;
+    }
+    for (; k < end; k++) put_wavefront_face_line(&t, nullptr, static_cast<int>(k), n, total);
+}
+
+long wavefront_face_pieces(int polygons) { return (polygons + kWavefrontLinesPerPiece - 1) / kWavefrontLinesPerPiece; }
+
+void write_wavefront_face_lines(MeshText& out, int polygons) {
+    params.npoly = polygons;  // where the pass would leave it
+    if (polygons <= 0) return;
+    const int n = wavefront_face_ring_size(), total = wavefront_polygon_total();
+    auto piece = [&](MeshText& t, long p) { put_wavefront_face_piece(t, p, polygons, n, total); };
+    write_pieces_in_order(out, wavefront_face_pieces(polygons), piece);
+}
+
+namespace {
+
+// Rings a window holds: a window's point lines are made while the next window is framed.
+constexpr int kWindowRings = 16384;
+
+// A point line as the point hook writes it into the buffer, and its normal line after it.
+void put_point_line(MeshText& t, const Vec3& p, const Vec3& n, bool normals) {
+    const WavefrontLines& w = wavefront_lines;
+    t.point(w.point_prefix.c_str(), &p.x, w.point_suffix.c_str());
+    t.chr('\n');
+    if (normals) t.point("vn ", &n.x, "\n");
+}
+
+// The point lines of a ring turned by offset: face i of a band from it has first corner u = i +
+// offset (mod n).
+void put_ring_lines(MeshText& t, const Vec3* points, const Vec3* normals, int n, int offset, bool with_normals) {
+    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1)
+        put_point_line(t, points[u], normals[u], with_normals);
+}
+
+// The point hook's progress texts for faces from .. to-1: at every 102nd.
+void point_progress(long from, long to, int total) {
+    for (long k = (from + 101) / 102 * 102; k < to; k += 102) print_percentage(static_cast<int>(k + 1), total);
+}
+
+struct PointWriting {
+    MeshText* out;
+    bool normals;
+    long faces = 0;  // written so far
+};
+
+// The bands ending at rings from .. to-1 each write their first ring's points: rings from-1 ..
+// to-2, in pieces of about kWavefrontLinesPerPiece lines.
+void write_point_window(const TubeRings* r, int from, int to, void* context) {
+    PointWriting& w = *static_cast<PointWriting*>(context);
+    const int n = r->nseg;
+    const long rings_per_piece = std::max<long>(1, kWavefrontLinesPerPiece / n);
+    const long bands = to - from, pieces = (bands + rings_per_piece - 1) / rings_per_piece;
+    auto make = [&](MeshText& text, long k) {
+        const long first = from - 1 + k * rings_per_piece, last = std::min<long>(to - 1, first + rings_per_piece);
+        for (long b = first; b < last; b++)
+            put_ring_lines(text, tube_ring_point(r, static_cast<int>(b), 0), &r->normals[b * n], n, 0, w.normals);
+    };
+    write_pieces_in_order(*w.out, pieces, make);
+    point_progress(w.faces, w.faces + bands * n, wavefront_polygon_total());
+    w.faces += bands * n;
+}
+
+}  // namespace
+
+void prepare_wavefront_tube(int component) {
+    WavefrontLines& w = wavefront_lines;
+    w.polygons = 0;
+    w.open = component >= 0 && component < knot.component_count && !knot.component_table[component].closed;
+    if (!per_component_tube_resolution) update_thing_for_ncur_nseg();
+    if (component >= 0 && component < knot.component_count &&
+        !(knot.component_table[component].attributes & kComponentHidden)) {
+        int start, end;
+        begin_component_tube(component, &start, &end);
+        TubeSettings s;
+        tube_settings_from_parameters(&s, ring_cos, ring_sin);
+        bool closing = false;
+        const int rings = count_tube_rings(component, start, end, knot.component_table[component].closed != 0, &s, &closing);
+        const int bands = (rings > 0 ? rings - 1 : 0) + (closing ? 1 : 0);
+        w.polygons = bands * s.nseg;
+    }
+    w.nseg = params.nsegments > 0 ? params.nsegments : 1;
+}
+
+void write_wavefront_tube_points(MeshText& out, int component) {
+    const WavefrontLines& lines = wavefront_lines;
+    params.npoly = 0;
+    if (component < 0 || component >= knot.component_count) return;
+    const ComponentRecord& c = knot.component_table[component];
+    if (c.attributes & kComponentHidden) return;
+    int start, end;
+    begin_component_tube(component, &start, &end);
+    TubeSettings s;
+    tube_settings_from_parameters(&s, ring_cos, ring_sin);
+    PointWriting w{&out, lines.normals != 0};
+    TubeRings room;
+    stream_tube_rings(component, start, end, c.closed != 0, &s, params.HVC, &room,
+                      TubeRingWindow{kWindowRings, write_point_window, &w});
+    const int n = room.nseg, r = room.ring_count;
+    const int total = wavefront_polygon_total();
+    if (room.has_closing) {
+        // The closing band's first corners: the last ring turned onto the seam.
+        put_ring_lines(out, tube_ring_point(&room, r - 1, 0), &room.normals[(r - 1) * n], n, room.seam, w.normals);
+        point_progress(w.faces, w.faces + n, total);
+        w.faces += n;
+        if (room.twist_measured) {
+            params.best_twist = room.best_twist;
+            params.test_twist = room.test_twist;
+        }
+    } else if (lines.open && w.faces > 0) {
+        // An open tube's last ring belongs to no face's first corner: it follows the faces' points.
+        put_ring_lines(out, tube_ring_point(&room, r - 1, 0), &room.normals[(r - 1) * n], n, 0, w.normals);
+    }
+    params.HVB = room.final_hvb;
+    params.par_Npoly = static_cast<int>(w.faces);
+    params.npoly = static_cast<int>(w.faces);
+    free_tube_rings(&room);
+}
+
