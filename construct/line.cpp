@@ -50,7 +50,7 @@ void set_bounds(int a, int b) {
 }  // namespace
 
 void reset_construction_settings() { line_settings = LineSettings(); }
-const bool line_settings_registered = register_module_state("line settings", nullptr, reset_construction_settings);
+const bool line_settings_registered = register_module_state("line settings", nullptr, reset_construction_settings, RESET_STEP_5);
 
 int construct_line(const Vec3& from_point, const Vec3& to_point, int n, double trim) {
     if (n < 2) {

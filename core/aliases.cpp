@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "core/runtime.h"
 #include "core/strings.h"
+#include "core/module_state.h"
 
 namespace {
 
@@ -196,3 +197,8 @@ static int alias_command(char argv[][kWordSize], int* ints, double* doubles, uns
 }
 
 void register_alias_commands() { register_command("alias", alias_command); }
+
+namespace {
+const bool aliases_registered =
+    register_module_state("temporary aliases", nullptr, nullptr, RESET_STEP_5, reset_aliases);
+}  // namespace

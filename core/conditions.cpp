@@ -17,6 +17,7 @@
 #include "core/timer.h"
 #include "core/timespec.h"
 #include "core/vec.h"
+#include "core/module_state.h"
 
 namespace {
 
@@ -490,3 +491,8 @@ void register_condition_commands() {
     // Its settings outlast the line (a stored command, limits the user's own loops would meet).
     register_command("until", until_command, open_except("timelimit|trialslimit|complaintslimit|verbose|once|execute"));
 }
+
+namespace {
+const bool until_registered =
+    register_module_state("until settings", nullptr, nullptr, RESET_STEP_12, reset_until_settings);
+}  // namespace

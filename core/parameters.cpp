@@ -175,5 +175,5 @@ void register_parameter_commands() {
 namespace {
 Parameters kept_params;
 const bool params_registered = register_module_state(
-    "parameters", [] { kept_params = params; }, [] { params = kept_params; });
+    "parameters", [] { kept_params = params; }, [] { params = kept_params; }, RESET_STEP_19, set_default_parameters);
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/platform/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
+#include "core/module_state.h"
 
 std::string current_script_name;
 int script_being_read = 0;
@@ -251,3 +252,8 @@ void register_script_commands() {
     register_command("read", read_command);
     register_command("echo", echo_command, kOpenInClosedWorld);
 }
+
+namespace {
+const bool continue_registered =
+    register_module_state("script continue", nullptr, [] { script_continue = 1; }, RESET_STEP_15);
+}  // namespace

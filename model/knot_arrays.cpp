@@ -612,5 +612,11 @@ const bool flags_registered = register_module_state(
         rmass_jitter = kept_flags.rmass_jitter;
         multi_valued_cylinders = kept_flags.multi_valued_cylinders;
         save_rmasses = kept_flags.save_rmasses;
+    },
+    // The reset clears the mass flags; the materials' reset clears multi_valued_cylinders.
+    RESET_STEP_13, [] {
+        masses_enabled = 0;
+        rmass_jitter = 0;
+        save_rmasses = 0;
     });
 }  // namespace

@@ -20,6 +20,7 @@
 #include "model/knot.h"
 #include "model/knot_arrays.h"
 #include "model/tangle_holders.h"
+#include "core/module_state.h"
 
 unsigned char undo_armed = 0;
 
@@ -235,3 +236,9 @@ static int undo_command(char argv[][kWordSize], int*, double*, unsigned char*, i
 }
 
 void register_knot_memory_commands() { register_command("undo", undo_command, kOpenInClosedWorld); }
+
+namespace {
+// The memo store and the undo it drives; the tests need not empty it.
+const bool memo_registered =
+    register_module_state("memo store", nullptr, nullptr, RESET_STEP_3, clear_memo_store);
+}  // namespace

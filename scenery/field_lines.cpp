@@ -17,6 +17,7 @@
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
 #include "render/colour/special_colours.h"
+#include "core/module_state.h"
 
 FieldLineSettings field_lines;
 
@@ -337,3 +338,8 @@ int field_command(char argv[][kWordSize], int* ints, double* d, unsigned char*, 
 }  // namespace
 
 void register_field_commands() { register_command("field", field_command); }
+
+namespace {
+const bool field_lines_registered =
+    register_module_state("field lines", nullptr, nullptr, RESET_STEP_16, reset_field_lines);
+}  // namespace

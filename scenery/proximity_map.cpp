@@ -31,6 +31,7 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/windows/windows.h"
+#include "core/module_state.h"
 
 ProximityMapState proximity_map;
 int proximity_map_open = 0;
@@ -729,3 +730,8 @@ int map_command(char argv[][kWordSize], int* ints, double* d, unsigned char* typ
 }  // namespace
 
 void register_map_commands() { register_command("map", map_command); }
+
+namespace {
+const bool proximity_registered =
+    register_module_state("proximity map", nullptr, nullptr, RESET_STEP_16, reset_proximity_map_state);
+}  // namespace
