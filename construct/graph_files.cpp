@@ -94,7 +94,7 @@ private:
     bool ok_ = true;
 };
 
-int write_graph_stream(FILE* stream) {
+static int write_graph_stream(FILE* stream) {
     const int n = knot.bead_count;
     if (params.sformat == 3) {
         bool ok = true;

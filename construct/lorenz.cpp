@@ -139,7 +139,7 @@ void lorenz_parameters(double* sigma, double* b, double* r) {
     *r = lorenz.r;
 }
 
-void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
+static void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
     Vec3* beads = knot.bead_positions + knot.bead_count;
     for (int i = 0; i < n; i++) {
         beads[i] = bead_of(point);

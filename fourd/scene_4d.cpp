@@ -225,7 +225,7 @@ void draw_spun_surface() {
     if (style == 0 || style == 10) set_lighting(1);
 }
 
-void draw_tesseract() {
+static void draw_tesseract() {
     view_normal();
     const double s = params.p4dw;
     colour(0xFFFF0000u);  // blue
@@ -297,7 +297,7 @@ void draw_4d() {
     if (drawing_flags_4d & 4) draw_axes();
 }
 
-void activate_segments(int on, int quiet, int count, double start, double stop) {
+static void activate_segments(int on, int quiet, int count, double start, double stop) {
     if (count < 2) {
         report_message("Command needs at least two parameters (start and stop in                   degrees latitude.");
         return;
@@ -323,7 +323,7 @@ void activate_latitude_band() {
 
 // Rings of m = 4dss records: k = m x pole hidden at each end (at most half the surface each), then
 // slice rings shown and gap rings hidden in turn.
-void slice_spun_surface(int pole, int slice, int gap) {
+static void slice_spun_surface(int pole, int slice, int gap) {
     print_format("pole = %d, slice = %d, gap = %d\n", pole, slice, gap);
     if (slice == 0 || gap == 0) {
         report_message("!last two parameters must be non-zero.");

@@ -201,7 +201,7 @@ int spin_records_bead_count() { return last_inputs.beads; }
 
 void clear_spin_plane_positioned() { spin_state.plane_positioned = 0; }
 
-int reserve_spin_records(long long n) {
+static int reserve_spin_records(long long n) {
     if (n <= spin_surface.capacity) return 1;
     // Left unwritten: records are read only below count, and an arc spins fewer records than
     // there is room for, so the pages of the rest are never touched.
@@ -494,11 +494,6 @@ void suspend_knot() {
     spin_state.spun_ready = 0;
     params.dirty = 1;
     if (surface_colour_mode == 0 && fourd_services.set_backface_culling) fourd_services.set_backface_culling(1);
-}
-
-const Segment4ds* suspension_records(int* count) {
-    *count = spin_state.suspension_ready && suspension ? suspension_beads : 0;
-    return suspension;
 }
 
 void draw_suspension() {

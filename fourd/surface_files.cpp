@@ -145,7 +145,7 @@ void finish_spun_surface_load(const char* name) {
 
 // A blank line is skipped; a line of other than sixteen numbers, a word that is not a number or a
 // line over 554 characters ends the load with the surface unchanged.
-void read_spun_surface_text(const char* name) {
+static void read_spun_surface_text(const char* name) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "rb", &f)) return;
     std::unique_ptr<FILE, int (*)(FILE*)> closer(f, std::fclose);

@@ -259,9 +259,7 @@ void finish_movie() {
     if (!command.empty()) execute_command_line(command.c_str());
 }
 
-const Movie* playing_movie() { return player.movie; }
-
-int movie_command(char argv[][260], int* ints, double* doubles, unsigned char*, int argc) {
+static int movie_command(char argv[][260], int* ints, double* doubles, unsigned char*, int argc) {
     if (!graphics_enabled) return 1;
     const char* option = argument_word(argv, 1, argc);
     const char* word2 = argument_word(argv, 2, argc);
@@ -340,7 +338,7 @@ int movie_command(char argv[][260], int* ints, double* doubles, unsigned char*, 
     return 1;
 }
 
-int anout_command(char argv[][260], int*, double*, unsigned char*, int argc) {
+static int anout_command(char argv[][260], int*, double*, unsigned char*, int argc) {
     write_anim_file(argument_word(argv, 1, argc), argc);
     return 1;
 }

@@ -175,7 +175,9 @@ int read_text_knot_file(FILE* stream) {
     return 1;
 }
 
-bool read_significant_line(char* buffer, int size, FILE* stream) {
+// Reads lines until one holds a digit before any '#', carriage return or newline; tabs become
+// blanks and those three end the line. False at the end of the stream.
+static bool read_significant_line(char* buffer, int size, FILE* stream) {
     std::string line;
     size_t cap = size > 1 ? static_cast<size_t>(size - 1) : 0;
     while (read_line(stream, &line, cap)) {

@@ -218,14 +218,13 @@ Zoo* find_zoo(const std::string& name) {
     return &it->second;
 }
 
-Zoo* current_zoo_of_program() { return current_zoo; }
-
 void clear_zoos() {
     zoo_map.clear();
     current_zoo = nullptr;
 }
 
-void zoo_message_sink(const char* text) {
+// The reader's message hook the zoo command installs: "!" texts reported, others printed.
+static void zoo_message_sink(const char* text) {
     if (text[0] == '!') {
         report_message(text);
     } else {
@@ -234,7 +233,7 @@ void zoo_message_sink(const char* text) {
     }
 }
 
-int zoo_command(char argv[][260], int* ints, double*, unsigned char* types, int argc) {
+static int zoo_command(char argv[][260], int* ints, double*, unsigned char* types, int argc) {
     knot_file_message_hook = zoo_message_sink;
     const char* option = argument_word(argv, 1, argc);
     const char* word2 = argument_word(argv, 2, argc);

@@ -54,7 +54,7 @@ void stamp_bead_origins(Knot& k) {
 }
 
 // The bead order copyToGlobalKnot writes: each edge's first vertex, then an open chain's end.
-std::vector<int> bead_origins(const Knot& k) {
+static std::vector<int> bead_origins(const Knot& k) {
     std::vector<int> origin;
     for (const Filament& f : k.filaments) {
         if (f.edges.empty()) continue;
@@ -103,8 +103,6 @@ static void restore_state(const BeadState& s, const std::vector<int>& origin) {
         else gather(knot.cluster_ids, s.clusters, origin, int8_t{0});
     }
 }
-
-void carry_bead_state(const std::vector<int>& origin) { restore_state(capture_state(), origin); }
 
 int write_back_with_bead_state(Knot& k) {
     BeadState s = capture_state();
@@ -238,7 +236,7 @@ bool join_ends(int a, int b) {
 
 // Ends are sorted along x so that the search for a partner within jthresh stops early; with
 // the default threshold the first neighbour qualifies.
-std::vector<int> join_end_flags() {
+static std::vector<int> join_end_flags() {
     std::vector<int> flags(static_cast<size_t>(knot.bead_count), 0);
     std::vector<int> ends;
     for (int c = 0; c < knot.component_count; c++) {

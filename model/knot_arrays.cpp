@@ -531,7 +531,7 @@ bool view_values_finite() {
            std::isfinite(params.trz);
 }
 
-void report_values_out_of_range() { report_message("!numbers out of range: the knot is left as it was"); }
+static void report_values_out_of_range() { report_message("!numbers out of range: the knot is left as it was"); }
 
 bool refuse_out_of_range_knot() {
     if (knot_values_finite() && view_values_finite()) return false;

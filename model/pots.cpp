@@ -29,7 +29,6 @@ static const char* const end_role_names[2] = {"end", "start"};
 static const char* const orientation_names[2] = {"unchanged", "reversed"};
 
 const std::vector<Pot>& pot_list() { return pot_table; }
-const Knot& pot_result() { return pot_output_knot; }
 
 static void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 static void say(const char* fmt, ...) {
@@ -65,7 +64,7 @@ static void add_end_to_pot(Pot& pot, const Filament& f, bool is_start, int seria
     pot.serials.push_back(serial);
 }
 
-void add_filament_to_pots(const Filament& filament) {
+static void add_filament_to_pots(const Filament& filament) {
     create_pot_if_missing(filament.startPot);
     create_pot_if_missing(filament.endPot);
     int serial = pot_serial++;

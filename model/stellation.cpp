@@ -24,7 +24,7 @@ static bool meet_in_plane(const Vec3& a0, const Vec3& a1, const Vec3& b0, const 
     return true;
 }
 
-bool stellate_filament(Filament& f) {
+static bool stellate_filament(Filament& f) {
     const std::vector<Vec3> p = filament_points(f);
     const int n = static_cast<int>(p.size());
     const int edges = f.numEdges();

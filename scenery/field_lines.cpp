@@ -19,7 +19,7 @@
 #include "render/colour/special_colours.h"
 #include "core/module_state.h"
 
-FieldLineSettings field_lines;
+static FieldLineSettings field_lines;
 
 namespace {
 void gl_begin_strip() { glBegin(GL_LINE_STRIP); }

@@ -19,7 +19,6 @@ struct FieldLineSettings {
     std::vector<Vec3> custom;
     int points_drawn = 0, lines_drawn = 0;  // of the last drawing, counted by the magnetic tracer
 };
-extern FieldLineSettings field_lines;
 
 // Where traced geometry goes: the screen by default; tests install a counter.
 struct FieldEmitter {

@@ -21,7 +21,7 @@
 #include "scenery/image_readers.h"
 #include "ui/windows/windows.h"
 
-ImageReaderHooks image_reader_hooks = {};
+static ImageReaderHooks image_reader_hooks = {};
 
 namespace {
 
@@ -89,7 +89,7 @@ int read_pnm_header(FILE* f, const char* name, int* width, int* height, int* for
     return 1;
 }
 
-int open_pnm_file(FILE** stream, const char* name, int* width, int* height, int* format) {
+static int open_pnm_file(FILE** stream, const char* name, int* width, int* height, int* format) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "rb", &f)) return 0;
     if (!read_pnm_header(f, name, width, height, format)) {
@@ -374,7 +374,7 @@ static bool picture_drawn = false;
 
 bool view_front_buffer_holds_picture() { return picture_drawn && picture_frame == frames_presented; }
 
-int draw_pnm_file(const char* name, int word_count) {
+static int draw_pnm_file(const char* name, int word_count) {
     if (!graphics_enabled) return 0;
     if (word_count < 1 || word_count > 3) {
         report_message("!Wrong number of arguments.");

@@ -32,11 +32,11 @@
 #include "scenery/scenery_objects.h"
 
 SceneryHooks scenery_hooks = {nullptr, nullptr};
-int scenery_entity_flags = 0;
+static int scenery_entity_flags = 0;
 int snapshot_size = 128, snapshot_reset_size = 128;
 double snapshot_cyl_rad = 0.9;
 int snapshot_luxo = 0;
-int snapshot_counter = 0;
+static int snapshot_counter = 0;
 
 namespace {
 std::string cache_name;
@@ -52,7 +52,6 @@ void forget_scenery_cache() {
     cache_valid = false;
 }
 eOBJ* cached_scenery_eobj() { return cache_valid ? cache_object : nullptr; }
-eOBJ* resident_eobj() { return resident; }
 void release_resident_eobj() {
     release_eobj(resident);
     resident = nullptr;

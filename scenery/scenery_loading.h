@@ -18,11 +18,9 @@ struct SceneryHooks {
 };
 extern SceneryHooks scenery_hooks;
 
-extern int scenery_entity_flags;     // initial flags of every entity object read or made
 extern int snapshot_size, snapshot_reset_size;
 extern double snapshot_cyl_rad;
 extern int snapshot_luxo;
-extern int snapshot_counter;
 
 // words: the scenery command's words after the command word, words[0] the keyword ("object" or
 // "viewport"); count is how many there are.
@@ -41,7 +39,6 @@ int write_scenery_entities(std::ostream& out, const char* title);
 
 void forget_scenery_cache();
 void release_resident_eobj();
-eOBJ* resident_eobj();
 eOBJ* cached_scenery_eobj();
 void reset_snapshot_settings();
 void reset_entity_flags();

@@ -92,7 +92,7 @@ static bool duplicate_missing(int n) {
     return true;
 }
 
-void check_tangle_count(int c, int at_least, int n) {
+static void check_tangle_count(int c, int at_least, int n) {
     if (!tangle_stack.count || !calc.auto_duplicate) {
         report_too_few(c, at_least, n);
         return;

@@ -5,7 +5,6 @@
 // Applies one character: 1 when it was carried out, 0 when it was refused (after a report) or
 // completed through the auto-duplicate flag, so that a string stops there.
 int tangle_calc_apply(int c);
-void check_tangle_count(int c, int at_least, int n);
 // Clears the knot's metadata, applies the characters up to the first refusal and, when all were
 // applied and no closure or copy has happened, closes the top tangle into the knot ('N') unless
 // the calculator window mode is shown.

@@ -236,7 +236,7 @@ void twist_tangle(char c, Tangle* t) {
 
 // Reflection in the NW-SE diagonal, (x, y) -> (-y, -x): NE and SW trade places, and the two
 // right-hand ends are pushed out by one bead each to a common x.
-void reflect_tangle_diagonal(Tangle* t) {
+static void reflect_tangle_diagonal(Tangle* t) {
     const double s = tangle_layout.spacing;
     square_tangle_ends(t);
     map_tangle_xy(t, 0, -1, -1, 0);

@@ -33,7 +33,6 @@ constexpr int kMaxIntegerTangleCrossings = 100000;
 void square_tangle_ends(Tangle* t);
 void twist_tangle(char c, Tangle* t);
 void turn_tangle(char op);
-void reflect_tangle_diagonal(Tangle* t);
 void mirror_tangle_z(Tangle* t);
 void tangle_binary_operation(char op, Tangle* upper, Tangle* lower);
 void tangle_sum(Tangle* upper, Tangle* lower);
