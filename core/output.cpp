@@ -193,7 +193,7 @@ void report_message(const char* text) {
     if (len >= 2) std::memcpy(last_message_prefix, text, static_cast<size_t>(k));
 }
 
-void forget_last_message() { last_message_prefix[0] = '\0'; }
+static void forget_last_message() { last_message_prefix[0] = '\0'; }
 
 // A formatted message is cut to the print buffer: the reporter's own limit then applies as usual.
 template <typename... T>
@@ -246,7 +246,7 @@ static bool file_exists(const std::string& name) {
     return lstat(name.c_str(), &st) == 0;
 }
 
-void open_record_file(const char* base) {
+static void open_record_file(const char* base) {
     std::string stem = base ? base : "";
     if (secure_mode) {
         // Command lines from a knot file run securely and must not write files.

@@ -50,7 +50,6 @@ void set_console_column_mode(int on);
 void report_message(const char* text);
 // Forgets the last plain message, so that the next one is printed even if it repeats it (a test
 // that expects a message must not depend on what an earlier one printed last).
-void forget_last_message();
 void report_formatted_string(const char* fmt, const char* arg);
 void report_formatted_int(const char* fmt, int arg);
 void report_formatted_double(const char* fmt, double arg);
@@ -59,7 +58,6 @@ void report_formatted_pair(const char* fmt, double a, double b);
 void report_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal_report_exit(const char* text);
 
-void open_record_file(const char* base);
 void record_information(const char* name, const char* command, int argc);
 
 extern FILE* record_stream;

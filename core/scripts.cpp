@@ -63,7 +63,7 @@ static void run_stream_lines(FILE* f, bool check_non_ascii) {
     command_result = 1;
 }
 
-int run_named_file(const char* folder, const char* name) {
+static int run_named_file(const char* folder, const char* name) {
     if (!folder || !folder[0]) return 0;
     std::string path = std::string(folder) + "/" + name;
     if (params.Debug) std::printf("Looking for `%s' ... ", path.c_str());

@@ -4,7 +4,6 @@
 static ViewRequests table = {};
 
 void install_view_requests(const ViewRequests& requests) { table = requests; }
-const ViewRequests& view_requests() { return table; }
 
 void request_window_redisplay(int slot) {
     if (table.redisplay_window) table.redisplay_window(slot);

@@ -17,7 +17,6 @@ struct ViewRequests {
 
 // Replaces the whole table (the window layer, once at start-up; tests put back what they change).
 void install_view_requests(const ViewRequests& requests);
-const ViewRequests& view_requests();
 
 void request_window_redisplay(int slot);
 void request_view_redisplay();

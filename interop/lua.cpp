@@ -159,7 +159,7 @@ void run_lua_text(LuaMachine* machine, const char* text) {
     lua_settop(L, top);
 }
 
-bool init_lua_machine(LuaMachine* machine, const char* name) {
+static bool init_lua_machine(LuaMachine* machine, const char* name) {
     machine->name = name ? name : "";
     if (!lua_library_loaded()) return false;  // after the message naming the library
     machine->state = new_lua_state_with_libraries();
@@ -209,7 +209,7 @@ bool lua_refused_here() {
     return true;
 }
 
-LuaMachine* named_lua_machine(const char* name) {
+static LuaMachine* named_lua_machine(const char* name) {
     if (lua_refused_here()) return nullptr;
     std::string key = name ? name : "";
     auto found = named_lua_machines.find(key);

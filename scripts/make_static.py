@@ -121,7 +121,7 @@ def remove_definition(path, name):
     d = defs[0]
     depth, end, opened = 0, None, False
     for j in range(d, len(lines)):
-        code = re.sub(r'"(\\.|[^"\\])*"|\'(\\.|[^\'\\])*\'', "", lines[j].split("//", 1)[0])
+        code = re.sub(r'"(\\.|[^"\\])*"|\'(\\.|[^\'\\])*\'', "", lines[j]).split("//", 1)[0]
         for ch in code:
             if ch in "{":
                 depth += 1
