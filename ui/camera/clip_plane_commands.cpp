@@ -31,7 +31,7 @@ static bool is_prefix(const char* word, const char* keyword) {
 
 static int view_height() { return window_table[VIEW_WINDOW].height; }
 
-int set_clip_plane(const char* word, int count, double x, double y, double z) {
+static int set_clip_plane(const char* word, int count, double x, double y, double z) {
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (count > 0 && is_prefix(word, "reset")) {

@@ -37,8 +37,8 @@ int camera_flying = 0;
 int fly_method = 1;
 int look_method = 1;
 double fly_start_time = 0, fly_period = 10.2;
-int follow_component = 0;
-Vec3 follow_offset = {0, 0, 3};
+static int follow_component = 0;
+static Vec3 follow_offset = {0, 0, 3};
 
 namespace {
 std::vector<Vec3> path_points;  // a copy of every bead of the three-component link
@@ -48,7 +48,7 @@ std::deque<ViewState> view_stack;
 
 // ---- Flights ----
 
-int fly_install_paths() {
+static int fly_install_paths() {
     if (knot.component_count != 3) {
         report_message("!must have 3 components in current link");
         return 0;
@@ -612,7 +612,7 @@ static uint64_t blink_reset_hook(uint64_t value) {
 
 // ---- View stack ----
 
-void pushView() {
+static void pushView() {
     ViewState s;
     s.vscale = params.vscale;
     s.sradius = params.sradius;
@@ -626,7 +626,7 @@ void pushView() {
     view_stack.push_back(s);
 }
 
-bool popView() {
+static bool popView() {
     if (view_stack.empty()) {
         report_message("!no view to pop");
         return false;
@@ -648,7 +648,7 @@ bool popView() {
     return true;
 }
 
-void pushPopView(const char* word) {
+static void pushPopView(const char* word) {
     if (word[0] && word[1] == 'u') pushView();
     else popView();
 }

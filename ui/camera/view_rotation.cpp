@@ -75,7 +75,7 @@ void apply_view_rotation(const char* word, int count, double angle) {
     }
 }
 
-void rotateEulerAngles(double z, double y, double x) {
+static void rotateEulerAngles(double z, double y, double x) {
     set_view_matrix(&kIdentityMatrix4);
     rotate_about(kAxes[2], z, false);
     rotate_about(kAxes[1], y, false);
@@ -133,7 +133,7 @@ void rotationPreset(int index, int count) {
 
 // ---- Turning a direction towards the viewer ----
 
-void rotate_to_view_direction(double x, double y, double z, char up, int count) {
+static void rotate_to_view_direction(double x, double y, double z, char up, int count) {
     if (count <= 3) {
         print_text("\nUsage: \n  rotate dir X Y Z [UP-AXIS]\n  where optional UP-AXIS is `x', `y' or `z' (default is y)\n"
                    "  examples:\n    rotate dir 1 1 1\n    rotate dir -1 .7 1.4 x\n");
@@ -186,7 +186,7 @@ void rotate_to_view_direction(double x, double y, double z, char up, int count) 
 
 // ---- Rows and their printing ----
 
-void viewMatrix(char* out, int size) {
+static void viewMatrix(char* out, int size) {
     const double* m = view_matrix.m;
     std::snprintf(out, static_cast<size_t>(size), "%f %f %f %f %f %f\n", m[0], m[4], m[8], m[1], m[5], m[9]);
 }

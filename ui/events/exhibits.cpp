@@ -43,9 +43,7 @@ constexpr int kDemoPriority = 102;
 constexpr int kDemoCancelLimit = 103;
 
 const std::vector<DemoRecord>& demo_records() { return demo_table; }
-int demo_sequence_count() { return demo_count; }
 int demo_cooldown_lag() { return demo_lag; }
-const std::string& exhibit_interrupt_action() { return interrupt_action; }
 int exhibit_fullscreen_blocked() { return fullscreen_blocked; }
 
 // What the exhibit writes "to standard output": past the console and the silent flags, since the
@@ -210,7 +208,7 @@ static bool demos_ready() {
     return false;
 }
 
-void run_demo(int number, const char* word1, int second_int, double third_value, int third_int, const char* word4,
+static void run_demo(int number, const char* word1, int second_int, double third_value, int third_int, const char* word4,
               int count) {
     if (count >= 1 && match_abbrev(word1, "Ndemos")) {
         init_demo_table(second_int, count >= 3 ? third_int : -1);
@@ -267,7 +265,7 @@ void run_demo(int number, const char* word1, int second_int, double third_value,
     if (may_schedule_demo(word1)) schedule_demo_line(word1, second_int);
 }
 
-void set_exhibit_interrupt_action(const char* action, int n) {
+static void set_exhibit_interrupt_action(const char* action, int n) {
     if (n == 1) {
         select_view_window();
         interrupt_action = action ? action : "";
@@ -279,7 +277,7 @@ void set_exhibit_interrupt_action(const char* action, int n) {
     }
 }
 
-void set_exhibit_restart_action(const char* action, double delay, double interval, int n) {
+static void set_exhibit_restart_action(const char* action, double delay, double interval, int n) {
     if (n < 1) return;
     if (n >= 2) restart_delay = delay;
     if (n >= 3) restart_interval = interval;

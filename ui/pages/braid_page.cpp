@@ -53,7 +53,7 @@ void braid_page_slider_callback() { braid_page_sliders_changed(); }
 
 }  // namespace
 
-int braid_letter_need(char letter) {
+static int braid_letter_need(char letter) {
     if (letter >= 'a' && letter <= 'k') return letter - 'a' + 2;
     if (letter >= 'A' && letter <= 'K') return letter - 'A' + 2;
     return 0;
@@ -104,7 +104,7 @@ void braid_page_close(int flag) {
 }
 
 // Wired to the reset button, which is created disabled: it is reached only when that is lifted.
-void braid_page_reset(int) {
+static void braid_page_reset(int) {
     initialise_when_needed();
     reset_braid_options();
 }

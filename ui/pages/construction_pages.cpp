@@ -209,7 +209,7 @@ void torus_shape_changed() {
 
 // (|p| + |q| + 3 max(|p|, |q|) + 10) gcd(|p|, |q|): T(p, q) with g = gcd has g components, each
 // winding max(|p|, |q|) times, so the count grows with the winding and with the components.
-int torus_auto_bead_count(int p, int q) {
+static int torus_auto_bead_count(int p, int q) {
     const long long a = std::llabs(static_cast<long long>(p)), b = std::llabs(static_cast<long long>(q));
     const long long g = a == 0 && b == 0 ? 1 : std::llabs(static_cast<long long>(gcd(static_cast<int>(a), static_cast<int>(b))));
     const long long n = (a + b + std::max(3 * a, 3 * b) + 10) * g;

@@ -120,7 +120,7 @@ static void calculator_key(char c, double x, double y, double width, double heig
     button(tcalc_button_function, static_cast<unsigned char>(c), label, page_mask(PAGE_TC), x, y, width, height);
 }
 
-void polyhedron_buttons(double x, double y, double step, double width, double height) {
+static void polyhedron_buttons(double x, double y, double step, double width, double height) {
     init_polyhedra_table();  // the table is filled on first use, which may not have come yet
     for (int k = 0; k < polyhedron_table.count && k < kPolyhedronRoom; k++) {
         char c = polyhedron_table.entries[k].letter;
@@ -276,7 +276,7 @@ static void open_link(const char* key) {
     execute_formatted_command("www %s", address.c_str());
 }
 
-void open_project_folder_video() { open_link("video2"); }
+static void open_project_folder_video() { open_link("video2"); }
 
 void build_export_page() {
     if (export_built) return;

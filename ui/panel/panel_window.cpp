@@ -276,10 +276,6 @@ void set_view_panel_size(double width, double height) {
     choose_panel_font();
 }
 
-bool rect_on_screen(int x0, int x1, int y0, int y1) {
-    return x0 >= 0 && x1 <= screen_pixels.width - 1 && y0 > -1 && y1 <= screen_pixels.height - 1;
-}
-
 // The pages whose state is a passing mode (sketch, edit, benchmarks, tangle calculator, map,
 // Celtic) are not reopened by the memo.
 std::string panel_memo_text() {

@@ -17,9 +17,6 @@ extern TxtOverlayHooks txt_overlay_hooks;
 
 // The per-frame pass, at the end of every display path of the view window.
 void draw_txt_overlay();
-void txt_begin_overlay();
-void txt_end_overlay();
-void txt_render_aux(TxtObject* o);
 
 // Shows a copy of text centred above the mouse point x, y (pixels, y from the top), so the
 // caller may free or replace its own at once; null clears it.

@@ -10,6 +10,3 @@ struct VelmoraLabelHooks {
     void (*draw_view_strings)();
 };
 void install_velmora_label_hooks(const VelmoraLabelHooks& hooks);
-
-void draw_velmora_view();
-void build_tangle_ring_list();
