@@ -23,7 +23,6 @@ const std::vector<MeshCell>& generated_mesh_cells();
 int generate_mesh(const std::vector<int>& values);
 // False after a report (sizes below 1, or more cells than a grid may hold).
 bool generate_box_mesh(int nx, int ny, int nz, int faces);
-// n x m cells of the face with corners A, B, C, D, written from *first on.
 // Links a and b across every edge they share (corners within 0.01, run opposite ways).
 void link_matching_edges(MeshCell* a, MeshCell* b);
 

@@ -76,6 +76,8 @@ void construct_hedgehog(int n, int count, double step) {
     append_component(m, 1);
 }
 
+// An open component of n beads (3 .. 1022) along the Bezier curve of the current control points;
+// 1 when built, 0 when refused.
 static int construct_bezier_curve(int n) {
     if (n < 3 || n > 1022) {
         report_formatted_int("!ridiculous value of `%d' for number of beads", n);

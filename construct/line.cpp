@@ -52,6 +52,8 @@ void set_bounds(int a, int b) {
 void reset_construction_settings() { line_settings = LineSettings(); }
 const bool line_settings_registered = register_module_state("line settings", nullptr, reset_construction_settings, RESET_STEP_5);
 
+// An open straight component of n beads from one point to the other, both ends pulled in by trim.
+// Returns 1 when built, 0 when refused (after a message).
 static int construct_line(const Vec3& from_point, const Vec3& to_point, int n, double trim) {
     if (n < 2) {
         report_message("!line must have at least two beads");

@@ -127,6 +127,7 @@ std::string substitute_alias_arguments(const std::string& definition, const std:
     return out;
 }
 
+// Substitutes the argument words (argv[1..argc]) into the definition and runs the result.
 static void run_alias(const std::string& definition, char argv[][kWordSize], int argc) {
     std::vector<std::string> words;
     for (int k = 1; k <= argc; k++) words.emplace_back(argv[k]);

@@ -14,7 +14,6 @@ bool alias_exists(const std::string& name);
 void alias_delete_prefix(const std::string& prefix); // an empty prefix removes none
 // Reset hook: drops the temporary aliases (-e or a name beginning with '~') and the debug trace.
 void reset_aliases();
-// Substitutes the argument words (argv[1..argc]) into the definition and runs the result.
 // The substitution alone: $N (N < argc) becomes argument word N; the highest matching number wins
 // ($12 before $1) and the argument words themselves are never scanned again.
 // With words_whole (lines from outside) each word substituted stays one word of the line.

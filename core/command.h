@@ -111,9 +111,6 @@ inline constexpr ClosedWorldRule open_except(const char* refused_words,
     return ClosedWorldRule{true, refused_words, refused_form};
 }
 void register_command(const char* list, CommandHandler handler, ClosedWorldRule rule = kClosedInClosedWorld);
-// Whether word matches one of the "|"-separated keywords as a refusal must: as an abbreviation, an
-// extension, or by its first three letters (handlers differ in how much of a keyword they read).
-// The refusal a line of this command meets in the closed world ("" when it may run there).
 // The listed commands (registered before) define their own lone "?" form: it reaches their
 // handler instead of the general help.
 void register_question_form(const char* list);

@@ -11,9 +11,6 @@ constexpr int kHomeBuildNumber = 5136;
 constexpr int kRequiredDistribution = 18;
 
 extern std::string resource_dir;          // home_dir + "/resource"
-// The folders of the helper programs built with this program (homfly, the constructors, the OSC
-// listener), in search order: <prefix>/libexec/quixoran after an install, the executable's own
-// folder, and the build folder they were built into. Only folders that exist, found on first use.
 // The first of those folders that holds an executable of that name, else the name in the first.
 std::string helper_program_path(const std::string& name);
 extern std::string current_script_name;   // the script most recently opened by read_script_file

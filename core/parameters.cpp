@@ -113,6 +113,8 @@ static void print_one(const ParamDescriptor& d) {
     }
 }
 
+// mode 0: list all; mode -1: silent query of the parameters the name prefixes; else print matches.
+// An option beginning "togg" toggles. Returns the count (a flag counts 2); *value gets the last value.
 static int print_parameter(const char* name, const char* option, int mode, double* value) {
     if (option && std::strncmp(option, "togg", 4) == 0) {
         // Test the parameter the assignment will set (the first the word names), not the last match.

@@ -25,8 +25,6 @@ constexpr int kListedParameters = 265;
 void set_default_parameters();
 // Resolves the name (exact, else the first in table order that the word abbreviates) and stores.
 void set_parameter(const char* name, int ivalue, double dvalue);
-// mode 0: list all; mode -1: silent query of the parameters the name prefixes; else print matches.
-// An option beginning "togg" toggles. Returns the count (a flag counts 2); *value gets the last value.
 // Reads the parameter that the name resolves to (the same one set_parameter would set).
 // Returns > 0 when the name is known.
 int get_param_value(const char* name, int mode, double* value);

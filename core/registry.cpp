@@ -157,6 +157,8 @@ void register_command(const char* list, CommandHandler handler, ClosedWorldRule 
     }
 }
 
+// Whether word matches one of the "|"-separated keywords as a refusal must: as an abbreviation, an
+// extension, or by its first three letters (handlers differ in how much of a keyword they read).
 static bool closed_world_word_matches(const char* word, const char* keywords) {
     if (!word || !*word || !keywords) return false;
     size_t wl = std::strlen(word);
@@ -170,6 +172,7 @@ static bool closed_world_word_matches(const char* word, const char* keywords) {
     return false;
 }
 
+// The refusal a line of this command meets in the closed world ("" when it may run there).
 static std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc) {
     const CommandEntry* entry = command_registry().find(word);
     if (!entry) return "";

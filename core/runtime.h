@@ -62,8 +62,6 @@ void print_startup_banner();
 // After each command: with windows, and command lines from standard input or a script, runs the
 // view-change check and redraws the view when a drawing parameter changed.
 void check_if_redraw_needed();
-// The renderer installs its view-change check (sets and returns `dirty` when a drawing
-// parameter changed since the last check) once the view window exists.
 // The one shell runner, for commands the user asked to run. Refuses in secure mode with a "!"
 // message; returns the shell's status, or -1 when refused or when no shell could run.
 int run_system_command(const char* command);

@@ -201,6 +201,7 @@ int spin_records_bead_count() { return last_inputs.beads; }
 
 void clear_spin_plane_positioned() { spin_state.plane_positioned = 0; }
 
+// Grows the record array to hold n records (contents of kept records are kept); 0 on failure.
 static int reserve_spin_records(long long n) {
     if (n <= spin_surface.capacity) return 1;
     // Left unwritten: records are read only below count, and an arc spins fewer records than

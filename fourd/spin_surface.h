@@ -72,7 +72,6 @@ void twist_check_step();
 // Twist spinning's set-up and turn (frame coordinates); setup returns 0 when tsba, tsbb are refused.
 int setup_twist_spinning();
 Vec3 twist_point(const Vec3& p, double phi);
-// Grows the record array to hold n records (contents of kept records are kept); 0 on failure.
 // After a load from a file: the surface is shown and reprojected, independent of the knot.
 void finish_spun_surface_load(const char* name);
 void clear_spin_plane_positioned();

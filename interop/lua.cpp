@@ -159,6 +159,9 @@ void run_lua_text(LuaMachine* machine, const char* text) {
     lua_settop(L, top);
 }
 
+// Fills the machine: a new state with the standard libraries and the program functions,
+// package.path, qxhome_path, then "Quixoran-init.lua". False (after a message) without memory or
+// without the Lua library.
 static bool init_lua_machine(LuaMachine* machine, const char* name) {
     machine->name = name ? name : "";
     if (!lua_library_loaded()) return false;  // after the message naming the library
@@ -209,6 +212,8 @@ bool lua_refused_here() {
     return true;
 }
 
+// The machine of that name, made on first use and kept to the exit; null after a message when
+// Lua may not run here (secure mode) or no state can be made.
 static LuaMachine* named_lua_machine(const char* name) {
     if (lua_refused_here()) return nullptr;
     std::string key = name ? name : "";

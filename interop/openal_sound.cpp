@@ -234,6 +234,7 @@ static int attached_bead(const OalSource& s) {
     return ((s.attachment_index % knot.bead_count) + knot.bead_count) % knot.bead_count;
 }
 
+// The per-relaxation-step update of the attached sources and the screen-mode listener.
 static void oal_update_sources() {
     if (!oal_initialised) {
         report_message(kNotInitialised);

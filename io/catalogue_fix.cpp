@@ -38,6 +38,8 @@ static void write_cat_fix_file() {
     print_format("%d written to file %s\n", cat_fix_operations, name);
 }
 
+// One step: a one-character operation word (x y z s 0 1) toggles it, "n" chooses knot `number`
+// and clears the operations, "r" clears them, "w" writes the op file; the knot is then reloaded.
 static void cat_fix(const char* word, int number) {
     const char* bit = std::strlen(word) == 1 ? std::strchr(kWords, word[0]) : nullptr;
     if (bit) {

@@ -68,6 +68,7 @@ void load_by_name(const std::string& name) { load_knot_file(name.c_str(), "", 1)
 
 }  // namespace
 
+// The directory prefix of a table set; empty for a set without one.
 static const char* knot_table_directory(int set) {
     auto it = knot_table_directories.find(set);
     return it == knot_table_directories.end() ? "" : it->second.c_str();
@@ -278,6 +279,7 @@ void fit_view_to_table_knot() {
 
 // ---- the knot worker ----
 
+// The worker of `knot`: words 1 to 3, the integer values of words 1 and 2, the word count.
 static void knot_command(const char* word1, const char* word2, int value1, int value2, const char* word3, int count) {
     if (match_abbrev(word1, "special")) {
         special_collection_pick();

@@ -16,7 +16,6 @@ extern int knot_table_set;
 // Parts of a table name joined by '_' (3_1) instead of '.' (3.1).
 extern bool writhe_catalogue;
 
-// The directory prefix of a table set; empty for a set without one.
 // Index 1..384 to crossing number, position in its group, components and file name (each output
 // may be null); outside the range prints the range line and gives false.
 bool table_index_to_knot(int index, int* crossings, int* position, int* components, std::string* name);
@@ -29,7 +28,6 @@ void fit_view_to_table_knot();
 // last < first.
 bool flags_all_set(const unsigned char* flags, int first, int last, int limit, unsigned char mask);
 
-// The worker of `knot`: words 1 to 3, the integer values of words 1 and 2, the word count.
 // The control panel's table buttons: knot_command with an empty second word.
 void knot_command_panel_entry(const char* word1, int value1, int value2, const char* word3, int count);
 

@@ -531,6 +531,7 @@ bool view_values_finite() {
            std::isfinite(params.trz);
 }
 
+// The one message for a result that would not be finite.
 static void report_values_out_of_range() { report_message("!numbers out of range: the knot is left as it was"); }
 
 bool refuse_out_of_range_knot() {

@@ -223,6 +223,8 @@ void translate_to_cubic_lattice() {
     if (params.verbose >= 2) print_format("translated by (%f, %f, %f) to cubic lattice\n", d.x, d.y, d.z);
 }
 
+// The translate command: the bcomp/ecomp, to lattice, to plane, to cplane, bead, radially and
+// min/max forms, then the general form.
 static void translate_knot(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
     const char* w1 = argument_word(argv, 1, argc);
     const char* w2 = argument_word(argv, 2, argc);

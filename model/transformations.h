@@ -38,8 +38,6 @@ void centre_knot();  // the bounding-box centre
 // The general translate form with the command's words and values (argv[1] .. argv[argc]):
 // "DX DY DZ [COMP]" or "to X Y Z [COMP]".
 void translate_component_range(char argv[][kWordSize], const int* ints, const double* doubles, int argc);
-// The translate command: the bcomp/ecomp, to lattice, to plane, to cplane, bead, radially and
-// min/max forms, then the general form.
 // Mode "to": moves component c so that its first bead lies on the point; otherwise moves it by
 // the point. A c outside the components moves nothing.
 void translate_component_range(const char* mode, int c, const Vec3& point);

@@ -258,6 +258,7 @@ bool finish_curve(const std::string& base, const std::string& file_name) {
 }
 }  // namespace
 
+// Reads an OBJ curve file; the number of curves added, or -1 when the load ended on an error.
 static int load_bspline_obj(const char* file, const char* name) {
     reset_loader();
     std::string path = file;

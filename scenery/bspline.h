@@ -30,7 +30,6 @@ struct BSplineSettings {
 
 // Checks in order and appends a curve; null (after the first failure's message) creates nothing.
 void draw_splines();
-// Reads an OBJ curve file; the number of curves added, or -1 when the load ended on an error.
 // Replaces the knot by the curves sampled with n beads each, at equal parameter steps or at equal
 // arc length.
 void register_spline_commands();

@@ -30,7 +30,6 @@ double proximity_value(int i, int j);
 
 void compute_proximity_map();
 void refresh_proximity_map();  // while the window is open
-// The view window's highlight of the picked pair (from the selection overlay).
 // The step of Page Up (largest: true) and Page Down among the nine cells around the pick.
 void step_to_extreme_neighbour(bool largest);
 

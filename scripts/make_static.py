@@ -96,7 +96,8 @@ def make_static(repo, path, name):
             return "several names in one declaration"
         start = comment_above(hlines, first)
         # The comment goes with the declaration only when it is the declaration's own.
-        own = last + 1 >= len(hlines) or hlines[last + 1].strip() == "" or start == first
+        following = hlines[last + 1].strip() if last + 1 < len(hlines) else ""
+        own = following == "" or following.startswith(("//", "}", "#")) or start == first
         if own and start < first and (start == 0 or hlines[start - 1].strip() == "" or hlines[start - 1].rstrip().endswith(";")):
             moved = hlines[start:first]
         else:

@@ -63,7 +63,8 @@ static void sphere_vertex(double t_deg, double p_deg) {
     glVertex3d(std::cos(p) * std::sin(t), std::sin(p) * std::sin(t), std::cos(t));
 }
 
-void draw_spherical_patch(double c0, double dc, double l0, double dl, int nc, int nl) {
+// Meridian arcs and parallels of a unit sphere, angles in degrees.
+static void draw_spherical_patch(double c0, double dc, double l0, double dl, int nc, int nl) {
     for (int j = 0; j < nl; j++) {
         glBegin(GL_LINE_STRIP);
         for (int i = 0; i < nc; i++) sphere_vertex(c0 + i * dc, l0 + j * dl);
@@ -145,7 +146,9 @@ static bool is_prefix(const char* word, const char* keyword) {
 
 static int clamp_refine(int r) { return r < 0 ? 0 : r > 7 ? 7 : r; }
 
-void set_utility_sphere_parameters(const char* word, const char* second_word, const double* values, const int* ints,
+// values and ints hold the numbers of the words after the command word (index 0 the first word);
+// count the word count.
+static void set_utility_sphere_parameters(const char* word, const char* second_word, const double* values, const int* ints,
                                    int count) {
     if (std::strcmp(word, "eobj") == 0) {
         write_icos_vertices = 1;

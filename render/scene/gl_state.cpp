@@ -38,7 +38,7 @@ void build_material_lists() { initialize_surfaces(); }
 // init_lights and the light table: lights.cpp.
 
 // Chosen so that the first frame sets the GL clear colour unless the background is this colour.
-unsigned int clear_colour_cached = 0x25F037;
+static unsigned int clear_colour_cached = 0x25F037;
 
 void apply_clear_colour(unsigned int packed) {
     if (!graphics_enabled) return;

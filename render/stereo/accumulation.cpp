@@ -24,10 +24,10 @@
 #include "core/view_requests.h"
 
 int accumulation_on = 0;
-unsigned char accum_cleared = 0;
+static unsigned char accum_cleared = 0;
 unsigned char accum_hardware = 0;
 double accum_decay = 1.0, accum_accum = 1.0, accum_return = 1.0;
-double accum_depth = 0.0;
+static double accum_depth = 0.0;
 
 void (*accum_clear_colour_hook)(float, float, float, float) = qxClearAccum;
 void (*accum_clear_hook)(unsigned int) = qxClear;
@@ -166,9 +166,9 @@ void qxAccum(unsigned int op, float value) {
     }
 }
 
-void qxglClearAccum(float r, float g, float b, float a) { glClearAccum(r, g, b, a); }
-void qxglClear(unsigned int mask) { glClear(mask); }
-void qxglAccum(unsigned int op, float value) { glAccum(op, value); }
+static void qxglClearAccum(float r, float g, float b, float a) { glClearAccum(r, g, b, a); }
+static void qxglClear(unsigned int mask) { glClear(mask); }
+static void qxglAccum(unsigned int op, float value) { glAccum(op, value); }
 
 static void clear_through_hooks() {
     accum_clear_colour_hook(0, 0, 0, 0);
@@ -194,7 +194,7 @@ void accbuffer_clear() {
     clear_through_hooks();
 }
 
-void reset_accum_parameters() {
+static void reset_accum_parameters() {
     accum_decay = 1.0;
     if (graphics_enabled) accum_clear_colour_hook(0, 0, 0, 0);
     else qxClearAccum(0, 0, 0, 0);

@@ -13,10 +13,10 @@
 
 #include <GL/freeglut.h>
 
-double anaglyph_factors[2] = {1.0, 1.0};
-double saved_saturation = 0;
-double anaglyph_z_settings[3] = {4, 10, 15};
-double anaglyph_eye_spacing = 3.0;
+static double anaglyph_factors[2] = {1.0, 1.0};
+static double saved_saturation = 0;
+static double anaglyph_z_settings[3] = {4, 10, 15};
+static double anaglyph_eye_spacing = 3.0;
 
 static void print_notice() {
     print_text("\n\n *** Anaglyph stereo mode. Use ");

@@ -75,6 +75,7 @@ void apply_view_rotation(const char* word, int count, double angle) {
     }
 }
 
+// Identity, then rotations about the model z, y and x axes (degrees).
 static void rotateEulerAngles(double z, double y, double x) {
     set_view_matrix(&kIdentityMatrix4);
     rotate_about(kAxes[2], z, false);
@@ -133,6 +134,7 @@ void rotationPreset(int index, int count) {
 
 // ---- Turning a direction towards the viewer ----
 
+// Turns the direction (x, y, z) towards the viewer with the given axis up (count: the words).
 static void rotate_to_view_direction(double x, double y, double z, char up, int count) {
     if (count <= 3) {
         print_text("\nUsage: \n  rotate dir X Y Z [UP-AXIS]\n  where optional UP-AXIS is `x', `y' or `z' (default is y)\n"
@@ -186,6 +188,7 @@ static void rotate_to_view_direction(double x, double y, double z, char up, int 
 
 // ---- Rows and their printing ----
 
+// Rows 0 and 1 of the rotation block, "%f %f %f %f %f %f\n".
 static void viewMatrix(char* out, int size) {
     const double* m = view_matrix.m;
     std::snprintf(out, static_cast<size_t>(size), "%f %f %f %f %f %f\n", m[0], m[4], m[8], m[1], m[5], m[9]);

@@ -208,6 +208,7 @@ static bool demos_ready() {
     return false;
 }
 
+// The demo command's worker (see register_exhibit_commands).
 static void run_demo(int number, const char* word1, int second_int, double third_value, int third_int, const char* word4,
               int count) {
     if (count >= 1 && match_abbrev(word1, "Ndemos")) {

@@ -22,7 +22,6 @@ bool init_demo_table(int n, int lag);
 // The index of the chosen sequence (0 when there are none); -1, after a message, when no sequence
 // has a probability above 0.
 int choose_demo_randomly();
-// The demo command's worker (see register_exhibit_commands).
 // The start (1) or end (0) block of the log: QXexhibit.log in the working directory when the
 // program was started from a shell (through the file opener, so never in secure mode), else
 // standard output.

@@ -16,6 +16,7 @@ int fkey_silent = 0;
 static FunctionKey fkey_table[kFunctionKeyRecords];
 static bool fkey_table_made = false;
 
+// First call: fills the 48 records; later calls clear every record that is not frozen.
 static void init_function_keys() {
     if (!fkey_table_made) {
         for (int i = 0; i < kFunctionKeyRecords; i++) fkey_table[i] = {i % 12 + 1, std::nullopt, 0, 0};
@@ -46,6 +47,7 @@ void process_function_key(int shift, int control, int index) {
     if (f.command) process_function_key_definition(f.command->c_str());
 }
 
+// mode 0: every defined key of the bank; mode 1: that key only.
 static void print_function_defs(int bank, int key, int mode) {
     const char* format = nullptr;
     switch (bank) {

@@ -77,6 +77,7 @@ static void ignore_event(TimerEvent& e) {
     print_std_string("ignoring tfunction `" + e.command + "'\n");
 }
 
+// word exactly "-ig": the requests of group value; otherwise the request with ID value.
 static void reset_tfuncs_by_ID_or_group(const char* word, int value) {
     bool by_group = std::strcmp(word, "-ig") == 0;
     for (TimerEvent& e : timer_event_table())
@@ -90,6 +91,7 @@ void reset_tfuncs(const char* prefix) {
 
 // ---- Listing ----
 
+// Lists the pending requests (those whose command begins with filter, when it is not empty).
 static void report_tfuncs(const char* filter) {
     print_std_string(pluralize(scheduled_event_count, "pending tfunc") + "\n");
     double now = elapsed_seconds();

@@ -40,10 +40,8 @@ void timer_function_callback(int slot);
 // Cancels every request with priority below limit (below 1: 100), sparing sticky ones within
 // their deadline when check_sticky is set.
 void reset_tfuncs(int limit, bool check_sticky);
-// word exactly "-ig": the requests of group value; otherwise the request with ID value.
 // Every request whose command begins with prefix.
 void reset_tfuncs(const char* prefix);
-// Lists the pending requests (those whose command begins with filter, when it is not empty).
 // 0 with no armed timer (seconds untouched); else 1 and the longest wait left, never below 0.
 int max_pending_event_delay(double* seconds);
 

@@ -53,6 +53,7 @@ void braid_page_slider_callback() { braid_page_sliders_changed(); }
 
 }  // namespace
 
+// The strings a letter needs: 'a' or 'A' 2 .. 'k' or 'K' 12; 0 for '0' and any other character.
 static int braid_letter_need(char letter) {
     if (letter >= 'a' && letter <= 'k') return letter - 'a' + 2;
     if (letter >= 'A' && letter <= 'K') return letter - 'A' + 2;

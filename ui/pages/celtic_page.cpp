@@ -43,6 +43,7 @@ void rebuild_after_new_grid() {
 
 bool celtic_page_shown() { return current_panel_page == kCelticPage; }
 
+// Action 1, 2, 3: clear primary, secondary or both breaklines; 7 rebuild the paths; 9 copy.
 static void celtic_panel_button(int action) {
     switch (action) {
         case 1:

@@ -25,7 +25,6 @@ extern CelticPortalHooks celtic_portal_hooks;
 
 void enter_celtic_mode();
 void leave_celtic_mode();
-// Action 1, 2, 3: clear primary, secondary or both breaklines; 7 rebuild the paths; 9 copy.
 // 0 the regular grid of the sliders, 1 the circular one.
 // The panel shows the Celtic page now.
 bool celtic_page_shown();

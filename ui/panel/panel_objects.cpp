@@ -20,6 +20,7 @@ PanelObjectList visible_panel_objects = {nullptr, nullptr};
 static double slider_power_exponent = 2.0;
 int shared_button_state = 0;
 
+// Prints " *** Control Panel: %s\n" on the standard error stream.
 static void panel_error_message(const char* text) { std::fprintf(stderr, " *** Control Panel: %s\n", text); }
 
 static PanelObject* new_object(int type, int page) {

@@ -148,7 +148,6 @@ void slider_knob_from_value(PanelSlider* s);
 void slider_value_from_fraction(PanelSlider* s, double t);
 void refresh_panel_sliders();
 void mark_panel_buttons_for_relayout();
-// Prints " *** Control Panel: %s\n" on the standard error stream.
 // Deletes every object and empties both chains (tests that need a fresh panel), then calls the
 // forgetters: a page that keeps pointers to its objects drops them and builds anew when next shown.
 void discard_all_panel_objects();

@@ -318,6 +318,8 @@ static bool read_help_file(const char* path, bool quiet, std::vector<std::string
     return true;
 }
 
+// Reads the file (search path, then the home folder) and shows its lines: in the help window with
+// graphics, on the console without. False only when the file cannot be opened.
 static bool load_help_text(const char* path) {
     std::vector<std::string> lines;
     if (!read_help_file(path, false, &lines)) return false;
@@ -384,6 +386,7 @@ static void show_phrase_help(const char* w1, const char* w2) {
                             phrase.c_str());
 }
 
+// "help" alone: the commands by topic, from "help/topics.txt".
 static void show_help_topics() {
     std::vector<std::string> lines;
     if (!read_help_file(kTopicsPage, false, &lines)) return;

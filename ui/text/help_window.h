@@ -10,11 +10,6 @@
 // file only the lines between "BEGIN HELP" and "END HELP" show. Lines are read in pieces of at
 // most 221 characters and end at their first control or non-ASCII byte.
 std::vector<std::string> read_help_lines(FILE* stream, bool lua);
-// Reads the file (search path, then the home folder) and shows its lines: in the help window with
-// graphics, on the console without. False only when the file cannot be opened.
-// The help page "help/FIRST.txt" of a command (FIRST the first word of its synonym list), with
-// its other names; for a word that is no command, a "!" message pointing at "help".
-// "help" alone: the commands by topic, from "help/topics.txt".
 // Help for the panel page on show, chosen by the script cpanel_help.qxs (graphics only).
 void show_panel_help();
 const char* panel_help_file_name();

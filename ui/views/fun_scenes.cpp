@@ -336,6 +336,7 @@ void oracle_draw() {
     set_int("silent", saved_silent);
 }
 
+// Prints the shared text buffer and a tab, speaks it, and naps 0.2 s.
 static void announce_text() {
     print_text(text_buffer);
     print_text("\t");

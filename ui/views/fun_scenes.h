@@ -33,7 +33,6 @@ void fun_effect_c();
 void setup_lottery_scene(const char* word2);
 void oracle_draw();
 void lottery_pick();
-// Prints the shared text buffer and a tab, speaks it, and naps 0.2 s.
 // The glow flag and the lottery state back to their start (tests).
 void reset_fun_scenes();
 // The Fun command's entry (render's hook signature).
