@@ -94,7 +94,7 @@ static void fit_to_value(const char* w1, double v) {
     }
 }
 
-void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc) {
+static void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc) {
     if (knot.component_count < 1) return;
     const char* w1 = argument_word(argv, 1, argc);
     if (match_abbrev(w1, "natsize") || match_abbrev(w1, "snatsize")) {

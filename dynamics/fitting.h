@@ -2,7 +2,6 @@
 #pragma once
 #include "core/command.h"
 
-void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc);
 // The scale at which one relaxation step moves the beads least, searched between low and high in
 // steps (logarithmically); the knot ends scaled by it. An option beginning with "s" also scales the
 // drawing (cyl-rad and vscale).

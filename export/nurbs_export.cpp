@@ -237,7 +237,7 @@ void write_sdl_patch_cvs(const char* patch) {
 
 // ---- DXF polygon mesh ----
 
-bool write_dxf_polymesh_fudged(int ufudge, int vfudge) {
+static bool write_dxf_polymesh_fudged(int ufudge, int vfudge) {
     FILE* f = ps_file;
     const ControlNet& c = control_net;
     if (!f || !c.points) {
@@ -279,7 +279,8 @@ void write_dxf_polymesh() { write_dxf_polymesh_fudged(0, 0); }
 
 // ---- POV-Ray ----
 
-void write_povray_patches() {
+// False (nothing written, the net freed) when the fudged mesh is empty or too large.
+static void write_povray_patches() {
     FILE* f = ps_file;
     const ControlNet& c = control_net;
     if (!f || !c.points) {

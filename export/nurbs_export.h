@@ -34,8 +34,5 @@ void write_raw_tube_vertex();
 void write_sdl_patch_header(const char* patch, const char* shader);
 void write_sdl_patch_cvs(const char* patch);
 void write_dxf_polymesh();
-// False (nothing written, the net freed) when the fudged mesh is empty or too large.
-bool write_dxf_polymesh_fudged(int ufudge, int vfudge);
-void write_povray_patches();
 
 void register_nurbs_commands();

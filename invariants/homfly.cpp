@@ -240,13 +240,14 @@ void homfly_crash_cleanup() {
 
 // The program a later homfly starts, where it is looked for and where its failures are saved
 // stay the user's choice: none of them is taken from a knot file's command line.
-bool refuse_program_setting_from_file() {
+static bool refuse_program_setting_from_file() {
     if (!file_command_mode) return false;
     report_message("!secure mode: no HOMFLY program settings from a knot file");
     return true;
 }
 
-void homfly_options(const char* word, const char* second, int count) {
+// The option form: reset, push, pop, fixed, mathematica, oneline, local, savebad.
+static void homfly_options(const char* word, const char* second, int count) {
     if (count >= 1 && (match_abbrev(word, "local") || match_abbrev(word, "savebad")) &&
         refuse_program_setting_from_file())
         return;

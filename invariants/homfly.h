@@ -10,8 +10,6 @@
 constexpr int kMostRawHomflyCrossings = 1000;
 
 void homfly_command(const char* word1, const char* word2, const char* word3, int count);
-// The option form: reset, push, pop, fixed, mathematica, oneline, local, savebad.
-void homfly_options(const char* word, const char* second, int count);
 // When the reply does not start as expected: the crash alert and the saving of the bad knot.
 void homfly_crash_cleanup();
 

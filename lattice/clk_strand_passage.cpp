@@ -58,7 +58,7 @@ bool untouchable(const ClkEngine* engine, const ClkEdge* e) {
 // A T-clasp: e's hairpin (width 2, depth 1) opens towards n = e.next's direction; its mouth s =
 // e.start + n holds the bottom middle of a second hairpin f opening back onto e.start, the two
 // interlocked across w = d x n (the sites beside both bottoms occupied).
-ClkEdge* clk_tclasp_partner(const ClkEngine* engine, const ClkEdge* e) {
+static ClkEdge* clk_tclasp_partner(const ClkEngine* engine, const ClkEdge* e) {
     if (!engine || !e || !is_hairpin(e)) return nullptr;
     int d = e->direction, n = e->next->direction;
     IVec3 s = add(e->start, e->next->increment);
@@ -173,7 +173,7 @@ void clk_link_edges(ClkEngine* engine, ClkEdge* a, ClkEdge* b) {
 
 // e's strand is lifted, carried over f's (moved one site inwards), down through f's old start,
 // back under f and up through e's old start a: ten new edges, the crossing of the strands changed.
-int bfacf_parsite_pass(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
+static int bfacf_parsite_pass(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
     ClkEdge* f = clk_parsite_partner(engine, e);
     if (!f) return 0;
     int d = e->direction;
