@@ -14,6 +14,8 @@
 #include "core/view_requests.h"
 #include "io/knot_file_hooks.h"
 
+static int write_celt_section(FILE* stream);
+
 using namespace celtic_bytes;
 
 namespace {
@@ -64,7 +66,9 @@ static void write_mesh_cells(FILE* f) {
     }
 }
 
-int write_celt_section(FILE* f) {
+// Writes "CELT", its length and the body when a grid with cells is in use; 1 unless the grid
+// type is unknown (reported, nothing written).
+static int write_celt_section(FILE* f) {
     if (!celtic_cells) return 1;
     const uint32_t type = celtic_grid.grid_type;
     if (type != kTagMesh && !parametric(type)) {

@@ -4,9 +4,5 @@
 #include <cstdint>
 #include <cstdio>
 
-// Writes "CELT", its length and the body when a grid with cells is in use; 1 unless the grid
-// type is unknown (reported, nothing written).
-int write_celt_section(FILE* stream);
-
 // Registers the section with the knot file (start-up).
 void register_celtic_file_section();

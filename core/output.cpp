@@ -19,6 +19,8 @@
 #include "core/vec.h"
 #include "core/module_state.h"
 
+static bool stdout_is_terminal();
+
 char text_buffer[800];
 char message_buffer[800];
 // The formatted print and report functions format into a 400-byte buffer of their own per call, so
@@ -114,7 +116,7 @@ void print_text(const char* text) {
 
 // A terminal sees every text at once; a pipe or file gets whole buffers (one write per buffer,
 // not one per prompt), flushed before input is read and at exit.
-bool stdout_is_terminal() {
+static bool stdout_is_terminal() {
     static const bool terminal = isatty(fileno(stdout)) != 0;
     return terminal;
 }

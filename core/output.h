@@ -14,7 +14,6 @@ extern char message_buffer[800];
 
 void print_text(const char* text);
 // Standard output is buffered unless it is a terminal; the input loop flushes it before reading.
-bool stdout_is_terminal();
 void flush_standard_output();
 void print_std_string(const std::string& text);
 void print_formatted_string(const char* fmt, const char* arg);

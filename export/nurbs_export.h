@@ -18,12 +18,9 @@ extern ControlNet control_net;
 // The POV-Ray patch number, also the "optik" writer's patch names; set to 0 by povray.
 extern int povray_patch_counter;
 
-// The knot's net: nu = nsegments, nv = ncurve x beads; 1 when allocated, else selects "nothing".
-int alloc_knot_control_vertices();
 // For a surface filled by its caller: mode 1, the file becomes the export file; 1 when allocated,
 // with the point buffer handed back.
 int alloc_control_vertices(int nu, int nv, Vec3** buffer, FILE* file);
-void free_control_vertices();
 
 // End-of-polygon hooks of the methods "NURBS", "path" and "rawpath".
 void store_nurbs_control_vertex();

@@ -19,6 +19,8 @@
 #include "fourd/view_4d.h"
 #include "model/view_matrix.h"
 
+static void draw_sine_curve();
+
 FourDSceneServices fourd_scene_services;
 double latitude_band_centre = 0.0, latitude_band_range = 180.0;
 
@@ -246,7 +248,7 @@ static void draw_tesseract() {
 
 // The sine y = 2.5 sin(phi) + 2.5 laid in the breakup plane (origin + phi xHat + y yHat) and turned
 // with the view (q = C0 c.x + C1 c.y + C2 c.z), coloured along y.
-void draw_sine_curve() {
+static void draw_sine_curve() {
     if (sine_curve_segments < 1) return;
     Vec3 origin{-5, -5, 0}, x_hat{1.5, 0, 0}, y_hat{0, 0.2, 0};
     if (G().breakup_plane) G().breakup_plane(&origin, &x_hat, &y_hat);

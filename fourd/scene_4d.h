@@ -4,7 +4,6 @@
 #include <cstdio>
 
 void draw_spun_surface();
-void draw_sine_curve();
 // The edge skeleton of polytope index 0..7 (the 5-, 8-, 16-, 24-, 120-, 600-cell and two further
 // sets); loads its file once per change of index.
 void draw_polytope(int index);

@@ -19,6 +19,8 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 
+static void twist_check_step();
+
 SpinSurface spin_surface;
 SpinFrame spin_frame = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 SpinPlaneState spin_state;
@@ -539,7 +541,7 @@ void start_twist_check(int count, double seconds) {
     print_text("\n\n *** Twisting ... (wait until done)\n\n");
 }
 
-void twist_check_step() {
+static void twist_check_step() {
     double t = (elapsed_seconds() - twist.start_time) * 2 * M_PI / twist.duration;
     // A knot cut shorter meanwhile ends the check: only the beads it still has are put back.
     int last = twist.last < knot.bead_count ? twist.last : knot.bead_count;

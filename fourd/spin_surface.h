@@ -68,12 +68,10 @@ void reproject_spun_surface();
 void draw_suspension();
 void set_spin_plane(int bead1, int bead2, int count, double angle);
 void start_twist_check(int count, double seconds);
-void twist_check_step();
 // Twist spinning's set-up and turn (frame coordinates); setup returns 0 when tsba, tsbb are refused.
 int setup_twist_spinning();
 Vec3 twist_point(const Vec3& p, double phi);
 // After a load from a file: the surface is shown and reprojected, independent of the knot.
-void finish_spun_surface_load(const char* name);
 void clear_spin_plane_positioned();
 // The bead count the records were last allocated for (-1 before any).
 int spin_records_bead_count();

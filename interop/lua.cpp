@@ -18,6 +18,8 @@
 #include "interop/lua_io.h"
 #include "interop/lua_compat.h"
 
+static void close_all_lua_machines();
+
 LuaMachine* default_lua_machine = nullptr;
 void (*lua_program_functions)(lua_State* L) = nullptr;
 unsigned char lua_line_mode = 0;
@@ -292,7 +294,8 @@ bool close_default_lua_machine() {
     return true;
 }
 
-void close_all_lua_machines() {
+// Every machine, at exit.
+static void close_all_lua_machines() {
     if (default_lua_machine) {
         LuaMachine* machine = default_lua_machine;
         default_lua_machine = nullptr;

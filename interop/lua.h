@@ -33,8 +33,6 @@ void set_named_lua_vm_arguments(const char* machine, const char* const* words, i
 LuaMachine* ensure_default_lua_machine();
 // Closes the default machine; false, after a message, while it is running.
 bool close_default_lua_machine();
-// Every machine, at exit.
-void close_all_lua_machines();
 // Names of the named machines, in the map's order.
 std::string list_named_lua_machines();
 

@@ -30,6 +30,8 @@
 #include "interop/speech_command.h"
 #include "ui/windows/ui_services.h"
 
+static void set_up_bead_walker(int bead, double delay);
+
 static unsigned char midi_on = 0;
 int midi_instrument = 0;
 static std::string midi_instrument_name;
@@ -493,7 +495,8 @@ void (*bead_walker_mark_bead)(int bead) = nullptr;
 static int walker_bead = 0;
 static double walker_delay = 0.15;
 
-void set_up_bead_walker(int bead, double delay) {
+// Start bead, seconds per step (kept when negative), last direction class 0.
+static void set_up_bead_walker(int bead, double delay) {
     walker_bead = bead;
     if (delay >= 0) walker_delay = delay;
     midi_last_direction = 0;

@@ -2,8 +2,6 @@
 // Nothing in the program drives it yet; a driver calls midi_bead_walker_step.
 #pragma once
 
-// Start bead, seconds per step (kept when negative), last direction class 0.
-void set_up_bead_walker(int bead, double delay);
 // One step: on to the next bead, the direction note when the segment's class changed, the wait,
 // and the bead marked in the view through the mark hook. False when there are no beads or the
 // wait was interrupted.

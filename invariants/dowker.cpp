@@ -33,6 +33,8 @@
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
 
+static void close_code_files(bool complain);
+
 static int dowker_bridge_total = 0;
 
 namespace {
@@ -340,7 +342,7 @@ static void open_code_files(const char* option, const char* name, const char* se
     print_open_message("writing");
 }
 
-void close_code_files(bool complain) {
+static void close_code_files(bool complain) {
     if (!any_code_file_open()) {
         if (complain) report_message("!no data file(s) opened");
         return;

@@ -18,8 +18,6 @@ void dowker_code_to_string(std::string* buffer, std::string* summary);
 // Computes the code with the data record left alone and returns its bridge count.
 int dowker_bridge_count();
 
-void close_code_files(bool complain);
-
 // Switches the alphabetic form of DT codes on or off; returns the previous setting.
 bool set_alphabetic_dt_codes(bool on);
 

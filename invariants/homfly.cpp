@@ -26,6 +26,9 @@
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
 
+static void write_gauss_crossing_file(FILE* stream, const GaussDiagram& diagram);
+static void homfly_crash_cleanup();
+
 namespace {
 
 enum OutputFormat { kPlain = 0, kMathematica = 1, kOneLine = 2 };
@@ -213,7 +216,7 @@ void compute_polynomial(const char* word1, int count) {
 
 }  // namespace
 
-void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
+static void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
     std::fprintf(f, "%d\n\n", static_cast<int>(d.components.size()));
     for (const std::vector<GaussPassage>& seq : d.components) {
         std::fprintf(f, "%d\n\n", static_cast<int>(seq.size()));
@@ -224,7 +227,8 @@ void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
         if (d.sign[c]) std::fprintf(f, "%d %d\n", static_cast<int>(c), d.sign[c]);
 }
 
-void homfly_crash_cleanup() {
+// When the reply does not start as expected: the crash alert and the saving of the bad knot.
+static void homfly_crash_cleanup() {
     if (ask_user("Auxilary program `homfly' may have crashed,                  remove core file?", "Yes", "No")) {
         if (unlink("core") == 0) print_text("File `core' removed.\n");
     } else {

@@ -15,6 +15,8 @@
 #include "invariants/rational_knots.h"
 #include "io/lzw.h"
 
+static void write_missing_label(FILE* stream, char end_letter, int component);
+
 std::string distance_error;
 std::vector<std::string> distance_output_lines;
 static bool distance_verbose = false;
@@ -588,6 +590,6 @@ std::string unescape_hex_argument(const std::string& text) {
     return r;
 }
 
-void write_missing_label(FILE* stream, char end_letter, int component) {
+static void write_missing_label(FILE* stream, char end_letter, int component) {
     if (stream) std::fprintf(stream, "txt %ccomp %d nr\n", end_letter, component);
 }

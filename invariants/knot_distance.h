@@ -39,4 +39,3 @@ bool shortest_path_graph(int slot_a, int slot_b, std::vector<GraphNode>& nodes, 
 void write_distance_error_script(const std::string& message, int argc, char** argv, bool temp_files_in_use,
                                  bool show_whereis);
 std::string unescape_hex_argument(const std::string& text);
-void write_missing_label(FILE* stream, char end_letter, int component);

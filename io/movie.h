@@ -21,11 +21,6 @@ struct MovieHooks {
 };
 void install_movie_hooks(const MovieHooks& hooks);
 
-bool select_movie(const std::string& name);
-void clear_movies();
-// Ends playback of the playing movie: the idle slot is cleared, then its atend command runs.
-void finish_movie();
-
 void register_movie_commands();
 
 // Writes the current knot as an animation hierarchy file (".anim" appended unless present).

@@ -17,6 +17,8 @@
 #include "io/text_formats.h"
 #include "model/knot_arrays.h"
 
+static int read_vect_file(FILE* stream);
+
 bool colours_from_file = false;
 
 // One line of the stream without its newline; at most cap characters are kept and the rest of an
@@ -209,7 +211,7 @@ static bool next_count(const char** p, long long* value) {
     return true;
 }
 
-int read_vect_file(FILE* stream) {
+static int read_vect_file(FILE* stream) {
     char line[kTextLineSize];
     if (params.Debug) std::printf("\n\n-----------\n");
     int ncomp = 0, nvert = 0, ncolours = 0;

@@ -19,6 +19,9 @@
 #include "io/native_knot.h"
 #include "model/knot_arrays.h"
 
+static Zoo* find_zoo(const std::string& name);
+static void clear_zoos();
+
 namespace {
 
 std::map<std::string, Zoo> zoo_map;  // std::string orders by bytes, a prefix first
@@ -209,7 +212,8 @@ void zoo_movie(const char* name, int count) {
 
 }  // namespace
 
-Zoo* find_zoo(const std::string& name) {
+// Exact lookup; reports "!no zoo with name `%s'" and gives null when absent.
+static Zoo* find_zoo(const std::string& name) {
     auto it = zoo_map.find(name);
     if (it == zoo_map.end()) {
         report_formatted_string("!no zoo with name `%s'", name.c_str());
@@ -218,7 +222,7 @@ Zoo* find_zoo(const std::string& name) {
     return &it->second;
 }
 
-void clear_zoos() {
+static void clear_zoos() {
     zoo_map.clear();
     current_zoo = nullptr;
 }

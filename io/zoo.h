@@ -17,8 +17,4 @@ struct Zoo {
     std::vector<ZooCell> cells;
 };
 
-// Exact lookup; reports "!no zoo with name `%s'" and gives null when absent.
-Zoo* find_zoo(const std::string& name);
-void clear_zoos();
-
 void register_zoo_command();

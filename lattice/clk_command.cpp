@@ -31,6 +31,8 @@
 #include "model/knot_memory.h"
 #include "model/knot_modifications.h"
 
+static void report_simulation_method();
+
 ClkSettings clk_settings;
 ClkHooks clk_hooks;
 
@@ -91,7 +93,7 @@ static const char* method_name(int method) {
     }
 }
 
-void report_simulation_method() {
+static void report_simulation_method() {
     const char* name = method_name(clk_settings.method);
     print_text("simulation method set to ");
     if (name) print_format("%s\n", name);

@@ -64,7 +64,6 @@ void clk_install_subcommand(const char* word, ClkSubcommand handler);
 void register_bfacf_commands();
 
 void set_simulation_method(int report);
-void report_simulation_method();
 void init_q_probs();
 // The show bits applied: the specials, the knot drawing mode, the redraw.
 void clk_apply_show_bits();

@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/random.h"
 
+static void clk_dump_edge(const char* label, const ClkEdge* e);
+
 namespace {
 
 IVec3 add(const IVec3& a, const IVec3& b) { return IVec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -285,7 +287,7 @@ int clk_count_parsites(const ClkEngine* engine, ClkParsiteCallback callback) {
 
 // Locations are shown 128 below the lattice coordinates; the four letters are the link checks
 // next.prev, prev.next, start + increment = next.start and prev's end = start.
-void clk_dump_edge(const char* label, const ClkEdge* e) {
+static void clk_dump_edge(const char* label, const ClkEdge* e) {
     const IVec3& s = e->start;
     const IVec3& i = e->increment;
     const char* name = e->direction >= 0 && e->direction < 6 ? clk_directions.names[e->direction] : "none";

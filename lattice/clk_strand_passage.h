@@ -13,5 +13,4 @@ int clk_count_tclasps(const ClkEngine* engine, ClkClaspCallback callback);
 int clk_count_parsites(const ClkEngine* engine, ClkParsiteCallback callback);
 
 void clk_link_edges(ClkEngine* engine, ClkEdge* a, ClkEdge* b);
-void clk_dump_edge(const char* label, const ClkEdge* e);
 int write_edge_csv(const ClkEngine* engine, const char* path);

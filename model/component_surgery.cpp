@@ -19,6 +19,8 @@
 #include "model/knot_memory.h"
 #include "model/pots.h"
 
+static void exchange_components(int i, int j);
+
 // ---- Per-bead state ----
 
 // Applies op (a range algorithm over [first, first + n)) to every per-bead array alike.
@@ -447,7 +449,8 @@ static int finish_reordering(Knot& k) {
     return 1;
 }
 
-void exchange_components(int i, int j) {
+// Exchanges components i and j through the object form (as swap N M does).
+static void exchange_components(int i, int j) {
     Knot k;
     load_object(k);
     k.swapFilaments(i, j);

@@ -31,8 +31,6 @@ void reap_open_components();
 void stamp_bead_origins(Knot& k);
 // Writes the object back and carries the per-bead state with it; 0 when the write was refused.
 int write_back_with_bead_state(Knot& k);
-// Exchanges components i and j through the object form (as swap N M does).
-void exchange_components(int i, int j);
 
 // The renderer's hue colouring (set_component_hue_colours), used after a join without auto-colour;
 // installed by app at start-up, without it the colours stay.

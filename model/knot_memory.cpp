@@ -22,6 +22,8 @@
 #include "model/tangle_holders.h"
 #include "core/module_state.h"
 
+static void list_memo_store();
+
 unsigned char undo_armed = 0;
 
 namespace {
@@ -197,7 +199,7 @@ void perform_undo(const char* word) {
     }
 }
 
-void list_memo_store() {
+static void list_memo_store() {
     double now = elapsed_seconds();
     for (const auto& kv : memo_store)
         print_std_string(kv.first + ": " + kv.second.configuration() + " " + format_duration(now - kv.second.time) + "\n");

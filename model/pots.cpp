@@ -12,6 +12,8 @@
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
 
+static int assemble_pots();
+
 bool pot_debug = false;
 bool pot_dump_requested = false;
 
@@ -308,7 +310,7 @@ static Pot* next_pot(const Pot& current) {
     return nullptr;
 }
 
-int assemble_pots() {
+static int assemble_pots() {
     // The dump comes first: it is for checking the pots, most of all the ones that fail.
     write_pot_dump();
     for (const Pot& p : pot_table) {

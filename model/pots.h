@@ -32,7 +32,6 @@ void pot_check(); // asks the next finish for the dump files "_tmp.txt" and "_tm
 
 // 0 starts a joining, 2 finishes it; other modes do nothing and return 1.
 int pot_stage(int mode);
-int assemble_pots();
 
 // The table in its walking order (creation order), for the pot command and the tests.
 const std::vector<Pot>& pot_list();

@@ -597,13 +597,6 @@ void write_eobj(std::ostream& out, const eOBJ* o, int mode, int offset) {
     }
 }
 
-void write_eobj(FILE* stream, const eOBJ* o, int mode, int offset) {
-    std::ostringstream out;
-    write_eobj(out, o, mode, offset);
-    const std::string s = out.str();
-    std::fwrite(s.data(), 1, s.size(), stream);
-}
-
 // ---- changes and release ----
 
 void set_eobj_alpha(eOBJptr o, double alpha) {

@@ -67,7 +67,6 @@ eOBJptr read_entity_file(std::istream& in, uint32_t flags, double alpha_factor);
 eOBJptr read_entity_file(FILE* stream, uint32_t flags, double alpha_factor);
 eOBJptr eobj_from_knot(int mode, uint32_t flags);
 void write_eobj(std::ostream& out, const eOBJ* object, int mode, int offset);
-void write_eobj(FILE* stream, const eOBJ* object, int mode, int offset);
 void release_eobj(eOBJptr object);
 void set_eobj_alpha(eOBJptr object, double alpha);
 void set_eobj_colour(eOBJptr object, const double colour[3], int lo, int hi);

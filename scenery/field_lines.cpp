@@ -19,6 +19,8 @@
 #include "render/colour/special_colours.h"
 #include "core/module_state.h"
 
+static Vec3 magnetic_field_at(const Vec3& p);
+
 static FieldLineSettings field_lines;
 
 namespace {
@@ -179,7 +181,8 @@ Vec3 segment_field(const Vec3& a, const Vec3& b, const Vec3& p) {
     return {cx / cl * magnitude, cy / cl * magnitude, cz / cl * magnitude};
 }
 
-Vec3 magnetic_field_at(const Vec3& p) {
+// The finite straight-wire law summed over every segment of the knot (no physical constant).
+static Vec3 magnetic_field_at(const Vec3& p) {
     Vec3 sum{0, 0, 0};
     for_each_segment([&](int bead, int) {
         const Vec3 f = segment_field(knot.bead_positions[bead], knot.bead_positions[knot.next_bead[bead]], p);

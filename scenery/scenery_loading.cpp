@@ -31,6 +31,8 @@
 #include "scenery/eobj.h"
 #include "scenery/scenery_objects.h"
 
+static eOBJ* eobj_from_tube_surface(int flags);
+
 SceneryHooks scenery_hooks = {nullptr, nullptr};
 static int scenery_entity_flags = 0;
 int snapshot_size = 128, snapshot_reset_size = 128;
@@ -294,7 +296,7 @@ int load_scenery_text_file(const char* path) {
     return add_scenery_from_string(all.str().c_str(), 2) ? 1 : 0;
 }
 
-eOBJ* eobj_from_tube_surface(int flags) {
+static eOBJ* eobj_from_tube_surface(int flags) {
     if (knot.component_count != 1) {
         report_message("!only works for 1 components knots");
         return nullptr;

@@ -29,7 +29,6 @@ int add_scenery_file(const char* keyword, const char* file, const char* word, in
 SceneryObject* add_scenery_file_at(const char* file, const Vec3& position);
 SceneryObject* add_scenery_from_string(const char* text, int flags);
 int load_scenery_text_file(const char* path);
-eOBJ* eobj_from_tube_surface(int flags);
 int add_group_scenery(const char* group_word, int group_number, const char* word, int count, double x, double y,
                       double z, double w, double value, double value2, int relative);
 int make_scenery_snapshot(const char* word, int first, int second, int count);

@@ -60,8 +60,8 @@ def read_listing(listing):
 
 def checked(name, kind):
     """True for a name of the global namespace that a file could keep to itself."""
-    if name == "main":
-        return False
+    if name == "main" or name.startswith("__") or "." in name:
+        return False  # the compiler's own (a sanitizer's ODR indicators, say)
     if name.startswith("_Z"):
         # _Z<length><name>: a free function or variable of the global namespace; nested names
         # (classes, named namespaces), operators and the compiler's own tables are left alone.

@@ -6,9 +6,10 @@
                                            declaration, which moves to the definition)
   make_static.py --remove REPO FILE:NAME   deletes NAME's definition from FILE (an unused one)
 
-A name it cannot handle safely (overloads, default arguments in the declaration, a use in FILE
-before the definition, a declaration spread over lines it cannot read) is left alone and printed
-with the reason. The build with warnings as errors is the judge of each result.
+A function FILE calls before defining it keeps its declaration there, made static, after the
+includes. A name it cannot handle safely (overloads, default arguments in the declaration, a
+variable used before its definition, a declaration spread over lines it cannot read) is left alone
+and printed with the reason. The build with warnings as errors is the judge of each result.
 """
 import os
 import re
@@ -78,11 +79,19 @@ def make_static(repo, path, name):
     after = lines[d].split(name, 1)[1].lstrip()
     if not after.startswith("(") and "," in re.sub(r"\{[^}]*\}|\([^)]*\)|\[[^]]*\]", "", lines[d]):
         return "several names in one definition"
-    if used_before(lines, name, d):
-        return "used before its definition"
     decls = header_declarations(repo, name)
     if len(decls) > 1:
         return f"{len(decls)} declarations"
+    forward = None
+    if used_before(lines, name, d):
+        # A function the file calls before it defines it keeps its declaration, now static, after
+        # the includes; a variable cannot be declared static ahead of its definition.
+        if not after.startswith("(") or not decls or decls[0][2] < 0:
+            return "used before its definition"
+        hpath, first, last = decls[0]
+        hlines = open(hpath, encoding="utf-8").read().split("\n")
+        forward = ["static " + hlines[first]] + hlines[first + 1:last + 1]
+        forward[-1] = forward[-1].split("//", 1)[0].rstrip()
     moved = []
     if decls:
         hpath, first, last = decls[0]
@@ -110,6 +119,13 @@ def make_static(repo, path, name):
     lines[d] = "static " + lines[d]
     if moved and not lines[d - 1].lstrip().startswith("//"):
         lines[d:d] = moved
+    if forward:
+        at = max(i for i, l in enumerate(lines) if l.startswith("#include")) + 1
+        if lines[at].strip():
+            lines[at:at] = [""]
+        at += 1
+        earlier = lines[at].startswith("static ") and lines[at].rstrip().endswith(");")
+        lines[at:at] = forward + ([] if earlier else [""])
     open(path, "w", encoding="utf-8").write("\n".join(lines))
     return None
 

@@ -14,7 +14,6 @@ bool run_tangle_calc_string(const char* ops);
 void tangle_calc_fraction(int p, int q);
 // Applies each character with `silent` set, then restores it.
 void apply_tangle_macro(const char* ops);
-int combine_all_tangles();
 // Takes the working copies of tgspace, tgzlow, tg1offset and tgzhigh without an operation.
 void copy_tangle_parameters();
 

@@ -6,6 +6,8 @@
 
 #include "core/output.h"
 
+static TangleBead* first_marked_bead(Tangle* t);
+
 TangleStack tangle_stack;
 int tangle_link_error = 0;
 static int last_tangle_id = 0;
@@ -180,7 +182,7 @@ TangleBead* find_first_marked_bead_in_tangles(Tangle* t, int n) {
     return nullptr;
 }
 
-TangleBead* first_marked_bead(Tangle* t) {
+static TangleBead* first_marked_bead(Tangle* t) {
     for (TangleBead* b = t->first_bead; b; b = b->next)
         if (b->mark) return b;
     return nullptr;

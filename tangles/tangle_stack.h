@@ -56,6 +56,5 @@ void exchange_top_tangles();
 void duplicate_tangle();
 int mark_beads_in_tangles(Tangle* t, int n);
 TangleBead* find_first_marked_bead_in_tangles(Tangle* t, int n);
-TangleBead* first_marked_bead(Tangle* t);
 int tangle_bead_count(const Tangle* t);
 void print_tangle_stack();

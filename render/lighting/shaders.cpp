@@ -27,6 +27,8 @@
 #include "render/lighting/noise.h"
 #include "render/lighting/surface_effects.h"
 
+static void make_orbs();
+
 unsigned shader_program = 0;
 unsigned shader_texture = 0;
 unsigned char component_colour_uniform = 0;
@@ -403,7 +405,7 @@ static double orbs_start_time = 0;
 double orb_size[3] = {0.07, 0.035, 50.0};
 static const OrbRecord kOrbDefaults = {3.0, 5.0, 0.3, 1.02, 9.32, 0.0, {1, 1, 1}, {0, 0, 0}};
 
-void make_orbs() {
+static void make_orbs() {
     const size_t capacity = knot.bead_capacity > 0 ? static_cast<size_t>(knot.bead_capacity) : 0;
     if (orbs.size() >= capacity && !orbs.empty()) return;
     orbs.assign(capacity > 0 ? capacity : 1, kOrbDefaults);

@@ -20,7 +20,6 @@ struct OrbRecord {
 };
 extern std::vector<OrbRecord> orbs;
 extern double orb_size[3];
-void make_orbs();
 
 extern double orbit_first_radius, orbit_first_period, orbit_second_radius, orbit_second_period;
 extern double orbit_radius_scale, orbit_time_scale, orbit_start_time;

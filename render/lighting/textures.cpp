@@ -24,6 +24,8 @@
 #include "render/scene/image_hooks.h"
 #include "render/lighting/surface_effects.h"
 
+static void texture_set_modes();
+
 unsigned char* texture_image = nullptr;
 int texture_width = 128, texture_height = 128;
 unsigned char texture_has_alpha = 0;
@@ -131,7 +133,7 @@ void set_uv_inc(int u, int v) {
     }
 }
 
-void texture_set_modes() {
+static void texture_set_modes() {
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, texture_env_mode);
     GLint gen = 0;
     switch (texture_gen_mode) {

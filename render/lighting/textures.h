@@ -25,7 +25,6 @@ struct TexImage {
 unsigned make_mipmapped_texture(const unsigned char* pixels, int width, int height, unsigned format);
 unsigned make_mipmapped_rgb_texture(const unsigned char* pixels, int width, int height);
 int make_checkerboard(char argv[][260], int* ints, int count);
-void texture_set_modes();
 void set_uv_inc(int u, int v);
 int set_texture_apply_mode(const char* word);
 int set_texture_mode(const char* word);

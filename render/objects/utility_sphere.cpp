@@ -24,6 +24,8 @@
 #include "render/lighting/textures.h"
 #include "render/scene/three_d_options.h"
 
+static void draw_unit_sphere_solid();
+
 int utility_sphere_mode = 2;
 int utility_sphere_refine = 2;
 int utility_sphere_colatitudes = 9, utility_sphere_longitudes = 20;
@@ -104,7 +106,7 @@ void draw_unit_sphere() {
     glEndList();
 }
 
-void draw_unit_sphere_solid() {
+static void draw_unit_sphere_solid() {
     if (!graphics_enabled) return;
     use_material(11);
     if (!begin_lazy_list(&solid_list, &sphere_solid_built)) return;

@@ -21,7 +21,6 @@ extern int sky_box_loaded;
 
 void utility_sphere_init();
 void draw_unit_sphere();
-void draw_unit_sphere_solid();
 void draw_unit_icos_sphere();
 // The special element's two passes: solid (lit, before the lighting push) and the lines.
 void draw_utility_sphere(int solid);

@@ -23,6 +23,10 @@
 #include "core/runtime.h"
 #include "core/view_requests.h"
 
+static void qxClearAccum(float r, float g, float b, float a);
+static void qxClear(unsigned int mask);
+static void qxAccum(unsigned int op, float value);
+
 int accumulation_on = 0;
 static unsigned char accum_cleared = 0;
 unsigned char accum_hardware = 0;
@@ -119,19 +123,20 @@ void accbuff_init() {
     if (params.Debug) std::printf("allocated %d numpix for software accumulation buffer\n", static_cast<int>(numpix));
 }
 
-void qxClearAccum(float r, float g, float b, float a) {
+// The software versions (the default) and the hardware ones (glClearAccum, glClear, glAccum).
+static void qxClearAccum(float r, float g, float b, float a) {
     software_clear_colour[0] = r;
     software_clear_colour[1] = g;
     software_clear_colour[2] = b;
     software_clear_colour[3] = a;
 }
 
-void qxClear(unsigned int) {
+static void qxClear(unsigned int) {
     for (auto& acc : accumulators)
         for (size_t i = 0; i + 4 <= acc.size(); i += 4) std::memcpy(&acc[i], software_clear_colour, sizeof software_clear_colour);
 }
 
-void qxAccum(unsigned int op, float value) {
+static void qxAccum(unsigned int op, float value) {
     float* acc = accumulators[0].data();
     unsigned char* pix = pixel_buffers[0].data();
     size_t n = allocated_pixels;

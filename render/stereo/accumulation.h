@@ -12,11 +12,6 @@ extern void (*accum_clear_colour_hook)(float r, float g, float b, float a);
 extern void (*accum_clear_hook)(unsigned int mask);
 extern void (*accum_op_hook)(unsigned int op, float value);
 
-// The software versions (the default) and the hardware ones (glClearAccum, glClear, glAccum).
-void qxClearAccum(float r, float g, float b, float a);
-void qxClear(unsigned int mask);
-void qxAccum(unsigned int op, float value);
-
 // One frame: fade (decay), add (accum) and write back (return) the window's image.
 void accumulate();
 void accbuffer_clear();

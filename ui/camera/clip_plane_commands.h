@@ -2,7 +2,4 @@
 #pragma once
 
 // Returns 1, or 0 after printing the point and the normal (no word).
-void clip_plane_mouse_move(int x, int y);
-void clip_plane_mouse(int button, int state, int x, int y);
-void clip_plane_mouse_drag(int x, int y);
 void register_clip_plane_commands();

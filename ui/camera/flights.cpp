@@ -33,6 +33,9 @@
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
+static void project_to_triad(const double* values, const int* ints, int count);
+static void projectBeads_minMaxXings(int tries, int zero, int sign);
+
 int camera_flying = 0;
 int fly_method = 1;
 int look_method = 1;
@@ -360,7 +363,7 @@ static const double kTriads[6][6] = {{1, 0, 0, 0, 1, 0},  {1, 0, 0, 0, 0, -1}, {
                                      {1, 0, 0, 0, 0, 1},  {0, 1, 0, 0, 0, 1},  {0, -1, 0, 0, 0, 1}};
 
 // w = unit(u x v), v = unit(w x u); every bead becomes p.x u + p.y v + p.z w.
-void project_to_triad(const double* values, const int* ints, int count) {
+static void project_to_triad(const double* values, const int* ints, int count) {
     const double* uv;
     if (count == 1) {
         if (ints[0] < 0 || ints[0] > 5) {
@@ -399,7 +402,7 @@ void project_to_triad(const double* values, const int* ints, int count) {
 }
 
 // The direction with the fewest (sign 1) or most (sign -1) crossings among random ones.
-void projectBeads_minMaxXings(int tries, int, int sign) {
+static void projectBeads_minMaxXings(int tries, int, int sign) {
     if (tries < 10) tries = 10;
     if (params.verbose) {
         print_format("projecting in %d random directions\n", tries);

@@ -26,8 +26,4 @@ bool blink(const char* entry);
 void blink(bool on);
 extern int blink_count, blink_current, blink_capacity;
 
-// Projections of the knot.
-void project_to_triad(const double* values, const int* ints, int count);
-void projectBeads_minMaxXings(int tries, int zero, int sign);
-
 void register_flight_commands();

@@ -21,6 +21,8 @@
 #include "core/turn_fractions.h"
 #include "model/view_matrix.h"
 
+static void fix_orientation();
+
 const char* const axis_pair_presets[24] = {"xy", "xz", "xY", "xZ", "yx", "yz", "yX", "yZ", "zx", "zy", "zX", "zY",
                                            "Xy", "Xz", "XY", "XZ", "Yx", "Yz", "YX", "YZ", "Zx", "Zy", "ZX", "ZY"};
 
@@ -250,7 +252,7 @@ void viewmatrix_command(const char* word, int count, double rx, double ry, doubl
 
 // Each bead p becomes (r0 . p, r1 . p, r2 . p) with the rows of the rotation, so the knot shows in
 // its new coordinates under the identity as it showed before under the rotation.
-void fix_orientation() {
+static void fix_orientation() {
     const double* m = view_matrix.m;
     Vec3 r0 = {m[0], m[4], m[8]}, r1 = {m[1], m[5], m[9]}, r2, e0 = r0, e1 = r1, e2;
     cross_product(&r2, &r0, &r1);

@@ -17,8 +17,6 @@ void rotationPreset(int index, int count);
 // The viewmatrix command's work: euler/angles/test, rows from R and U (count 6), printing (0, 1).
 void viewmatrix_command(const char* word, int count, double rx, double ry, double rz, double ux, double uy,
                         double uz);
-// Bakes the rotation into the bead coordinates (the caller then resets the rotation).
-void fix_orientation();
 // p/q as p * 360 / q degrees; 0 after "!badly formed fraction `%s'" or "!denominator of 0 in `%s'".
 int turnsToDegrees(const char* word, double* degrees);
 

@@ -23,6 +23,9 @@
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
+static void write_exhibit_log(int start);
+static void exhibit_interrupt_passiveMotionFunc2(int x, int y);
+
 static std::vector<DemoRecord> demo_table;
 static int demo_count = 0;
 static int demo_lag = 0;
@@ -104,7 +107,10 @@ int choose_demo_randomly() {
     return i;
 }
 
-void write_exhibit_log(int start) {
+// The start (1) or end (0) block of the log: QXexhibit.log in the working directory when the
+// program was started from a shell (through the file opener, so never in secure mode), else
+// standard output.
+static void write_exhibit_log(int start) {
     if (demo_table.empty()) {
         report_message("!Demos not initialized.");
         return;
@@ -289,7 +295,7 @@ static void set_exhibit_restart_action(const char* action, double delay, double 
 
 // A visitor's movement interrupts only once a timed command has fired since the last interrupt,
 // and not in the first two seconds of the run.
-void exhibit_interrupt_passiveMotionFunc2(int, int) {
+static void exhibit_interrupt_passiveMotionFunc2(int, int) {
     if (elapsed_seconds() < 2.0 || !exhibit_event_fired) return;
     exhibit_event_fired = 0;
     if (!interrupt_action_set) return;

@@ -22,13 +22,8 @@ bool init_demo_table(int n, int lag);
 // The index of the chosen sequence (0 when there are none); -1, after a message, when no sequence
 // has a probability above 0.
 int choose_demo_randomly();
-// The start (1) or end (0) block of the log: QXexhibit.log in the working directory when the
-// program was started from a shell (through the file opener, so never in secure mode), else
-// standard output.
-void write_exhibit_log(int start);
 
 // The view window's passive-motion callback while an interrupt action is set.
-void exhibit_interrupt_passiveMotionFunc2(int x, int y);
 int exhibit_fullscreen_blocked();
 
 // demo, minterrupt, fullscreen/full, abcd and exhibit (the timed-command, timer and key-binding

@@ -37,6 +37,8 @@
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
+static void sketching_check_stuff(const char* where);
+
 int sketch_point_spacing = 42;
 int sketch_component_beads = 0;
 static int last_sketch_point[2] = {-1022, -1022};
@@ -474,7 +476,7 @@ static bool sketch_arrays_pass() {
     return knot.component_table[knot.component_count - 1].last_bead == knot.bead_count - 1;
 }
 
-void sketching_check_stuff(const char* where) {
+static void sketching_check_stuff(const char* where) {
     if (!params.Debug) return;
     print_format("Sketching, checking stuff (%s) ", where);
     if (sketch_arrays_pass()) {

@@ -19,6 +19,8 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/windows/windows.h"
 
+static void rebuild_braid_from_page();
+
 BraidPageState braid_page;
 
 namespace {
@@ -112,7 +114,7 @@ static void braid_page_reset(int) {
 
 // The word fills the shown columns ('0' past the letters entered); the strings grow to fit the
 // largest generator, and the sliders follow whenever strings or columns changed here.
-void rebuild_braid_from_page() {
+static void rebuild_braid_from_page() {
     BraidPageState& b = braid_page;
     initialise_when_needed();
     const int letters = b.length, shown = b.columns;

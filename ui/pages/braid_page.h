@@ -19,6 +19,5 @@ void braid_page_letter(int letter);  // -1 removes the last letter
 void braid_page_sliders_changed();
 void braid_page_quality(int luxurious);
 void braid_page_close(int flag);
-void rebuild_braid_from_page();
 // Back to the start state (tests).
 void reset_braid_page();

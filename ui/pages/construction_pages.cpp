@@ -28,6 +28,9 @@
 #include "ui/panel/panel_pages.h"
 #include "ui/windows/windows.h"
 
+static void lissajous_changed();
+static void chain_changed();
+
 ConstructionPageHooks construction_page_hooks;
 ConstructionSettings construction_settings;
 PanelObject* torus_beads_slider = nullptr;
@@ -236,7 +239,7 @@ void chain_create_button() {
     });
 }
 
-void chain_changed() {
+static void chain_changed() {
     if (construction_settings.chain_auto_create) chain_create_button();
 }
 
@@ -251,7 +254,7 @@ void lissajous_create_button() {
     });
 }
 
-void lissajous_changed() {
+static void lissajous_changed() {
     if (construction_settings.lissajous_auto_create) lissajous_create_button();
 }
 

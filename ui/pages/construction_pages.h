@@ -33,9 +33,7 @@ void torus_create_button();
 void torus_shape_changed();
 void torus_type_changed();
 void chain_create_button();
-void chain_changed();
 void lissajous_create_button();
-void lissajous_changed();
 void decorative_knot_button(int id);
 
 // Settings back to their defaults and the built flags forgotten (tests of a fresh panel).

@@ -30,10 +30,7 @@ void build_export_page();
 
 void sketch_transform_button(int id);
 void velmora_page_button(int id);
-void computation_button_pressed(int id);
 void export_button_pressed(int id);
-void create_integer_tangle_button();
-void crossing_projection_chosen();
 void stl_bounds_changed();
 void stl_bounds_toggled(int old_value, int* flag);
 // One calculator key per polyhedron letter of the Conway table except S and c, x growing by step.

@@ -22,6 +22,8 @@
 #include "ui/camera/trackball.h"
 #include "ui/windows/windows.h"
 
+static void slider_double_click(PanelObject* slider, double x, double y);
+
 int panel_drag_state = PANEL_IDLE;
 ValueEntry value_entry = {{0}, 0, 0};
 char last_button_label[64] = "";
@@ -114,7 +116,7 @@ void slider_drag(double x, double y) {
     redisplay_panel();
 }
 
-void slider_double_click(PanelObject* o, double x, double y) {
+static void slider_double_click(PanelObject* o, double x, double y) {
     PanelSlider* s = o->slider();
     const PanelRect& v = s->value_box;
     const PanelRect& l = s->label_area;

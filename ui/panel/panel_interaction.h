@@ -27,7 +27,6 @@ int panel_press_in_view(int button, int state, double x, double y);
 void panel_motion_in_view(double x, double y);
 
 void slider_drag(double x, double y);
-void slider_double_click(PanelObject* slider, double x, double y);
 void button_track(double x, double y);
 void start_value_entry(PanelObject* slider);
 void apply_typed_slider_value();

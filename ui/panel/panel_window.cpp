@@ -21,6 +21,8 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/windows/windows.h"
 
+static void control_panel_reshape(int width, int height);
+
 int control_panel_exists = 0;
 int current_panel_page = 0;
 int current_subpanel = 0;
@@ -150,7 +152,7 @@ void create_control_panel_window(int requested_x) {
 }
 
 // The projection is kept: the panel stretches with its window.
-void control_panel_reshape(int width, int height) {
+static void control_panel_reshape(int width, int height) {
     if (view_subwindows) return;
     if (width >= 1 && height >= 1) glViewport(0, 0, width, height);
     record_panel_window();

@@ -37,7 +37,6 @@ std::string panel_memo_text();
 
 void create_control_panel_window(int requested_x);
 void draw_control_panel();
-void control_panel_reshape(int width, int height);
 void fix_control_panel_aspect();
 void set_current_panel(int page, int sub);
 void show_panel_page(int page);

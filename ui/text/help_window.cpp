@@ -24,6 +24,8 @@
 #include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
 
+static void close_help_window();
+
 namespace {
 
 constexpr double kLineStep = 17.31;           // pixels from one baseline to the next
@@ -271,7 +273,7 @@ static void open_help_window(int lines, int max_width) {
     select_view_window();
 }
 
-void close_help_window() {
+static void close_help_window() {
     win.open = false;
     int id = win.id;
     win.id = 0;

@@ -20,7 +20,6 @@ struct HelpWindowSize {
 // The window for a text of `lines` lines whose widest is max_width pixels: at least 487 wide,
 // 17.31 pixels a line past the first three (at least 122), bounded by the screen.
 HelpWindowSize help_window_size(int lines, int max_width, int close_width, int screen_w, int screen_h);
-void close_help_window();
 bool help_window_open();
 // F1's file: "whatsnew.dat" in the folder holding the What's New edition; false when not written.
 bool write_whats_new_marker(const char* folder);

@@ -28,6 +28,8 @@
 #include "ui/text/glyph_atlas.h"
 #include "ui/windows/windows.h"
 
+static void draw_view_panel(bool begin);
+
 TxtOverlayHooks txt_overlay_hooks;
 
 namespace {
@@ -318,7 +320,7 @@ void txt_press(TxtObject* o) {
     if (params.dirty) redisplay_view_window();
 }
 
-void draw_view_panel(bool begin) {
+static void draw_view_panel(bool begin) {
     if (begin) txt_begin_overlay();
     double w = panel_units_wide(), h = panel_units_high();
     if (!panel_drawn_once) {

@@ -33,7 +33,6 @@ int txt_pressed_id();
 
 // The control panel drawn inside the view.
 bool view_panel_mouse(double* px_out, double* py_out, int button, int state, int x, int y);
-void draw_view_panel(bool begin);
 struct ViewPanelPlace {
     double x, y, scale;
 };

@@ -30,6 +30,9 @@
 #include "ui/modes/modes.h"
 #include "ui/windows/windows.h"
 
+static void setup_lottery_scene(const char* word2);
+static void lottery_pick();
+
 FunSoundHooks fun_sound_hooks;
 LotteryState lottery;
 EffectCRecord last_effect_c;
@@ -254,7 +257,7 @@ void fun_scenes_entry(const char* word1, const char* word2, int n, double a, dou
 
 // ---- 6/49 ----
 
-void setup_lottery_scene(const char* word2) {
+static void setup_lottery_scene(const char* word2) {
     if (match_abbrev(word2, "pick")) {
         set_idle_function("", 0);
         // Without windows the idle command's switch leaves callbacks alone: the oracle stops here.
@@ -344,7 +347,7 @@ static void announce_text() {
     nap_seconds(0.2);
 }
 
-void lottery_pick() {
+static void lottery_pick() {
     const double now = elapsed_seconds();
     if (lottery.selected_count != 6) {
         report_message("!something is wrong");

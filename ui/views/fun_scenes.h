@@ -30,9 +30,7 @@ extern EffectCRecord last_effect_c;
 
 // Fun's words: word 1, word 2, the integer of word 1, the count and two reals (unused).
 void fun_effect_c();
-void setup_lottery_scene(const char* word2);
 void oracle_draw();
-void lottery_pick();
 // The glow flag and the lottery state back to their start (tests).
 void reset_fun_scenes();
 // The Fun command's entry (render's hook signature).
