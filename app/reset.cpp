@@ -7,14 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "celtic/celtic_services.h"
 #include "model/construction_buffer.h"
-#include "construct/torus.h"
-#include "core/aliases.h"
 #include "core/command.h"
-#include "core/conditions.h"
+#include "core/module_state.h"
 #include "core/files.h"
-#include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/reset.h"
@@ -24,7 +20,6 @@
 #include "dynamics/forces.h"
 #include "dynamics/masses.h"
 #include "dynamics/relax.h"
-#include "export/ps_options.h"
 #include "export/psout.h"
 #include "fourd/fourd.h"
 #include "model/auto_colour.h"
@@ -32,14 +27,11 @@
 #include "model/knot_arrays.h"
 #include "render/scene/draw_hooks.h"
 #include "scenery/dla.h"
-#include "scenery/field_lines.h"
-#include "scenery/proximity_map.h"
 #include "scenery/wavefront.h"
 #include "model/draw_mode.h"
 #include "render/scene/gl_state.h"
 #include "render/scene/render_services.h"
 #include "render/stereo/stereo.h"
-#include "model/tangle_holders.h"
 #include "ui/camera/camera.h"
 #include "ui/modes/modes.h"
 #include "ui/events/timed_commands.h"
@@ -48,7 +40,11 @@
 
 namespace {
 
-void step(ResetPlace place) { announce_reset_place(place); }
+// What joined the place, then the module state registered there.
+void step(ResetPlace place) {
+    announce_reset_place(place);
+    reset_module_states(place);
+}
 
 void run_if_known(const char* line) {
     std::string word = line;
@@ -75,10 +71,8 @@ void reset_command(const char* word_in) {
 
     // 3.
     run_reset_hooks(0);
-    celtic_reset_defaults();
+    step(RESET_STEP_3);
     if (!timers_survive_reset) resetTimers();
-    clear_memo_store();
-    non_ascii_line_count = 0;
 
     // 4.
     if (match_abbrev(w, "sliders")) {
@@ -87,8 +81,7 @@ void reset_command(const char* word_in) {
     }
 
     // 5.
-    reset_construction_settings();
-    reset_aliases();
+    step(RESET_STEP_5);
 
     // 6.
     step(RESET_STEP_6);
@@ -112,22 +105,14 @@ void reset_command(const char* word_in) {
 
     // 11.
     step(RESET_STEP_11);
-    knot_drawing_mode = DRAW_SMOOTH_TUBES;
     step(RESET_STEP_11_AFTER_MODE);
-    tangle_holder_count = 0;
-    clear_dna_loop_state();
 
     // 12.
-    reset_until_settings();
     step(RESET_STEP_12);
-    lattice_reset_flag = 0;
 
     // 13.
     if (knot.bead_count >= 2) set_reciprocal_masses(0, knot.bead_count - 1, 1.0);
-    masses_enabled = 0;
-    rmass_jitter = 0;
-    save_rmasses = 0;
-    select_torus_functions(0);
+    step(RESET_STEP_13);
 
     // 14.
     if (!graphics_enabled) {
@@ -158,18 +143,13 @@ void reset_command(const char* word_in) {
     }
 
     // 15.
-    script_continue = 1;
-    reset_line_style();
-    init_psout_options();
+    step(RESET_STEP_15);
     set_idle_function("", 0);
-    reset_dynamics_parameters();
 
     // 16.
     step(RESET_STEP_16);
     set_4d_projection_mode(0, "persp", 1);
     set_4d_axes_option("axes", "x", "y", "z", "w", 5);
-    reset_proximity_map_state();
-    reset_field_lines();
 
     // 17.
     step(RESET_STEP_17);
@@ -180,7 +160,7 @@ void reset_command(const char* word_in) {
 
     // 19. Every parameter to its default, except the two that say how complaints end.
     int panic = params.panic, duc = params.duc;
-    set_default_parameters();
+    step(RESET_STEP_19);
     params.silent = 1; // the defaults clear it; it stays set until the user's alias has run
 
     // 20.

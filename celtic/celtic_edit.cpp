@@ -16,7 +16,7 @@
 #include "core/random.h"
 #include "core/view_requests.h"
 
-CelticPatternState celtic_pattern;
+static CelticPatternState celtic_pattern;
 
 void rebuild_if_auto() {
     if (celtic_settings.auto_complete) build_knot_paths(nullptr, nullptr);

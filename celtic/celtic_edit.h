@@ -11,7 +11,6 @@ struct CelticPatternState {
     int pattern_cursor = 0;    // position in the cell list of the next cell to receive a character
     int pattern_debug = 0;
 };
-extern CelticPatternState celtic_pattern;
 
 void rotate_cell_corners(CelticCell* cell);
 void rotate_random_cell();

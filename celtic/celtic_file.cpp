@@ -14,6 +14,8 @@
 #include "core/view_requests.h"
 #include "io/knot_file_hooks.h"
 
+static int write_celt_section(FILE* stream);
+
 using namespace celtic_bytes;
 
 namespace {
@@ -39,7 +41,7 @@ int celt_write(FILE* f) { return write_celt_section(f); }
 
 }  // namespace
 
-void write_grid_cells(FILE* f, uint32_t type) {
+static void write_grid_cells(FILE* f, uint32_t type) {
     put_i32(f, celtic_grid.grid_rows);
     put_i32(f, celtic_grid.grid_cols);
     if (type == kTagAffineGrid)
@@ -53,7 +55,7 @@ void write_grid_cells(FILE* f, uint32_t type) {
 
 // Cell entry: per corner x, y, z (singles) and the index of the neighbour across edge k (-1 none),
 // then the four iden bytes and the breakline code.
-void write_mesh_cells(FILE* f) {
+static void write_mesh_cells(FILE* f) {
     for (CelticCell* c = celtic_cells; c; c = c->next) {
         for (int k = 0; k < 4; k++) {
             for (int d = 0; d < 3; d++) put_f32(f, c->corner[k][d]);
@@ -64,7 +66,9 @@ void write_mesh_cells(FILE* f) {
     }
 }
 
-int write_celt_section(FILE* f) {
+// Writes "CELT", its length and the body when a grid with cells is in use; 1 unless the grid
+// type is unknown (reported, nothing written).
+static int write_celt_section(FILE* f) {
     if (!celtic_cells) return 1;
     const uint32_t type = celtic_grid.grid_type;
     if (type != kTagMesh && !parametric(type)) {
@@ -93,7 +97,7 @@ int write_celt_section(FILE* f) {
 
 // Rows, columns and the type's values are checked against the section's length before anything
 // changes: the cells must be 1 to kMaxCelticCells and the length exactly theirs.
-int read_grid_cells(FILE* f, uint32_t type, uint32_t length) {
+static int read_grid_cells(FILE* f, uint32_t type, uint32_t length) {
     const int32_t rows = static_cast<int32_t>(get_u32(f));
     const int32_t cols = static_cast<int32_t>(get_u32(f));
     double affine[6] = {1, 0, 0, 0, 1, 0};
@@ -127,7 +131,9 @@ int read_grid_cells(FILE* f, uint32_t type, uint32_t length) {
     return 1;
 }
 
-int read_celt_section(FILE* f) {
+// Reads the section after its tag (the stream holds the length word and the body); 1 when the file
+// may go on. A malformed section is refused with a message and the grid stays.
+static int read_celt_section(FILE* f) {
     const uint32_t length = get_u32(f);
     if (length < 4) {
         report_format("!bad CELT section length %u", length);

@@ -12,7 +12,7 @@
 #include "core/module_state.h"
 
 CelticCell* celtic_cells = nullptr;
-CelticCell* celtic_last_cell = nullptr;
+static CelticCell* celtic_last_cell = nullptr;
 CelticGridState celtic_grid;
 
 int celtic_cell_count() { return celtic_cells && celtic_last_cell ? celtic_last_cell->index + 1 : 0; }

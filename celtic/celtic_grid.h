@@ -60,7 +60,6 @@ struct CelticGridState {
     int primary_hover = 0, secondary_hover = 0;
 };
 extern CelticCell* celtic_cells;
-extern CelticCell* celtic_last_cell;
 extern CelticGridState celtic_grid;
 
 // Number of cells of the current grid (0 without one).

@@ -66,7 +66,7 @@ const std::vector<MeshCell>& generated_mesh_cells() { return mesh_cells; }
 
 // P(t, s) = (1 - s)[(1 - t) D + t A] + s[(1 - t) C + t B]; t runs from D towards A in n steps and
 // s from D towards C in m, with the fractions summed in single precision.
-void subdivide_quad(const Vec3& A, const Vec3& B, const Vec3& C, const Vec3& D, int n, int m, MeshCell* first) {
+static void subdivide_quad(const Vec3& A, const Vec3& B, const Vec3& C, const Vec3& D, int n, int m, MeshCell* first) {
     if (n < 1 || m < 1) return;
     auto P = [&](double t, double s) {
         Vec3 r;
@@ -106,7 +106,7 @@ void link_matching_edges(MeshCell* a, MeshCell* b) {
 // Every match of the pairwise test is found by looking up the reverse of each directed edge;
 // applying the matches of cell i sorted by (j, k, e) repeats the pairwise order exactly, so a later
 // match still replaces an earlier one. Linear in the number of cells.
-void link_all_matching_edges(std::vector<MeshCell>& cells) {
+static void link_all_matching_edges(std::vector<MeshCell>& cells) {
     // Open addressing over the 4N directed edges: a power-of-two table at most a quarter full,
     // probed linearly; equal keys (the same edge twice) simply occupy further slots.
     const int n = static_cast<int>(cells.size());
@@ -309,12 +309,13 @@ int celtic_load_mesh(FILE* f) {
     return 1;
 }
 
-void append_to_mesh_stream(const std::vector<unsigned char>& bytes) {
+static void append_to_mesh_stream(const std::vector<unsigned char>& bytes) {
     mesh_stream.insert(mesh_stream.end(), bytes.begin(), bytes.end());
 }
 size_t mesh_stream_size() { return mesh_stream.size(); }
 
-int load_mesh_from_stream() {
+// Loads the chunk at the front of the stream and drops the bytes it read.
+static int load_mesh_from_stream() {
     if (mesh_stream.empty()) {
         report_message("!unknown mesh type");
         return 0;

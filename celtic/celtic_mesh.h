@@ -23,13 +23,8 @@ const std::vector<MeshCell>& generated_mesh_cells();
 int generate_mesh(const std::vector<int>& values);
 // False after a report (sizes below 1, or more cells than a grid may hold).
 bool generate_box_mesh(int nx, int ny, int nz, int faces);
-// n x m cells of the face with corners A, B, C, D, written from *first on.
-void subdivide_quad(const Vec3& A, const Vec3& B, const Vec3& C, const Vec3& D, int n, int m, MeshCell* first);
 // Links a and b across every edge they share (corners within 0.01, run opposite ways).
 void link_matching_edges(MeshCell* a, MeshCell* b);
-// Links every pair of cells that share an edge, in the order of the pairwise test (i < j, then
-// the edges of i, then those of j), but finding candidates through a hash of rounded corners.
-void link_all_matching_edges(std::vector<MeshCell>& cells);
 
 void write_mesh_chunk(FILE* stream);
 // Reads a Mesh chunk: 1 when it became the grid, 0 after a report.
@@ -45,7 +40,4 @@ void read_breakline_code(CelticCell* cell, FILE* stream);
 uint8_t breakline_code(const CelticCell* cell);
 
 // The program's in-memory byte stream: writing appends, loading consumes.
-void append_to_mesh_stream(const std::vector<unsigned char>& bytes);
 size_t mesh_stream_size();
-// Loads the chunk at the front of the stream and drops the bytes it read.
-int load_mesh_from_stream();

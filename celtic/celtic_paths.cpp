@@ -16,7 +16,7 @@
 
 CelticPath* celtic_paths = nullptr;
 
-const char* const kCelticMoveNames[6] = {"NW", "SE", "N", "E", "W", "S"};
+static const char* const kCelticMoveNames[6] = {"NW", "SE", "N", "E", "W", "S"};
 
 namespace {
 
@@ -132,7 +132,7 @@ bool turning_angle(int move, int back, int* turn) {
     return true;
 }
 
-bool celtic_xing(CelticCell* c, int e, CelticCell* n, int e2) {
+static bool celtic_xing(CelticCell* c, int e, CelticCell* n, int e2) {
     if (c->xing[e] != n->xing[e2]) {
         report_message("celtic_xing(): inconsistent information.");
         return false;

@@ -40,11 +40,8 @@ void discard_paths();
 
 bool start_new_path(bool verbose);
 bool trace_step();
-bool celtic_xing(CelticCell* c, int edge, CelticCell* other, int other_edge);
 // The turn of a move after the back move (-1 at a path's first step), in units of 45 degrees.
 bool turning_angle(int move, int back_move, int* turn);
 int build_knot_paths(int* steps, int* paths);
 int count_path_nugatories(CelticPath* path, bool mark);
 void list_path(const CelticPath* path);
-
-extern const char* const kCelticMoveNames[6];

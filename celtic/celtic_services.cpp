@@ -9,5 +9,5 @@ CelticOptions celtic_options;
 void celtic_reset_defaults() { celtic_settings = CelticSettings(); }
 
 namespace {
-const bool settings_registered = register_module_state("Celtic settings", nullptr, celtic_reset_defaults);
+const bool settings_registered = register_module_state("Celtic settings", nullptr, celtic_reset_defaults, RESET_STEP_3);
 }  // namespace

@@ -13,7 +13,7 @@
 static bool halftwist_warning_printed = false;
 
 // u perpendicular to the axis n, v = u x n, both of length r: bead k = c + cos t_k u + sin t_k v.
-void construct_ring(const Vec3& centre, const Vec3& axis, int M, double radius) {
+static void construct_ring(const Vec3& centre, const Vec3& axis, int M, double radius) {
     if (M < 1) return;
     Vec3 u, v;
     perpendicular_vector(&u, &axis);

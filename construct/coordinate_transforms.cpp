@@ -101,7 +101,7 @@ static const int kIcosahedronFaces[20][3] = {
 
 // c the face centre, n = c / |c| the outward normal, e1 towards the first vertex, e2 = e1 x n;
 // a bead p becomes c + p.x e2 + p.y e1 + p.z n.
-void place_on_icosahedron_face(int face, int given, double radius) {
+static void place_on_icosahedron_face(int face, int given, double radius) {
     if (face < 0 || face > 19) {
         report_formatted_int("!bad value `%d' for parameter", face);
         return;

@@ -7,5 +7,3 @@
 // for word k), count the words after the command word, real2..real4 = real(2)..real(4).
 void trform_command(const char* word1, int int2, const double* reals, const unsigned char* types, int count,
                     double real2, double real3, double real4);
-// Lays the knot's x-y plane on face 0..19 of the icosahedron of the radius (5.0 when given < 2).
-void place_on_icosahedron_face(int face, int given, double radius);

@@ -172,13 +172,4 @@ int entangling_command(char argv[][kWordSize], int* ints, double* doubles, unsig
 
 }  // namespace
 
-void reset_entangling_state() {
-    state = EntanglingState();
-    set_entangling_trial_label(nullptr);
-}
-
-EntanglingView entangling_view() {
-    return {state.tmax, state.thin, state.strength, state.nvalid, state.trials, state.total, state.current};
-}
-
 void register_entangling_command() { register_command("entangling", entangling_command); }

@@ -14,7 +14,5 @@ struct EntanglingView {
     long long total; // a sum of counts: 64 bits so it cannot wrap
     int current;
 };
-EntanglingView entangling_view();
 // Every setting back to its start value and the label forgotten (tests).
-void reset_entangling_state();
 void register_entangling_command();

@@ -18,15 +18,10 @@ void relax_graph(unsigned iterations);
 // The vertex listing on the console, and into the named file when write is set (0 when the file
 // cannot be opened, else 1).
 int dump_graph(const char* name, int write);
-// The graph into an open stream (sformat 3: "x y z" lines; otherwise the binary graph file in the
-// current representation, little-endian). Returns 1 when every byte was written.
-int write_graph_stream(FILE* stream);
 // The save command in graph mode: writes the named file whole or not at all (1 when written).
 int write_graph_file(const char* name);
 // Reads a graph file in the current representation; on any fault reports and loads nothing (0).
 int read_graph_file(const char* name);
 
 // graph, cgraph, tree, penta.
-int graph_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
-int cgraph_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 void register_graph_commands();

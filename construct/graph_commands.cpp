@@ -17,7 +17,7 @@ static void print_representation() {
     print_text(graph.representation == kAdjacencyMatrix ? "ADJACENCY_MATRIX.\n" : "ADJACENCY_LIST.\n");
 }
 
-int graph_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
+static int graph_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     if (argc >= 1) {
         if (match_abbrev(argv[1], "matrix")) graph.representation = kAdjacencyMatrix;
         else if (match_abbrev(argv[1], "list")) graph.representation = kAdjacencyLists;
@@ -29,7 +29,7 @@ int graph_command(char argv[][kWordSize], int*, double*, unsigned char*, int arg
 
 // Bead 0 gets the starting hue and every other bead none; the drawing then passes hues along the
 // edges, each bead hue(parent) + hincr.
-int cgraph_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+static int cgraph_command(char[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     if (argc == 1 || argc == 2) set_parameter("hstart", 0, doubles[0]);
     if (argc == 2) set_parameter("hincr", 0, doubles[1]);
     if (!knot.bead_velocities) return 1;

@@ -94,7 +94,9 @@ private:
     bool ok_ = true;
 };
 
-int write_graph_stream(FILE* stream) {
+// The graph into an open stream (sformat 3: "x y z" lines; otherwise the binary graph file in the
+// current representation, little-endian). Returns 1 when every byte was written.
+static int write_graph_stream(FILE* stream) {
     const int n = knot.bead_count;
     if (params.sformat == 3) {
         bool ok = true;

@@ -76,7 +76,9 @@ void construct_hedgehog(int n, int count, double step) {
     append_component(m, 1);
 }
 
-int construct_bezier_curve(int n) {
+// An open component of n beads (3 .. 1022) along the Bezier curve of the current control points;
+// 1 when built, 0 when refused.
+static int construct_bezier_curve(int n) {
     if (n < 3 || n > 1022) {
         report_formatted_int("!ridiculous value of `%d' for number of beads", n);
         reset_bezier_state();
@@ -88,14 +90,6 @@ int construct_bezier_curve(int n) {
     bezier.sphere_points = 0;
     append_component(n, 0);
     return 1;
-}
-
-int construct_bezier_from_points(int n, const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3) {
-    bezier.p[0] = p0;
-    bezier.p[1] = p1;
-    bezier.p[2] = p2;
-    bezier.p[3] = p3;
-    return construct_bezier_curve(n);
 }
 
 // The point S of the utility sphere at the current latitude and longitude, relative to its centre:

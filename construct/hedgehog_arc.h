@@ -9,9 +9,5 @@ void construct_hedgehog(int n, int count, double step);
 // The 2k + 1 points of a walk of 2k steps of length step: k random directions, each walked once
 // forwards and once backwards in a random order; the last point is back at the origin.
 void hedgehog_walk(Vec3* points, int k, double step);
-// An open component of n beads (3 .. 1022) along the Bezier curve of the current control points;
-// 1 when built, 0 when refused.
-int construct_bezier_curve(int n);
 // Sets the four control points and builds the curve.
-int construct_bezier_from_points(int n, const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3);
 int arc_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int count);

@@ -22,8 +22,6 @@ enum CutMode { CUT_IN, CUT_OUT, CUT_SPAN, CUT_SPIN, CUT_SPOUT };
 static int cut_mode = CUT_IN;
 static const char* const mode_names[] = {"in | inside", "out | outside", "span | spanning", "spin", "spout"};
 
-int current_cut_mode() { return cut_mode; }
-
 static uint64_t reset_cut_mode(uint64_t value) {
     cut_mode = CUT_IN;
     return value;

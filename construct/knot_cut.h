@@ -3,5 +3,3 @@
 #pragma once
 
 int cut_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int count);
-// 0 in, 1 out, 2 span, 3 spin, 4 spout; persistent until changed or reset.
-int current_cut_mode();

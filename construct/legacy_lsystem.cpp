@@ -18,6 +18,8 @@
 #include "core/strings.h"
 #include "model/draw_mode_switch.h"
 
+static bool legacy_lsys_needs_two_pass();
+
 namespace {
 
 constexpr int kSlots = 102;  // characters 33 to 127 use slots 0 to 94
@@ -150,7 +152,9 @@ void run_generations(const char* word) {
 
 }  // namespace
 
-bool legacy_lsys_needs_two_pass() {
+// True when the L-system cannot go into the constructor's parameters: one of % & \ in the axiom
+// or a rule, or more than 500 characters in all (axiom, and each rule with 3 more).
+static bool legacy_lsys_needs_two_pass() {
     auto bad = [](const std::string& t) { return t.find_first_of("%&\\") != std::string::npos; };
     size_t length = legacy.axiom.size();
     if (bad(legacy.axiom)) {

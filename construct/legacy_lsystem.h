@@ -11,6 +11,3 @@ constexpr int kLegacyLsysCaller = 1733118120;
 int legacy_lsys_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 // The walk file handed to the constructor; 1 when the file exists.
 int legacy_lsys_load_news(const char* name);
-// True when the L-system cannot go into the constructor's parameters: one of % & \ in the axiom
-// or a rule, or more than 500 characters in all (axiom, and each rule with 3 more).
-bool legacy_lsys_needs_two_pass();

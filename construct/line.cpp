@@ -50,9 +50,11 @@ void set_bounds(int a, int b) {
 }  // namespace
 
 void reset_construction_settings() { line_settings = LineSettings(); }
-const bool line_settings_registered = register_module_state("line settings", nullptr, reset_construction_settings);
+const bool line_settings_registered = register_module_state("line settings", nullptr, reset_construction_settings, RESET_STEP_5);
 
-int construct_line(const Vec3& from_point, const Vec3& to_point, int n, double trim) {
+// An open straight component of n beads from one point to the other, both ends pulled in by trim.
+// Returns 1 when built, 0 when refused (after a message).
+static int construct_line(const Vec3& from_point, const Vec3& to_point, int n, double trim) {
     if (n < 2) {
         report_message("!line must have at least two beads");
         return 0;
@@ -80,14 +82,6 @@ int construct_line(const Vec3& from_point, const Vec3& to_point, int n, double t
     }
     append_component(n, 0);
     return 1;
-}
-
-int construct_line_edges(const Vec3& from, const Vec3& to, int edges, double trim) {
-    if (edges < 1) {
-        report_message("!line must have at least one edge");
-        return 0;
-    }
-    return construct_line(from, to, edges + 1, trim);
 }
 
 int line_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {

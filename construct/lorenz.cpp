@@ -139,7 +139,9 @@ void lorenz_parameters(double* sigma, double* b, double* r) {
     *r = lorenz.r;
 }
 
-void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
+// Writes n beads (the point minus the offset, then skip Euler steps) at bead_count onward, without
+// counting them; the point is left where the stretch ends.
+static void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt) {
     Vec3* beads = knot.bead_positions + knot.bead_count;
     for (int i = 0; i < n; i++) {
         beads[i] = bead_of(point);

@@ -7,9 +7,6 @@
 // words and the reals of words 2 to 4.
 void construct_lorenz_command(const char* word1, int int1, int int2, int int3, int argc, double real2, double real3,
                               double real4);
-// Writes n beads (the point minus the offset, then skip Euler steps) at bead_count onward, without
-// counting them; the point is left where the stretch ends.
-void lorenz_walk(int n, int skip, Vec3& point, double sigma, double r, double b, double dt);
 // Up to `trials` stretches of n beads (n < 1: the current bead count) along the trajectory; the first
 // whose ends lie closer than the tolerance becomes the knot, else the knot is emptied.
 void find_closed_orbit(int trials, int n, int skip, Vec3& point, double tolerance, double sigma, double r, double b,

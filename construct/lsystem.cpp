@@ -18,10 +18,10 @@
 #include "model/draw_mode_switch.h"
 #include "model/knot_arrays.h"
 
-LSystem current_lsystem;
-bool legacy_lsystem_active = false;
-std::string last_production;
-TurtleState last_turtle_state;
+static LSystem current_lsystem;
+static bool legacy_lsystem_active = false;
+static std::string last_production;
+static TurtleState last_turtle_state;
 
 namespace {
 
@@ -106,7 +106,8 @@ bool lsystem_produce(const LSystem& l, int n, std::string* out) {
     return true;
 }
 
-void lsystem_draw(int n) {
+// Draws N generations into the current knot (messages as the command prints them).
+static void lsystem_draw(int n) {
     if (current_lsystem.axiom.empty()) {
         report_message("!no axiom: give one first (lsystem axiom WORD)");
         return;
@@ -140,7 +141,9 @@ void lsystem_draw(int n) {
     last_turtle_state = turtle.state;
 }
 
-int load_news_walk(const char* name) {
+// The walk file (lattice letters, optionally after a header line with a start location) drawn
+// into the current knot; 1 when the file was read.
+static int load_news_walk(const char* name) {
     if (legacy_lsystem_active) return legacy_lsys_load_news(name);
     switch_smooth_tubes_to_beads();
     int ok = 0;

@@ -223,7 +223,8 @@ int construct_with_words(const std::vector<std::string>& words) {
     return 1;
 }
 
-int whereis_command(char argv[][kWordSize], int argc) {
+// whereis NAME: where NAME is found on the read search path.
+static int whereis_command(char argv[][kWordSize], int argc) {
     std::string name = argv[1];
     FILE* f = nullptr;
     report_found_path = 1;

@@ -9,8 +9,6 @@ int construct_command(char argv[][260], int argc);
 // The same from words held by the caller: NAME first, then each parameter as one word of the
 // program's argument vector (no quoting, no splitting, no length limit of the command line).
 int construct_with_words(const std::vector<std::string>& words);
-// whereis NAME: where NAME is found on the read search path.
-int whereis_command(char argv[][260], int argc);
 
 // Limits that keep a broken constructor from holding the program for ever (tests lower them):
 // seconds without any output, lines read in one run, and runs asked for with "% run again".

@@ -38,7 +38,7 @@ char elementary_tangle(int k) {
 // Letter 'a' + j is the generator sigma_{j+1}, its upper case the inverse; S strings have the S - 1
 // generators a .. and redrawing a letter that would cancel its predecessor keeps the word reduced.
 // (The letter draw is rand_integer(0, S - 1), whose values are 0 .. S - 2.)
-void random_braid_word(int strings, int length, int mode) {
+static void random_braid_word(int strings, int length, int mode) {
     if (mode == 0) {
         strings = rand_integer(2, 15);
         length = rand_integer(5, 21);
@@ -75,7 +75,7 @@ void random_braid_word(int strings, int length, int mode) {
 // Each pass leaves one tangle more on the calculator's stack: an elementary tangle, or (chance 0.1)
 // two combined by '*' (0.75) or '#', then maybe reflected ('r', 0.1) and mirrored ('Z', 0.4); 'c'
 // puts the six on the faces of a cube and copies them into the knot.
-void random_tangle_string() {
+static void random_tangle_string() {
     int at = 0;
     for (int pass = 0; pass < 6; pass++) {
         const double u = rand_uniform();

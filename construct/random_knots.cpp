@@ -139,7 +139,7 @@ void random_chain(int n, const double* reals, int k) {
 // Proposals p = last + l d with d uniform on the sphere and l = mean + sigma g, g standard normal
 // (a negative l steps backwards); the first proposal whose new segment keeps `close` from every
 // segment not sharing its beads is kept.
-int place_bead_with_clearance(int attempts, double mean, double sigma) {
+static int place_bead_with_clearance(int attempts, double mean, double sigma) {
     const int b = knot.bead_count;
     knot.bead_count = b + 1;
     knot.component_table[0].last_bead = b;

@@ -8,6 +8,3 @@
 void random_uniform_knot(char kind, int n, const double* reals, int k);  // kind 'u' box, 'e' ellipsoid
 void random_chain(int n, const double* reals, int k);
 void random_gaussian_walk(int n, int attempts, int k, double mean, double sigma);
-// One step of the Gaussian walk: appends a bead to component 0 at a step of normal length from the
-// last bead; 1 when a proposal kept its clearance within attempts + 1 tries, else 0 (bead removed).
-int place_bead_with_clearance(int attempts, double mean, double sigma);

@@ -21,7 +21,7 @@
 // New bead i of n at s = i m / n along the old closed sequence of m beads:
 // (1 - f) old[k] + f old[(k + 1) mod m] with k = floor(s), f = s - k. Velocities and forces are
 // cleared; each new bead takes the mass and cluster of the old bead k it starts from.
-void resample_knot(const char* word, long long target) {
+static void resample_knot(const char* word, long long target) {
     if (knot.component_count != 1) {
         report_message("!command only works for proper knots");
         return;

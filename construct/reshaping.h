@@ -3,6 +3,5 @@
 #pragma once
 
 // Resamples the one component to n beads (a word with a leading sign makes n relative).
-void resample_knot(const char* word, long long target);
 void nbeads_command(const char* word, int n, double fraction);
 void deform_command(const char* w1, const char* w2, int second, int third, int count, double third_real);

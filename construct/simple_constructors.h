@@ -4,11 +4,6 @@
 
 struct Vec3;
 
-// An open straight component of n beads from one point to the other, both ends pulled in by trim.
-// Returns 1 when built, 0 when refused (after a message).
-int construct_line(const Vec3& from, const Vec3& to, int n, double trim);
-// The same with a number of edges: edges + 1 beads.
-int construct_line_edges(const Vec3& from, const Vec3& to, int edges, double trim);
 // The closed circle centre + radius (u cos t + v sin t) with n beads.
 void construct_unknot(int n, const Vec3& u, const Vec3& v, const Vec3& centre, double radius);
 // The unknot command's worker: N = int(1), the texts of words 3 and 6, G = int(4), K = int(5), the

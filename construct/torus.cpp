@@ -24,6 +24,7 @@
 #include "core/vec.h"
 #include "model/knot_arrays.h"
 #include "model/transformations.h"
+#include "core/module_state.h"
 
 namespace {
 
@@ -210,3 +211,8 @@ void zoo_torus_knot(int n, int* p_out, int* q_out) {
     if (p_out) *p_out = p;
     if (q_out) *q_out = q;
 }
+
+namespace {
+const bool torus_registered =
+    register_module_state("torus functions", nullptr, [] { select_torus_functions(0); }, RESET_STEP_13);
+}  // namespace

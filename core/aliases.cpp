@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "core/runtime.h"
 #include "core/strings.h"
+#include "core/module_state.h"
 
 namespace {
 
@@ -46,11 +47,6 @@ void alias_set(const std::string& name, const std::string& definition, bool temp
 
 bool alias_exists(const std::string& name) { return alias_table.count(name) != 0; }
 
-std::string alias_get(const std::string& name) {
-    auto it = alias_table.find(name);
-    return it == alias_table.end() ? std::string() : it->second.definition;
-}
-
 void alias_delete_prefix(const std::string& prefix) {
     if (prefix.empty()) return;
     for (auto it = alias_table.begin(); it != alias_table.end();) {
@@ -59,9 +55,9 @@ void alias_delete_prefix(const std::string& prefix) {
     }
 }
 
-void alias_clear() { alias_table.clear(); }
+static void alias_clear() { alias_table.clear(); }
 
-void alias_list(const std::string& filter) {
+static void alias_list(const std::string& filter) {
     std::string text;
     int count = 0;
     for (const auto& kv : alias_table) {
@@ -131,7 +127,8 @@ std::string substitute_alias_arguments(const std::string& definition, const std:
     return out;
 }
 
-void run_alias(const std::string& definition, char argv[][kWordSize], int argc) {
+// Substitutes the argument words (argv[1..argc]) into the definition and runs the result.
+static void run_alias(const std::string& definition, char argv[][kWordSize], int argc) {
     std::vector<std::string> words;
     for (int k = 1; k <= argc; k++) words.emplace_back(argv[k]);
     if (aliasDebug) {
@@ -196,3 +193,8 @@ static int alias_command(char argv[][kWordSize], int* ints, double* doubles, uns
 }
 
 void register_alias_commands() { register_command("alias", alias_command); }
+
+namespace {
+const bool aliases_registered =
+    register_module_state("temporary aliases", nullptr, nullptr, RESET_STEP_5, reset_aliases);
+}  // namespace

@@ -11,14 +11,9 @@
 bool expand_alias_command(int mode, char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 void alias_set(const std::string& name, const std::string& definition, bool temporary);
 bool alias_exists(const std::string& name);
-std::string alias_get(const std::string& name);   // empty when there is none
 void alias_delete_prefix(const std::string& prefix); // an empty prefix removes none
-void alias_clear();                                  // every alias, the built-in one included
-void alias_list(const std::string& filter);          // names beginning with filter (all when empty)
 // Reset hook: drops the temporary aliases (-e or a name beginning with '~') and the debug trace.
 void reset_aliases();
-// Substitutes the argument words (argv[1..argc]) into the definition and runs the result.
-void run_alias(const std::string& definition, char argv[][kWordSize], int argc);
 // The substitution alone: $N (N < argc) becomes argument word N; the highest matching number wins
 // ($12 before $1) and the argument words themselves are never scanned again.
 // With words_whole (lines from outside) each word substituted stays one word of the line.

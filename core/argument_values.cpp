@@ -13,7 +13,7 @@
 #include "core/random.h"
 #include "core/vec.h"
 
-double last_time_query = 0.0;
+static double last_time_query = 0.0;
 
 // %d as the C library reads it (leading blanks, a sign, digits), clamped instead of overflowing.
 // Returns the position after the number, or null when there is none (the value is left alone).

@@ -28,7 +28,7 @@ void advance_test_clock(double seconds) {
     if (seconds > 0.0 && seconds < 1e9) test_clock_offset_ns += static_cast<int64_t>(seconds * 1e9);
 }
 
-int64_t steady_nanoseconds() {
+static int64_t steady_nanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
                .count() +

@@ -16,7 +16,6 @@ struct Stopwatch {
 
 // The steady clock's own reading in nanoseconds and in seconds (since the clock's epoch), plus
 // the time the test clock has been moved on.
-int64_t steady_nanoseconds();
 double steady_seconds();
 
 // The test clock, for tests only: with QX_TEST_CLOCK set in the environment (not "0") a wait

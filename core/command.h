@@ -87,7 +87,6 @@ extern int repeat_enabled;
 unsigned char parse_argument_value(const char* word, int* ival, double* dval);
 // The same for a word in a writable 260-byte argument slot: a \E word is rewritten in place there.
 unsigned char parse_argument_slot(char* slot, int* ival, double* dval);
-extern double last_time_query;
 // Reads a leading decimal integer as "%d" does (blanks, sign, digits), clamped to the int range;
 // false, with *out unchanged, when there is none.
 bool read_leading_int(const char* s, int* out);
@@ -113,11 +112,6 @@ inline constexpr ClosedWorldRule open_except(const char* refused_words,
     return ClosedWorldRule{true, refused_words, refused_form};
 }
 void register_command(const char* list, CommandHandler handler, ClosedWorldRule rule = kClosedInClosedWorld);
-// Whether word matches one of the "|"-separated keywords as a refusal must: as an abbreviation, an
-// extension, or by its first three letters (handlers differ in how much of a keyword they read).
-bool closed_world_word_matches(const char* word, const char* keywords);
-// The refusal a line of this command meets in the closed world ("" when it may run there).
-std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc);
 // The listed commands (registered before) define their own lone "?" form: it reaches their
 // handler instead of the general help.
 void register_question_form(const char* list);
@@ -129,7 +123,6 @@ bool command_exists(const char* word);
 std::string command_synonyms(const char* word);
 // A command's help page ("WORD ?" and "help WORD"): shown by the one help reader, installed from
 // above at registration.
-void show_command_help(const char* word);
 typedef void (*CommandHelpReader)(const char* word);
 // Installs the reader and returns the one it replaces (tests put it back).
 CommandHelpReader install_command_help(CommandHelpReader show);

@@ -17,6 +17,7 @@
 #include "core/timer.h"
 #include "core/timespec.h"
 #include "core/vec.h"
+#include "core/module_state.h"
 
 namespace {
 
@@ -34,13 +35,16 @@ void report_missing(const char* what, const char* owner) {
 // ---------------------------------------------------------------------------------------------
 // if
 
-void run_conditional_command(const char* text) {
+static void run_conditional_command(const char* text) {
     if (!text) return;
     if (params.Debug) std::printf("executing `%s'\n", text);
     execute_command_line(text);
 }
 
-void run_if_file_exists(const char* path, const char* then_command, const char* else_command) {
+// The value of a keyword (QXbuild, T, Tmax, measures, counts, xmax ...) or of a parameter; 1 on
+// success, 0 after a message for an unknown word.
+// Runs a copy of the text (nothing for null).
+static void run_if_file_exists(const char* path, const char* then_command, const char* else_command) {
     FILE* f = std::fopen(path, "r");
     if (f) std::fclose(f);
     run_conditional_command(f ? then_command : else_command);
@@ -84,7 +88,7 @@ int test_condition(const char* word, const char* then_command, const char* else_
     return 0;
 }
 
-int keyword_value(const char* word, double* value) {
+static int keyword_value(const char* word, double* value) {
     const ConditionReaders& r = condition_readers();
     auto is = [&](const char* name) { return match_abbrev_min(word, name, 4); };
     auto from = [&](double (*fn)(), const char* owner) {
@@ -125,7 +129,8 @@ int keyword_value(const char* word, double* value) {
     return 1;
 }
 
-void evaluate_if(const char* const w[8], int n, unsigned char type1, unsigned char type3, double real1, double real3) {
+// The `if` command's body: words 1 to 7, their count, the types and real readings of words 1 and 3.
+static void evaluate_if(const char* const w[8], int n, unsigned char type1, unsigned char type3, double real1, double real3) {
     auto eq = [&](int k, const char* s) { return std::strcmp(w[k], s) == 0; };
     if (params.Debug) {
         for (int k = 1; k <= 7; k++) std::printf("|%s|", w[k]);
@@ -426,8 +431,6 @@ const UntilSettings& until_settings() {
     return settings;
 }
 
-bool until_loop_running() { return loop.running; }
-
 static void until_core(const char* w1, const char* w2, const char* w3, int argc, int i2, double d2,
                        unsigned char t2) {
     ensure_settings();
@@ -490,3 +493,8 @@ void register_condition_commands() {
     // Its settings outlast the line (a stored command, limits the user's own loops would meet).
     register_command("until", until_command, open_except("timelimit|trialslimit|complaintslimit|verbose|once|execute"));
 }
+
+namespace {
+const bool until_registered =
+    register_module_state("until settings", nullptr, nullptr, RESET_STEP_12, reset_until_settings);
+}  // namespace

@@ -17,6 +17,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/vec.h"
+#include "core/module_state.h"
 
 CommandArgs command_args;
 int echo_commands = 0;
@@ -429,3 +430,8 @@ int read_commands_from_stdin() {
         return 0;
     }
 }
+
+namespace {
+const bool non_ascii_registered =
+    register_module_state("non-ASCII line count", nullptr, [] { non_ascii_line_count = 0; }, RESET_STEP_3);
+}  // namespace

@@ -83,8 +83,6 @@ void panic_exit_with_reason(const char* reason) {
     _exit(1022);
 }
 
-void set_redraw_check(int (*view_changed)()) { view_changed_hook = view_changed; }
-
 void check_if_redraw_needed() {
     if (!graphics_enabled || !view_changed_hook) return;
     if (!stdin_mode && !script_being_read) return;
@@ -123,7 +121,7 @@ void set_prompt(const char* text, int count) {
 }
 
 // The build date as "Monday, 2026 October 5, 13:49:43", from the compiler's date and time.
-const char* build_date_text() {
+static const char* build_date_text() {
     static std::string text;
     if (!text.empty()) return text.c_str();
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -11,10 +11,6 @@ constexpr int kHomeBuildNumber = 5136;
 constexpr int kRequiredDistribution = 18;
 
 extern std::string resource_dir;          // home_dir + "/resource"
-// The folders of the helper programs built with this program (homfly, the constructors, the OSC
-// listener), in search order: <prefix>/libexec/quixoran after an install, the executable's own
-// folder, and the build folder they were built into. Only folders that exist, found on first use.
-const std::vector<std::string>& helper_folders();
 // The first of those folders that holds an executable of that name, else the name in the first.
 std::string helper_program_path(const std::string& name);
 extern std::string current_script_name;   // the script most recently opened by read_script_file
@@ -90,7 +86,6 @@ void remove_temporary_files(const char* prefix);
 void remove_scratch_directory();
 
 // --- scripts (scripts.cpp)
-int run_named_file(const char* folder, const char* name);
 void read_startup_scripts(const char* home);
 // Whether the working folder is the user's home folder or the program's home.
 bool working_folder_is_a_home();

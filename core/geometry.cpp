@@ -37,11 +37,6 @@ Vec3* frame_from_direction(Vec3* frame) {
     return frame;
 }
 
-Vec3* frame_from_direction_z(Vec3* frame) {
-    perpendicular_pair_z(&frame[0], &frame[1], &frame[2]);
-    return frame;
-}
-
 void rotate_frame(Vec3* frame, double angle) {
     double c = std::cos(angle), s = std::sin(angle);
     Vec3 e1 = {c * frame[0].x + s * frame[1].x, c * frame[0].y + s * frame[1].y, c * frame[0].z + s * frame[1].z};
@@ -132,8 +127,6 @@ Vec3* spherical_to_cartesian(Vec3* out, double r, double theta, double phi) {
     double st = std::sin(theta);
     return set_vector(out, r * st * std::cos(phi), r * st * std::sin(phi), r * std::cos(theta));
 }
-
-Vec3* spherical_direction(Vec3* out, double theta, double phi) { return spherical_to_cartesian(out, 1.0, theta, phi); }
 
 void cartesian_to_spherical(const Vec3* v, double* r, double* theta, double* phi) {
     double len = vector_length(v);
@@ -516,9 +509,4 @@ void run_triad_ray_test() {
     execute_command_line("mcyl 0 .07");
     std::fclose(triad);
     std::fclose(rays);
-}
-
-void trace_vector_pair(double, double, double, double, double, double, double, double h, double s) {
-    printf("v %f ", h);
-    printf("mv %f %f", h * s, h);
 }

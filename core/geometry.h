@@ -16,7 +16,6 @@ Vec3* perpendicular_pair(Vec3* u, Vec3* w, const Vec3* d);
 // The same, with z used unless d lies within about 1.3 degrees of it.
 Vec3* perpendicular_pair_z(Vec3* u, Vec3* w, const Vec3* d);
 Vec3* frame_from_direction(Vec3* frame);  // e1, e2 from e3
-Vec3* frame_from_direction_z(Vec3* frame);
 void rotate_frame(Vec3* frame, double angle);  // turns e1, e2 about e3
 // sin(t) n + cos(t) (a x n) with n = unit(b x a): direction at angle t perpendicular to a.
 void perpendicular_at_angle(Vec3* out, const Vec3* a, const Vec3* b, double t);
@@ -35,7 +34,6 @@ extern const Vec3 kTestDirections[20];
 // ---- Coordinate conversions ----
 
 Vec3* spherical_to_cartesian(Vec3* out, double r, double theta, double phi);
-Vec3* spherical_direction(Vec3* out, double theta, double phi);
 void cartesian_to_spherical(const Vec3* v, double* r, double* theta, double* phi);
 Vec3* cylindrical_to_cartesian(Vec3* out, double r, double theta, double z);
 void cartesian_to_cylindrical(const Vec3* v, double* r, double* theta, double* z);
@@ -160,4 +158,3 @@ double segment_distance_counted(const Vec3* p0, const Vec3* p1, const Vec3* q0, 
 // ---- Developer checks ----
 // Developer check: a rotated triad from "rtriad.k" against a ray record from "rays.dat".
 void run_triad_ray_test();
-void trace_vector_pair(double a, double b, double c, double d, double e, double f, double g, double h, double s);

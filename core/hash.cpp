@@ -32,7 +32,7 @@ void md5_init(MD5Context* context) {
 }
 
 // Four rounds of sixteen steps; message words are read least significant byte first.
-void md5_transform(MD5Context* context, const unsigned char block[64]) {
+static void md5_transform(MD5Context* context, const unsigned char block[64]) {
     uint32_t x[16];
     for (int i = 0; i < 16; i++)
         x[i] = uint32_t(block[4 * i]) | uint32_t(block[4 * i + 1]) << 8 | uint32_t(block[4 * i + 2]) << 16 |

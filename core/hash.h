@@ -12,7 +12,6 @@ struct MD5Context {
 
 void md5_init(MD5Context* context);
 void md5_update(MD5Context* context, const unsigned char* bytes, int length);  // length < 1 adds nothing
-void md5_transform(MD5Context* context, const unsigned char block[64]);
 void md5_final(MD5Context* context, unsigned char digest[16]);
 // 32 lowercase hex digits and a terminating zero into out (at least 33 bytes).
 void md5_hex(char* out, const char* text);

@@ -171,7 +171,7 @@ std::string resolved_path(const char* path) {
 // The helpers are machine code, so they live with the executable, never in the home folder: a
 // build writes them beside the program, an install into libexec. The build folder comes last so
 // that test programs built in a subfolder of it find the helpers too.
-const std::vector<std::string>& helper_folders() {
+static const std::vector<std::string>& helper_folders() {
     static std::vector<std::string> folders;
     static bool found = false;
     if (found) return folders;

@@ -122,11 +122,3 @@ int read_script_with_parameters(char argv[][kWordSize], int argc) {
     command_result = 1;  // an exit or failed require inside ends only this script
     return 1;
 }
-
-int file_command(char argv[][kWordSize], int argc) {
-    if (argc != 2 || std::strcmp(argv[1], "show") != 0) return 0;
-    std::string path = argv[2];
-    std::printf("open -e \"%s\"\n", path.c_str());
-    std::fflush(stdout);
-    return open_in_text_editor(path);
-}

@@ -19,5 +19,3 @@ void clear_internal_files();
 
 // read FILE VALUE...: argv[1] the file, argv[2..argc] the values.
 int read_script_with_parameters(char argv[][kWordSize], int argc);
-// file show PATH: opens PATH in the user's text editor.
-int file_command(char argv[][kWordSize], int argc);

@@ -14,7 +14,8 @@ unsigned served = 0;
 
 void install_interrupt_check(int (*check)()) { installed_check = check; }
 
-bool interrupt_requested_now() { return installed_check && installed_check() != 0; }
+// The same, asked now.
+static bool interrupt_requested_now() { return installed_check && installed_check() != 0; }
 
 bool long_loop_interrupted() {
     if ((++calls & 255u) != 0) return false;

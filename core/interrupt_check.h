@@ -8,8 +8,6 @@ void install_interrupt_check(int (*check)());
 // True once the installed check served a stop. Cheap enough for a loop's every pass: the check
 // itself is asked every 256th call.
 bool long_loop_interrupted();
-// The same, asked now.
-bool interrupt_requested_now();
 // Every stop served, by any poll, counts here (the layer that serves them says so), so a loop
 // around other loops learns of a stop that an inner loop took: it keeps the count it started
 // with and asks interrupted_since.

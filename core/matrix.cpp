@@ -39,11 +39,6 @@ void print_frame_check(const Vec3* u, const Vec3* v, const Vec3* w) {
 
 // ---- Matrix3 ----
 
-void set_identity_matrix_traced(Matrix3* m) {
-    set_identity_matrix(m);
-    printf("u [0] is %f\n", m->m[0]);
-}
-
 static void set_rows(Matrix3* m, double a, double b, double c, double d, double e, double f, double g, double h,
                      double i) {
     double v[9] = {a, b, c, d, e, f, g, h, i};
@@ -247,15 +242,6 @@ void print_matrix4(const Matrix4* m) {
     print_text("\n");
 }
 
-void print_matrix4_stdout(const Matrix4* m) {
-    for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) printf("%.4f ", m->m[r + 4 * c]);
-        printf("\n");
-    }
-    printf("\n");
-    fflush(stdout);
-}
-
 // ---- Vector printing ----
 
 void print_vector(const Vec3* v) { print_format("%f %f %f\n", v->x, v->y, v->z); }
@@ -274,5 +260,3 @@ void print_labelled_vector(const char* label, const Vec3* v) {
 void print_labelled_vector4(const char* label, double a, double b, double c, double d) {
     print_format("%s: %f %f %f %f\n", label, a, b, c, d);
 }
-
-void write_vector(FILE* stream, const Vec3* v) { fprintf(stream, " %f %f %f ", v->x, v->y, v->z); }

@@ -54,7 +54,6 @@ void MetaMap::sort() {
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-bool meta_map_is_empty(const MetaMap& map) { return map.empty(); }
 void meta_set_string(const char* key, const char* value) { meta_map.set(key ? key : "", value ? value : ""); }
 void meta_set_number(const char* key, double number) { meta_map.set(key, number); }
 void meta_clear() { meta_map.clear(); }

@@ -23,7 +23,6 @@ struct MetaMap {
 
 extern MetaMap meta_map;
 
-bool meta_map_is_empty(const MetaMap& map);
 void meta_set_string(const char* key, const char* value);
 void meta_set_number(const char* key, double number);
 void meta_clear();

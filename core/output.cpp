@@ -19,6 +19,8 @@
 #include "core/vec.h"
 #include "core/module_state.h"
 
+static bool stdout_is_terminal();
+
 char text_buffer[800];
 char message_buffer[800];
 // The formatted print and report functions format into a 400-byte buffer of their own per call, so
@@ -114,7 +116,7 @@ void print_text(const char* text) {
 
 // A terminal sees every text at once; a pipe or file gets whole buffers (one write per buffer,
 // not one per prompt), flushed before input is read and at exit.
-bool stdout_is_terminal() {
+static bool stdout_is_terminal() {
     static const bool terminal = isatty(fileno(stdout)) != 0;
     return terminal;
 }
@@ -193,7 +195,7 @@ void report_message(const char* text) {
     if (len >= 2) std::memcpy(last_message_prefix, text, static_cast<size_t>(k));
 }
 
-void forget_last_message() { last_message_prefix[0] = '\0'; }
+static void forget_last_message() { last_message_prefix[0] = '\0'; }
 
 // A formatted message is cut to the print buffer: the reporter's own limit then applies as usual.
 template <typename... T>
@@ -246,7 +248,7 @@ static bool file_exists(const std::string& name) {
     return lstat(name.c_str(), &st) == 0;
 }
 
-void open_record_file(const char* base) {
+static void open_record_file(const char* base) {
     std::string stem = base ? base : "";
     if (secure_mode) {
         // Command lines from a knot file run securely and must not write files.

@@ -14,7 +14,6 @@ extern char message_buffer[800];
 
 void print_text(const char* text);
 // Standard output is buffered unless it is a terminal; the input loop flushes it before reading.
-bool stdout_is_terminal();
 void flush_standard_output();
 void print_std_string(const std::string& text);
 void print_formatted_string(const char* fmt, const char* arg);
@@ -50,7 +49,6 @@ void set_console_column_mode(int on);
 void report_message(const char* text);
 // Forgets the last plain message, so that the next one is printed even if it repeats it (a test
 // that expects a message must not depend on what an earlier one printed last).
-void forget_last_message();
 void report_formatted_string(const char* fmt, const char* arg);
 void report_formatted_int(const char* fmt, int arg);
 void report_formatted_double(const char* fmt, double arg);
@@ -59,7 +57,6 @@ void report_formatted_pair(const char* fmt, double a, double b);
 void report_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal_report_exit(const char* text);
 
-void open_record_file(const char* base);
 void record_information(const char* name, const char* command, int argc);
 
 extern FILE* record_stream;

@@ -33,11 +33,6 @@ static double value_of(const ParamDescriptor& d) {
     }
 }
 
-const ParamDescriptor* parameter_table(int* count) {
-    if (count) *count = kTableSize;
-    return kTable;
-}
-
 void set_default_parameters() {
     for (const ParamDescriptor& d : kTable) {
         switch (d.kind) {
@@ -57,7 +52,7 @@ static const ParamDescriptor* resolve(const char* name, int limit) {
     return nullptr;
 }
 
-const ParamDescriptor* find_parameter(const char* name) { return resolve(name, kListedParameters); }
+static const ParamDescriptor* find_parameter(const char* name) { return resolve(name, kListedParameters); }
 
 static void store(const ParamDescriptor& d, int iv, double dv) {
     switch (d.kind) {
@@ -118,7 +113,9 @@ static void print_one(const ParamDescriptor& d) {
     }
 }
 
-int print_parameter(const char* name, const char* option, int mode, double* value) {
+// mode 0: list all; mode -1: silent query of the parameters the name prefixes; else print matches.
+// An option beginning "togg" toggles. Returns the count (a flag counts 2); *value gets the last value.
+static int print_parameter(const char* name, const char* option, int mode, double* value) {
     if (option && std::strncmp(option, "togg", 4) == 0) {
         // Test the parameter the assignment will set (the first the word names), not the last match.
         double current = 0;
@@ -175,5 +172,5 @@ void register_parameter_commands() {
 namespace {
 Parameters kept_params;
 const bool params_registered = register_module_state(
-    "parameters", [] { kept_params = params; }, [] { params = kept_params; });
+    "parameters", [] { kept_params = params; }, [] { params = kept_params; }, RESET_STEP_19, set_default_parameters);
 }  // namespace

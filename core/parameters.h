@@ -25,17 +25,12 @@ constexpr int kListedParameters = 265;
 void set_default_parameters();
 // Resolves the name (exact, else the first in table order that the word abbreviates) and stores.
 void set_parameter(const char* name, int ivalue, double dvalue);
-// mode 0: list all; mode -1: silent query of the parameters the name prefixes; else print matches.
-// An option beginning "togg" toggles. Returns the count (a flag counts 2); *value gets the last value.
-int print_parameter(const char* name, const char* option, int mode, double* value);
 // Reads the parameter that the name resolves to (the same one set_parameter would set).
 // Returns > 0 when the name is known.
 int get_param_value(const char* name, int mode, double* value);
-const ParamDescriptor* find_parameter(const char* name);
 // The name of the parameter an assignment to `name' would set, when a closed-world line may set
 // it (a plain number of the view, the tubes, the colours or the scripts' free values); else null.
 // Closed by default, like commands: a parameter is open only by its row in the list.
 const char* parameter_settable_in_closed_world(const char* name, const char** resolved);
-const ParamDescriptor* parameter_table(int* count);
 
 void register_parameter_commands();

@@ -23,8 +23,8 @@
 
 std::string preferences_dir;
 std::string escaped_preferences_dir;
-int prefs_debug = 0;
-int panel_memo_loaded = 0;
+static int prefs_debug = 0;
+static int panel_memo_loaded = 0;
 int www_no_warning = 0;
 
 // GUI preference values kept here and saved in guipref.qxs.
@@ -184,13 +184,5 @@ void run_pasteboard_lines(int) {
 }
 
 void copy_to_pasteboard(int) {}
-
-// The tutorial pages live on the project's web site; the address is a setting of the build.
-static const char* kTutorialSite = "https://quixoran.example.org";
-
-void open_tutorial_page(int state) {
-    if (state != 0) return;
-    execute_formatted_command("www %s/tut/%s", kTutorialSite, "basic-sketching");
-}
 
 void register_preference_commands() { register_command("guipref", guipref_command); }

@@ -8,8 +8,6 @@
 
 extern std::string preferences_dir;          // empty when unknown or not creatable
 extern std::string escaped_preferences_dir;  // blanks, '%' and '#' written as "#%02x"
-extern int prefs_debug;
-extern int panel_memo_loaded;
 extern int www_no_warning;
 // The zoo grid's choices, saved as "guipref zoo N" with N = 2 x scissor + labels.
 extern int zoo_grid_show_labels;
@@ -35,7 +33,6 @@ std::string escape_file_name(const char* name);
 // Runs the command lines on the clipboard, each printed as "%d: %s" first.
 void run_pasteboard_lines(int mode);
 void copy_to_pasteboard(int mode);  // Ctrl-C / Ctrl-X of the command line: nothing to do
-void open_tutorial_page(int state);
 
 // What the www command hands the opener: the address with "http://" in front unless it begins
 // with "file:" or names its own scheme.

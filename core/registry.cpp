@@ -157,7 +157,9 @@ void register_command(const char* list, CommandHandler handler, ClosedWorldRule 
     }
 }
 
-bool closed_world_word_matches(const char* word, const char* keywords) {
+// Whether word matches one of the "|"-separated keywords as a refusal must: as an abbreviation, an
+// extension, or by its first three letters (handlers differ in how much of a keyword they read).
+static bool closed_world_word_matches(const char* word, const char* keywords) {
     if (!word || !*word || !keywords) return false;
     size_t wl = std::strlen(word);
     for (const std::string& k : split_string("|", keywords, false)) {
@@ -170,7 +172,8 @@ bool closed_world_word_matches(const char* word, const char* keywords) {
     return false;
 }
 
-std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc) {
+// The refusal a line of this command meets in the closed world ("" when it may run there).
+static std::string closed_world_refusal(const char* word, char argv[][kWordSize], int argc) {
     const CommandEntry* entry = command_registry().find(word);
     if (!entry) return "";
     const ClosedWorldRule& rule = entry->closed_world;
@@ -204,7 +207,7 @@ CommandHelpReader install_command_help(CommandHelpReader show) {
 
 // The pages belong to the help window's module; a build without it says so rather than staying
 // silent.
-void show_command_help(const char* word) {
+static void show_command_help(const char* word) {
     if (help_page_reader)
         help_page_reader(word);
     else

@@ -13,22 +13,28 @@ uint64_t run_reset_hooks(uint64_t value);
 int reset_hook_count();
 
 // The places of the reset's fixed order (the numbered steps the reset walks) at which modules
-// put their own state back: a module joins the place its state belongs to when it registers, and
-// the reset announces each place in its turn, to the modules in the order they joined. A place
+// put their own state back: a module joins the place its state belongs to when it registers (or
+// registers its state there, core/module_state.h), and the reset announces each place in its turn,
+// to the modules in the order they joined, then puts back the state registered there. A place
 // says where in the order it stands, never whose state it resets.
 enum ResetPlace {
     RESET_STEP_1,                 // 1: flags, before "keepview" can end the reset
+    RESET_STEP_3,                 // 3: after the reset hooks
     RESET_STEP_4_26,              // 4, alone with "sliders", and 26, last before the user's defaults
+    RESET_STEP_5,                 // 5
     RESET_STEP_6,                 // 6: after the construction settings and aliases
     RESET_STEP_7,                 // 7: before the knot may be deleted
     RESET_STEP_9,                 // 9: once messages are silenced
     RESET_STEP_11,                // 11: before the drawing mode is set
     RESET_STEP_11_AFTER_MODE,     // 11: after the drawing mode is set
     RESET_STEP_12,                // 12
+    RESET_STEP_13,                // 13: after the masses of the beads
     RESET_STEP_14_GRAPHICS,       // 14, with graphics: after the material lists are built
+    RESET_STEP_15,                // 15
     RESET_STEP_16,                // 16: before the 4-D projection is set
     RESET_STEP_17,                // 17
     RESET_STEP_18,                // 18: after "colour init"
+    RESET_STEP_19,                // 19: every parameter to its default
     RESET_STEP_21,                // 21: after every parameter is back at its default
     RESET_STEP_22,                // 22
     RESET_STEP_23,                // 23: with the parameters' complaint settings put back

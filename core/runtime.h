@@ -23,7 +23,6 @@ extern std::string start_directory;   // the working directory the program start
 extern int stdin_mode;                // -stdin: read standard input also with windows
 extern int shm_mode;                  // -shm: this process shares its memory with another
 extern int started_from_command_line; // the start directory was not "/"
-extern int in_installation_folder;    // the working directory is an installation folder or "/"
 extern int main_loop_entered;         // set just before the window main loop starts
 extern unsigned int start_background; // the background colour once the options are read
 
@@ -31,7 +30,6 @@ extern unsigned int start_background; // the background colour once the options 
 extern const float version_number;    // 1.022
 extern const int build_number;        // 5136
 extern std::string build_suffix;      // "m" once start-up has run
-const char* build_date_text();
 const char* platform_name();          // the operating system the program runs on ("Linux")
 const char* architecture_text();      // the machine architecture (uname), e.g. "x86_64"
 char* copy_arch_text(char* buffer);   // copies architecture_text() into buffer, returns buffer
@@ -64,9 +62,6 @@ void print_startup_banner();
 // After each command: with windows, and command lines from standard input or a script, runs the
 // view-change check and redraws the view when a drawing parameter changed.
 void check_if_redraw_needed();
-// The view-change check (sets and returns `dirty` when a drawing parameter changed since the last
-// check), installed from above once the view window exists.
-void set_redraw_check(int (*view_changed)());
 // The one shell runner, for commands the user asked to run. Refuses in secure mode with a "!"
 // message; returns the shell's status, or -1 when refused or when no shell could run.
 int run_system_command(const char* command);

@@ -17,6 +17,7 @@
 #include "core/platform/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
+#include "core/module_state.h"
 
 std::string current_script_name;
 int script_being_read = 0;
@@ -62,7 +63,7 @@ static void run_stream_lines(FILE* f, bool check_non_ascii) {
     command_result = 1;
 }
 
-int run_named_file(const char* folder, const char* name) {
+static int run_named_file(const char* folder, const char* name) {
     if (!folder || !folder[0]) return 0;
     std::string path = std::string(folder) + "/" + name;
     if (params.Debug) std::printf("Looking for `%s' ... ", path.c_str());
@@ -251,3 +252,8 @@ void register_script_commands() {
     register_command("read", read_command);
     register_command("echo", echo_command, kOpenInClosedWorld);
 }
+
+namespace {
+const bool continue_registered =
+    register_module_state("script continue", nullptr, [] { script_continue = 1; }, RESET_STEP_15);
+}  // namespace

@@ -24,7 +24,7 @@ static const char* kTimeFormatReference = "man7.org/linux/man-pages/man3/strftim
 
 static std::vector<std::string> directory_stack;
 
-void show_directory_stack() {
+static void show_directory_stack() {
     execute_command_line("pwd");
     print_std_string(directory_stack.empty() ? std::string("empty\n") : directory_stack.back() + "\n");
 }

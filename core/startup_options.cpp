@@ -29,7 +29,6 @@ int stdin_end_nop = 0;
 int stdin_mode = 0;
 int shm_mode = 0;
 int started_from_command_line = 0;
-int in_installation_folder = 0;
 int main_loop_entered = 0;
 unsigned int start_background = 0;
 std::string program_name = "Quixoran";

@@ -13,18 +13,18 @@
 #include "core/timespec.h"
 
 double timer_reset_mark = 0;
-double timer_stop_mark = 0;
+static double timer_stop_mark = 0;
 double tmax_deadline = 0;
-double last_save_time = -1;
-double last_load_time = -1;
+static double last_save_time = -1;
+static double last_load_time = -1;
 
 static std::map<std::string, Stopwatch> named_stopwatches;
 
 double elapsed_T_start() { return elapsed_seconds() - timer_reset_mark; }
 
-void set_Tmax(double seconds) { tmax_deadline = elapsed_seconds() + seconds; }
+static void set_Tmax(double seconds) { tmax_deadline = elapsed_seconds() + seconds; }
 
-void startTimer(const char* name) {
+static void startTimer(const char* name) {
     auto it = named_stopwatches.find(name);
     if (it != named_stopwatches.end()) {
         it->second.restart();
@@ -34,7 +34,7 @@ void startTimer(const char* name) {
     named_stopwatches.emplace(name, Stopwatch());
 }
 
-void checkTimer(const char* name, char unit) {
+static void checkTimer(const char* name, char unit) {
     auto it = named_stopwatches.find(name);
     if (it == named_stopwatches.end()) {
         print_formatted_string("no timer named `%s'\n", name);

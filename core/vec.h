@@ -359,7 +359,6 @@ inline Matrix3* zero_matrix(Matrix3* m) {
     return m;
 }
 inline void set_identity_matrix(Matrix3* m) { *m = kIdentityMatrix3; }
-void set_identity_matrix_traced(Matrix3* m);
 // Rows (1,0,0), (0,c,-s), (0,s,c): applied as m v, +angle about x.
 void rotation_matrix_x(Matrix3* m, double angle);
 // Rows (c,0,-s), (0,1,0), (s,0,c): applied as m v, -angle about y.
@@ -414,7 +413,6 @@ double interpolate_rotation(Matrix4* out, const Matrix4* m1, const Matrix4* m2, 
 // Euler angles in degrees of the rotation block, written as Rz(az) Ry(ay) Rx(ax).
 void matrix_to_euler_angles(double* ax, double* ay, double* az, const Matrix4* m);
 void print_matrix4(const Matrix4* m);
-void print_matrix4_stdout(const Matrix4* m);
 
 // ---- Printing ----
 
@@ -423,4 +421,3 @@ void print_vector_parenthesized(const Vec3* v);
 void print_vector_and_length(const Vec3* v);
 void print_labelled_vector(const char* label, const Vec3* v);
 void print_labelled_vector4(const char* label, double a, double b, double c, double d);
-void write_vector(FILE* stream, const Vec3* v);

@@ -24,7 +24,7 @@
 BptriadState bptriad;
 BptriadHooks bptriad_hooks;
 
-const char* const kVoiceNames[kVoiceCount] = {"Pipe Organ", "Good News", "Bad News", "Cellos", "Bells"};
+static const char* const kVoiceNames[kVoiceCount] = {"Pipe Organ", "Good News", "Bad News", "Cellos", "Bells"};
 
 void reset_bptriad_defaults() {
     bptriad.atom_shape = 0;
@@ -78,7 +78,7 @@ void clear_base_sequences() {
     bptriad.sequence_count = 0;
 }
 
-int set_bptriad(int index, int n, const double* values) {
+static int set_bptriad(int index, int n, const double* values) {
     if (index < 0 || index >= bptriad.triad_count) {
         report_formatted_int("!absurd value of %d for index", index);
         return 0;
@@ -110,7 +110,7 @@ int set_bptriad(int index, int n, const double* values) {
     return 1;
 }
 
-void set_world_triads(int n, double x, double y, double z) {
+static void set_world_triads(int n, double x, double y, double z) {
     BasePairTriad frame;
     Vec3 d = {x, y, z};
     if (n == 3 && vector_length(&d) > 0) {
@@ -130,7 +130,7 @@ void set_world_triads(int n, double x, double y, double z) {
 // Parallel transport along the polygon: each frame's u is the previous v crossed with the new
 // tangent t, so the frame turns only as much as the chain bends; a non-zero angle then turns u and v
 // about w by it at every bead, so the twist accumulates along the chain.
-void set_standard_triads(double angle_degrees) {
+static void set_standard_triads(double angle_degrees) {
     const double angle = angle_degrees * kDeg;
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& r = knot.component_table[c];
@@ -167,7 +167,7 @@ void set_standard_triads(double angle_degrees) {
     mark_dirty();
 }
 
-int set_base_sequence(bool random, const char* word) {
+static int set_base_sequence(bool random, const char* word) {
     std::string digits = word ? word : "";
     if (!random) {
         if (digits.empty()) {
@@ -212,7 +212,7 @@ int set_base_sequence(bool random, const char* word) {
     return 1;
 }
 
-void set_bptriad_draw_mode(const char* word) {
+static void set_bptriad_draw_mode(const char* word) {
     if (word && *word && match_abbrev(word, "fancy")) bptriad.draw_mode = 1;
     else if (word && *word && match_abbrev(word, "toggle")) bptriad.draw_mode = !bptriad.draw_mode;
     else bptriad.draw_mode = 0;
@@ -228,7 +228,7 @@ void renew_lists(unsigned* first, int* count, int n) {
 }
 }  // namespace
 
-void define_atom_shape(int count, const char* word, int index, double size, double r, double g, double b) {
+static void define_atom_shape(int count, const char* word, int index, double size, double r, double g, double b) {
     if (count >= 2 && word && *word && match_abbrev(word, "shape")) {
         if (count >= 3) bptriad.atom_shape = static_cast<int>(std::lround(size));
         print_format("using shape %d\n", bptriad.atom_shape);
@@ -254,7 +254,7 @@ void define_atom_shape(int count, const char* word, int index, double size, doub
     report_message("ridiculous usage of this command");
 }
 
-void define_base_shape(int count, int index, const char* file) {
+static void define_base_shape(int count, int index, const char* file) {
     if (count == 2) {
         if (index < 1 || index > kMaxBaseModels) {
             report_formatted_int("!detestable number (%d) of bases requested", index);
@@ -281,7 +281,7 @@ void define_base_shape(int count, int index, const char* file) {
 
 // The labels are made through the text-object functions with the letters as data: a sequence
 // never becomes part of a command line.
-void show_sequence_labels() {
+static void show_sequence_labels() {
     if (bptriad.sequences.empty() || bptriad.sequence_count <= 0) {
         report_message("!no base sequence");
         return;
@@ -312,7 +312,7 @@ std::vector<std::string> sing_arguments(int component, const char* voice_name) {
 }
 
 // The system speech program is espeak-ng here; it is started without a shell and not waited for.
-void sing_sequence(int component, const char* voice_name) {
+static void sing_sequence(int component, const char* voice_name) {
     std::vector<std::string> argv = sing_arguments(component, voice_name);
     if (argv.empty()) return;
     std::string shown = argv[0] + " -v \"" + argv[2] + "\"";

@@ -34,7 +34,6 @@ struct BptriadState {
 };
 extern BptriadState bptriad;
 
-extern const char* const kVoiceNames[kVoiceCount];
 // The speech program's voice for a voice name (the names above are the macOS voices).
 
 // What the triads need of the drawing and text-object layers; empty entries do nothing, so the
@@ -57,17 +56,8 @@ void refresh_bptriad_tables();
 void clear_bptriads();
 void clear_base_sequences();
 
-int set_bptriad(int index, int n, const double* values);
-void set_world_triads(int n, double x, double y, double z);
-void set_standard_triads(double angle_degrees);
-int set_base_sequence(bool random, const char* word);
-void set_bptriad_draw_mode(const char* word);
-void define_atom_shape(int count, const char* word, int index, double size, double r, double g, double b);
-void define_base_shape(int count, int index, const char* file);
-void show_sequence_labels();
 // The argument vector the speech program gets; empty when nothing is spoken.
 std::vector<std::string> sing_arguments(int component, const char* voice_name);
-void sing_sequence(int component, const char* voice_name);
 
 int write_atgc_section(FILE* stream, int component);
 int read_atgc_section(FILE* stream);

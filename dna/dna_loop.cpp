@@ -148,7 +148,7 @@ int bezier_arc_of_length(const Vec3* a, const Vec3* da, const Vec3* b, const Vec
     return 1;
 }
 
-int line_arc(const Vec3* a, const Vec3*, const Vec3* b, const Vec3*, int) {
+static int line_arc(const Vec3* a, const Vec3*, const Vec3* b, const Vec3*, int) {
     if (!reserve_for_construction(2, 1, 0)) return 0;
     knot.bead_positions[knot.bead_count] = world_point(*a);
     knot.bead_positions[knot.bead_count + 1] = world_point(*b);
@@ -376,7 +376,7 @@ void dna_make_pre_post(int code) {
     execute_command_line("join all");
 }
 
-void dna_add_chord(const Vec3* a, const Vec3* b) {
+static void dna_add_chord(const Vec3* a, const Vec3* b) {
     if (!reserve_for_construction(3, 1, 0)) return;
     Vec3 pa = world_point(*a), pb = world_point(*b), mid;
     midpoint(&mid, &pa, &pb);

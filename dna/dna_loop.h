@@ -76,14 +76,12 @@ double dna_loop_acn(int splits, double* writhe);
 int dna_random_trial();
 int make_loop(int type, int check, double r_squared);
 int bezier_arc_of_length(const Vec3* a, const Vec3* da, const Vec3* b, const Vec3* db, int n, double length);
-int line_arc(const Vec3* a, const Vec3* da, const Vec3* b, const Vec3* db, int n);
 // The edge counts of the two loops by the model's rule.
 void dna_loop_edge_counts(int nedges, double length0, double length1, int* e0, int* e1);
 void dna_remake_loops();
 void dna_make_pre_post(int code);
 void dna_make_holliday_junction();
 void dna_undo_holliday_look();
-void dna_add_chord(const Vec3* a, const Vec3* b);
 // Loads "inv" or "dir" for the loop type and restores the type; 0 when it is missing.
 int dna_fetch_configuration(int type);
 // Stores the current knot as "inv" or "dir" with its loop type.
@@ -98,7 +96,6 @@ void dna_browse_load();
 void dna_browse_step(int delta);
 void dna_browse_format();
 void dna_set_close_angle();
-int dna_search(const char* value_text, double value, int is_integer, int retry);
 
 // The DNAL section and the AFM reader.
 int write_dnal_section(FILE* file);

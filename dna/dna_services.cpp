@@ -16,5 +16,5 @@ void clear_dna_loop_state() {
 
 namespace {
 // The loop state is written while a solution is found.
-const bool loop_registered = register_module_state("DNA loop", nullptr, clear_dna_loop_state);
+const bool loop_registered = register_module_state("DNA loop", nullptr, clear_dna_loop_state, RESET_STEP_11_AFTER_MODE);
 }  // namespace

@@ -64,7 +64,7 @@ void show_caption() {
 }
 }  // namespace
 
-void dna_close_record_file() {
+static void dna_close_record_file() {
     if (!records.file) return;
     std::fclose(records.file);
     records.file = nullptr;
@@ -82,7 +82,7 @@ void dna_close_record_file() {
     records.name.clear();
 }
 
-void dna_open_record_file(const char* name, int first, int word_count) {
+static void dna_open_record_file(const char* name, int first, int word_count) {
     dna_close_record_file();
     std::string file_name = std::string(word_count < 2 ? "loop" : name) + ".csv";
     FILE* f = nullptr;
@@ -97,7 +97,7 @@ void dna_open_record_file(const char* name, int first, int word_count) {
                f);
 }
 
-void dna_write_record() {
+static void dna_write_record() {
     if (!records.file) return;
     const DnaLoopState& s = dna_loop;
     std::fprintf(records.file,
@@ -114,7 +114,7 @@ void dna_write_record() {
 
 // A trial limit N (integer), a time limit T (real), or the panel's time limit; the try form
 // reschedules itself every 0.2 s until a trial succeeds.
-int dna_search(const char* value_text, double value, int is_integer, int retry) {
+static int dna_search(const char* value_text, double value, int is_integer, int retry) {
     int trial_limit = 1123456789;
     double time_limit = dna_search_settings.time_limit;
     if (is_integer && value > 0) {
@@ -221,7 +221,7 @@ int refresh_stored(int type) {
 void write_vector_line(FILE* f, const char* label, const Vec3& v) { std::fprintf(f, "%s = %f %f %f\n", label, v.x, v.y, v.z); }
 }  // namespace
 
-void dna_write_solution(const char* name) {
+static void dna_write_solution(const char* name) {
     if (!dna_loop_solution_found) {
         report_message("!No DNA loop solution found");
         return;
@@ -300,7 +300,7 @@ void dna_write_solution(const char* name) {
         print_format("Data written to files `%s', `%s', and `%s'.\n", report, iname.c_str(), dname.c_str());
 }
 
-void dna_read_solution(const char* name) {
+static void dna_read_solution(const char* name) {
     dna_loop_solution_found = 0;
     std::string first = std::string(name) + "I.k", partner = std::string(name) + "D.k";
     if (!load_knot_file(first.c_str(), "", 1)) {
@@ -371,7 +371,7 @@ void dna_browse_format() {
 
 // Mass k on the k-th bead from either end of every loop (value 0 on the ends, which are pinned to
 // the sphere); masses are kept as reciprocals by the model.
-void dna_set_loop_masses(const double* values, int count) {
+static void dna_set_loop_masses(const double* values, int count) {
     for (int i = 0; i < knot.bead_count; i++) knot.bead_masses[i] = 1.0;
     if (knot.component_count > 0 && count > 0) {
         for (int c = 0; c < knot.component_count; c++) {
@@ -422,7 +422,7 @@ void dna_figure_vectors(int nc, int nf, double hc, double hf) {
     }
 }
 
-void dna_set_join_type(const char* word, int count) {
+static void dna_set_join_type(const char* word, int count) {
     if (count >= 2) {
         if (match_abbrev_nocase(word, "bezier")) dna_params.join_type = 1;
         else if (match_abbrev_nocase(word, "line")) dna_params.join_type = 2;
@@ -470,7 +470,7 @@ void set_acn_range(double* lo, double* hi, int argc, double* doubles, const char
 }
 }  // namespace
 
-int ldna_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+static int ldna_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     const char* word = argument_word(argv, 1, argc);
     int index = -1;
     if (argc >= 1)

@@ -57,7 +57,8 @@ void reembed_and_redisplay() {
 }
 }  // namespace
 
-void worm_turning_matrix(double theta, double phi, double tau, double m[3][3]) {
+// The rows of the turning matrix: the transpose of Rx(theta) Ry(phi) Rz(tau).
+static void worm_turning_matrix(double theta, double phi, double tau, double m[3][3]) {
     const double ct = std::cos(theta), st = std::sin(theta), cp = std::cos(phi), sp = std::sin(phi);
     const double cu = std::cos(tau), su = std::sin(tau);
     m[0][0] = cp * cu;
@@ -96,7 +97,7 @@ Worm* new_worm(const Vec3& start, bool embed, int count) {
 }
 
 // F = M F for each segment, rows of F being u, v, w; the joints follow w by the segment lengths.
-int embed_worm(Worm* worm, int number) {
+static int embed_worm(Worm* worm, int number) {
     const long long n = static_cast<long long>(worm->segments.size());
     if (n + 1 > kMaxWormSegments || !reserve_for_construction(static_cast<int>(n + 1), 1, 0)) {
         report_format("!Failed to embed worm #%d", number);
@@ -143,7 +144,7 @@ void embed_all_worms() {
 // turning matrix gives w = sin(phi) X + cos(phi) p with p = -sin(theta) Y + cos(theta) Z, and
 // u = cos(tau) u0 + sin(tau) v0 with v0 = p x X and u0 = v0 x w. The angles are read with atan2,
 // so negative phi and tau of either sign come back as they were; with w along X, theta is 0.
-void worm_angles_from_frames(Worm* worm) {
+static void worm_angles_from_frames(Worm* worm) {
     Vec3 X = {1, 0, 0}, Y = {0, 1, 0}, Z = {0, 0, 1};
     for (WormSegment& s : worm->segments) {
         const double wx = dot(s.w, X);
@@ -160,7 +161,7 @@ void worm_angles_from_frames(Worm* worm) {
     }
 }
 
-void worms_from_knot() {
+static void worms_from_knot() {
     if (knot.component_count < 1) {
         report_message("!No current knot or link.");
         return;

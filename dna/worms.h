@@ -36,14 +36,9 @@ extern int worms_present;
 constexpr int kMaxWormSegments = 2000000000;
 
 Worm* new_worm(const Vec3& start, bool embed, int count);
-int embed_worm(Worm* worm, int number);
 void embed_all_worms();
-void worms_from_knot();
-void worm_angles_from_frames(Worm* worm);
 void free_worms();
 WormSegment* find_worm_segment(int id);
-// The rows of the turning matrix: the transpose of Rx(theta) Ry(phi) Rz(tau).
-void worm_turning_matrix(double theta, double phi, double tau, double m[3][3]);
 
 // The WORM section (tag, length word 16 n + 4, version, start, segments as big-endian f32).
 int write_worm_sections(FILE* stream);

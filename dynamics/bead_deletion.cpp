@@ -106,21 +106,6 @@ int delete_bead_checked(int b, int unchecked) {
     return 1;
 }
 
-// The delete-downto button of the control panel.
-void gui_delete_beads() {
-    static int presses = 0;
-    if (presses++ < 5) {
-        print_text("\n\n**** This button is equivalent to `delete downto 0'.\n");
-        print_text("     Minimum number of beads in any component is controlled by the `dbmin' slider (below the "
-                   "button).\n");
-    } else {
-        print_text("\n\n");
-    }
-    execute_command_line("del downto 0");
-    if (params.stusplit == 0)
-        print_text("**** If knot seems stuck, try changing `stusplit' to a non-zero value (slider to the right).\n\n");
-}
-
 int delete_bead(int b) { return delete_bead_checked(b, 0); }
 
 std::vector<int> segment_distance_counts(int n, double s) {

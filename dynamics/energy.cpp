@@ -25,12 +25,12 @@
 #include "model/segment_pair_rows.h"
 
 EnergyFunction energy_model = md_energy;
-EnergyFunction& current_energy_function = energy_model;
+static EnergyFunction& current_energy_function = energy_model;
 char* energy_format = nullptr;
-char*& energy_display_format = energy_format;
-double energy_coefficients[4] = {0, 0, 0, 0};
+static char*& energy_display_format = energy_format;
+static double energy_coefficients[4] = {0, 0, 0, 0};
 int closest_pair_first = 0, closest_pair_second = 2;
-double intercomponent_minimum = 1e18;
+static double intercomponent_minimum = 1e18;
 
 double energy_function() { return energy_model ? energy_model() : md_energy(); }
 
@@ -238,8 +238,8 @@ static double pinwheel_sum(bool trace) {
 }
 
 double symmetric_energy() { return pinwheel_sum(false); }
-double d_symmetric_energy() { return pinwheel_sum(false); }
-double test_symmetric_energy() { return pinwheel_sum(true); }
+static double d_symmetric_energy() { return pinwheel_sum(false); }
+static double test_symmetric_energy() { return pinwheel_sum(true); }
 
 // For each bead of one component the nearest segment of the other; the largest such nearest
 // distance, taken both ways. Only for exactly two components.
@@ -321,13 +321,13 @@ double cubic_lattice_energy() {
     return sum;
 }
 
-double angle_MD_energy() {
+static double angle_MD_energy() {
     const double* c = energy_coefficients;
     double ea = angle_energy(), emd = md_energy();
     return c[0] * ea * ea + c[1] * emd * emd + c[2] * ea + c[3] * emd;
 }
 
-double length_MD_energy() {
+static double length_MD_energy() {
     const double* c = energy_coefficients;
     double el = length_energy(), emd = md_energy();
     return c[0] * el * el + c[1] * emd * emd + c[2] * el + c[3] * emd;

@@ -6,16 +6,12 @@ typedef double (*EnergyFunction)();
 
 // The model the energy command prints (md_energy at start); the format of its line ("E = %f").
 extern EnergyFunction energy_model;
-extern EnergyFunction& current_energy_function;
 // The current model's value for the current knot.
 double energy_function();
 extern char* energy_format; // null: "E = %f"
-extern char*& energy_display_format;
-extern double energy_coefficients[4]; // c0..c3 of angMD and lengthMD
 
 // The pair of segments (by start bead) found by the last minimum-distance search.
 extern int closest_pair_first, closest_pair_second;
-extern double intercomponent_minimum;
 
 // Smallest distance between non-adjacent segments; records the pair. 1e18 when no pair exists.
 double minimum_segment_distance();
@@ -32,8 +28,6 @@ double size_pseudo_energy();
 double nbeads_pseudo_energy();
 double ncomps_pseudo_energy();
 double symmetric_energy();
-double d_symmetric_energy();
-double test_symmetric_energy();
 double max_min_energy();
 double angle_energy();
 double turn_energy();
@@ -41,7 +35,5 @@ double length_energy();
 double thickness_energy();
 double eek_energy();
 double cubic_lattice_energy();
-double angle_MD_energy();
-double length_MD_energy();
 
 void register_energy_commands();

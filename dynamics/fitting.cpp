@@ -19,6 +19,8 @@
 #include "model/knot_memory.h"
 #include "model/transformations.h"
 
+static void find_natural_size(const char* option, int steps, int nvalues, double low, double high);
+
 // The measures return this (or more) when the knot has no pair of non-adjacent segments.
 constexpr double kNoSegmentPair = 1e17;
 
@@ -94,7 +96,7 @@ static void fit_to_value(const char* w1, double v) {
     }
 }
 
-void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc) {
+static void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc) {
     if (knot.component_count < 1) return;
     const char* w1 = argument_word(argv, 1, argc);
     if (match_abbrev(w1, "natsize") || match_abbrev(w1, "snatsize")) {
@@ -132,7 +134,7 @@ static double one_step_displacement() {
 // The natural size is the scale at which the forces are most nearly in balance: one step of the
 // relaxation moves the beads least. Scales are tried at equal steps of log10 between low and high,
 // each from the knot as it was (kept as ".natsize" in the knot memory).
-void find_natural_size(const char* option, int steps, int nvalues, double low, double high) {
+static void find_natural_size(const char* option, int steps, int nvalues, double low, double high) {
     if (nvalues < 1) low = 0.5;
     if (nvalues < 2) high = 2.0;
     if (nvalues < 3) steps = 10;

@@ -2,10 +2,4 @@
 #pragma once
 #include "core/command.h"
 
-void fit_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc);
-// The scale at which one relaxation step moves the beads least, searched between low and high in
-// steps (logarithmically); the knot ends scaled by it. An option beginning with "s" also scales the
-// drawing (cyl-rad and vscale).
-void find_natural_size(const char* option, int steps, int nvalues, double low, double high);
-
 void register_fitting_commands();

@@ -6,6 +6,7 @@
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
 #include "model/knot_arrays.h"
+#include "core/module_state.h"
 
 double kspring = 0.05;
 double kelec = 1.5;
@@ -127,3 +128,9 @@ void reset_dynamics_parameters() {
     relaxation_bead_limit = 3000;
     compute_force_coefficients();
 }
+
+namespace {
+// Parameters and force laws; the tests' guard puts the parameters back itself.
+const bool dynamics_registered =
+    register_module_state("dynamics parameters", nullptr, nullptr, RESET_STEP_15, reset_dynamics_parameters);
+}  // namespace

@@ -18,6 +18,8 @@
 #include "model/knot_flags.h"
 #include "model/world.h"
 
+static void set_rmasses_inout_sphere(int inside, double value);
+
 namespace {
 
 bool deprecation_shown = false;
@@ -242,7 +244,8 @@ void function_bead_rmasses_with_neighbours(double (*f)(double, double, double)) 
     labels_follow();
 }
 
-void set_rmasses_inout_sphere(int inside, double value) {
+// The beads inside (or outside) the utility sphere get the r-mass.
+static void set_rmasses_inout_sphere(int inside, double value) {
     const double r2 = utility_sphere_radius * utility_sphere_radius;
     for (int b = 0; b < knot.bead_count; b++) {
         bool in = distance_squared(&knot.bead_positions[b], &utility_sphere_centre) < r2;

@@ -7,7 +7,5 @@ void set_reciprocal_masses(int first, int last, double value);
 // negative bound means the last component.
 void set_rmasses_by_component(const char* word, int lo, int hi, double value);
 void function_bead_rmasses_with_neighbours(double (*f)(double left, double own, double right));
-// The beads inside (or outside) the utility sphere get the r-mass.
-void set_rmasses_inout_sphere(int inside, double value);
 
 void register_mass_commands();

@@ -45,30 +45,19 @@ void handle_identity_clusters_Cbead(int bead);
 // Run loops.
 extern int steps_remaining;
 extern int relaxation_bead_limit;
-extern double min_frame_interval;
-extern double last_frame_time;
 
-void do_n_relaxation_steps_normal(int n);
-void do_n_relaxation_steps_limit_fps(int n);
 void run_relaxation_batch(int n);
-void relax_until(int n, double seconds);
-int too_big_to_relax();
 void relax_knot();           // idle callback of interaction mode 1
 void relax_knot_limit_fps(); // idle callback of interaction mode 13
 void relax_knot_N(int n);
 double rms_distance_from_spare();
 void redisplay_if_dirty();
-void redisplay_view_window2();
-void relax_and_output_ppm(const char* name, int rows, int steps, int count);
-void bswap_command_body(const char* a, const char* b);
 void fmax_command_body(const char* word);
 
 // Runs that many steps of the current settings at once (the knot model's natural-size search).
 void relax_steps(int count);
 // Every bead at rest with no force.
 void clear_velocities_and_forces();
-// Root of the summed squared distances of the beads from their saved positions.
-double displacement_from_saved();
 // 1 when no two components' balls (about the mean of their beads, out to their farthest bead)
 // overlap, or there are fewer than two components.
 int components_separated();

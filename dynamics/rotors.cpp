@@ -18,7 +18,7 @@
 #include "model/knot_arrays.h"
 
 Rotor* first_rotor = nullptr;
-Rotor* last_rotor = nullptr;
+static Rotor* last_rotor = nullptr;
 int rotors_active = 0;
 double rotor_scale = 0.3;
 
@@ -256,7 +256,8 @@ void apply_rotor_forces() {
     for (Rotor* r = first_rotor; r; r = r->next) advance_rotor(r);
 }
 
-void print_rotor(const Rotor* r) {
+// Prints the rotor's list line.
+static void print_rotor(const Rotor* r) {
     print_format("%s: period %.2f phase %.2f %f colour %.2f %.2f %.2f group %d ", r->name ? r->name : "", r->period,
                  r->phase, r->frequency, r->colour[0], r->colour[1], r->colour[2], r->group);
     print_text(r->flags & ROTOR_ENABLED ? "enabled " : "disabled ");

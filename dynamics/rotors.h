@@ -34,7 +34,6 @@ struct Rotor {
 };
 
 extern Rotor* first_rotor;
-extern Rotor* last_rotor;
 extern int rotors_active;    // set when rotors are made; cleared by rotor init and the reset
 extern double rotor_scale;   // the marker size of every rotor
 
@@ -44,8 +43,6 @@ void update_rotor_pos(Rotor* r);
 void advance_rotor(Rotor* r);
 // The step's rotor term: advance_rotor for every rotor in list order.
 void apply_rotor_forces();
-// Prints the rotor's list line.
-void print_rotor(const Rotor* r);
 // Frees every rotor and restores the defaults, when rotors were made (the reset hook "rotors").
 void rotor_init();
 

@@ -26,8 +26,8 @@
 
 int steps_remaining = 0;
 int relaxation_bead_limit = 3000;
-double min_frame_interval = 0.0;
-double last_frame_time = 0.0;
+static double min_frame_interval = 0.0;
+static double last_frame_time = 0.0;
 
 static double bead_limit_warning_time = 0.0; // the last warning's time + 5.3232
 static double rmsgo_timeout = 4.0;
@@ -64,7 +64,7 @@ static void finish_idle_run() {
     request_window_redisplay(1);
 }
 
-int too_big_to_relax() {
+static int too_big_to_relax() {
     if (!graphics_enabled || knot.bead_count <= relaxation_bead_limit) return 0;
     double now = elapsed_seconds();
     if (now < bead_limit_warning_time + 5.3232) return 1;
@@ -104,7 +104,7 @@ void run_relaxation_batch(int n) {
 
 void relax_steps(int count) { run_relaxation_batch(count); }
 
-void do_n_relaxation_steps_normal(int n) {
+static void do_n_relaxation_steps_normal(int n) {
     if (!graphics_enabled) {
         run_relaxation_batch(n);
         return;
@@ -123,7 +123,7 @@ void do_n_relaxation_steps_normal(int n) {
     relax_knot_N(n);
 }
 
-void do_n_relaxation_steps_limit_fps(int n) {
+static void do_n_relaxation_steps_limit_fps(int n) {
     if (!graphics_enabled) {
         run_relaxation_batch(n);
         return;
@@ -159,7 +159,7 @@ void relax_knot_limit_fps() {
     relax_knot_one_step();
 }
 
-void relax_until(int n, double seconds) {
+static void relax_until(int n, double seconds) {
     if (params.HVA) {
         report_message("Not implemented yet.");
         return;
@@ -205,8 +205,6 @@ double rms_distance_from_spare() {
     return std::sqrt(sum);
 }
 
-double displacement_from_saved() { return rms_distance_from_spare(); }
-
 void clear_velocities_and_forces() {
     for (int b = 0; b < knot.bead_count; b++) knot.bead_velocities[b] = knot.bead_forces[b] = Vec3{0, 0, 0};
 }
@@ -247,11 +245,6 @@ void redisplay_if_dirty() {
         make_view_window_current();
         request_current_window_redisplay();
     }
-}
-
-void redisplay_view_window2() {
-    redisplay_if_dirty();
-    mark_camera_matrices_stale();
 }
 
 // A step's work grows with the square of the beads (the repulsion of every pair), and one step is
@@ -431,7 +424,7 @@ static Vec3** bead_array_named(char letter) {
     }
 }
 
-void bswap_command_body(const char* a, const char* b) {
+static void bswap_command_body(const char* a, const char* b) {
     Vec3** p = a ? bead_array_named(a[0]) : nullptr;
     Vec3** q = b ? bead_array_named(b[0]) : nullptr;
     if (!p || !q || p == q) {
@@ -466,7 +459,7 @@ static inline unsigned char trace_byte(double v) {
 }
 
 // A trace image: one row of bead coordinates as colours, then `steps` relaxation steps, `rows` times.
-void relax_and_output_ppm(const char* name, int rows, int steps, int count) {
+static void relax_and_output_ppm(const char* name, int rows, int steps, int count) {
     char file[kWordSize + 8];
     std::snprintf(file, sizeof file, "%s", name);
     add_suffix_if_missing(".ppm", file);

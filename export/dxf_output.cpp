@@ -147,7 +147,9 @@ int write_dxf_faces(const char* word, const char* option, int count) {
     return write_dxf_surface(k3dFaces, name, option);
 }
 
-int output_knot_as_polygon_dxf(const char* word, const char* option, int count) {
+// pgdxf [NAME [broken]]: polylines in NAME.dxf (".dxf" always appended; "knot.dxf" by default),
+// after the header copied from the resource file PolygonDXF.
+static int output_knot_as_polygon_dxf(const char* word, const char* option, int count) {
     char name[kWordSize + 8];
     std::snprintf(name, sizeof name, "%s.dxf", count >= 1 ? word : "knot");
     return write_dxf_surface(kPolylines, name, option);

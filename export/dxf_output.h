@@ -11,8 +11,5 @@ void polygon_dxf_end_polygon();
 void broken_polygon_dxf_end_polygon();
 // pfdxf [NAME [broken]]: the knot's faces as NAME.dxf ("knot.dxf" by default). Returns 1 when written.
 int write_dxf_faces(const char* name, const char* option, int count);
-// pgdxf [NAME [broken]]: polylines in NAME.dxf (".dxf" always appended; "knot.dxf" by default),
-// after the header copied from the resource file PolygonDXF.
-int output_knot_as_polygon_dxf(const char* name, const char* option, int count);
 
 void register_dxf_commands();

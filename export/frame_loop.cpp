@@ -15,9 +15,9 @@
 #include "core/runtime.h"
 #include "ui/windows/ui_services.h"
 
-std::deque<FrameRecord> frame_stack;
-int current_frame = 0;
-int frame_loop_running = 0;
+static std::deque<FrameRecord> frame_stack;
+static int current_frame = 0;
+static int frame_loop_running = 0;
 
 // A conversion is '%', flags from "-+ #0", decimal width and precision, then one of d i o u x X.
 // No '*' (it would read a second argument) and no length modifier (the argument is an int).
@@ -63,7 +63,7 @@ static FrameRecord& current_record() {
     return frame_stack.front();
 }
 
-void reset_frame_stack() {
+static void reset_frame_stack() {
     frame_loop_running = 0;
     current_frame = 0;
     frame_stack.clear();
@@ -137,7 +137,7 @@ static int frame_nesting = 0;
 
 static void run_frames(int start, int end, int step);
 
-void run_frame_loop(int start, int end, int step) {
+static void run_frame_loop(int start, int end, int step) {
     if (step == 0) {
         report_message("!step size can't be zero");
         return;

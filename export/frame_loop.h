@@ -13,9 +13,6 @@ struct FrameRecord {
     int percents = 0;
 };
 
-extern std::deque<FrameRecord> frame_stack;  // the front is the current record
-extern int current_frame;
-extern int frame_loop_running;
 constexpr int kFrameCommandBuffer = 300;
 
 // Checks a frame template: the number of '%' characters ("%%" counts two) into *percents, and
@@ -25,6 +22,4 @@ bool frame_template_valid(const std::string& text, int* percents);
 // the expansion would not fit.
 bool expand_frame_template(const std::string& text, int frame, char* buffer);
 
-void reset_frame_stack();
-void run_frame_loop(int start, int end, int step);
 void register_frame_commands();

@@ -34,11 +34,11 @@ static const char* const format_message_names[kImageFormatCount] = {"PPM", "PGM"
 static const char* const format_suffixes[kImageFormatCount] = {".ppm", ".pgm", ".raw", ".bmp", ".jpg",
                                                                ".png", ".tif", ".gif", ".jp2"};
 
-int image_format = IMAGE_PNG;
+static int image_format = IMAGE_PNG;
 int image_squish = 1;
 double jpeg_quality = 0.75;
-double depth_near = 5.0;
-double depth_far = -5.0;
+static double depth_near = 5.0;
+static double depth_far = -5.0;
 int image_source_window = 0;
 
 int image_format_index(int code) {
@@ -139,7 +139,8 @@ static GLenum shown_frame_buffer() {
 
 static bool write_all(FILE* f, const void* data, size_t bytes) { return std::fwrite(data, 1, bytes, f) == bytes; }
 
-void write_view_image(std::string name, int format_code, int squish) {
+// The writers; both return silently without graphics.
+static void write_view_image(std::string name, int format_code, int squish) {
     if (!graphics_enabled) return;
     int k = image_format_index(format_code);
     if (k < 0) k = image_format_index(IMAGE_PNG);
@@ -221,7 +222,7 @@ void write_view_image(std::string name, int format_code, int squish) {
     select_view_window();
 }
 
-void write_depth_image(std::string name) {
+static void write_depth_image(std::string name) {
     if (!graphics_enabled || !view_window_live()) return;
     bool float_map = ends_with_nocase(name, ".fdm");
     if (!float_map && !ends_with_nocase(name, ".pgm")) name += ".pgm";

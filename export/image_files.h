@@ -14,11 +14,8 @@ constexpr int kImageFormatCount = 9;
 extern const char* const image_format_names[kImageFormatCount];  // "PPM" ... "JP2"
 
 // The settings; the reset leaves them alone.
-extern int image_format;          // 32 (PNG): used when the file name names no format
 extern int image_squish;          // 1
 extern double jpeg_quality;       // 0.75, shown and entered as 0..100
-extern double depth_near;         // 5.0
-extern double depth_far;          // -5.0
 extern int image_source_window;   // 0 view, 1 control panel, 2 command window
 
 // Index 0..8 of a format code, -1 for anything that is not one of the nine bits.
@@ -45,10 +42,6 @@ inline unsigned char grey_level(unsigned r, unsigned g, unsigned b) {
 inline double depth_fraction(double d, double near_depth, double far_depth) {
     return (d - far_depth) / (near_depth - far_depth);
 }
-
-// The writers; both return silently without graphics.
-void write_view_image(std::string name, int format_code, int squish);
-void write_depth_image(std::string name);
 
 // The test command's RGB image: 3 bytes a pixel, rows of width pixels; the caller owns pixels.
 struct RgbImage {

@@ -18,7 +18,7 @@
 #include "ui/camera/camera.h"
 #include "ui/windows/windows.h"
 
-SoundSettings sound_settings;
+static SoundSettings sound_settings;
 
 static bool sound_writing = false;  // a sound command between cycles may not start another file
 
@@ -89,7 +89,7 @@ static bool write_sound_header(FILE* f, int format, uint32_t data_size) {
 
 // The knot is sampled samples_per_cycle times per cycle at t = s x beads / samples_per_cycle
 // (accumulated); frequency error in cents = 1200 log2(effective / base).
-int write_knot_sound(const char* given, double seconds) {
+static int write_knot_sound(const char* given, double seconds) {
     SoundSettings& st = sound_settings;
     if (knot.component_count != 1 || knot.bead_count < 1) {
         report_message("!can only sound proper knots");

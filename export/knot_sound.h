@@ -13,10 +13,5 @@ struct SoundSettings {
     std::string command;
     int command_period = 1;           // the command runs after every this many cycles
 };
-extern SoundSettings sound_settings;
-
-// Writes the sound file of the given length; 1 when it was written. Every refusal comes before
-// the file is opened.
-int write_knot_sound(const char* name, double seconds);
 
 void register_sound_commands();

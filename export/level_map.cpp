@@ -23,7 +23,7 @@
 #include "render/scene/draw_hooks.h"
 #include "render/colour/materials.h"
 
-QmapSettings qmap_settings;
+static QmapSettings qmap_settings;
 
 namespace {
 // One qmap command's state: where it writes, what it has counted, how planes get textures.
@@ -73,7 +73,8 @@ static void copy_texture(char* slot, const char* name) {
     slot[n] = '\0';
 }
 
-void qmap_init_defaults() {
+// The defaults (also the reset's step).
+static void qmap_init_defaults() {
     QmapSettings& q = qmap_settings;
     copy_texture(q.wall_texture, "CRETE3_WALL01");
     copy_texture(q.ceiling_texture, "CRETE4_FLR01");
@@ -411,7 +412,9 @@ static void write_closing_entities() {
     work.entities++;
 }
 
-int write_qmap_file(const char* style, const char* given) {
+// Writes the map in the style named by the word ("bns", "slabs", "span", or "414..." for the wall
+// list) to the file (".map" added); 1 when the file was written.
+static int write_qmap_file(const char* style, const char* given) {
     std::string name = given && given[0] ? given : "knot";
     if (!has_suffix_nocase(".map", name.c_str())) name += ".map";
     if (refuse_out_of_range_knot()) return 0;

@@ -14,18 +14,10 @@ struct QmapSettings {
     double scale;       // map units per knot unit
     double slab_aspect; // thickness to width of a slab
 };
-extern QmapSettings qmap_settings;
-
-// The defaults (also the reset's step).
-void qmap_init_defaults();
 
 // The preview hooks of the knot draw: the slabs' long faces (drawing-mode letter q) and the
 // segment-angle pass (letter u).
 void draw_qmap_cylinder_brushes();
 void qmap_segment_angle_pass();
-
-// Writes the map in the style named by the word ("bns", "slabs", "span", or "414..." for the wall
-// list) to the file (".map" added); 1 when the file was written.
-int write_qmap_file(const char* style, const char* name);
 
 void register_qmap_commands();

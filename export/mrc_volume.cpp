@@ -140,7 +140,9 @@ static void fill_written_header(int s, const std::string& name, const unsigned c
     for (int k = 3; k < 10; k++) std::memset(h.labels[k], ' ', 80);
 }
 
-int write_mrc_volume(const char* given) {
+// Writes the current knot as an MRC volume, or as the PGM projection when the name ends with
+// ".pgm"; 1 when the file was written.
+static int write_mrc_volume(const char* given) {
     const int s = mrc_settings.grid_size;
     const long long bytes = voxel_grid_bytes(s);
     if (bytes < 0) {

@@ -42,8 +42,4 @@ extern MrcSettings mrc_settings;
 // dimensions once they are read. 1 when header and data were read, else 0 (after a report).
 int read_mrc_file(const char* name, int* nx, int* ny, int* nz);
 
-// Writes the current knot as an MRC volume, or as the PGM projection when the name ends with
-// ".pgm"; 1 when the file was written.
-int write_mrc_volume(const char* name);
-
 void register_mrc_commands();

@@ -29,6 +29,9 @@
 #include "render/scene/frame.h"
 #include "render/tubes/smooth_tubes.h"
 
+static void free_control_vertices();
+static int alloc_knot_control_vertices();
+
 ControlNet control_net;
 int povray_patch_counter = 0;
 
@@ -144,14 +147,15 @@ const Vec3& net_normal(int u, int v) {
 
 }  // namespace
 
-void free_control_vertices() {
+static void free_control_vertices() {
     delete[] control_net.points;
     delete[] control_net.normals;
     control_net.points = control_net.normals = nullptr;
     control_net.nu = control_net.nv = control_net.filled = 0;
 }
 
-int alloc_knot_control_vertices() {
+// The knot's net: nu = nsegments, nv = ncurve x beads; 1 when allocated, else selects "nothing".
+static int alloc_knot_control_vertices() {
     int nu = params.nsegments;
     long long nv = static_cast<long long>(params.ncurve) * knot.bead_count;
     print_format("Number of CVs in U is %d, in V is %lld.\n", nu, nv);
@@ -237,7 +241,7 @@ void write_sdl_patch_cvs(const char* patch) {
 
 // ---- DXF polygon mesh ----
 
-bool write_dxf_polymesh_fudged(int ufudge, int vfudge) {
+static bool write_dxf_polymesh_fudged(int ufudge, int vfudge) {
     FILE* f = ps_file;
     const ControlNet& c = control_net;
     if (!f || !c.points) {
@@ -279,7 +283,8 @@ void write_dxf_polymesh() { write_dxf_polymesh_fudged(0, 0); }
 
 // ---- POV-Ray ----
 
-void write_povray_patches() {
+// False (nothing written, the net freed) when the fudged mesh is empty or too large.
+static void write_povray_patches() {
     FILE* f = ps_file;
     const ControlNet& c = control_net;
     if (!f || !c.points) {

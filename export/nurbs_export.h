@@ -18,12 +18,9 @@ extern ControlNet control_net;
 // The POV-Ray patch number, also the "optik" writer's patch names; set to 0 by povray.
 extern int povray_patch_counter;
 
-// The knot's net: nu = nsegments, nv = ncurve x beads; 1 when allocated, else selects "nothing".
-int alloc_knot_control_vertices();
 // For a surface filled by its caller: mode 1, the file becomes the export file; 1 when allocated,
 // with the point buffer handed back.
 int alloc_control_vertices(int nu, int nv, Vec3** buffer, FILE* file);
-void free_control_vertices();
 
 // End-of-polygon hooks of the methods "NURBS", "path" and "rawpath".
 void store_nurbs_control_vertex();
@@ -34,8 +31,5 @@ void write_raw_tube_vertex();
 void write_sdl_patch_header(const char* patch, const char* shader);
 void write_sdl_patch_cvs(const char* patch);
 void write_dxf_polymesh();
-// False (nothing written, the net freed) when the fudged mesh is empty or too large.
-bool write_dxf_polymesh_fudged(int ufudge, int vfudge);
-void write_povray_patches();
 
 void register_nurbs_commands();

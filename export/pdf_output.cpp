@@ -45,8 +45,6 @@ bool copy_pdf(const std::string& from, FILE* to) {
 
 }  // namespace
 
-const std::string& pdf_converter_path() { return converter_path(); }
-
 int pdfout_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     const char* first = argument_word(argv, 1, argc);
     if (std::strcmp(first, "-path") == 0) {

@@ -15,7 +15,4 @@ struct PdfScriptHooks {
 };
 extern PdfScriptHooks pdf_script_hooks;
 
-// The converter path given with "pdfout -path" ("not set" until then).
-const std::string& pdf_converter_path();
-
 int pdfout_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);

@@ -18,6 +18,7 @@
 #include "model/knot_measures.h"
 #include "model/world.h"
 #include "render/colour/colour.h"
+#include "core/module_state.h"
 
 PsOptions ps_options;
 
@@ -582,3 +583,9 @@ void init_psout_options() {
     o.fancy = PsFancySettings();
     for (int k = 0; k < 3; k++) clear_outline(k);
 }
+
+namespace {
+// Set through psop lines: the reset alone puts them back.
+const bool psout_registered =
+    register_module_state("PostScript options", nullptr, nullptr, RESET_STEP_15, init_psout_options);
+}  // namespace

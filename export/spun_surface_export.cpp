@@ -33,7 +33,7 @@
 #include "render/tubes/smooth_tubes.h"
 #include "ui/panel/panel_objects.h"
 
-SpunMovieSettings spun_movie;
+static SpunMovieSettings spun_movie;
 
 namespace {
 
@@ -99,7 +99,7 @@ bool is_patch_line(const std::string& line, const std::string& patch) {
 
 // The net: u along the arc (c + 1 points: the start bead and the end of each arc edge), v around
 // the turn (m = 4dss spin steps); entry u + (c + 1) v. Record j m + v holds arc edge j at spin step v.
-int write_spun_surface_sdl(const char* name, const char* patch, const char* shader, int mode) {
+static int write_spun_surface_sdl(const char* name, const char* patch, const char* shader, int mode) {
     if (!ensure_spun_surface()) return 0;
     std::string file = "spun-knot.sdl";
     std::string patch_name = "SpunKnot", shader_name = "SpunKnotShader";
@@ -129,7 +129,7 @@ int write_spun_surface_sdl(const char* name, const char* patch, const char* shad
     return 1;
 }
 
-void write_spun_surface_dxf(const char* name, int nooption, int count) {
+static void write_spun_surface_dxf(const char* name, int nooption, int count) {
     report_message(kNotSupported);
     if (!params.Debug) return;
     if (!ensure_spun_surface()) return;
@@ -167,7 +167,7 @@ void write_spun_surface_dxf(const char* name, int nooption, int count) {
     print_formatted_string("Data written to file `%s'.\n", file.c_str());
 }
 
-void write_spun_faces_dxf(const char* name, int count) {
+static void write_spun_faces_dxf(const char* name, int count) {
     report_message(kNotSupported);
     if (!params.Debug) return;
     if (spin_surface.count < 1 || !spin_surface.records) {
@@ -240,7 +240,7 @@ void emit_spun_surface_postscript() {
     }
 }
 
-void set_name_string(std::string* slot, const char* text) {
+static void set_name_string(std::string* slot, const char* text) {
     if (!text || !text[0]) {
         report_message("!Must specify a string.");
         return;
@@ -253,7 +253,7 @@ void set_name_string(std::string* slot, const char* text) {
     *slot = s;
 }
 
-void spun_movie_setup(const char* option, const char* value) {
+static void spun_movie_setup(const char* option, const char* value) {
     SpunMovieSettings& m = spun_movie;
     const char* o = option ? option : "";
     if (o[0]) {
@@ -294,7 +294,9 @@ void spun_movie_setup(const char* option, const char* value) {
     print_format("Shader: %s   Patch: %s   SDL file: %s\n", m.shader.c_str(), m.patch.c_str(), m.scene.c_str());
 }
 
-int split_sdl_scene() {
+// An empty text reports "!Must specify a string." and keeps the slot; 26 or more characters are
+// cut to 24.
+static int split_sdl_scene() {
     const std::string scene = scene_file("");
     FILE* in = nullptr;
     if (!open_file_on_search_path(scene.c_str(), "r", &in) || !in) return 0;
@@ -329,7 +331,7 @@ int split_sdl_scene() {
     return std::fclose(end) == 0;
 }
 
-int render_spun_movie_frame() {
+static int render_spun_movie_frame() {
     const double k = 180.0 / M_PI;
     print_format("\nFrame %.3f: 4D rotation (%.3f, %.3f, %.3f).\n", params.frame, spin_theta[0] * k, spin_theta[1] * k,
                  spin_theta[2] * k);
@@ -379,7 +381,7 @@ int render_spun_movie_frame() {
     return 1;
 }
 
-int make_spun_movie(int n, double d0, double d1, double d2) {
+static int make_spun_movie(int n, double d0, double d1, double d2) {
     if (n < 1) {
         report_message("!Number of frames must be positive.");
         return 0;

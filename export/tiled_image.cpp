@@ -26,10 +26,11 @@
 #include "ui/windows/windows.h"
 
 int tile_format = 1;
-int max_image_dimension = 10000;
+static int max_image_dimension = 10000;
 int tiling_active = 0;
 
-void draw_tile_scene() {
+// The scene of one tile: the view window's display without the buffer swap.
+static void draw_tile_scene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     draw_scene_passes(kSceneTiles);
 }
@@ -59,7 +60,7 @@ void* allocate(uint64_t bytes) {
 
 }  // namespace
 
-void render_tiled_image(const std::string& given_name, int columns, int rows, int tile_width, int tile_height,
+static void render_tiled_image(const std::string& given_name, int columns, int rows, int tile_width, int tile_height,
                         int count) {
     if (!graphics_enabled || !view_window_live()) return;
     std::string name = count == 0 ? std::string("knot") : given_name;

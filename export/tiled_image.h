@@ -4,12 +4,8 @@
 #include <string>
 
 extern int tile_format;            // 1 PPM, 4 RAW; set by the suffix of an imtile name
-extern int max_image_dimension;    // 10000
 extern int tiling_active;
 
-// The scene of one tile: the view window's display without the buffer swap.
-void draw_tile_scene();
 // columns, rows, tile width and height as imtile's words 2 to 5; count is the number of words
 // after the command word.
-void render_tiled_image(const std::string& name, int columns, int rows, int tile_width, int tile_height, int count);
 void register_tiled_image_commands();

@@ -32,7 +32,7 @@ static bool write_whole_file(const char* name, const void* data, size_t n) {
 }
 
 // The raster's scale maps ten knot units to DIM - 10 cells: (DIM - 10) / 10 in real arithmetic.
-int write_voxel_slices(int dim, int steps, int r) {
+static int write_voxel_slices(int dim, int steps, int r) {
     const long long bytes = voxel_grid_bytes(dim);
     if (bytes < 0) {
         report_format("!grid size of %d is out of range (1 to %lld voxels)", dim, kMaxVoxelGridEdge);
@@ -64,7 +64,7 @@ static inline unsigned char low_byte_truncated(double x) {
 
 // V(p) = sum over beads of kelec / sqrt(max(|p - bead|^2, 0.01)), the relaxation's repulsion
 // potential. Grid point (i, j, k) = (-R + i step, -R + j step, -R + k step), step = 2R / DIM.
-double write_potential_slices(int dim, double scale, bool check) {
+static double write_potential_slices(int dim, double scale, bool check) {
     if (dim <= 0) {
         report_message("Zero size.");
         return 0;

@@ -112,10 +112,9 @@ FILE* open_polytope_file(const char* name) {
 }  // namespace
 
 int polytope_vertex_count() { return polytope.loaded ? polytope.V : 0; }
-int polytope_edge_count() { return polytope.loaded ? polytope.E : 0; }
 void forget_polytope_request() { polytope.last_request = -1; }
 
-void draw_4d_edge(double x1, double y1, double z1, double w1, double x2, double y2, double z2, double w2) {
+static void draw_4d_edge(double x1, double y1, double z1, double w1, double x2, double y2, double z2, double w2) {
     double a[3], b[3];
     project_4d_point(a, x1, y1, z1, w1);
     project_4d_point(b, x2, y2, z2, w2);

@@ -19,6 +19,8 @@
 #include "fourd/view_4d.h"
 #include "model/view_matrix.h"
 
+static void draw_sine_curve();
+
 FourDSceneServices fourd_scene_services;
 double latitude_band_centre = 0.0, latitude_band_range = 180.0;
 
@@ -225,7 +227,7 @@ void draw_spun_surface() {
     if (style == 0 || style == 10) set_lighting(1);
 }
 
-void draw_tesseract() {
+static void draw_tesseract() {
     view_normal();
     const double s = params.p4dw;
     colour(0xFFFF0000u);  // blue
@@ -246,7 +248,7 @@ void draw_tesseract() {
 
 // The sine y = 2.5 sin(phi) + 2.5 laid in the breakup plane (origin + phi xHat + y yHat) and turned
 // with the view (q = C0 c.x + C1 c.y + C2 c.z), coloured along y.
-void draw_sine_curve() {
+static void draw_sine_curve() {
     if (sine_curve_segments < 1) return;
     Vec3 origin{-5, -5, 0}, x_hat{1.5, 0, 0}, y_hat{0, 0.2, 0};
     if (G().breakup_plane) G().breakup_plane(&origin, &x_hat, &y_hat);
@@ -297,7 +299,7 @@ void draw_4d() {
     if (drawing_flags_4d & 4) draw_axes();
 }
 
-void activate_segments(int on, int quiet, int count, double start, double stop) {
+static void activate_segments(int on, int quiet, int count, double start, double stop) {
     if (count < 2) {
         report_message("Command needs at least two parameters (start and stop in                   degrees latitude.");
         return;
@@ -323,7 +325,7 @@ void activate_latitude_band() {
 
 // Rings of m = 4dss records: k = m x pole hidden at each end (at most half the surface each), then
 // slice rings shown and gap rings hidden in turn.
-void slice_spun_surface(int pole, int slice, int gap) {
+static void slice_spun_surface(int pole, int slice, int gap) {
     print_format("pole = %d, slice = %d, gap = %d\n", pole, slice, gap);
     if (slice == 0 || gap == 0) {
         report_message("!last two parameters must be non-zero.");

@@ -4,23 +4,17 @@
 #include <cstdio>
 
 void draw_spun_surface();
-void draw_tesseract();
-void draw_sine_curve();
 // The edge skeleton of polytope index 0..7 (the 5-, 8-, 16-, 24-, 120-, 600-cell and two further
 // sets); loads its file once per change of index.
 void draw_polytope(int index);
-void draw_4d_edge(double x1, double y1, double z1, double w1, double x2, double y2, double z2, double w2);
 // The loaded polytope's vertex and edge counts (0, 0 before the first successful load).
 int polytope_vertex_count();
-int polytope_edge_count();
 // Forgets the last request so that the next draw_polytope reads its file again (tests).
 void forget_polytope_request();
 
-void activate_segments(int on, int quiet, int count, double start, double stop);
 // The panel's latitude sliders (degrees): centre -90..90, range 0..180.
 extern double latitude_band_centre, latitude_band_range;
 void activate_latitude_band();
-void slice_spun_surface(int pole, int slice, int gap);
 
 // The style-102 PostScript wire frame: the line file opened at the start of a frame (0 when it
 // could not be opened), the two lines of one record, and the sorted file made into spun-knot.ps.

@@ -19,6 +19,8 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 
+static void twist_check_step();
+
 SpinSurface spin_surface;
 SpinFrame spin_frame = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 SpinPlaneState spin_state;
@@ -201,7 +203,8 @@ int spin_records_bead_count() { return last_inputs.beads; }
 
 void clear_spin_plane_positioned() { spin_state.plane_positioned = 0; }
 
-int reserve_spin_records(long long n) {
+// Grows the record array to hold n records (contents of kept records are kept); 0 on failure.
+static int reserve_spin_records(long long n) {
     if (n <= spin_surface.capacity) return 1;
     // Left unwritten: records are read only below count, and an arc spins fewer records than
     // there is room for, so the pages of the rest are never touched.
@@ -496,11 +499,6 @@ void suspend_knot() {
     if (surface_colour_mode == 0 && fourd_services.set_backface_culling) fourd_services.set_backface_culling(1);
 }
 
-const Segment4ds* suspension_records(int* count) {
-    *count = spin_state.suspension_ready && suspension ? suspension_beads : 0;
-    return suspension;
-}
-
 void draw_suspension() {
     if (!spin_state.suspension_ready || knot.bead_count != suspension_beads) suspend_knot();
     if (!spin_state.suspension_ready || !suspension) return;
@@ -546,7 +544,7 @@ void start_twist_check(int count, double seconds) {
     print_text("\n\n *** Twisting ... (wait until done)\n\n");
 }
 
-void twist_check_step() {
+static void twist_check_step() {
     double t = (elapsed_seconds() - twist.start_time) * 2 * M_PI / twist.duration;
     // A knot cut shorter meanwhile ends the check: only the beads it still has are put back.
     int last = twist.last < knot.bead_count ? twist.last : knot.bead_count;

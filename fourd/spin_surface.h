@@ -68,19 +68,13 @@ void reproject_spun_surface();
 void draw_suspension();
 void set_spin_plane(int bead1, int bead2, int count, double angle);
 void start_twist_check(int count, double seconds);
-void twist_check_step();
 // Twist spinning's set-up and turn (frame coordinates); setup returns 0 when tsba, tsbb are refused.
 int setup_twist_spinning();
 Vec3 twist_point(const Vec3& p, double phi);
-const Segment4ds* suspension_records(int* count);
-// Grows the record array to hold n records (contents of kept records are kept); 0 on failure.
-int reserve_spin_records(long long n);
 // After a load from a file: the surface is shown and reprojected, independent of the knot.
-void finish_spun_surface_load(const char* name);
 void clear_spin_plane_positioned();
 // The bead count the records were last allocated for (-1 before any).
 int spin_records_bead_count();
 
 void save_spun_surface(const char* name, int count);
 void load_spun_surface(const char* name, int count);
-void read_spun_surface_text(const char* name);

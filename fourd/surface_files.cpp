@@ -28,6 +28,8 @@
 #include "io/byte_order.h"
 #include "model/draw_mode.h"
 
+static void finish_spun_surface_load(const char* name);
+
 namespace {
 
 constexpr uint32_t kMagic4ds = 0x51583444u;  // "QX4D"
@@ -130,7 +132,7 @@ std::vector<std::string> blank_fields(const char* line) {
 
 }  // namespace
 
-void finish_spun_surface_load(const char* name) {
+static void finish_spun_surface_load(const char* name) {
     print_formatted_string("data loaded from file `%s'!!!!!!!!**!!\n", name);
     spin_state.rebuild_needed = 0;
     spin_state.spin_mode = 2;
@@ -145,7 +147,7 @@ void finish_spun_surface_load(const char* name) {
 
 // A blank line is skipped; a line of other than sixteen numbers, a word that is not a number or a
 // line over 554 characters ends the load with the surface unchanged.
-void read_spun_surface_text(const char* name) {
+static void read_spun_surface_text(const char* name) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "rb", &f)) return;
     std::unique_ptr<FILE, int (*)(FILE*)> closer(f, std::fclose);

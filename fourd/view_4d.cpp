@@ -23,8 +23,8 @@ RotationPlane rotation_plane_table[3] = {{8, 1}, {4, 2}, {2, 1}};
 double spin_theta[3] = {0, 0, 0};
 double spin_theta_degrees[3] = {0, 0, 0};
 double spin_increments[3] = {0, 0, 0};
-double spin_rate_factor = 1.0;
-double last_timed_step = -102.2;
+static double spin_rate_factor = 1.0;
+static double last_timed_step = -102.2;
 int spin_movie_on = 0;
 int spin_update_suspended = 2;
 Matrix4 view_matrix_4d = kIdentityMatrix4;
@@ -35,7 +35,7 @@ static int last_applied_mode = 1;
 static int announce_projection = 0;
 static const double kDegreesPerRadian = 57.29577951308232;
 
-int mask_axis(int mask) {
+static int mask_axis(int mask) {
     int log2 = 0;
     while (mask > 1) {
         mask >>= 1;

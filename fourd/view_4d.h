@@ -5,7 +5,6 @@
 
 // An axis k (x 0, y 1, z 2, w 3) is stored as the mask 1 << (3 - k): x 8, y 4, z 2, w 1.
 inline int axis_mask(int axis) { return 1 << (3 - axis); }
-int mask_axis(int mask);  // 3 - log2(mask)
 
 struct RotationPlane {
     int a_mask, b_mask;
@@ -15,8 +14,6 @@ extern RotationPlane rotation_plane_table[3];
 extern double spin_theta[3];          // radians in [0, 2 pi); plane k turns by theta k
 extern double spin_theta_degrees[3];  // the panel's mirrors of the angles
 extern double spin_increments[3];     // degrees per second of the spin animation
-extern double spin_rate_factor;       // 1.0; "spin tincr RATE" sets it
-extern double last_timed_step;        // program-clock seconds of the last timed step (-102.2 at first)
 extern int spin_movie_on;             // the panel's movie flag
 extern int spin_update_suspended;     // the panel's radio: 1 "Noupdate", 2 "Update"
 

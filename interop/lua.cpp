@@ -18,6 +18,8 @@
 #include "interop/lua_io.h"
 #include "interop/lua_compat.h"
 
+static void close_all_lua_machines();
+
 LuaMachine* default_lua_machine = nullptr;
 void (*lua_program_functions)(lua_State* L) = nullptr;
 unsigned char lua_line_mode = 0;
@@ -159,7 +161,10 @@ void run_lua_text(LuaMachine* machine, const char* text) {
     lua_settop(L, top);
 }
 
-bool init_lua_machine(LuaMachine* machine, const char* name) {
+// Fills the machine: a new state with the standard libraries and the program functions,
+// package.path, qxhome_path, then "Quixoran-init.lua". False (after a message) without memory or
+// without the Lua library.
+static bool init_lua_machine(LuaMachine* machine, const char* name) {
     machine->name = name ? name : "";
     if (!lua_library_loaded()) return false;  // after the message naming the library
     machine->state = new_lua_state_with_libraries();
@@ -209,7 +214,9 @@ bool lua_refused_here() {
     return true;
 }
 
-LuaMachine* named_lua_machine(const char* name) {
+// The machine of that name, made on first use and kept to the exit; null after a message when
+// Lua may not run here (secure mode) or no state can be made.
+static LuaMachine* named_lua_machine(const char* name) {
     if (lua_refused_here()) return nullptr;
     std::string key = name ? name : "";
     auto found = named_lua_machines.find(key);
@@ -287,7 +294,8 @@ bool close_default_lua_machine() {
     return true;
 }
 
-void close_all_lua_machines() {
+// Every machine, at exit.
+static void close_all_lua_machines() {
     if (default_lua_machine) {
         LuaMachine* machine = default_lua_machine;
         default_lua_machine = nullptr;

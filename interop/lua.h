@@ -18,17 +18,10 @@ extern unsigned char lua_debug_flag;      // the value of the global luaDebug
 extern unsigned char lua_source_armed;    // the next file run sets the global luaSource
 extern std::string last_lua_run_file, lua_rerun_file, lua_debug_source;
 
-// Fills the machine: a new state with the standard libraries and the program functions,
-// package.path, qxhome_path, then "Quixoran-init.lua". False (after a message) without memory or
-// without the Lua library.
-bool init_lua_machine(LuaMachine* machine, const char* name);
 // Runs a file (".lua" added unless present; the search path first, then the resource folder's
 // Lua folder) or a chunk; errors are reported and the machine stays usable. Null: "!no Lua VM".
 void run_lua_file(LuaMachine* machine, const char* file);
 void run_lua_text(LuaMachine* machine, const char* text);
-// The machine of that name, made on first use and kept to the exit; null after a message when
-// Lua may not run here (secure mode) or no state can be made.
-LuaMachine* named_lua_machine(const char* name);
 // The named machine, or null when there is none of that name.
 LuaMachine* find_named_lua_machine(const char* name);
 // Runs one of the program's own scripts (the resource folder's Lua folder first) in the named
@@ -40,8 +33,6 @@ void set_named_lua_vm_arguments(const char* machine, const char* const* words, i
 LuaMachine* ensure_default_lua_machine();
 // Closes the default machine; false, after a message, while it is running.
 bool close_default_lua_machine();
-// Every machine, at exit.
-void close_all_lua_machines();
 // Names of the named machines, in the map's order.
 std::string list_named_lua_machines();
 

@@ -10,7 +10,6 @@ extern unsigned char lua_handles_mouse, lua_handles_motion, lua_handles_passive_
 // y counts from the window's bottom; state is the GLUT state (non-zero: the button went up).
 int lua_mouse_callback(int x, int y, int button, int state);
 int lua_motion_callback(int x, int y);
-void lua_passive_motion_callback(int x, int y);
 int lua_keyboard_callback(const char* key, int pressed, int x, int y);
 int lua_special_key_callback(const char* name, int modifiers, int x, int y);
 

@@ -20,6 +20,8 @@
 #include "interop/lua_functions.h"
 #include "ui/modes/modes.h"
 
+static void lua_passive_motion_callback(int x, int y);
+
 std::string last_capture;
 unsigned char lua_handles_mouse = 0, lua_handles_motion = 0, lua_handles_passive_motion = 0,
               lua_handles_keyboard = 0;
@@ -231,7 +233,7 @@ int lua_motion_callback(int x, int y) {
     return call_input_function(2, &lua_handles_motion, nullptr);
 }
 
-void lua_passive_motion_callback(int x, int y) {
+static void lua_passive_motion_callback(int x, int y) {
     if (!lua_handles_passive_motion || !default_lua_machine) return;
     if (!push_global_function("__mousePassiveMotionFunc")) return;
     lua_State* L = default_lua_machine->state;

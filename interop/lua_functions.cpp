@@ -42,7 +42,8 @@ LineModeSuspended::~LineModeSuspended() {
     if (saved) lua_line_mode = saved;
 }
 
-void run_lua_command_text(const char* text) {
+// Runs a command text: one line as it is, or each line of a text with line feeds, trimmed.
+static void run_lua_command_text(const char* text) {
     if (!std::strchr(text, '\n')) {
         execute_command_line(text);
         return;
@@ -56,7 +57,7 @@ static void after_execute(lua_State* L) {
     if (lua_stack_check) dump_lua_stack(L);
 }
 
-int lua_executeQX_orig(lua_State* L) {
+static int lua_executeQX_orig(lua_State* L) {
     if (!lua_argument_count_ok(L, 1, 1, "executeQX_orig")) return 0;
     std::string command = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
     {
@@ -69,7 +70,7 @@ int lua_executeQX_orig(lua_State* L) {
 
 // executeQX(a1, ..., an-1, command): every "ARGi" of the command becomes the text of argument i,
 // the highest i first, so ARG12 is replaced before ARG1 can eat its prefix.
-int lua_executeQX(lua_State* L) {
+static int lua_executeQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 1, 1022, "executeQX")) return 0;
     int n = lua_gettop(L);
     std::string command = lua_isstring(L, n) ? lua_tostring(L, n) : "";
@@ -96,7 +97,7 @@ int lua_executeQX(lua_State* L) {
     return 0;
 }
 
-int lua_echoQX(lua_State* L) {
+static int lua_echoQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 1, 1, "echoQX")) return 0;
     LineModeSuspended suspended;
     std::string text = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
@@ -106,7 +107,7 @@ int lua_echoQX(lua_State* L) {
     return 0;
 }
 
-int lua_timeQX(lua_State* L) {
+static int lua_timeQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 0, 0, "timeQX")) return 0;
     lua_pushnumber(L, lua_stopwatch.elapsed());
     return 1;
@@ -162,7 +163,7 @@ bool parse_number_format(const std::string& format, NumberFormat* out) {
 
 }  // namespace
 
-int lua_sprintfQX(lua_State* L) {
+static int lua_sprintfQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 2, 2, "sprintfQX")) return 0;
     std::string value_text = lua_isstring(L, 2) ? lua_tostring(L, 2) : "";
     std::string format = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
@@ -199,7 +200,7 @@ int lua_sprintfQX(lua_State* L) {
     return 1;
 }
 
-int lua_fprintfQX(lua_State* L) {
+static int lua_fprintfQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 2, 2, "fprintfQX")) return 0;
     if (!lua_isstring(L, 1) || !lua_isstring(L, 2)) {
         report_message("!was expecting a string");
@@ -215,7 +216,7 @@ int lua_fprintfQX(lua_State* L) {
     return 0;
 }
 
-int lua_sceneryQX(lua_State* L) {
+static int lua_sceneryQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 1, 1, "sceneryQX")) return 0;
     if (lua_type(L, 1) != LUA_TSTRING) {
         report_message("!was expecting a string");
@@ -243,7 +244,7 @@ static double number_field(lua_State* L, int table, const char* key) {
 // addComponentQX(points [, closed]): the entries of the table in index order, each with fields
 // x, y and z (0 when missing), become one new component, closed unless the second argument is
 // false. The knot is left as it was when a point is not finite or there are fewer than two.
-int lua_addComponentQX(lua_State* L) {
+static int lua_addComponentQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 1, 2, "addComponentQX")) return 0;
     bool closed = true;
     if (lua_gettop(L) == 2) {
@@ -291,7 +292,7 @@ static bool integer_argument(lua_State* L, int k, int* out) {
 
 // getComponentQX(c [, first [, last]]): the positions of the beads first to last of component c
 // (from 0), counted from 1, or from the end when negative; backwards when first lies after last.
-int lua_getComponentQX(lua_State* L) {
+static int lua_getComponentQX(lua_State* L) {
     if (!lua_argument_count_ok(L, 1, 3, "getComponentQX")) return 0;
     int n = lua_gettop(L);
     int c = 0, first = 1, last = -1;
@@ -318,7 +319,7 @@ int lua_getComponentQX(lua_State* L) {
     return 1;
 }
 
-int lua_chooseQX(lua_State* L) {
+static int lua_chooseQX(lua_State* L) {
     int n = lua_gettop(L);
     if (n < 1 || n > 3) {
         report_message("!expecting 1, 2 or 3 arguments");
@@ -339,7 +340,7 @@ int lua_chooseQX(lua_State* L) {
 }
 
 // A table of the finger tips seen, each {x, y, z}; the hand tracker is never present, so it is empty.
-int lua_fingerTipsQX(lua_State* L) {
+static int lua_fingerTipsQX(lua_State* L) {
     lua_settop(L, 0);
     lua_newtable(L);
     double position[3];

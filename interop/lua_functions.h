@@ -9,18 +9,7 @@ struct lua_State;
 void register_lua_program_functions(lua_State* L);
 
 // ---- lua_functions.cpp
-int lua_executeQX_orig(lua_State* L);
-int lua_executeQX(lua_State* L);
-int lua_echoQX(lua_State* L);
-int lua_timeQX(lua_State* L);
-int lua_sprintfQX(lua_State* L);
-int lua_fprintfQX(lua_State* L);
-int lua_sceneryQX(lua_State* L);
-int lua_addComponentQX(lua_State* L);
-int lua_getComponentQX(lua_State* L);
-int lua_chooseQX(lua_State* L);
 int lua_dirQX(lua_State* L);
-int lua_fingerTipsQX(lua_State* L);
 // ---- lua_capture.cpp
 int lua_captureQX(lua_State* L);
 int lua_tcaptureQX(lua_State* L);
@@ -42,9 +31,6 @@ struct LineModeSuspended {
     LineModeSuspended();
     ~LineModeSuspended();
 };
-
-// Runs a command text: one line as it is, or each line of a text with line feeds, trimmed.
-void run_lua_command_text(const char* text);
 
 // The scenery layer's reader of entity text (second argument 0); null until that layer exists.
 extern int (*lua_scenery_adder)(const char* text, int flag);

@@ -13,8 +13,8 @@
 #include "interop/lua_compat.h"
 #include "ui/windows/windows.h"
 
-std::string convert_path = "not set";
-int lximgout_dpi = 72;
+static std::string convert_path = "not set";
+static int lximgout_dpi = 72;
 
 namespace {
 

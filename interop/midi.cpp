@@ -30,9 +30,11 @@
 #include "interop/speech_command.h"
 #include "ui/windows/ui_services.h"
 
-unsigned char midi_on = 0;
+static void set_up_bead_walker(int bead, double delay);
+
+static unsigned char midi_on = 0;
 int midi_instrument = 0;
-std::string midi_instrument_name;
+static std::string midi_instrument_name;
 std::map<int, std::string> midi_instruments;
 int midi_volume = 127;
 int midi_signal_note = 88;
@@ -334,7 +336,7 @@ static int segment_class(int a, int b) {
     return direction_class(q.x - p.x, q.y - p.y, q.z - p.z);
 }
 
-int midi_last_direction = 0;
+static int midi_last_direction = 0;
 
 // Plays the direction note A4..F4 of a segment whose class differs from the last one.
 static void play_direction_change(int direction) {
@@ -493,21 +495,9 @@ void (*bead_walker_mark_bead)(int bead) = nullptr;
 static int walker_bead = 0;
 static double walker_delay = 0.15;
 
-void set_up_bead_walker(int bead, double delay) {
+// Start bead, seconds per step (kept when negative), last direction class 0.
+static void set_up_bead_walker(int bead, double delay) {
     walker_bead = bead;
     if (delay >= 0) walker_delay = delay;
     midi_last_direction = 0;
-}
-
-int midi_bead_walker_bead() { return walker_bead; }
-
-bool midi_bead_walker_step() {
-    if (knot.bead_count < 1) return false;
-    if (walker_bead < 0 || walker_bead >= knot.bead_count) walker_bead = 0;
-    int next = knot.next_bead[walker_bead];
-    play_direction_change(segment_class(walker_bead, next));
-    walker_bead = next;
-    bool go_on = wait_between_notes(walker_delay);
-    if (bead_walker_mark_bead) bead_walker_mark_bead(walker_bead);
-    return go_on;
 }

@@ -15,9 +15,7 @@ struct MidiBackend {
 // Installs a backend (null restores FluidSynth); an open synthesizer is closed first.
 void set_midi_backend(const MidiBackend* backend);
 
-extern unsigned char midi_on;
 extern int midi_instrument;           // 1..128, 0 not set
-extern std::string midi_instrument_name;
 extern std::map<int, std::string> midi_instruments;
 extern int midi_volume;               // 127
 extern int midi_signal_note;          // 88

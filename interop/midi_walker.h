@@ -2,12 +2,8 @@
 // Nothing in the program drives it yet; a driver calls midi_bead_walker_step.
 #pragma once
 
-// Start bead, seconds per step (kept when negative), last direction class 0.
-void set_up_bead_walker(int bead, double delay);
 // One step: on to the next bead, the direction note when the segment's class changed, the wait,
 // and the bead marked in the view through the mark hook. False when there are no beads or the
 // wait was interrupted.
-bool midi_bead_walker_step();
-int midi_bead_walker_bead();
 // Marks the walker's bead in the view (the scenery's bead index); empty until scenery offers it.
 extern void (*bead_walker_mark_bead)(int bead);

@@ -45,8 +45,8 @@ static const char* const kBusInterface = "org.quixoran.Notify";
 static const char* const kBusMember = "Notification";
 static constexpr size_t kBuffSize = 335;  // received commands of at most 334 characters run
 
-int notify_listening = 0;
-int notify_verbose = 0;
+static int notify_listening = 0;
+static int notify_verbose = 0;
 static std::string notify_own_name, notify_other_name;
 static bool names_stored = false;
 

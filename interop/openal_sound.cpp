@@ -54,10 +54,6 @@ static void reset_settings() {
 
 static void free_source_records() { oal_sources.clear(); }
 
-const OalSource* oal_source_record(int index) {
-    return index >= 0 && index < static_cast<int>(oal_sources.size()) ? &oal_sources[index] : nullptr;
-}
-
 // ---- WAV files. RIFF, size, WAVE, "fmt ", its length, a 16-byte PCM format record, then at once
 // "data" and its length; all little-endian. Nothing is skipped, so other layouts are refused.
 
@@ -221,7 +217,7 @@ static void oal_close() {
     oal_active = oal_initialised = false;
 }
 
-uint64_t oal_reset_hook(uint64_t value) {
+static uint64_t oal_reset_hook(uint64_t value) {
     if (oal_active) oal_close();
     return value;
 }
@@ -238,7 +234,8 @@ static int attached_bead(const OalSource& s) {
     return ((s.attachment_index % knot.bead_count) + knot.bead_count) % knot.bead_count;
 }
 
-void oal_update_sources() {
+// The per-relaxation-step update of the attached sources and the screen-mode listener.
+static void oal_update_sources() {
     if (!oal_initialised) {
         report_message(kNotInitialised);
         return;

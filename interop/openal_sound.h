@@ -30,13 +30,9 @@ extern int oal_max_sources, oal_sources_on, oal_current;
 int read_wav_file(const char* name, int* format, std::vector<uint8_t>* data, int* size, int* frequency);
 // The effective gain at time now of a source with this target and fade (linear ramp from 0).
 double faded_gain(double target, double fade_start, double fade_end, double now);
-// The per-relaxation-step update of the attached sources and the screen-mode listener.
-void oal_update_sources();
 // The relaxation's sound slot: oal_update_sources while oal_active is set.
 void oal_relaxation_step();
 // The test word "openal" of the test command.
 void oal_test_stub();
 // The program's reset: closes OpenAL while it is active and not persistent.
-uint64_t oal_reset_hook(uint64_t value);
-const OalSource* oal_source_record(int index);
 void register_oal_commands();

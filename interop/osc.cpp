@@ -29,8 +29,8 @@ struct OSCManager {
     LineAssembler assembler;
 };
 static OSCManager* osc_manager = nullptr;
-int osc_port = 50002;
-int osc_running = 0;
+static int osc_port = 50002;
+static int osc_running = 0;
 int osc_short_line_count = 0;
 static int osc_lines_this_second = 0, osc_dropped_lines = 0;
 static double osc_second_start = 0;
@@ -113,7 +113,7 @@ static bool start_osc_on_port(int port) {
     return true;
 }
 
-void stop_osc_link() {
+static void stop_osc_link() {
     if (osc_running && osc_manager) stop_osc();
 }
 

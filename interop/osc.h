@@ -5,5 +5,4 @@ void register_osc_command();
 // Runs one printed line of the listener (lines of two characters or fewer only count).
 void run_osc_line(const char* text);
 // The exit routine's step: stops the listener when osc start started one.
-void stop_osc_link();
 extern int osc_short_line_count;  // printed lines of two characters or fewer

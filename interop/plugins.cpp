@@ -23,6 +23,8 @@
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 
+static std::string plugin_file_name(const char* name);
+
 namespace {
 
 constexpr int kFirstSlotCount = 10;
@@ -452,7 +454,8 @@ int plugin_command(char argv[][kWordSize], int* ints, double*, unsigned char* ty
 
 }  // namespace
 
-std::string plugin_file_name(const char* name) { return std::string("lib") + name + ".so"; }
+// The file name of a plug-in library: "lib" + name + ".so" (the one place that knows the form).
+static std::string plugin_file_name(const char* name) { return std::string("lib") + name + ".so"; }
 
 // A failed load is reported once; later steps try again quietly, so a library put in place while
 // extforce stays on is found.

@@ -7,5 +7,3 @@
 // gives it the bead positions.
 void call_update_plugin();
 void register_plugin_command();
-// The file name of a plug-in library: "lib" + name + ".so" (the one place that knows the form).
-std::string plugin_file_name(const char* name);

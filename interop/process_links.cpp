@@ -26,6 +26,8 @@
 #include "core/timespec.h"
 #include "render/scene/frame.h"
 
+static void shm_notify_quit(int is_child);
+
 namespace {
 
 // Page layout (byte offsets, doubles in machine order): doubles 0-9 par0..par9, 10 the view
@@ -282,7 +284,9 @@ int shm_parent_line(const char* line) {
     return end;
 }
 
-void shm_notify_quit(int is_child) {
+// Tells the other side to quit (unless it asked first) and prints this side's closing lines;
+// is_child 1 from the child's exit routine, 0 from the parent's loop.
+static void shm_notify_quit(int is_child) {
     if (!twin.page || twin.closed) return;
     const char* self = is_child ? "child" : "parent";
     const char* other = is_child ? "parent" : "child";

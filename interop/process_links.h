@@ -6,9 +6,6 @@
 // graphical program; the parent never returns (it relays its standard input into the shared page
 // and exits with status 102). Returns 0 with a message when no twin can be started (no graphics).
 int shm_start_twin();
-// Tells the other side to quit (unless it asked first) and prints this side's closing lines;
-// is_child 1 from the child's exit routine, 0 from the parent's loop.
-void shm_notify_quit(int is_child);
 // Copies par0 .. par9, vscale and cyl-rad into the page's doubles 0 .. 11 (twin mode only).
 void shm_write_params();
 // The child's read of the page: runs the commands waiting in the five slots.

@@ -14,7 +14,7 @@
 #include "ui/windows/windows.h"
 
 int procomp_enabled = 0;
-int procomp_disable_on_reset = 0;
+static int procomp_disable_on_reset = 0;
 static double channel_value[8], mapped_value[8];
 static double procomp_slope[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 static double procomp_offset[8];
@@ -25,7 +25,7 @@ static double cylmin = 0.1, cylmax = 2.0, hstamin = 0.0, hstamax = 360.0;
 static bool procomp_panel_added = false;
 static PanelObject* slider_pairs[4][2];  // slope and offset slider of four chosen channels
 
-void read_device_position(int* x, int* y) {
+static void read_device_position(int* x, int* y) {
     *x = 0;
     *y = 0;
 }

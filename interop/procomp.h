@@ -2,7 +2,6 @@
 #pragma once
 
 extern int procomp_enabled;
-extern int procomp_disable_on_reset;
 
 void register_procomp_commands();
 // The per-frame step (installed in the scene hooks): reads the device, maps the channels.
@@ -12,5 +11,4 @@ void add_procomp_panel_objects();
 // The reset's step: disables the simulator when it was enabled with a non-zero N.
 void procomp_reset_hook();
 // The outside pointing device's position in pixels; a stub here that gives 0 and 0.
-void read_device_position(int* x, int* y);
 void print_device_position();

@@ -28,7 +28,8 @@ static uint64_t speech_reset_hook(uint64_t value) {
     return value;
 }
 
-std::vector<std::string> speech_arguments(const char* text) {
+// The tool's argument vector for a text: program, -v VOICE when set, "--", the text.
+static std::vector<std::string> speech_arguments(const char* text) {
     std::vector<std::string> argv;
     if (speech_tool == "say") {
         const char* program = find_speech_program();

@@ -10,7 +10,5 @@ extern std::string speech_tool;  // "say", or "sayorb" after -orb
 
 // Speaks the text with the speech tool (see the file's comment).
 void say_text(const char* text);
-// The tool's argument vector for a text: program, -v VOICE when set, "--", the text.
-std::vector<std::string> speech_arguments(const char* text);
 // The espeak-ng voice that stands for a voice name of the system's speech tool.
 void register_speech_command();

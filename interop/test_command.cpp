@@ -1022,16 +1022,6 @@ void scatter_beads_on_unit_sphere() {
     params.dirty = 1;
 }
 
-void send_osc_test_message() {
-    static int serial = 0;
-    std::string sender;
-    if (!find_program("sendOSC", &sender)) {
-        report_message("!the OSC sender `sendOSC' is not installed");
-        return;
-    }
-    spawn_detached({sender, "-h", "localhost", "51234", format_to_string("testing %d", serial++)});
-}
-
 void register_test_commands() {
     register_command("test", test_command);
     register_command("camel,camelCase", camel_command);

@@ -21,5 +21,3 @@ void trillion_sum_words(unsigned long long count, unsigned long long* high, unsi
 void print_trillion_sum_stdout();
 // Moves every bead to a uniformly random point of the unit sphere and sets `dirty`.
 void scatter_beads_on_unit_sphere();
-// Sends "testing N" to port 51234 of this machine through the outside OSC sender.
-void send_osc_test_message();

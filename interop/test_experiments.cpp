@@ -38,6 +38,9 @@
 #include "render/objects/icosahedron.h"
 #include "ui/modes/modes.h"
 
+static bool parse_diagram_code(const char* text, std::vector<int>* code);
+static IdleCallback diagram_idle_step_function();
+
 namespace {
 
 // ---- state kept between calls ----
@@ -557,9 +560,11 @@ void run_waste(int n, char** words) {
 
 }  // namespace
 
-IdleCallback diagram_idle_step_function() { return diagram_idle_step; }
+// The idle step of the diagram regression (installed while a run reads its file).
+static IdleCallback diagram_idle_step_function() { return diagram_idle_step; }
 
-bool parse_diagram_code(const char* text, std::vector<int>* code) {
+// Every signed decimal number of the text, in order; false for one beyond a million in size.
+static bool parse_diagram_code(const char* text, std::vector<int>* code) {
     code->clear();
     const char* p = text;
     while (*p) {

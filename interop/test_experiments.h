@@ -13,7 +13,3 @@ void run_test_experiment(const char* keyword, int n, char** words);
 // decimal number after them; other characters separate). False for a line without the two
 // integers or without a code.
 bool parse_diagram_test_line(const char* line, int* a, int* b, std::vector<int>* code);
-// Every signed decimal number of the text, in order; false for one beyond a million in size.
-bool parse_diagram_code(const char* text, std::vector<int>* code);
-// The idle step of the diagram regression (installed while a run reads its file).
-IdleCallback diagram_idle_step_function();

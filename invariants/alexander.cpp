@@ -249,7 +249,10 @@ void write_alexander_id(const char* file, int count) {
 
 }  // namespace
 
-int alexander_command(const char* word1, const char* word2, const char* word3, int value1, unsigned char type1,
+// The alexander command: word 1 maple|mathematica|use|quote|id|scratch, or a non-zero integer
+// (the value of the normalised polynomial there, printed and returned), or anything else (the
+// polynomial through the algebra program; 1 when it ran). type1 is word 1's argument type.
+static int alexander_command(const char* word1, const char* word2, const char* word3, int value1, unsigned char type1,
                       int count) {
     read_locations_from_environment();
     if (count >= 1 && (match_abbrev_nocase(word1, "maple") || match_abbrev_nocase(word1, "mathematica"))) {
@@ -302,7 +305,6 @@ int alexander_command(const char* word1, const char* word2, const char* word3, i
 }
 
 int determinant_at_minus_one() { return alexander_command("-1", "", "", -1, ARG_INT, 1); }
-bool knot_determinant_not_one() { return determinant_at_minus_one() != 1; }
 
 // ---- METAFONT knot characters ----
 
@@ -467,11 +469,7 @@ void write_metafont_body() {
 
 }  // namespace
 
-void write_stringdraw_line(int from, int via, int to) {
-    if (metafont_file) stringdraw_line(from, via, to);
-}
-
-void write_metafont_char(int value1, const char* word1, unsigned char type1, const char* file_word,
+static void write_metafont_char(int value1, const char* word1, unsigned char type1, const char* file_word,
                          const char* mode_word, int count) {
     if (knot.bead_count < 7) return;
     int code;
@@ -518,13 +516,6 @@ void write_metafont_char(int value1, const char* word1, unsigned char type1, con
 
 // ---- Identification ----
 
-namespace {
-
-std::map<std::string, std::vector<std::string>> knot_polynomials;
-bool polynomials_loaded = false;
-
-}  // namespace
-
 void read_polynomial_lines(std::istream& in, std::map<std::string, std::vector<std::string>>* table) {
     std::string line;
     while (std::getline(in, line)) {
@@ -546,27 +537,8 @@ void read_polynomial_lines(std::istream& in, std::map<std::string, std::vector<s
     }
 }
 
-const std::vector<std::string>* knot_polynomial_entry(const std::string& key) {
-    auto it = knot_polynomials.find(key);
-    return it == knot_polynomials.end() ? nullptr : &it->second;
-}
-
-void load_knot_polynomials() {
-    if (!polynomials_loaded) {
-        std::string path = resource_dir + "/poly.txt";
-        std::printf("loading knot polynomials from file `%s'\n", path.c_str());
-        std::ifstream in(path);
-        if (!in) {
-            report_formatted_string("!couldn't open polynomial file `%s'", path.c_str());
-        } else {
-            read_polynomial_lines(in, &knot_polynomials);
-            polynomials_loaded = true;
-        }
-    }
-    if (check_knot_for_crossings()) execute_command_line("construct ghsi 1");
-}
-
-void identify_knot() {
+// The id command: the crossing input check, then the identification scripts.
+static void identify_knot() {
     if (!check_knot_for_crossings(kMostRawHomflyCrossings)) return;
     if (!invariant_scripts_available()) {
         report_message("!identification needs the Lua scripts, which are not available here");

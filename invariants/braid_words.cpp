@@ -19,7 +19,7 @@ char braid_quality = 0;
 Vec3 braid_hspace = {0, 0, 0};
 Vec3 braid_vspace = {0, 0, 0};
 Vec3 braid_origin = {0, 0, 0};
-int braid_bead_limit = 0;
+static int braid_bead_limit = 0;
 
 namespace {
 

@@ -15,7 +15,6 @@ extern char braid_quality;
 extern Vec3 braid_hspace;  // from one strand position to the next
 extern Vec3 braid_vspace;  // one braid step
 extern Vec3 braid_origin;  // the start of strand 0 in the last build
-extern int braid_bead_limit;
 
 // Largest power a word may use, and the exponent text's cap while it is read.
 constexpr int kMaxBraidPower = 1000000;

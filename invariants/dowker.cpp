@@ -33,7 +33,9 @@
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
 
-int dowker_bridge_total = 0;
+static void close_code_files(bool complain);
+
+static int dowker_bridge_total = 0;
 
 namespace {
 
@@ -296,7 +298,7 @@ void compute_code(const char* word1, const char* word2, int count) {
 
 }  // namespace
 
-void open_code_files(const char* option, const char* name, const char* second, const char* third, int count) {
+static void open_code_files(const char* option, const char* name, const char* second, const char* third, int count) {
     (void)option;
     close_code_files(false);
     codes_computed = codes_written = 0;
@@ -340,7 +342,7 @@ void open_code_files(const char* option, const char* name, const char* second, c
     print_open_message("writing");
 }
 
-void close_code_files(bool complain) {
+static void close_code_files(bool complain) {
     if (!any_code_file_open()) {
         if (complain) report_message("!no data file(s) opened");
         return;
@@ -448,8 +450,6 @@ int dowker_bridge_count() {
     hold_data = false;
     return dowker_bridge_total;
 }
-
-bool computing_lk_tw_wr() { return lk_tw_wr; }
 
 bool set_alphabetic_dt_codes(bool on) {
     bool was = alphabetic;

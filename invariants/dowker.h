@@ -17,15 +17,9 @@ void dt_code_into_buffer(std::string* buffer);
 void dowker_code_to_string(std::string* buffer, std::string* summary);
 // Computes the code with the data record left alone and returns its bridge count.
 int dowker_bridge_count();
-extern int dowker_bridge_total;  // bridges of the last code
-
-void open_code_files(const char* option, const char* name, const char* second, const char* third, int count);
-void close_code_files(bool complain);
 
 // Switches the alphabetic form of DT codes on or off; returns the previous setting.
 bool set_alphabetic_dt_codes(bool on);
 
-// True while the extended Gauss kind computes Lk = Tw + Wr labels.
-bool computing_lk_tw_wr();
 // The reset's part: DT kind, Lk = Tw + Wr and alphabetic codes off.
 void reset_code_settings();

@@ -26,6 +26,9 @@
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
 
+static void write_gauss_crossing_file(FILE* stream, const GaussDiagram& diagram);
+static void homfly_crash_cleanup();
+
 namespace {
 
 enum OutputFormat { kPlain = 0, kMathematica = 1, kOneLine = 2 };
@@ -213,7 +216,7 @@ void compute_polynomial(const char* word1, int count) {
 
 }  // namespace
 
-void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
+static void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
     std::fprintf(f, "%d\n\n", static_cast<int>(d.components.size()));
     for (const std::vector<GaussPassage>& seq : d.components) {
         std::fprintf(f, "%d\n\n", static_cast<int>(seq.size()));
@@ -224,7 +227,8 @@ void write_gauss_crossing_file(FILE* f, const GaussDiagram& d) {
         if (d.sign[c]) std::fprintf(f, "%d %d\n", static_cast<int>(c), d.sign[c]);
 }
 
-void homfly_crash_cleanup() {
+// When the reply does not start as expected: the crash alert and the saving of the bad knot.
+static void homfly_crash_cleanup() {
     if (ask_user("Auxilary program `homfly' may have crashed,                  remove core file?", "Yes", "No")) {
         if (unlink("core") == 0) print_text("File `core' removed.\n");
     } else {
@@ -240,13 +244,14 @@ void homfly_crash_cleanup() {
 
 // The program a later homfly starts, where it is looked for and where its failures are saved
 // stay the user's choice: none of them is taken from a knot file's command line.
-bool refuse_program_setting_from_file() {
+static bool refuse_program_setting_from_file() {
     if (!file_command_mode) return false;
     report_message("!secure mode: no HOMFLY program settings from a knot file");
     return true;
 }
 
-void homfly_options(const char* word, const char* second, int count) {
+// The option form: reset, push, pop, fixed, mathematica, oneline, local, savebad.
+static void homfly_options(const char* word, const char* second, int count) {
     if (count >= 1 && (match_abbrev(word, "local") || match_abbrev(word, "savebad")) &&
         refuse_program_setting_from_file())
         return;

@@ -10,15 +10,10 @@
 constexpr int kMostRawHomflyCrossings = 1000;
 
 void homfly_command(const char* word1, const char* word2, const char* word3, int count);
-// The option form: reset, push, pop, fixed, mathematica, oneline, local, savebad.
-void homfly_options(const char* word, const char* second, int count);
-// When the reply does not start as expected: the crash alert and the saving of the bad knot.
-void homfly_crash_cleanup();
 
 // The crossing file of a diagram in signed Gauss code: components, per component its passages as
 // crossing index and 1 over / -1 under, then every live crossing's index and sign.
 struct GaussDiagram;
-void write_gauss_crossing_file(FILE* stream, const GaussDiagram& diagram);
 
 // The arc crossing file: the crossing count, then per under passage along the knot the number
 // of the arc passing over it and its sign. unknot_out is set for fewer than three crossings

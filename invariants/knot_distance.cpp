@@ -15,10 +15,12 @@
 #include "invariants/rational_knots.h"
 #include "io/lzw.h"
 
+static void write_missing_label(FILE* stream, char end_letter, int component);
+
 std::string distance_error;
 std::vector<std::string> distance_output_lines;
-bool distance_verbose = false;
-bool relax_embedding = true;
+static bool distance_verbose = false;
+static bool relax_embedding = true;
 std::string distance_scratch_dir;
 FILE* distance_script_stream = stdout;
 
@@ -116,14 +118,14 @@ bool load_distance_data(const std::string& path) {
     return true;
 }
 
-void graph_queue_push(GraphNode* node) {
+static void graph_queue_push(GraphNode* node) {
     node->next = nullptr;
     if (queue_tail) queue_tail->next = node;
     else queue_head = node;
     queue_tail = node;
 }
 
-GraphNode* graph_queue_pop() {
+static GraphNode* graph_queue_pop() {
     GraphNode* node = queue_head;
     if (!node) return nullptr;
     queue_head = node->next;
@@ -133,7 +135,7 @@ GraphNode* graph_queue_pop() {
     return node;
 }
 
-void graph_expand_node(std::vector<GraphNode>& nodes, GraphNode* node) {
+static void graph_expand_node(std::vector<GraphNode>& nodes, GraphNode* node) {
     for (int j = 0; j < N; ++j) {
         GraphNode& other = nodes[j];
         if (&other == node || other.mark || !other.rational) continue;
@@ -143,20 +145,6 @@ void graph_expand_node(std::vector<GraphNode>& nodes, GraphNode* node) {
         other.distance = node->distance + 1;
         graph_queue_push(&other);
     }
-}
-
-void graph_clear_rational(std::vector<GraphNode>& nodes, int p, int q) {
-    for (GraphNode& g : nodes)
-        if (g.p == p && g.q == q) {
-            g.rational = false;
-            return;
-        }
-}
-
-void graph_remove_edge(std::vector<char>& matrix, int i, int j) {
-    if (i < 0 || j < 0 || i >= N || j >= N || matrix.size() < size_t(N) * N) return;
-    matrix[size_t(i) * N + j] = 0;
-    matrix[size_t(j) * N + i] = 0;
 }
 
 namespace {
@@ -228,7 +216,7 @@ bool shortest_path_graph(int A, int B, std::vector<GraphNode>& nodes, std::vecto
     return true;
 }
 
-bool distance_graph_script(int a, int b, const int* slot_p, const int* slot_q, int flags, int c, int d,
+static bool distance_graph_script(int a, int b, const int* slot_p, const int* slot_q, int flags, int c, int d,
                            const std::string& scratch_dir, int n) {
     enum Mode { Neighbours, ShortestPaths, RandomPath } mode =
         (flags & 0x10) ? Neighbours : (flags & 0x20) ? ShortestPaths : RandomPath;
@@ -581,13 +569,6 @@ void write_distance_error_script(const std::string& message, int argc, char** ar
     }
 }
 
-void write_distance_message_script(const std::string& text) {
-    const int group = 838534414;
-    out("txt init\ntxt group %d\ntxt font 4\ntxt centre\ntxt c -40 \"%s\"\n", group, text.c_str());
-    out("txt fill on\ntxt font 3\ntxt c -65 ok \"txt delete group %d\"\ntxt on\n", group);
-    out("echo;echo;echo \"%s\"\n", text.c_str());
-}
-
 // "#hh" gives the byte 0xhh; a '#' without two hex digits after it stays as it is.
 std::string unescape_hex_argument(const std::string& text) {
     auto hex = [](char ch) -> int {
@@ -609,6 +590,6 @@ std::string unescape_hex_argument(const std::string& text) {
     return r;
 }
 
-void write_missing_label(FILE* stream, char end_letter, int component) {
+static void write_missing_label(FILE* stream, char end_letter, int component) {
     if (stream) std::fprintf(stream, "txt %ccomp %d nr\n", end_letter, component);
 }

@@ -25,8 +25,6 @@ struct GraphEdge {
 
 extern std::string distance_error;
 extern std::vector<std::string> distance_output_lines;
-extern bool distance_verbose;
-extern bool relax_embedding;
 extern std::string distance_scratch_dir;  // empty: the preferences folder, where "&" names resolve
 extern FILE* distance_script_stream;      // where the script goes (standard output)
 
@@ -37,17 +35,7 @@ bool knot_distance_main(const std::vector<int>& args, const std::string& data_pa
 bool load_distance_data(const std::string& path);
 bool shortest_path_graph(int slot_a, int slot_b, std::vector<GraphNode>& nodes, std::vector<char>& path, int* distance,
                          int* node_count);
-bool distance_graph_script(int a, int b, const int* slot_p, const int* slot_q, int flags, int c, int d,
-                           const std::string& scratch_dir, int n);
-
-void graph_queue_push(GraphNode* node);
-GraphNode* graph_queue_pop();
-void graph_expand_node(std::vector<GraphNode>& nodes, GraphNode* node);
-void graph_clear_rational(std::vector<GraphNode>& nodes, int p, int q);
-void graph_remove_edge(std::vector<char>& matrix, int i, int j);
 
 void write_distance_error_script(const std::string& message, int argc, char** argv, bool temp_files_in_use,
                                  bool show_whereis);
-void write_distance_message_script(const std::string& text);
 std::string unescape_hex_argument(const std::string& text);
-void write_missing_label(FILE* stream, char end_letter, int component);

@@ -174,10 +174,6 @@ const std::vector<RationalKnotName>& rational_knot_names() {
     fill_rational_knot_table();
     return names_table;
 }
-const uint16_t* name_group_start() {
-    fill_rational_knot_table();
-    return group_starts;
-}
 
 bool rational_knot_name(std::string* name_out, std::string* command_out, int flags, int p, int q) {
     bool paren = next_name_parenthesised;

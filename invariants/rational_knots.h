@@ -22,7 +22,6 @@ struct RationalKnotName {
 };
 constexpr int kNameGroups = 47;
 const std::vector<RationalKnotName>& rational_knot_names();  // 1408 entries then an end entry
-const uint16_t* name_group_start();                         // 47 positions
 
 void fill_rational_knot_table();
 // E(n): the standard fractions of crossing number n, in enumeration order.

@@ -100,7 +100,7 @@ int write_le_i32(const int32_t* value, FILE* stream) {
     return put_byte(static_cast<int>(u >> 24), stream);
 }
 
-int write_le_u32(const uint32_t* value, FILE* stream) {
+static int write_le_u32(const uint32_t* value, FILE* stream) {
     int32_t v = static_cast<int32_t>(*value);
     return write_le_i32(&v, stream);
 }

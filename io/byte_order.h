@@ -28,7 +28,6 @@ int read_le_f32(float* value, FILE* stream);
 int write_be_u32(const uint32_t* value, FILE* stream);
 int write_be_f32(const float* value, FILE* stream);
 int write_le_i32(const int32_t* value, FILE* stream);
-int write_le_u32(const uint32_t* value, FILE* stream);
 int write_le_f32(const float* value, FILE* stream);
 // Little-endian values packed into memory, for writers that gather a record before one fwrite.
 inline unsigned char* pack_le_u16(unsigned char* out, uint16_t v) {

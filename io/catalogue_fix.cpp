@@ -21,17 +21,7 @@ const char* const kOperationText[6] = {";refl x", ";refl y", ";refl z", ";swap 0
 
 }  // namespace
 
-int cat_fix_state_operations() { return cat_fix_operations; }
-int cat_fix_state_knot() { return cat_fix_knot_number; }
-const std::string& cat_fix_last_line() { return cat_fix_line; }
-
-void reset_cat_fix() {
-    cat_fix_operations = 0;
-    cat_fix_knot_number = 0;
-    cat_fix_line.clear();
-}
-
-void write_cat_fix_file() {
+static void write_cat_fix_file() {
     if (cat_fix_knot_number == 0) {
         print_text("nothing to do\n");
         return;
@@ -48,7 +38,9 @@ void write_cat_fix_file() {
     print_format("%d written to file %s\n", cat_fix_operations, name);
 }
 
-void cat_fix(const char* word, int number) {
+// One step: a one-character operation word (x y z s 0 1) toggles it, "n" chooses knot `number`
+// and clears the operations, "r" clears them, "w" writes the op file; the knot is then reloaded.
+static void cat_fix(const char* word, int number) {
     const char* bit = std::strlen(word) == 1 ? std::strchr(kWords, word[0]) : nullptr;
     if (bit) {
         cat_fix_operations ^= 1 << (bit - kWords);

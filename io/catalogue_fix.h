@@ -2,13 +2,5 @@
 #pragma once
 #include <string>
 
-// One step: a one-character operation word (x y z s 0 1) toggles it, "n" chooses knot `number`
-// and clears the operations, "r" clears them, "w" writes the op file; the knot is then reloaded.
-void cat_fix(const char* word, int number);
 // Writes op/NNN.txt (NNN the knot's table index) holding the bit mask.
-void write_cat_fix_file();
-int cat_fix_state_operations();
-int cat_fix_state_knot();
-const std::string& cat_fix_last_line();
-void reset_cat_fix();
 void register_cat_command();

@@ -359,7 +359,8 @@ static void print_position(int b) {
     print_format("%f %f %f\n", p.x, p.y, p.z);
 }
 
-void list_component_ends(int from, int to, bool first, bool last) {
+// cominf first/last/ends over the components from..to (both flags: ends).
+static void list_component_ends(int from, int to, bool first, bool last) {
     for (int k = from; k <= to; k++) {
         if (!valid_component(k)) continue;
         if (first) print_position(knot.component_table[k].first_bead);
@@ -491,25 +492,6 @@ int coords_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
         print_format("data output to file `%s'\n", word);
     }
     return 1;
-}
-
-void older_coordinate_listing(const char* name) {
-    if (name && name[0]) {
-        unsigned char first = static_cast<unsigned char>(name[0]);
-        if (!std::isalnum(first)) {
-            report_format("!illegal character `%c' in file name", name[0]);
-            return;
-        }
-    }
-    if (params.HVA) {
-        graph_listing(name ? name : "", name && name[0] ? 1 : 0);
-    } else if (!name || !name[0]) {
-        print_text("\n");
-        coordinate_listing();
-        print_text("\n");
-    } else if (write_coordinate_file(name, true)) {
-        print_format("data output UNUSED to file `%s'\n", name);
-    }
 }
 
 // ---- ca ----

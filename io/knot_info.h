@@ -58,10 +58,6 @@ EdgeRuns component_edge_runs(int k, const std::vector<char>& corners);
 double bend_at_bead(int i);
 // Writes a text to an open file; false on a write error.
 bool write_text_to_file(FILE* stream, const char* text);
-// The coordinate listing of older versions; to a file when name is given.
-void older_coordinate_listing(const char* name);
-// cominf first/last/ends over the components from..to (both flags: ends).
-void list_component_ends(int from, int to, bool first, bool last);
 
 // The canonical NEWSUD code of a one-component lattice knot: the least text in byte order over
 // the 24 turns of the cube, both directions and every starting bead; empty when the knot's

@@ -414,7 +414,7 @@ bool open_sequence(const char* name) {
     return true;
 }
 
-bool open_pair_sequence(const char* name) {
+static bool open_pair_sequence(const char* name) {
     two_sap_mode = true;
     if (!open_sequence(name)) return false;
     if (!sequence_ended) complete_pair();
@@ -422,7 +422,7 @@ bool open_pair_sequence(const char* name) {
     return true;
 }
 
-bool open_write_sequence(const char* name) {
+static bool open_write_sequence(const char* name) {
     // A second write sequence closes the first, so everything written to it reaches its file.
     if (write_sequence_file) {
         FILE* done = write_sequence_file;
@@ -454,7 +454,7 @@ void sequence_next() {
     if (pair_reading && !sequence_ended) complete_pair();
 }
 
-void set_sequence_line_capacity(int n, bool value_given) {
+static void set_sequence_line_capacity(int n, bool value_given) {
     if (value_given) {
         if (n <= 1) {
             report_message("!number of vertices should be greater than 1");
@@ -475,7 +475,7 @@ void set_sequence_line_capacity(int n, bool value_given) {
 int sequence_end_reached() { return sequence_ended ? 1 : 0; }
 FILE* write_sequence_stream() { return write_sequence_file; }
 
-int sequence_command(char argv[][260], int* ints, double*, unsigned char* types, int argc) {
+static int sequence_command(char argv[][260], int* ints, double*, unsigned char* types, int argc) {
     const char* option = argument_word(argv, 1, argc);
     const char* file = argument_word(argv, 2, argc);
     if (!*option) {

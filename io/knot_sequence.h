@@ -4,16 +4,12 @@
 #include <cstdio>
 
 // The handler of sequence (sequ, seq); registered by register_sequence_command.
-int sequence_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int argc);
 void register_sequence_command();
 
 bool open_sequence(const char* name);
-bool open_pair_sequence(const char* name);
-bool open_write_sequence(const char* name);
 void close_sequence();
 // Reads the next knot (or pair) when a read sequence is open and not ended; nothing otherwise.
 void sequence_next();
-void set_sequence_line_capacity(int n, bool value_given);
 
 // 1 while no read sequence can give another knot (the until condition "seqend").
 int sequence_end_reached();

@@ -68,7 +68,8 @@ void load_by_name(const std::string& name) { load_knot_file(name.c_str(), "", 1)
 
 }  // namespace
 
-const char* knot_table_directory(int set) {
+// The directory prefix of a table set; empty for a set without one.
+static const char* knot_table_directory(int set) {
     auto it = knot_table_directories.find(set);
     return it == knot_table_directories.end() ? "" : it->second.c_str();
 }
@@ -125,7 +126,7 @@ bool safe_collection_name(const std::string& name) {
 
 // ---- special collection ----
 
-bool load_special_collection() {
+static bool load_special_collection() {
     FILE* f = nullptr;
     if (!open_file_on_search_path_quietly("SpecialCollection.txt", "r", &f)) {
         report_message("!can't find special collection database");
@@ -176,7 +177,7 @@ void special_collection_pick() {
 
 // ---- newcd ----
 
-void newcd_pick() {
+static void newcd_pick() {
     if (newcd_manifest.empty()) {
         FILE* f = nullptr;
         if (!open_file_on_search_path("newcd/Manifest.txt", "r", &f)) return;
@@ -200,7 +201,7 @@ void newcd_pick() {
 
 // ---- numbered catalogues ----
 
-void catalogue_pick(int number, const char* letter_word, int count) {
+static void catalogue_pick(int number, const char* letter_word, int count) {
     char letter;
     if (count < 3 || letter_word[0] == 'a') letter = rand_uniform() < 0.5 ? 'c' : 'd';
     else letter = letter_word[0] == 'c' ? 'c' : 'd';
@@ -278,7 +279,8 @@ void fit_view_to_table_knot() {
 
 // ---- the knot worker ----
 
-void knot_command(const char* word1, const char* word2, int value1, int value2, const char* word3, int count) {
+// The worker of `knot`: words 1 to 3, the integer values of words 1 and 2, the word count.
+static void knot_command(const char* word1, const char* word2, int value1, int value2, const char* word3, int count) {
     if (match_abbrev(word1, "special")) {
         special_collection_pick();
         return;

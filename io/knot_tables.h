@@ -16,8 +16,6 @@ extern int knot_table_set;
 // Parts of a table name joined by '_' (3_1) instead of '.' (3.1).
 extern bool writhe_catalogue;
 
-// The directory prefix of a table set; empty for a set without one.
-const char* knot_table_directory(int set);
 // Index 1..384 to crossing number, position in its group, components and file name (each output
 // may be null); outside the range prints the range line and gives false.
 bool table_index_to_knot(int index, int* crossings, int* position, int* components, std::string* name);
@@ -30,15 +28,10 @@ void fit_view_to_table_knot();
 // last < first.
 bool flags_all_set(const unsigned char* flags, int first, int last, int limit, unsigned char mask);
 
-// The worker of `knot`: words 1 to 3, the integer values of words 1 and 2, the word count.
-void knot_command(const char* word1, const char* word2, int value1, int value2, const char* word3, int count);
 // The table buttons of the controls: knot_command with an empty second word.
 void knot_command_from_controls(const char* word1, int value1, int value2, const char* word3, int count);
 
-bool load_special_collection();
 void special_collection_pick();
-void newcd_pick();
-void catalogue_pick(int number, const char* letter_word, int count);
 
 // A random table index not yet handed out in this batch (of ncomp components unless 0); -1 when
 // it gives up.

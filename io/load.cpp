@@ -632,7 +632,7 @@ bool prepare_summand(int c, bool right) {
 
 }  // namespace
 
-int direct_sum(const char* file, int left, int right, int n) {
+static int direct_sum(const char* file, int left, int right, int n) {
     if (n < 1) {
         report_message("!needs something to sum");
         return 0;
@@ -730,7 +730,9 @@ int base_index(int c) {
 
 }  // namespace
 
-int load_sequence_walk(const char* file, const int* values, int count) {
+// The direct sum of one closed component of the current knot with one of a knot file.
+// The random walk of a DNA sequence file (FASTA): one bead every STEP bases.
+static int load_sequence_walk(const char* file, const int* values, int count) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(file, "r", &f)) return 0;
     int step = count >= 3 ? values[2] : 102200;

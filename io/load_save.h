@@ -32,10 +32,6 @@ void auto_colour_if_enabled();
 // "internal" with a value switches memory names on or off; prints the state. False for any
 // other word.
 bool internal_memory_switch(const char* word, int value, int count);
-// The direct sum of one closed component of the current knot with one of a knot file.
-int direct_sum(const char* file, int left, int right, int n);
-// The random walk of a DNA sequence file (FASTA): one bead every STEP bases.
-int load_sequence_walk(const char* file, const int* values, int count);
 
 // ---- save (save.cpp) ----
 

@@ -19,6 +19,10 @@
 #include "io/tween.h"
 #include "model/knot_arrays.h"
 
+static bool select_movie(const std::string& name);
+static void finish_movie();
+static void clear_movies();
+
 namespace {
 
 MovieHooks hooks = {};
@@ -231,7 +235,7 @@ uint64_t clear_movies_on_reset(uint64_t value) {
 
 void install_movie_hooks(const MovieHooks& h) { hooks = h; }
 
-bool select_movie(const std::string& name) {
+static bool select_movie(const std::string& name) {
     if (movie_map.empty()) {
         print_text("no movies loaded\n");
         return false;
@@ -245,7 +249,7 @@ bool select_movie(const std::string& name) {
     return true;
 }
 
-void clear_movies() {
+static void clear_movies() {
     stop_playback();
     movie_map.clear();
     current_movie = nullptr;
@@ -253,15 +257,14 @@ void clear_movies() {
     movie_counter = 0;
 }
 
-void finish_movie() {
+// Ends playback of the playing movie: the idle slot is cleared, then its atend command runs.
+static void finish_movie() {
     std::string command = player.movie ? player.movie->atend_command : std::string();
     stop_playback();
     if (!command.empty()) execute_command_line(command.c_str());
 }
 
-const Movie* playing_movie() { return player.movie; }
-
-int movie_command(char argv[][260], int* ints, double* doubles, unsigned char*, int argc) {
+static int movie_command(char argv[][260], int* ints, double* doubles, unsigned char*, int argc) {
     if (!graphics_enabled) return 1;
     const char* option = argument_word(argv, 1, argc);
     const char* word2 = argument_word(argv, 2, argc);
@@ -340,7 +343,7 @@ int movie_command(char argv[][260], int* ints, double* doubles, unsigned char*, 
     return 1;
 }
 
-int anout_command(char argv[][260], int*, double*, unsigned char*, int argc) {
+static int anout_command(char argv[][260], int*, double*, unsigned char*, int argc) {
     write_anim_file(argument_word(argv, 1, argc), argc);
     return 1;
 }

@@ -21,15 +21,6 @@ struct MovieHooks {
 };
 void install_movie_hooks(const MovieHooks& hooks);
 
-bool select_movie(const std::string& name);
-void clear_movies();
-// Ends playback of the playing movie: the idle slot is cleared, then its atend command runs.
-void finish_movie();
-// The movie being played, or null.
-const Movie* playing_movie();
-
-int movie_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int argc);
-int anout_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int argc);
 void register_movie_commands();
 
 // Writes the current knot as an animation hierarchy file (".anim" appended unless present).

@@ -19,10 +19,6 @@ extern bool newsud_new_method;
 // Appends the file's components and beads to the current knot. 1 when at least one bead is in
 // the knot afterwards, 0 on failure (the caller restores or empties the knot).
 int read_text_knot_file(FILE* stream);
-int read_vect_file(FILE* stream);
-// Reads lines until one holds a digit before any '#', carriage return or newline; tabs become
-// blanks and those three end the line. False at the end of the stream.
-bool read_significant_line(char* buffer, int size, FILE* stream);
 
 // Writes the layout given by `sformat`; 0 when the layout refuses the knot (nothing written).
 int write_text_knot_file(FILE* stream);

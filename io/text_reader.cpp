@@ -17,6 +17,8 @@
 #include "io/text_formats.h"
 #include "model/knot_arrays.h"
 
+static int read_vect_file(FILE* stream);
+
 bool colours_from_file = false;
 
 // One line of the stream without its newline; at most cap characters are kept and the rest of an
@@ -175,7 +177,9 @@ int read_text_knot_file(FILE* stream) {
     return 1;
 }
 
-bool read_significant_line(char* buffer, int size, FILE* stream) {
+// Reads lines until one holds a digit before any '#', carriage return or newline; tabs become
+// blanks and those three end the line. False at the end of the stream.
+static bool read_significant_line(char* buffer, int size, FILE* stream) {
     std::string line;
     size_t cap = size > 1 ? static_cast<size_t>(size - 1) : 0;
     while (read_line(stream, &line, cap)) {
@@ -207,7 +211,7 @@ static bool next_count(const char** p, long long* value) {
     return true;
 }
 
-int read_vect_file(FILE* stream) {
+static int read_vect_file(FILE* stream) {
     char line[kTextLineSize];
     if (params.Debug) std::printf("\n\n-----------\n");
     int ncomp = 0, nvert = 0, ncolours = 0;

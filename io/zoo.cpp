@@ -19,6 +19,9 @@
 #include "io/native_knot.h"
 #include "model/knot_arrays.h"
 
+static Zoo* find_zoo(const std::string& name);
+static void clear_zoos();
+
 namespace {
 
 std::map<std::string, Zoo> zoo_map;  // std::string orders by bytes, a prefix first
@@ -209,7 +212,8 @@ void zoo_movie(const char* name, int count) {
 
 }  // namespace
 
-Zoo* find_zoo(const std::string& name) {
+// Exact lookup; reports "!no zoo with name `%s'" and gives null when absent.
+static Zoo* find_zoo(const std::string& name) {
     auto it = zoo_map.find(name);
     if (it == zoo_map.end()) {
         report_formatted_string("!no zoo with name `%s'", name.c_str());
@@ -218,14 +222,13 @@ Zoo* find_zoo(const std::string& name) {
     return &it->second;
 }
 
-Zoo* current_zoo_of_program() { return current_zoo; }
-
-void clear_zoos() {
+static void clear_zoos() {
     zoo_map.clear();
     current_zoo = nullptr;
 }
 
-void zoo_message_sink(const char* text) {
+// The reader's message hook the zoo command installs: "!" texts reported, others printed.
+static void zoo_message_sink(const char* text) {
     if (text[0] == '!') {
         report_message(text);
     } else {
@@ -234,7 +237,7 @@ void zoo_message_sink(const char* text) {
     }
 }
 
-int zoo_command(char argv[][260], int* ints, double*, unsigned char* types, int argc) {
+static int zoo_command(char argv[][260], int* ints, double*, unsigned char* types, int argc) {
     knot_file_message_hook = zoo_message_sink;
     const char* option = argument_word(argv, 1, argc);
     const char* word2 = argument_word(argv, 2, argc);

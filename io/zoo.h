@@ -17,12 +17,4 @@ struct Zoo {
     std::vector<ZooCell> cells;
 };
 
-// Exact lookup; reports "!no zoo with name `%s'" and gives null when absent.
-Zoo* find_zoo(const std::string& name);
-Zoo* current_zoo_of_program();
-void clear_zoos();
-// The reader's message hook the zoo command installs: "!" texts reported, others printed.
-void zoo_message_sink(const char* text);
-
-int zoo_command(char argv[][260], int* ints, double* doubles, unsigned char* types, int argc);
 void register_zoo_command();

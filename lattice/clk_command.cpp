@@ -31,10 +31,12 @@
 #include "model/knot_memory.h"
 #include "model/knot_modifications.h"
 
+static void report_simulation_method();
+
 ClkSettings clk_settings;
 ClkHooks clk_hooks;
 
-ClkStepFunction clk_current_step_function() {
+static ClkStepFunction clk_current_step_function() {
     if (!clk_settings.step_function) clk_settings.step_function = bfacf_step;
     return clk_settings.step_function;
 }
@@ -91,7 +93,7 @@ static const char* method_name(int method) {
     }
 }
 
-void report_simulation_method() {
+static void report_simulation_method() {
     const char* name = method_name(clk_settings.method);
     print_text("simulation method set to ");
     if (name) print_format("%s\n", name);
@@ -112,7 +114,7 @@ static void mark_knot_sites(ClkEngine* engine) {
     }
 }
 
-void clk_refresh_if_pending() {
+static void clk_refresh_if_pending() {
     if (!clk_settings.refresh_pending) return;
     if (clk_engine) {
         mark_knot_sites(clk_engine);
@@ -264,7 +266,7 @@ static int sub_init(const ClkArgs& a) {
     return 1;
 }
 
-void set_lattice_size(int x, int y, int z, int count) {
+static void set_lattice_size(int x, int y, int z, int count) {
     if (count == 3 || count > 4) {
         report_message("!bad usage, use one of:\n     bfacf size SIZE\n     bfacf size XSIZE YSIZE ZSIZE\n     bfacf size");
         return;
@@ -691,7 +693,7 @@ void clk_install_subcommand(const char* word, ClkSubcommand handler) {
 
 static bool size_set = false;
 
-int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+static int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     if (!size_set) {
         size_set = true;
         clk_set_lattice_dimensions(256, 256, 256);

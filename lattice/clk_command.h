@@ -58,7 +58,6 @@ struct ClkHooks {
 };
 extern ClkHooks clk_hooks;
 
-int clk_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 // A sub-command built in its own file takes over every row of its word that has no handler here
 // (installed at registration; the handler tells the row forms of its word apart itself).
 typedef int (*ClkSubcommand)(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
@@ -66,18 +65,13 @@ void clk_install_subcommand(const char* word, ClkSubcommand handler);
 void register_bfacf_commands();
 
 void set_simulation_method(int report);
-void report_simulation_method();
 void init_q_probs();
-void set_lattice_size(int x, int y, int z, int count);
-void clk_refresh_if_pending();
 // The show bits applied: the special elements, the knot drawing mode, the redraw.
 void clk_apply_show_bits();
-ClkStepFunction clk_current_step_function();
 
 // The engine shown as the current knot, the guard of the sub-commands, the NEWS string of a
 // single-component engine and the plotted quantity.
 void clk_engine_to_knot(ClkEngine* engine);
-void clk_component_to_beads(ClkEngine* engine, ClkComponent* component);
 std::string clk_news_string(const ClkEngine* engine);
 int clk_engine_guard();
 void select_clk_plot_quantity();

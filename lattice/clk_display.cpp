@@ -37,7 +37,7 @@ static int beads_needed(const ClkEngine* engine) {
 // Knot coordinates are lattice points minus the offset. Corner mode puts a bead only where the
 // direction changes, starting at the last corner met walking from the first edge, so the ring of
 // corners closes on itself.
-void clk_component_to_beads(ClkEngine* engine, ClkComponent* c) {
+static void clk_component_to_beads(ClkEngine* engine, ClkComponent* c) {
     int n = c->edge_count;
     bool open = (c->flags & kClkOpenChain) != 0;
     if (knot.bead_count + n + 2 > knot.bead_capacity) {

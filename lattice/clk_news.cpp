@@ -57,7 +57,9 @@ static void min_over_shifts_of_working() {
         if (std::memcmp(best.data(), doubled.data() + k, n) >= 0) best.replace(0, n, doubled, k, n);
 }
 
-void news_minimum_over_shifts() {
+// One orientation's share of the canonical form: best = min(best, every shift of working and of
+// its reversed walk); working is left as it came.
+static void news_minimum_over_shifts() {
     min_over_shifts_of_working();
     working = reversed_news_walk(working);
     min_over_shifts_of_working();

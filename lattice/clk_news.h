@@ -10,9 +10,6 @@ extern const char kNewsTurnSequence[];
 // rotations (48 symmetries with mirror), every starting edge and both directions of travel.
 void canonical_news_string(std::string& s, int mirror);
 void canonical_news_string(char* s, int mirror);  // in place; the result is never longer
-// One orientation's share of the canonical form: best = min(best, every shift of working and of
-// its reversed walk); working is left as it came.
-void news_minimum_over_shifts();
 // The reversed walk (read backwards, every letter inverted) and the point inversion.
 std::string reversed_news_walk(const std::string& s);
 std::string inverted_news_string(const std::string& s);

@@ -88,7 +88,7 @@ static int sub_object(const Args& a) {
 // Pixel (row r from the top, column c) is the site column x = c - w/2, y = r - h/2 from zlo to zhi:
 // filled where the pixel's first byte is non-zero, cleared elsewhere; pixels beyond m = nx/2 - 2
 // are skipped. Only the buffer the reader returned and its width and height are read.
-int fill_lattice_from_ppm(const char* file, int a, int b, int nvalues) {
+static int fill_lattice_from_ppm(const char* file, int a, int b, int nvalues) {
     if (nvalues < 1 || !file || !*file) {
         report_message("!needs a file name");
         return 0;

@@ -6,6 +6,5 @@
 // fill tube (1) or clear tube (0): the current knot's tube written into the sites.
 int clk_fill_clear_tube(int fill);
 // The image sub-command; nvalues is the number of words after "image". 1 when the lattice changed.
-int fill_lattice_from_ppm(const char* file, int a, int b, int nvalues);
 void register_clk_obstacle_commands();
 void register_clk_readout_commands();

@@ -13,7 +13,7 @@
 int recombo_direct = 1;
 int recombo_limiting = 0;
 int recombo_min_distance = 0, recombo_max_distance = 0;
-ClkEdgePair* recombo_pairs = nullptr;
+static ClkEdgePair* recombo_pairs = nullptr;
 int recombo_max = 0, recombo_pair_index = 0;
 
 namespace {

@@ -11,7 +11,6 @@ struct ClkEdgePair {
     ClkEdge* first;
     ClkEdge* second;
 };
-extern ClkEdgePair* recombo_pairs;
 extern int recombo_max, recombo_pair_index;
 
 typedef void (*ClkSiteCallback)(ClkEdge* e, ClkEdge* f, const IVec3& step);

@@ -36,7 +36,7 @@ IVec3 fill_offset() {
 
 // Reads a box from the words after the sub-command: S, X Y Z or the six corners; fill, clear and
 // box are shifted by the fill offset. 0 when it printed the usage text.
-int clk_show_box(const char* word, IVec3* lo, IVec3* hi, const int* values, int count) {
+static int clk_show_box(const char* word, IVec3* lo, IVec3* hi, const int* values, int count) {
     bool display = word[0] == 'l' || word[0] == 's';
     if (count == 1 && display && std::strncmp(word, "sq", 2) != 0) {
         // the display box as it stands
@@ -67,7 +67,7 @@ int clk_show_box(const char* word, IVec3* lo, IVec3* hi, const int* values, int 
     return 1;
 }
 
-void print_curbs() {
+static void print_curbs() {
     static const char letters[6] = {'x', 'y', 'z', 'x', 'y', 'z'};
     std::string line = "curbs at: ";
     for (int i = 0; i < 6; i++)

@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/random.h"
 
+static void clk_dump_edge(const char* label, const ClkEdge* e);
+
 namespace {
 
 IVec3 add(const IVec3& a, const IVec3& b) { return IVec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -58,7 +60,7 @@ bool untouchable(const ClkEngine* engine, const ClkEdge* e) {
 // A T-clasp: e's hairpin (width 2, depth 1) opens towards n = e.next's direction; its mouth s =
 // e.start + n holds the bottom middle of a second hairpin f opening back onto e.start, the two
 // interlocked across w = d x n (the sites beside both bottoms occupied).
-ClkEdge* clk_tclasp_partner(const ClkEngine* engine, const ClkEdge* e) {
+static ClkEdge* clk_tclasp_partner(const ClkEngine* engine, const ClkEdge* e) {
     if (!engine || !e || !is_hairpin(e)) return nullptr;
     int d = e->direction, n = e->next->direction;
     IVec3 s = add(e->start, e->next->increment);
@@ -173,7 +175,7 @@ void clk_link_edges(ClkEngine* engine, ClkEdge* a, ClkEdge* b) {
 
 // e's strand is lifted, carried over f's (moved one site inwards), down through f's old start,
 // back under f and up through e's old start a: ten new edges, the crossing of the strands changed.
-int bfacf_parsite_pass(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
+static int bfacf_parsite_pass(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
     ClkEdge* f = clk_parsite_partner(engine, e);
     if (!f) return 0;
     int d = e->direction;
@@ -285,7 +287,7 @@ int clk_count_parsites(const ClkEngine* engine, ClkParsiteCallback callback) {
 
 // Locations are shown 128 below the lattice coordinates; the four letters are the link checks
 // next.prev, prev.next, start + increment = next.start and prev's end = start.
-void clk_dump_edge(const char* label, const ClkEdge* e) {
+static void clk_dump_edge(const char* label, const ClkEdge* e) {
     const IVec3& s = e->start;
     const IVec3& i = e->increment;
     const char* name = e->direction >= 0 && e->direction < 6 ? clk_directions.names[e->direction] : "none";

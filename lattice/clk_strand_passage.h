@@ -3,10 +3,8 @@
 #pragma once
 #include "lattice/clk_engine.h"
 
-ClkEdge* clk_tclasp_partner(const ClkEngine* engine, const ClkEdge* e);
 ClkEdge* clk_parsite_partner(const ClkEngine* engine, const ClkEdge* e);
 int clk_tclasp_pass(ClkEngine* engine);
-int bfacf_parsite_pass(ClkEngine* engine, ClkComponent* c, ClkEdge* e);
 int clk_parsite_pass(ClkEngine* engine);
 
 typedef void (*ClkClaspCallback)(const IVec3& a, const IVec3& b);      // the two start points
@@ -15,5 +13,4 @@ int clk_count_tclasps(const ClkEngine* engine, ClkClaspCallback callback);
 int clk_count_parsites(const ClkEngine* engine, ClkParsiteCallback callback);
 
 void clk_link_edges(ClkEngine* engine, ClkEdge* a, ClkEdge* b);
-void clk_dump_edge(const char* label, const ClkEdge* e);
 int write_edge_csv(const ClkEngine* engine, const char* path);

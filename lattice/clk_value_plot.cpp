@@ -24,12 +24,6 @@ void reset_value_plot() {
     plot.oldest = 0;
 }
 
-const ValuePlotState& value_plot_state() {
-    static ValuePlotState state;
-    state = ValuePlotState{plot.on, plot.write_count, plot.oldest};
-    return state;
-}
-
 // The buffer holds the last `size` values; the oldest sits at position oldest mod size.
 void plot_add_value(double value) {
     if (!plot.buffer || plot.size <= 0) return;

@@ -259,16 +259,6 @@ void clk_build_edge_map(ClkEngine* engine) {
     }
 }
 
-void clk_mark_edge_slot(ClkEngine* engine, const ClkEdge* edge, int value) {
-    int s = slot_of(edge->start, edge->direction);
-    if (engine->edge_map && s >= 0) engine->edge_map[s] = static_cast<unsigned char>(value);
-}
-
-int clk_edge_slot_taken(const ClkEngine* engine, const IVec3& site, int direction) {
-    int s = slot_of(site, direction);
-    return engine->edge_map && s >= 0 && engine->edge_map[s] >= 1;
-}
-
 int clk_edge_map_consistent(const ClkEngine* engine) {
     if (!engine->edge_map) return 0;
     std::vector<int> count(static_cast<size_t>(clk_lattice.nxy) * 3, 0);
@@ -325,7 +315,7 @@ static int with_slots(ClkEngine* engine, const SlotChange& ch, Move move) {
     return made;
 }
 
-int xbfacf_move_plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& step, int direction) {
+static int xbfacf_move_plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& step, int direction) {
     IVec3 p1 = add(e->start, step), p2 = add(e->next->start, step);
     SlotChange ch{{slot_of(e->start, e->direction), -1, -1}, 1,
                   {slot_of(e->start, direction), slot_of(p1, e->direction), slot_of(p2, clk_directions.opposite[direction])},
@@ -333,7 +323,7 @@ int xbfacf_move_plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const I
     return with_slots(engine, ch, [&] { return bfacf_move_plus_two(engine, c, e, step, direction); });
 }
 
-int xbfacf_plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
+static int xbfacf_plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
     const int* perp = clk_directions.perpendicular_list[e->direction];
     int skip_next = e->next->direction;
     int skip_prev = clk_directions.opposite[e->prev->direction];
@@ -344,7 +334,7 @@ int xbfacf_plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
     return xbfacf_move_plus_two(engine, c, e, clk_directions.step[k], k);
 }
 
-int xbfacf_move_zero(ClkEngine* engine, ClkEdge* e) {
+static int xbfacf_move_zero(ClkEngine* engine, ClkEdge* e) {
     ClkEdge* n = e->next;
     IVec3 s = add(e->start, n->increment);
     SlotChange ch{{slot_of(e->start, e->direction), slot_of(n->start, n->direction), -1}, 2,
@@ -352,7 +342,7 @@ int xbfacf_move_zero(ClkEngine* engine, ClkEdge* e) {
     return with_slots(engine, ch, [&] { return bfacf_move_zero(engine, e); });
 }
 
-int xbfacf_move_minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
+static int xbfacf_move_minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e) {
     ClkEdge* p = e->prev;
     ClkEdge* n = e->next;
     SlotChange ch{{slot_of(p->start, p->direction), slot_of(e->start, e->direction), slot_of(n->start, n->direction)}, 3,

@@ -25,12 +25,5 @@ const double* clk_q_row(const ClkEngine* engine, int n);
 // The projected-edge map: a slot per edge of the square grid of the xy-plane (layers 0 and 1) and
 // per vertical column (layer 2), holding the number of edges that project onto it.
 void clk_build_edge_map(ClkEngine* engine);
-void clk_mark_edge_slot(ClkEngine* engine, const ClkEdge* edge, int value);
-int clk_edge_slot_taken(const ClkEngine* engine, const IVec3& site, int direction);
 // 1 when every slot holds exactly the number of edges in use that project onto it.
 int clk_edge_map_consistent(const ClkEngine* engine);
-
-int xbfacf_move_plus_two(ClkEngine* engine, ClkComponent* component, ClkEdge* edge, const IVec3& step, int direction);
-int xbfacf_plus_two_random_dir(ClkEngine* engine, ClkComponent* component, ClkEdge* edge);
-int xbfacf_move_zero(ClkEngine* engine, ClkEdge* edge);
-int xbfacf_move_minus_two(ClkEngine* engine, ClkComponent* component, ClkEdge* edge);

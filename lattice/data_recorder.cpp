@@ -248,7 +248,9 @@ bool emit_field(char c, int header) {
 
 }  // namespace
 
-int data_write_record(int header, const char* format) {
+// Writes one line with the format (header = 1: the header line). 1 when written, 0 after a
+// reported fault (no format, unknown escape or field).
+static int data_write_record(int header, const char* format) {
     if (!rec.file && rec.output_enabled) report_message("!no file open for recording!");
     if (!format) {
         report_message("!no data format set!");

@@ -53,7 +53,7 @@ bool read_whole_line(FILE* f, std::string* line) {
 
 const std::vector<EqClass>& eqclass_classes() { return classes; }
 
-int eqclass_locate(int create) {
+static int eqclass_locate(int create) {
     if (!clk_engine_news_canonical(canonical, achiral)) {
         report_message("!nothing in BFACF engine");
         return 0;
@@ -78,7 +78,7 @@ int eqclass_locate(int create) {
 // Walks with corner flips from the last member: every batch's end state, made canonical, is a
 // sample of the class (corner flips keep the length and the knot type). The walk stops once
 // same_limit batches in a row have found only known members.
-void eqclass_expand(EqClass* cls) {
+static void eqclass_expand(EqClass* cls) {
     if (!cls) {
         report_message("!null pointer");
         return;
@@ -112,7 +112,7 @@ void eqclass_expand(EqClass* cls) {
     }
 }
 
-void eqclass_read_class(EqClass* cls, FILE* file) {
+static void eqclass_read_class(EqClass* cls, FILE* file) {
     std::string line;
     bool first = true;
     while (read_whole_line(file, &line)) {
@@ -131,7 +131,7 @@ void eqclass_read_class(EqClass* cls, FILE* file) {
     print_format("%d members\n", (int)cls->members.size());
 }
 
-void eqclass_load_directory(const char* dir, int nwords) {
+static void eqclass_load_directory(const char* dir, int nwords) {
     classes.clear();
     last_load_directory = nwords >= 1 && dir && dir[0] ? dir : kDefaultDirectory;
     for (int n = 0;; ++n) {
@@ -148,7 +148,7 @@ void eqclass_load_directory(const char* dir, int nwords) {
                  last_load_directory.c_str());
 }
 
-void eqclass_save_directory(const char* dir, int nwords) {
+static void eqclass_save_directory(const char* dir, int nwords) {
     if (classes.empty()) {
         report_message("!nothing to save");
         return;
@@ -184,7 +184,7 @@ void eqclass_save_directory(const char* dir, int nwords) {
     print_format("%d equivalence classes saved to directory %s\n", (int)classes.size(), target.c_str());
 }
 
-void eqclass_list(int with_members) {
+static void eqclass_list(int with_members) {
     if (classes.empty()) {
         report_message("!nothing to list");
         return;
@@ -196,7 +196,7 @@ void eqclass_list(int with_members) {
     }
 }
 
-void eqclass_total() {
+static void eqclass_total() {
     int total = 0;
     for (const EqClass& c : classes) total += (int)c.members.size();
     print_format("%d knots total in %d eq classes\t\n", total, (int)classes.size());

@@ -12,12 +12,5 @@ struct EqClass {
 };
 
 // 1 only when a new class was made for the engine's knot.
-int eqclass_locate(int create);
-void eqclass_expand(EqClass* cls);
-void eqclass_load_directory(const char* dir, int nwords);
-void eqclass_save_directory(const char* dir, int nwords);
-void eqclass_read_class(EqClass* cls, FILE* file);
-void eqclass_list(int with_members);
-void eqclass_total();
 const std::vector<EqClass>& eqclass_classes();
 void register_eqclass_commands();

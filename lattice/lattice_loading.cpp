@@ -255,7 +255,7 @@ int clk_embed_link_components() {
 
 // ---- The lattice command ----
 
-void print_lattice_path(const double* values, int n) {
+static void print_lattice_path(const double* values, int n) {
     if (n != 6) {
         print_text("Usage:\n  lattice path XSTART YSTART ZSTART XEND YEND ZEND\n");
         return;

@@ -19,6 +19,5 @@ int clk_embed_link_components();
 // 0 as soon as bead_count reaches bead_capacity.
 int append_axis_steps_to_beads(const IVec3& from, const IVec3& to);
 std::vector<IVec3> lattice_axis_path(const IVec3& a, const IVec3& b);
-void print_lattice_path(const double* values, int n);
 
 void register_lattice_commands();

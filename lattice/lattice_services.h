@@ -15,4 +15,3 @@ struct ValuePlotState {
     int write_count;
     int oldest;
 };
-const ValuePlotState& value_plot_state();

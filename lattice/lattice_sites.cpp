@@ -38,7 +38,7 @@ inline bool in_lattice(const IVec3& p) { return clk_site_in_lattice(p); }
 }  // namespace
 
 // Corners in knot coordinates, shifted by the offset and clipped per axis to 0 .. n-1.
-void clk_set_box_sites(ClkEngine* engine, unsigned char value, const IVec3& lo, const IVec3& hi) {
+static void clk_set_box_sites(ClkEngine* engine, unsigned char value, const IVec3& lo, const IVec3& hi) {
     if (!engine || !engine->occupancy) return;
     const int n[3] = {clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
     // Offsets and user numbers may be large: shift in 64 bits before clipping.

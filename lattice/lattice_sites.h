@@ -16,7 +16,6 @@ struct ClkWallRecord {
     int plane[6];
 };
 
-void clk_set_box_sites(ClkEngine* engine, unsigned char value, const IVec3& lo, const IVec3& hi);
 void clk_fill_box(ClkEngine* engine, const IVec3& lo, const IVec3& hi);
 void clk_clear_box(ClkEngine* engine, const IVec3& lo, const IVec3& hi);
 void clk_invert_sites(ClkEngine* engine);
@@ -40,6 +39,4 @@ using ClkSiteEmitter = void (*)(const IVec3& site, void* context);
 int clk_visit_sites_in_state(const ClkEngine* engine, unsigned char value, ClkSiteEmitter emit, void* context);
 
 // The site sub-commands of the lattice command (fill, clear, box, sphere, walls, display box).
-int clk_show_box(const char* word, IVec3* lo, IVec3* hi, const int* values, int count);
-void print_curbs();
 void register_clk_site_commands();

@@ -12,7 +12,9 @@
 #include "model/auto_colour.h"
 #include "model/knot_arrays.h"
 
-void duplicate_component(int c) {
+// Appends one copy of component c, shifted by (dofx, dofy, dofz), with its whole record.
+// No undo snapshot and no knot_changed.
+static void duplicate_component(int c) {
     if (knot.component_count < 1) {
         report_message("!duplicate: nothing to duplicate");
         return;

@@ -4,6 +4,3 @@
 // "all" copies every component present at the start (copies are not copied again), "last" the
 // last one, anything else component `index`; then spreads the hues when auto-colour is set.
 void duplicate_components(const char* word, int index, int argc);
-// Appends one copy of component c, shifted by (dofx, dofy, dofz), with its whole record.
-// No undo snapshot and no knot_changed.
-void duplicate_component(int c);

@@ -200,7 +200,7 @@ static void apply_group_options(ComponentGroup& g, int index, char argv[][kWordS
     }
 }
 
-int group_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+static int group_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     const char* w1 = argument_word(argv, 1, argc);
     if (match_abbrev(w1, "add")) {
         add_group(argument_word(argv, 2, argc), ints[2]);

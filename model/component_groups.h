@@ -43,7 +43,6 @@ struct ComponentGroup {
 
 extern float group_line_width;  // shared by all groups, 1.0
 
-int group_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 void register_group_command();
 // Makes a group of the current knot and empties the knot ("delete all"); false on a refusal,
 // which leaves the knot as it was.

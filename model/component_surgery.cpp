@@ -19,6 +19,8 @@
 #include "model/knot_memory.h"
 #include "model/pots.h"
 
+static void exchange_components(int i, int j);
+
 // ---- Per-bead state ----
 
 // Applies op (a range algorithm over [first, first + n)) to every per-bead array alike.
@@ -54,7 +56,7 @@ void stamp_bead_origins(Knot& k) {
 }
 
 // The bead order copyToGlobalKnot writes: each edge's first vertex, then an open chain's end.
-std::vector<int> bead_origins(const Knot& k) {
+static std::vector<int> bead_origins(const Knot& k) {
     std::vector<int> origin;
     for (const Filament& f : k.filaments) {
         if (f.edges.empty()) continue;
@@ -103,8 +105,6 @@ static void restore_state(const BeadState& s, const std::vector<int>& origin) {
         else gather(knot.cluster_ids, s.clusters, origin, int8_t{0});
     }
 }
-
-void carry_bead_state(const std::vector<int>& origin) { restore_state(capture_state(), origin); }
 
 int write_back_with_bead_state(Knot& k) {
     BeadState s = capture_state();
@@ -238,7 +238,7 @@ bool join_ends(int a, int b) {
 
 // Ends are sorted along x so that the search for a partner within jthresh stops early; with
 // the default threshold the first neighbour qualifies.
-std::vector<int> join_end_flags() {
+static std::vector<int> join_end_flags() {
     std::vector<int> flags(static_cast<size_t>(knot.bead_count), 0);
     std::vector<int> ends;
     for (int c = 0; c < knot.component_count; c++) {
@@ -449,7 +449,8 @@ static int finish_reordering(Knot& k) {
     return 1;
 }
 
-void exchange_components(int i, int j) {
+// Exchanges components i and j through the object form (as swap N M does).
+static void exchange_components(int i, int j) {
     Knot k;
     load_object(k);
     k.swapFilaments(i, j);

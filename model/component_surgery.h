@@ -25,20 +25,12 @@ int swap_command(char argv[][260], int* ints, double* doubles, unsigned char* ty
 void reap_components(const char* word, int first, int second, int type, int count);
 void reap_open_components();
 
-// End flags of the join command: 1 for each end of an open component closer than jthresh to
-// another end (its own other end counts when it is a different bead).
-std::vector<int> join_end_flags();
-
 // Per-bead state across object round trips: stamp_bead_origins records each vertex's bead number
 // before a Knot operation; after copyToGlobalKnot, carry_bead_state gathers velocities, forces,
 // saved positions, masses and clusters from those origins.
 void stamp_bead_origins(Knot& k);
-std::vector<int> bead_origins(const Knot& k);
-void carry_bead_state(const std::vector<int>& origin);
 // Writes the object back and carries the per-bead state with it; 0 when the write was refused.
 int write_back_with_bead_state(Knot& k);
-// Exchanges components i and j through the object form (as swap N M does).
-void exchange_components(int i, int j);
 
 // The hue colouring of the components, used after a join without auto-colour; installed at
 // start-up, without it the colours stay.

@@ -71,5 +71,6 @@ std::string mode_letters_of(int mask) {
 namespace {
 int kept_drawing_mode = DRAW_SMOOTH_TUBES;
 const bool drawing_mode_registered = register_module_state(
-    "drawing mode", [] { kept_drawing_mode = knot_drawing_mode; }, [] { knot_drawing_mode = kept_drawing_mode; });
+    "drawing mode", [] { kept_drawing_mode = knot_drawing_mode; }, [] { knot_drawing_mode = kept_drawing_mode; },
+    RESET_STEP_11, [] { knot_drawing_mode = DRAW_SMOOTH_TUBES; });
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 
-uint32_t filament_id_counter = 0;
+static uint32_t filament_id_counter = 0;
 uint32_t edge_id_counter = 0;
 uint32_t vertex_id_counter = 0;
 

@@ -9,7 +9,6 @@
 #include "core/vec.h"
 
 // Program-wide identity counters: every constructor takes the next value; copies keep the id.
-extern uint32_t filament_id_counter;
 extern uint32_t edge_id_counter;
 extern uint32_t vertex_id_counter;
 

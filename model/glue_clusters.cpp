@@ -24,7 +24,8 @@ static void first_members(int* first) {
     }
 }
 
-void show_clusters() {
+// Prints the position of each cluster's first member.
+static void show_clusters() {
     if (!clusters_exist()) return;
     int first[kMaxClusters + 1];
     first_members(first);
@@ -60,7 +61,9 @@ static void list_clustered_beads() {
     if (count % 4 != 0) print_text("\n");
 }
 
-void mark_cluster_neighbours(int bead, int value) {
+// Writes value into the cluster marks of the beads next to bead (along its component; not past
+// the ends of an open one).
+static void mark_cluster_neighbours(int bead, int value) {
     const int c = component_holding_bead(bead);
     const ComponentRecord& r = knot.component_table[c];
     if (params.verbose >= 2) print_format("bead #%d in component #%d\n", bead, c);

@@ -11,8 +11,3 @@ int glue_beads(const char* word, int i, int j, int argc);
 // Glues every pair of open-component ends closer than the threshold; prints each glue and the
 // count.
 void glue_auto(const char* threshold_text);
-// Prints the position of each cluster's first member.
-void show_clusters();
-// Writes value into the cluster marks of the beads next to bead (along its component; not past
-// the ends of an open one).
-void mark_cluster_neighbours(int bead, int value);

@@ -56,7 +56,7 @@ HistoryEntry* find_serial(int serial) {
 
 }  // namespace
 
-bool history_add(int kind, const char* text) {
+static bool history_add(int kind, const char* text) {
     if (!enabled) return false;
     if (retrieving) {
         report_message("!\n");
@@ -101,7 +101,7 @@ bool history_add_knot() {
     return history_add(1, name);
 }
 
-void retrieve_history(HistoryEntry* entry) {
+static void retrieve_history(HistoryEntry* entry) {
     if (retrieving) {
         report_message("!\n");
         report_message("!Attempt to retrieve history whilst already retrieving history!\n");
@@ -178,7 +178,7 @@ void history_delete_last(const char* word) {
     follow_targets();
 }
 
-void list_history() {
+static void list_history() {
     double now = elapsed_seconds();
     int count = 0;
     for (HistoryEntry* e = first_entry; e; e = e->next, count++)
@@ -190,8 +190,6 @@ void list_history() {
 const HistoryEntry* history_first() { return first_entry; }
 const HistoryEntry* history_current() { return current_entry; }
 const HistoryEntry* history_back_target() { return back_hop; }
-const HistoryEntry* history_forward_target() { return forward_hop; }
-bool history_enabled() { return enabled; }
 
 int history_count() {
     int n = 0;

@@ -28,23 +28,18 @@ struct HistoryPageHooks {
 extern HistoryPageHooks history_page_hooks;
 
 // Each returns true when the step was added (or, for a repeated command, refreshed).
-bool history_add(int kind, const char* text);
 bool history_add_command(const char* text);
 bool history_add_knot();
-void retrieve_history(HistoryEntry* entry);
 void history_back();
 void history_forward();
 void history_update_view();
 void history_delete_last(const char* word);
-void list_history();
 
 // Read access for tests and the page's owner.
 const HistoryEntry* history_first();
 const HistoryEntry* history_current();
 const HistoryEntry* history_back_target();
-const HistoryEntry* history_forward_target();
 int history_count();
-bool history_enabled();
 void history_clear_all(); // tests only: the history lasts the whole run
 
 void register_history_command();

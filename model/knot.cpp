@@ -11,7 +11,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_hooks.h"
 
-uint32_t knot_id_counter = 0;
+static uint32_t knot_id_counter = 0;
 
 void BKnot::forEachFilament(FilamentFunction, void*) {}
 int BKnot::numFilaments() { return 0; }

@@ -12,8 +12,6 @@
 #include "core/meta.h"
 #include "model/filament.h"
 
-extern uint32_t knot_id_counter;
-
 class Knot;
 struct ComponentRecord;
 typedef void (*FilamentFunction)(Filament& f, void* data);

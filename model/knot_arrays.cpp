@@ -531,7 +531,8 @@ bool view_values_finite() {
            std::isfinite(params.trz);
 }
 
-void report_values_out_of_range() { report_message("!numbers out of range: the knot is left as it was"); }
+// The one message for a result that would not be finite.
+static void report_values_out_of_range() { report_message("!numbers out of range: the knot is left as it was"); }
 
 bool refuse_out_of_range_knot() {
     if (knot_values_finite() && view_values_finite()) return false;
@@ -612,5 +613,11 @@ const bool flags_registered = register_module_state(
         rmass_jitter = kept_flags.rmass_jitter;
         multi_valued_cylinders = kept_flags.multi_valued_cylinders;
         save_rmasses = kept_flags.save_rmasses;
+    },
+    // The reset clears the mass flags; the materials' reset clears multi_valued_cylinders.
+    RESET_STEP_13, [] {
+        masses_enabled = 0;
+        rmass_jitter = 0;
+        save_rmasses = 0;
     });
 }  // namespace

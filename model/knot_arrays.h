@@ -159,8 +159,6 @@ bool knot_values_finite_outside(int checked_begin, int checked_end);
 // Two neighbours along a component on the same point: an edge of length zero (in the knot's own
 // positions, or in another array of bead positions laid out like them).
 bool knot_has_zero_length_edge(const Vec3* positions = nullptr);
-// The one message for a result that would not be finite.
-void report_values_out_of_range();
 // Writers call this before opening their file: written numbers must read back, so a knot
 // holding inf or NaN is reported and nothing is written (true).
 bool refuse_out_of_range_knot();

@@ -7,7 +7,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_objects.h"
 
-Knot api_knot;
+static Knot api_knot;
 Knot builder_knot;
 static int built_knot_counter = 1;
 

@@ -20,6 +20,9 @@
 #include "model/knot.h"
 #include "model/knot_arrays.h"
 #include "model/tangle_holders.h"
+#include "core/module_state.h"
+
+static void list_memo_store();
 
 unsigned char undo_armed = 0;
 
@@ -196,7 +199,7 @@ void perform_undo(const char* word) {
     }
 }
 
-void list_memo_store() {
+static void list_memo_store() {
     double now = elapsed_seconds();
     for (const auto& kv : memo_store)
         print_std_string(kv.first + ": " + kv.second.configuration() + " " + format_duration(now - kv.second.time) + "\n");
@@ -235,3 +238,9 @@ static int undo_command(char argv[][kWordSize], int*, double*, unsigned char*, i
 }
 
 void register_knot_memory_commands() { register_command("undo", undo_command, kOpenInClosedWorld); }
+
+namespace {
+// The memo store and the undo it drives; the tests need not empty it.
+const bool memo_registered =
+    register_module_state("memo store", nullptr, nullptr, RESET_STEP_3, clear_memo_store);
+}  // namespace

@@ -32,7 +32,6 @@ bool save_undo_state_with(std::shared_ptr<const PositionBlock> positions);
 int load_knot_from_memory(const char* name, int combine, int report_missing, int save_redo);
 // "list" lists the store, "init" clears it, anything else is one undo step.
 void perform_undo(const char* word);
-void list_memo_store();
 void clear_memo_store(); // also clears the internal files
 bool memo_entry_exists(const char* name);
 // The entry as a Knot (as copyFromGlobalKnot would have built it); false when absent.

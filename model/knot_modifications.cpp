@@ -162,7 +162,7 @@ static int embed_command(char argv[][kWordSize], int*, double* doubles, unsigned
 // beads in component order and sets the marked bead and its successor to z = +1 (over) or -1
 // (under): the k-th mark takes character k of the word ('o' over, anything else under), and past
 // the word the state flips from the previous one (under before the first mark).
-void make_alternating(const char* word) {
+static void make_alternating(const char* word) {
     if (knot.component_count < 1) {
         report_message("!nothing to make alternating!");
         return;
@@ -195,8 +195,6 @@ void make_alternating(const char* word) {
     }
     beads_moved();
 }
-
-void alternate_from_panel() { execute_command_line("alternate"); }
 
 static int alternate_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     make_alternating(argc >= 1 ? argv[1] : "");

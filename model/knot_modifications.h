@@ -21,11 +21,6 @@ void jitter_beads_default(int flag, double amount);
 int flex_bead(int bead);
 // 1 when the bead exists and is not the first or last bead of an open component.
 int is_interior_bead(int bead);
-// The panel's alternation button: runs the alternate command without an over/under word.
-void alternate_from_panel();
-// Flattens the knot to z = 0 and lifts the strands at every crossing of the projection so that
-// they alternate over and under ("o" in the word: over; beyond the word the state flips).
-void make_alternating(const char* word);
 
 // One crankshaft move: the beads strictly between two random beads b and t of one component turn
 // by a random angle in [-max_angle, max_angle] (radians) about the axis through b and t, which

@@ -22,18 +22,18 @@ static int integer_part(double v) {
     return static_cast<int>(v);
 }
 
-void print_edge_pair(Edge e1, Edge e2) {
+static void print_edge_pair(Edge e1, Edge e2) {
     std::snprintf(text_buffer, sizeof text_buffer, "edges %d and %d\n", e1.a.index, e2.a.index);
     print_text(text_buffer);
 }
 
-void report_insane_filament(Filament& filament) {
+static void report_insane_filament(Filament& filament) {
     int code = filament.sanityCheck();
     if (code != 0)
         print_std_string("*** filament " + filament.name + " is insane with error code " + int_to_string(code) + "!\n");
 }
 
-void report_insane_filaments() {
+static void report_insane_filaments() {
     for (Filament& f : test_knot.filaments) report_insane_filament(f);
     report_insane_filament(medial_axis);
 }

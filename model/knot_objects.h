@@ -11,9 +11,6 @@
 extern Knot test_knot;
 // Runs the operation named by the word's first character on test_knot and medial_axis.
 void run_knot_copy_operations(const char* word);
-void report_insane_filament(Filament& filament);
-void report_insane_filaments(); // test_knot's filaments, then medial_axis
-void print_edge_pair(Edge e1, Edge e2);
 void register_knot_object_commands();
 
 // ---- The medial-axis tracer (medial_axis.cpp) ----
@@ -36,7 +33,6 @@ char* axis_text(); // the tracer's 2222-byte message buffer (made on first use)
 // point, bit 4 finishes (bit 8 also closes the component) and writes the knot back.
 enum BuildMode { BUILD_BEGIN = 1, BUILD_POINT = 2, BUILD_FINISH = 4, BUILD_CLOSE = 8 };
 void build_component(const Vec3& point, int mode);
-extern Knot api_knot;
 extern Knot builder_knot;
 void clearKnot();
 void add_filament_to_api_knot(const std::vector<Vec3>& points, int close);

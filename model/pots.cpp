@@ -12,6 +12,8 @@
 #include "core/runtime.h"
 #include "model/knot_arrays.h"
 
+static int assemble_pots();
+
 bool pot_debug = false;
 bool pot_dump_requested = false;
 
@@ -29,7 +31,6 @@ static const char* const end_role_names[2] = {"end", "start"};
 static const char* const orientation_names[2] = {"unchanged", "reversed"};
 
 const std::vector<Pot>& pot_list() { return pot_table; }
-const Knot& pot_result() { return pot_output_knot; }
 
 static void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 static void say(const char* fmt, ...) {
@@ -65,7 +66,7 @@ static void add_end_to_pot(Pot& pot, const Filament& f, bool is_start, int seria
     pot.serials.push_back(serial);
 }
 
-void add_filament_to_pots(const Filament& filament) {
+static void add_filament_to_pots(const Filament& filament) {
     create_pot_if_missing(filament.startPot);
     create_pot_if_missing(filament.endPot);
     int serial = pot_serial++;
@@ -309,7 +310,7 @@ static Pot* next_pot(const Pot& current) {
     return nullptr;
 }
 
-int assemble_pots() {
+static int assemble_pots() {
     // The dump comes first: it is for checking the pots, most of all the ones that fail.
     write_pot_dump();
     for (const Pot& p : pot_table) {

@@ -32,9 +32,6 @@ void pot_check(); // asks the next finish for the dump files "_tmp.txt" and "_tm
 
 // 0 starts a joining, 2 finishes it; other modes do nothing and return 1.
 int pot_stage(int mode);
-void add_filament_to_pots(const Filament& filament);
-int assemble_pots();
 
 // The table in its walking order (creation order), for the pot command and the tests.
 const std::vector<Pot>& pot_list();
-const Knot& pot_result();

@@ -367,7 +367,7 @@ static void align_bead(int b) {
     turn_onto_y_axis(knot.bead_positions[b].x, knot.bead_positions[b].y);
 }
 
-void align_command_body(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
+static void align_command_body(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
     if (knot.bead_count <= 2) {
         if (params.verbose) report_message("nothing to align");
         return;

@@ -19,7 +19,7 @@
 
 // With d the direction, every bead's two other coordinates are multiplied by
 // 1 + (F - 1) (p[d] - min[d]) / (max[d] - min[d]): factor 1 at the low end of the box, F at the high end.
-void skew_knot(const char* word, int argc, double value1, double value2) {
+static void skew_knot(const char* word, int argc, double value1, double value2) {
     if (knot.component_count < 1) return;
     if (!word) word = "";
     const char c0 = word[0];
@@ -68,7 +68,7 @@ int skew_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, 
 
 // In the frame (v, u, axis), with u perpendicular to the axis and v = axis x u, a bead at height
 // h = p . axis turns in the (v, u) plane by a h degrees.
-void swirl_knot(char axis_letter, double degrees_per_unit) {
+static void swirl_knot(char axis_letter, double degrees_per_unit) {
     Vec3 axis;
     switch (axis_letter) {
         case 'x': axis = {1, 0, 0}; break;
@@ -114,7 +114,7 @@ static double swirl_end_extent() {
     return e;
 }
 
-void swirl_command_body(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
+static void swirl_command_body(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
                         int argc) {
     const char* w1 = argument_word(argv, 1, argc);
     if (argc == 0) {
@@ -155,7 +155,7 @@ int swirl_command(char argv[][kWordSize], int* ints, double* doubles, unsigned c
 // With s = -1 when v1 > v2 (so the slab is always stretched from the side of v1): t = s p[axis];
 // below lo = s v1 nothing moves, the slab lo..hi is stretched by F from lo, and beyond hi
 // everything moves by the slab's growth.
-void stretch_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc) {
+static void stretch_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc) {
     const char* w1 = argument_word(argv, 1, argc);
     const int axis = types[0] != ARG_TEXT ? ints[0] : w1[0] - 'x';
     if (argc < 4 || axis < 0 || axis > 2) {

@@ -24,7 +24,10 @@ static bool meet_in_plane(const Vec3& a0, const Vec3& a1, const Vec3& b0, const 
     return true;
 }
 
-bool stellate_filament(Filament& f) {
+// Replaces every edge whose previous and next edges lie on lines that meet in the x-y plane
+// (determinant at least 1e-7 in size) by two edges through the meeting point (z = 0 there).
+// True when the filament changed.
+static bool stellate_filament(Filament& f) {
     const std::vector<Vec3> p = filament_points(f);
     const int n = static_cast<int>(p.size());
     const int edges = f.numEdges();

@@ -5,9 +5,5 @@
 class Knot;
 class Filament;
 
-// Replaces every edge whose previous and next edges lie on lines that meet in the x-y plane
-// (determinant at least 1e-7 in size) by two edges through the meeting point (z = 0 there).
-// True when the filament changed.
-bool stellate_filament(Filament& f);
 // stellate_filament on every filament; true when any changed.
 bool stellate_knot(Knot& knot);

@@ -5,6 +5,7 @@
 
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/module_state.h"
 
 // Start-up allocates the first 102 records.
 static std::vector<TangleHolder> holder_records;
@@ -45,3 +46,8 @@ void set_tangle_holder_frame_builder(void (*builder)(int all)) { frame_builder =
 void update_tangle_holders(int all) {
     if (frame_builder) frame_builder(all);
 }
+
+namespace {
+const bool holders_registered =
+    register_module_state("tangle holder count", nullptr, [] { tangle_holder_count = 0; }, RESET_STEP_11_AFTER_MODE);
+}  // namespace

@@ -53,7 +53,7 @@ void scale_all_beads(double factor) {
 }
 
 // A bead at the origin has no direction of its own and stays where it is.
-void push_beads_radially(double distance) {
+static void push_beads_radially(double distance) {
     for (int i = 0; i < knot.bead_count; i++) {
         Vec3& p = knot.bead_positions[i];
         double r = vector_length(&p);
@@ -67,7 +67,7 @@ static double lowest_bead_z() {
     return lo.z;
 }
 
-void rest_on_plane(double height) {
+static void rest_on_plane(double height) {
     if (knot.bead_count < 1) return;
     Vec3 d = {0, 0, height - lowest_bead_z()};
     translate_by_vector(&d);
@@ -224,7 +224,9 @@ void translate_to_cubic_lattice() {
     if (params.verbose >= 2) print_format("translated by (%f, %f, %f) to cubic lattice\n", d.x, d.y, d.z);
 }
 
-void translate_knot(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
+// The translate command: the bcomp/ecomp, to lattice, to plane, to cplane, bead, radially and
+// min/max forms, then the general form.
+static void translate_knot(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
     const char* w1 = argument_word(argv, 1, argc);
     const char* w2 = argument_word(argv, 2, argc);
     if ((match_abbrev(w1, "bcomp") || match_abbrev(w1, "ecomp")) && argc >= 3) {
@@ -476,7 +478,7 @@ void scale_knot(int component, const char* component_word, int count, double fx,
     }
 }
 
-void scale_components(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
+static void scale_components(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
                       int argc) {
     if (argc == 0) {
         print_scale_usage();

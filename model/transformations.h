@@ -38,9 +38,6 @@ void centre_knot();  // the bounding-box centre
 // The general translate form with the command's words and values (argv[1] .. argv[argc]):
 // "DX DY DZ [COMP]" or "to X Y Z [COMP]".
 void translate_component_range(char argv[][kWordSize], const int* ints, const double* doubles, int argc);
-// The translate command: the bcomp/ecomp, to lattice, to plane, to cplane, bead, radially and
-// min/max forms, then the general form.
-void translate_knot(char argv[][kWordSize], const int* ints, const double* doubles, int argc);
 // Mode "to": moves component c so that its first bead lies on the point; otherwise moves it by
 // the point. A c outside the components moves nothing.
 void translate_component_range(const char* mode, int c, const Vec3& point);
@@ -51,8 +48,6 @@ void translate_to_cubic_lattice();
 // Single steps over all beads (they raise no flags; the callers do).
 void translate_by_vector(const Vec3* v);
 void scale_all_beads(double factor);
-void push_beads_radially(double distance);   // each bead moves along its own direction from the origin
-void rest_on_plane(double height);           // smallest z becomes height
 void rest_on_tube_plane(double height);      // the tube (cylinder or smooth radius) rests on z = height
 void rotate_into_basis(const Vec3 basis[3]); // p -> (p.e1, p.e2, p.e3)
 void rotate_from_basis(const Vec3 basis[3]); // (x, y, z) -> x e1 + y e2 + z e3
@@ -75,8 +70,6 @@ void set_rotation_senses(const char* axis_word, const char* sense_word, int argc
 
 // ---- Alignment ----
 
-void align_command_body(char argv[][kWordSize], const int* ints, const double* doubles, int argc);
-
 // ---- Reflection and scaling ----
 
 // Each letter of the word acts in turn: x, y, z (coordinate planes), r (a random plane through the
@@ -87,8 +80,6 @@ void reflect_knot(const char* letters, int component = 0, const char* component_
 // The scale command without its keep form: count 0 prints the usage, 1 or 2 scale every
 // component by fx, 3 by (fx, fy, fz), 4 only the named component by (fx, fy, fz).
 void scale_knot(int component, const char* component_word, int count, double fx, double fy, double fz);
-void scale_components(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
-                      int argc);
 
 // ---- Fitting ----
 
@@ -99,13 +90,5 @@ void fit_to_half_extent(int proportional, int a1, int a2, int a3, double size);
 void scale_to_fit(int flag, double size);
 
 // ---- Smooth maps ----
-
-void skew_knot(const char* word, int argc, double value1, double value2);
-// Turns each bead about the axis by a degrees per unit of its height along the axis. A is x, y, z,
-// r (random) or a (the last swirl axis).
-void swirl_knot(char axis, double degrees_per_unit);
-void swirl_command_body(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types,
-                        int argc);
-void stretch_knot(char argv[][kWordSize], const int* ints, const double* doubles, const unsigned char* types, int argc);
 
 void register_transformation_commands();

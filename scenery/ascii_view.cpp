@@ -27,7 +27,7 @@ constexpr double kHalfSide = 10.22;
 
 // The glyph of a bead: the direction from its previous to its next bead, less the offset, in
 // 45-degree sectors centred on the axes and diagonals (halves round away from zero).
-void print_ascii_view(int width, int height, int argc) {
+static void print_ascii_view(int width, int height, int argc) {
     if (knot.component_count <= 0) return;
     bead_order.clear();
     for (int c = 0; c < knot.component_count; c++) {

@@ -3,5 +3,4 @@
 
 extern double ascii_angle_offset;  // degrees
 // The grid of W x H characters over [-10.22, 10.22]^2; argc is the number of size words given.
-void print_ascii_view(int width, int height, int argc);
 void register_ascii_commands();

@@ -73,7 +73,8 @@ int block_count() {
     return n;
 }
 
-BlockRecord* find_block(const char* name) {
+// The first block with exactly this name, or null.
+static BlockRecord* find_block(const char* name) {
     for (BlockRecord* b = block_list_head; b; b = b->next)
         if (b->name == name) return b;
     return nullptr;

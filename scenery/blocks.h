@@ -21,8 +21,6 @@ extern int blocks_shown;
 void add_block(const char* name, const Vec3& position, const Vec3& size, const double colour[3]);
 void clear_blocks();
 int block_count();
-// The first block with exactly this name, or null.
-BlockRecord* find_block(const char* name);
 
 // One BLOK section per block (tag, length = name length + 36, name, position, size, colour as
 // big-endian floats); 0 and nothing written when there are no blocks.

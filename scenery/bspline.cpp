@@ -18,11 +18,11 @@
 #include "model/construction_buffer.h"
 #include "model/knot_arrays.h"
 
-std::list<BSpline> bsplines;
-BSplineSettings bspline_settings;
+static std::list<BSpline> bsplines;
+static BSplineSettings bspline_settings;
 
 // N(i, 0) is 1 on the half-open span [x_i, x_i+1); a term whose denominator is 0 counts as 0.
-double bspline_basis(int i, int k, const double* x, double t) {
+static double bspline_basis(int i, int k, const double* x, double t) {
     if (k == 0) return (x[i] <= t && t < x[i + 1]) ? 1.0 : 0.0;
     double a = 0, b = 0;
     const double d1 = x[i + k] - x[i], d2 = x[i + k + 1] - x[i + 1];
@@ -31,7 +31,7 @@ double bspline_basis(int i, int k, const double* x, double t) {
     return a + b;
 }
 
-Vec3 bspline_point(const BSpline& s, double t) {
+static Vec3 bspline_point(const BSpline& s, double t) {
     Vec3 p{0, 0, 0};
     for (int i = 0; i <= s.K; i++) {
         const double w = bspline_basis(i, s.n, s.x.data(), t);
@@ -43,7 +43,7 @@ Vec3 bspline_point(const BSpline& s, double t) {
     return p;
 }
 
-const BSpline* create_bspline(const char* name, int n, const Vec3* points, int K, const double* x, int q,
+static const BSpline* create_bspline(const char* name, int n, const Vec3* points, int K, const double* x, int q,
                               double tMin, double tMax) {
     if (K != q - n - 1) {
         report_format("!bad data: K (%d) != q (%d) - n (%d) - 1", K, q, n);
@@ -111,7 +111,7 @@ namespace {
 int length_steps(const BSpline& s) { return s.closed ? 10000 : 9999; }
 }  // namespace
 
-double bspline_length(const BSpline& s) {
+static double bspline_length(const BSpline& s) {
     const int S = length_steps(s);
     double total = 0;
     Vec3 last = bspline_point(s, s.tMin);
@@ -258,7 +258,8 @@ bool finish_curve(const std::string& base, const std::string& file_name) {
 }
 }  // namespace
 
-int load_bspline_obj(const char* file, const char* name) {
+// Reads an OBJ curve file; the number of curves added, or -1 when the load ended on an error.
+static int load_bspline_obj(const char* file, const char* name) {
     reset_loader();
     std::string path = file;
     if (!ends_with_nocase(path, ".obj")) path += ".obj";
@@ -347,7 +348,7 @@ int load_bspline_obj(const char* file, const char* name) {
     return ok ? added : -1;
 }
 
-void evaluate_splines(int n, bool equal_length) {
+static void evaluate_splines(int n, bool equal_length) {
     if (n < 4) {
         report_message("!too few beads");
         return;

@@ -27,19 +27,9 @@ struct BSplineSettings {
     int max_size = 300;  // bounds the loader's vertex, control-index and knot buffers
     int name_counter = 1;
 };
-extern std::list<BSpline> bsplines;
-extern BSplineSettings bspline_settings;
 
-double bspline_basis(int i, int k, const double* x, double t);
-Vec3 bspline_point(const BSpline& s, double t);
 // Checks in order and appends a curve; null (after the first failure's message) creates nothing.
-const BSpline* create_bspline(const char* name, int n, const Vec3* points, int K, const double* x, int q,
-                              double tMin, double tMax);
-double bspline_length(const BSpline& s);
 void draw_splines();
-// Reads an OBJ curve file; the number of curves added, or -1 when the load ended on an error.
-int load_bspline_obj(const char* file, const char* name);
 // Replaces the knot by the curves sampled with n beads each, at equal parameter steps or at equal
 // arc length.
-void evaluate_splines(int n, bool equal_length);
 void register_spline_commands();

@@ -22,7 +22,7 @@
 #include "render/colour/special_colours.h"
 
 bool triangulation_ok = false;
-DelaunaySettings delaunay_settings;
+static DelaunaySettings delaunay_settings;
 const std::map<int, std::string> delaunay_mode_names = {{1, "d"}, {2, "v"}, {3, "dv"}};
 
 namespace {
@@ -425,7 +425,7 @@ void draw_delaunay() {
     glPopAttrib();
 }
 
-void export_delaunay_obj(const char* word) {
+static void export_delaunay_obj(const char* word) {
     const std::vector<double> xy = projected_beads();
     PlanarTriangulation tri(xy);
     if (!triangulation_ok || tri.triangles.size() < 3) {

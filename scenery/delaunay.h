@@ -61,10 +61,8 @@ struct DelaunaySettings {
     double vedge_min = 0.0;
     double vedge_max = 5.0;
 };
-extern DelaunaySettings delaunay_settings;
 extern const std::map<int, std::string> delaunay_mode_names;
 
 void draw_delaunay();
 // Writes the triangulation of the beads as an OBJ mesh in the working folder.
-void export_delaunay_obj(const char* name);
 void register_delaunay_commands();

@@ -90,7 +90,7 @@ void grow_dla(int steps) {
     params.dirty = 0;
 }
 
-void compact_dla() {
+static void compact_dla() {
     for (Vec3& w : dla.walkers)
         if (vector_length(&w) > dla.radius) respawn(w);
 }

@@ -27,7 +27,6 @@ extern DlaState dla;
 
 void dla_add_segment(const Vec3& start, const Vec3& end, int parent);
 void grow_dla(int steps);
-void compact_dla();
 void reset_dla(int print);
 void draw_dla();
 void register_dla_commands();

@@ -301,7 +301,9 @@ eOBJptr fail(eOBJptr o) {
 
 }  // namespace
 
-void compute_eobj_geometry(eOBJptr o) {
+// Normal = unit((C − B) × (A − B)) and the plane through A, B, C of every polygon; the box over
+// all vertices.
+static void compute_eobj_geometry(eOBJptr o) {
     for (EntityRecord* e = o->first_entity; e; e = e->next) {
         if (e->primitive != GL_POLYGON || e->index_count < 3) continue;
         const Vec3 &A = o->vertices[e->indices[0]], &B = o->vertices[e->indices[1]], &C = o->vertices[e->indices[2]];
@@ -595,13 +597,6 @@ void write_eobj(std::ostream& out, const eOBJ* o, int mode, int offset) {
     }
 }
 
-void write_eobj(FILE* stream, const eOBJ* o, int mode, int offset) {
-    std::ostringstream out;
-    write_eobj(out, o, mode, offset);
-    const std::string s = out.str();
-    std::fwrite(s.data(), 1, s.size(), stream);
-}
-
 // ---- changes and release ----
 
 void set_eobj_alpha(eOBJptr o, double alpha) {
@@ -629,7 +624,7 @@ int point_inside_eobj_box(const eOBJ* o, const Vec3& p) {
                : 0;
 }
 
-void free_entities(eOBJptr o) {
+static void free_entities(eOBJptr o) {
     last_texture = LastTexture();
     for (EntityRecord* e = o->first_entity; e;) {
         EntityRecord* next = e->next;
@@ -701,7 +696,7 @@ void prepare(const eOBJ* o, int material) {
 
 }  // namespace
 
-void draw_entity(const eOBJ* o, const EntityRecord* e) {
+static void draw_entity(const eOBJ* o, const EntityRecord* e) {
     const bool lit = (e->flags & ENTITY_FILLED) != 0;
     set_lighting(lit);
     if (lit) eobj_gl.normal(e->face_normal.x, e->face_normal.y, e->face_normal.z);

@@ -67,18 +67,12 @@ eOBJptr read_entity_file(std::istream& in, uint32_t flags, double alpha_factor);
 eOBJptr read_entity_file(FILE* stream, uint32_t flags, double alpha_factor);
 eOBJptr eobj_from_knot(int mode, uint32_t flags);
 void write_eobj(std::ostream& out, const eOBJ* object, int mode, int offset);
-void write_eobj(FILE* stream, const eOBJ* object, int mode, int offset);
-void free_entities(eOBJptr object);
 void release_eobj(eOBJptr object);
 void set_eobj_alpha(eOBJptr object, double alpha);
 void set_eobj_colour(eOBJptr object, const double colour[3], int lo, int hi);
 int point_inside_eobj_box(const eOBJ* object, const Vec3& point);
-// Normal = unit((C − B) × (A − B)) and the plane through A, B, C of every polygon; the box over
-// all vertices.
-void compute_eobj_geometry(eOBJptr object);
 
 void draw_eobj(eOBJptr object);
-void draw_entity(const eOBJ* object, const EntityRecord* entity);
 void draw_box(const Vec3& centre, const Vec3& size, const double colour[3]);
 void rasterise_eobj(const eOBJ* object, int value, unsigned char* sites, int n, const IVec3& offset);
 

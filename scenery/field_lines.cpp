@@ -17,8 +17,11 @@
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
 #include "render/colour/special_colours.h"
+#include "core/module_state.h"
 
-FieldLineSettings field_lines;
+static Vec3 magnetic_field_at(const Vec3& p);
+
+static FieldLineSettings field_lines;
 
 namespace {
 void gl_begin_strip() { glBegin(GL_LINE_STRIP); }
@@ -178,7 +181,8 @@ Vec3 segment_field(const Vec3& a, const Vec3& b, const Vec3& p) {
     return {cx / cl * magnitude, cy / cl * magnitude, cz / cl * magnitude};
 }
 
-Vec3 magnetic_field_at(const Vec3& p) {
+// The finite straight-wire law summed over every segment of the knot (no physical constant).
+static Vec3 magnetic_field_at(const Vec3& p) {
     Vec3 sum{0, 0, 0};
     for_each_segment([&](int bead, int) {
         const Vec3 f = segment_field(knot.bead_positions[bead], knot.bead_positions[knot.next_bead[bead]], p);
@@ -337,3 +341,8 @@ int field_command(char argv[][kWordSize], int* ints, double* d, unsigned char*, 
 }  // namespace
 
 void register_field_commands() { register_command("field", field_command); }
+
+namespace {
+const bool field_lines_registered =
+    register_module_state("field lines", nullptr, nullptr, RESET_STEP_16, reset_field_lines);
+}  // namespace

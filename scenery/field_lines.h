@@ -19,7 +19,6 @@ struct FieldLineSettings {
     std::vector<Vec3> custom;
     int points_drawn = 0, lines_drawn = 0;  // of the last drawing, counted by the magnetic tracer
 };
-extern FieldLineSettings field_lines;
 
 // Where traced geometry goes: the screen by default; tests install a counter.
 struct FieldEmitter {
@@ -31,8 +30,6 @@ struct FieldEmitter {
 extern FieldEmitter field_emitter;
 void use_screen_field_emitter();
 
-// The finite straight-wire law summed over every segment of the knot (no physical constant).
-Vec3 magnetic_field_at(const Vec3& p);
 // The field of one segment A to B at P; zero where P lies on the wire's line.
 Vec3 segment_field(const Vec3& a, const Vec3& b, const Vec3& p);
 

@@ -21,7 +21,7 @@
 #include "scenery/image_readers.h"
 #include "ui/windows/windows.h"
 
-ImageReaderHooks image_reader_hooks = {};
+static ImageReaderHooks image_reader_hooks = {};
 
 namespace {
 
@@ -89,7 +89,9 @@ int read_pnm_header(FILE* f, const char* name, int* width, int* height, int* for
     return 1;
 }
 
-int open_pnm_file(FILE** stream, const char* name, int* width, int* height, int* format) {
+// Opens a P4, P5 or P6 file and reads its header line by line; 1 with the stream at the pixel
+// data and the format digit (4, 5 or 6) in *format, else 0 with nothing left open.
+static int open_pnm_file(FILE** stream, const char* name, int* width, int* height, int* format) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "rb", &f)) return 0;
     if (!read_pnm_header(f, name, width, height, format)) {
@@ -374,7 +376,8 @@ static bool picture_drawn = false;
 
 bool view_front_buffer_holds_picture() { return picture_drawn && picture_frame == frames_presented; }
 
-int draw_pnm_file(const char* name, int word_count) {
+// Draws a PNM file into the front buffer of the view window (graphics only); 1 on success.
+static int draw_pnm_file(const char* name, int word_count) {
     if (!graphics_enabled) return 0;
     if (word_count < 1 || word_count > 3) {
         report_message("!Wrong number of arguments.");

@@ -16,9 +16,6 @@ unsigned char* load_ppm_pgm(const char* name, int* width, int* height);
 // in messages.
 unsigned char* parse_ppm_pgm(const unsigned char* bytes, size_t size, const char* label, int* width, int* height);
 
-// Opens a P4, P5 or P6 file and reads its header line by line; 1 with the stream at the pixel
-// data and the format digit (4, 5 or 6) in *format, else 0 with nothing left open.
-int open_pnm_file(FILE** stream, const char* name, int* width, int* height, int* format);
 // The same header read from a stream already open (tests, fuzzing); the stream is not closed.
 int read_pnm_header(FILE* stream, const char* name, int* width, int* height, int* format);
 // RGBA, bottom-up, alpha 255; with `transparent` set, pixels equal to (red, green, blue) get alpha 0.
@@ -41,8 +38,6 @@ unsigned char* load_pix_transparent(const char* name, int* width, int* height, i
 unsigned char* read_pix_stream(FILE* stream, const char* name, int* width, int* height, bool rgba, int red,
                                int green, int blue, int transparent);
 
-// Draws a PNM file into the front buffer of the view window (graphics only); 1 on success.
-int draw_pnm_file(const char* name, int word_count);
 // Whether the view window's front buffer shows a picture that draw_pnm_file put there and no view
 // frame has covered since: an image of the view must read that buffer, not redraw the scene.
 bool view_front_buffer_holds_picture();
@@ -53,4 +48,3 @@ void register_showpnm_commands();
 struct ImageReaderHooks {
     bool (*anaglyph_textures)();  // the 3-D option anagtex: colour textures stay in colour
 };
-extern ImageReaderHooks image_reader_hooks;

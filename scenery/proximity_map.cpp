@@ -31,6 +31,7 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/windows/windows.h"
+#include "core/module_state.h"
 
 ProximityMapState proximity_map;
 int proximity_map_open = 0;
@@ -139,7 +140,8 @@ double proximity_value(int i, int j) {
     return m.matrix[row_start(std::size_t(i), std::size_t(m.n)) + std::size_t(j - i)];
 }
 
-void proximity_colour(double d, double* r, double* g, double* b) {
+// r, g, b in [0, 1] of the value d by the current heatmap.
+static void proximity_colour(double d, double* r, double* g, double* b) {
     const ProximityMapState& m = proximity_map;
     double t = std::fmin(d / m.cldist, 1.0);
     switch (m.heatmap) {
@@ -210,7 +212,7 @@ void refresh_proximity_map() {
     if (graphics_enabled && proximity_map_open) compute_proximity_map();
 }
 
-void reset_proximity_map_state() { hide_pick(); }
+static void reset_proximity_map_state() { hide_pick(); }
 
 // Page Up/Down: the largest (smallest) value of the nine cells around the pick, indices mod n,
 // di outer and dj inner; only a strictly better cell replaces the best, so ties keep scan order.
@@ -229,37 +231,6 @@ void step_to_extreme_neighbour(bool largest) {
         }
     m.pick_i = bi;
     m.pick_j = bj;
-}
-
-void draw_proximity_marker_overlay() {
-    const ProximityMapState& m = proximity_map;
-    if (!m.marker || !has_matrix()) return;
-    const int i = m.pick_i, j = m.pick_j;
-    if (i >= knot.bead_count || j >= knot.bead_count) return;
-    const Vec3* p = knot.bead_positions;
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glColor3d(1, 1, 0);
-    if (m.mode == 1) {
-        const Vec3 &a0 = p[i], &a1 = p[knot.next_bead[i]], &b0 = p[j], &b1 = p[knot.next_bead[j]];
-        Vec3 ca, cb;
-        closest_points_on_segments(&a0, &a1, &b0, &b1, &ca, &cb);
-        glLineWidth(3);
-        glBegin(GL_LINES);
-        glVertex3d(a0.x, a0.y, a0.z), glVertex3d(a1.x, a1.y, a1.z);
-        glVertex3d(b0.x, b0.y, b0.z), glVertex3d(b1.x, b1.y, b1.z);
-        glColor3d(1, 0, 1);
-        glVertex3d(ca.x, ca.y, ca.z), glVertex3d(cb.x, cb.y, cb.z);
-        glEnd();
-    } else {
-        glPointSize(10);
-        glBegin(GL_POINTS);
-        glVertex3d(p[i].x, p[i].y, p[i].z);
-        glVertex3d(p[j].x, p[j].y, p[j].z);
-        glEnd();
-    }
-    glPopAttrib();
 }
 
 namespace {
@@ -572,7 +543,7 @@ void build_map_panel_page() {
 // ---- Exports.
 
 // Each line i holds the measure to every j, computed afresh so both halves are full precision.
-int write_proximity_csv(const char* word) {
+static int write_proximity_csv(const char* word) {
     if (!has_matrix()) {
         report_message("!nothing to output!");
         return 0;
@@ -596,7 +567,7 @@ int write_proximity_csv(const char* word) {
 }
 
 // A binary P6 image of n x n, bead 0 in the bottom row as on screen.
-int write_proximity_ppm(const char* word) {
+static int write_proximity_ppm(const char* word) {
     if (!has_matrix()) {
         report_message("!nothing to output!");
         return 0;
@@ -729,3 +700,8 @@ int map_command(char argv[][kWordSize], int* ints, double* d, unsigned char* typ
 }  // namespace
 
 void register_map_commands() { register_command("map", map_command); }
+
+namespace {
+const bool proximity_registered =
+    register_module_state("proximity map", nullptr, nullptr, RESET_STEP_16, reset_proximity_map_state);
+}  // namespace

@@ -27,14 +27,9 @@ extern int proximity_map_open;
 double proximity_distance(int i, int j);
 // The stored value for i, j in either order.
 double proximity_value(int i, int j);
-// r, g, b in [0, 1] of the value d by the current heatmap.
-void proximity_colour(double d, double* r, double* g, double* b);
 
 void compute_proximity_map();
 void refresh_proximity_map();  // while the window is open
-void reset_proximity_map_state();
-// The view window's highlight of the picked pair (from the selection overlay).
-void draw_proximity_marker_overlay();
 // The step of Page Up (largest: true) and Page Down among the nine cells around the pick.
 void step_to_extreme_neighbour(bool largest);
 
@@ -45,6 +40,4 @@ void map_motion(int x, int y);
 void map_keyboard(unsigned char key, int x, int y);
 void map_special_key(int key, int x, int y);
 
-int write_proximity_csv(const char* name);
-int write_proximity_ppm(const char* name);
 void register_map_commands();

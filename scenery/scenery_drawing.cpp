@@ -25,8 +25,8 @@
 #include "scenery/scenery_loading.h"
 #include "ui/windows/console.h"
 
-Matrix4 scenery_test_frame = kIdentityMatrix4;
-double scenery_entity_colour[3] = {1, 1, 1};
+static Matrix4 scenery_test_frame = kIdentityMatrix4;
+static double scenery_entity_colour[3] = {1, 1, 1};
 
 namespace {
 double last_draw_time = 0;
@@ -52,7 +52,7 @@ double scenery_rotation_angle(const SceneryObject* o, double now) {
     return floor_mod(o->rotation_rate * now + o->rotation_phase, 360.0);
 }
 
-void draw_textured_quad(const TexturedQuad* q) {
+static void draw_textured_quad(const TexturedQuad* q) {
     if (!quad_texturing_on) {
         glEnable(GL_TEXTURE_2D);
         quad_texturing_on = true;
@@ -126,7 +126,7 @@ void draw_scenery() {
     if (acn_sphere.shown) draw_acn_sphere();
 }
 
-void list_scenery() {
+static void list_scenery() {
     int n = 0;
     for (SceneryObject* o = scenery_list.head; o; o = o->next, n++) {
         print_format("#%u, ", o->id);

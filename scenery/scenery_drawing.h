@@ -3,15 +3,10 @@
 #include "core/vec.h"
 #include "scenery/scenery_objects.h"
 
-extern Matrix4 scenery_test_frame;
-extern double scenery_entity_colour[3];
-
 // The scale after dt seconds of growth or shrinking towards the target, never past it.
 double animate_scenery_scale(SceneryObject* object, double dt);
 // The turn of an object at time now in degrees, in [0, 360).
 double scenery_rotation_angle(const SceneryObject* object, double now);
 void draw_scenery();
-void draw_textured_quad(const TexturedQuad* quad);
 void set_scenery_options(char words[][260], const double* values, int count);
-void list_scenery();
 void register_scenery_commands();

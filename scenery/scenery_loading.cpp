@@ -31,12 +31,14 @@
 #include "scenery/eobj.h"
 #include "scenery/scenery_objects.h"
 
+static eOBJ* eobj_from_tube_surface(int flags);
+
 SceneryHooks scenery_hooks = {nullptr, nullptr};
-int scenery_entity_flags = 0;
+static int scenery_entity_flags = 0;
 int snapshot_size = 128, snapshot_reset_size = 128;
 double snapshot_cyl_rad = 0.9;
 int snapshot_luxo = 0;
-int snapshot_counter = 0;
+static int snapshot_counter = 0;
 
 namespace {
 std::string cache_name;
@@ -52,7 +54,6 @@ void forget_scenery_cache() {
     cache_valid = false;
 }
 eOBJ* cached_scenery_eobj() { return cache_valid ? cache_object : nullptr; }
-eOBJ* resident_eobj() { return resident; }
 void release_resident_eobj() {
     release_eobj(resident);
     resident = nullptr;
@@ -295,7 +296,7 @@ int load_scenery_text_file(const char* path) {
     return add_scenery_from_string(all.str().c_str(), 2) ? 1 : 0;
 }
 
-eOBJ* eobj_from_tube_surface(int flags) {
+static eOBJ* eobj_from_tube_surface(int flags) {
     if (knot.component_count != 1) {
         report_message("!only works for 1 components knots");
         return nullptr;

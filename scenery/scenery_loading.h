@@ -18,11 +18,9 @@ struct SceneryHooks {
 };
 extern SceneryHooks scenery_hooks;
 
-extern int scenery_entity_flags;     // initial flags of every entity object read or made
 extern int snapshot_size, snapshot_reset_size;
 extern double snapshot_cyl_rad;
 extern int snapshot_luxo;
-extern int snapshot_counter;
 
 // words: the scenery command's words after the command word, words[0] the keyword ("object" or
 // "viewport"); count is how many there are.
@@ -31,7 +29,6 @@ int add_scenery_file(const char* keyword, const char* file, const char* word, in
 SceneryObject* add_scenery_file_at(const char* file, const Vec3& position);
 SceneryObject* add_scenery_from_string(const char* text, int flags);
 int load_scenery_text_file(const char* path);
-eOBJ* eobj_from_tube_surface(int flags);
 int add_group_scenery(const char* group_word, int group_number, const char* word, int count, double x, double y,
                       double z, double w, double value, double value2, int relative);
 int make_scenery_snapshot(const char* word, int first, int second, int count);
@@ -41,7 +38,6 @@ int write_scenery_entities(std::ostream& out, const char* title);
 
 void forget_scenery_cache();
 void release_resident_eobj();
-eOBJ* resident_eobj();
 eOBJ* cached_scenery_eobj();
 void reset_snapshot_settings();
 void reset_entity_flags();

@@ -28,7 +28,7 @@
 
 SceneryList scenery_list;
 ScenerySettings scenery_settings;
-uint32_t scenery_id_counter = 0;
+static uint32_t scenery_id_counter = 0;
 int scenery_shown = 0;
 int& scenery_dynamic = scenery_settings.dynamic;
 int& scenery_movable = scenery_settings.movable;

@@ -83,7 +83,6 @@ struct ScenerySettings {
     double alpha_factor = 1.0;
 };
 extern ScenerySettings scenery_settings;
-extern uint32_t scenery_id_counter;
 extern int scenery_shown;
 extern int& scenery_dynamic;   // the dynamic setting
 extern int& scenery_movable;   // the movable setting

@@ -12,7 +12,8 @@
 #include "core/files.h"
 #include "core/output.h"
 
-std::string star_catalogue_path = "BSC5.bin";
+// The catalogue's file, found along the read search path (the working folder first).
+static std::string star_catalogue_path = "BSC5.bin";
 
 namespace {
 constexpr int kHeaderBytes = 28, kEntryBytes = 32;
@@ -25,7 +26,7 @@ T field(const unsigned char* at) {
 }
 }  // namespace
 
-void list_bright_stars(double limit) {
+static void list_bright_stars(double limit) {
     FILE* f = nullptr;
     if (!open_file_on_search_path_quietly(star_catalogue_path.c_str(), "rb", &f) || !f) {
         report_format("!can't open the star catalogue `%s' (looked for on the read path)", star_catalogue_path.c_str());

@@ -2,8 +2,4 @@
 #pragma once
 #include <string>
 
-// The catalogue's file, found along the read search path (the working folder first).
-extern std::string star_catalogue_path;
-
-void list_bright_stars(double limit);
 void register_star_commands();

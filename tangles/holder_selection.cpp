@@ -27,8 +27,6 @@ static bool view_saved = false;
 static double saved_modelview[16], saved_projection[16];
 static int saved_viewport[4] = {0, 0, 1, 1};
 
-bool tholder_selecting() { return selecting; }
-
 static bool save_view() {
     if (!view_hooks.view_matrices) return false;
     if (!view_hooks.view_matrices(saved_modelview, saved_projection, saved_viewport)) return false;
@@ -38,7 +36,7 @@ static bool save_view() {
 
 // gluProject's mapping: clip = P · M · (x, y, z, 1), then the perspective divide and the viewport
 // (matrices column-major).
-bool project_with_saved_view(double x, double y, double z, double* px, double* py) {
+static bool project_with_saved_view(double x, double y, double z, double* px, double* py) {
     if (!view_saved) return false;
     const double in[4] = {x, y, z, 1.0};
     double eye[4], clip[4];

@@ -13,9 +13,6 @@ void install_holder_view_hooks(const HolderViewHooks& hooks);
 
 void start_tholder_selection();
 void end_tholder_selection();
-bool tholder_selecting();
 void tholder_mouse_function(int button, int state, int x, int y);
 void holders_from_points();
 void holders_from_points_by_clicks();
-// Window coordinates (GL: origin bottom left) of a world point under the saved view.
-bool project_with_saved_view(double x, double y, double z, double* px, double* py);

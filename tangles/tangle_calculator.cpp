@@ -16,6 +16,8 @@
 #include "tangles/tangle_fractions.h"
 #include "tangles/tangle_operations.h"
 
+static int combine_all_tangles();
+
 TangleLayout tangle_layout;
 int tangle_sense = 1;
 int tangle_padding = 0;
@@ -92,7 +94,7 @@ static bool duplicate_missing(int n) {
     return true;
 }
 
-void check_tangle_count(int c, int at_least, int n) {
+static void check_tangle_count(int c, int at_least, int n) {
     if (!tangle_stack.count || !calc.auto_duplicate) {
         report_too_few(c, at_least, n);
         return;
@@ -397,7 +399,7 @@ int tangle_calc_apply(int c) {
 
 // 'o': the tangles combined from the bottom up as a chain of products,
 // (((T4 + T3) reflected + T2) reflected + T1) for four.
-int combine_all_tangles() {
+static int combine_all_tangles() {
     int n = tangle_stack.count;
     if (n >= 3)
         for (int k = 0; k < n - 2; k++) tangle_calc_apply('>');

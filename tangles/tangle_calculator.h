@@ -5,7 +5,6 @@
 // Applies one character: 1 when it was carried out, 0 when it was refused (after a report) or
 // completed through the auto-duplicate flag, so that a string stops there.
 int tangle_calc_apply(int c);
-void check_tangle_count(int c, int at_least, int n);
 // Clears the knot's metadata, applies the characters up to the first refusal and, when all were
 // applied and no closure or copy has happened, closes the top tangle into the knot ('N') unless
 // the calculator window mode is shown.
@@ -15,7 +14,6 @@ bool run_tangle_calc_string(const char* ops);
 void tangle_calc_fraction(int p, int q);
 // Applies each character with `silent` set, then restores it.
 void apply_tangle_macro(const char* ops);
-int combine_all_tangles();
 // Takes the working copies of tgspace, tgzlow, tg1offset and tgzhigh without an operation.
 void copy_tangle_parameters();
 

@@ -9,6 +9,10 @@
 #include "core/random.h"
 #include "tangles/tangle_calculator.h"
 
+static void tangle_sum(Tangle* upper, Tangle* lower);
+static void tangle_product(Tangle* upper, Tangle* lower);
+static void add_tangle_twist(Tangle* t);
+
 // ---- Elementary tangles ----
 
 // The 3s x 3s square: ends at the corners, four inner beads on the inner square; a crossing has
@@ -79,7 +83,7 @@ Tangle* make_elementary_tangle(char c, int kind) {
 // One more crossing of the same sense on the right: the strand from the old NE end runs down,
 // lowered, to the new SE end; the strand from the old SE end runs up in the plane to the new NE.
 // The y values are absolute: the tangle spans y from 0 to 3s, as every integer tangle does.
-void add_tangle_twist(Tangle* t) {
+static void add_tangle_twist(Tangle* t) {
     const double s = tangle_layout.spacing;
     double xm = std::max(t->ends[kNE]->position.x, t->ends[kSE]->position.x);
     TangleBead* q[6];
@@ -236,7 +240,7 @@ void twist_tangle(char c, Tangle* t) {
 
 // Reflection in the NW-SE diagonal, (x, y) -> (-y, -x): NE and SW trade places, and the two
 // right-hand ends are pushed out by one bead each to a common x.
-void reflect_tangle_diagonal(Tangle* t) {
+static void reflect_tangle_diagonal(Tangle* t) {
     const double s = tangle_layout.spacing;
     square_tangle_ends(t);
     map_tangle_xy(t, 0, -1, -1, 0);
@@ -310,7 +314,7 @@ void tangle_binary_operation(char op, Tangle* upper, Tangle* lower) {
 
 // A + B with B (below) on the left and A (the top) on the right, both centred on y = 0; the
 // result is B's record, A's record is popped.
-void tangle_sum(Tangle* upper, Tangle* lower) {
+static void tangle_sum(Tangle* upper, Tangle* lower) {
     const double s = tangle_layout.spacing;
     Tangle* a = upper;
     Tangle* b = lower;
@@ -361,7 +365,7 @@ void tangle_sum(Tangle* upper, Tangle* lower) {
     if (right && left) print_text("padded left and right\n");
 }
 
-void tangle_product(Tangle* upper, Tangle* lower) {
+static void tangle_product(Tangle* upper, Tangle* lower) {
     reflect_tangle_diagonal(lower);
     tangle_sum(upper, lower);
 }

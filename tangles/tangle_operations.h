@@ -21,7 +21,6 @@ extern int tangle_padding; // 1: a sum brings the ends of the shorter summand ou
 // Kinds: 0 zero, 1 crossing, 2 infinity, 3 flat zero, 4 flat crossing; pushed on the stack.
 Tangle* make_basic_tangle(int kind);
 Tangle* make_elementary_tangle(char c, int kind);
-void add_tangle_twist(Tangle* t);
 // Null (after a report) when the tangle would be too large to build.
 Tangle* make_integer_tangle(int n);
 void make_random_elementary_tangle();
@@ -33,10 +32,7 @@ constexpr int kMaxIntegerTangleCrossings = 100000;
 void square_tangle_ends(Tangle* t);
 void twist_tangle(char c, Tangle* t);
 void turn_tangle(char op);
-void reflect_tangle_diagonal(Tangle* t);
 void mirror_tangle_z(Tangle* t);
 void tangle_binary_operation(char op, Tangle* upper, Tangle* lower);
-void tangle_sum(Tangle* upper, Tangle* lower);
-void tangle_product(Tangle* upper, Tangle* lower);
 void numerator_closure(Tangle* t);
 void cube_tangles();

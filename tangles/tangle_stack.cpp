@@ -6,6 +6,8 @@
 
 #include "core/output.h"
 
+static TangleBead* first_marked_bead(Tangle* t);
+
 TangleStack tangle_stack;
 int tangle_link_error = 0;
 static int last_tangle_id = 0;
@@ -100,7 +102,7 @@ void centre_tangle(Tangle* t, Vec3* min_out, Vec3* max_out) {
     if (max_out) subtract_vectors(max_out, &hi, &centre);
 }
 
-void free_tangle_beads(Tangle* t) {
+static void free_tangle_beads(Tangle* t) {
     TangleBead* b = t->first_bead;
     while (b) {
         TangleBead* next = b->next;
@@ -151,7 +153,7 @@ void exchange_top_tangles() {
     if (tangle_stack.bottom == b) tangle_stack.bottom = a;
 }
 
-int mark_tangle_beads(Tangle* t) {
+static int mark_tangle_beads(Tangle* t) {
     int n = 0;
     for (TangleBead* b = t->first_bead; b; b = b->next, n++) b->mark = 1;
     return n;
@@ -180,19 +182,13 @@ TangleBead* find_first_marked_bead_in_tangles(Tangle* t, int n) {
     return nullptr;
 }
 
-TangleBead* first_marked_bead(Tangle* t) {
+static TangleBead* first_marked_bead(Tangle* t) {
     for (TangleBead* b = t->first_bead; b; b = b->next)
         if (b->mark) return b;
     return nullptr;
 }
 
-TangleBead* first_unmarked_bead(Tangle* t) {
-    for (TangleBead* b = t->first_bead; b; b = b->next)
-        if (!b->mark) return b;
-    return nullptr;
-}
-
-TangleBead* copy_tangle_bead(TangleBead* source, Tangle* t) {
+static TangleBead* copy_tangle_bead(TangleBead* source, Tangle* t) {
     if (!source) {
         report_message("!Null bead.");
         return nullptr;

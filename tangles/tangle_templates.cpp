@@ -23,7 +23,7 @@ static std::list<TangleTemplate> tangle_templates;
 double template_view_radius = 0.0;
 Vec3 template_view_centre{0, 0, 0};
 
-int is_reserved_tangle_operator(char c) {
+static int is_reserved_tangle_operator(char c) {
     return c && std::strchr("e><#*rxy@_0i?co!~zZ+-.,ND", c) ? 1 : 0;
 }
 
@@ -92,7 +92,7 @@ void install_tangle_template(const char* name) {
 
 // The file of a polyhedron letter: its printed name (6** for b), "tpoly", the suffix and ".k",
 // each '*' written as 's' (6sstpoly.k).
-TangleTemplate* load_tangle_template_file(char c) {
+static TangleTemplate* load_tangle_template_file(char c) {
     char printed[64] = "";
     int vertices = polyhedron_by_letter(printed, c);
     if (vertices <= 0) return nullptr;

@@ -19,12 +19,10 @@ struct TangleTemplate {
 // Installs the current link and its holders under the first character of name ('t' for an empty
 // name, a reserved operator or a polyhedron letter whose vertex count differs).
 void install_tangle_template(const char* name);
-TangleTemplate* load_tangle_template_file(char c);
 TangleTemplate* find_tangle_template(int load, char c);
 void put_tangles_in_template(TangleTemplate& t);
 // The tangle tool's check of the 's' template; mass_box is its bead-mass check box.
 void check_s_template(bool mass_box);
-int is_reserved_tangle_operator(char c);
 // The installed templates in installation order.
 const std::vector<const TangleTemplate*> installed_tangle_templates();
 

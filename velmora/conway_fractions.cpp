@@ -15,7 +15,7 @@
 #include "velmora/tangle_zoo.h"
 #include "velmora/velmora_state.h"
 
-const char* const kConwayTableFiles[2] = {"ConwayFractions.txt", "ConwayFractionsLinks.txt"};
+static const char* const kConwayTableFiles[2] = {"ConwayFractions.txt", "ConwayFractionsLinks.txt"};
 
 namespace {
 

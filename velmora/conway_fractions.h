@@ -20,7 +20,6 @@ struct ConwayFractionTable {
 };
 
 // The table files, knots (index 0) and links (index 1); a table holds at most this many entries.
-extern const char* const kConwayTableFiles[2];
 constexpr int kMaxConwayFractions = 10220;
 constexpr int kMaxTableLine = 101;
 

@@ -99,7 +99,7 @@ void free_remembered_reaction_trees() {
 }
 
 // Newest first; the sixth push frees the oldest tree, which no slot holds any more.
-void remember_reaction_tree(ReactionPathNode* root) {
+static void remember_reaction_tree(ReactionPathNode* root) {
     VelmoraState& s = velmora_state;
     static bool freed_at_exit = false;
     if (!freed_at_exit) {
@@ -116,7 +116,7 @@ void remember_reaction_tree(ReactionPathNode* root) {
 // Children of N(p/q): the knots one crossing change away whose crossing number is at most the
 // smaller of the node's and the root's (so a path never climbs above where it started); a knot
 // already expanded elsewhere in the tree is not expanded again, so the search ends.
-void reaction_path_add_children(ReactionPathNode* node) {
+static void reaction_path_add_children(ReactionPathNode* node) {
     VelmoraState& s = velmora_state;
     if (!node) return;
     node->xings = Nxings(node->p, node->q, nullptr);

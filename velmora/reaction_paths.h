@@ -21,10 +21,8 @@ struct ReactionPathNode {
 };
 
 void find_reaction_pathway(int P, int Q, int MAXX, int nargs);
-void reaction_path_add_children(ReactionPathNode* node);
 void read_reaction_path_children(int n, const char* file);
 void layout_reaction_tree(ReactionPathNode* node, double x, double y, double angle, double spread);
-void remember_reaction_tree(ReactionPathNode* root);
 void free_reaction_tree(ReactionPathNode* node);
 // Exit: frees every remembered tree (each once) and forgets the tree shown.
 void free_remembered_reaction_trees();

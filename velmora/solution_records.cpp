@@ -102,7 +102,7 @@ void mark_rational_duplicate(SolutionRecord& r, int a, int b, int c, int d) {
     }
 }
 
-std::string velmora_version_text() {
+static std::string velmora_version_text() {
     return format_to_string("Velmora-%c Redux Version %s", solver_context.edition_letter, __DATE__);
 }
 
@@ -114,7 +114,7 @@ void add_version_title(SolutionRecord* r) {
         add_solution_title(*r, text);
 }
 
-void solution_error_exit(const std::string& message) {
+static void solution_error_exit(const std::string& message) {
     solver_context.script_ok = false;
     const char* m = message.c_str();
     append_command_lines(format_to_string("echo\necho\necho \" *** %s\"\necho\n", m));

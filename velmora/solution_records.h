@@ -41,6 +41,4 @@ void add_bottom_annotation(SolutionRecord& r, const std::string& text);
 void set_upper_equation(SolutionRecord& r, const std::string& left, const std::string& right);
 void set_lower_equation(SolutionRecord& r, const std::string& left, const std::string& right);
 void add_version_title(SolutionRecord* r);
-std::string velmora_version_text();
-void solution_error_exit(const std::string& message);
 void emit_solution_script(int k, int i_value, int j_value);

@@ -106,7 +106,7 @@ void visit_compositions(int rest, std::vector<int>& prefix, bool top) {
 
 // Crossing number 0: 0/1, 1/0; 1: 1/1, -1/1; k >= 2: for each composition of k whose first part is
 // not 1, p/q, -p/q, q/p, -q/p (2^k members). A block wholly before the start is skipped by its size.
-void add_crossing_block(int k) {
+static void add_crossing_block(int k) {
     long long size = k < 2 ? 2 : 4LL * (long long)std::floor(std::pow(2.0, k - 2) + 0.5);
     if (tzoo.skip >= size) {
         tzoo.skip -= int(size);

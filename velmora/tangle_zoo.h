@@ -12,4 +12,3 @@ std::string tzoo_error_message();
 // The compositions of k in the enumeration's order, and the members of crossing number k (internal,
 // visible for the tests).
 std::vector<std::vector<int>> compositions_of(int k);
-void add_crossing_block(int k);

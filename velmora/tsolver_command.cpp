@@ -37,13 +37,13 @@ static void solution_buttons_changed() {
     if (hooks.solution_buttons_changed) hooks.solution_buttons_changed();
 }
 
-void set_solution_buttons_visible(int on) {
+static void set_solution_buttons_visible(int on) {
     for (bool& shown : velmora_state.button_shown) shown = on != 0;
     if (!on) velmora_state.N = velmora_state.i = velmora_state.j = 0;
     solution_buttons_changed();
 }
 
-int velmora_flags_word() {
+static int velmora_flags_word() {
     const VelmoraState& s = velmora_state;
     int flags = 0;
     if (s.filter_f2g2 || s.edition == 1) flags |= 1;

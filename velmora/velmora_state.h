@@ -88,8 +88,6 @@ void velmora_parameters_changed();
 void random_knot_pair();
 void step_solution(int id);
 void set_free_parameter_buttons();
-void set_solution_buttons_visible(int on);
-int velmora_flags_word();
 void register_tsolver_commands();
 
 // What the tool asks of the layers above (its controls follow through request_controls_refresh):

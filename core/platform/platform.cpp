@@ -193,11 +193,4 @@ std::string platform_current_directory() {
     return dir;
 }
 
-std::string platform_user_name() {
-    const char* u = std::getenv("USER");
-    if (u && *u) return u;
-    struct passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_name ? pw->pw_name : "";
-}
-
 int platform_process_id() { return static_cast<int>(getpid()); }

@@ -26,5 +26,4 @@ std::vector<std::string> pasteboard_strings();
 
 std::string platform_host_name();   // gethostname()
 std::string platform_current_directory();  // getcwd() of any length; "" when it fails
-std::string platform_user_name();   // USER, else the password entry of the real user
 int platform_process_id();

@@ -22,7 +22,7 @@
 std::vector<BeadColourRecord> bead_colour_records;
 float maxRadius = 0.5f;
 unsigned char cbc_mode = 0;
-unsigned char cbc_debug = 0;
+static unsigned char cbc_debug = 0;
 
 void cbcAlloc() {
     size_t want = knot.bead_capacity > 0 ? static_cast<size_t>(knot.bead_capacity) : 0;
@@ -33,7 +33,8 @@ void cbcAlloc() {
 // A radius byte k stands for maxRadius k / 255, the product taken in single precision.
 static double radius_of_byte(unsigned char k) { return static_cast<float>(k * maxRadius) / 255.0; }
 
-void setValues(int n) {
+// Recomputes the doubles of records 0..n-1 from their bytes.
+static void setValues(int n) {
     if (cbc_debug) std::printf("setValues!!! maxRadius is %f\n", static_cast<double>(maxRadius));
     if (n > static_cast<int>(bead_colour_records.size())) n = static_cast<int>(bead_colour_records.size());
     for (int i = 0; i < n; i++) {

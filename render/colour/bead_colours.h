@@ -16,12 +16,9 @@ enum BeadColourByte { CBC_CYL_R = 0, CBC_BEAD_R = 4, CBC_BEAD_RADIUS = 8, CBC_CY
 
 extern std::vector<BeadColourRecord> bead_colour_records;
 extern float maxRadius;
-extern unsigned char cbc_debug;
 
 // Appends default records until there is one per bead slot; never shrinks or resets.
 void cbcAlloc();
-// Recomputes the doubles of records 0..n-1 from their bytes.
-void setValues(int n);
 // The bead range of a cbc option: 1 with first..last, or 0 after a message. count is the number of
 // arguments; word3/word4 with their argument types.
 int getminmax(int count, const char* word3, unsigned char type3, int int3, const char* word4, unsigned char type4,

@@ -41,7 +41,6 @@ int colour_spec_to_rgb_ints(char* spec, int* R, int* G, int* B);
 bool load_default_colours();
 bool load_colour_file(const std::string& path);
 bool setColoursDatabase(const char* name);
-bool getNamedColour(char* name, int* R, int* G, int* B);
 int get_named_colour(char* name, int* R, int* G, int* B);
 std::string randomlyChosenColourName(const char* word, int count);
 std::string getBestMatchingColourName(double r, double g, double b);

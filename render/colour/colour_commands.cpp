@@ -198,7 +198,7 @@ static int colour_command(char argv[][kWordSize], int* ints, double* doubles, un
     return 1;
 }
 
-void mcyl_worker(const char* word1, int c1, int c2, int count, double d2, double d3) {
+static void mcyl_worker(const char* word1, int c1, int c2, int count, double d2, double d3) {
     if (!mcyl_initialised) {
         mcyl_initialised = true;
         for (int i = 0; i < knot.component_capacity && knot.component_table; i++)

@@ -151,7 +151,7 @@ bool setColoursDatabase(const char* name) {
     return false;
 }
 
-bool getNamedColour(char* name, int* R, int* G, int* B) {
+static bool getNamedColour(char* name, int* R, int* G, int* B) {
     if (std::strcmp(name, "random") == 0) {
         const std::string* chosen = pick_random_name();
         if (!chosen) return false;

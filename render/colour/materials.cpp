@@ -44,7 +44,7 @@ MaterialRecord material_table[kMaterialSlots] = {
 static GLuint material_lists[kMaterialSlots];
 static const GLenum material_face = GL_FRONT_AND_BACK;
 int silhouette_on = 0;
-int saved_scmode = 1;
+static int saved_scmode = 1;
 // Set while set_surfaces has put the grey anaglyph materials in force.
 static int anaglyph_materials_in_force = 0;
 
@@ -101,7 +101,8 @@ int material_slot_of(const char* name) {
     }
 }
 
-int find_material(const char* name) {
+// The slot named by the first letter of the name, or -1 after "unknown material `%s', ...".
+static int find_material(const char* name) {
     int slot = material_slot_of(name);
     if (slot < 0) report_formatted_string("unknown material `%s', choose from s b c a S C 4 q", name ? name : "");
     return slot;
@@ -139,10 +140,6 @@ void set_material_colour(const char* name, const char* component, int count, dou
     define_material(slot);
     glCallList(material_lists[slot]);
     params.dirty = 1;
-}
-
-void set_material_rgb(const char* name, int count, double r, double g, double b) {
-    set_material_colour(name, nullptr, count, r, g, b);
 }
 
 void new_set_material_hsv(const char* name, const char* component, int count, double h, double s, double v) {

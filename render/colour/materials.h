@@ -24,15 +24,12 @@ extern const MaterialRecord default_material_table[kMaterialSlots];
 void initialize_surfaces();
 // Calls the display list of slot n (graphics only).
 void use_material(int n);
-// The slot named by the first letter of the name, or -1 after "unknown material `%s', ...".
-int find_material(const char* name);
 // The slot of a name's first letter without any message (-1 when none).
 int material_slot_of(const char* name);
 // count 3 or 4: the diffuse colour (ambient 0.2 times it); count 2: green 0; count 5 the component
 // named by the first letter of component (a, d, e, s; none: diffuse with ambient). Rebuilds and
 // activates the list (graphics only).
 void set_material_colour(const char* name, const char* component, int count, double r, double g, double b);
-void set_material_rgb(const char* name, int count, double r, double g, double b);
 // Hue colours through the colour converter: count 2 uses s = v = 1, 3 v = 1, 4 and 5 the values.
 void set_material_hsv(const char* name, int count, double h, double s, double v);
 void new_set_material_hsv(const char* name, const char* component, int count, double h, double s, double v);
@@ -44,7 +41,6 @@ void print_material(const char* name);
 // The look of the smooth tubes, cylinders and beads for the anaglyph state (reset, anaglyph and the
 // per-bead colour drawing call it).
 void set_surfaces();
-extern int saved_scmode;
 
 // Registers the materials' steps of the reset (the colour converter, the material colours, the
 // shade model).

@@ -22,11 +22,11 @@
 #include "render/colour/hue_colours.h"
 #include "render/scene/render_modes.h"
 
-const char* const kTwosidedPreferenceFile = "macOS_OpenGL_Rendering_Problem_Twosided_Lighting_Workaround";
+static const char* const kTwosidedPreferenceFile = "macOS_OpenGL_Rendering_Problem_Twosided_Lighting_Workaround";
 
 static std::vector<LightRecord> light_table;
 int current_light = 0;
-int twosided_lighting = 0;
+static int twosided_lighting = 0;
 static int lights_started = 0;
 static bool preferences_read = false;
 
@@ -44,7 +44,7 @@ static void load_light(int i) {
     glLightfv(l, GL_SPECULAR, r.specular);
 }
 
-void turn_on_light(int i, int on) {
+static void turn_on_light(int i, int on) {
     if (i < 0 || i >= light_count()) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "!Odious value of %d for parameter (should be from 0 to %d)", i,
@@ -258,7 +258,7 @@ static int light_command(char argv[][kWordSize], int* ints, double* d, unsigned 
 
 // ---- GL options ----
 
-void reset_gl_options() {
+static void reset_gl_options() {
     if (!graphics_enabled) return;
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     set_shademodel("smooth", 1);

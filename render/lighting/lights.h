@@ -11,13 +11,10 @@ struct LightRecord {
     int on;
 };
 
-extern const char* const kTwosidedPreferenceFile;
 extern int current_light;       // what ambient, colour, specular, hcolour, position and a bare on/off address
-extern int twosided_lighting;   // from the preferences file at the first start
 
 int light_count();                       // 0 until the first init_lights with graphics
 const LightRecord* light_record(int i);  // null outside the table
-void turn_on_light(int i, int on);
 // Creates the table once, puts every light to its defaults (off), enables lighting, reads the
 // preferences file on the first call only, sets two-sided lighting from it and turns light 0 on.
 void init_lights();
@@ -26,6 +23,5 @@ std::string twosided_preference_path();
 int read_twosided_preference(const std::string& path);
 void forget_lighting_preferences();      // the next init_lights reads the file again
 // Both faces filled and smooth shading (`glop reset` and the reset's GL-options step).
-void reset_gl_options();
 void install_light_reset_steps();
 void register_light_commands();

@@ -27,14 +27,17 @@
 #include "render/lighting/noise.h"
 #include "render/lighting/surface_effects.h"
 
+static void make_orbs();
+
 unsigned shader_program = 0;
 unsigned shader_texture = 0;
 unsigned char component_colour_uniform = 0;
 double shader_colour_1[3], shader_colour_2[3], shader_light_position[3];
-double shader_multiplier = 1;
+static double shader_multiplier = 1;
 int shader_target = 1;
 
-std::string textFileRead(const char* name, const char* extension) {
+// Whole file "shaders/NAME.EXT" from the read search path, or empty when missing or empty.
+static std::string textFileRead(const char* name, const char* extension) {
     std::string path = std::string("shaders/") + name + "." + extension;
     FILE* f = nullptr;
     if (!open_file_on_search_path_quietly(path.c_str(), "r", &f)) return std::string();
@@ -78,7 +81,7 @@ static GLuint compile_shader(GLenum kind, const std::string& source, const char*
     return shader;
 }
 
-unsigned build_shader_program(const char* name, const std::string& vertex, const std::string& fragment) {
+static unsigned build_shader_program(const char* name, const std::string& vertex, const std::string& fragment) {
     GLuint vs = compile_shader(GL_VERTEX_SHADER, vertex, name, "vert");
     if (!vs) return 0;
     GLuint fs = compile_shader(GL_FRAGMENT_SHADER, fragment, name, "frag");
@@ -104,7 +107,7 @@ unsigned build_shader_program(const char* name, const std::string& vertex, const
     return program;
 }
 
-void release_shader_program() {
+static void release_shader_program() {
     silhouette_on = 0;
     component_colour_uniform = 0;
     if (!graphics_enabled) {
@@ -142,7 +145,7 @@ void set_glsl_component_colours(double r, double g, double b) {
                 static_cast<float>(b));
 }
 
-int getUniLoc(const char* name) {
+static int getUniLoc(const char* name) {
     GLint loc = glGetUniformLocation(shader_program, name);
     if (loc == -1) report_formatted_string("no such uniform named `%s'", name);
     return loc;
@@ -323,7 +326,7 @@ static bool shader_name_is_safe(const char* name) {
     return name[0] && !std::strchr(name, '/') && !std::strstr(name, "..");
 }
 
-int set_shader(char argv[][260], int* ints, double* doubles, int count) {
+static int set_shader(char argv[][260], int* ints, double* doubles, int count) {
     release_shader_program();
     char name[260];
     std::snprintf(name, sizeof name, "%s", argument_word(argv, 2, count));
@@ -398,11 +401,11 @@ static int glsl_command(char argv[][kWordSize], int* ints, double* doubles, unsi
 // repeating every `cycle` seconds from the phase `age`).
 
 std::vector<OrbRecord> orbs;
-double orbs_start_time = 0;
+static double orbs_start_time = 0;
 double orb_size[3] = {0.07, 0.035, 50.0};
 static const OrbRecord kOrbDefaults = {3.0, 5.0, 0.3, 1.02, 9.32, 0.0, {1, 1, 1}, {0, 0, 0}};
 
-void make_orbs() {
+static void make_orbs() {
     const size_t capacity = knot.bead_capacity > 0 ? static_cast<size_t>(knot.bead_capacity) : 0;
     if (orbs.size() >= capacity && !orbs.empty()) return;
     orbs.assign(capacity > 0 ? capacity : 1, kOrbDefaults);

@@ -8,27 +8,18 @@ extern unsigned shader_program;
 extern unsigned shader_texture;
 extern unsigned char component_colour_uniform;
 extern double shader_colour_1[3], shader_colour_2[3], shader_light_position[3];
-extern double shader_multiplier;  // glsl moff: stored for drawing that asks for it
 extern int shader_target;         // glsl use: 1 knots, 2 scenery, 3 all
 
-// Whole file "shaders/NAME.EXT" from the read search path, or empty when missing or empty.
-std::string textFileRead(const char* name, const char* extension);
 // Compiles and links the two sources into a new program; 0 after printing the log and reporting.
-unsigned build_shader_program(const char* name, const std::string& vertex, const std::string& fragment);
-int set_shader(char argv[][260], int* ints, double* doubles, int count);
-void release_shader_program();
 void glsl_set(int phase);
 void set_glsl_component_colours(double r, double g, double b);
-int getUniLoc(const char* name);
 
 struct OrbRecord {
     double hi, lo, in, out, cycle, age;
     double hcolour[3], lcolour[3];
 };
 extern std::vector<OrbRecord> orbs;
-extern double orbs_start_time;
 extern double orb_size[3];
-void make_orbs();
 
 extern double orbit_first_radius, orbit_first_period, orbit_second_radius, orbit_second_period;
 extern double orbit_radius_scale, orbit_time_scale, orbit_start_time;

@@ -24,6 +24,8 @@
 #include "render/scene/image_hooks.h"
 #include "render/lighting/surface_effects.h"
 
+static void texture_set_modes();
+
 unsigned char* texture_image = nullptr;
 int texture_width = 128, texture_height = 128;
 unsigned char texture_has_alpha = 0;
@@ -31,10 +33,10 @@ unsigned texture_object = 0;
 float texture_env_mode = GL_MODULATE;
 int texture_gen_mode = 16;
 int texture_repeat_u = 0, texture_repeat_v = 0;
-double pam_opacity = 1.0;
-int save_texture_flag = 0;
+static double pam_opacity = 1.0;
+static int save_texture_flag = 0;
 unsigned char texture_on = 0;
-TexImage tex_image;
+static TexImage tex_image;
 
 void free_texture_image() {
     std::free(texture_image);
@@ -91,7 +93,7 @@ int make_checkerboard(char argv[][260], int* ints, int count) {
 }
 
 // Without graphics there is no GL to take the image: it is dropped as the upload would.
-void rebind_texture() {
+static void rebind_texture() {
     if (!texture_image) {
         report_message("!Attempt to bind null texture!");
         return;
@@ -131,7 +133,7 @@ void set_uv_inc(int u, int v) {
     }
 }
 
-void texture_set_modes() {
+static void texture_set_modes() {
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, texture_env_mode);
     GLint gen = 0;
     switch (texture_gen_mode) {
@@ -190,7 +192,7 @@ static bool ends_with_nocase(const char* name, const char* suffix) {
     return n >= k && strcasecmp(name + n - k, suffix) == 0;
 }
 
-int load_texture_image(const char* name) {
+static int load_texture_image(const char* name) {
     texture_has_alpha = 0;
     free_texture_image();
     int w = 0, h = 0;

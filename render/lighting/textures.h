@@ -11,8 +11,6 @@ extern unsigned texture_object;
 extern float texture_env_mode;
 extern int texture_gen_mode;  // 2 normal, 4 object, 8 eye, 16 environment
 extern int texture_repeat_u, texture_repeat_v;
-extern double pam_opacity;
-extern int save_texture_flag;
 
 // The paintable image of teximage: RGB rows of `width` pixels.
 struct TexImage {
@@ -21,19 +19,15 @@ struct TexImage {
     std::string name = "not set";
     bool modified = false;
 };
-extern TexImage tex_image;
 
 // A new mipmapped GL_TEXTURE_2D from unsigned-byte pixels of the given GL format (internal
 // format GL_RGBA, clamped, linear); returns its name. The second fixes the format to GL_RGB.
 unsigned make_mipmapped_texture(const unsigned char* pixels, int width, int height, unsigned format);
 unsigned make_mipmapped_rgb_texture(const unsigned char* pixels, int width, int height);
 int make_checkerboard(char argv[][260], int* ints, int count);
-void rebind_texture();
-void texture_set_modes();
 void set_uv_inc(int u, int v);
 int set_texture_apply_mode(const char* word);
 int set_texture_mode(const char* word);
-int load_texture_image(const char* name);
 void free_texture_image();
 
 void register_texture_commands();

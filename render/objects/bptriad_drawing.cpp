@@ -91,7 +91,7 @@ void compile_atom_model(unsigned list, int shape, double size, double r, double 
 
 // One line of a shape file: s scale, t translate, r rotate (degrees about an axis), a atom model
 // k at a point, P and p push and pop, % comment; blank lines are skipped.
-int run_base_shape_line(const char* line, unsigned first_atom_list) {
+static int run_base_shape_line(const char* line, unsigned first_atom_list) {
     double x = 0, y = 0, z = 0, a = 0;
     int k = 0;
     switch (line[0]) {

@@ -7,5 +7,3 @@ void bptriad_delete_lists(unsigned first, int count);
 void build_bptriad_lists();
 void compile_atom_model(unsigned list, int shape, double size, double r, double g, double b);
 void compile_base_model(unsigned list, const char* file);
-// Runs one line of a base shape file between glNewList and glEndList: 0 for an unrecognised line.
-int run_base_shape_line(const char* line, unsigned first_atom_list);

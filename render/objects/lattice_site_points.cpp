@@ -27,10 +27,3 @@ void draw_lattice_sites() {
     }
     glEnd();
 }
-
-void draw_lattice_sites_in_state(unsigned char value) {
-    if (!graphics_enabled || !clk_engine) return;
-    glBegin(GL_POINTS);
-    clk_visit_sites_in_state(clk_engine, value, emit_point, nullptr);
-    glEnd();
-}

@@ -2,4 +2,3 @@
 #pragma once
 
 void draw_lattice_sites();
-void draw_lattice_sites_in_state(unsigned char value);

@@ -11,7 +11,7 @@ static int object_bead_material = 1;
 static double object_cylinder_radius = 0.05;
 static double object_bead_radius = 0.05;
 
-void draw_object_filament(const Filament& f) {
+static void draw_object_filament(const Filament& f) {
     if (f.hidden) return;
     use_material(object_cylinder_material);
     for (const Edge& e : f.edges) draw_cylinder_segment(object_cylinder_radius, &e.a.point, &e.b.point);

@@ -5,4 +5,3 @@
 class Filament;
 
 void draw_object_knots();
-void draw_object_filament(const Filament& filament);

@@ -101,7 +101,9 @@ void companion_vertex_callback(const double p[3]) {
     s.capture_to_strands = !s.capture_to_strands;
 }
 
-void make_one_closed_component() {
+// Links all beads as one closed component 0 from bead 0 to the last bead (the component count is
+// not changed).
+static void make_one_closed_component() {
     const int n = knot.bead_count;
     if (n < 1) return;
     knot.component_table[0].first_bead = 0;

@@ -14,8 +14,4 @@ void satellite_command(SatelliteKind kind, int argc, double radius);
 // degrees the clasp points (first ten rings only); the other rings of the segment are skipped.
 void companion_vertex_callback(const double p[3]);
 
-// Links all beads as one closed component 0 from bead 0 to the last bead (the component count is
-// not changed).
-void make_one_closed_component();
-
 void register_satellite_commands();

@@ -24,6 +24,8 @@
 #include "render/lighting/textures.h"
 #include "render/scene/three_d_options.h"
 
+static void draw_unit_sphere_solid();
+
 int utility_sphere_mode = 2;
 int utility_sphere_refine = 2;
 int utility_sphere_colatitudes = 9, utility_sphere_longitudes = 20;
@@ -63,7 +65,8 @@ static void sphere_vertex(double t_deg, double p_deg) {
     glVertex3d(std::cos(p) * std::sin(t), std::sin(p) * std::sin(t), std::cos(t));
 }
 
-void draw_spherical_patch(double c0, double dc, double l0, double dl, int nc, int nl) {
+// Meridian arcs and parallels of a unit sphere, angles in degrees.
+static void draw_spherical_patch(double c0, double dc, double l0, double dl, int nc, int nl) {
     for (int j = 0; j < nl; j++) {
         glBegin(GL_LINE_STRIP);
         for (int i = 0; i < nc; i++) sphere_vertex(c0 + i * dc, l0 + j * dl);
@@ -103,7 +106,7 @@ void draw_unit_sphere() {
     glEndList();
 }
 
-void draw_unit_sphere_solid() {
+static void draw_unit_sphere_solid() {
     if (!graphics_enabled) return;
     use_material(11);
     if (!begin_lazy_list(&solid_list, &sphere_solid_built)) return;
@@ -145,7 +148,9 @@ static bool is_prefix(const char* word, const char* keyword) {
 
 static int clamp_refine(int r) { return r < 0 ? 0 : r > 7 ? 7 : r; }
 
-void set_utility_sphere_parameters(const char* word, const char* second_word, const double* values, const int* ints,
+// values and ints hold the numbers of the words after the command word (index 0 the first word);
+// count the word count.
+static void set_utility_sphere_parameters(const char* word, const char* second_word, const double* values, const int* ints,
                                    int count) {
     if (std::strcmp(word, "eobj") == 0) {
         write_icos_vertices = 1;

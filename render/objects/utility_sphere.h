@@ -21,15 +21,7 @@ extern int sky_box_loaded;
 
 void utility_sphere_init();
 void draw_unit_sphere();
-void draw_unit_sphere_solid();
 void draw_unit_icos_sphere();
-// Meridian arcs and parallels of a unit sphere, angles in degrees.
-void draw_spherical_patch(double colatitude_start, double colatitude_step, double longitude_start,
-                          double longitude_step, int colatitudes, int longitudes);
-// values and ints hold the numbers of the words after the command word (index 0 the first word);
-// count the word count.
-void set_utility_sphere_parameters(const char* word, const char* second_word, const double* values, const int* ints,
-                                   int count);
 // The special element's two passes: solid (lit, before the lighting push) and the lines.
 void draw_utility_sphere(int solid);
 // The shared callback of the show toggle, refine slider and kind radio group.

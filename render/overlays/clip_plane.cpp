@@ -15,7 +15,7 @@ int clip_enabled = 0;
 Vec3 clip_point = {0, 0, 0};
 Vec3 clip_normal = {0, 0, 1};
 Matrix4 clip_frame = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-double clip_equation[4] = {0, 0, 1, 0};
+static double clip_equation[4] = {0, 0, 1, 0};
 int clip_hover = 0;
 int clip_drag = 0;
 

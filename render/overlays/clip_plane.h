@@ -7,7 +7,6 @@
 extern Vec3 clip_point;        // (0, 0, 0) at start
 extern Vec3 clip_normal;       // (0, 0, 1) at start
 extern Matrix4 clip_frame;     // columns v, u, n: the plane's own axes, no translation
-extern double clip_equation[4];
 extern int clip_hover;         // the pointer lies within one scene unit of clip_point
 extern int clip_drag;          // 0 none, 1 rotate, 2 move
 

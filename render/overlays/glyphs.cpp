@@ -177,7 +177,6 @@ void draw_solid_cube() { draw_solid(GLYPH_CUBE); }
 void draw_solid_octahedron() { draw_solid(GLYPH_OCTAHEDRON); }
 void draw_solid_dodecahedron() { draw_solid(GLYPH_DODECAHEDRON); }
 void solidIcosahedron() { draw_solid(GLYPH_ICOSAHEDRON); }
-void solidIcosahedronsubdivided() { draw_solid(GLYPH_GEODESIC); }
 
 void wireOctahedron() { draw_wire(GLYPH_OCTAHEDRON); }
 void wireDodecahedron() { draw_wire(GLYPH_DODECAHEDRON); }

@@ -24,7 +24,6 @@ void draw_solid_cube();
 void draw_solid_octahedron();
 void draw_solid_dodecahedron();
 void solidIcosahedron();
-void solidIcosahedronsubdivided();
 
 void wireOctahedron();
 void wireDodecahedron();

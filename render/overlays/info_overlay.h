@@ -10,9 +10,7 @@ extern double cached_energy;
 extern int frames_since_input;    // overlay calls with the frame-rate item since the last user input
 extern int ips_calls;
 extern Vec3 backdrop_corners[4];  // camera space: lower-left, lower-right, upper-right, upper-left
-extern unsigned int backdrop_colours[4];
 extern unsigned char backdrop_follows_viewport;
-extern double iteration_rate;
 
 void draw_info_overlay();
 // Line 0 clears both captions; 1 or 2 stores a copy of text (null clears it).

@@ -253,7 +253,7 @@ void init_arrow_heads() {
     arrow_heads.rebuild = 1;
 }
 
-void make_list_oarrow() {
+static void make_list_oarrow() {
     if (!graphics_enabled) return;
     arrow_heads.rebuild = 0;
     if (!arrow_heads.list) arrow_heads.list = glGenLists(1);

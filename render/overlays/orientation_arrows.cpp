@@ -18,7 +18,7 @@
 #include "render/scene/three_d_options.h"
 
 unsigned int arrow_shape_list = 0;
-unsigned char arrow_shape_tried = 0;
+static unsigned char arrow_shape_tried = 0;
 
 // The rows of the view rotation are the screen axes in knot coordinates (column-major storage).
 void get_rotation_axes(Vec3* x_out, Vec3* y_out, Vec3* z_out) {
@@ -28,7 +28,7 @@ void get_rotation_axes(Vec3* x_out, Vec3* y_out, Vec3* z_out) {
     if (z_out) *z_out = {m[2], m[6], m[10]};
 }
 
-void apply_frame_matrix(const Vec3* a, const Vec3* b, const Vec3* c) {
+static void apply_frame_matrix(const Vec3* a, const Vec3* b, const Vec3* c) {
     if (!graphics_enabled) return;
     double m[16] = {a->x, a->y, a->z, 0, b->x, b->y, b->z, 0, c->x, c->y, c->z, 0, 0, 0, 0, 1};
     glMultMatrixd(m);
@@ -59,13 +59,6 @@ void rotate_to_orientation_y(int bead) {
     rotate_to_bead_frame(bead, y);
 }
 void rotate_to_orientation_walk(int bead) { rotate_to_bead_frame(bead, Vec3{0, 0, 1}); }
-
-void normal_to_viewer() {
-    Vec3 z;
-    get_rotation_axes(nullptr, nullptr, &z);
-    const double n[3] = {z.x, z.y, z.z};
-    if (draw_hooks.normal) draw_hooks.normal(n);
-}
 
 // Lines of at most 101 characters; a line with three numbers is a vertex, any other line closes
 // the polygon being read. Longer lines are refused: they would be read in pieces as several lines.

@@ -7,16 +7,13 @@
 #include "core/vec.h"
 
 extern unsigned int arrow_shape_list;  // GL display list of the arrow shape, 0 when none
-extern unsigned char arrow_shape_tried;
 
 // Any output may be null.
 void get_rotation_axes(Vec3* x_out, Vec3* y_out, Vec3* z_out);
 // Multiplies the current GL matrix by the matrix with columns a, b, c (no translation).
-void apply_frame_matrix(const Vec3* a, const Vec3* b, const Vec3* c);
 void rotate_to_orientation(int bead);
 void rotate_to_orientation_y(int bead);
 void rotate_to_orientation_walk(int bead);
-void normal_to_viewer();
 
 // A shape read from its text form: polygons of vertices (already scaled by 0.1). ok is false,
 // with message set, when the total vertex count lies outside 3..102 or a line is too long.

@@ -33,9 +33,9 @@
 #include "render/scene/three_d_options.h"
 
 unsigned int show_flags = 0;
-unsigned int previous_show_flags = 0;
-unsigned int pushed_show_flags = 0;
-double grid_z = 0.0;
+static unsigned int previous_show_flags = 0;
+static unsigned int pushed_show_flags = 0;
+static double grid_z = 0.0;
 SpecialsHooks specials_hooks = {};
 
 namespace {
@@ -66,11 +66,6 @@ const SpecialName* find_name(const char* name) {
 }
 
 }  // namespace
-
-unsigned int special_display_bit(const char* name) {
-    const SpecialName* n = find_name(name);
-    return n ? n->bit : 0;
-}
 
 void set_special_display(const char* word, int, int count) {
     if (!word) word = "";
@@ -124,7 +119,7 @@ static void hook_vertex(double x, double y, double z) {
 
 // Radial lines from f·R to R at angles 2 pi k / n; rings every s while below R (50-vertex loops).
 // Through the line hooks so that the exporters receive the grid.
-void draw_pi_grid(int n, double f, double R, double s) {
+static void draw_pi_grid(int n, double f, double R, double s) {
     if (n < 1) n = 1;
     for (int k = 0; k < n; k++) {
         double a = 2 * M_PI * k / n;
@@ -180,7 +175,7 @@ void draw_rectangular_grid(unsigned int major_colour, unsigned int minor_colour,
     glPopMatrix();
 }
 
-void draw_grid() {
+static void draw_grid() {
     if (!graphics_enabled) return;
     glPushMatrix();
     glTranslated(0, 0, grid_z);

@@ -112,7 +112,8 @@ static int background_command(char[][kWordSize], int*, double*, unsigned char*, 
     return 1;
 }
 
-void set_nonprop_scaling(int count, double x, double y, double z) {
+// Count < 1 prints the factors; otherwise sets them and marks the scene dirty.
+static void set_nonprop_scaling(int count, double x, double y, double z) {
     if (count < 1) {
         print_format("Current non-proportional scaling: (%.3f, %.3f, %.3f).\n", nonprop_scale.x, nonprop_scale.y,
                      nonprop_scale.z);
@@ -206,7 +207,9 @@ static int disp_command(char argv[][kWordSize], int* ints, double* doubles, unsi
 
 // ---- Display functions ----
 
-int dfunc_command_body(const char* word, int n, int m, int count) {
+// `dfunc`: normal/reset, glowing [n], symmetry [n [m]], flatten, new, affine n; count is the
+// number of words (the keyword included). Returns 0 after a refusal.
+static int dfunc_command_body(const char* word, int n, int m, int count) {
     make_view_window_current();
     const char* w = word ? word : "";
     if (match_abbrev(w, "normal") || match_abbrev(w, "reset")) {
@@ -357,7 +360,7 @@ static int set_tess_rule(int n) {
 
 int set_tessellation_rule(int rule) { return set_tess_rule(rule); }
 
-void reset_tessellation() {
+static void reset_tessellation() {
     tess_offset = {0.0, 0.0, -22.0};
     if (tess_winding_rule != 0) tess_rule_changed = 1;
     tess_winding_rule = 0;

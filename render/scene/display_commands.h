@@ -9,18 +9,12 @@ extern double min_display_interval;     // -1: no pacing
 // set of clear letters; otherwise number 0..3 picks a mask. Does nothing without graphics.
 void set_clear_buffers(int number, const char* text, int count);
 void set_clear_buffers(const char* letters);
-// Count < 1 prints the factors; otherwise sets them and marks the scene dirty.
-void set_nonprop_scaling(int count, double x, double y, double z);
 // `disp limit`: frames per second above 0, else refused with a message (returns 0).
 int set_display_rate_limit(double rate);
-// `dfunc`: normal/reset, glowing [n], symmetry [n [m]], flatten, new, affine n; count is the
-// number of words (the keyword included). Returns 0 after a refusal.
-int dfunc_command_body(const char* word, int n, int m, int count);
 // 0 saves the drawing parameters into the one slot, 1 restores them (refused while it is empty).
 int stash_drawing_parameters(int which);
 // Winding rule 0..4 (odd, non zero, positive, negative, abs >= 2); 0 after a refusal.
 int set_tessellation_rule(int rule);
-void reset_tessellation();
 // Adds the reset's display defaults (normal display function, filled-region defaults).
 void install_display_reset();
 void register_display_commands();

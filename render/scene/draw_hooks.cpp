@@ -24,8 +24,8 @@ void OpenGL_begin_quad() {
     if (tube_cache_recording()) tube_cache_record_begin();
     else glBegin(GL_QUADS);
 }
-void OpenGL_begin_lines() { glBegin(GL_LINE_STRIP); }
-void OpenGL_closedline() { glBegin(GL_LINE_LOOP); }
+static void OpenGL_begin_lines() { glBegin(GL_LINE_STRIP); }
+static void OpenGL_closedline() { glBegin(GL_LINE_LOOP); }
 void OpenGL_begin_triangles() { glBegin(GL_TRIANGLES); }
 void OpenGL_end() {
     if (tube_cache_recording()) tube_cache_record_end();

@@ -22,8 +22,6 @@ void OpenGL_normal(const double n[3]);
 void OpenGL_vertex(const double p[3]);
 void OpenGL_begin_polygon();
 void OpenGL_begin_quad();
-void OpenGL_begin_lines();
-void OpenGL_closedline();
 void OpenGL_begin_triangles();
 void OpenGL_end();
 

@@ -207,7 +207,7 @@ void rotation(double out[16], double degrees, int axis) {
 }  // namespace
 
 // M = T(translation) Rx Ry Rz S, composed as the graphics library composes its matrix calls.
-void set_broken_matrix() {
+static void set_broken_matrix() {
     double* m = breakup.matrix;
     for (int i = 0; i < 16; i++) m[i] = (i % 5 == 0) ? 1 : 0;
     double t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, breakup.translation.x, breakup.translation.y,

@@ -40,7 +40,6 @@ void break_up_stuff();
 void break_up_stuff_2();
 void break_up_stuff_4();
 void test_break_up_stuff();
-void set_broken_matrix();
 // 2 break_up_stuff_2, 3 set_broken_matrix, 4 break_up_stuff_4, any other break_up_stuff.
 void set_break_up_function(int n);
 // The worker of the breakup command (word, integer value of the second argument, argument count,

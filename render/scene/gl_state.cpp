@@ -11,6 +11,7 @@
 #include "render/overlays/info_overlay.h"
 #include "render/colour/materials.h"
 #include "render/scene/three_d_options.h"
+#include "core/module_state.h"
 
 int double_buffered = 1;
 void set_double_buffering(int on) {
@@ -37,7 +38,7 @@ void build_material_lists() { initialize_surfaces(); }
 // init_lights and the light table: lights.cpp.
 
 // Chosen so that the first frame sets the GL clear colour unless the background is this colour.
-unsigned int clear_colour_cached = 0x25F037;
+static unsigned int clear_colour_cached = 0x25F037;
 
 void apply_clear_colour(unsigned int packed) {
     if (!graphics_enabled) return;
@@ -50,3 +51,9 @@ void set_clear_colour(unsigned int packed) {
     clear_colour_cached = packed;
     apply_clear_colour(packed);
 }
+
+namespace {
+// GL state: the reset alone puts it back.
+const bool line_style_registered =
+    register_module_state("line style", nullptr, nullptr, RESET_STEP_15, reset_line_style);
+}  // namespace

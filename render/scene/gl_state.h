@@ -13,7 +13,6 @@ void init_lights();
 // colour last given; apply_clear_colour gives it unconditionally and leaves the cache alone.
 void set_clear_colour(unsigned int packed);
 void apply_clear_colour(unsigned int packed);
-extern unsigned int clear_colour_cached;
 // The GL buffer bits that each frame clears (from the clear-buffer letters).
 unsigned int clear_buffer_mask();
 extern int double_buffered;

@@ -57,5 +57,4 @@ struct ArrowHeads {
 };
 extern ArrowHeads arrow_heads;
 void init_arrow_heads();
-void make_list_oarrow();
 void draw_component_arrows(int component);

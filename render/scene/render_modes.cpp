@@ -20,9 +20,9 @@
 #include "render/colour/hue_colours.h"
 #include "render/colour/materials.h"
 
-unsigned int blend_pair[2] = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-int blending_on = 0;
-int flat_shading = 0;
+static unsigned int blend_pair[2] = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+static int blending_on = 0;
+static int flat_shading = 0;
 
 // ---- Blending ----
 

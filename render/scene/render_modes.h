@@ -8,8 +8,6 @@ void set_blending_functions(const char* source, const char* destination, int cou
 // The GL factors of a pair of blend words: 1 legal, 0 a word unknown, -1 a known word in a place
 // where it is not allowed.
 int blend_factors(const char* source, const char* destination, unsigned int* sfactor, unsigned int* dfactor);
-extern unsigned int blend_pair[2];  // the last pair given to GL
-extern int blending_on;
 
 // Depth comparison by word (less, lequal, equal, greater, notequal, gequal, never, always; prefixes
 // in that order; no word is less). Returns the GL function, or 0 after "unknown option".
@@ -19,7 +17,6 @@ unsigned int zfunction_of(const char* word, int count);
 
 // flat, or gouraud / smooth / no word.
 void set_shademodel(const char* word, int count);
-extern int flat_shading;
 
 void set_backface_culling(int flag);
 void set_depth_test(int flag);

@@ -111,16 +111,6 @@ void apply_view_transform() {
     glScaled(nonprop_scale.x * s, nonprop_scale.y * s, nonprop_scale.z * s);
 }
 
-const ScenePass* scene_passes(int* count) {
-    *count = kPassCount;
-    return kPasses;
-}
-
-bool scene_pass_drawn_for(const char* name, SceneOutput output) {
-    int i = pass_index(name);
-    return i >= 0 && (kPasses[i].outputs & output) != 0;
-}
-
 void draw_scene_passes(SceneOutput output) {
     for (int i = 0; i < kPassCount; i++)
         if (kPasses[i].outputs & output) draw_pass(i);

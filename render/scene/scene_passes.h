@@ -18,10 +18,6 @@ struct ScenePass {
                        // every joined drawer draw only what their own switches show
 };
 
-// The table, in drawing order; count receives its length.
-const ScenePass* scene_passes(int* count);
-// Whether the pass of that name is drawn for the output (false for a name not in the table).
-bool scene_pass_drawn_for(const char* name, SceneOutput output);
 // Draws the scene for one output: the view transform, the passes inside it, the matrix popped and
 // the overlays in window coordinates. Clearing and presenting stay with the caller.
 void draw_scene_passes(SceneOutput output);

@@ -46,7 +46,7 @@ unsigned int field_line_colour = 0xFFFFFF00u, utility_sphere_colour = 0xFFFFFFFF
 unsigned int orientation_arrow_colour = 0;
 double arrow_scale = 1.0, arrow_offset = 0.1;
 int arrow_step = 20, arrow_start = 3;
-unsigned char anaglyph_textures = 0;
+static unsigned char anaglyph_textures = 0;
 Vec3 overlay_position = {0, 0, 0};
 Vec3 label_offset = {0, 0, 0};
 
@@ -65,7 +65,7 @@ static double real_value(const char* word) {
 
 // One colour word is a colour specification; three words are hue (degrees), saturation and value
 // through the colour converter, so a colour mode's converter also colours the decorations.
-void set_3dop_colour(unsigned int* target, const char* w1, const char* w2, const char* w3, int count) {
+static void set_3dop_colour(unsigned int* target, const char* w1, const char* w2, const char* w3, int count) {
     if (count == 2) {
         char spec[kWordSize];
         std::snprintf(spec, sizeof spec, "%s", w1 ? w1 : "");
@@ -79,7 +79,7 @@ void set_3dop_colour(unsigned int* target, const char* w1, const char* w2, const
     *target = packed | 0xFF000000u;
 }
 
-int set_3d_point_options(const char* word, const char* value, int count) {
+static int set_3d_point_options(const char* word, const char* value, int count) {
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (word && word[0] && match_abbrev(word, "size") && count == 2) {
@@ -107,7 +107,7 @@ int set_3d_point_options(const char* word, const char* value, int count) {
     return 0;
 }
 
-int set_3d_line_options(const char* word, const char* value, int count) {
+static int set_3d_line_options(const char* word, const char* value, int count) {
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (word && std::strcmp(word, "width") == 0 && count == 2) {

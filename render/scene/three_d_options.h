@@ -23,7 +23,6 @@ extern unsigned int delaunay_colour, voronoi_colour, field_line_colour, utility_
 extern unsigned int orientation_arrow_colour;              // colo
 extern double arrow_scale, arrow_offset;
 extern int arrow_step, arrow_start;
-extern unsigned char anaglyph_textures;
 extern Vec3 overlay_position;         // window x, y and depth of the overlay line
 extern Vec3 label_offset;             // pixels
 
@@ -31,7 +30,4 @@ extern Vec3 label_offset;             // pixels
 void set_3d_display_options(const char* key, const char* w1, const char* w2, const char* w3, int count);
 // The defaults, which follow the stereo mode (anaglyph non-zero: grey colours).
 void init_3d_options(int anaglyph);
-void set_3dop_colour(unsigned int* target, const char* w1, const char* w2, const char* w3, int count);
-int set_3d_point_options(const char* word, const char* value, int count);
-int set_3d_line_options(const char* word, const char* value, int count);
 void register_3d_option_commands();

@@ -21,8 +21,8 @@
 
 double animation_time_limit = 60;
 int animation_running = 0;
-unsigned char animation_real_time = 1;
-double animation_time_step = 0;
+static unsigned char animation_real_time = 1;
+static double animation_time_step = 0;
 FunScenes fun_scenes = nullptr;
 
 static std::unique_ptr<KeyFrame[]> key_frames;
@@ -35,21 +35,7 @@ static void redraw_view() {
     if (graphics_enabled) draw_view_window();
 }
 
-const KeyFrame* animation_key_frame(int n) {
-    if (!key_frames || n < 0 || n >= kKeyFrameCount) return nullptr;
-    return &key_frames[n];
-}
-
-void reset_view_animation() {
-    key_frames.reset();
-    animation_frame_command.clear();
-    animation_time_limit = 60;
-    animation_running = 0;
-    animation_real_time = 1;
-    animation_time_step = 0;
-}
-
-void animate_set_keyframe(int n) {
+static void animate_set_keyframe(int n) {
     if (n < 0 || n >= kKeyFrameCount) {
         report_message("!value outside permitted range");
         return;
@@ -93,7 +79,7 @@ static void run_frame_command() {
 
 // From key frame A to B over S seconds: the rotation turns about the fixed axis of B A^-1 by the
 // fraction u of its angle; translation, vscale and cyl-rad move linearly.
-void animate_tween(int a, int b, double seconds) {
+static void animate_tween(int a, int b, double seconds) {
     if (!key_frames) {
         report_message("!no key frames set");
         return;
@@ -156,7 +142,7 @@ static double run_value(bool logarithmic, double start, double range, double u, 
     return logarithmic ? sign * start * std::exp(range * u) : start + range * u;
 }
 
-void animate_parameter(const char* name, int steps, unsigned char steps_type, const char* option, int count,
+static void animate_parameter(const char* name, int steps, unsigned char steps_type, const char* option, int count,
                        double start, double stop, double seconds) {
     if (match_abbrev(name, "Tmax")) {
         if (count > 1) animation_time_limit = start;

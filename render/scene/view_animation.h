@@ -13,17 +13,6 @@ struct KeyFrame {
 
 extern double animation_time_limit;        // Tmax, seconds
 extern int animation_running;              // cleared to stop a parameter run
-extern unsigned char animation_real_time;  // tweens follow the clock (else stepped by tincr)
-extern double animation_time_step;
-
-void animate_set_keyframe(int n);
-void animate_tween(int a, int b, double seconds);
-void animate_parameter(const char* name, int steps, unsigned char steps_type, const char* option, int count,
-                       double start, double stop, double seconds);
-// The key frame n, or null when the table is missing or n is out of range (tests).
-const KeyFrame* animation_key_frame(int n);
-// Frees the key frames and puts the settings back to their start values (tests).
-void reset_view_animation();
 
 // The display-preset scenes of the knot constructions: (word 1, word 2, integer of word 1, real of
 // word 1, real of word 2, count). Filled when the scenes exist; until then Fun reports that.

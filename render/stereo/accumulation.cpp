@@ -23,11 +23,15 @@
 #include "core/runtime.h"
 #include "core/view_requests.h"
 
+static void qxClearAccum(float r, float g, float b, float a);
+static void qxClear(unsigned int mask);
+static void qxAccum(unsigned int op, float value);
+
 int accumulation_on = 0;
-unsigned char accum_cleared = 0;
+static unsigned char accum_cleared = 0;
 unsigned char accum_hardware = 0;
 double accum_decay = 1.0, accum_accum = 1.0, accum_return = 1.0;
-double accum_depth = 0.0;
+static double accum_depth = 0.0;
 
 void (*accum_clear_colour_hook)(float, float, float, float) = qxClearAccum;
 void (*accum_clear_hook)(unsigned int) = qxClear;
@@ -119,19 +123,20 @@ void accbuff_init() {
     if (params.Debug) std::printf("allocated %d numpix for software accumulation buffer\n", static_cast<int>(numpix));
 }
 
-void qxClearAccum(float r, float g, float b, float a) {
+// The software versions (the default) and the hardware ones (glClearAccum, glClear, glAccum).
+static void qxClearAccum(float r, float g, float b, float a) {
     software_clear_colour[0] = r;
     software_clear_colour[1] = g;
     software_clear_colour[2] = b;
     software_clear_colour[3] = a;
 }
 
-void qxClear(unsigned int) {
+static void qxClear(unsigned int) {
     for (auto& acc : accumulators)
         for (size_t i = 0; i + 4 <= acc.size(); i += 4) std::memcpy(&acc[i], software_clear_colour, sizeof software_clear_colour);
 }
 
-void qxAccum(unsigned int op, float value) {
+static void qxAccum(unsigned int op, float value) {
     float* acc = accumulators[0].data();
     unsigned char* pix = pixel_buffers[0].data();
     size_t n = allocated_pixels;
@@ -166,9 +171,9 @@ void qxAccum(unsigned int op, float value) {
     }
 }
 
-void qxglClearAccum(float r, float g, float b, float a) { glClearAccum(r, g, b, a); }
-void qxglClear(unsigned int mask) { glClear(mask); }
-void qxglAccum(unsigned int op, float value) { glAccum(op, value); }
+static void qxglClearAccum(float r, float g, float b, float a) { glClearAccum(r, g, b, a); }
+static void qxglClear(unsigned int mask) { glClear(mask); }
+static void qxglAccum(unsigned int op, float value) { glAccum(op, value); }
 
 static void clear_through_hooks() {
     accum_clear_colour_hook(0, 0, 0, 0);
@@ -194,7 +199,7 @@ void accbuffer_clear() {
     clear_through_hooks();
 }
 
-void reset_accum_parameters() {
+static void reset_accum_parameters() {
     accum_decay = 1.0;
     if (graphics_enabled) accum_clear_colour_hook(0, 0, 0, 0);
     else qxClearAccum(0, 0, 0, 0);

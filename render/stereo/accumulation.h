@@ -5,27 +5,16 @@
 #include <cstdint>
 
 extern int accumulation_on;          // the frame accumulates while 1
-extern unsigned char accum_cleared;  // cleared since accumulation was switched on
 extern unsigned char accum_hardware; // the hardware hooks are installed
 extern double accum_decay, accum_accum, accum_return;
-extern double accum_depth;           // window depth of the software result image
 
 extern void (*accum_clear_colour_hook)(float r, float g, float b, float a);
 extern void (*accum_clear_hook)(unsigned int mask);
 extern void (*accum_op_hook)(unsigned int op, float value);
 
-// The software versions (the default) and the hardware ones (glClearAccum, glClear, glAccum).
-void qxClearAccum(float r, float g, float b, float a);
-void qxClear(unsigned int mask);
-void qxAccum(unsigned int op, float value);
-void qxglClearAccum(float r, float g, float b, float a);
-void qxglClear(unsigned int mask);
-void qxglAccum(unsigned int op, float value);
-
 // One frame: fade (decay), add (accum) and write back (return) the window's image.
 void accumulate();
 void accbuffer_clear();
-void reset_accum_parameters();
 // (Re)allocates the software buffers for the current window's size; nothing when it is unchanged.
 void accbuff_init();
 void register_accum_commands();

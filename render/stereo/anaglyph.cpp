@@ -13,10 +13,12 @@
 
 #include <GL/freeglut.h>
 
-double anaglyph_factors[2] = {1.0, 1.0};
-double saved_saturation = 0;
-double anaglyph_z_settings[3] = {4, 10, 15};
-double anaglyph_eye_spacing = 3.0;
+static void anaglyph(const char* word1, double a, double b, double c, int count);
+
+static double anaglyph_factors[2] = {1.0, 1.0};
+static double saved_saturation = 0;
+static double anaglyph_z_settings[3] = {4, 10, 15};
+static double anaglyph_eye_spacing = 3.0;
 
 static void print_notice() {
     print_text("\n\n *** Anaglyph stereo mode. Use ");
@@ -49,7 +51,7 @@ static void view_size(int* w, int* h) {
     *h = glutGet(GLUT_WINDOW_HEIGHT);
 }
 
-void anaglyph(const char* word1, double a, double b, double c, int count) {
+static void anaglyph(const char* word1, double a, double b, double c, int count) {
     make_view_window_current();
     params.dirty = 1;
     const char* w = word1;

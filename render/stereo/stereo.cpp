@@ -138,7 +138,7 @@ void stereo_set_frustum(int eye) {
     }
 }
 
-void anaglyph_set_frustum(int) { make_view_window_current(); }
+static void anaglyph_set_frustum(int) { make_view_window_current(); }
 
 bool stereo_or_anaglyph_on() { return quad_stereo || anaglyph_mode || split_window; }
 
@@ -222,7 +222,7 @@ void draw_everything_sstereo() {
     present();
 }
 
-void aa_stereo(const double* nine, int count) {
+static void aa_stereo(const double* nine, int count) {
     if (count == 9) set_stereo_camera(nine, nine + 3, nine + 6);
     print_format("Eye: %.3f %.3f %.3f\n", stereo_eye[0], stereo_eye[1], stereo_eye[2]);
     print_format("Dir: %.3f %.3f %.3f\n", stereo_dir[0], stereo_dir[1], stereo_dir[2]);

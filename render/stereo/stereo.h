@@ -34,10 +34,8 @@ void set_stereo_camera(const double* eye, const double* dir, const double* up);
 // The left (0) and right (1) eye's frustum in scene units, without GL: left, right, bottom, top.
 void stereo_frustum_planes(int eye, double planes[4]);
 void stereo_set_frustum(int eye);
-void anaglyph_set_frustum(int eye);
 bool stereo_or_anaglyph_on();
 // The frames that replace the plain frame while a stereo mode is on.
 void draw_everything_stereo();
 void draw_everything_sstereo();
-void aa_stereo(const double* nine, int count);
 void register_stereo_commands();

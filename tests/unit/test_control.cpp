@@ -9,19 +9,26 @@
 
 #include "app/register_all.h"
 #include "app/reset.h"
+#include "celtic/celtic_services.h"
 #include "core/aliases.h"
 #include "core/command.h"
 #include "core/conditions.h"
+#include "core/files.h"
 #include "model/history.h"
 #include "model/knot_memory.h"
 #include "core/memo.h"
 #include "core/meta.h"
+#include "core/module_state.h"
 #include "io/meta_section.h"
 #include "core/parameters.h"
 #include "core/reset.h"
 #include "core/runtime.h"
 #include "io/byte_order.h"
+#include "lattice/lattice_services.h"
+#include "model/draw_mode.h"
 #include "model/knot_arrays.h"
+#include "model/knot_flags.h"
+#include "model/tangle_holders.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 
@@ -430,6 +437,59 @@ TEST(ResetSteps, JoinedPlacesRunInTheirTurn) {
     EXPECT_TRUE(reset_order.empty());
     keep_view = 0;
     EXPECT_EQ(params.silent, 0);
+}
+
+namespace {
+int registered_value = 0;
+std::vector<int> registered_order;
+void joined_at_step_12() { registered_order.push_back(registered_value); }
+}  // namespace
+
+// The reset puts back the state the modules registered, each at its place of the order, after what
+// joined that place; the unit tests' guard alone puts nothing of the reset-only state back.
+TEST(ResetSteps, RegisteredStateComesBackInItsPlace) {
+    ensure_commands();
+    register_module_state("test value", nullptr, nullptr, RESET_STEP_12, [] {
+        registered_value = 0;
+        registered_order.push_back(-1);
+    });
+    join_reset_place(RESET_STEP_12, joined_at_step_12);
+    registered_value = 5;
+    registered_order.clear();
+    put_back_module_states();
+    EXPECT_EQ(registered_value, 5);
+
+    const Parameters defaults = [] {
+        Parameters saved = params, fresh;
+        set_default_parameters();
+        fresh = params;
+        params = saved;
+        return fresh;
+    }();
+    params.cyl_rad = defaults.cyl_rad * 3;
+    knot_drawing_mode = DRAW_SMOOTH_TUBES ^ 0x8;
+    masses_enabled = 1;
+    tangle_holder_count = 3;
+    lattice_reset_flag = 1;
+    script_continue = 0;
+    non_ascii_line_count = 4;
+    celtic_settings.radial_increment = 7.5;
+    alias_set("qxtemporary", "noop", true);
+    ASSERT_TRUE(alias_exists("qxtemporary"));
+    CaptureOutput out;
+    reset_command("");
+    EXPECT_EQ(registered_value, 0);
+    EXPECT_EQ(registered_order, (std::vector<int>{5, -1}));
+    EXPECT_EQ(params.cyl_rad, defaults.cyl_rad);
+    EXPECT_EQ(knot_drawing_mode, DRAW_SMOOTH_TUBES);
+    EXPECT_EQ(masses_enabled, 0);
+    EXPECT_EQ(tangle_holder_count, 0);
+    EXPECT_EQ(lattice_reset_flag, 0);
+    EXPECT_EQ(script_continue, 1);
+    EXPECT_EQ(non_ascii_line_count, 0);
+    EXPECT_EQ(celtic_settings.radial_increment, CelticSettings().radial_increment);
+    EXPECT_FALSE(alias_exists("qxtemporary"));
+    leave_reset_place(RESET_STEP_12, joined_at_step_12);
 }
 
 TEST(ResetMasses, OneBeadKeepsItsMassTwoBeadsGetOne) {

@@ -41,9 +41,9 @@ double frustum_planes[6] = {0, 0, 0, 0, 0, 0};
 // The Camera page's Orthographic/Perspective radio value (1 or 2); only this page reads it.
 static int projection_choice = 2;
 int fov_distance_coupling = 1;
-int camera_page_flags = 2;
-int camera_page_built = 0;
-int camera_controls_visible = 1;
+static int camera_page_flags = 2;
+static int camera_page_built = 0;
+static int camera_controls_visible = 1;
 double saved_fov = 60, saved_distance = 8;
 
 // Angles above this were given in tenths of degrees by older scripts.
@@ -259,7 +259,7 @@ void ortho_half_extents(double out[3], double x, double y, double z, int count, 
     out[2] = z;
 }
 
-void set_to_ortho(double x, double y, double z, int count) {
+static void set_to_ortho(double x, double y, double z, int count) {
     if (!projection_allowed()) return;
     select_view_window();
     projection_choice = 1;
@@ -291,7 +291,7 @@ void reset_ortho_persp() {
 
 // ---- Camera page ----
 
-void set_viewing_transform(int refresh) {
+static void set_viewing_transform(int refresh) {
     set_perspective(0, params.fov, params.v_dist - 7, params.v_dist + 7, 3, nullptr, nullptr, nullptr);
     if (params.v_dist == 0) {
         report_message("!View point and eye point can't coincide.");
@@ -321,20 +321,6 @@ void set_viewing_transform_distance() {
     if (fov_distance_coupling == 2 && params.v_dist != 0)
         params.fov = clamp(saved_fov * saved_distance / params.v_dist, kFovSliderMin, kFovSliderMax);
     set_viewing_transform(1);
-}
-
-void set_gui_persp_ortho(int* value) {
-    select_view_window();
-    if (*value == 2) execute_command_line(const_cast<char*>("persp"));
-    else if (*value == 1) execute_command_line(const_cast<char*>("ortho"));
-}
-
-// The page's controls are the control panel's; until it can make them the page only records that
-// it exists, so the projection set-ups show and hide its controls.
-void build_camera_page() {
-    if (camera_page_built) return;
-    camera_page_built = 1;
-    camera_controls_visible = projection_kind == 2;
 }
 
 // ---- Commands ----

@@ -18,9 +18,6 @@ extern double ortho_extent[3];
 extern double frustum_planes[6];
 // Camera page state.
 extern int fov_distance_coupling;   // 1 uncoupled, 2 coupled
-extern int camera_page_flags;       // bit 1: a page change raises the redraw flag
-extern int camera_page_built;
-extern int camera_controls_visible; // the FOV and Distance sliders and the coupling buttons
 extern double saved_fov, saved_distance;
 
 constexpr double kFovSliderMin = 5.0, kFovSliderMax = 75.0;
@@ -41,7 +38,6 @@ void set_look_at(int use_given, const Vec3* eye, const Vec3* centre);
 // count and the words come from a command line (words 1 to 3), or are 0 and null internally.
 void set_perspective(int remember, double angle, double near_value, double far_value, int count, const char* w1,
                      const char* w2, const char* w3);
-void set_to_ortho(double x, double y, double z, int count);
 // The reshape of the view window re-applies the current projection with its stored values.
 void reset_ortho_persp();
 // The short forms some callers use: nine zeros load the default camera (as set_look_at(0, ...)),
@@ -54,10 +50,7 @@ void set_perspective(double angle, double near_value, double far_value);
 // Half-extents of the orthographic box for a window of w x h pixels.
 void ortho_half_extents(double out[3], double x, double y, double z, int count, int w, int h);
 
-void set_viewing_transform(int refresh);
 void set_viewing_transform_fovy();
 void set_viewing_transform_distance();
-void set_gui_persp_ortho(int* value);
-void build_camera_page();
 
 void register_camera_commands();

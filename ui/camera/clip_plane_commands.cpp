@@ -20,6 +20,10 @@
 #include "ui/camera/trackball.h"
 #include "ui/windows/windows.h"
 
+static void clip_plane_mouse_move(int x, int y);
+static void clip_plane_mouse_drag(int x, int y);
+static void clip_plane_mouse(int button, int state, int x, int y);
+
 static int clip_hover_previous = 0;
 static Matrix4 clip_frame_in_view, view_inverse_rotation;
 static Vec3 clip_handle_screen = {0, 0, 0};
@@ -31,7 +35,7 @@ static bool is_prefix(const char* word, const char* keyword) {
 
 static int view_height() { return window_table[VIEW_WINDOW].height; }
 
-int set_clip_plane(const char* word, int count, double x, double y, double z) {
+static int set_clip_plane(const char* word, int count, double x, double y, double z) {
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (count > 0 && is_prefix(word, "reset")) {
@@ -72,7 +76,7 @@ int set_clip_plane(const char* word, int count, double x, double y, double z) {
     return 1;
 }
 
-void clip_plane_mouse_move(int x, int y) {
+static void clip_plane_mouse_move(int x, int y) {
     if (!clip_enabled) return;
     Vec3 s, p, window;
     world_to_screen(&s, &clip_point);
@@ -83,7 +87,7 @@ void clip_plane_mouse_move(int x, int y) {
     clip_hover_previous = clip_hover;
 }
 
-void clip_plane_mouse(int button, int state, int x, int y) {
+static void clip_plane_mouse(int button, int state, int x, int y) {
     if (!(clip_hover && clip_enabled)) {
         trackball_mouse_up_down(button, state, x, y);
         return;
@@ -108,7 +112,7 @@ void clip_plane_mouse(int button, int state, int x, int y) {
     }
 }
 
-void clip_plane_mouse_drag(int x, int y) {
+static void clip_plane_mouse_drag(int x, int y) {
     if (!(clip_hover && clip_drag)) {
         view_mouse_motion(x, y);
         return;

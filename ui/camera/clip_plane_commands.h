@@ -2,8 +2,4 @@
 #pragma once
 
 // Returns 1, or 0 after printing the point and the normal (no word).
-int set_clip_plane(const char* word, int count, double x, double y, double z);
-void clip_plane_mouse_move(int x, int y);
-void clip_plane_mouse(int button, int state, int x, int y);
-void clip_plane_mouse_drag(int x, int y);
 void register_clip_plane_commands();

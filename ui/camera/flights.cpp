@@ -33,12 +33,15 @@
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
+static void project_to_triad(const double* values, const int* ints, int count);
+static void projectBeads_minMaxXings(int tries, int zero, int sign);
+
 int camera_flying = 0;
 int fly_method = 1;
 int look_method = 1;
 double fly_start_time = 0, fly_period = 10.2;
-int follow_component = 0;
-Vec3 follow_offset = {0, 0, 3};
+static int follow_component = 0;
+static Vec3 follow_offset = {0, 0, 3};
 
 namespace {
 std::vector<Vec3> path_points;  // a copy of every bead of the three-component link
@@ -48,7 +51,7 @@ std::deque<ViewState> view_stack;
 
 // ---- Flights ----
 
-int fly_install_paths() {
+static int fly_install_paths() {
     if (knot.component_count != 3) {
         report_message("!must have 3 components in current link");
         return 0;
@@ -360,7 +363,7 @@ static const double kTriads[6][6] = {{1, 0, 0, 0, 1, 0},  {1, 0, 0, 0, 0, -1}, {
                                      {1, 0, 0, 0, 0, 1},  {0, 1, 0, 0, 0, 1},  {0, -1, 0, 0, 0, 1}};
 
 // w = unit(u x v), v = unit(w x u); every bead becomes p.x u + p.y v + p.z w.
-void project_to_triad(const double* values, const int* ints, int count) {
+static void project_to_triad(const double* values, const int* ints, int count) {
     const double* uv;
     if (count == 1) {
         if (ints[0] < 0 || ints[0] > 5) {
@@ -399,7 +402,7 @@ void project_to_triad(const double* values, const int* ints, int count) {
 }
 
 // The direction with the fewest (sign 1) or most (sign -1) crossings among random ones.
-void projectBeads_minMaxXings(int tries, int, int sign) {
+static void projectBeads_minMaxXings(int tries, int, int sign) {
     if (tries < 10) tries = 10;
     if (params.verbose) {
         print_format("projecting in %d random directions\n", tries);
@@ -612,7 +615,7 @@ static uint64_t blink_reset_hook(uint64_t value) {
 
 // ---- View stack ----
 
-void pushView() {
+static void pushView() {
     ViewState s;
     s.vscale = params.vscale;
     s.sradius = params.sradius;
@@ -626,7 +629,7 @@ void pushView() {
     view_stack.push_back(s);
 }
 
-bool popView() {
+static bool popView() {
     if (view_stack.empty()) {
         report_message("!no view to pop");
         return false;
@@ -648,7 +651,7 @@ bool popView() {
     return true;
 }
 
-void pushPopView(const char* word) {
+static void pushPopView(const char* word) {
     if (word[0] && word[1] == 'u') pushView();
     else popView();
 }

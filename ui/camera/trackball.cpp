@@ -28,7 +28,7 @@
 #include "model/view_matrix.h"
 #include "ui/windows/windows.h"
 
-bool mouse_tracking_flags[4] = {true, true, true, true};
+static bool mouse_tracking_flags[4] = {true, true, true, true};
 int drag_mode = 4;
 int rotation_style = 0;
 Vec3 rotation_axis = {1, 0, 0};
@@ -136,13 +136,13 @@ static void turn_ball(Trackball& b, int x, int y, Matrix4* m) {
     b.start = p;
 }
 
-void trackball2_mouse_up_down(int state, int x, int y) {
+static void trackball2_mouse_up_down(int state, int x, int y) {
     const WindowRecord& v = window_table[VIEW_WINDOW];
     press_ball(view_ball, state, x, y, v.viewport_width, v.viewport_height, v.viewport_width / 2.0,
                v.viewport_height / 2.0);
 }
 
-void trackball2_mouse_move(int x, int y) {
+static void trackball2_mouse_move(int x, int y) {
     if (view_ball.state != GLUT_DOWN) return;
     Matrix4 m = view_matrix;
     turn_ball(view_ball, x, y, &m);
@@ -165,7 +165,7 @@ void general_trackball_drag(int x, int y) {
 
 // ---- Rotation about a locked axis ----
 
-void trackball_world_body_mouse_up_down(int state, int x, int) {
+static void trackball_world_body_mouse_up_down(int state, int x, int) {
     if (state != GLUT_DOWN) return;
     show_drag_cursor();
     redisplay_view_window();
@@ -175,7 +175,7 @@ void trackball_world_body_mouse_up_down(int state, int x, int) {
 
 // Half a degree per pixel of horizontal travel since the press, about the model axis (style 1:
 // saved R) or the screen axis (style 2: R saved).
-void trackball_world_body_mouse_drag(int x) {
+static void trackball_world_body_mouse_drag(int x) {
     Matrix4 r, m = saved_rotation;
     axis_rotation_matrix4(&r, &rotation_axis, (x - press_x) * 0.5);
     if (rotation_style == 1) multiply_matrix4_gl(&m, &r);
@@ -202,7 +202,7 @@ void track_mouse_for_scale_down(int x, int y) {
 
 // The zoom doubles every 300 pixels to the right. The pan is scaled with it: the view translation
 // is applied outside the scale, so this keeps the model point at the window centre in place.
-void track_mouse_for_scale_move(int x) {
+static void track_mouse_for_scale_move(int x) {
     if (drag_mode != 1) return;
     double zoom = zoom0 * std::pow(2.0, (x - press_x) / 300.0);
     *zoom_target = zoom;
@@ -219,7 +219,7 @@ void track_mouse_for_scale_move(int x) {
 }
 
 // A hundredth of a scene unit per pixel; y grows downwards on the screen.
-void track_mouse_for_translate_drag(int x, int y) {
+static void track_mouse_for_translate_drag(int x, int y) {
     double px = pan0_x + (x - press_x) * 0.01, py = pan0_y + (press_y - y) * 0.01;
     *pan_x_target = px;
     *pan_y_target = py;
@@ -305,26 +305,6 @@ void view_mouse_motion(int x, int y) {
         else trackball_world_body_mouse_drag(x);
     }
 }
-
-void trackball_mouse_up_down_new(int button, int state, int x, int y) {
-    left_button_state = state;
-    if (state != GLUT_DOWN) {
-        set_cursor_mode(0, 0);
-        return;
-    }
-    if (button == 2) {
-        track_mouse_for_scale_down(x, y);
-    } else if (button == 1) {
-        drag_mode = 2;
-        record_pan_start(x, y);
-    } else if (button == 0) {
-        drag_mode = 0;
-        if (rotation_style == 1 || rotation_style == 2) trackball_world_body_mouse_up_down(state, x, y);
-        else trackball2_mouse_up_down(state, x, y);
-    }
-}
-
-void trackball_mouse_drag_new(int x, int y) { view_mouse_motion(x, y); }
 
 // ---- Sketch modes ----
 

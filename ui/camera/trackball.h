@@ -5,7 +5,6 @@
 
 // Zoom, translate, rotate, mouse tracking: each drag works only while its flag is on.
 enum { TRACK_ZOOM = 0, TRACK_TRANSLATE = 1, TRACK_ROTATE = 2, TRACK_MOUSE = 3 };
-extern bool mouse_tracking_flags[4];
 extern int drag_mode;       // 0 rotate, 1 zoom, 2 translate, 4 none
 extern int rotation_style;  // 0 free trackball, 1 about a model axis, 2 about a screen axis
 extern Vec3 rotation_axis;  // the locked axis of styles 1 and 2
@@ -26,19 +25,10 @@ void trackball_mouse_up_down(int button, int state, int x, int y);
 void view_mouse_motion(int x, int y);
 
 // Drag primitives, in window coordinates (y down).
-void trackball2_mouse_up_down(int state, int x, int y);
-void trackball2_mouse_move(int x, int y);
 void track_mouse_for_scale_down(int x, int y);
-void track_mouse_for_scale_move(int x);
-void track_mouse_for_translate_drag(int x, int y);
-void trackball_world_body_mouse_up_down(int state, int x, int y);
-void trackball_world_body_mouse_drag(int x);
 // The trackball turning a caller's matrix about a caller's centre (the clip plane).
 void general_trackball_mouse(double cx, double cy, Matrix4* target, int state, int x, int y);
 void general_trackball_drag(int x, int y);
-// The same drags for the Celtic view: no modifier table, panel, Lua or enable checks.
-void trackball_mouse_up_down_new(int button, int state, int x, int y);
-void trackball_mouse_drag_new(int x, int y);
 
 // Sketch modes: modifiers pan (CTRL), zoom (ALT), move (SHIFT+CTRL) or scale (SHIFT+ALT) the
 // drawing; a plain press starts a stroke.

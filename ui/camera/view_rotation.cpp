@@ -21,6 +21,8 @@
 #include "core/turn_fractions.h"
 #include "model/view_matrix.h"
 
+static void fix_orientation();
+
 const char* const axis_pair_presets[24] = {"xy", "xz", "xY", "xZ", "yx", "yz", "yX", "yZ", "zx", "zy", "zX", "zY",
                                            "Xy", "Xz", "XY", "XZ", "Yx", "Yz", "YX", "YZ", "Zx", "Zy", "ZX", "ZY"};
 
@@ -75,7 +77,8 @@ void apply_view_rotation(const char* word, int count, double angle) {
     }
 }
 
-void rotateEulerAngles(double z, double y, double x) {
+// Identity, then rotations about the model z, y and x axes (degrees).
+static void rotateEulerAngles(double z, double y, double x) {
     set_view_matrix(&kIdentityMatrix4);
     rotate_about(kAxes[2], z, false);
     rotate_about(kAxes[1], y, false);
@@ -133,7 +136,8 @@ void rotationPreset(int index, int count) {
 
 // ---- Turning a direction towards the viewer ----
 
-void rotate_to_view_direction(double x, double y, double z, char up, int count) {
+// Turns the direction (x, y, z) towards the viewer with the given axis up (count: the words).
+static void rotate_to_view_direction(double x, double y, double z, char up, int count) {
     if (count <= 3) {
         print_text("\nUsage: \n  rotate dir X Y Z [UP-AXIS]\n  where optional UP-AXIS is `x', `y' or `z' (default is y)\n"
                    "  examples:\n    rotate dir 1 1 1\n    rotate dir -1 .7 1.4 x\n");
@@ -186,7 +190,8 @@ void rotate_to_view_direction(double x, double y, double z, char up, int count) 
 
 // ---- Rows and their printing ----
 
-void viewMatrix(char* out, int size) {
+// Rows 0 and 1 of the rotation block, "%f %f %f %f %f %f\n".
+static void viewMatrix(char* out, int size) {
     const double* m = view_matrix.m;
     std::snprintf(out, static_cast<size_t>(size), "%f %f %f %f %f %f\n", m[0], m[4], m[8], m[1], m[5], m[9]);
 }
@@ -247,7 +252,7 @@ void viewmatrix_command(const char* word, int count, double rx, double ry, doubl
 
 // Each bead p becomes (r0 . p, r1 . p, r2 . p) with the rows of the rotation, so the knot shows in
 // its new coordinates under the identity as it showed before under the rotation.
-void fix_orientation() {
+static void fix_orientation() {
     const double* m = view_matrix.m;
     Vec3 r0 = {m[0], m[4], m[8]}, r1 = {m[1], m[5], m[9]}, r2, e0 = r0, e1 = r1, e2;
     cross_product(&r2, &r0, &r1);

@@ -11,20 +11,12 @@ extern const char* const axis_pair_presets[24];
 // "unit"; a two-letter orientation (count 1); "preset" N; an axis letter x y z r (model axes) or
 // i j k (screen axes) with an angle in angle units (count 2); "fix".
 void apply_view_rotation(const char* word, int count, double angle);
-// Identity, then rotations about the model z, y and x axes (degrees).
-void rotateEulerAngles(double z, double y, double x);
 // "RU": R points to the right of the screen, U up.
 void rotationPreset(const char* pair);
 void rotationPreset(int index, int count);
-// Turns the direction (x, y, z) towards the viewer with the given axis up (count: the words).
-void rotate_to_view_direction(double x, double y, double z, char up, int count);
 // The viewmatrix command's work: euler/angles/test, rows from R and U (count 6), printing (0, 1).
 void viewmatrix_command(const char* word, int count, double rx, double ry, double rz, double ux, double uy,
                         double uz);
-// Bakes the rotation into the bead coordinates (the caller then resets the rotation).
-void fix_orientation();
-// Rows 0 and 1 of the rotation block, "%f %f %f %f %f %f\n".
-void viewMatrix(char* out, int size);
 // p/q as p * 360 / q degrees; 0 after "!badly formed fraction `%s'" or "!denominator of 0 in `%s'".
 int turnsToDegrees(const char* word, double* degrees);
 

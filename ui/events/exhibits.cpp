@@ -23,6 +23,9 @@
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
+static void write_exhibit_log(int start);
+static void exhibit_interrupt_passiveMotionFunc2(int x, int y);
+
 static std::vector<DemoRecord> demo_table;
 static int demo_count = 0;
 static int demo_lag = 0;
@@ -43,9 +46,7 @@ constexpr int kDemoPriority = 102;
 constexpr int kDemoCancelLimit = 103;
 
 const std::vector<DemoRecord>& demo_records() { return demo_table; }
-int demo_sequence_count() { return demo_count; }
 int demo_cooldown_lag() { return demo_lag; }
-const std::string& exhibit_interrupt_action() { return interrupt_action; }
 int exhibit_fullscreen_blocked() { return fullscreen_blocked; }
 
 // What the exhibit writes "to standard output": past the console and the silent flags, since the
@@ -106,7 +107,10 @@ int choose_demo_randomly() {
     return i;
 }
 
-void write_exhibit_log(int start) {
+// The start (1) or end (0) block of the log: QXexhibit.log in the working directory when the
+// program was started from a shell (through the file opener, so never in secure mode), else
+// standard output.
+static void write_exhibit_log(int start) {
     if (demo_table.empty()) {
         report_message("!Demos not initialized.");
         return;
@@ -210,7 +214,8 @@ static bool demos_ready() {
     return false;
 }
 
-void run_demo(int number, const char* word1, int second_int, double third_value, int third_int, const char* word4,
+// The demo command's worker (see register_exhibit_commands).
+static void run_demo(int number, const char* word1, int second_int, double third_value, int third_int, const char* word4,
               int count) {
     if (count >= 1 && match_abbrev(word1, "Ndemos")) {
         init_demo_table(second_int, count >= 3 ? third_int : -1);
@@ -267,7 +272,7 @@ void run_demo(int number, const char* word1, int second_int, double third_value,
     if (may_schedule_demo(word1)) schedule_demo_line(word1, second_int);
 }
 
-void set_exhibit_interrupt_action(const char* action, int n) {
+static void set_exhibit_interrupt_action(const char* action, int n) {
     if (n == 1) {
         select_view_window();
         interrupt_action = action ? action : "";
@@ -279,7 +284,7 @@ void set_exhibit_interrupt_action(const char* action, int n) {
     }
 }
 
-void set_exhibit_restart_action(const char* action, double delay, double interval, int n) {
+static void set_exhibit_restart_action(const char* action, double delay, double interval, int n) {
     if (n < 1) return;
     if (n >= 2) restart_delay = delay;
     if (n >= 3) restart_interval = interval;
@@ -290,7 +295,7 @@ void set_exhibit_restart_action(const char* action, double delay, double interva
 
 // A visitor's movement interrupts only once a timed command has fired since the last interrupt,
 // and not in the first two seconds of the run.
-void exhibit_interrupt_passiveMotionFunc2(int, int) {
+static void exhibit_interrupt_passiveMotionFunc2(int, int) {
     if (elapsed_seconds() < 2.0 || !exhibit_event_fired) return;
     exhibit_event_fired = 0;
     if (!interrupt_action_set) return;

@@ -14,7 +14,6 @@ struct DemoRecord {
 
 // The table (demo_count + 1 records, made by `demo Ndemos`); empty before.
 const std::vector<DemoRecord>& demo_records();
-int demo_sequence_count();
 int demo_cooldown_lag();
 
 // Makes the table for n sequences with the lag (below 0: n / 2); false, after "!Bad value for
@@ -23,19 +22,8 @@ bool init_demo_table(int n, int lag);
 // The index of the chosen sequence (0 when there are none); -1, after a message, when no sequence
 // has a probability above 0.
 int choose_demo_randomly();
-// The demo command's worker (see register_exhibit_commands).
-void run_demo(int number, const char* word1, int second_int, double third_value, int third_int, const char* word4,
-              int count);
-// The start (1) or end (0) block of the log: QXexhibit.log in the working directory when the
-// program was started from a shell (through the file opener, so never in secure mode), else
-// standard output.
-void write_exhibit_log(int start);
 
-void set_exhibit_interrupt_action(const char* action, int n);
-void set_exhibit_restart_action(const char* action, double delay, double interval, int n);
 // The view window's passive-motion callback while an interrupt action is set.
-void exhibit_interrupt_passiveMotionFunc2(int x, int y);
-const std::string& exhibit_interrupt_action();
 int exhibit_fullscreen_blocked();
 
 // demo, minterrupt, fullscreen/full, abcd and exhibit (the timed-command, timer and key-binding

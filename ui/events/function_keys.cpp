@@ -16,7 +16,8 @@ int fkey_silent = 0;
 static FunctionKey fkey_table[kFunctionKeyRecords];
 static bool fkey_table_made = false;
 
-void init_function_keys() {
+// First call: fills the 48 records; later calls clear every record that is not frozen.
+static void init_function_keys() {
     if (!fkey_table_made) {
         for (int i = 0; i < kFunctionKeyRecords; i++) fkey_table[i] = {i % 12 + 1, std::nullopt, 0, 0};
         fkey_table_made = true;
@@ -27,11 +28,6 @@ void init_function_keys() {
         f.command.reset();
         f.defined = 0;
     }
-}
-
-const FunctionKey* function_key_record(int index) {
-    if (!fkey_table_made || index < 0 || index >= kFunctionKeyRecords) return nullptr;
-    return &fkey_table[index];
 }
 
 void process_function_key_definition(const char* text) {
@@ -51,7 +47,8 @@ void process_function_key(int shift, int control, int index) {
     if (f.command) process_function_key_definition(f.command->c_str());
 }
 
-void print_function_defs(int bank, int key, int mode) {
+// mode 0: every defined key of the bank; mode 1: that key only.
+static void print_function_defs(int bank, int key, int mode) {
     const char* format = nullptr;
     switch (bank) {
         case FKEY_PLAIN: format = "Function key F%d: %s"; break;

@@ -23,14 +23,8 @@ extern int fkey_silent;  // 1: a key's command runs without echo and prompt (cle
 void process_function_key(int shift, int control, int index);
 // Runs a bound text: ':' separates its commands as ';' does on a command line.
 void process_function_key_definition(const char* text);
-// First call: fills the 48 records; later calls clear every record that is not frozen.
-void init_function_keys();
-// mode 0: every defined key of the bank; mode 1: that key only.
-void print_function_defs(int bank, int key, int mode);
 // The function command's work: the integer values of words 1 to 3, the words and their count.
 void set_function_key(int int1, int int2, int int3, char words[][kWordSize], int count);
 int set_function_key(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
-// The record (null before the table is made or outside 0..47): what tests read.
-const FunctionKey* function_key_record(int index);
 
 void register_function_key_commands();

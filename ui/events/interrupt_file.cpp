@@ -45,7 +45,8 @@ void set_interrupt_file(int report, const char* name, int number, int count) {
     if (report) print_format("File: `%s', number = %d.\n", file_name.c_str(), file_number);
 }
 
-void interrupt_run_loops() {
+// Stops the relaxation, animation and script loops (what an interrupt does).
+static void interrupt_run_loops() {
     relaxation_running = 0;
     animation_running = 0;
     // Only a script being read stops; the reader reads again once the outermost script ends.

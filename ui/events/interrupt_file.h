@@ -12,8 +12,6 @@ int interrupt_file_number();
 void install_interrupt_signals();
 // Does the work of the signals caught since the last call (the loops call it; tests too).
 void service_interrupt_signals();
-// Stops the relaxation, animation and script loops (what an interrupt does).
-void interrupt_run_loops();
 // Ctrl-C typed in a window while nothing holds the main loop: true (after the message) when a run
 // the idle loop drives (relaxation, an animation) was going and is stopped; false when none was.
 bool interrupt_idle_runs_by_key();

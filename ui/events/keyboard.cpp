@@ -34,8 +34,8 @@
 char command_line[kCommandLineSize];
 int command_line_length = 0;
 int command_line_cursor = 0;
-char history_ring[kHistoryEntries][kCommandLineSize];
-int history_index = 0;
+static char history_ring[kHistoryEntries][kCommandLineSize];
+static int history_index = 0;
 int history_offset = 0;
 unsigned char end_key_used = 0;
 
@@ -261,7 +261,7 @@ void exhibit_keyboard_up_func(unsigned char key, int x, int y) {
 
 const char* key_binding(unsigned char key) { return key < 128 ? key_bindings[key].c_str() : ""; }
 
-void bindkey(const char* key_word, const char* command, int count) {
+static void bindkey(const char* key_word, const char* command, int count) {
     // A bound key runs its command later, outside the secure mode of a knot file's command line.
     if (file_command_mode && count >= 1) {
         report_message("!secure mode: no key bindings from a knot file");

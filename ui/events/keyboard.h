@@ -8,8 +8,6 @@ constexpr int kHistoryEntries = 54;
 extern char command_line[kCommandLineSize];
 extern int command_line_length;
 extern int command_line_cursor;
-extern char history_ring[kHistoryEntries][kCommandLineSize];
-extern int history_index;   // the entry the next line is stored in
 extern int history_offset;  // how far back browsing stands (0 not browsing, 1 the newest line)
 extern unsigned char end_key_used;
 
@@ -25,7 +23,6 @@ void view_window_keyboard_up_function(unsigned char key, int x, int y);
 // Binds the view window's plain key (the first character of key_word) to a command line; with
 // count 0 lists the bindings. Installs the binding callbacks on the view window until the next
 // change of interaction mode.
-void bindkey(const char* key_word, const char* command, int count);
 void exhibit_keyboard_down_func(unsigned char key, int x, int y);
 void exhibit_keyboard_up_func(unsigned char key, int x, int y);
 // The bound command of a key ("" when none).

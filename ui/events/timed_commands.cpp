@@ -24,10 +24,10 @@
 
 int scheduled_event_count = 0;
 int fired_event_count = 0, late_event_count = 0;
-int event_group = 0;
-unsigned char show_ignored_events = 0;
+static int event_group = 0;
+static unsigned char show_ignored_events = 0;
 unsigned char sticky_mode = 0;
-double sticky_seconds = 0;
+static double sticky_seconds = 0;
 
 // Made on first use and kept to the end: built with the program, the table's strings were written
 // at every start (three pages), timers or not.
@@ -47,8 +47,6 @@ static void glut_timer(unsigned milliseconds, int slot) {
     if (glutGet(GLUT_INIT_STATE)) glutTimerFunc(milliseconds, timer_function_callback, slot);
 }
 void (*arm_timer_hook)(unsigned milliseconds, int slot) = glut_timer;
-
-const TimerEvent& timer_event(int slot) { return timer_event_table()[slot]; }
 
 static bool begins_with(const std::string& text, const char* prefix) {
     return prefix && *prefix && text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -79,7 +77,8 @@ static void ignore_event(TimerEvent& e) {
     print_std_string("ignoring tfunction `" + e.command + "'\n");
 }
 
-void reset_tfuncs_by_ID_or_group(const char* word, int value) {
+// word exactly "-ig": the requests of group value; otherwise the request with ID value.
+static void reset_tfuncs_by_ID_or_group(const char* word, int value) {
     bool by_group = std::strcmp(word, "-ig") == 0;
     for (TimerEvent& e : timer_event_table())
         if ((e.flags & TIMER_IN_USE) && (by_group ? e.group : e.id) == value) ignore_event(e);
@@ -92,7 +91,8 @@ void reset_tfuncs(const char* prefix) {
 
 // ---- Listing ----
 
-void report_tfuncs(const char* filter) {
+// Lists the pending requests (those whose command begins with filter, when it is not empty).
+static void report_tfuncs(const char* filter) {
     print_std_string(pluralize(scheduled_event_count, "pending tfunc") + "\n");
     double now = elapsed_seconds();
     for (const TimerEvent& e : timer_event_table()) {

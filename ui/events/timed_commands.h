@@ -23,10 +23,7 @@ struct TimerEvent {
 
 extern int scheduled_event_count;  // armed timers not yet fired, cancelled ones included
 extern int fired_event_count, late_event_count;
-extern int event_group;
-extern unsigned char show_ignored_events;
 extern unsigned char sticky_mode;
-extern double sticky_seconds;
 
 // The single entry for scheduling and the control keywords (see the tfunction command). Internal
 // callers pass first "" , count 3 (6 with a repeat), first_type 2 and the delay in seconds. Returns
@@ -43,16 +40,11 @@ void timer_function_callback(int slot);
 // Cancels every request with priority below limit (below 1: 100), sparing sticky ones within
 // their deadline when check_sticky is set.
 void reset_tfuncs(int limit, bool check_sticky);
-// word exactly "-ig": the requests of group value; otherwise the request with ID value.
-void reset_tfuncs_by_ID_or_group(const char* word, int value);
 // Every request whose command begins with prefix.
 void reset_tfuncs(const char* prefix);
-// Lists the pending requests (those whose command begins with filter, when it is not empty).
-void report_tfuncs(const char* filter);
 // 0 with no armed timer (seconds untouched); else 1 and the longest wait left, never below 0.
 int max_pending_event_delay(double* seconds);
 
-const TimerEvent& timer_event(int slot);
 // How a request's timer is armed: GLUT timers by default; a test may install its own.
 extern void (*arm_timer_hook)(unsigned milliseconds, int slot);
 

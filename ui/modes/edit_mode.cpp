@@ -46,7 +46,7 @@ int hovered_bead = -1, hovered_cylinder = -1, dragged_bead = -1;
 int join_pair[2] = {-1, -1};
 int left_button_state = 1;
 int view_key_held = 0;
-unsigned char restore_default_tool = 0;
+static unsigned char restore_default_tool = 0;
 int push_along_ray = 0;
 int push_sign = 1;
 Vec3 pick_ray_direction = {0, 0, 1};
@@ -56,10 +56,10 @@ int prohibit_unsafe = 1, join_open_ends = 1, loop_beads = 8, loop_offset_mode = 
 double loop_edge_length = 1.0, loop_offset = 0.0;
 char select_callback[260] = "";
 
-double pick_radius = 12.0;
+static double pick_radius = 12.0;
 unsigned char skip_beads = 0, skip_cylinders = 0;
 int info_flags = 15;
-Vec3 hover_mouse_point;
+static Vec3 hover_mouse_point;
 
 int move_mode = 2;
 int move_constraints = 1;
@@ -226,15 +226,9 @@ int closest_bead_to_line(const Vec3& near_point, const Vec3& direction) {
     return best;
 }
 
-int closest_component_to_line_of_window_position(int x, int y) {
-    Vec3 p, d;
-    mouse_pick_ray(x, y, &p, &d);
-    return component_of_bead(closest_bead_to_line(p, d));
-}
-
 // ---- Joins, loops, the select callback ----
 
-void edit_check_for_join() {
+static void edit_check_for_join() {
     join_pair[0] = join_pair[1] = -1;
     if (!join_open_ends || hover_index == -1 || !is_bead(hover_index)) return;
     int c = component_of_bead(hover_index);
@@ -263,7 +257,7 @@ void edit_check_for_join() {
     }
 }
 
-void try_to_join_ends() {
+static void try_to_join_ends() {
     if (join_pair[0] < 0 || join_pair[1] < 0) return;
     undo_armed = 1;
     save_undo_state();
@@ -280,7 +274,7 @@ void try_to_join_ends() {
 // normalise((r - p) x ((q - p) x (r - q))) for p, q, r = prev, bead, next: in the plane of the
 // three beads, across the chord, away from the centre of curvature; zero at open ends and on a
 // straight strand.
-void offset_dir_at_bead(Vec3* out, int i) {
+static void offset_dir_at_bead(Vec3* out, int i) {
     zero_vector(out);
     if (!is_bead(i) || is_open_end_bead(i)) return;
     const Vec3 &p = bead(knot.prev_bead[i]), &q = bead(i), &r = bead(knot.next_bead[i]);
@@ -327,7 +321,7 @@ void get_add_loop_parameters(int kind, int index, Vec3* u, Vec3* w, Vec3* centre
     centre->z += m.z * shift;
 }
 
-void callbackSelection(int phase) {
+static void callbackSelection(int phase) {
     if (std::strlen(select_callback) < 4) return;
     std::string line = std::string(select_callback) + " " + std::to_string(phase);
     execute_command_line(line.c_str());
@@ -343,7 +337,7 @@ static void zero_blocked_axes(Vec3* d) {
     if (move_constraints & kBlockZ) d->z = 0;
 }
 
-void edit_knot_get_bead(int, int state) {
+static void edit_knot_get_bead(int, int state) {
     if (state == 1) {
         move_active = 0;
         show_delta = 0;
@@ -372,7 +366,7 @@ void edit_knot_get_bead(int, int state) {
 // through the grab point. Mode 2 moves beads i steps from the target by d * roidecay^i for
 // i = 0 .. roisize; mode 1 moves every bead of the component once by d. The budget keeps the two
 // walkers from going round a closed component twice.
-void edit_knot_move_bead(int x, int y) {
+static void edit_knot_move_bead(int x, int y) {
     if (!move_active || !is_bead(grabbed_bead) || grabbed_component < 0) return;
     Vec3 target_window = {grab_screen_point.x + (x - press_x), grab_screen_point.y + (press_y - y),
                           grab_screen_point.z};

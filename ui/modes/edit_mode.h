@@ -17,7 +17,6 @@ extern int hover_kind, hover_index;
 extern int press_kind, press_index, press_x, press_y;
 extern int hovered_cylinder;
 extern int join_pair[2];
-extern unsigned char restore_default_tool;
 extern Vec3 drag_screen_point, drag_start_point;
 extern Vec3 length_centre, length_half_vector;
 // Options of the Edit page and the edit command.
@@ -26,10 +25,8 @@ extern double loop_edge_length, loop_offset;
 extern char select_callback[260];
 
 // Picking.
-extern double pick_radius;          // pixels (12)
 extern unsigned char skip_beads, skip_cylinders;
 extern int info_flags;              // bit 8: component handles are picked
-extern Vec3 hover_mouse_point;
 void select_something(int x, int y);
 void set_edit_targets(const char* letters);
 void set_tool_hover_function();
@@ -45,11 +42,7 @@ void install_edit_callbacks(int on);
 
 // Drops every pick, press, drag and join the tools hold (the knot changed under them).
 void edit_forget_knot_indices();
-void edit_check_for_join();
-void try_to_join_ends();
 void get_add_loop_parameters(int kind, int index, Vec3* u, Vec3* w, Vec3* centre, double* radius, int* count);
-void offset_dir_at_bead(Vec3* out, int bead);
-void callbackSelection(int phase);
 
 // The move tool.
 extern int move_mode;               // 1 whole components, 2 beads with a region of influence
@@ -58,8 +51,6 @@ extern int constraint_axes_choice, constraint_planes_choice;
 extern int move_active, show_delta, grabbed_bead, grabbed_component;
 extern Vec3 grab_point, grab_screen_point;
 extern int mouse_bead;
-void edit_knot_get_bead(int button, int state);
-void edit_knot_move_bead(int x, int y);
 void update_movement_constraints();
 void movement_constraint_callback1(int old_value, int new_value);
 void movement_constraint_callback2(int old_value, int new_value);
@@ -67,6 +58,5 @@ void movement_constraint_callback2(int old_value, int new_value);
 // The ray under window point (x, y) (y from the top): near point and unit direction to the viewer.
 void mouse_pick_ray(int x, int y, Vec3* near_point, Vec3* direction);
 int closest_bead_to_line(const Vec3& near_point, const Vec3& direction);
-int closest_component_to_line_of_window_position(int x, int y);
 
 void register_edit_commands();

@@ -31,7 +31,7 @@
 #include "ui/windows/windows.h"
 
 double select_scale = 1.0;
-double handle_depth = 0.5;
+static double handle_depth = 0.5;
 int overlay_line_y = 0, overlay_caption_y = 75;
 std::vector<std::string> overlay_texts;
 EditOverlayHooks edit_overlay_hooks;
@@ -496,7 +496,7 @@ void component_handle_position(Vec3* out_window, Vec3* out_world, int i) {
     screen_to_world(out_world, out_window);
 }
 
-void draw_component_handles() {
+static void draw_component_handles() {
     if (knot.component_count <= 0) return;
     double sum = 0;
     for (int c = 0; c < knot.component_count; c++) {
@@ -533,7 +533,7 @@ void draw_component_handles() {
 }
 
 // The component's tube path again, wire-framed and fattened, in the highlight colour.
-void draw_selected_object_component(int k) {
+static void draw_selected_object_component(int k) {
     if (k < 0 || k >= knot.component_count || !graphics_enabled) return;
     const ComponentRecord& rc = knot.component_table[k];
     glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
@@ -565,7 +565,7 @@ void draw_selected_object_component(int k) {
 
 // ---- Proximity-map pair and utility-sphere handles ----
 
-void draw_map_pair() {
+static void draw_map_pair() {
     int i = 0, j = 0, mode = 1;
     if (!edit_overlay_hooks.map_pair || !edit_overlay_hooks.map_pair(&i, &j, &mode)) return;
     if (knot.bead_count <= 3 || !is_bead(i) || !is_bead(j) || !graphics_enabled) return;
@@ -622,7 +622,7 @@ void update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]) {
     }
 }
 
-void draw_utility_sphere_handle() {
+static void draw_utility_sphere_handle() {
     Vec3 h[2], f[2];
     update_utility_sphere_handle_location(h, f);
     for (int k = 0; k < 2; k++) {

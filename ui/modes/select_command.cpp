@@ -24,7 +24,7 @@ SelectionAction* selection_action = nullptr;
 int selection_action_count = 0;
 int select_mode = 0;
 int selected_component = -1;
-int pressed_component = -1;
+static int pressed_component = -1;
 unsigned char select_pass_to_view = 1;
 
 static int last_selected_component = -1;
@@ -45,7 +45,7 @@ static char* copy_text(const char* s) {
 
 // The table follows the component capacity at the time of use; growing it discards every action
 // because slot numbers of a larger table need not mean the same components.
-void allocation_selection_action() {
+static void allocation_selection_action() {
     const int capacity = knot.component_capacity;
     if (selection_action_count >= capacity) return;
     for (int k = 0; k < selection_action_count; k++) free_entry(selection_action[k]);
@@ -133,7 +133,7 @@ void mouseUpDownBFACF(int button, int state, int x, int y) {
     pressed_component = selected_component = -1;
 }
 
-void mouseDragBFACF(int x, int y) {
+static void mouseDragBFACF(int x, int y) {
     if (select_pass_to_view) {
         view_mouse_motion(x, y);
         return;
@@ -213,7 +213,7 @@ void select_forget_knot_indices() {
     select_pass_to_view = 1;
 }
 
-void reset_selections() {
+static void reset_selections() {
     hover_kind = HOVER_NONE;
     hover_index = -1;
     select_mode = 0;

@@ -11,17 +11,13 @@ extern SelectionAction* selection_action;
 extern int selection_action_count;
 extern int select_mode;          // 0 off, 3 flex preview, 4 component selection
 extern int selected_component;   // under the pointer in mode 4, -1 none
-extern int pressed_component;    // selected_component at the press
 extern unsigned char select_pass_to_view;
 
-void allocation_selection_action();
 void mouseMoveSelect(int x, int y);
 void mouseUpDownSelect(int button, int state, int x, int y);
 void mouseDragSelect(int x, int y);
 void mouseMoveBFACF(int x, int y);
 void mouseUpDownBFACF(int button, int state, int x, int y);
-void mouseDragBFACF(int x, int y);
-void reset_selections();
 // The component under the pointer and at the press are dropped (the knot changed under them).
 void select_forget_knot_indices();
 void register_select_commands();

@@ -37,11 +37,13 @@
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
+static void sketching_check_stuff(const char* where);
+
 int sketch_point_spacing = 42;
 int sketch_component_beads = 0;
-int last_sketch_point[2] = {-1022, -1022};
-int sketch_auto_split = 1;  // the Sketch page's " enable auto splitting"
-double sketch_squash_factor = 0.5;
+static int last_sketch_point[2] = {-1022, -1022};
+static int sketch_auto_split = 1;  // the Sketch page's " enable auto splitting"
+static double sketch_squash_factor = 0.5;
 static unsigned int saved_show_flags = 0;
 static int saved_panic = 0;
 static unsigned char sketch_cleared = 0;
@@ -51,7 +53,7 @@ static int crossing_limit = 0, crossing_found = 0;
 static Vec3 crossing_segment[2];
 static double crossing_zmin = 0, crossing_zmax = 0;
 
-void init_sketch_defaults() {
+static void init_sketch_defaults() {
     sketch_squash_factor = 0.5;
     sketch_point_spacing = 42;
 }
@@ -157,7 +159,7 @@ static void append_sketch_bead(const Vec3& p) {
 // A crossing with the strand found along the new segment pushes the new depth past the strand's
 // by 1.1 close and flips the pen; when the previous segment crossed too, a step bead above the
 // previous bead keeps that segment where it was.
-int place_last_bead(int pen, int x, int y) {
+static int place_last_bead(int pen, int x, int y) {
     if (!graphics_enabled) return pen;
     const int m = knot.bead_count - 1;
     const int c = knot.component_count - 1;
@@ -261,7 +263,7 @@ int sketching_new_bead(int pen, int x, int y) {
     return pen;
 }
 
-void enter_sketch_mode() {
+static void enter_sketch_mode() {
     if (interaction_mode == 2) return;
     if (interaction_mode != 0 || !graphics_enabled || (knot_drawing_mode & 2048)) {
         report_message("!Can't sketch while in this mode.");
@@ -361,7 +363,7 @@ void leave_sketch_mode() {
     execute_command_line("panel set Main");
 }
 
-void sketching_delete_all() {
+static void sketching_delete_all() {
     if (!sketch_active) {
         not_sketching_alert();
         return;
@@ -402,7 +404,7 @@ void undo_last_bead_drawn() {
     sketching_check_stuff("delete bead");
 }
 
-void hideUnhideSketching() {
+static void hideUnhideSketching() {
     run_keeping_strand("hide toggle");
     redisplay_view_window();
     refresh_map();
@@ -474,7 +476,7 @@ static bool sketch_arrays_pass() {
     return knot.component_table[knot.component_count - 1].last_bead == knot.bead_count - 1;
 }
 
-void sketching_check_stuff(const char* where) {
+static void sketching_check_stuff(const char* where) {
     if (!params.Debug) return;
     print_format("Sketching, checking stuff (%s) ", where);
     if (sketch_arrays_pass()) {

@@ -3,19 +3,10 @@
 #pragma once
 
 extern int sketch_component_beads;  // beads of the component being drawn; 0: the next starts one
-extern int last_sketch_point[2];
-extern int sketch_auto_split;
-extern double sketch_squash_factor;
 
-void init_sketch_defaults();
-void enter_sketch_mode();
 void leave_sketch_mode();
-int place_last_bead(int pen, int x, int y);
 void make_link_component_while_sketching(int closed);
-void sketching_delete_all();
 void undo_last_bead_drawn();
-void hideUnhideSketching();
-void sketching_check_stuff(const char* where);
 // The strand being drawn is closed off for good: the next bead starts a new component (the knot
 // changed under it, other than by sketch mode's own hide and unhide).
 void sketch_forget_knot_indices();

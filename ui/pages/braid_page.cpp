@@ -19,6 +19,8 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/windows/windows.h"
 
+static void rebuild_braid_from_page();
+
 BraidPageState braid_page;
 
 namespace {
@@ -53,7 +55,8 @@ void braid_page_slider_callback() { braid_page_sliders_changed(); }
 
 }  // namespace
 
-int braid_letter_need(char letter) {
+// The strings a letter needs: 'a' or 'A' 2 .. 'k' or 'K' 12; 0 for '0' and any other character.
+static int braid_letter_need(char letter) {
     if (letter >= 'a' && letter <= 'k') return letter - 'a' + 2;
     if (letter >= 'A' && letter <= 'K') return letter - 'A' + 2;
     return 0;
@@ -104,14 +107,14 @@ void braid_page_close(int flag) {
 }
 
 // Wired to the reset button, which is created disabled: it is reached only when that is lifted.
-void braid_page_reset(int) {
+static void braid_page_reset(int) {
     initialise_when_needed();
     reset_braid_options();
 }
 
 // The word fills the shown columns ('0' past the letters entered); the strings grow to fit the
 // largest generator, and the sliders follow whenever strings or columns changed here.
-void rebuild_braid_from_page() {
+static void rebuild_braid_from_page() {
     BraidPageState& b = braid_page;
     initialise_when_needed();
     const int letters = b.length, shown = b.columns;

@@ -19,9 +19,5 @@ void braid_page_letter(int letter);  // -1 removes the last letter
 void braid_page_sliders_changed();
 void braid_page_quality(int luxurious);
 void braid_page_close(int flag);
-void braid_page_reset(int id);
-void rebuild_braid_from_page();
-// The strings a letter needs: 'a' or 'A' 2 .. 'k' or 'K' 12; 0 for '0' and any other character.
-int braid_letter_need(char letter);
 // Back to the start state (tests).
 void reset_braid_page();

@@ -43,7 +43,8 @@ void rebuild_after_new_grid() {
 
 bool celtic_page_shown() { return current_panel_page == kCelticPage; }
 
-void celtic_panel_button(int action) {
+// Action 1, 2, 3: clear primary, secondary or both breaklines; 7 rebuild the paths; 9 copy.
+static void celtic_panel_button(int action) {
     switch (action) {
         case 1:
         case 2:
@@ -57,20 +58,20 @@ void celtic_panel_button(int action) {
     }
 }
 
-void create_grid_from_panel(int which) {
+static void create_grid_from_panel(int which) {
     CelticOptions& o = celtic_options;
     if (which == 0) create_grid(o.panel_cols, o.panel_rows, kTagRect, 4, 0.0, 0.0);
     else create_grid(celtic_page.panel_ncircum, celtic_page.panel_nradial, kTagCirc, 4, celtic_page.panel_inner_radius, 0.0);
     rebuild_after_new_grid();
 }
 
-void regular_grid_slider_changed() {
+static void regular_grid_slider_changed() {
     if (celtic_options.panel_cols < 1) celtic_options.panel_cols = 1;
     if (celtic_options.panel_rows < 1) celtic_options.panel_rows = 1;
     if (celtic_settings.rect_auto_create) create_grid_from_panel(0);
 }
 
-void circular_grid_slider_changed() {
+static void circular_grid_slider_changed() {
     if (celtic_page.panel_ncircum < 3) celtic_page.panel_ncircum = 3;
     if (celtic_page.panel_nradial < 1) celtic_page.panel_nradial = 1;
     if (celtic_settings.circ_auto_create) create_grid_from_panel(1);
@@ -78,7 +79,7 @@ void circular_grid_slider_changed() {
 
 static void create_button_pressed(int which) { create_grid_from_panel(which); }
 
-void build_celtic_page() {
+static void build_celtic_page() {
     if (celtic_page.page_built) return;
     celtic_page.page_built = 1;
     run_panel_page_slot(PANEL_BUILD_SKETCH_PAGE);

@@ -25,12 +25,6 @@ extern CelticPortalHooks celtic_portal_hooks;
 
 void enter_celtic_mode();
 void leave_celtic_mode();
-void build_celtic_page();
-// Action 1, 2, 3: clear primary, secondary or both breaklines; 7 rebuild the paths; 9 copy.
-void celtic_panel_button(int action);
 // 0 the regular grid of the sliders, 1 the circular one.
-void create_grid_from_panel(int which);
-void regular_grid_slider_changed();
-void circular_grid_slider_changed();
 // The panel shows the Celtic page now.
 bool celtic_page_shown();

@@ -48,13 +48,13 @@ void clk_panel_button(int code) {
 
 static void button_callback(int id) { clk_panel_button(id); }
 
-void clk_panel_energy_box(int value) {
+static void clk_panel_energy_box(int value) {
     clk_settings.energy_filtering = value;
     if (clk_engine) clk_engine->energy_filter = value != 0;
 }
 static void energy_box_callback(int, int* variable) { clk_panel_energy_box(*variable); }
 
-void clk_panel_show_boxes() { clk_apply_show_bits(); }
+static void clk_panel_show_boxes() { clk_apply_show_bits(); }
 static void show_boxes_callback(int, int*) { clk_panel_show_boxes(); }
 
 void clk_panel_page_button(int value) { set_current_panel(kClkPage, value); }

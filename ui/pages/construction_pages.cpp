@@ -28,6 +28,9 @@
 #include "ui/panel/panel_pages.h"
 #include "ui/windows/windows.h"
 
+static void lissajous_changed();
+static void chain_changed();
+
 ConstructionPageHooks construction_page_hooks;
 ConstructionSettings construction_settings;
 PanelObject* torus_beads_slider = nullptr;
@@ -209,7 +212,7 @@ void torus_shape_changed() {
 
 // (|p| + |q| + 3 max(|p|, |q|) + 10) gcd(|p|, |q|): T(p, q) with g = gcd has g components, each
 // winding max(|p|, |q|) times, so the count grows with the winding and with the components.
-int torus_auto_bead_count(int p, int q) {
+static int torus_auto_bead_count(int p, int q) {
     const long long a = std::llabs(static_cast<long long>(p)), b = std::llabs(static_cast<long long>(q));
     const long long g = a == 0 && b == 0 ? 1 : std::llabs(static_cast<long long>(gcd(static_cast<int>(a), static_cast<int>(b))));
     const long long n = (a + b + std::max(3 * a, 3 * b) + 10) * g;
@@ -236,7 +239,7 @@ void chain_create_button() {
     });
 }
 
-void chain_changed() {
+static void chain_changed() {
     if (construction_settings.chain_auto_create) chain_create_button();
 }
 
@@ -251,7 +254,7 @@ void lissajous_create_button() {
     });
 }
 
-void lissajous_changed() {
+static void lissajous_changed() {
     if (construction_settings.lissajous_auto_create) lissajous_create_button();
 }
 

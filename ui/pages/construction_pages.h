@@ -33,12 +33,8 @@ void torus_create_button();
 void torus_shape_changed();
 void torus_type_changed();
 void chain_create_button();
-void chain_changed();
 void lissajous_create_button();
-void lissajous_changed();
 void decorative_knot_button(int id);
-// The bead count the auto set gives T(p, q), before the 30 .. 222 clamp.
-int torus_auto_bead_count(int p, int q);
 
 // Settings back to their defaults and the built flags forgotten (tests of a fresh panel).
 void reset_construction_pages();

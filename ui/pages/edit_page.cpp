@@ -21,8 +21,8 @@
 #include "ui/panel/panel_pages.h"
 #include "ui/windows/windows.h"
 
-int switch_display_when_editing = 1;
-int mode_before_edit_page = 0;
+static int switch_display_when_editing = 1;
+static int mode_before_edit_page = 0;
 PanelObject* roisize_slider = nullptr;
 PanelObject* roidecay_slider = nullptr;
 EditPageHooks edit_page_hooks;
@@ -60,7 +60,7 @@ void abso_frac_callback(int, int* value) {
     print_text(*value == 2 ? "times the radius of the loop.\n" : "absolute units (independent of the radius).\n");
 }
 
-void edit_check_for_refresh(int, int*) {
+static void edit_check_for_refresh(int, int*) {
     static int last = -1;
     if (info_flags != last) {
         last = info_flags;

@@ -4,8 +4,6 @@
 
 struct PanelObject;
 
-extern int switch_display_when_editing;  // 1: entering the page shows beads and cylinders
-extern int mode_before_edit_page;
 extern PanelObject* roisize_slider;
 extern PanelObject* roidecay_slider;
 
@@ -21,7 +19,6 @@ void edit_finish();
 void edit_change_edit_mode(int old_value, int* value);
 void move_comp_bead_callback(int old_value, int* value);
 void abso_frac_callback(int old_value, int* value);
-void edit_check_for_refresh(int old_value, int* value);
 
 // Waits on the program clock, only with graphics (the main thread handles no events meanwhile).
 void nap_seconds(double seconds);

@@ -42,6 +42,9 @@
 #include "ui/windows/windows.h"
 #include "ui/pages/zoo_grid.h"
 
+static void delete_short_components_button(int id);
+static void colouring_button_pressed(int id);
+
 int last_button_id = 0;
 int torus_zoo_start = 1;
 int max_dr_warning_given = 0;
@@ -257,7 +260,7 @@ void build_dynamics_page() {
 
 void relaxation_go_button(int iterations) { relax_knot_N(iterations); }
 
-void delete_short_components_button(int) {
+static void delete_short_components_button(int) {
     static int presses = 0;
     if (presses < 5) {
         presses++;
@@ -389,7 +392,7 @@ void panel_button_pressed(int id) {
     if (params.dirty) redisplay_window(VIEW_WINDOW);
 }
 
-void colouring_button_pressed(int id) {
+static void colouring_button_pressed(int id) {
     face_transform = break_up_stuff;
     switch (id) {
         case 0: set_draw_method("normal"); break;

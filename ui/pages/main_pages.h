@@ -9,14 +9,12 @@ extern int max_dr_warning_given;
 void build_main_page();
 void build_dynamics_page();
 void panel_button_pressed(int id);
-void colouring_button_pressed(int id);
 void drawing_mode_toggled(int old_value, int* mode);
 void dynamics_mode_changed(int old_value, int* mode);
 void tube_resolution_slider_changed();
 void check_max_dr_close();
 // The go toggle of the dynamics block: starts relaxation for `iterations` steps or stops it.
 void relaxation_go_button(int iterations);
-void delete_short_components_button(int id);
 // Opens quixoranrc.qxs of the preferences folder with the desktop's opener (nothing when unknown).
 void open_preferences_file(int id);
 // Forgets the builders' once-only flags and the button memory (tests of a fresh panel).

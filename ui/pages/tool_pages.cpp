@@ -27,6 +27,10 @@
 #include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
 
+static void crossing_projection_chosen();
+static void create_integer_tangle_button();
+static void computation_button_pressed(int id);
+
 ToolPageHooks tool_page_hooks;
 int computation_hint_presses = 0;
 
@@ -120,7 +124,7 @@ static void calculator_key(char c, double x, double y, double width, double heig
     button(tcalc_button_function, static_cast<unsigned char>(c), label, page_mask(PAGE_TC), x, y, width, height);
 }
 
-void polyhedron_buttons(double x, double y, double step, double width, double height) {
+static void polyhedron_buttons(double x, double y, double step, double width, double height) {
     init_polyhedra_table();  // the table is filled on first use, which may not have come yet
     for (int k = 0; k < polyhedron_table.count && k < kPolyhedronRoom; k++) {
         char c = polyhedron_table.entries[k].letter;
@@ -191,7 +195,7 @@ void velmora_page_button(int id) {
     set_current_panel(page_mask(PAGE_VELMORA), 1 << id);
 }
 
-void create_integer_tangle_button() {
+static void create_integer_tangle_button() {
     copy_tangle_parameters();
     make_integer_tangle(tcalc_integer_n);
     redisplay_window(VIEW_WINDOW);
@@ -230,7 +234,7 @@ void build_computations_page() {
 }
 
 // The command line of each computation button; the preferences button (id 9) opens the file.
-void computation_button_pressed(int id) {
+static void computation_button_pressed(int id) {
     if (id == 9) {
         open_preferences_file(id);
         return;
@@ -246,7 +250,7 @@ void computation_button_pressed(int id) {
     execute_command_line(lines[id]);
 }
 
-void crossing_projection_chosen() {
+static void crossing_projection_chosen() {
     print_text("\n\n *** crossing (xing) projection set to ");
     print_text(xing_projection_radio == 8 ? "a perspective projection in the " : "an orthogonal projection in the ");
     switch (xing_projection_radio) {
@@ -276,7 +280,7 @@ static void open_link(const char* key) {
     execute_formatted_command("www %s", address.c_str());
 }
 
-void open_project_folder_video() { open_link("video2"); }
+static void open_project_folder_video() { open_link("video2"); }
 
 void build_export_page() {
     if (export_built) return;

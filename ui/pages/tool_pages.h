@@ -30,15 +30,10 @@ void build_export_page();
 
 void sketch_transform_button(int id);
 void velmora_page_button(int id);
-void computation_button_pressed(int id);
 void export_button_pressed(int id);
-void create_integer_tangle_button();
-void open_project_folder_video();
-void crossing_projection_chosen();
 void stl_bounds_changed();
 void stl_bounds_toggled(int old_value, int* flag);
 // One calculator key per polyhedron letter of the Conway table except S and c, x growing by step.
-void polyhedron_buttons(double x, double y, double step, double width, double height);
 void run_export_command(const char* name);
 
 // The presses the computation buttons have counted (the first five print a hint).

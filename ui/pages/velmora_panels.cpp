@@ -125,7 +125,7 @@ void show_velmora_distance_buttons(bool shown) {
     redraw_panel();
 }
 
-void set_remembered_path_button(int id, const char* text, bool shown) {
+static void set_remembered_path_button(int id, const char* text, bool shown) {
     if (id < 0 || id >= 6) return;
     PanelObject* o = velmora_panel_objects.remembered_buttons[id];
     if (!o) return;
@@ -255,7 +255,7 @@ void add_velmora_dyna_panel_objects() {
 
 // Rows of up to example_per_row buttons, 4 units apart in the panel's 160; the shortest-path
 // table changes to 4 and then 8 a row at fixed ids.
-PanelObject* add_example_button(double* x, double* y, int id) {
+static PanelObject* add_example_button(double* x, double* y, int id) {
     VelmoraState& s = velmora_state;
     double width;
     if (id < 40) {

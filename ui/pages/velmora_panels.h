@@ -9,8 +9,6 @@ void add_velmora_r_panel_objects();
 void add_velmora_x_panel_objects();
 void add_velmora_dyna_panel_objects();
 void add_velmora_examples_panel_objects();
-// The example button at (x, y) for the id; moves x and y on to the next button's place.
-PanelObject* add_example_button(double* x, double* y, int id);
 
 // Callbacks of the check boxes: " auto set" and " filter f2/g2".
 void set_auto_sphere_radius(int old_value, int* value);
@@ -23,7 +21,6 @@ void sync_velmora_solution_buttons();
 // Velmora-X's "prev" and "next" of the distance-1 zoo, and the six remembered-path buttons.
 bool velmora_distance_buttons_exist();
 void show_velmora_distance_buttons(bool shown);
-void set_remembered_path_button(int id, const char* label, bool shown);
 // All six from the tool's remembered pairs.
 void sync_remembered_path_buttons();
 

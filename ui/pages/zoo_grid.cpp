@@ -29,7 +29,7 @@
 
 ZooGridState zoo_grid;
 int* zoo_grid_indices = nullptr;
-int zoo_grid_index_capacity = 0;
+static int zoo_grid_index_capacity = 0;
 std::string zoo_grid_caption[2];
 ZooGridTangleHooks zoo_grid_tangle_hooks;
 

@@ -18,7 +18,6 @@ struct ZooGridState {
 };
 extern ZooGridState zoo_grid;
 extern int* zoo_grid_indices;
-extern int zoo_grid_index_capacity;
 extern std::string zoo_grid_caption[2];  // the view's caption lines while labels are shown
 
 // The tangle-analysis tool's cells, filled by that tool when it exists; empty slots refuse mode 2.

@@ -38,9 +38,9 @@ void reset_panel_colour_table() {
     last_clear_colour = start_colours.bgcolour;
 }
 
-void invert_packed_colour(PackedColour* colour) { *colour ^= 0x00ffffffu; }
+static void invert_packed_colour(PackedColour* colour) { *colour ^= 0x00ffffffu; }
 
-void apply_panel_colours() {
+static void apply_panel_colours() {
     for (PanelObject* o = panel_object_list.first; o; o = o->next) {
         if (o->type == PANEL_BUTTON) {
             PanelButton* b = o->button();
@@ -104,7 +104,7 @@ void set_panel_colour(const char* name, const char* spec) {
     params.silent = saved_silent;
 }
 
-void write_panel_colour_line(FILE* file, const char* name, PackedColour colour) {
+static void write_panel_colour_line(FILE* file, const char* name, PackedColour colour) {
     std::fprintf(file, "panel colour %s #%02x%02x%02x\n", name, colour & 0xff, (colour >> 8) & 0xff,
                  (colour >> 16) & 0xff);
 }

@@ -22,6 +22,3 @@ void set_panel_colour(const char* name, const char* spec);
 // The colour option with one word: "-" inverts every colour of the table, any other word is the
 // name of a script to write (".qxs" added when missing).
 void invert_or_save_panel_colours(const char* word);
-void apply_panel_colours();
-void invert_packed_colour(PackedColour* colour);
-void write_panel_colour_line(FILE* file, const char* name, PackedColour colour);

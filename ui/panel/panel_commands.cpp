@@ -28,13 +28,13 @@ static std::vector<std::pair<std::string, std::string>> colour_menu_list;
 
 const std::vector<std::pair<std::string, std::string>>& colour_menu_entries() { return colour_menu_list; }
 
-void not_implemented() { report_message("!Not implemented yet."); }
+static void not_implemented() { report_message("!Not implemented yet."); }
 
 static void select_panel_window() {
     if (graphics_enabled && window_table[PANEL_WINDOW].open) glutSetWindow(window_table[PANEL_WINDOW].id);
 }
 
-void list_panel_objects() {
+static void list_panel_objects() {
     print_text("List of visible panel objects:\n");
     long total = 0, total_blocks = 0;
     for (PanelObject* o = visible_panel_objects.first; o; o = o->next_visible) {
@@ -67,7 +67,7 @@ void list_panel_objects() {
 // The matches are taken before any callback runs: the clicked button's command goes through the
 // executor, which reuses the argument words that label points into, and may change the visible
 // chain itself.
-void click_panel_button(const char* label_word, int n) {
+static void click_panel_button(const char* label_word, int n) {
     if (!panel_mouse_enabled || !visible_panel_objects.first) return;
     const std::string label = label_word;
     struct Match {
@@ -100,7 +100,7 @@ static bool page_from_word(const char* word, int value, int* page) {
     return panel_number_from_name(word, page);
 }
 
-void move_panel_buttons(const char* label, const char* page_word) {
+static void move_panel_buttons(const char* label, const char* page_word) {
     int page;
     int value = 0;
     std::sscanf(page_word, "%d", &value);
@@ -110,7 +110,7 @@ void move_panel_buttons(const char* label, const char* page_word) {
         if (o->type == PANEL_BUTTON && match_abbrev(label, o->button()->label.c_str())) o->page_mask = 1 << page;
 }
 
-void update_panel_sliders_option(const char* page_word) {
+static void update_panel_sliders_option(const char* page_word) {
     const char* word = *page_word ? page_word : "main";
     int page = 0;
     std::sscanf(word, "%d", &page);
@@ -149,7 +149,7 @@ static void panel_last_subpanel(const char* page_word, int value, int int3) {
     if (PanelPageSubHook hook = after_enter_hook()) hook(1 << page, 1 << int3);
 }
 
-void panel_options(const char* option, const char* word2, const char* word3, int int2, int int3, int int4, int count,
+static void panel_options(const char* option, const char* word2, const char* word3, int int2, int int3, int int4, int count,
                    double real2) {
     if (!main_loop_entered || !control_panel_exists) return;
     auto is = [option](const char* w) { return std::strcmp(option, w) == 0; };

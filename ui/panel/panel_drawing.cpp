@@ -21,7 +21,7 @@ PackedColour panel_draw_colour(PackedColour c) {
     return ((c & 0xfe) >> 1) | (((c >> 8) & 0xfe) >> 1) << 8 | (((c >> 16) & 0xfe) >> 1) << 16 | 0xff000000u;
 }
 
-void set_panel_draw_colour(PackedColour c) { set_colour_rgba32(panel_draw_colour(c)); }
+static void set_panel_draw_colour(PackedColour c) { set_colour_rgba32(panel_draw_colour(c)); }
 
 void draw_panel_portals(int page) {
     if (panel_services.draw_portals) panel_services.draw_portals(page);
@@ -38,7 +38,7 @@ static void scalable_text(const char* text, double x, double y) {
     else raster_text(text, x, y);
 }
 
-void draw_panel_text(const char* text, double x, double y, double h) { scalable_text(text, x, y + h / 3); }
+static void draw_panel_text(const char* text, double x, double y, double h) { scalable_text(text, x, y + h / 3); }
 
 // Below 1e6: two blanks and a field of 6 (7 for a negative value) with 4 - trunc(log10|v| + 2)
 // decimals kept within 0..4, so that about four figures show; 1e6 and above in "%.3g".
@@ -59,18 +59,18 @@ std::string real_value_text(double v) {
     return text;
 }
 
-void draw_real_value(const double* value, double x, double y, double h) {
+static void draw_real_value(const double* value, double x, double y, double h) {
     draw_panel_text(real_value_text(*value).c_str(), x, y, h);
 }
 
-void draw_int_value(const int* value, double x, double y, double w, double h) {
+static void draw_int_value(const int* value, double x, double y, double w, double h) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", *value);
     scalable_text(text, x + (w - 2.5 * std::strlen(text)) / 2, y + h / 3);
 }
 
 // 22 ribs on a cylinder of radius 0.5 and height 1 along y, each covering 0.3 of its step.
-void draw_thumbwheel() {
+static void draw_thumbwheel() {
     const double step = 2 * M_PI / 22;
     glBegin(GL_QUADS);
     for (int k = 0; k < 22; k++) {
@@ -83,7 +83,7 @@ void draw_thumbwheel() {
     glEnd();
 }
 
-void draw_value_entry() {
+static void draw_value_entry() {
     PanelObject* o = grabbed_slider();
     if (!o) return;
     const PanelRect& v = o->slider()->value_box;
@@ -124,7 +124,7 @@ static void filled_rect(double x0, double y0, double x1, double y1) {
     glEnd();
 }
 
-void draw_slider(PanelObject* o) {
+static void draw_slider(PanelObject* o) {
     PanelSlider* s = o->slider();
     bool enabled = o->enabled != 0;
     set_panel_draw_colour(enabled ? s->knob_colour : panel_colours.ghost);
@@ -172,7 +172,7 @@ static void lay_out_button(PanelObject* o) {
     if (b->label_flag) b->on_text_x = b->off_text_x = b->x;
 }
 
-void draw_button(PanelObject* o) {
+static void draw_button(PanelObject* o) {
     PanelButton* b = o->button();
     if (o->needs_layout) lay_out_button(o);
     bool on = *b->state != 0;
@@ -202,7 +202,7 @@ void draw_button(PanelObject* o) {
     }
 }
 
-void draw_radio_button(PanelObject* o) {
+static void draw_radio_button(PanelObject* o) {
     PanelRadio* r = o->radio();
     bool enabled = o->enabled != 0;
     PackedColour outline = enabled ? panel_colours.rbborder : panel_colours.ghost;

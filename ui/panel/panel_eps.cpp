@@ -20,7 +20,7 @@
 #include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
 
-void write_panel_eps_header(FILE* f, const char* title, int llx, int lly, int urx, int ury) {
+static void write_panel_eps_header(FILE* f, const char* title, int llx, int lly, int urx, int ury) {
     char date[32];
     format_utc_time(date);
     std::fprintf(f, "%%!PS-Adobe-2.0 EPSF-2.0\n");
@@ -32,7 +32,7 @@ void write_panel_eps_header(FILE* f, const char* title, int llx, int lly, int ur
     std::fprintf(f, "%%%%EndComments\n\n");
 }
 
-EpsHeaderWriter panel_eps_header_writer = write_panel_eps_header;
+static EpsHeaderWriter panel_eps_header_writer = write_panel_eps_header;
 
 namespace {
 

@@ -7,8 +7,6 @@
 // EndComments). The PostScript writer above this layer installs its own form at start-up;
 // until then the panel's own copy of the same form writes them.
 typedef void (*EpsHeaderWriter)(FILE* stream, const char* title, int llx, int lly, int urx, int ury);
-extern EpsHeaderWriter panel_eps_header_writer;
-void write_panel_eps_header(FILE* stream, const char* title, int llx, int lly, int urx, int ury);
 
 // A text as a PostScript string body: "(", ")" and "\" get a backslash.
 std::string postscript_string_body(const char* text);

@@ -22,6 +22,8 @@
 #include "ui/camera/trackball.h"
 #include "ui/windows/windows.h"
 
+static void slider_double_click(PanelObject* slider, double x, double y);
+
 int panel_drag_state = PANEL_IDLE;
 ValueEntry value_entry = {{0}, 0, 0};
 char last_button_label[64] = "";
@@ -46,7 +48,7 @@ void reset_panel_interaction() {
 }
 
 // Undoes the drawing's rotation by panel_angle about the centre of the panel extent.
-void panel_pixel_to_units(int px, int py, double* x, double* y) {
+static void panel_pixel_to_units(int px, int py, double* x, double* y) {
     const WindowRecord& p = window_table[PANEL_WINDOW];
     *x = p.unit_per_pixel_x * px;
     *y = p.unit_per_pixel_y * (p.height - py);
@@ -64,7 +66,7 @@ static void refresh_knobs() {
     if (control_panel_exists) refresh_panel_sliders();
 }
 
-void slider_press(PanelObject* o, double x, double y) {
+static void slider_press(PanelObject* o, double x, double y) {
     if (!o->enabled) return;
     PanelSlider* s = o->slider();
     double now = elapsed_seconds();
@@ -114,7 +116,7 @@ void slider_drag(double x, double y) {
     redisplay_panel();
 }
 
-void slider_double_click(PanelObject* o, double x, double y) {
+static void slider_double_click(PanelObject* o, double x, double y) {
     PanelSlider* s = o->slider();
     const PanelRect& v = s->value_box;
     const PanelRect& l = s->label_area;
@@ -132,7 +134,7 @@ void slider_double_click(PanelObject* o, double x, double y) {
     refresh_knobs();
 }
 
-void button_press(PanelObject* o) {
+static void button_press(PanelObject* o) {
     if (!o->enabled) return;
     PanelButton* b = o->button();
     saved_on_colour = b->on_colour;
@@ -158,7 +160,7 @@ void button_track(double x, double y) {
 }
 
 // A button acts when the pointer is released over it.
-void button_release() {
+static void button_release() {
     if (!the_button) return;
     PanelButton* b = the_button->button();
     b->on_colour = saved_on_colour;
@@ -180,7 +182,7 @@ static bool radio_mark_hit(const PanelRadio* r, double x, double y) {
     return true;
 }
 
-void radio_press(PanelObject* o, double x, double y) {
+static void radio_press(PanelObject* o, double x, double y) {
     if (!o->enabled) return;
     PanelRadio* r = o->radio();
     last_x = x;
@@ -200,7 +202,7 @@ void radio_press(PanelObject* o, double x, double y) {
     if (radio_mark_hit(r, x, y)) radio_missed = 0;
 }
 
-void radio_release_units(double x, double y) {
+static void radio_release_units(double x, double y) {
     if (!the_radio || radio_missed) return;
     PanelRadio* r = the_radio->radio();
     if (!radio_mark_hit(r, x, y)) return;

@@ -25,16 +25,9 @@ void control_panel_keyboard(unsigned char key, int x, int y);
 void control_panel_special_key(int key, int x, int y);
 int panel_press_in_view(int button, int state, double x, double y);
 void panel_motion_in_view(double x, double y);
-void panel_pixel_to_units(int px, int py, double* x, double* y);
 
-void slider_press(PanelObject* slider, double x, double y);
 void slider_drag(double x, double y);
-void slider_double_click(PanelObject* slider, double x, double y);
-void button_press(PanelObject* button);
 void button_track(double x, double y);
-void button_release();
-void radio_press(PanelObject* radio, double x, double y);
-void radio_release_units(double x, double y);
 void start_value_entry(PanelObject* slider);
 void apply_typed_slider_value();
 // A press or release in panel units, as both windows end in (returns 1 when an object took a press).

@@ -17,10 +17,11 @@
 
 PanelObjectList panel_object_list = {nullptr, nullptr};
 PanelObjectList visible_panel_objects = {nullptr, nullptr};
-double slider_power_exponent = 2.0;
+static double slider_power_exponent = 2.0;
 int shared_button_state = 0;
 
-void panel_error_message(const char* text) { std::fprintf(stderr, " *** Control Panel: %s\n", text); }
+// Prints " *** Control Panel: %s\n" on the standard error stream.
+static void panel_error_message(const char* text) { std::fprintf(stderr, " *** Control Panel: %s\n", text); }
 
 static PanelObject* new_object(int type, int page) {
     PanelObject* o = new (std::nothrow) PanelObject();
@@ -178,7 +179,7 @@ void slider_value_from_fraction(PanelSlider* s, double t) {
     }
 }
 
-void update_slider_knobs(int redisplay) {
+static void update_slider_knobs(int redisplay) {
     if (!control_panel_exists) return;
     for (PanelObject* o = panel_object_list.first; o; o = o->next)
         if (o->type == PANEL_SLIDER) slider_knob_from_value(o->slider());
@@ -331,7 +332,7 @@ PanelObject* create_label(const char* text, int page, double x, double y, double
     return create_label_in_subpanel(text, page, 1, x, y, width, height);
 }
 
-PanelObject* create_tab_in_subpanel(int* state, void (*callback)(int), int id, const char* label,
+static PanelObject* create_tab_in_subpanel(int* state, void (*callback)(int), int id, const char* label,
                                     const char* alternate, PackedColour text_colour, int page, int sub, double x,
                                     double y, double width, double height) {
     PanelObject* o = create_button_in_subpanel(state, callback, id, label, alternate, 0, 0, page, sub, x, y, width,

@@ -115,7 +115,6 @@ struct PanelObjectList {
 };
 extern PanelObjectList panel_object_list;
 extern PanelObjectList visible_panel_objects;
-extern double slider_power_exponent;  // copied into each new slider (2.0)
 extern int shared_button_state;       // the state of every button made without one
 
 PanelObject* create_slider(int flags, double* value, int* int_value, const char* label, void (*callback)(), int page,
@@ -139,9 +138,6 @@ PanelObject* create_label_in_subpanel(const char* text, int page, int sub, doubl
                                       double height);
 PanelObject* create_tab(int* state, void (*callback)(int), int id, const char* label, const char* alternate,
                         PackedColour text_colour, int page, double x, double y, double width, double height);
-PanelObject* create_tab_in_subpanel(int* state, void (*callback)(int), int id, const char* label,
-                                    const char* alternate, PackedColour text_colour, int page, int sub, double x,
-                                    double y, double width, double height);
 
 void set_slider_label(PanelObject* slider, const char* text);
 void set_button_label(PanelObject* button, const char* text);
@@ -150,11 +146,8 @@ void slider_knob_from_value(PanelSlider* s);
 // Writes the bound value from the fraction t by the slider's scale (ints rounded, halves away
 // from zero); other scales write nothing.
 void slider_value_from_fraction(PanelSlider* s, double t);
-void update_slider_knobs(int redisplay);
 void refresh_panel_sliders();
 void mark_panel_buttons_for_relayout();
-// Prints " *** Control Panel: %s\n" on the standard error stream.
-void panel_error_message(const char* text);
 // Deletes every object and empties both chains (tests that need a fresh panel), then calls the
 // forgetters: a page that keeps pointers to its objects drops them and builds anew when next shown.
 void discard_all_panel_objects();

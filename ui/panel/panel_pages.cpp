@@ -77,7 +77,7 @@ bool panel_number_from_name(const char* word, int* number) {
 // Where build_tab_rows places the next tab.
 static double tab_x = 0, tab_front_y = 0, tab_back_y = 0, tab_width = 0, tab_height = 0;
 
-void add_tab(int mask, const char* label, int group_mask) {
+static void add_tab(int mask, const char* label, int group_mask) {
     bool in_b = group_mask == tab_group_b;
     PanelObject* front = create_tab(nullptr, show_panel_page, mask, label, label, panel_colours.label,
                                     in_b ? tab_group_b : tab_other_pages, tab_x, tab_front_y, tab_width, tab_height);
@@ -157,7 +157,7 @@ static void enter_velmora_page(int sub) {
     }
 }
 
-void enter_panel_page(int page, int sub) {
+static void enter_panel_page(int page, int sub) {
     bool home_found = !panel_services.home_folder_found || panel_services.home_folder_found();
     if (!home_found) {
         if (home_complaint_armed) {
@@ -257,7 +257,7 @@ void enter_panel_page(int page, int sub) {
     }
 }
 
-void leave_panel_page(int page, int sub) {
+static void leave_panel_page(int page, int sub) {
     if (params.Debug) std::printf("Leaving cp #%d/%d.\n", page, sub);
     switch (page) {
         case 0x4:
@@ -284,9 +284,9 @@ void leave_panel_page(int page, int sub) {
     }
 }
 
-void after_entering_panel_page(int, int) {}
+static void after_entering_panel_page(int, int) {}
 
-void panel_page_drawing_hook(int page) {
+static void panel_page_drawing_hook(int page) {
     if (page != 0x1000) return;
     anchor_display_shown = (params.anchor && (knot_drawing_mode & 0x4000)) ? 1 : 0;
 }

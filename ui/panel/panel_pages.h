@@ -29,12 +29,7 @@ extern int anchor_display_shown;
 // "!Unknown control panel `%s'" otherwise.
 bool panel_number_from_name(const char* word, int* number);
 double build_tab_rows();
-void add_tab(int page_mask, const char* label, int group_mask);
 void install_panel_hooks();
-void enter_panel_page(int page_mask, int subpanel_mask);
-void leave_panel_page(int page_mask, int subpanel_mask);
-void after_entering_panel_page(int page_mask, int subpanel_mask);
-void panel_page_drawing_hook(int page_mask);
 // The least main page: the tab rows only, until the page's own builder fills its slot.
 void build_tab_only_main_page();
 // Forgets the pages' once-only flags (tests of a fresh panel).

@@ -21,6 +21,8 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/windows/windows.h"
 
+static void control_panel_reshape(int width, int height);
+
 int control_panel_exists = 0;
 int current_panel_page = 0;
 int current_subpanel = 0;
@@ -150,7 +152,7 @@ void create_control_panel_window(int requested_x) {
 }
 
 // The projection is kept: the panel stretches with its window.
-void control_panel_reshape(int width, int height) {
+static void control_panel_reshape(int width, int height) {
     if (view_subwindows) return;
     if (width >= 1 && height >= 1) glViewport(0, 0, width, height);
     record_panel_window();
@@ -274,10 +276,6 @@ void set_view_panel_size(double width, double height) {
     if (p.width > 0) p.unit_per_pixel_x = (p.extent_max_x - p.extent_min_x) / p.width;
     if (p.height > 0) p.unit_per_pixel_y = (p.extent_max_y - p.extent_min_y) / p.height;
     choose_panel_font();
-}
-
-bool rect_on_screen(int x0, int x1, int y0, int y1) {
-    return x0 >= 0 && x1 <= screen_pixels.width - 1 && y0 > -1 && y1 <= screen_pixels.height - 1;
 }
 
 // The pages whose state is a passing mode (sketch, edit, benchmarks, tangle calculator, map,

@@ -37,7 +37,6 @@ std::string panel_memo_text();
 
 void create_control_panel_window(int requested_x);
 void draw_control_panel();
-void control_panel_reshape(int width, int height);
 void fix_control_panel_aspect();
 void set_current_panel(int page, int sub);
 void show_panel_page(int page);
@@ -45,7 +44,6 @@ int get_last_subpanel(int page);
 void set_panel_angle_degrees(double degrees);
 void choose_panel_font();
 void set_view_panel_size(double width, double height);
-bool rect_on_screen(int x0, int x1, int y0, int y1);
 void write_panel_memo(const char* folder);
 // Forgets the window, the pages shown and the hooks' effects (tests of a fresh panel).
 void reset_panel_window_state();

@@ -21,7 +21,7 @@
 
 UserButtonLayout user_button_layout;
 UserButton* user_buttons_head = nullptr;
-UserButton* user_buttons_tail = nullptr;
+static UserButton* user_buttons_tail = nullptr;
 
 static int next_button_id = 0;
 static std::string panel_language_name;
@@ -44,7 +44,7 @@ void reset_user_buttons() {
     panel_language_row_y = 0;
 }
 
-void add_user_button(const char* command, int flags, int id, PanelObject* object) {
+static void add_user_button(const char* command, int flags, int id, PanelObject* object) {
     UserButton* b = new UserButton{nullptr, user_buttons_tail, static_cast<short>(id), static_cast<unsigned short>(flags),
                                    1, command ? command : "", object};
     if (user_buttons_tail) user_buttons_tail->next = b;
@@ -89,7 +89,7 @@ static void run_generated_line(const std::string& line) {
     run_command_line(text.data());
 }
 
-void button_panel_line(const char* word1, const char* word2, const char* word3) {
+static void button_panel_line(const char* word1, const char* word2, const char* word3) {
     if (std::strcmp(word1, "panel") == 0) {
         panel_language_name = word2;
         panel_language_row_y = 275;
@@ -119,7 +119,7 @@ static bool unique_command_exists(const char* command) {
     return false;
 }
 
-void button_command(const char* word1, int int1, const char* label, const char* command, int flags, int subpanel,
+static void button_command(const char* word1, int int1, const char* label, const char* command, int flags, int subpanel,
                     int count, double value2, double x, double y, double w, double h) {
     if (command[0] == '<' && !file_exists_on_search_path(command + 1)) {
         if (params.Debug) std::fprintf(stderr, "file `%s' not found\n", command + 1);

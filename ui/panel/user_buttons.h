@@ -28,13 +28,8 @@ struct UserButtonLayout {
 };
 extern UserButtonLayout user_button_layout;
 extern UserButton* user_buttons_head;
-extern UserButton* user_buttons_tail;
 
-void button_command(const char* word1, int int1, const char* label, const char* command, int flags, int subpanel,
-                    int count, double value2, double x, double y, double w, double h);
-void add_user_button(const char* command, int flags, int id, PanelObject* object);
 void user_button_pressed(int id);
-void button_panel_line(const char* word1, const char* word2, const char* word3);
 // Forgets every record, the id counter, the layout and the panel-language state (tests).
 void reset_user_buttons();
 

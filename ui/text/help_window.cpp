@@ -24,6 +24,8 @@
 #include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
 
+static void close_help_window();
+
 namespace {
 
 constexpr double kLineStep = 17.31;           // pixels from one baseline to the next
@@ -246,7 +248,7 @@ HelpWindowSize help_window_size(int lines, int max_width, int close_width, int s
     return {width, height};
 }
 
-void open_help_window(int lines, int max_width) {
+static void open_help_window(int lines, int max_width) {
     if (win.open) close_help_window();
     int close_width = bitmap_string_width(GLUT_BITMAP_HELVETICA_18, kCloseLabel);
     win.close_label_x = -close_width / 2.0;
@@ -271,7 +273,7 @@ void open_help_window(int lines, int max_width) {
     select_view_window();
 }
 
-void close_help_window() {
+static void close_help_window() {
     win.open = false;
     int id = win.id;
     win.id = 0;
@@ -318,7 +320,9 @@ static bool read_help_file(const char* path, bool quiet, std::vector<std::string
     return true;
 }
 
-bool load_help_text(const char* path) {
+// Reads the file (search path, then the home folder) and shows its lines: in the help window with
+// graphics, on the console without. False only when the file cannot be opened.
+static bool load_help_text(const char* path) {
     std::vector<std::string> lines;
     if (!read_help_file(path, false, &lines)) return false;
     show_help_lines(std::move(lines));
@@ -328,7 +332,7 @@ bool load_help_text(const char* path) {
 // Every synonym shows the page of its list's first word, followed by the other names; any other
 // word shows its own file on the read path (a topic page, or the user's own). The messages are "!"
 // ones so that a second request in a run is printed as well.
-void show_command_help_page(const char* word) {
+static void show_command_help_page(const char* word) {
     std::string list = command_synonyms(word);
     std::vector<std::string> names = split_string(",", list.empty() ? std::string(word) : list, false);
     // A word names a file in a help folder, never a path elsewhere.
@@ -384,7 +388,8 @@ static void show_phrase_help(const char* w1, const char* w2) {
                             phrase.c_str());
 }
 
-void show_help_topics() {
+// "help" alone: the commands by topic, from "help/topics.txt".
+static void show_help_topics() {
     std::vector<std::string> lines;
     if (!read_help_file(kTopicsPage, false, &lines)) return;
     show_help_lines(std::move(lines));
@@ -405,7 +410,7 @@ static void set_panel_help_file(const char* name) { std::snprintf(panel_help_fil
 
 // help panel FILE | help panel PAGE FILE | help panel PAGE SUB FILE: the file for the page (and
 // sub-panel) on show; help popup FILE [handoff] | help popup close.
-void help_command(const char* w1, const char* w2, const char* w3, const char* w4, int int2, int int3, int count) {
+static void help_command(const char* w1, const char* w2, const char* w3, const char* w4, int int2, int int3, int count) {
     if (count == 0) {
         show_help_topics();
         return;

@@ -78,18 +78,13 @@ void add_entry(const char* label, int value) { glutAddMenuEntry(label, value); }
 
 }  // namespace
 
-int menu_link_address_count() {
-    if (!links_read) read_link_addresses();
-    return static_cast<int>(link_addresses.size());
-}
-
 std::string menu_link_address(const char* key) {
     if (!links_read) read_link_addresses();
     auto it = link_addresses.find(key);
     return it == link_addresses.end() ? "" : it->second;
 }
 
-void main_menu_selected(int v) {
+static void main_menu_selected(int v) {
     if (v == 1022) exit_program(0);
     if (v == 1) {
         execute_command_line("reset all");
@@ -155,7 +150,7 @@ void control_panel_menu_selected(int v) {
     if (v >= 0) execute_formatted_command("panel set %d %d", v % 100, v / 100);
 }
 
-void window_layout_menu_selected(int v) {
+static void window_layout_menu_selected(int v) {
     char name[kWordSize] = "";
     switch (v) {
         case 1: save_window_layout(0, name, 0); break;
@@ -215,7 +210,7 @@ void create_local_file(int v) {
 
 // The companion programs start through the platform's launcher from an argument vector (the
 // stand-in for "open -a NAME"); a missing program is reported by the launcher.
-void extras_menu_selected(int v) {
+static void extras_menu_selected(int v) {
     const char* name = v == 11 ? "Fcmdr" : v == 12 ? "Pct00r" : nullptr;
     if (!name) return;
     execute_command_line("notify listen on");

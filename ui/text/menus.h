@@ -12,18 +12,14 @@ int colour_scheme_entry_count();
 int companion_program_count();
 // The address setting behind a link entry (resource file menu_links.txt); "" when none.
 std::string menu_link_address(const char* key);
-int menu_link_address_count();
 
-void main_menu_selected(int v);
 void web_menu_selected(int v);
 void colour_scheme_menu_selected(int i);
 // v >= 0: page v mod 100 with the sub-panel of bit v / 100; -1024 panel memo; -1025 the panel
 // into the view window; nothing while the control-panel window is closed.
 void control_panel_menu_selected(int v);
-void window_layout_menu_selected(int v);
 void video_menu_selected(int v);
 // 0 quixoranrc.qxs, 1 DemoA.qxs, 2 DemoB.qxs from their templates into the working folder.
 void create_local_file(int v);
 void lua_menu_selected(int v);
-void extras_menu_selected(int v);
 void register_menu_commands();

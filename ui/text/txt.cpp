@@ -274,7 +274,8 @@ void txt_create(int kind, int anchor_index, const char* text, const char* action
     if (!txt_display_off && !txt_frozen) redisplay_window(0);
 }
 
-int txt_create_screen_object(const char* text, double x, double y) {
+// A screen object at (x, y, depth) with the current settings; returns its id.
+static int txt_create_screen_object(const char* text, double x, double y) {
     txt_create(static_cast<int>(kTxtScreen), 0, text, nullptr, nullptr, nullptr, 0, x, y, settings.depth);
     return id_counter;
 }
@@ -310,15 +311,6 @@ void txt_delete_group_named(const std::string& name) {
 
 void txt_delete_group(int number) { txt_delete_group_named(std::to_string(number)); }
 
-bool txt_delete_first_in_group(const std::string& name) {
-    for (TxtObject* o = txt_head; o; o = o->next)
-        if (o->group_name == name) {
-            txt_delete_object(o);
-            return true;
-        }
-    return false;
-}
-
 void txt_delete_by_prefix(const char* prefix) {
     size_t n = std::strlen(prefix);
     for (TxtObject* o = txt_head; o; o = o->next)
@@ -336,7 +328,7 @@ void txt_delete_knot_labels() {
     }
 }
 
-TxtObject* txt_find_by_id(int id) {
+static TxtObject* txt_find_by_id(int id) {
     for (TxtObject* o = txt_head; o; o = o->next)
         if (o->id == id) return o;
     return nullptr;
@@ -483,8 +475,6 @@ void txt_linking_number_label(int lk2, int tw2, int wr2) {
     for (double& c : settings.text_colour) c = 1.0;
     txt_create_screen_object(text, window_table[VIEW_WINDOW].width / 2.0, 108.0);
 }
-
-void txt_noop_label(int, int) {}
 
 Vec3* txt_anchor_world_position(Vec3* out, int id) {
     zero_vector(out);

@@ -117,18 +117,14 @@ void* txt_font_handle(int number);
 // real bead number of kind 8; x, y, z the position (z the depth for screen objects).
 void txt_create(int kind, int anchor_index, const char* text, const char* action, const char* hspec,
                 const char* vspec, double bead_value, double x, double y, double z);
-// A screen object at (x, y, depth) with the current settings; returns its id.
-int txt_create_screen_object(const char* text, double x, double y);
 
 void txt_delete_object(TxtObject* o);
 void txt_delete_all();
 void txt_delete_group(int number);
 void txt_delete_group_named(const std::string& name);
-bool txt_delete_first_in_group(const std::string& name);
 void txt_delete_by_prefix(const char* prefix);
 // The knot-change hook: deletes every object tied to the knot.
 void txt_delete_knot_labels();
-TxtObject* txt_find_by_id(int id);
 
 // Replaces an object's text (a live buffer it held is unregistered first).
 void txt_set_text(TxtObject* o, const char* text);
@@ -148,7 +144,6 @@ void txt_use_scratch_group(bool on);
 void txt_crossing_label(int sign, int number, double x, double y, double angle, const double* world);
 // "Lk = %d, Tw = %d, Wr = %d\n" with the halves of the three sign sums ("?" when one is odd).
 void txt_linking_number_label(int lk2, int tw2, int wr2);
-void txt_noop_label(int a, int b);
 // The world point under the object with that id (its position unprojected); zero when none.
 Vec3* txt_anchor_world_position(Vec3* out, int id);
 // Frees every object and restores the creation settings.

@@ -28,6 +28,8 @@
 #include "ui/text/glyph_atlas.h"
 #include "ui/windows/windows.h"
 
+static void draw_view_panel(bool begin);
+
 TxtOverlayHooks txt_overlay_hooks;
 
 namespace {
@@ -147,7 +149,7 @@ void txt_note_activity() { last_motion = elapsed_seconds(); }
 int txt_pressed_id() { return pressed_id; }
 ViewPanelPlace view_panel_place() { return {panel_x, panel_y, panel_scale}; }
 
-void txt_begin_overlay() {
+static void txt_begin_overlay() {
     update_projection_matrices();
     begin_plain_text_state();
     glMatrixMode(GL_PROJECTION);
@@ -165,7 +167,7 @@ void txt_begin_overlay() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void txt_end_overlay() {
+static void txt_end_overlay() {
     end_plain_text_state();
     glBlendFunc(static_cast<GLenum>(saved_blend_src), static_cast<GLenum>(saved_blend_dst));
     if (!blend_was_on) glDisable(GL_BLEND);
@@ -176,7 +178,7 @@ void txt_end_overlay() {
     glPopMatrix();
 }
 
-void txt_render_aux(TxtObject* o) {
+static void txt_render_aux(TxtObject* o) {
     if (o->flags & kTxtHidden) return;
     if (frame_time < o->awake_time) return;
     if (txt_autohide && last_motion + o->hide_delay < frame_time) return;
@@ -318,7 +320,7 @@ void txt_press(TxtObject* o) {
     if (params.dirty) redisplay_view_window();
 }
 
-void draw_view_panel(bool begin) {
+static void draw_view_panel(bool begin) {
     if (begin) txt_begin_overlay();
     double w = panel_units_wide(), h = panel_units_high();
     if (!panel_drawn_once) {

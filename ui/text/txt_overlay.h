@@ -17,9 +17,6 @@ extern TxtOverlayHooks txt_overlay_hooks;
 
 // The per-frame pass, at the end of every display path of the view window.
 void draw_txt_overlay();
-void txt_begin_overlay();
-void txt_end_overlay();
-void txt_render_aux(TxtObject* o);
 
 // Shows a copy of text centred above the mouse point x, y (pixels, y from the top), so the
 // caller may free or replace its own at once; null clears it.
@@ -36,7 +33,6 @@ int txt_pressed_id();
 
 // The control panel drawn inside the view.
 bool view_panel_mouse(double* px_out, double* py_out, int button, int state, int x, int y);
-void draw_view_panel(bool begin);
 struct ViewPanelPlace {
     double x, y, scale;
 };

@@ -31,6 +31,9 @@
 #include "ui/modes/modes.h"
 #include "ui/windows/windows.h"
 
+static void setup_lottery_scene(const char* word2);
+static void lottery_pick();
+
 LotteryState lottery;
 EffectCRecord last_effect_c;
 
@@ -94,7 +97,7 @@ void reset_fun_scenes() {
 
 // Independent reflections in x and y (each with probability 1/2) and, rarely, in z; one time in
 // 102 a turn by random angles (about x and y only when full).
-void random_reflect_rotate(int full) {
+static void random_reflect_rotate(int full) {
     if (rand_uniform() < 0.5) reflect_knot("x");
     if (rand_uniform() < 0.5) reflect_knot("y");
     if (rand_uniform() < 0.01) reflect_knot("z");
@@ -107,7 +110,7 @@ void random_reflect_rotate(int full) {
     }
 }
 
-void random_colouring() {
+static void random_colouring() {
     if (rand_uniform() < 0.25)
         set_real("hstart", random_between(0, 360));
     else if (params.hstart > 102.2 && params.hstart < 204.4 && rand_uniform() < 0.5)
@@ -131,7 +134,7 @@ void random_colouring() {
         set_real("value", random_between(0.8, 1));
 }
 
-void fun_effect_a() {
+static void fun_effect_a() {
     set_real("hstart", random_between(0, 360));
     if (rand_integer(0, 4) == 0) run("draw spe");
     set_int("nsegments", 10);
@@ -142,7 +145,7 @@ void fun_effect_a() {
     run("knot");
 }
 
-void fun_effect_b() {
+static void fun_effect_b() {
     set_real("hstart", random_between(0, 360));
     run("draw broken");
     run("backface true");
@@ -209,7 +212,7 @@ void fun_effect_c() {
     restore_drawing_parameters();
 }
 
-void fun_scene(const char* word1, const char* word2, int, int count, double, double) {
+static void fun_scene(const char* word1, const char* word2, int, int count, double, double) {
     if (!std::strcmp(word1, "6/49")) {
         setup_lottery_scene(word2);
         return;
@@ -254,7 +257,7 @@ void fun_scenes_entry(const char* word1, const char* word2, int n, double a, dou
 
 // ---- 6/49 ----
 
-void setup_lottery_scene(const char* word2) {
+static void setup_lottery_scene(const char* word2) {
     if (match_abbrev(word2, "pick")) {
         set_idle_function("", 0);
         // Without windows the idle command's switch leaves callbacks alone: the oracle stops here.
@@ -336,14 +339,15 @@ void oracle_draw() {
     set_int("silent", saved_silent);
 }
 
-void announce_text() {
+// Prints the shared text buffer and a tab, speaks it, and naps 0.2 s.
+static void announce_text() {
     print_text(text_buffer);
     print_text("\t");
     say_text(text_buffer);
     nap_seconds(0.2);
 }
 
-void lottery_pick() {
+static void lottery_pick() {
     const double now = elapsed_seconds();
     if (lottery.selected_count != 6) {
         report_message("!something is wrong");

@@ -19,17 +19,8 @@ struct EffectCRecord {
 extern EffectCRecord last_effect_c;
 
 // Fun's words: word 1, word 2, the integer of word 1, the count and two reals (unused).
-void fun_scene(const char* word1, const char* word2, int n, int count, double a, double b);
-void fun_effect_a();
-void fun_effect_b();
 void fun_effect_c();
-void random_reflect_rotate(int full);
-void random_colouring();
-void setup_lottery_scene(const char* word2);
 void oracle_draw();
-void lottery_pick();
-// Prints the shared text buffer and a tab, speaks it, and naps 0.2 s.
-void announce_text();
 // The glow flag and the lottery state back to their start (tests).
 void reset_fun_scenes();
 // The Fun command's entry (render's hook signature).

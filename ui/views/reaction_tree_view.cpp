@@ -20,7 +20,7 @@
 static int tree_window_height = 0;  // the height at the last reshape
 
 // Draws the node and its subtree; returns nothing, counts the nodes drawn in node_counter.
-void draw_reaction_path_tree(const ReactionPathNode* node) {
+static void draw_reaction_path_tree(const ReactionPathNode* node) {
     if (!node) return;
     const Vec3& at = node->position;
     glColor3d(1, 1, 1);
@@ -48,7 +48,7 @@ void draw_reaction_path_tree(const ReactionPathNode* node) {
 
 // The link from a node to each child is a band 5 pixels either side of the segment between their
 // window positions; the last such link in depth-first order wins.
-void pick_reaction_tree_node(ReactionPathNode* node) {
+static void pick_reaction_tree_node(ReactionPathNode* node) {
     if (!node) return;
     VelmoraState& s = velmora_state;
     for (int k = 0; k < node->child_count; k++) {

@@ -42,7 +42,7 @@ static void* label_at(int x, int y) { return label_hooks.find_view_string_at ? l
 
 // A ring from radius 1 to 20/19 in the model's x-y plane; scaled by the ball's radius it outlines
 // the ball that holds the solving tangle.
-void build_tangle_ring_list() {
+static void build_tangle_ring_list() {
     ring_list = glGenLists(1);
     glNewList(ring_list, GL_COMPILE);
     glDisable(GL_LIGHTING);
@@ -58,7 +58,7 @@ void build_tangle_ring_list() {
     glEndList();
 }
 
-void draw_velmora_view() {
+static void draw_velmora_view() {
     glPushMatrix();
     glScaled(velmora_zoom, velmora_zoom, velmora_zoom);
     draw_knot();

@@ -18,5 +18,3 @@ void velmora_mouse_function(int button, int state, int x, int y);
 void velmora_motion_function(int x, int y);
 void velmora_passive_motion_function(int x, int y);
 
-void draw_velmora_view();
-void build_tangle_ring_list();

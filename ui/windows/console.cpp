@@ -161,8 +161,6 @@ void draw_text_string(int has_position, const char* text, double x, double y, do
     draw_chars(text_font, text);
 }
 
-void draw_text_at(const char* text, double x, double y, double z) { draw_text_string(1, text, x, y, z); }
-
 void draw_string_in_font(void* font, const char* text, double x, double y, double z) {
     if (!graphics_enabled) return;
     glRasterPos3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
@@ -221,15 +219,6 @@ void draw_marked_up_string(const char* text, int has_position, const double posi
     }
 }
 
-void draw_prop_stroke_text(const char* text, const double position[3], double scale) {
-    if (!graphics_enabled) return;
-    glPushMatrix();
-    glTranslated(position[0], position[1], position[2]);
-    glScaled(scale, scale, scale);
-    for (const char* p = text; *p; p++) glutStrokeCharacter(GLUT_STROKE_ROMAN, static_cast<unsigned char>(*p));
-    glPopMatrix();
-}
-
 int bitmap_string_width(void* font, const char* text) {
     if (!graphics_enabled) return 0;
     int w = 0;
@@ -237,11 +226,6 @@ int bitmap_string_width(void* font, const char* text) {
     return w;
 }
 
-int gloot_strwidth(const char* text) { return bitmap_string_width(text_font, text); }
 int command_font_string_width(const char* text) { return bitmap_string_width(console_font, text); }
-
-void set_view_window_viewport(int width, int height) {
-    if (graphics_enabled) glViewport(0, 0, width, height);
-}
 
 void scaled_text_stub(const char*, int, double) {}

@@ -19,9 +19,9 @@
 #include "ui/modes/modes.h"
 #include "ui/windows/windows.h"
 
-int gl_error_count = 0;
+static int gl_error_count = 0;
 bool accum_buffer_usable = false;
-int triptych_mode = 0;
+static int triptych_mode = 0;
 static char* dowker_text_buffer = nullptr;
 static char* xinginfo_text_buffer = nullptr;
 
@@ -58,7 +58,7 @@ static void print_bits(const char* label, GLenum r, GLenum g, GLenum b, GLenum a
     print_format("%s%d %d %d %d (bits in red, green, blue, alpha channels)\n", label, v[0], v[1], v[2], v[3]);
 }
 
-void gl_info(int count, const char* word) {
+static void gl_info(int count, const char* word) {
     if (!graphics_enabled) {
         print_text("Not running in graphics mode.\n");
         return;
@@ -134,7 +134,7 @@ static void print_gl_matrix(const char* title, const double* m) {
     for (int r = 0; r < 4; r++) print_format("%f %f %f %f\n", m[r], m[4 + r], m[8 + r], m[12 + r]);
 }
 
-void print_gl_matrices() {
+static void print_gl_matrices() {
     if (!graphics_enabled) return;
     select_view_window();
     double m[16];

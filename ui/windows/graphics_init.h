@@ -2,9 +2,7 @@
 // graphics commands (ui/windows/graphics_init.cpp).
 #pragma once
 
-extern int gl_error_count;        // GL errors reported so far
 extern bool accum_buffer_usable;  // the accumulation buffer is real (hardware support)
-extern int triptych_mode;
 
 void set_dowker_text_buffer(char* buffer);
 void set_xinginfo_text_buffer(char* buffer);  // the live crossing summary (300 bytes)
@@ -13,8 +11,6 @@ char* registered_dowker_text_buffer();
 char* registered_xinginfo_text_buffer();
 // With graphics: reports a pending GL error with the place it was found.
 void check_gl_error(const char* place);
-void gl_info(int count, const char* word);
 void init_graphics();
-void print_gl_matrices();
 
 void register_graphics_commands();

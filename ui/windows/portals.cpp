@@ -20,7 +20,7 @@
 
 std::vector<Portal> portal_list;
 float portal_diffuse = 1.0f, portal_specular = 1.0f;
-unsigned char portal_light_ready = 0;
+static unsigned char portal_light_ready = 0;
 
 static double arena_scale = 1.0;  // the scale drawArena applies: set by drawPortal
 
@@ -63,7 +63,7 @@ static void addLight() {
 }
 
 // The same scene, rotation and pan as the view window, at the portal's scale.
-void drawArena() {
+static void drawArena() {
     if (!params.Drawing || !graphics_enabled) return;
     unsigned int bg = params.background;
     glClearColor((bg & 255) / 255.0f, ((bg >> 8) & 255) / 255.0f, ((bg >> 16) & 255) / 255.0f,
@@ -87,7 +87,7 @@ void drawArena() {
     check_gl_error("drawArena b");
 }
 
-void drawPortal(const Portal& portal, int page) {
+static void drawPortal(const Portal& portal, int page) {
     if (portal.page != page) return;
     check_gl_error("start drawPortal");
     const WindowRecord& panel = window_table[PANEL_WINDOW];

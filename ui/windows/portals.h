@@ -16,15 +16,12 @@ struct Portal {
 
 extern std::vector<Portal> portal_list;
 extern float portal_diffuse, portal_specular;  // the portal light's levels (1.0 at start)
-extern unsigned char portal_light_ready;       // the portal light has been configured
 
 void add_portal(const char* name, int kind, int page, int x, int y, int width, int height);
 // "no portal named `%s'" for an unknown name; else the first portal of that name keeps `scale`.
 void setPortal_vscale(const char* name, double scale);
 // The control panel's display callback calls this with its current page.
 void drawControlPanelPortals(int page);
-void drawPortal(const Portal& portal, int page);
-void drawArena();
 // The pixel rectangle (x, y, width, height) of a portal in a panel window `panel_width` wide.
 void portal_pixel_rectangle(const Portal& portal, int panel_width, int out[4]);
 

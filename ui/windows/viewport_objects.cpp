@@ -22,10 +22,10 @@
 
 int viewport_overlay_mode = 0;
 std::vector<ViewportObject> viewport_objects;
-double viewport_current_point[3] = {0, 0, 0};
+static double viewport_current_point[3] = {0, 0, 0};
 double viewport_extent[2] = {0, 0};
-double viewport_laid_out_size[2] = {-1, -1};
-int viewport_debug = 0;
+static double viewport_laid_out_size[2] = {-1, -1};
+static int viewport_debug = 0;
 const std::map<char, int> coordinate_unit_table = {{'p', 1}, {'<', 2}, {'>', 3}};
 
 static size_t laid_out_count = 0;  // objects that have positions for viewport_laid_out_size
@@ -38,7 +38,7 @@ static std::string without_unit_characters(const char* text) {
     return s;
 }
 
-bool viewport_coordinate_valid(const char* text) {
+static bool viewport_coordinate_valid(const char* text) {
     std::string s = without_unit_characters(text ? text : "");
     if (s.empty()) return false;
     char* end = nullptr;
@@ -59,7 +59,7 @@ double convert(const char* text, bool is_x) {
     }
 }
 
-void adjust_com() {
+static void adjust_com() {
     for (ViewportObject& o : viewport_objects) {
         if (o.type == VP_MOVETO || o.type == VP_LINETO) {
             o.values[0] = convert(o.text_a.c_str(), true);

@@ -18,10 +18,7 @@ struct ViewportObject {
 };
 
 extern std::vector<ViewportObject> viewport_objects;
-extern double viewport_current_point[3];
 extern double viewport_extent[2];
-extern double viewport_laid_out_size[2];
-extern int viewport_debug;
 // First character of a coordinate text to its unit: 'p' 1 percent, '<' 2 pixels from the left or
 // bottom edge, '>' 3 pixels from the right or top edge; any other character 0 (overlay units).
 extern const std::map<char, int> coordinate_unit_table;
@@ -31,8 +28,6 @@ extern const std::map<char, int> coordinate_unit_table;
 // pixels in from the right or top, a bare number overlay units. The text must already be valid.
 double convert(const char* text, bool is_x);
 // True when the text is a number once its unit characters are taken out.
-bool viewport_coordinate_valid(const char* text);
-void adjust_com();
 void draw_viewport_objects();
 
 void register_viewport_commands();

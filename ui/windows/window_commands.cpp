@@ -79,7 +79,9 @@ void getScreenInfo() {
     }
 }
 
-void moveToScreen(int n) {
+// Moves the windows so the view window sits 4 pixels right of screen n's left edge, keeping the
+// offsets between the windows and their heights on the screen.
+static void moveToScreen(int n) {
     auto it = screen_table.find(n);
     if (it == screen_table.end()) {
         report_format("!no screen %d found!", n);

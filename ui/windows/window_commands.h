@@ -15,9 +15,6 @@ extern int screen_count;
 
 // Rebuilds screen_table: the XRandR monitors, else (with graphics) GLUT's one screen, else none.
 void getScreenInfo();
-// Moves the windows so the view window sits 4 pixels right of screen n's left edge, keeping the
-// offsets between the windows and their heights on the screen.
-void moveToScreen(int n);
 
 // The aspect form of resize: the view size for ratio A:B at height H (ratio first) or at width W
 // (ratio second), growing H (or W) until the ratio is exact. Returns 0 with the size, or the

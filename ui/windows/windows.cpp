@@ -28,6 +28,9 @@
 #include "ui/events/keyboard.h"
 #include "ui/panel/panel.h"
 
+static void root_window_reshape(int width, int height);
+static void gloot_monitor_window_reshape(int width, int height);
+
 WindowRecord window_table[kWindowSlots];
 
 int root_window_mode = 0;
@@ -217,7 +220,7 @@ void compute_panel_subwindow_geometry(int placement, int* x, int* y, int* width,
     }
 }
 
-void root_window_reshape(int width, int height) {
+static void root_window_reshape(int width, int height) {
     if (width < 3 || height < 3) return;
     root_width = width;
     root_height = height;
@@ -321,7 +324,7 @@ void open_monitor_window() {
     select_view_window();
 }
 
-void gloot_monitor_window_reshape(int width, int height) {
+static void gloot_monitor_window_reshape(int width, int height) {
     WindowRecord& c = window_table[COMMAND_WINDOW];
     c.width = width;
     c.height = height;

@@ -44,8 +44,6 @@ void open_view_window();
 void open_other_windows();
 void open_monitor_window();
 void view_window_reshape(int width, int height);
-void root_window_reshape(int width, int height);
-void gloot_monitor_window_reshape(int width, int height);
 void record_window_geometry();
 // The close notice of a top-level window (installed with glutCloseFunc on each one): closing the
 // view or the root window by the window manager ends the program through the exit routine, any
