@@ -6,6 +6,6 @@
 // One closed ring of M >= 1 beads of the radius around the axis through the centre, appended
 // after the last bead. The caller reserves the room and runs knot_changed afterwards.
 void construct_ring(const Vec3& centre, const Vec3& axis, int M, double radius);
-// N rings of M beads; mode is the number of words given (the panel pages pass 4), halftwists the
+// N rings of M beads; mode is the number of words given (the construction buttons pass 4), halftwists the
 // number of half-twists, tilt degrees added to the rings' starting orientation (only when mode > 3).
 void construct_chain(int N, int M, int mode, double halftwists, double tilt);

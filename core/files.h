@@ -11,7 +11,7 @@ constexpr int kHomeBuildNumber = 5136;
 constexpr int kRequiredDistribution = 18;
 
 extern std::string resource_dir;          // home_dir + "/resource"
-// The folders of the helper programs built with this program (homfly, the constructors, the OSC
+// The folders of the helper programs built with this program (homfly, the constructors, the message
 // listener), in search order: <prefix>/libexec/quixoran after an install, the executable's own
 // folder, and the build folder they were built into. Only folders that exist, found on first use.
 const std::vector<std::string>& helper_folders();

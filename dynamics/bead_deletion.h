@@ -13,7 +13,7 @@ int delete_bead(int bead); // delete_bead_checked(bead, 0)
 // Slides the bead towards the midpoint of its neighbours in steps of max-dr, testing each step;
 // 1 when the whole slide keeps clear, else 0 with the bead back where it was.
 int move_bead_to_base(int bead, int component);
-// The control panel's delete-downto button: 'del downto 0' with its notes.
+// The delete-downto button's action: 'del downto 0' with its notes.
 void gui_delete_beads();
 
 // The distances of every non-adjacent segment pair counted in n bins of size s, and one more for

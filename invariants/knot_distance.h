@@ -26,7 +26,7 @@ struct GraphEdge {
 extern std::string distance_error;
 extern std::vector<std::string> distance_output_lines;
 extern bool distance_verbose;
-extern bool relax_embedding;
+extern bool settle_embedding;
 extern std::string distance_scratch_dir;  // empty: the preferences folder, where "&" names resolve
 extern FILE* distance_script_stream;      // where the script goes (standard output)
 

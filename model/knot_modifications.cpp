@@ -196,7 +196,7 @@ void make_alternating(const char* word) {
     beads_moved();
 }
 
-void alternate_from_panel() { execute_command_line("alternate"); }
+void alternate_without_word() { execute_command_line("alternate"); }
 
 static int alternate_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     make_alternating(argc >= 1 ? argv[1] : "");

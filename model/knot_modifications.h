@@ -21,8 +21,8 @@ void jitter_beads_default(int flag, double amount);
 int flex_bead(int bead);
 // 1 when the bead exists and is not the first or last bead of an open component.
 int is_interior_bead(int bead);
-// The panel's alternation button: runs the alternate command without an over/under word.
-void alternate_from_panel();
+// The alternation button's action: runs the alternate command without an over/under word.
+void alternate_without_word();
 // Flattens the knot to z = 0 and lifts the strands at every crossing of the projection so that
 // they alternate over and under ("o" in the word: over; beyond the word the state flips).
 void make_alternating(const char* word);

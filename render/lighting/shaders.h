@@ -9,7 +9,7 @@ extern unsigned shader_texture;
 extern unsigned char component_colour_uniform;
 extern double shader_colour_1[3], shader_colour_2[3], shader_light_position[3];
 extern double shader_multiplier;  // glsl moff: stored for drawing that asks for it
-extern int shader_target;         // glsl use: 1 knots, 2 scenery, 3 all
+extern int shader_target;         // glsl use: 1 knots, 2 obstacle objects, 3 all
 
 // Whole file "shaders/NAME.EXT" from the read search path, or empty when missing or empty.
 std::string textFileRead(const char* name, const char* extension);

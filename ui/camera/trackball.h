@@ -36,7 +36,7 @@ void trackball_world_body_mouse_drag(int x);
 // The trackball turning a caller's matrix about a caller's centre (the clip plane).
 void general_trackball_mouse(double cx, double cy, Matrix4* target, int state, int x, int y);
 void general_trackball_drag(int x, int y);
-// The same drags for the Celtic view: no modifier table, panel, Lua or enable checks.
+// The same drags for the Celtic view: no modifier table, panel, script or enable checks.
 void trackball_mouse_up_down_new(int button, int state, int x, int y);
 void trackball_mouse_drag_new(int x, int y);
 
