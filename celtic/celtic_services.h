@@ -17,7 +17,7 @@ extern CelticSettings celtic_settings;
 struct CelticOptions {
     int after_copy_actions = 3;  // after a copy: 1 stick radius 0.3, 2 scale the view, 4 relax
     int legacy_grids = 0;        // special grids come from the outside constructor CelticGrid
-    int regular_grid_cols = 4;          // the grid sliders; regular_grid_cols sizes a bare "celtic grid"
+    int regular_grid_cols = 4;   // the grid sliders; regular_grid_cols sizes a bare "celtic grid"
     int regular_grid_rows = 2;
     int celtic_debug = 0;        // print the world position of every mouse press
     int symmetry_choice = 0;     // the "Apply symmetry:" choice; by choice it changes nothing

@@ -29,11 +29,11 @@ struct ConditionReaders {
     int (*position_is_safe)();        // empty: 1, the position counts as safe
     int (*components_separated)();
     int (*knot_is_tight)();
-    int (*knot_moving)();
+    int (*knot_moving)();             // a motion loop runs (the "relaxing" condition)
     // The view, the idle function and the timers.
-    int (*two_colour_view)();  // the red and blue glasses view
+    int (*two_colour_view)();         // the coloured-glasses view
     int (*split_window)();
-    bool (*two_eye_view)();     // any view with an image per eye
+    bool (*two_eye_view)();           // any view with an image per eye
     bool (*accum_buffer_usable)();
     void (*view_window_size)(int* width, int* height);   // empty: 0 by 0
     bool (*idling)();
