@@ -174,7 +174,7 @@ void reset_command(const char* word_in) {
 
     // 23.
     unsigned int background = start_background;
-    if (startup_options.stereo || startup_options.vj_mode || stereo_or_anaglyph_on()) {
+    if (startup_options.left_right_buffers || startup_options.vj_mode || stereo_or_anaglyph_on()) {
         start_background = 0;
         background = 0;
     }

@@ -84,7 +84,7 @@ int start_program(int argc, char** argv) {
     last_loaded_file = "/dev/null";
 
     if (argc > 0 && is_program_name_graph(argv[0])) {
-        startup_options.graph_mode = 1;
+        startup_options.as_graph_program = 1;
         params.HVA = 1;
     }
     if (const char* user = std::getenv("USER")) user_name = user;
@@ -123,7 +123,7 @@ int start_program(int argc, char** argv) {
     }
     set_4d_projection_mode(0, "persp", 1);
     init_3d_options(anaglyph_mode);
-    if (params.verbose && startup_options.graph_mode) print_text("\nEntering graph mode. \n\n");
+    if (params.verbose && startup_options.as_graph_program) print_text("\nEntering graph mode. \n\n");
     if (params.verbose && secure_mode)
         print_format("%s running in secure mode, system calls are disabled.\n", program_name.c_str());
     build_suffix = "m";

@@ -44,7 +44,7 @@ static void wire_sound_hooks() {
 void wire_link_hooks() {
     wire_sound_hooks();
     view_frame_beginning.join(procomp_map_channels);
-    set_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS, add_procomp_panel_objects);
+    set_panel_page_slot(PANEL_ADD_CHANNEL_SIMULATOR_OBJECTS, add_procomp_panel_objects);
     register_reset_hook(reset_procomp, "procomp");
     lua_program_functions = register_lua_program_functions;
     input_hooks.mouse = lua_mouse_callback;

@@ -69,10 +69,10 @@ static void wire_condition_readers() {
     r.position_is_safe = position_is_safe;
     r.components_separated = components_separated;
     r.knot_is_tight = clk_knot_is_tight;
-    r.relaxation_running = [] { return relaxation_running; };
-    r.anaglyph_mode = [] { return anaglyph_mode; };
+    r.knot_moving = [] { return relaxation_running; };
+    r.two_colour_view = [] { return anaglyph_mode; };
     r.split_window = [] { return split_window; };
-    r.stereo_on = stereo_or_anaglyph_on;
+    r.two_eye_view = stereo_or_anaglyph_on;
     r.accum_buffer_usable = [] { return accum_buffer_usable; };
     r.view_window_size = [](int* width, int* height) {
         *width = window_table[VIEW_WINDOW].width;

@@ -109,7 +109,7 @@ static int celtic_command_handler(char argv[][kWordSize], int* ints, double* rea
 
     if (match_abbrev(W, "grid") || match_abbrev(W, "cgrid")) {
         const uint32_t shape = match_abbrev(W, "grid") ? kTagRect : kTagCirc;
-        if (n == 1) create_grid(celtic_options.panel_cols, celtic_options.panel_cols, shape, 1, 4.0, 0.0);
+        if (n == 1) create_grid(celtic_options.regular_grid_cols, celtic_options.regular_grid_cols, shape, 1, 4.0, 0.0);
         else create_grid(I(1), n >= 3 ? I(2) : I(1), shape, n, n >= 4 ? R(3) : 4.0, R(4));
     } else if (match_abbrev(W, "diagram")) {
         build_knot_paths(nullptr, nullptr);

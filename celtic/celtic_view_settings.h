@@ -1,4 +1,4 @@
-// What the Celtic view draws and in which colours: set by the celtic command and the panel, read by
+// What the Celtic view draws and in which colours: set by the celtic command and its controls, read by
 // the view's drawing.
 #pragma once
 

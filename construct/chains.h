@@ -3,6 +3,6 @@
 #pragma once
 #include "core/vec.h"
 
-// N rings of M beads; mode is the number of words given (the panel pages pass 4), halftwists the
+// N rings of M beads; mode is the number of words given (the construction buttons pass 4), halftwists the
 // number of half-twists, tilt degrees added to the rings' starting orientation (only when mode > 3).
 void construct_chain(int N, int M, int mode, double halftwists, double tilt);

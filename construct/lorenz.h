@@ -11,7 +11,7 @@ void construct_lorenz_command(const char* word1, int int1, int int2, int int3, i
 // whose ends lie closer than the tolerance becomes the knot, else the knot is emptied.
 void find_closed_orbit(int trials, int n, int skip, Vec3& point, double tolerance, double sigma, double r, double b,
                        double dt);
-// The flow's sigma, b and r as the par keyword left them (the field lines' Lorenz type reads them).
+// The flow's sigma, b and r as the par keyword left them (the Lorenz vector field reads them too).
 void lorenz_parameters(double* sigma, double* b, double* r);
 
 // The variables the Lorenz controls bind: the trajectory's current point and the three parameters.

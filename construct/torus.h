@@ -1,5 +1,5 @@
 // Torus knots and links T(p, q), the knot zoo's order of them, and the wave-function pairs that
-// shape the tube angle (shared with the Lissajous constructors and the renderer's function calculator).
+// shape the tube angle (shared with the Lissajous constructors and the tube's function calculator).
 #pragma once
 
 // The torus command's worker: text1 is the first argument's text, p, q and n its first three integer

@@ -1,5 +1,5 @@
-// The closed world: lines the user did not type (a knot file's command lines, OSC messages, D-Bus
-// notifications, the twin's relayed lines, a start-up script found in someone else's folder) run
+// The closed world: lines the user did not type (a knot file's command lines, messages and bus
+// notifications from other programs, the twin's relayed lines, a start-up script found in someone else's folder) run
 // here. Only commands registered as open run; each set of such lines has a budget of loop
 // iterations, seconds and memory, so no such line can hang the program or exhaust the machine.
 #pragma once
@@ -33,7 +33,7 @@ private:
 };
 
 // The budget of one set (fixed; the values are the program's, not the sender's).
-constexpr double kClosedWorldIterations = 100000;   // loop passes, repetitions, relaxation steps
+constexpr double kClosedWorldIterations = 100000;   // loop passes, repetitions, motion steps
 constexpr double kClosedWorldSeconds = 10;          // wall-clock seconds of one set
 constexpr double kClosedWorldBytes = 256.0 * 1024 * 1024;  // memory an expansion may take
 // What one bead of a knot in use takes: its arrays (112 bytes) and what follows their count (the

@@ -10,7 +10,7 @@ const ConditionReaders& condition_readers() { return readers; }
 int read_bead_count() { return readers.bead_count ? readers.bead_count() : 0; }
 int read_component_count() { return readers.component_count ? readers.component_count() : 0; }
 int read_position_is_safe() { return readers.position_is_safe ? readers.position_is_safe() : 1; }
-bool read_stereo_on() { return readers.stereo_on && readers.stereo_on(); }
+bool read_two_eye_view() { return readers.two_eye_view && readers.two_eye_view(); }
 bool read_accum_buffer_usable() { return readers.accum_buffer_usable && readers.accum_buffer_usable(); }
 
 int read_max_pending_event_delay(double* longest) {

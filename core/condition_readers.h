@@ -29,11 +29,11 @@ struct ConditionReaders {
     int (*position_is_safe)();        // empty: 1, the position counts as safe
     int (*components_separated)();
     int (*knot_is_tight)();
-    int (*relaxation_running)();
+    int (*knot_moving)();             // a motion loop runs (the "relaxing" condition)
     // The view, the idle function and the timers.
-    int (*anaglyph_mode)();
+    int (*two_colour_view)();         // the coloured-glasses view
     int (*split_window)();
-    bool (*stereo_on)();
+    bool (*two_eye_view)();           // any view with an image per eye
     bool (*accum_buffer_usable)();
     void (*view_window_size)(int* width, int* height);   // empty: 0 by 0
     bool (*idling)();
@@ -48,6 +48,6 @@ const ConditionReaders& condition_readers();
 int read_bead_count();
 int read_component_count();
 int read_position_is_safe();
-bool read_stereo_on();
+bool read_two_eye_view();
 bool read_accum_buffer_usable();
 int read_max_pending_event_delay(double* longest);

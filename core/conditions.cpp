@@ -70,11 +70,11 @@ int test_condition(const char* word, const char* then_command, const char* else_
     else if (is("compsep", 4)) truth = flag_of(r.components_separated) != 0;
     else if (is("unsafe", 4)) truth = read_position_is_safe() == 0;
     else if (is("tight", 5) || is("taut", 4)) truth = flag_of(r.knot_is_tight) != 0;
-    else if (is("anaglyph", 4)) truth = flag_of(r.anaglyph_mode) != 0;
-    else if (is("stereo", 4)) truth = read_stereo_on() || flag_of(r.anaglyph_mode) != 0;
+    else if (is("anaglyph", 4)) truth = flag_of(r.two_colour_view) != 0;
+    else if (is("stereo", 4)) truth = read_two_eye_view() || flag_of(r.two_colour_view) != 0;
     else if (is("sstereo", 4)) truth = flag_of(r.split_window) == 1;
-    else if (is("exhibit", 4)) truth = exhibit_mode != 0;
-    else if (is("relaxing", 4)) truth = flag_of(r.relaxation_running) != 0;
+    else if (is("exhibit", 4)) truth = unattended_run != 0;
+    else if (is("relaxing", 4)) truth = flag_of(r.knot_moving) != 0;
     else if (is("idling", 4)) truth = truth_of(r.idling);
     else if (is("composed", 4) || is("oal", 3)) truth = true;
     else if (is("accbuffon", 4)) truth = read_accum_buffer_usable();

@@ -44,9 +44,9 @@ void data_set_int_field_by_kind(char letter, int value, int kind) {
     DataFields& f = data_fields;
     switch (letter) {
     case 'B':
-        if (kind == -2) store_number(&f.bfacf_moves[0], value);
-        else if (kind == 0) store_number(&f.bfacf_moves[1], value);
-        else if (kind == 2) store_number(&f.bfacf_moves[2], value);
+        if (kind == -2) store_number(&f.lattice_moves[0], value);
+        else if (kind == 0) store_number(&f.lattice_moves[1], value);
+        else if (kind == 2) store_number(&f.lattice_moves[2], value);
         return;
     case 'D': store_number(&f.alex_d, value); return;
     case 'E':

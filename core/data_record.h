@@ -28,7 +28,7 @@ struct DataTextBuffer {
 
 // Every field of the record; ints and doubles are sums while averaging.
 struct DataFields {
-    double bfacf_moves[3] = {0, 0, 0};  // -2, 0, +2 moves
+    double lattice_moves[3] = {0, 0, 0};  // -2, 0, +2 moves
     double entropy = 0, alex_d = 0, alex_e[2] = {0, 0}, linking = 0, unsigned_linking = 0, writhe = 0,
            piercings = 0;
     int alex_e_slot = 0;  // 0: the next E goes to A, 1: to B

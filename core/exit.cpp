@@ -61,7 +61,7 @@ void exit_program(int status) {
     OutputSink terminal = output_sink();
     terminal.console_write = nullptr;
     install_output_sink(terminal);
-    if (exhibit_mode) run_exit_step(EXIT_UNATTENDED_LOG);
+    if (unattended_run) run_exit_step(EXIT_UNATTENDED_LOG);
     if (graphics_enabled) run_exit_step(EXIT_GUI_PREFERENCES);
     // Only once a control panel existed, so a run without the panel never overwrites the memo
     // a windowed run saved.

@@ -31,7 +31,7 @@ FILE* record_stream = nullptr;
 FILE* echo_stream = nullptr;
 FILE* log_stream = nullptr;
 int supersilent = 0;
-int exhibit_mode = 0;
+int unattended_run = 0;
 int message_count = 0;
 std::string panic_exit_file = "Quixoran-panick-exit.txt";
 int capture_output = 0;
@@ -181,7 +181,7 @@ void report_message(const char* text) {
     // A knot file's command line must not be able to end the program, so its complaints never are
     // fatal.
     if (params.duc && text[0] == '!' && !file_command_mode) fatal_report_exit(text);
-    if (exhibit_mode) return;
+    if (unattended_run) return;
     message_count++;
     int len = static_cast<int>(std::strlen(text));
     int k = (len < 10 ? len : 10) - 1;

@@ -63,7 +63,7 @@ extern FILE* record_stream;
 extern FILE* echo_stream;
 extern FILE* log_stream;
 extern int supersilent;
-extern int exhibit_mode;
+extern int unattended_run;
 extern int message_count;
 extern std::string panic_exit_file;
 // While set (and no capture stack is active), printed text goes to captured_output instead of the

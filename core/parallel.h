@@ -1,4 +1,4 @@
-// The one pool of worker threads, for the all-pairs loops of the relaxation and its energies and
+// The one pool of worker threads, for the all-pairs loops of the knot's motion and its energies and
 // the text of the large mesh files; the rest of the program stays single-threaded. Started on first use; a job is a fixed count of
 // blocks, each run exactly once by some thread, so a result written per block and combined in
 // block order does not depend on how many threads ran it.

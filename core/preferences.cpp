@@ -24,12 +24,12 @@
 std::string preferences_dir;
 std::string escaped_preferences_dir;
 static int prefs_debug = 0;
-static int panel_memo_loaded = 0;
+static int controls_memo_loaded = 0;
 int www_no_warning = 0;
 
 // GUI preference values kept here and saved in guipref.qxs.
-int zoo_grid_show_labels = 0;
-int zoo_grid_scissor = 0;
+int grid_view_show_labels = 0;
+int grid_view_scissor = 0;
 static int edit_tool_settings[2] = {0, 0};
 
 static void prefs_trace(const std::string& text) {
@@ -112,7 +112,7 @@ void load_preferences() {
     for (const std::string& m : memos) {
         if (exists_in_preferences(m)) {
             execute_formatted_command("tfunc .02 <&%s", m.c_str());
-            if (m == "cpanelMemo.qxs") panel_memo_loaded = 1;
+            if (m == "cpanelMemo.qxs") controls_memo_loaded = 1;
         } else {
             prefs_trace("Memo file `" + m + "' not found.");
         }
@@ -140,7 +140,7 @@ void write_gui_preferences() {
     // Through the output routine: the old file stays whole when the new one cannot be written.
     FILE* f = open_output_path(preferences_dir + "/guipref.qxs");
     if (!f) return;
-    std::fprintf(f, "guipref %s %d\n", "zoo", 2 * (zoo_grid_scissor ? 1 : 0) + (zoo_grid_show_labels ? 1 : 0));
+    std::fprintf(f, "guipref %s %d\n", "zoo", 2 * (grid_view_scissor ? 1 : 0) + (grid_view_show_labels ? 1 : 0));
     std::fprintf(f, "guipref %s %d %d\n", "edit", edit_tool_settings[0], edit_tool_settings[1]);
     if (www_no_warning) std::fprintf(f, "guipref %s\n", "WWW");
     gui_preference_writers.announce(f);
@@ -151,8 +151,8 @@ static int guipref_command(char argv[][kWordSize], int* ints, double* reals, uns
     if (argc < 1) return 1;
     const char* word = argv[1];
     if (match_abbrev_nocase(word, "zoo")) {
-        zoo_grid_show_labels = ints[1] & 1;
-        zoo_grid_scissor = (ints[1] >> 1) & 1;
+        grid_view_show_labels = ints[1] & 1;
+        grid_view_scissor = (ints[1] >> 1) & 1;
     } else if (match_abbrev_nocase(word, "edit")) {
         edit_tool_settings[0] = ints[1];
         edit_tool_settings[1] = ints[2];

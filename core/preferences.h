@@ -9,14 +9,14 @@
 extern std::string preferences_dir;          // empty when unknown or not creatable
 extern std::string escaped_preferences_dir;  // blanks, '%' and '#' written as "#%02x"
 extern int www_no_warning;
-// The zoo grid's choices, saved as "guipref zoo N" with N = 2 x scissor + labels.
-extern int zoo_grid_show_labels;
-extern int zoo_grid_scissor;
+// The grid of views' choices, saved as "guipref zoo N" with N = 2 x scissor + labels.
+extern int grid_view_show_labels;
+extern int grid_view_scissor;
 
 // 1 when ~/.Quixoran exists or was made (mode 0700); its path is left in text_buffer.
 int open_preferences_folder();
 // Start-up: opens the folder, runs pref.qxs (at once without graphics, as a timed command with
-// graphics) and, with graphics, schedules the window layout, panel memo and GUI preferences.
+// graphics) and, with graphics, schedules the window layout, controls memo and GUI preferences.
 void load_preferences();
 // Writes guipref.qxs into the folder (nothing in secure mode, or when the folder is unknown).
 void write_gui_preferences();

@@ -122,7 +122,7 @@ static int require_command(char argv[][kWordSize], int*, double*, unsigned char*
                 }
             }
         } else if (match_abbrev(k, "nonanaglyph")) {
-            if (read_stereo_on()) result = false;
+            if (read_two_eye_view()) result = false;
         } else if (match_abbrev(k, "safe")) {
             if (!read_position_is_safe()) result = false;
         } else if (match_abbrev(k, "video")) {

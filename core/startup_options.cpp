@@ -51,7 +51,7 @@ void reset_startup_options() {
     shm_mode = 0;
     echo_commands = 0;
     supersilent = 0;
-    exhibit_mode = 0;
+    unattended_run = 0;
 }
 
 // Flag options in the order they are tested: one word sets every flag it is a prefix of, so of
@@ -67,13 +67,13 @@ static void option_ortho(const char*) {
 }
 static void option_keepdir(const char*) { startup_options.keep_directory = 1; }
 static void option_echo(const char*) { echo_commands = 1; }
-static void option_nopanel(const char*) { startup_options.panel_wanted = 0; }
+static void option_nopanel(const char*) { startup_options.controls_window_wanted = 0; }
 static void option_vjmode(const char*) { startup_options.vj_mode = 1; }
-static void option_nomonitor(const char*) { startup_options.command_window_wanted = 0; }
+static void option_nomonitor(const char*) { startup_options.console_window_wanted = 0; }
 static void option_exhibit(const char*) {
-    startup_options.panel_wanted = 0;
-    startup_options.command_window_wanted = 0;
-    exhibit_mode = 1;
+    startup_options.controls_window_wanted = 0;
+    startup_options.console_window_wanted = 0;
+    unattended_run = 1;
 }
 static void option_shm(const char*) { shm_mode = 1; }
 static int saved_argc = 0;
@@ -90,7 +90,7 @@ static void option_nographics(const char*) { graphics_enabled = 0; }
 static void option_dographics(const char*) { graphics_enabled = 1; }
 static void option_duc(const char*) { params.duc = 1; }
 static void option_graphmode(const char*) {
-    startup_options.graph_mode = 1;
+    startup_options.as_graph_program = 1;
     params.HVA = 1;
 }
 static void option_debug(const char*) { params.Debug = 1; }
@@ -99,10 +99,10 @@ static void option_singlebuffer(const char* word) {
     std::fprintf(stderr,
                  "\n\n  *** Command line option `%s' is no longer supported, use `sbuff' command instead.\n\n", word);
 }
-static void option_sstereo(const char*) { startup_options.split_stereo = 1; }
+static void option_sstereo(const char*) { startup_options.side_by_side_view = 1; }
 static void option_stereo(const char*) {
-    startup_options.display_mode |= DISPLAY_STEREO;
-    startup_options.stereo = 1;
+    startup_options.display_mode |= DISPLAY_LEFT_RIGHT;
+    startup_options.left_right_buffers = 1;
 }
 static void option_root(const char*) { startup_options.root_window = 1; }
 static void option_noroot(const char*) { startup_options.root_window = 0; }
@@ -164,7 +164,7 @@ void read_startup_options(int argc, char** argv) {
             i += 2;
         } else if (following >= 1 && match_abbrev(word, "-font")) {
             // The panel's font field holds 35 characters; a longer name is cut there.
-            std::snprintf(startup_options.panel_font, sizeof startup_options.panel_font, "%s", argv[i + 1]);
+            std::snprintf(startup_options.controls_font, sizeof startup_options.controls_font, "%s", argv[i + 1]);
             i += 1;
         } else if (following >= 1 && match_abbrev(word, "-fpath")) {
             startup_options.font_path = argv[i + 1];

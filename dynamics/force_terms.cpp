@@ -348,7 +348,7 @@ void fix_beads_wrt_wall() {
     }
 }
 
-void fix_beads_wrt_scenery() {
+void fix_beads_wrt_obstacles() {
     motion_written();
     if (!relax_services.inside_obstacle) return;
     for (int b = 0; b < knot.bead_count; b++) {

@@ -83,7 +83,7 @@ void do_velocity_dependant_forces();
 // After the moves.
 void fix_beads_wrt_wall();
 void fix_beads_wrt_sphere();
-void fix_beads_wrt_scenery();
+void fix_beads_wrt_obstacles();
 
 // The pinwheel law of segment q0-q1 under segment p0-p1: E and F on q0 and q1; with want_torque the
 // result is the term's energy, else 0.

@@ -338,7 +338,7 @@ void relax_knot_one_step() {
         relaxation_running = 0;
     }
     if (params.wall) fix_beads_wrt_wall();
-    if (relax_services.obstacles_reflect && relax_services.obstacles_reflect()) fix_beads_wrt_scenery();
+    if (relax_services.obstacles_reflect && relax_services.obstacles_reflect()) fix_beads_wrt_obstacles();
     if (relax_services.step_phase) relax_services.step_phase(1);
     if (params.stusplit > 0 && params.iteration % params.stusplit == 0) split_cylinders("stuck", 0, 0, 0);
     if (params.fixcofm) centre_knot_by_option("mass");
@@ -357,7 +357,7 @@ void relax_knot_one_step() {
     }
     params.iteration += 1;
     if (params.iteration >= params.ittarget) relaxation_running = 0;
-    if (exhibit_mode && relax_services.unattended_step) relax_services.unattended_step();
+    if (unattended_run && relax_services.unattended_step) relax_services.unattended_step();
     if (relax_services.step_ended) relax_services.step_ended();
 }
 

@@ -87,14 +87,14 @@ void run_relaxation_batch(int n) {
     }
     relaxation_running = 1;
     if (n < 1) n = 1;
-    if (graphics_enabled && !exhibit_mode && relax_services.run_state_shown_first &&
+    if (graphics_enabled && !unattended_run && relax_services.run_state_shown_first &&
         relax_services.run_state_shown_first()) {
         draw_panel();
         make_view_window_current();
     }
     for (int k = 0; k < n; k++) {
         relax_knot_one_step();
-        if (exhibit_mode && exhibit_stop_requested()) return;
+        if (unattended_run && exhibit_stop_requested()) return;
         if (graphics_enabled && redraw_due()) draw_view_window_now();
         // A step that reached ittarget (or the exit) ends the run; the remaining calls would do nothing.
         if (!relaxation_running || !keep_running || !long_loop_may_go_on("relaxation")) break;
@@ -167,14 +167,14 @@ static void relax_until(int n, double seconds) {
     if (n < 1) n = 1;
     relaxation_running = 1;
     if (params.verbose) print_format("Relaxing for %d iterations or %.1f seconds, whichever is less\n", n, seconds);
-    if (graphics_enabled && !exhibit_mode) {
+    if (graphics_enabled && !unattended_run) {
         draw_panel();
         make_view_window_current();
     }
     double t0 = elapsed_seconds();
     for (int k = 0; k < n && elapsed_seconds() - t0 <= seconds; k++) {
         relax_knot_one_step();
-        if (exhibit_mode && exhibit_stop_requested()) return;
+        if (unattended_run && exhibit_stop_requested()) return;
         if (graphics_enabled && redraw_due()) draw_view_window_now();
         if (!relaxation_running || !keep_running || !long_loop_may_go_on("relaxation")) break;
     }

@@ -1,5 +1,5 @@
 // What the rest of the program asks of the four-dimensional views: the start-up and reset calls,
-// the knot drawing's 4-D style, the spin-plane special and the control panel's actions.
+// the knot drawing's 4-D style, the spin-plane special and the actions of its controls.
 #pragma once
 
 // The body of `4dto3d` and the start-up and reset call (0, "persp", 1): with use_keyword the mode
@@ -32,11 +32,11 @@ void position_spin_plane();
 // A mouse press in the view while the "spin" special is shown.
 void begin_spin_plane_drag(int x, int y);
 
-// The control panel page "4D knots": its sliders and buttons call these.
+// The "4D knots" page of controls: its sliders and buttons call these.
 void apply_spin_increments();
 void refresh_spun_surface();
 void toggle_spin_animation();
-// The panel's "Spin" button: the angle command of `spin` without arguments.
+// The "Spin" button: the angle command of `spin` without arguments.
 void spin_button_pressed();
 
 void register_4d_commands();

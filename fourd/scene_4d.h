@@ -1,5 +1,5 @@
 // The 4-D scene's drawing and its latitude controls: the surface styles, the tesseract, the sine
-// curve, the polytopes, the panel's latitude band and the bodies of spactivate and spslice.
+// curve, the polytopes, the latitude band of its controls and the bodies of spactivate and spslice.
 #pragma once
 #include <cstdio>
 
@@ -12,7 +12,7 @@ int polytope_vertex_count();
 // Forgets the last request so that the next draw_polytope reads its file again (tests).
 void forget_polytope_request();
 
-// The panel's latitude sliders (degrees): centre -90..90, range 0..180.
+// The latitude sliders (degrees): centre -90..90, range 0..180.
 extern double latitude_band_centre, latitude_band_range;
 void activate_latitude_band();
 

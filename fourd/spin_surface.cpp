@@ -241,7 +241,7 @@ void position_spin_plane() {
     spin_frame.e1 = u;
     spin_frame.e2 = r;
     midpoint(&spin_frame.origin, &A, &B);
-    if (graphics_enabled && !exhibit_mode) {
+    if (graphics_enabled && !unattended_run) {
         double w = params.p4dw;
         Vec3 c[4], s0, s1;
         mult_vector(&s0, &spin_frame.e0, w);

@@ -12,14 +12,14 @@ struct RotationPlane {
 extern RotationPlane rotation_plane_table[3];
 
 extern double spin_theta[3];          // radians in [0, 2 pi); plane k turns by theta k
-extern double spin_theta_degrees[3];  // the panel's mirrors of the angles
+extern double spin_theta_degrees[3];  // the sliders' mirrors of the angles
 extern double spin_increments[3];     // degrees per second of the spin animation
-extern int spin_movie_on;             // the panel's movie flag
-extern int spin_update_suspended;     // the panel's radio: 1 "Noupdate", 2 "Update"
+extern int spin_movie_on;             // the movie button's flag
+extern int spin_update_suspended;     // the update radio: 1 "Noupdate", 2 "Update"
 
 // Column-major: element (row r, column c) at r + 4 c; a linear map of (x, y, z, w).
 extern Matrix4 view_matrix_4d;
-// 1 orthographic, 2 perspective (every other value too), 4 Hopf, 8 test. The panel may write it;
+// 1 orthographic, 2 perspective (every other value too), 4 Hopf, 8 test. Its controls may write it;
 // each surface build applies it when it differs from the last mode applied.
 extern int projection_mode_4d;
 extern Vec3 axis_ends_4d[4];  // images of 1.1 x 4dw on the +x, +y, +z, +w axes
@@ -32,7 +32,7 @@ typedef void (*Project4D)(double out[3], double x, double y, double z, double w)
 typedef void (*Project4DWithDepth)(double out[3], double* depth, double x, double y, double z, double w);
 extern Project4D project_4d_point;
 extern Project4DWithDepth project_4d_point_w;
-// Applies the stored mode when the panel changed it since it was last applied.
+// Applies the stored mode when its controls changed it since it was last applied.
 void apply_changed_projection_mode();
 // Recomputes the axis ends with the current projection.
 void update_axis_ends_4d();

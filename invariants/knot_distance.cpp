@@ -20,7 +20,7 @@ static void write_missing_label(FILE* stream, char end_letter, int component);
 std::string distance_error;
 std::vector<std::string> distance_output_lines;
 static bool distance_verbose = false;
-static bool relax_embedding = true;
+static bool settle_embedding = true;
 std::string distance_scratch_dir;
 FILE* distance_script_stream = stdout;
 
@@ -209,7 +209,7 @@ bool shortest_path_graph(int A, int B, std::vector<GraphNode>& nodes, std::vecto
     }
     int count = 0;
     for (const GraphNode& g : nodes) count += g.mark ? 1 : 0;
-    if (relax_embedding && count >= kMaxRelaxedNodes)
+    if (settle_embedding && count >= kMaxRelaxedNodes)
         return fail(format_to_string("Graph is excessively large with %d knots!", count));
     *distance = D;
     *node_count = count;
@@ -322,7 +322,7 @@ static bool distance_graph_script(int a, int b, const int* slot_p, const int* sl
             return false;
         }
         out("%% Quixoran\n%% no temp files\n");
-        if (relax_embedding && knots >= kMaxRelaxedNodes) {
+        if (settle_embedding && knots >= kMaxRelaxedNodes) {
             out("echo\necho\necho *** nknots should be less than 127\necho\n");
             return false;
         }
@@ -394,7 +394,7 @@ static bool distance_graph_script(int a, int b, const int* slot_p, const int* sl
     out("dstep=7\nitsave=t\n");
     if (!(flags & 0x80)) out("force 1\ncoll a\nvelf=t\n");
     out("new=f\nline num %d\n", beads_per_edge);
-    if (relax_embedding) {
+    if (settle_embedding) {
         out("mode sk\nline\n");
         if (nedges > 1) out("#%d dupl\n", nedges - 1);
         out("jitter 999999\nfitto 12\n");
@@ -473,11 +473,11 @@ static bool distance_graph_script(int a, int b, const int* slot_p, const int* sl
     }
 
     out("\ntxt on\nselect on\n");
-    if (relax_embedding) out("go\n");
+    if (settle_embedding) out("go\n");
     out("\n%% %d components, %d beads\n", nedges, int(beads));
     out("txt clobber on\ntxt left\ntxt font 2\ntxt fcolour hsv:102.2/.4/.4 .6\ntxt fill on\ntxt lineskip -22\n");
     if (images) out("txt 20 20 \"load images\" \"<&%s\"\n", images_name.c_str());
-    if (relax_embedding) {
+    if (settle_embedding) {
         out("txt 20 a \"fix positions\" \"func exec 1;func exec c 2\"\n");
         out("txt 20 a \"relax more\" \"go;func exec c 1\"\n");
         out("txt 20 a \"jitter\" \"jitter 11;go;func exec c 1\"\n");
@@ -494,7 +494,7 @@ static bool distance_graph_script(int a, int b, const int* slot_p, const int* sl
 
     if (mode != ShortestPaths) {
         out("silent=f\n");
-        if (relax_embedding) out("echo;echo;echo *** Click the `fix positions' button to stop relaxing and fix positions\necho\n");
+        if (settle_embedding) out("echo;echo;echo *** Click the `fix positions' button to stop relaxing and fix positions\necho\n");
     } else {
         const char* edge_word = nedges == 1 ? "edge" : "edges";
         out("txt fill off\ncolour all SwedishBlue\ntxt font %d\ntxt centre\ntxt c -20 \"Paths between knots %s and %s\"\n", 4,
@@ -511,7 +511,7 @@ static bool distance_graph_script(int a, int b, const int* slot_p, const int* sl
             n);
         out("save &__3drpTemp%02d.k LOCC\n", n);
         out("silent=f\n");
-        if (relax_embedding) {
+        if (settle_embedding) {
             out("echo -n \"Embedding graph, please wait...  \"\necho -f\n");
             out("Draw=f\ntimer start\n");
             out("ago until 333 6\n");
@@ -544,7 +544,7 @@ bool knot_distance_main(const std::vector<int>& args, const std::string& data_pa
     }
     int flags = args.size() > 2 ? args[2] : 0;
     distance_verbose = (flags & 2) != 0;
-    if (flags & 0x80) relax_embedding = false;
+    if (flags & 0x80) settle_embedding = false;
     glue_word = (flags & 0x80) ? "nop" : "glue";
     if (distance_data.empty() && !load_distance_data(data_path)) return false;
     if (!(flags & 8)) return true;

@@ -76,8 +76,8 @@ std::string clk_news_string(const ClkEngine* engine);
 int clk_engine_guard();
 void select_clk_plot_quantity();
 // The critical-value display after z changed: probabilities from z quietly, then the controls.
-void clk_panel_z_changed();
-void clk_panel_z_changed_for(int all, int component);
+void clk_z_changed();
+void clk_z_changed_for(int all, int component);
 void clk_show_critical_value();
 
 constexpr double kClkCriticalZ = 0.2134;

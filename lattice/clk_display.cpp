@@ -160,11 +160,11 @@ void clk_show_critical_value() {
     request_controls_refresh();
 }
 
-void clk_panel_z_changed_for(int all, int component) {
+void clk_z_changed_for(int all, int component) {
     clk_probabilities_quiet = 1;
     clk_set_move_probabilities(clk_engine, 1, all, component);
     clk_probabilities_quiet = 0;
     clk_show_critical_value();
 }
 
-void clk_panel_z_changed() { clk_panel_z_changed_for(1, 0); }
+void clk_z_changed() { clk_z_changed_for(1, 0); }

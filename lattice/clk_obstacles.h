@@ -1,5 +1,5 @@
 // The obstacle and read-out sub-commands of the lattice command that reach outside the engine
-// (tube, scenery object, image, slab, moving wall, site colours; half-space freezing, z by knot
+// (tube, obstacle object, image, slab, moving wall, site colours; half-space freezing, z by knot
 // type, the edge file, sequence records, the plotted quantity and the edge dump).
 #pragma once
 

@@ -36,7 +36,7 @@ void print_pair_energy_parameters() { print_format("%s\n", print_scaling_paramet
 static int sub_z(const Args& a) {
     if (a.argc < 2) {
         if (params.verbose) print_format("z = %.12f\n", clk_z);
-        clk_panel_z_changed();
+        clk_z_changed();
         return 1;
     }
     // "cD" is the critical fugacity plus D ("c" alone the critical one). A fugacity is a weight: one
@@ -61,9 +61,9 @@ static int sub_z(const Args& a) {
     clk_z = z;
     init_q_probs();
     if (a.argc >= 3) {
-        clk_panel_z_changed_for(0, a.n(3));
+        clk_z_changed_for(0, a.n(3));
     } else {
-        clk_panel_z_changed();
+        clk_z_changed();
     }
     return 1;
 }

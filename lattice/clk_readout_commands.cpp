@@ -66,7 +66,7 @@ static int sub_zlen(const Args& a) {
         print_format("found it!\nsetting z to %.12f\n", z);
         clk_z = z;
         init_q_probs();
-        clk_panel_z_changed();
+        clk_z_changed();
     } else {
         print_text("couldn't do it!!\n");
         print_format("this knot has known z-values for the lengths: %s\n", clk_known_z_lengths(type.c_str()).c_str());

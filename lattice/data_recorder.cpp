@@ -230,7 +230,7 @@ bool emit_field(char c, int header) {
         return true;
     case 'B':
     case 'E': {
-        const double* v = c == 'B' ? f.bfacf_moves : f.alex_e;
+        const double* v = c == 'B' ? f.lattice_moves : f.alex_e;
         int n = c == 'B' ? 3 : 2;
         std::string line;
         for (int k = 0; k < n; ++k) {

@@ -13,7 +13,7 @@ struct TubeMeshStats {
 };
 extern TubeMeshStats tube_mesh_stats;
 
-// The exporters' cap capture: only the start cap of an open component goes to it (a copy of the
+// The cap capture of a mesh writer: only the start cap of an open component goes to it (a copy of the
 // cross-section's triangle list and the cap ring of n points); the end cap is then not emitted.
 void drawTubeSetFirstRingCallback(TubeCapCallback cap);
 void drawTube(int component);

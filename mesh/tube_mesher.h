@@ -1,5 +1,5 @@
 // The tube mesher: one component's smooth tube as rings of quads handed to a set of callbacks (the
-// screen functions, or an exporter's capturing functions), without the draw hooks.
+// screen functions, or a mesh writer's capturing functions), without any GL.
 #pragma once
 #include "core/vec.h"
 

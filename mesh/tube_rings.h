@@ -1,5 +1,5 @@
 // The rings of a component's smooth tube, emitted vertex by vertex without GL for the satellite
-// constructions: the renderer's tube frames (path through the rounded corners, frame carried by
+// constructions: the drawn tube's frames (path through the rounded corners, frame carried by
 // projection) with a uniform twist that closes the frame up turned by a chosen number of sides.
 #pragma once
 #include "core/vec.h"

@@ -1,6 +1,6 @@
 // Tube drawing settings that the component commands change: the per-component resolution flag
-// and the renderer's limits on tube sections (the per-component radius flag is in
-// render/colour/component_style.h).
+// and the limits on drawn tube sections (the per-component radius flag is with the component
+// styles).
 #pragma once
 
 // Raised by ncur and nseg: components are drawn with their own tube resolutions.

@@ -17,7 +17,7 @@ bool compact_marked_beads();
 // The split command: redux N, stuck, cylinder I [K], maxaccel [M], smaxaccel [M], a length L, or
 // every segment in two. Asks the construction buffer for room before anything changes.
 void split_cylinders(const char* word, int index, int count, int argc, double length);
-// The relaxation's form: keyword, index, bead count (flag) and argument count (value).
+// The motion step's form: keyword, index, bead count (flag) and argument count (value).
 void split_cylinders(const char* keyword, int index, int flag, int value);
 // Links k new beads, stored from index `at`, between bead b and its successor nb, interpolating
 // positions, velocities and masses.

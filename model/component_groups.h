@@ -1,5 +1,5 @@
 // Component groups: the whole knot, made of two states of the same shape, taken out of the arrays
-// and kept as a named object that the scenery draws. It morphs from the first state to the
+// and kept as a named object drawn among the obstacles. It morphs from the first state to the
 // second over a set time, turns about an axis and can spin about a second one.
 #pragma once
 #include "core/command.h"

@@ -146,7 +146,7 @@ public:
     void resample(double length);
     void subdivideEdges(int n);
 
-    void setUpScenery();
+    void setUpObstacles();
 };
 
 // The n edges of e cut into equal parts (its end vertices kept, new ones between); none for n < 1.

@@ -281,7 +281,7 @@ int Filament::splitEdgesAtCorners() {
     return split ? 1 : 0;
 }
 
-void Filament::setUpScenery() {
+void Filament::setUpObstacles() {
     static const char* const lines[] = {"scenery init", "scenery on", "scenery dscale 0.05"};
     for (const char* line : lines) {
         char copy[64];

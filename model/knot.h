@@ -135,7 +135,7 @@ public:
     int mergeEdgesByAngle(double degrees);
     void subdivideEdges(int n);
     int splitEdgesAtCorners();
-    void sceneryFromSingleFilament();
+    void obstaclesFromSingleFilament();
 
     static int readNativeFile(FILE* file, Knot& knot);
     static int writeNativeFile(FILE* file, Knot& knot, int format);

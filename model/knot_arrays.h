@@ -12,16 +12,16 @@
 #include "core/vec.h"
 
 // One component. The layout is fixed (128 bytes) because the allocation messages count it and
-// the native knot file and the panel address its fields.
+// the native knot file and the controls address its fields.
 struct ComponentRecord {
     int32_t first_bead;
     int32_t last_bead;
     int32_t closed;          // non-zero: a loop
     uint32_t attributes;     // bit 0 selected, bit 1 hidden
-    char drawing_letters[8]; // drawing styles the renderer reads for this component
+    char drawing_letters[8]; // drawing styles of this component
     int32_t int_word;        // cleared with the attributes when the whole knot is deleted
-    double u_repeat;         // texture repeats around the tube (renderer)
-    double v_repeat;         // texture repeats along the tube (renderer)
+    double u_repeat;         // texture repeats around the tube
+    double v_repeat;         // texture repeats along the tube
     double twist;
     double cylinder_radius;  // default 0.9
     double red, green, blue; // 0..1
@@ -92,7 +92,7 @@ struct KnotEvents {
     Subscribers<> shape_shown;
     Subscribers<> changed;
     Subscribers<> components_moved;  // also on allocation and on renaming
-    // Not a knot_changed step: allocate_beads in graph mode (HVA), with the new capacity, so that
+    // Not a knot_changed step: allocate_beads while the knot is a graph (HVA), with the new capacity, so that
     // the graph structure of the current representation exists.
     Subscribers<int> beads_allocated;
 };

@@ -1,4 +1,4 @@
-// Size changes of the knot that the fitto command and the drawing specials offer: fitting the knot into a sphere about
+// Size changes of the knot that the fitto command and the drawing's special views offer: fitting the knot into a sphere about
 // its centre, and putting every bead on a sphere about the origin. Both raise `dirty` and
 // `locdirty` and store no undo snapshot.
 #pragma once

@@ -2,7 +2,7 @@
 // know which sections to carry.
 #pragma once
 
-// The reciprocal masses: whether they take part in the relaxation step, whether the jitter scales
+// The reciprocal masses: whether they take part in the motion step, whether the jitter scales
 // its moves by them, and whether saved native files carry them (the MASS section). All three are
 // off at start and after a reset.
 extern int masses_enabled;

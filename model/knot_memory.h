@@ -9,7 +9,7 @@
 
 class Knot;
 
-// Set by the user-facing entry points (a typed command line, mouse edits, panel actions) before
+// Set by the user-facing entry points (a typed command line, mouse edits, clicked controls) before
 // they act; the next save_undo_state() stores one snapshot and clears it.
 extern unsigned char undo_armed;
 

@@ -100,7 +100,7 @@ void run_knot_copy_operations(const char* word) {
         print_formatted_long("kount is %ld\n", pairs);
         break;
     }
-    case 'I': test_knot.sceneryFromSingleFilament(); break;
+    case 'I': test_knot.obstaclesFromSingleFilament(); break;
     case 'z': shift_first_filament(); break;
     case 'j': break;
     case '.': reset_medial_axis(); break;

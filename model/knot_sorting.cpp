@@ -300,8 +300,8 @@ int Knot::splitEdgesAtCorners() {
     return split;
 }
 
-void Knot::sceneryFromSingleFilament() {
+void Knot::obstaclesFromSingleFilament() {
     if (filaments.size() != 1) return;
     Filament copy = filaments.front();
-    copy.setUpScenery();
+    copy.setUpObstacles();
 }

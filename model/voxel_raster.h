@@ -1,5 +1,5 @@
 // The knot's segments marked into a cubic byte grid, and the grid's column sums as a picture: one
-// module shared by the voxel and MRC volume writers and by the lattice engine.
+// module shared by the voxel and MRC volume writers and by the cubic lattice's walks.
 #pragma once
 #include <cstdint>
 

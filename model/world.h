@@ -1,5 +1,5 @@
 // The world the knot lives in: the gravity direction of the 3-D options and the utility sphere that
-// the relaxation, the sphere projections and the DNA loops share.
+// the knot's motion, the sphere projections and the double-helix loops share.
 #pragma once
 #include "core/vec.h"
 

@@ -9,10 +9,6 @@ module names listed below.
 
   check_layer_names.py [REPO]          prints each finding as "path:line: layer names HIGHER (name):
                                        text" and exits 1 when there is one
-  check_layer_names.py --known FILE [REPO]
-                                       the same, but a finding whose "path name" line is in FILE
-                                       is still to be mended and passes; a line of FILE that no
-                                       longer occurs fails, so the list only shrinks
 
 Identifiers are split into their words (snake_case and CamelCase); comments are read word by word.
 A name is one or more words and also matches its plural. Only names that mean the module itself
@@ -163,42 +159,17 @@ def check(repo, layers):
     return problems
 
 
-def read_known(path):
-    known = set()
-    for line in open(path, encoding="utf-8"):
-        line = line.split("#", 1)[0].strip()
-        if line:
-            where, _, name = line.partition(" ")
-            known.add((where, name.strip()))
-    return known
-
-
-FINDING = re.compile(r"^([^:]+):\d+: \S+ names \S+ \(([^)]*)\)")
-
-
 def main(argv):
     args = argv[1:]
-    known = None
-    if args[:1] == ["--known"]:
-        known = read_known(args[1])
-        args = args[2:]
     repo = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
     layers = read_layers(repo)
     problems = check(repo, layers)
-    if known is not None:
-        found = {FINDING.match(p).groups() for p in problems}
-        waiting = [p for p in problems if FINDING.match(p).groups() in known]
-        problems = [p for p in problems if FINDING.match(p).groups() not in known]
-        problems += [f"{where}: no longer names {name}; take the line off the known list"
-                     for where, name in sorted(known - found)]
-        print(f"check_layer_names: {len(waiting)} known names of higher modules still to mend "
-              f"({len(known & found)} lines of the known list)")
     for p in problems:
         print(p)
     if problems:
         print(f"check_layer_names: {len(problems)} names of higher modules in lower-layer headers")
         return 1
-    print("check_layer_names: no header names a module of a higher layer" + (" but the known ones" if known else ""))
+    print("check_layer_names: no header names a module of a higher layer")
     return 0
 
 

@@ -18,7 +18,7 @@ void record_solver_error(const char* text, int line, const char* file) {
     solver_error_text = format_to_string("%s (line %d file %s)", text, line, file);
 }
 
-void report_velmora_mistake(const char* text, int line, const char* file) {
+void report_solver_mistake(const char* text, int line, const char* file) {
     std::string full = format_to_string("Velmora mistake: %s\n", text);
     record_solver_error(full.c_str(), line, file);
 }
@@ -153,7 +153,7 @@ int inverse_mod(int a, int m) {
 int check_rational_sum(int p, int q, int r, int s, int A, int B) {
     int j = inverse_mod(q, p);
     if (j < -1) {
-        report_velmora_mistake(" pd-qj != -1", __LINE__, kUtilityFile);
+        report_solver_mistake(" pd-qj != -1", __LINE__, kUtilityFile);
         return 0;
     }
     long long d = p == 0 ? 0 : (static_cast<long long>(j) * q - 1) / p;

@@ -24,6 +24,6 @@ int check_nonrational_sum(int a, int b, int c, int d, int i, const int* terms, i
 std::optional<std::string> rational_to_tcalc_string(int p, int q, FractionMode mode = FractionMode::Solver);
 std::optional<std::string> sum_tcalc_string(int p, int q, int r, int s);
 void record_solver_error(const char* text, int line, const char* file);
-void report_velmora_mistake(const char* text, int line, const char* file);
+void report_solver_mistake(const char* text, int line, const char* file);
 // Frees the text held in the slot and stores a fresh copy (null when text is null).
 void set_owned_text(char** slot, const char* text);

@@ -13,7 +13,7 @@
 
 int free_i = 0, free_j = 0;
 static const char kSolverFile[] = "velmora/Velmora";
-#define SOLVER_MISTAKE(text) report_velmora_mistake(text, __LINE__, kSolverFile)
+#define SOLVER_MISTAKE(text) report_solver_mistake(text, __LINE__, kSolverFile)
 
 // m divides x, for m not 0 (C's truncating remainder).
 static bool divides(long long m, long long x) { return m != 0 && x % m == 0; }
@@ -35,7 +35,7 @@ static int rsum(long long p, long long q, long long r, long long s, long long A,
 }
 // Reports a failed closure test as the solver's mistake unless the test itself recorded an error.
 static void closure_mistake(int result, const char* text, int line) {
-    if (result != 0) report_velmora_mistake(text, line, kSolverFile);
+    if (result != 0) report_solver_mistake(text, line, kSolverFile);
 }
 
 // The first tangle as the matrix of its odd continued fraction: f1/g1 = y/x reduced with g1 >= 0

@@ -1,4 +1,4 @@
-// What the Velmora panels do behind their objects: the relax modes of Velmora-Dyna, the sphere
+// What Velmora's controls do behind their objects: the relax modes of Velmora-Dyna, the sphere
 // radius, the example files, "toggle nodes" and the tool's guipref lines.
 #pragma once
 #include <cstdio>

@@ -43,7 +43,7 @@ struct VelmoraState {
     double tube_scale = 0.35, tube_radius = 0.4;
     std::shared_ptr<FractionList> distance_list, tangle_zoo_1, tangle_zoo_2;
     FractionList* current_tangle_zoo = nullptr;
-    // The panels' dynamics, examples and preferences (velmora_panel_actions.cpp).
+    // The controls' dynamics, examples and preferences (with the controls' actions).
     double inside_charge = 1.5, inside_hooke = 2.0; // relaxing inside or outside the sphere
     double all_charge = 15.0, all_hooke = 1.0;      // relaxing all
     int inside_on = 0, outside_on = 0, all_on = 0;  // the three relax toggle buttons

@@ -1,11 +1,11 @@
-// Libraries that only some commands need (the MIDI synthesizer, OpenAL, the TIFF and JPEG 2000
+// Libraries that only some commands need (the music synthesizer, OpenAL, the TIFF and JPEG 2000
 // encoders, the session bus) are opened by their Debian soname on first use, so a run that never
 // plays, sounds, writes such a picture or notifies does not pay for loading them and the dozens of
 // libraries they pull in. A module lists the functions it calls once, in an X-macro, and declares
 // their table:
 //
 //     #define FLUID_FUNCTIONS(X) X(new_fluid_settings) X(delete_fluid_settings)
-//     QX_RUNTIME_API(fluid, FLUID_FUNCTIONS, "libfluidsynth.so.3", "the MIDI synthesizer")
+//     QX_RUNTIME_API(fluid, FLUID_FUNCTIONS, "libfluidsynth.so.3", "the synthesizer")
 //     ... if (!fluid_loaded()) return;  fluid.new_fluid_settings();
 //
 // The library's own header still declares the functions (their types come from it); nothing links

@@ -12,7 +12,7 @@ struct MaterialRecord {
 };
 
 // Slots by number: 0 smooth tubes and the left eye (letters s, L), 1 beads (b), 2 arrows and cones
-// (a), 3 scenery boxes (m), 4 a drawing-mode extra (h), 5 spun surfaces (4), 6 unused, 7 cylinders
+// (a), 3 obstacle boxes (m), 4 a drawing-mode extra (h), 5 spun surfaces (4), 6 unused, 7 cylinders
 // and face colouring (c, k), 8 clusters (C), 9 the right eye (R), 10 DNA models, 11 sky box and
 // sphere (S), 12 level-map previews (q), 13 unused.
 constexpr int kMaterialSlots = 14;

@@ -8,7 +8,7 @@ extern unsigned shader_program;
 extern unsigned shader_texture;
 extern unsigned char component_colour_uniform;
 extern double shader_colour_1[3], shader_colour_2[3], shader_light_position[3];
-extern int shader_target;         // glsl use: 1 knots, 2 scenery, 3 all
+extern int shader_target;         // glsl use: 1 knots, 2 obstacle objects, 3 all
 
 // Compiles and links the two sources into a new program; 0 after printing the log and reporting.
 void glsl_set(int phase);

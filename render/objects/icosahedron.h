@@ -1,5 +1,5 @@
 // Recursive subdivision of the icosahedron into spherical triangles, with a wall-clock limit, and
-// the GL sphere drawn from it (the utility sphere, scenery spheres, tests).
+// the GL sphere drawn from it (the utility sphere, obstacle spheres, tests).
 #pragma once
 #include <cstdio>
 

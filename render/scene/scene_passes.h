@@ -29,7 +29,7 @@ void apply_view_transform();
 // them after its own drawing, in the order they joined. False for a name not in the table.
 bool join_scene_pass(const char* pass, void (*draw)());
 void leave_scene_pass(const char* pass, void (*draw)());
-// One pass alone, for every output: the glowing frame's text objects, another view's scenery.
+// One pass alone, for every output: the glowing frame's text objects, another view's obstacle objects.
 void draw_scene_pass(const char* pass);
 // Set by the layer that flies the camera: while it returns true the flight has set the view, and
 // the view window leaves out its own view transform.

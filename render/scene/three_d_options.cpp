@@ -42,7 +42,7 @@ unsigned int selection_colour = 0xFFFFFFFFu;
 unsigned int text_colour = 0;
 unsigned int label_colours[4] = {0xFFFFCC99u, 0xFF336699u, 0xFFFFCC99u, 0xFF99CCFFu};
 unsigned int delaunay_colour = 0xFFFFFFFFu, voronoi_colour = 0xFFFFFFFFu;
-unsigned int field_line_colour = 0xFFFFFF00u, utility_sphere_colour = 0xFFFFFFFFu;
+unsigned int vector_field_colour = 0xFFFFFF00u, utility_sphere_colour = 0xFFFFFFFFu;
 unsigned int orientation_arrow_colour = 0;
 double arrow_scale = 1.0, arrow_offset = 0.1;
 int arrow_step = 20, arrow_start = 3;
@@ -159,7 +159,7 @@ void set_3d_display_options(const char* key, const char* w1, const char* w2, con
         {"cols", &selection_colour}, {"colt", &text_colour}, {"colp", &points_colour},
         {"cola", &label_colours[0]}, {"colb", &label_colours[1]}, {"colc", &label_colours[2]},
         {"cold", &label_colours[3]}, {"colD", &delaunay_colour}, {"colV", &voronoi_colour},
-        {"colF", &field_line_colour}, {"colus", &utility_sphere_colour}, {"colo", &orientation_arrow_colour},
+        {"colF", &vector_field_colour}, {"colus", &utility_sphere_colour}, {"colo", &orientation_arrow_colour},
     };
     auto is = [key](const char* k) { return std::strcmp(key, k) == 0; };
     if (is("axes") || is("axis")) {

@@ -23,5 +23,5 @@ bool radius_machine_in_use();
 // The worker of the surface command: args are the command's words after its name.
 void surface_command_body(char args[][260], const int* ints, int count);
 
-// The radius machine's reset step (the surface command is registered with the exporters).
+// The radius machine's reset step (the surface command is registered with the file writers).
 void register_radius_machine_commands();

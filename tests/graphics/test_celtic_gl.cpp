@@ -302,18 +302,18 @@ TEST_F(CelticGl, ThePageObjectsAndTheirCallbacks) {
     // The regular grid's sliders build only with auto create on; the create button always.
     PanelObject* ncols = page_object(" ncols");
     ASSERT_NE(ncols, nullptr);
-    EXPECT_EQ(ncols->slider()->int_value, &celtic_options.panel_cols);
+    EXPECT_EQ(ncols->slider()->int_value, &celtic_options.regular_grid_cols);
     celtic_settings.rect_auto_create = 0;
-    celtic_options.panel_cols = 5;
+    celtic_options.regular_grid_cols = 5;
     ncols->slider()->callback();
     EXPECT_EQ(celtic_grid.grid_cols, 3);
     page_object("create")->button()->callback(page_object("create")->button()->id);
     EXPECT_EQ(celtic_grid.grid_cols, 5);
     EXPECT_EQ(celtic_grid.grid_rows, 2);
     celtic_settings.rect_auto_create = 1;
-    celtic_options.panel_cols = 0;  // raised to 1
+    celtic_options.regular_grid_cols = 0;  // raised to 1
     ncols->slider()->callback();
-    EXPECT_EQ(celtic_options.panel_cols, 1);
+    EXPECT_EQ(celtic_options.regular_grid_cols, 1);
     EXPECT_EQ(celtic_grid.grid_cols, 1);
     // The circular grid's: at least 3 cells round, the second create button.
     celtic_page.panel_ncircum = 2;
@@ -321,7 +321,7 @@ TEST_F(CelticGl, ThePageObjectsAndTheirCallbacks) {
     EXPECT_EQ(celtic_page.panel_ncircum, 3);
     EXPECT_EQ(celtic_grid.grid_type, kTagCircGrid);
     EXPECT_EQ(celtic_grid.grid_cols, 3);
-    celtic_options.panel_cols = 4;
+    celtic_options.regular_grid_cols = 4;
     capture_output = 0;
     run_panel_page_slot(PANEL_LEAVE_CELTIC_MODE);
     EXPECT_EQ(celtic_page.celtic_mode_on, 0);

@@ -72,12 +72,12 @@ TEST(LatticePanelGl, PagesAndCriticalValueLabel) {
     } zs[] = {{0.25, 0}, {0.2134, 1}, {0.1, 1}, {0.3, 0}};
     for (const auto& c : zs) {
         clk_z = c.z;
-        clk_panel_z_changed();
+        clk_z_changed();
         EXPECT_EQ(label->hidden, c.hidden) << c.z;
         EXPECT_NEAR(clk_p_plus2, c.z * c.z / (1 + 3 * c.z * c.z), 1e-12) << "probabilities follow z";
     }
     clk_z = saved;
-    clk_panel_z_changed();
+    clk_z_changed();
 }
 
 TEST(LatticePanelGl, RunsFromTheIdleLoopAndStops) {

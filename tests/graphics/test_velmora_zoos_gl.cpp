@@ -71,7 +71,7 @@ protected:
         saved = velmora_state;
         velmora_state.legacy = 0;
         set_interaction_mode(0);
-        zoo_grid_show_labels = 0;
+        grid_view_show_labels = 0;
         params.background = 0;
         params.Drawing = 1;
         // The panel's "prev" and "next" buttons stand in here as always present.

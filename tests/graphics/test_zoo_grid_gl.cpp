@@ -69,9 +69,9 @@ protected:
         tables_on_path = true;
         set_interaction_mode(0);
         saved_border = params.zooborder;
-        saved_labels = zoo_grid_show_labels;
-        saved_scissor = zoo_grid_scissor;
-        zoo_grid_show_labels = zoo_grid_scissor = 0;
+        saved_labels = grid_view_show_labels;
+        saved_scissor = grid_view_scissor;
+        grid_view_show_labels = grid_view_scissor = 0;
         params.background = 0;
         params.Drawing = 1;
         // One ordinary frame first, as the running program has drawn before any button is pressed:
@@ -88,8 +88,8 @@ protected:
         set_interaction_mode(0);
         set_double_buffering(1);
         params.zooborder = saved_border;
-        zoo_grid_show_labels = saved_labels;
-        zoo_grid_scissor = saved_scissor;
+        grid_view_show_labels = saved_labels;
+        grid_view_scissor = saved_scissor;
         params.silent = 0;
     }
     double saved_border = 0.1;
@@ -195,7 +195,7 @@ TEST_F(ZooGridGL, RandomGridHasDistinctIndicesAndImpossibleSizesAreRefused) {
 }
 
 TEST_F(ZooGridGL, TorusGridLabelsCellsAndStopsOnAClick) {
-    zoo_grid_show_labels = 1;
+    grid_view_show_labels = 1;
     show_construction_zoo(1, 3, 0, 2);
     run_idle_callback();
     EXPECT_EQ(zoo_grid_caption[0], "K (1, 1)");

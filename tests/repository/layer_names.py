@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The layer-name check on a small tree made here: a lower header that names a module above is
 found (in an identifier split at its words, and in a comment), plain-sense words and a layer's own
-module name are not, and the known list passes what it lists and fails on a line that no longer
-occurs. Usage: layer_names.py CHECK_SCRIPT."""
+module name are not. Usage: layer_names.py CHECK_SCRIPT."""
 import os, shutil, subprocess, sys, tempfile
 
 CHECK = sys.argv[1]
@@ -48,17 +47,6 @@ def main():
                     "core/output.h:2: core names ui (command window)", "core/output.h:2: core names interop (lua)"]
         if code != 1 or any(e not in out for e in expected):
             failures.append(f"the names of modules above were not all reported:\n{out}")
-        known = os.path.join(repo, "known.txt")
-        with open(known, "w", encoding="utf-8") as f:
-            f.write("# still to mend\nmodel/history.h panel\ncore/output.h lua\ncore/output.h command window\n")
-        code, out = run(repo, "--known", known)
-        if code != 0:
-            failures.append(f"the known list did not pass what it lists:\n{out}")
-        with open(known, "a", encoding="utf-8") as f:
-            f.write("model/view.h panel\n")
-        code, out = run(repo, "--known", known)
-        if code != 1 or "model/view.h: no longer names panel" not in out:
-            failures.append(f"a stale line of the known list passed:\n{out}")
     finally:
         shutil.rmtree(repo)
     for f in failures:

@@ -770,21 +770,21 @@ TEST_F(Dynamics, StepCallsTheServicesInOrder) {
         {"graph mode relaxes instead", 0, 0, 0, 1, "graph"},
     };
     const RelaxServices saved = relax_services;
-    const int saved_exhibit = exhibit_mode;
+    const int saved_exhibit = unattended_run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         build_test_knot({ring(8, 2.0)});
         params.drag = c.drag;
         params.extforce = c.extforce;
         params.HVA = c.hva;
-        exhibit_mode = c.exhibit;
+        unattended_run = c.exhibit;
         relax_services = services::recording();
         services::calls.clear();
         services::dragged = -1;
         relaxation_running = 1;
         relax_knot_one_step();
         relax_services = saved;
-        exhibit_mode = saved_exhibit;
+        unattended_run = saved_exhibit;
         EXPECT_EQ(services::calls, c.calls);
     }
     params.HVA = params.drag = params.extforce = 0;
@@ -808,7 +808,7 @@ TEST_F(Dynamics, ServicesDragReflectAndStayEmpty) {
     EXPECT_NEAR(knot.bead_forces[0].x, 3.0 * 0.33333, 1e-12);  // dragmag times the law's third
     // Beads inside scenery turn their velocity; the others keep it.
     for (int b = 0; b < knot.bead_count; b++) knot.bead_velocities[b] = Vec3{1, 2, 3};
-    fix_beads_wrt_scenery();
+    fix_beads_wrt_obstacles();
     for (int b = 0; b < knot.bead_count; b++) {
         double sign = knot.bead_positions[b].x > 1.5 ? -1 : 1;
         expect_vec_near(knot.bead_velocities[b], Vec3{sign, 2 * sign, 3 * sign}, 0);

@@ -38,7 +38,7 @@ class Exhibits : public ::testing::Test {
         sRand(1022);
     }
     void TearDown() override {
-        exhibit_mode = 0;
+        unattended_run = 0;
         set_exit_step(EXIT_UNATTENDED_LOG, nullptr);
         started_from_command_line = saved_shell;
         EXPECT_EQ(chdir(start_dir.c_str()), 0);
@@ -100,7 +100,7 @@ TEST_F(Exhibits, ProbabilitiesWeightTheDraws) {
 TEST_F(Exhibits, ADrawThatCannotEndIsRefused) {
     ASSERT_TRUE(init_demo_table(3, 1));
     for (int i = 0; i < 3; i++) set_probability(i, 0);
-    exhibit_mode = 0;  // the reporter is quiet in exhibit mode
+    unattended_run = 0;  // the reporter is quiet in exhibit mode
     out.take();
     EXPECT_EQ(choose_demo_randomly(), -1);
     EXPECT_EQ(out.take(), " *** No demo sequence has a probability above 0.\n");

@@ -58,7 +58,7 @@ protected:
         for (int s = 0; s < EXIT_STEP_COUNT; s++) set_exit_step(static_cast<ExitStep>(s), nullptr);
         std::remove(journal_path.c_str());
         graphics_enabled = 1;
-        exhibit_mode = 0;
+        unattended_run = 0;
         set_default_parameters();
     }
 };
@@ -72,7 +72,7 @@ TEST_F(ExitTest, HeadlessExitStopsCompanionsButWritesNoPreferencesAndNoPanelMemo
 
 TEST_F(ExitTest, WithGraphicsAndExhibitTheirStepsRunInOrder) {
     graphics_enabled = 1;
-    exhibit_mode = 1;
+    unattended_run = 1;
     EXPECT_EXIT(exit_program(0), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(journal(), "twin\nvideo\nmidi\nosc\nexhibit\nguipref\n");
 }

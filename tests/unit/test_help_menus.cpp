@@ -365,9 +365,9 @@ TEST_F(PanelFixture, LuaPageSliders) {
     testing::internal::CaptureStdout();
     execute_command_line("luaslider par3 Early");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "par3\ncan't find `par3\n") << "before the page is entered";
-    build_lua_page();
-    build_lua_page();
-    const std::vector<PanelObject*>& sliders = lua_page_sliders();
+    build_script_page();
+    build_script_page();
+    const std::vector<PanelObject*>& sliders = script_page_sliders();
     ASSERT_EQ(sliders.size(), 10u);
     for (int i = 0; i < 10; i++) {
         PanelSlider* s = sliders[i]->slider();
@@ -375,8 +375,8 @@ TEST_F(PanelFixture, LuaPageSliders) {
         EXPECT_EQ(sliders[i]->y0, 263 - 12 * i);
         EXPECT_EQ(s->min, 0);
         EXPECT_EQ(s->max, 1);
-        EXPECT_EQ(s->callback, lua_slider_changed);
-        EXPECT_EQ(sliders[i]->page_mask, page_mask(PAGE_LUA));
+        EXPECT_EQ(s->callback, script_slider_changed);
+        EXPECT_EQ(sliders[i]->page_mask, page_mask(PAGE_SCRIPT));
     }
     EXPECT_EQ(sliders[5]->slider()->value, &params.par5);
     testing::internal::CaptureStdout();
@@ -488,7 +488,7 @@ TEST(Menus, LinkEntriesGoThroughWww) {
         bool opens;
     } cases[] = {{web_menu_selected, 1, true},    {web_menu_selected, 20, true}, {web_menu_selected, 3, false},
                  {web_menu_selected, 22, false},  {video_menu_selected, 2, true}, {video_menu_selected, 3, false},
-                 {lua_menu_selected, 4, true},    {lua_menu_selected, 5, false}};
+                 {script_menu_selected, 4, true},    {script_menu_selected, 5, false}};
     for (const Case& c : cases) {
         CaptureOutput out;
         c.chosen(c.value);

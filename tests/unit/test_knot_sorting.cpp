@@ -349,9 +349,9 @@ TEST(KnotEdits, SceneryFromASingleFilamentOnly) {
     two.filaments.push_back(line_of(2));
     two.filaments.push_back(line_of(2));
     scenery_lines.clear();
-    two.sceneryFromSingleFilament();
+    two.obstaclesFromSingleFilament();
     EXPECT_TRUE(scenery_lines.empty());
     two.removeFilament(1);
-    two.sceneryFromSingleFilament();
+    two.obstaclesFromSingleFilament();
     EXPECT_EQ(scenery_lines, (std::vector<std::string>{"scenery init", "scenery on", "scenery dscale 0.05"}));
 }

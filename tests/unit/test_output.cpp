@@ -22,7 +22,7 @@ struct OutputTest : ::testing::Test {
     void TearDown() override {
         capture_output = 0;
         captured_output.clear();
-        exhibit_mode = 0;
+        unattended_run = 0;
         set_default_parameters();
     }
 };
@@ -55,7 +55,7 @@ TEST_F(OutputTest, RepeatedStatusMessagesPrintOnce) {
 }
 
 TEST_F(OutputTest, ExhibitModeNeitherPrintsNorCounts) {
-    exhibit_mode = 1;
+    unattended_run = 1;
     int count = message_count;
     report_message("!quiet please");
     report_message("a status");

@@ -188,7 +188,7 @@ TEST_F(SceneryTest, ObstacleBoxAndTheBounce) {
     for (int b = 0; b < 3; b++) knot.bead_velocities[b] = Vec3{1, 2, 3};
     const RelaxServices saved = relax_services;
     relax_services.inside_obstacle = point_inside_scenery;
-    fix_beads_wrt_scenery();
+    fix_beads_wrt_obstacles();
     relax_services = saved;
     EXPECT_EQ(knot.bead_velocities[0].x, -1.0);
     EXPECT_EQ(knot.bead_velocities[1].x, 1.0);

@@ -60,14 +60,14 @@ TEST_F(StartupOptionsTest, LoneDashSAtTheEndSetsEverySFlag) {
     read({"-s"});
     EXPECT_EQ(startup_options.start_script, nullptr);
     EXPECT_TRUE(startup_options.display_mode & DISPLAY_STENCIL);
-    EXPECT_TRUE(startup_options.display_mode & DISPLAY_STEREO);
+    EXPECT_TRUE(startup_options.display_mode & DISPLAY_LEFT_RIGHT);
     EXPECT_EQ(shm_mode, 1);
     EXPECT_EQ(secure_mode, 1);
     EXPECT_EQ(params.silent, 1);
     EXPECT_EQ(supersilent, 1);
     EXPECT_EQ(stdin_mode, 1);
-    EXPECT_EQ(startup_options.split_stereo, 1);
-    EXPECT_EQ(startup_options.stereo, 1);
+    EXPECT_EQ(startup_options.side_by_side_view, 1);
+    EXPECT_EQ(startup_options.left_right_buffers, 1);
     EXPECT_NE(err_.find("Command line option `-s' is no longer supported, use `sbuff' command instead."),
               std::string::npos);
 }
@@ -131,7 +131,7 @@ TEST_F(StartupOptionsTest, FlagTable) {
         {"-debug", &params.Debug},
         {"-stdin", &stdin_mode},
         {"-shm", &shm_mode},
-        {"-exhibit", &exhibit_mode},
+        {"-exhibit", &unattended_run},
         {"-log", &startup_options.write_log},
         {"-graphmode", &params.HVA},
         {"-molmode", &params.HVA},
@@ -154,12 +154,12 @@ TEST_F(StartupOptionsTest, WordsThatMatchNothingAreSkipped) {
 
 TEST_F(StartupOptionsTest, PanelAndMonitorFlags) {
     read({"-nopanel"});
-    EXPECT_EQ(startup_options.panel_wanted, 0);
-    EXPECT_EQ(startup_options.command_window_wanted, 1);
+    EXPECT_EQ(startup_options.controls_window_wanted, 0);
+    EXPECT_EQ(startup_options.console_window_wanted, 1);
     SetUp();
     read({"-exhibit"});
-    EXPECT_EQ(startup_options.panel_wanted, 0);
-    EXPECT_EQ(startup_options.command_window_wanted, 0);
+    EXPECT_EQ(startup_options.controls_window_wanted, 0);
+    EXPECT_EQ(startup_options.console_window_wanted, 0);
 }
 
 TEST_F(StartupOptionsTest, OrthoSetsANearlyParallelProjection) {
@@ -171,7 +171,7 @@ TEST_F(StartupOptionsTest, OrthoSetsANearlyParallelProjection) {
 TEST_F(StartupOptionsTest, OptionsWithOneArgument) {
     // "-fo" would be -font, the first of the options it begins.
     read({"-font", std::string(50, 'F'), "-fp", "/fonts", "-fol", "/tmp", "-notify", "me", "you"});
-    EXPECT_EQ(std::string(startup_options.panel_font), std::string(35, 'F'));
+    EXPECT_EQ(std::string(startup_options.controls_font), std::string(35, 'F'));
     EXPECT_STREQ(startup_options.font_path, "/fonts");
     EXPECT_STREQ(startup_options.start_folder, "/tmp");
     EXPECT_STREQ(startup_options.notify_names[0], "me");
@@ -188,7 +188,7 @@ TEST_F(StartupOptionsTest, OptionWithArgumentsAtTheEndIsTestedAsAFlag) {
     EXPECT_EQ(startup_options.start_script, nullptr);
     EXPECT_TRUE(startup_options.display_mode & DISPLAY_STENCIL);
     EXPECT_EQ(stdin_mode, 1);
-    EXPECT_EQ(startup_options.stereo, 1);
+    EXPECT_EQ(startup_options.left_right_buffers, 1);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST(CheckNonrationalSum, FailingExpansionFailsTheTest) {
 TEST(SolverErrors, TextLineAndFile) {
     record_solver_error("bad", 12, "velmora/Velmora");
     EXPECT_EQ(solver_error_text, "bad (line 12 file velmora/Velmora)");
-    report_velmora_mistake("check addition", 7, "velmora/Velmora");
+    report_solver_mistake("check addition", 7, "velmora/Velmora");
     EXPECT_EQ(solver_error_text, "Velmora mistake: check addition\n (line 7 file velmora/Velmora)");
     char* slot = nullptr;
     set_owned_text(&slot, "a");

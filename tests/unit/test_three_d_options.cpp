@@ -52,7 +52,7 @@ TEST_F(ThreeDOptions, DefaultsFollowTheStereoMode) {
         EXPECT_EQ(label_colours[0], r.cola) << r.anaglyph;
         EXPECT_EQ(label_colours[1], r.colb) << r.anaglyph;
         EXPECT_EQ(label_colours[3], r.cold) << r.anaglyph;
-        EXPECT_EQ(field_line_colour, r.colF) << r.anaglyph;
+        EXPECT_EQ(vector_field_colour, r.colF) << r.anaglyph;
         EXPECT_EQ(overlay_font, 4);
         EXPECT_DOUBLE_EQ(axis_length, 8.0);
         EXPECT_STREQ(axis_labels[0], "x");

@@ -71,7 +71,7 @@ bool init_demo_table(int n, int lag) {
     demo_lag = lag < 0 ? n / 2 : (lag < n - 1 ? lag : n - 1);
     print_format("Ndemos set to %d, demo lag set to %d.\n", demo_count, demo_lag);
     demo_table.assign(static_cast<size_t>(n) + 1, DemoRecord{1.0, 0, 0, 0, std::string()});
-    exhibit_mode = 1;
+    unattended_run = 1;
     set_exit_step(EXIT_UNATTENDED_LOG, write_end_of_log_at_exit);
     write_exhibit_log(1);
     return true;

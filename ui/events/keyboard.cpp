@@ -193,7 +193,7 @@ void special_key_handler(int key, int x, int y) {
     if (input_hooks.keyboard && input_hooks.keyboard(named == key_name_table.end() ? "other" : named->second, mods, x, y))
         return;
     if (key < 1 || key > 108) return;
-    bool split_stereo_keys = startup_options.split_stereo != 0;
+    bool split_stereo_keys = startup_options.side_by_side_view != 0;
     if (key <= 12) {
         frames_since_input = 0;  // the frame-rate readout stabilizes again after any input
         process_function_key((mods & GLUT_ACTIVE_SHIFT) != 0, (mods & GLUT_ACTIVE_CTRL) != 0, key - 1);

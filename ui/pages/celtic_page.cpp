@@ -60,14 +60,14 @@ static void celtic_panel_button(int action) {
 
 static void create_grid_from_panel(int which) {
     CelticOptions& o = celtic_options;
-    if (which == 0) create_grid(o.panel_cols, o.panel_rows, kTagRect, 4, 0.0, 0.0);
+    if (which == 0) create_grid(o.regular_grid_cols, o.regular_grid_rows, kTagRect, 4, 0.0, 0.0);
     else create_grid(celtic_page.panel_ncircum, celtic_page.panel_nradial, kTagCirc, 4, celtic_page.panel_inner_radius, 0.0);
     rebuild_after_new_grid();
 }
 
 static void regular_grid_slider_changed() {
-    if (celtic_options.panel_cols < 1) celtic_options.panel_cols = 1;
-    if (celtic_options.panel_rows < 1) celtic_options.panel_rows = 1;
+    if (celtic_options.regular_grid_cols < 1) celtic_options.regular_grid_cols = 1;
+    if (celtic_options.regular_grid_rows < 1) celtic_options.regular_grid_rows = 1;
     if (celtic_settings.rect_auto_create) create_grid_from_panel(0);
 }
 
@@ -105,8 +105,8 @@ static void build_celtic_page() {
     create_label("Regular grid", P, 4, 210.3, 40, 10);
     create_radio_button_in_subpanel(1, &s.rect_auto_create, " auto create", nullptr, P, 1, 51.18, 210.3, 8, 8);
     create_button(nullptr, create_button_pressed, 0, "create", nullptr, on, off, P, 33, 210.3, 16.18, 10);
-    create_slider(kSliderFlags, nullptr, &o.panel_cols, " ncols", regular_grid_slider_changed, P, 4, 198.3, 10, 74, 1, 6);
-    create_slider(kSliderFlags, nullptr, &o.panel_rows, " nrows", regular_grid_slider_changed, P, 82, 198.3, 10, 74, 1, 6);
+    create_slider(kSliderFlags, nullptr, &o.regular_grid_cols, " ncols", regular_grid_slider_changed, P, 4, 198.3, 10, 74, 1, 6);
+    create_slider(kSliderFlags, nullptr, &o.regular_grid_rows, " nrows", regular_grid_slider_changed, P, 82, 198.3, 10, 74, 1, 6);
     create_label("Circular grid", P, 4, 184.3, 40, 10);
     create_radio_button_in_subpanel(1, &s.circ_auto_create, " auto create", nullptr, P, 1, 51.18, 184.3, 8, 8);
     create_button(nullptr, create_button_pressed, 1, "create", nullptr, on, off, P, 33, 184.3, 16.18, 10);

@@ -28,7 +28,7 @@ static void show_critical_z(int at_or_below) {
 
 void clk_panel_button(int code) {
     switch (code) {
-    case 0: clk_panel_z_changed(); break;
+    case 0: clk_z_changed(); break;
     case 1: execute_command_line("bfacf prob 0 1 0"); break;
     case 2: execute_command_line("bfacf prob 1 1 0"); break;
     case 3:
@@ -60,7 +60,7 @@ static void show_boxes_callback(int, int*) { clk_panel_show_boxes(); }
 void clk_panel_page_button(int value) { set_current_panel(kClkPage, value); }
 static void method_callback(int, int*) { set_simulation_method(1); }
 static void plot_callback(int, int*) { select_clk_plot_quantity(); }
-static void z_slider_changed() { clk_panel_z_changed(); }
+static void z_slider_changed() { clk_z_changed(); }
 static void probability_slider_changed() { clk_apply_probabilities(); }
 
 void reset_clk_panel() {

@@ -124,7 +124,7 @@ static void build_catalogue_buttons() {
     create_button(nullptr, panel_button_pressed, 8, "spec coll", nullptr, b, b, M, x_at(5), 263, 32.23, 10);
     create_label("Load link randomly", MC, 15, 252.5, 70, 13);
     create_label("Load link from zoo", MC, 15, 233.32, 70, 13);
-    create_radio_button_in_subpanel(1, &zoo_grid_show_labels, " show labels ", nullptr, MC, 1, 60 + kE, 235.32, 6, 6);
+    create_radio_button_in_subpanel(1, &grid_view_show_labels, " show labels ", nullptr, MC, 1, 60 + kE, 235.32, 6, 6);
     const char* zoos[] = {"Rand", "A", "B", "C", "D", "E", "F"};
     const int ids[] = {14, 25, 26, 27, 28, 29, 30};
     for (int k = 0; k < 7; k++)

@@ -137,7 +137,7 @@ int zoo_grid_open(int start, int rows, int cols, int shape) {
     zoo_grid_geometry(zoo_grid.window_width, zoo_grid.window_height, rows, cols, params.zooborder, &zoo_grid);
     zoo_grid.next_cell = 0;
     zoo_grid.loading = true;
-    if (zoo_grid_scissor) glEnable(GL_SCISSOR_TEST);
+    if (grid_view_scissor) glEnable(GL_SCISSOR_TEST);
     apply_view_rotation("identity", 1, 0);
     return 1;
 }
@@ -200,7 +200,7 @@ static int draw_cell_index(int k) {
 }
 
 void zoo_grid_loading_display() {
-    if (zoo_grid_scissor) display_function();
+    if (grid_view_scissor) display_function();
 }
 
 void zoo_grid_draw_next_cell() {
@@ -212,7 +212,7 @@ void zoo_grid_draw_next_cell() {
     int k = zoo_grid.next_cell, c = k % zoo_grid.cols, r = k / zoo_grid.cols;
     int x = c * zoo_grid.cell_width + zoo_grid.margin;
     int y = (zoo_grid.rows - 1 - r) * zoo_grid.cell_height + zoo_grid.margin;
-    if (zoo_grid_scissor) glScissor(x, y, zoo_grid.inner_width, zoo_grid.inner_height);
+    if (grid_view_scissor) glScissor(x, y, zoo_grid.inner_width, zoo_grid.inner_height);
     glViewport(x, y, zoo_grid.inner_width, zoo_grid.inner_height);
     int index = draw_cell_index(k);
     zoo_grid_indices[k] = index;
@@ -222,8 +222,8 @@ void zoo_grid_draw_next_cell() {
         return;
     }
     cells_filled = k + 1;
-    if (zoo_grid_show_labels) zoo_grid_caption[0] = label;
-    if (zoo_grid_scissor) {
+    if (grid_view_show_labels) zoo_grid_caption[0] = label;
+    if (grid_view_scissor) {
         post_view_redisplay();
     } else {
         // The cell's own rectangle bounds everything drawn for it, the label too.
@@ -237,7 +237,7 @@ void zoo_grid_draw_next_cell() {
         glDisable(GL_LIGHTING);
         draw_info_overlay();
         glEnable(GL_LIGHTING);
-        if (zoo_grid_show_labels) draw_cell_label(label);
+        if (grid_view_show_labels) draw_cell_label(label);
         glDisable(GL_SCISSOR_TEST);
     }
     zoo_grid.next_cell++;
@@ -263,7 +263,7 @@ void zoo_grid_stop_loading(int, int state, int, int) {
     glViewport(0, 0, zoo_grid.window_width, zoo_grid.window_height);
     show_flags = static_cast<unsigned>(zoo_grid.saved_show_flags);
     // Drawn into the back buffer, the cells appear now; drawn straight to the screen they are there.
-    if (!zoo_grid_scissor && double_buffered) glutSwapBuffers();
+    if (!grid_view_scissor && double_buffered) glutSwapBuffers();
 }
 
 int zoo_grid_cell_at(int x, int y) {
@@ -282,7 +282,7 @@ void zoo_grid_mouse(int, int state, int x, int y) {
     if (cell < 0 && cells_filled > 0) return;
     set_interaction_mode(0);
     params.Drawing = 1;
-    if (zoo_grid_show_labels) zoo_grid_caption[0].clear(), zoo_grid_caption[1].clear();
+    if (grid_view_show_labels) zoo_grid_caption[0].clear(), zoo_grid_caption[1].clear();
     if (cell >= 0) {
         complain_on_open_failure = 0;
         undo_armed = 0;

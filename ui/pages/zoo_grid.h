@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "core/preferences.h"  // zoo_grid_show_labels and zoo_grid_scissor live with the preferences
+#include "core/preferences.h"  // grid_view_show_labels and grid_view_scissor live with the preferences
 
 enum { ZOO_GRID_TABLE = 0, ZOO_GRID_TORUS = 1, ZOO_GRID_TANGLE_TOOL = 2 };
 

@@ -1,4 +1,4 @@
-// The control panel written as an Encapsulated PostScript picture (panel psout).
+// The control panel written as an Encapsulated PostScript picture (the panel command's PostScript word).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -14,6 +14,6 @@ std::string postscript_string_body(const char* text);
 // the value's order of magnitude, limited to 0..4.
 std::string eps_value_text(double v);
 // The visible panel objects in the band [y0, y1] (panel units) as EPS; count is the number of
-// words after "psout" (0: file "cpanel", whole panel; 1: whole panel; 2: y0 to the top).
+// words after the PostScript word (0: file "cpanel", whole panel; 1: whole panel; 2: y0 to the top).
 void write_panel_eps(const char* file, int y0, int y1, int count);
 void install_panel_eps();

@@ -189,7 +189,7 @@ static void enter_panel_page(int page, int sub) {
             run_panel_page_slot(PANEL_BUILD_SURFACE_PAGE);
             run_panel_page_slot(PANEL_BUILD_CAMERA_PAGE);
             break;
-        case 0x40: run_panel_page_slot(PANEL_BUILD_LUA_PAGE); break;
+        case 0x40: run_panel_page_slot(PANEL_BUILD_SCRIPT_PAGE); break;
         case 0x80:
             run_panel_page_slot(PANEL_EDIT_PAGE_ENTRY);
             set_view_title("Quixoran Edit");
@@ -232,7 +232,7 @@ static void enter_panel_page(int page, int sub) {
         case 0x20000:
             if (!procomp_run) {
                 procomp_run = true;
-                run_panel_page_slot(PANEL_ADD_PROCOMP_OBJECTS);
+                run_panel_page_slot(PANEL_ADD_CHANNEL_SIMULATOR_OBJECTS);
                 read_home_script("init_procomp.qxs");
             }
             print_text("See the file `ProComp_README.html' in the Quixoran resource directory for commands and "

@@ -57,16 +57,16 @@ void list_tab_pairs() {
 
 }  // namespace
 
-void lua_slider_changed() { execute_command_line("lua . interfaceCallback ()"); }
+void script_slider_changed() { execute_command_line("lua . interfaceCallback ()"); }
 
-void build_lua_page() {
+void build_script_page() {
     if (lua_page_built) return;
     lua_page_built = true;
-    create_label("Lua", page_mask(PAGE_LUA), 4, 275, 40, 10);
+    create_label("Lua", page_mask(PAGE_SCRIPT), 4, 275, 40, 10);
     for (int i = 0; i < 10; i++) {
         std::string label = " par" + std::to_string(i);
         PanelObject* s = create_slider(SLIDER_HORIZONTAL | SLIDER_LINEAR, lua_parameter(i), nullptr, label.c_str(),
-                                       lua_slider_changed, page_mask(PAGE_LUA), 4, 263 - 12 * i, 10, 152, 0, 1);
+                                       script_slider_changed, page_mask(PAGE_SCRIPT), 4, 263 - 12 * i, 10, 152, 0, 1);
         if (!s) continue;
         lua_sliders["par" + std::to_string(i)] = s;
         lua_slider_list.push_back(s);
@@ -81,7 +81,7 @@ void forget_tab_state() {
     tab_names_extended = tab_map_dumped = false;
 }
 
-const std::vector<PanelObject*>& lua_page_sliders() { return lua_slider_list; }
+const std::vector<PanelObject*>& script_page_sliders() { return lua_slider_list; }
 
 static int tabinfo_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     const char* w = argument_word(argv, 1, argc);
@@ -157,5 +157,5 @@ void register_tab_commands() {
     register_command("luaslider", luaslider_command);
     register_command("tab", tab_command);
     register_command("tabinfo", tabinfo_command);
-    set_panel_page_slot(PANEL_BUILD_LUA_PAGE, build_lua_page);
+    set_panel_page_slot(PANEL_BUILD_SCRIPT_PAGE, build_script_page);
 }

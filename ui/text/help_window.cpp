@@ -283,9 +283,9 @@ static void close_help_window() {
 
 bool help_window_open() { return win.open; }
 
-std::vector<std::string> read_help_lines(FILE* f, bool lua) {
+std::vector<std::string> read_help_lines(FILE* f, bool script_file) {
     std::vector<std::string> lines;
-    HelpFilter filter(lua);
+    HelpFilter filter(script_file);
     char piece[kHelpLineRead];
     while (std::fgets(piece, sizeof piece, f))
         if (filter.shown(piece)) lines.push_back(shown_part(piece));

@@ -6,10 +6,10 @@
 #include <vector>
 
 // The lines of a help file that are shown: "/*" to "*/" blocks and the lines from a hide marker
-// (percent, backquote, minus) to a show marker (percent, backquote, plus) are hidden; of a Lua
-// file only the lines between "BEGIN HELP" and "END HELP" show. Lines are read in pieces of at
+// (percent, backquote, minus) to a show marker (percent, backquote, plus) are hidden; of a script
+// interpreter file only the lines between "BEGIN HELP" and "END HELP" show. Lines are read in pieces of at
 // most 221 characters and end at their first control or non-ASCII byte.
-std::vector<std::string> read_help_lines(FILE* stream, bool lua);
+std::vector<std::string> read_help_lines(FILE* stream, bool script_file);
 // Help for the panel page on show, chosen by the script cpanel_help.qxs (graphics only).
 void show_panel_help();
 const char* panel_help_file_name();

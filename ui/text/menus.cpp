@@ -106,7 +106,7 @@ void video_menu_selected(int v) {
     if (v == 1 || v == 2) open_link("video" + std::to_string(v));
 }
 
-void lua_menu_selected(int v) {
+void script_menu_selected(int v) {
     if (v >= 0 && v <= 4) open_link("lua" + std::to_string(v));
 }
 
@@ -219,7 +219,7 @@ static void extras_menu_selected(int v) {
 }
 
 void init_menus() {
-    if (menus_built || !graphics_enabled || exhibit_mode) return;
+    if (menus_built || !graphics_enabled || unattended_run) return;
     if (!window_table[PANEL_WINDOW].open && !window_table[COMMAND_WINDOW].open) return;
     if (params.Debug) {
         std::fputs("Initializing menus.\n", stdout);
@@ -300,7 +300,7 @@ void init_menus() {
     add_entry("DemoA.qxs", 1);
     add_entry("DemoB.qxs", 2);
 
-    int lua = glutCreateMenu(lua_menu_selected);
+    int lua = glutCreateMenu(script_menu_selected);
     add_entry("Lua (programming language) - Wikipedia", 3);
     add_entry("The Programming Language Lua (lua.org)", 0);
     add_entry("Documentation", 1);

@@ -21,5 +21,5 @@ void control_panel_menu_selected(int v);
 void video_menu_selected(int v);
 // 0 quixoranrc.qxs, 1 DemoA.qxs, 2 DemoB.qxs from their templates into the working folder.
 void create_local_file(int v);
-void lua_menu_selected(int v);
+void script_menu_selected(int v);
 void register_menu_commands();

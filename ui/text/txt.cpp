@@ -508,7 +508,7 @@ void txt_reset_all() {
     set_dowker_text_buffer(nullptr);
     set_xinginfo_text_buffer(nullptr);
     live_dowker_owner = live_summary_owner = nullptr;
-    if (exhibit_mode) view_subwindows = 0;
+    if (unattended_run) view_subwindows = 0;
 }
 
 void txt_recolour_all(double r, double g, double b) {

@@ -50,7 +50,7 @@ static void choose_working_directory(int* argc, char** argv) {
     glutInit(argc, argv);
     close_display_probe();
     if (params.Debug) std::printf("after glutInit (), cwd is %s\n", platform_current_directory().c_str());
-    if (!exhibit_mode) {
+    if (!unattended_run) {
         const char* home = std::getenv("HOME");
         std::string desktop = home ? std::string(home) + "/Desktop" : "../../../";
         if (chdir(desktop.c_str()) != 0 && params.Debug) std::printf("no folder `%s'\n", desktop.c_str());
@@ -81,7 +81,7 @@ static void init_display_mode() {
     unsigned int mode = GLUT_DOUBLE | GLUT_DEPTH | GLUT_RGB;
     if (startup_options.display_mode & DISPLAY_STENCIL) mode |= GLUT_STENCIL;
     if (startup_options.display_mode & DISPLAY_ACCUM) mode |= GLUT_ACCUM;
-    if (startup_options.display_mode & DISPLAY_STEREO) mode |= GLUT_STEREO;
+    if (startup_options.display_mode & DISPLAY_LEFT_RIGHT) mode |= GLUT_STEREO;
     if (params.Debug) {
         std::printf(" glutInitDisplayMode :");
         std::fflush(stdout);
@@ -107,20 +107,20 @@ void start_graphics(int* argc, char** argv) {
     tiles_across = startup_options.tile_columns;
     tiles_down = startup_options.tile_rows;
     tile_index = startup_options.tile_number < 0 ? -startup_options.tile_number : startup_options.tile_number;
-    panel_wanted = startup_options.panel_wanted;
-    command_window_wanted = startup_options.command_window_wanted;
+    panel_wanted = startup_options.controls_window_wanted;
+    command_window_wanted = startup_options.console_window_wanted;
     hidden_cursor = startup_options.vj_mode;
     init_display_mode();
-    split_window = startup_options.split_stereo;
+    split_window = startup_options.side_by_side_view;
     if (params.Debug) std::printf(" open_view_window :");
     open_view_window();
     // Quad-buffer stereo only when the display gave a stereo visual (a virtual display has none).
-    quad_stereo = startup_options.stereo && glutGet(GLUT_WINDOW_STEREO);
+    quad_stereo = startup_options.left_right_buffers && glutGet(GLUT_WINDOW_STEREO);
     init_graphics();
 }
 
 void open_graphics_windows() {
-    if (!graphics_enabled || exhibit_mode) return;
+    if (!graphics_enabled || unattended_run) return;
     open_other_windows();
     init_menus();
 }

@@ -162,7 +162,7 @@ void open_view_window() {
         debug_out("opening separate windows.\nopen_view_window : glutInitWindowPosition : ");
         view_window_size = std::min(827, screen_pixels.height_m1 * 827 / 1024);
         int x, y;
-        if (exhibit_mode) {
+        if (unattended_run) {
             side = std::min(screen_pixels.width, screen_pixels.height) * 5 / 6;
             view_window_size = side;
             x = (screen_pixels.width - side) / 2;
@@ -179,7 +179,7 @@ void open_view_window() {
             x = 4; y = 44; side = 619;
         }
         panel_offset = view_window_size + 108;
-        command_offset = screen_pixels.height > 776 && !exhibit_mode ? command_window_top() : view_window_size + 175;
+        command_offset = screen_pixels.height > 776 && !unattended_run ? command_window_top() : view_window_size + 175;
         glutInitWindowPosition(x, y);
         glutInitWindowSize(side, side);
         debug_out("open_view_window : glutCreateWindow\n");
