@@ -70,6 +70,8 @@ int particles_command(char argv[][kWordSize], int*, double* d, unsigned char* ty
             return 1;
         }
         particle_state.lifespan = d[1];
+    } else {
+        report_format("!unknown option `%s', choose from: ends init lifespan", key);
     }
     return 1;
 }

@@ -84,17 +84,22 @@ def window_height(lines):
 
 
 # The bands of rows holding white (text) pixels in the window's image, read with ImageMagick's
-# import; the close button's label is black on orange and counts for none.
+# import; the close button's label is black on orange and counts for none. Returns how many there
+# are and whether they follow one another a line apart: "More...." is drawn a line below the first
+# line left out, so a page cut short by its last two lines has as many bands, with an empty line
+# before the last two.
 def text_bands(wid, want):
-    seen = [None]
+    seen = [None, False]
 
     def shown():
         r = subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], capture_output=True)
         if r.returncode == 0 and r.stdout.startswith(b"P6"):
-            seen[0] = count_bands(r.stdout)
-        return seen[0] == want
+            tops = count_bands(r.stdout)
+            seen[0] = len(tops)
+            seen[1] = all(b - a < 1.5 * 17.31 for a, b in zip(tops, tops[1:]))
+        return seen[0] == want and seen[1]
     wait_for(shown)
-    return seen[0]
+    return seen[0], seen[1]
 
 
 def count_bands(data):  # an 8-bit PPM image
@@ -107,7 +112,7 @@ def count_bands(data):  # an 8-bit PPM image
     pixels = data[pos + 1:]
     white = [any(pixels[3 * (y * width + x):3 * (y * width + x) + 3] == b"\xff\xff\xff" for x in range(width))
              for y in range(height)]
-    return sum(1 for y in range(height) if white[y] and (y == 0 or not white[y - 1]))
+    return [y for y in range(height) if white[y] and (y == 0 or not white[y - 1])]
 
 
 class Run(Program):
@@ -178,8 +183,10 @@ def help_window_checks(run, sw, sh):
         wid = run.find("Quixoran Help")
         page = open(os.path.join(HELP_PAGES, word + ".txt")).read().rstrip("\n").split("\n")
         want = sum(1 for l in page if l.strip()) + (word == "diagram")  # its alternate name's line
-        bands = text_bands(wid, want) if wid else None
-        check(bands == want, f"help {word}: {bands} lines of text shown, expected all {want}")
+        bands, packed = text_bands(wid, want) if wid else (None, False)
+        check(bands == want and packed,
+              f"help {word}: {bands} bands of text shown{'' if packed else ' with an empty line between'}, "
+              f"expected all {want} lines one after another")
     # "WORD ?" shows the same page in the window, also as a second request.
     run.send("help popup close")
     run.send("tab ?")
