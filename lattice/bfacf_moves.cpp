@@ -122,6 +122,14 @@ int clk_hits_wall(ClkEngine* engine, int direction, const IVec3& site) {
 
 // ---- Moves ----
 
+// A step code moved by delta after a change of directions around the edge; recomputed when it is
+// not one of the 216.
+static inline void shift_step_code(ClkEngine* engine, const ClkEdge* x, int delta) {
+    unsigned char* code = &engine->step_codes[x->pool_index];
+    if (*code < 216) *code = static_cast<unsigned char>(*code + delta);
+    else clk_refresh_step_code(engine, x);
+}
+
 // +2: prev -> e -> next becomes prev -> e1 -> e -> e2 -> next with e pushed one step along v.
 template <class Rng>
 QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
@@ -165,11 +173,24 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
     e1->start = add(prev->start, prev->increment);
     e->start = add(e1->start, e1->increment);
     e2->start = add(e->start, e->increment);
-    clk_refresh_step_code(engine, prev);
-    clk_refresh_step_code(engine, e1);
-    clk_refresh_step_code(engine, e);
-    clk_refresh_step_code(engine, e2);
-    clk_refresh_step_code(engine, next);
+    // The three edges of the new U have their codes from the four directions at hand; prev's next
+    // and next's previous direction change, so theirs move by a multiple of the change.
+    const unsigned dp = static_cast<unsigned>(prev->direction), de = static_cast<unsigned>(e->direction),
+                   dn = static_cast<unsigned>(next->direction), dv = static_cast<unsigned>(d);
+    if (dp < 6 && de < 6 && dn < 6 && dv < 6) {
+        const unsigned back = static_cast<unsigned>(clk_directions.opposite[dv]);
+        shift_step_code(engine, prev, static_cast<int>(dv) - static_cast<int>(de));
+        engine->step_codes[e1->pool_index] = static_cast<unsigned char>(36 * dv + 6 * dp + de);
+        engine->step_codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dv + back);
+        engine->step_codes[e2->pool_index] = static_cast<unsigned char>(36 * back + 6 * de + dn);
+        shift_step_code(engine, next, 6 * (static_cast<int>(back) - static_cast<int>(de)));
+    } else {
+        clk_refresh_step_code(engine, prev);
+        clk_refresh_step_code(engine, e1);
+        clk_refresh_step_code(engine, e);
+        clk_refresh_step_code(engine, e2);
+        clk_refresh_step_code(engine, next);
+    }
     engine->occupancy[site_of(p1)] = 1;
     engine->occupancy[site_of(p2)] = 1;
     engine->accepted[2]++;
@@ -213,10 +234,21 @@ QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
     n->direction = d;
     n->start = add(e->start, e->increment);
     engine->occupancy[site_of(s)] = 1;
-    clk_refresh_step_code(engine, e->prev);
-    clk_refresh_step_code(engine, e);
-    clk_refresh_step_code(engine, n);
-    clk_refresh_step_code(engine, n->next);
+    // The flip swaps the directions d of e and n of its next edge, so each of the four codes it
+    // touches (36 d + 6 p + n) moves by a multiple of n - d: no record beyond e's neighbours is
+    // read. A code that is not one of the 216 is recomputed.
+    const int change = static_cast<unsigned>(d) < 6 && static_cast<unsigned>(e->direction) < 6 ? e->direction - d : 0;
+    if (change == 0 && d != e->direction) {
+        clk_refresh_step_code(engine, e->prev);
+        clk_refresh_step_code(engine, e);
+        clk_refresh_step_code(engine, n);
+        clk_refresh_step_code(engine, n->next);
+    } else {
+        shift_step_code(engine, e->prev, change);
+        shift_step_code(engine, e, 35 * change);
+        shift_step_code(engine, n, -30 * change);
+        shift_step_code(engine, n->next, -6 * change);
+    }
     engine->accepted[1]++;
     return 1;
 }
@@ -250,9 +282,20 @@ QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng&
     unlink_released(engine, c, n);
     c->edge_count -= 2;
     e->start = add(e->prev->start, e->prev->increment);
-    clk_refresh_step_code(engine, e->prev);
-    clk_refresh_step_code(engine, e);
-    clk_refresh_step_code(engine, e->next);
+    // e's new neighbours' directions give its code; theirs move by the change of the direction
+    // next to them, from p's or n's to e's.
+    const unsigned dpp = static_cast<unsigned>(e->prev->direction), de = static_cast<unsigned>(e->direction),
+                   dnn = static_cast<unsigned>(e->next->direction), dp = static_cast<unsigned>(p->direction),
+                   dn = static_cast<unsigned>(n->direction);
+    if (dpp < 6 && de < 6 && dnn < 6 && dp < 6 && dn < 6) {
+        shift_step_code(engine, e->prev, static_cast<int>(de) - static_cast<int>(dp));
+        engine->step_codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dpp + dnn);
+        shift_step_code(engine, e->next, 6 * (static_cast<int>(de) - static_cast<int>(dn)));
+    } else {
+        clk_refresh_step_code(engine, e->prev);
+        clk_refresh_step_code(engine, e);
+        clk_refresh_step_code(engine, e->next);
+    }
     engine->accepted[0]++;
     return 1;
 }
