@@ -198,7 +198,7 @@ int format_mesh_number(char* out, double v) {
     return n;
 }
 
-MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]) {
+MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]), base_(buffer_.get()), room_(kRoom) {
     // The stream adds nothing of its own over the file: writing to the file keeps the order and
     // lets the pieces go to it from the writing thread.
     if (auto* over_file = dynamic_cast<FileStreamBuffer*>(stream->rdbuf())) {
@@ -208,8 +208,36 @@ MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRo
     }
 }
 
+void MeshText::make_room(size_t n) {
+    if (!sink_) {
+        pass_on();
+        return;
+    }
+    if (!bound_) {
+        used_ = sink_->size();
+        bound_ = true;
+    }
+    const size_t want = used_ + n, capacity = sink_->capacity();
+    size_t size = std::max(std::max(want, capacity), kRoom);
+    if (want > capacity) size = std::max(want, 2 * capacity);
+    // Only the text is carried over when the string moves.
+    sink_->resize(used_);
+    sink_->resize(size);
+    base_ = &(*sink_)[0];
+    room_ = size;
+}
+
+void MeshText::begin_piece() {
+    if (!sink_) return;
+    used_ = 0;
+    bound_ = true;
+    sink_->resize(sink_->capacity());
+    base_ = sink_->empty() ? nullptr : &(*sink_)[0];
+    room_ = sink_->size();
+}
+
 void MeshText::pass_on() {
-    if (used_ == 0) return;
+    if (used_ == 0 || sink_) return;
     if (file_ && !writer_) writer_.reset(new BackgroundWriter(file_));
     if (writer_) writer_->give_copy(buffer_.get(), used_);
     else put(buffer_.get(), used_);
@@ -225,7 +253,6 @@ void MeshText::piece(std::string& text) {
     pass_on();
     if (!writer_) writer_.reset(new BackgroundWriter(file_));
     writer_->give(text);
-    text.clear();
 }
 
 void MeshText::put(const char* s, size_t n) {
@@ -236,6 +263,14 @@ void MeshText::put(const char* s, size_t n) {
 }
 
 void MeshText::flush() {
+    if (sink_) {
+        // The room past the text goes; the string is the caller's until the next append.
+        if (bound_) sink_->resize(used_);
+        bound_ = false;
+        base_ = nullptr;
+        room_ = used_ = 0;
+        return;
+    }
     // What is queued goes first; the rest needs no copy once the stream is the caller's again.
     if (writer_) writer_->finish();
     if (used_ == 0) return;
@@ -261,6 +296,7 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
     while (piece_texts.size() < static_cast<size_t>(2 * width)) piece_texts.emplace_back(new PieceText);
     auto make_piece = [&](long k, int slot) {
         PieceText& t = *piece_texts[static_cast<size_t>(slot)];
+        t.out.begin_piece();
         make(t.out, k, context);
         t.out.flush();
     };
