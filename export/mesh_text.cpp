@@ -86,12 +86,17 @@ int format_mesh_integer(char* out, long v) {
     return k + put_unsigned(out + k, a);
 }
 
+namespace {
+
 // Fast path: for |v| < 1e6, |v| * 1e6 is within a quarter unit of the last place of the exact
 // product, so rounding it to an integer agrees with "%f"'s rounding of the exact value unless the
 // fraction lies near one half; those, and everything larger or not finite, go through snprintf.
 // The magnitude is rounded and the sign put in front (printf rounds the exact value, so either
 // sign rounds alike; a negative value that rounds to zero keeps its sign, as "%f" does).
-int format_printf_number(char* out, double v) {
+// kMesh: a value that prints as zero loses its sign (decided here in the fast path from the
+// rounded units, without looking at the text afterwards).
+template <bool kMesh>
+inline int printf_number(char* out, double v) {
     const double size = std::fabs(v);
     if (size < 1e6) {
         const double scaled = size * 1e6;
@@ -102,7 +107,7 @@ int format_printf_number(char* out, double v) {
             const unsigned ip = static_cast<unsigned>(units / 1000000);  // at most 1000000
             const unsigned f = static_cast<unsigned>(units - static_cast<unsigned long long>(ip) * 1000000);
             out[0] = '-';
-            int k = std::signbit(v) ? 1 : 0;
+            int k = std::signbit(v) && (!kMesh || units != 0) ? 1 : 0;
             // The whole part and the point, then the six decimals, each made in a register and
             // stored as one word (a mesh's coordinates mostly have one or two places before the
             // point: those take one pair of digits). The caller's room covers the word's spare bytes.
@@ -126,8 +131,17 @@ int format_printf_number(char* out, double v) {
             return k;
         }
     }
-    return std::snprintf(out, kMeshNumberRoom, "%f", v);
+    int n = std::snprintf(out, kMeshNumberRoom, "%f", v);
+    if (kMesh && n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes
+        std::memmove(out, out + 1, static_cast<size_t>(n));
+        n--;
+    }
+    return n;
 }
+
+}  // namespace
+
+int format_printf_number(char* out, double v) { return printf_number<false>(out, v); }
 
 namespace {
 
@@ -189,14 +203,7 @@ int format_fixed_number(char* out, double v, int decimals) {
     }
 }
 
-int format_mesh_number(char* out, double v) {
-    int n = format_printf_number(out, v);
-    if (n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes
-        std::memmove(out, out + 1, static_cast<size_t>(n));
-        n--;
-    }
-    return n;
-}
+int format_mesh_number(char* out, double v) { return printf_number<true>(out, v); }
 
 MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]), base_(buffer_.get()), room_(kRoom) {
     // The stream adds nothing of its own over the file: writing to the file keeps the order and
