@@ -225,20 +225,23 @@ void MeshText::make_room(size_t n) {
         bound_ = true;
     }
     const size_t want = used_ + n, capacity = sink_->capacity();
-    size_t size = std::max(std::max(want, capacity), kRoom);
-    if (want > capacity) size = std::max(want, 2 * capacity);
-    // Only the text is carried over when the string moves.
-    sink_->resize(used_);
-    sink_->resize(size);
+    if (want <= capacity && capacity >= kRoom) {
+        // Its bytes past the text are room already: only those past its size are cleared.
+        sink_->resize(capacity);
+    } else {
+        // Only the text is carried over when the string moves.
+        sink_->resize(used_);
+        sink_->resize(std::max(std::max(want, 2 * capacity), kRoom));
+    }
     base_ = &(*sink_)[0];
-    room_ = size;
+    room_ = sink_->size();
 }
 
 void MeshText::begin_piece() {
     if (!sink_) return;
     used_ = 0;
     bound_ = true;
-    sink_->resize(sink_->capacity());
+    // The string's size is room as it stands; more is made when a piece outgrows it.
     base_ = sink_->empty() ? nullptr : &(*sink_)[0];
     room_ = sink_->size();
 }
