@@ -17,10 +17,11 @@ constexpr size_t kPiecesPerWrite = 64;
 
 // Written pieces come back for the next ones, across files too: a fresh piece of a megabyte is a
 // mapping of its own from the allocator, whose pages the kernel clears on first touch and which is
-// given back when freed, and that cost more than writing it. While a file is written as many are
-// kept as are in flight; between files about two batches' worth.
+// given back when freed, and that cost more than writing it. As many are kept as were ever in
+// flight at once (the queue's room and the makers' pieces, at most kSparesKept), between files
+// too: trimmed at each file's end, the next file took as many fresh ones again, each a fault per
+// page and an unmapping afterwards, a fifth of a large file's time.
 constexpr size_t kSparesKept = 64;
-constexpr size_t kSparesKeptBetweenFiles = 20;
 std::mutex spare_mutex;
 std::vector<std::string> spares;
 
@@ -129,10 +130,6 @@ bool BackgroundWriter::finish() {
         room_.wait(lock, [this] { return queue_.empty() && writing_ == 0; });
     }
     started_ = false;
-    {
-        std::lock_guard<std::mutex> lock(spare_mutex);
-        if (spares.size() > kSparesKeptBetweenFiles) spares.resize(kSparesKeptBetweenFiles);
-    }
     if (direct_) {
 #if defined(__SANITIZE_ADDRESS__)
         // Bytes the stream buffered meanwhile would land after pieces made after them.

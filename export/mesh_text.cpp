@@ -86,12 +86,17 @@ int format_mesh_integer(char* out, long v) {
     return k + put_unsigned(out + k, a);
 }
 
+namespace {
+
 // Fast path: for |v| < 1e6, |v| * 1e6 is within a quarter unit of the last place of the exact
 // product, so rounding it to an integer agrees with "%f"'s rounding of the exact value unless the
 // fraction lies near one half; those, and everything larger or not finite, go through snprintf.
 // The magnitude is rounded and the sign put in front (printf rounds the exact value, so either
 // sign rounds alike; a negative value that rounds to zero keeps its sign, as "%f" does).
-int format_printf_number(char* out, double v) {
+// kMesh: a value that prints as zero loses its sign (decided here in the fast path from the
+// rounded units, without looking at the text afterwards).
+template <bool kMesh>
+inline int printf_number(char* out, double v) {
     const double size = std::fabs(v);
     if (size < 1e6) {
         const double scaled = size * 1e6;
@@ -102,7 +107,7 @@ int format_printf_number(char* out, double v) {
             const unsigned ip = static_cast<unsigned>(units / 1000000);  // at most 1000000
             const unsigned f = static_cast<unsigned>(units - static_cast<unsigned long long>(ip) * 1000000);
             out[0] = '-';
-            int k = std::signbit(v) ? 1 : 0;
+            int k = std::signbit(v) && (!kMesh || units != 0) ? 1 : 0;
             // The whole part and the point, then the six decimals, each made in a register and
             // stored as one word (a mesh's coordinates mostly have one or two places before the
             // point: those take one pair of digits). The caller's room covers the word's spare bytes.
@@ -126,8 +131,17 @@ int format_printf_number(char* out, double v) {
             return k;
         }
     }
-    return std::snprintf(out, kMeshNumberRoom, "%f", v);
+    int n = std::snprintf(out, kMeshNumberRoom, "%f", v);
+    if (kMesh && n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes
+        std::memmove(out, out + 1, static_cast<size_t>(n));
+        n--;
+    }
+    return n;
 }
+
+}  // namespace
+
+int format_printf_number(char* out, double v) { return printf_number<false>(out, v); }
 
 namespace {
 
@@ -189,16 +203,9 @@ int format_fixed_number(char* out, double v, int decimals) {
     }
 }
 
-int format_mesh_number(char* out, double v) {
-    int n = format_printf_number(out, v);
-    if (n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes
-        std::memmove(out, out + 1, static_cast<size_t>(n));
-        n--;
-    }
-    return n;
-}
+int format_mesh_number(char* out, double v) { return printf_number<true>(out, v); }
 
-MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]) {
+MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]), base_(buffer_.get()), room_(kRoom) {
     // The stream adds nothing of its own over the file: writing to the file keeps the order and
     // lets the pieces go to it from the writing thread.
     if (auto* over_file = dynamic_cast<FileStreamBuffer*>(stream->rdbuf())) {
@@ -208,8 +215,39 @@ MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRo
     }
 }
 
+void MeshText::make_room(size_t n) {
+    if (!sink_) {
+        pass_on();
+        return;
+    }
+    if (!bound_) {
+        used_ = sink_->size();
+        bound_ = true;
+    }
+    const size_t want = used_ + n, capacity = sink_->capacity();
+    if (want <= capacity && capacity >= kRoom) {
+        // Its bytes past the text are room already: only those past its size are cleared.
+        sink_->resize(capacity);
+    } else {
+        // Only the text is carried over when the string moves.
+        sink_->resize(used_);
+        sink_->resize(std::max(std::max(want, 2 * capacity), kRoom));
+    }
+    base_ = &(*sink_)[0];
+    room_ = sink_->size();
+}
+
+void MeshText::begin_piece() {
+    if (!sink_) return;
+    used_ = 0;
+    bound_ = true;
+    // The string's size is room as it stands; more is made when a piece outgrows it.
+    base_ = sink_->empty() ? nullptr : &(*sink_)[0];
+    room_ = sink_->size();
+}
+
 void MeshText::pass_on() {
-    if (used_ == 0) return;
+    if (used_ == 0 || sink_) return;
     if (file_ && !writer_) writer_.reset(new BackgroundWriter(file_));
     if (writer_) writer_->give_copy(buffer_.get(), used_);
     else put(buffer_.get(), used_);
@@ -225,7 +263,6 @@ void MeshText::piece(std::string& text) {
     pass_on();
     if (!writer_) writer_.reset(new BackgroundWriter(file_));
     writer_->give(text);
-    text.clear();
 }
 
 void MeshText::put(const char* s, size_t n) {
@@ -236,6 +273,14 @@ void MeshText::put(const char* s, size_t n) {
 }
 
 void MeshText::flush() {
+    if (sink_) {
+        // The room past the text goes; the string is the caller's until the next append.
+        if (bound_) sink_->resize(used_);
+        bound_ = false;
+        base_ = nullptr;
+        room_ = used_ = 0;
+        return;
+    }
     // What is queued goes first; the rest needs no copy once the stream is the caller's again.
     if (writer_) writer_->finish();
     if (used_ == 0) return;
@@ -261,6 +306,7 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
     while (piece_texts.size() < static_cast<size_t>(2 * width)) piece_texts.emplace_back(new PieceText);
     auto make_piece = [&](long k, int slot) {
         PieceText& t = *piece_texts[static_cast<size_t>(slot)];
+        t.out.begin_piece();
         make(t.out, k, context);
         t.out.flush();
     };

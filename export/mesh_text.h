@@ -60,12 +60,13 @@ struct DecimalCounter {
 // writes to the file itself flushes first (as it must to keep the order anyway).
 class MeshText {
 public:
-    explicit MeshText(FILE* file) : file_(file), buffer_(new char[kRoom]) {}
+    explicit MeshText(FILE* file) : file_(file), buffer_(new char[kRoom]), base_(buffer_.get()), room_(kRoom) {}
     // A stream over a C file (the output routine's FileStreamBuffer) writes to that file.
     explicit MeshText(std::ostream* stream);
     // Appends to the string instead: a piece of a file made apart from the rest, then written in
-    // its place.
-    explicit MeshText(std::string* sink) : sink_(sink), buffer_(new char[kRoom]) {}
+    // its place. The text is made in the string itself, which holds spare room past the text until
+    // flush(): no second copy of every byte.
+    explicit MeshText(std::string* sink) : sink_(sink) {}
     MeshText(const MeshText&) = delete;
     MeshText& operator=(const MeshText&) = delete;
     ~MeshText() { flush(); }
@@ -73,6 +74,12 @@ public:
     // A large piece (a quarter of the buffer or more) goes out directly after what is gathered,
     // without a copy into the buffer (once the writing thread runs, as a copy of its own).
     void bytes(const char* s, size_t n) {
+        if (sink_) {
+            reserve(n);
+            std::memcpy(base_ + used_, s, n);
+            used_ += n;
+            return;
+        }
         if (n > kRoom - used_ || n >= kRoom / 4) {
             pass_on();
             if (n >= kRoom / 4) {
@@ -81,38 +88,42 @@ public:
                 return;
             }
         }
-        std::memcpy(buffer_.get() + used_, s, n);
+        std::memcpy(base_ + used_, s, n);
         used_ += n;
     }
     // A whole piece made apart, in its place: handed to the file's writing thread without a copy
-    // (text comes back empty, with room), or appended.
+    // (text comes back with room and bytes of no meaning: see begin_piece), or appended (text
+    // comes back empty).
     void piece(std::string& text);
+    // Over a string: what the string holds is of no meaning, and its room is reused for the text
+    // from its start (the room a written piece came back with, without a pass to clear it).
+    void begin_piece();
     void chr(char c) {
         reserve(1);
-        buffer_[used_++] = c;
+        base_[used_++] = c;
     }
     void number(double v) {
         reserve(kMeshNumberRoom);
-        used_ += static_cast<size_t>(format_mesh_number(buffer_.get() + used_, v));
+        used_ += static_cast<size_t>(format_mesh_number(base_ + used_, v));
     }
     void printf_number(double v) {
         reserve(kMeshNumberRoom);
-        used_ += static_cast<size_t>(format_printf_number(buffer_.get() + used_, v));
+        used_ += static_cast<size_t>(format_printf_number(base_ + used_, v));
     }
     void integer(long v) {
         reserve(24);
-        used_ += static_cast<size_t>(format_mesh_integer(buffer_.get() + used_, v));
+        used_ += static_cast<size_t>(format_mesh_integer(base_ + used_, v));
     }
     // At most `most` bytes written at the buffer's end by fill(char*), which returns how many.
     template <class Fill>
     void write_with(size_t most, Fill fill) {
         reserve(most);
-        used_ += static_cast<size_t>(fill(buffer_.get() + used_));
+        used_ += static_cast<size_t>(fill(base_ + used_));
     }
     // n bytes of the buffer for the caller to fill (n at most a megabyte).
     unsigned char* claim(size_t n) {
         reserve(n);
-        unsigned char* q = reinterpret_cast<unsigned char*>(buffer_.get() + used_);
+        unsigned char* q = reinterpret_cast<unsigned char*>(base_ + used_);
         used_ += n;
         return q;
     }
@@ -120,13 +131,13 @@ public:
     void point(const char* prefix, const double* p, const char* suffix) {
         text(prefix);
         reserve(3 * kMeshNumberRoom + 2);
-        char* q = buffer_.get() + used_;
+        char* q = base_ + used_;
         q += format_mesh_number(q, p[0]);
         *q++ = ' ';
         q += format_mesh_number(q, p[1]);
         *q++ = ' ';
         q += format_mesh_number(q, p[2]);
-        used_ = static_cast<size_t>(q - buffer_.get());
+        used_ = static_cast<size_t>(q - base_);
         text(suffix);
     }
     void flush();
@@ -135,8 +146,10 @@ private:
     // Pieces of about a megabyte: few system calls, and the buffer stays in the cache's reach.
     static constexpr size_t kRoom = 1 << 20;
     void reserve(size_t n) {
-        if (used_ + n > kRoom) pass_on();
+        if (used_ + n > room_) make_room(n);
     }
+    // The buffer full: passed on; a string grown to hold n bytes more.
+    void make_room(size_t n);
     // The buffer's bytes on their way: to the writing thread (started for a file with the first
     // full buffer), or straight out.
     void pass_on();
@@ -145,8 +158,11 @@ private:
     std::unique_ptr<BackgroundWriter> writer_;
     std::ostream* stream_ = nullptr;
     std::string* sink_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> buffer_;  // null over a string
+    char* base_ = nullptr;  // where the text is made: the buffer, or the string while bound
+    size_t room_ = 0;       // bytes at base_
     size_t used_ = 0;
+    bool bound_ = false;    // over a string: its bytes past used_ are room (until flush)
 };
 
 // Pieces 0 .. count-1 of a file, piece k made by make(text, k) into a text of its own on the worker
