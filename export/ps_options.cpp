@@ -425,11 +425,6 @@ int put_ps_pair(const PsPairFormat& format, char* out, double x, double y) {
     return n < 0 ? 0 : n < kPsPairRoom ? n : kPsPairRoom - 1;
 }
 
-std::string format_ps_pair(double x, double y) {
-    char buffer[kPsPairRoom];
-    return std::string(buffer, static_cast<size_t>(put_ps_pair(ps_pair_format(), buffer, x, y)));
-}
-
 static void format_option(const char* value) {
     if (std::strlen(value) > 8) {
         report_message("!String too long.");

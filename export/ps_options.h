@@ -81,8 +81,6 @@ void clear_outline(int index);
 void set_outline_circle(const Vec3& centre, int index, double radius);
 // Paths from the components of the current knot (frame: with their colours and radii).
 void set_outline_path(int index);
-// Writes one coordinate pair with the number format.
-std::string format_ps_pair(double x, double y);
 // The number format as the data writers use it, taken once per file on the command's thread:
 // the plain forms ("%f", "%.2f" ...) go through the fast fixed formatter, any other through printf.
 struct PsPairFormat {
@@ -92,7 +90,7 @@ struct PsPairFormat {
 PsPairFormat ps_pair_format();
 // Room one pair needs at out: two numbers of the widest format of 8 characters (%.99f).
 constexpr int kPsPairRoom = 768;
-// The pair's bytes at out (the same as format_ps_pair's); returns their length. Safe on any thread.
+// One coordinate pair's bytes in the number format at out; returns their length. Safe on any thread.
 int put_ps_pair(const PsPairFormat& format, char* out, double x, double y);
 // A printf format of one floating conversion and nothing else that printf would read.
 bool is_single_number_format(const char* format);

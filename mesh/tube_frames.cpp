@@ -244,20 +244,16 @@ std::vector<RingAxes> ring_axes;
 // The settings of the tube being built, for its points pass.
 const TubeSettings* building = nullptr;
 
-// How often a watcher hears of the frames made: often enough that its first piece starts soon,
-// seldom enough that the calls cost nothing beside the frames.
-constexpr int kRingsPerWatch = 1024;
+void place_tube_ring_points(TubeRings* rings, int from, int to);
 
 // One component's path fed through the frame, as the smooth-tube emitter feeds it. The frames
 // follow each other along the path, but a ring's points depend on its own frame alone: they are
-// placed afterwards, on the worker threads for a long tube (the same points on any thread count),
-// or by a watcher while the frames go on.
+// placed afterwards, on the worker threads for a long tube (the same points on any thread count).
 struct RingBuilder {
     const TubeSettings* s;
     TubeRings* out;
     PathFrame frame;
     double hvb, hvc;
-    const TubeRingWatcher* watcher;
     const TubeRingWindow* window = nullptr;
 
     // The window's rings get their points and go to the window's consumer; the last of them
@@ -312,7 +308,6 @@ struct RingBuilder {
         out->bead[r] = bead;
         out->ring_count = r + 1;
         hvb += hvc;
-        if (watcher && out->ring_count % kRingsPerWatch == 0) watcher->framed(out, out->ring_count, watcher->context);
     }
 
     // The rings so far get their points (a window's: those not yet placed, then to the consumer).
@@ -320,8 +315,6 @@ struct RingBuilder {
         if (window) {
             place_tube_ring_points(out, window_rings_placed, out->ring_count);
             if (out->ring_count > 1) window->bands(out, 1, out->ring_count, window->context);
-        } else if (watcher) {
-            watcher->finished(out, out->ring_count, watcher->context);
         } else {
             place_tube_ring_points(out, 0, out->ring_count);
         }
@@ -342,8 +335,6 @@ void place_points(TubeRings* out, int from, int to) {
     }
 }
 
-}  // namespace
-
 void place_tube_ring_points(TubeRings* rings, int from, int to) {
     constexpr int kRingsPerBlock = 2048;
     const int blocks = (to - from + kRingsPerBlock - 1) / kRingsPerBlock;
@@ -354,10 +345,8 @@ void place_tube_ring_points(TubeRings* rings, int from, int to) {
     parallel_blocks(blocks, body);
 }
 
-namespace {
-
 void build_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc, TubeRings* out,
-                 const TubeRingWatcher* watcher, const TubeRingWindow* window) {
+                 const TubeRingWindow* window) {
     const ComponentRecord& c = knot.component_table[component];
     out->nseg = s->nseg;
     out->ring_count = 0;
@@ -368,11 +357,11 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
     out->dropped_points = 0;
     building = s;
     // Room for every ring the path can give (a ring per point, the end sections' points, the
-    // closing point and ring) from the start: a watcher reads the arrays while they are filled.
+    // closing point and ring) from the start.
     const int most = window ? window->rings + 2 : (end >= start ? end - start + 1 : 0) * s->ncurve + 2 * (s->ncurve / 2 + 2) + 2;
     reserve(out, most, s->nseg, true);
     if (ring_axes.size() < static_cast<size_t>(out->ring_capacity)) ring_axes.resize(static_cast<size_t>(out->ring_capacity));
-    RingBuilder b{s, out, PathFrame(), 0.0, hvc, watcher, window};
+    RingBuilder b{s, out, PathFrame(), 0.0, hvc, window};
     path_frame_begin(&b.frame);
     const Vec3* p = knot.bead_positions;
     // Room for the corner and end-section points of one bead; grown once, kept for later builds.
@@ -465,11 +454,11 @@ int count_tube_rings(int component, int start, int end, bool close, const TubeSe
 }
 
 void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
-                      TubeRings* out, const TubeRingWatcher* watcher) {
-    build_rings(component, start, end, close, s, hvc, out, watcher, nullptr);
+                      TubeRings* out) {
+    build_rings(component, start, end, close, s, hvc, out, nullptr);
 }
 
 void stream_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
                        TubeRings* room, const TubeRingWindow& window) {
-    build_rings(component, start, end, close, s, hvc, room, nullptr, &window);
+    build_rings(component, start, end, close, s, hvc, room, &window);
 }

@@ -92,25 +92,11 @@ struct TubeRings {
     int ring_capacity = 0, nseg_capacity = 0;
 };
 
-// Follows a tube's rings while they are built, so that a writer can take each ring's points as soon
-// as its frame is made instead of after the whole tube (the frames follow each other along the
-// path; the points do not). `framed` is called from time to time with the count of rings whose
-// frames are made, their points not yet placed: the watcher places them with
-// place_tube_ring_points, from any thread, each ring once. `finished` comes once all frames are
-// made and returns only when the points of all `count` rings are placed; the rings' arrays do not
-// move between the first call and the return of `finished`.
-struct TubeRingWatcher {
-    void (*framed)(TubeRings* rings, int count, void* context);
-    void (*finished)(TubeRings* rings, int count, void* context);
-    void* context;
-};
-
 // Builds the tube of component c over the beads start..end (closed components: first..last or a
 // head-limited part; open ones: succ(first)..pred(last), with both end sections). close builds the
-// closing ring. hvc is the running angle's step per ring (2 pi / (ncurve beads)). With a watcher,
-// the points of the path rings are the watcher's to place.
+// closing ring. hvc is the running angle's step per ring (2 pi / (ncurve beads)).
 void build_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, double hvc,
-                      TubeRings* out, const TubeRingWatcher* watcher = nullptr);
+                      TubeRings* out);
 // The rings of a tube handed over a window at a time, so that a writer of bands holds a window of
 // rings, not the tube: `bands` gets the rings' arrays with rings from-1 .. to-1 placed and writes
 // the bands that end at rings from .. to-1 (the band ending at ring k joins ring k - 1 to ring k,
@@ -131,9 +117,6 @@ void stream_tube_rings(int component, int start, int end, bool close, const Tube
 // The path rings build_tube_rings would make for the same arguments, and whether a closing ring
 // follows them, from the path's points alone: no frame and no ring point is made.
 int count_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, bool* closing);
-// Places the points and normals of rings from .. to-1 of the tube being built (in parallel for
-// many rings); for a watcher.
-void place_tube_ring_points(TubeRings* rings, int from, int to);
 void free_tube_rings(TubeRings* r);
 // Ring r's point i (r may be ring_count for the closing ring).
 inline const Vec3* tube_ring_point(const TubeRings* t, int r, int i) { return &t->points[r * t->nseg + i]; }
