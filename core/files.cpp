@@ -225,7 +225,7 @@ int copy_file_to_stream(const char* folder, const char* name, FILE* stream) {
     return 1;
 }
 
-void format_memory_size(char* buffer, size_t size, double bytes) {
+static void format_memory_size(char* buffer, size_t size, double bytes) {
     if (bytes <= 999999)
         std::snprintf(buffer, size, "%.0fk", bytes / 1e3);
     else if (bytes <= 9999999)

@@ -66,7 +66,6 @@ int close_file(FILE* stream);
 int copy_file_to_stream(const char* folder, const char* name, FILE* stream);
 // Writes a byte count as "%.0fk", "%.2fM", "%.1fM", "%.0fM" or "%.3fG".
 std::string format_memory_size(double bytes);
-void format_memory_size(char* buffer, size_t size, double bytes);
 
 // --- scratch folder and temporary files (scratch.cpp)
 // Makes the private scratch folder (mkdtemp, mode 0700) in $TMPDIR or /tmp, else in the working
@@ -76,7 +75,6 @@ const std::string& scratch_directory();
 // A fresh name in the scratch folder, "<scratch>/QX<pid><host><nn>"; the file is created empty
 // (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600) so no one else can take the name.
 std::string make_temp_file_name();
-void make_temp_file_name(char* buffer, size_t size);
 // Creates a new file for writing, mode 0600, refusing one that exists and never following a
 // link planted at the name (O_CREAT|O_EXCL|O_NOFOLLOW). Null when it cannot be made.
 FILE* create_file_exclusively(const std::string& path);

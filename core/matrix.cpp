@@ -11,7 +11,6 @@ const Matrix4 kIdentityMatrix4 = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 
 const Vec3 kXAxis = {1, 0, 0};
 const Vec3 kYAxis = {0, 1, 0};
 const Vec3 kZAxis = {0, 0, 1};
-const Vec3 kOnesVector = {1, 1, 1};
 
 static constexpr double kDegreesPerRadian = 57.29577951308232;
 

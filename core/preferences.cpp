@@ -22,7 +22,8 @@
 #include "core/screen_size.h"
 
 std::string preferences_dir;
-std::string escaped_preferences_dir;
+// The folder with blanks, '%' and '#' written as "#%02x".
+static std::string escaped_preferences_dir;
 static int prefs_debug = 0;
 static int controls_memo_loaded = 0;
 int www_no_warning = 0;

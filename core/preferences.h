@@ -7,7 +7,6 @@
 #include "core/subscribers.h"
 
 extern std::string preferences_dir;          // empty when unknown or not creatable
-extern std::string escaped_preferences_dir;  // blanks, '%' and '#' written as "#%02x"
 extern int www_no_warning;
 // The grid of views' choices, saved as "guipref zoo N" with N = 2 x scissor + labels.
 extern int grid_view_show_labels;

@@ -25,6 +25,8 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 
+static void remove_stale_outputs(const std::string& folder);
+
 static constexpr const char kTempPrefix[] = ".qxsave-";
 // Output streams are written through a buffer this large: the mesh and volume writers emit
 // millions of small records, and each flush is one write call.
@@ -578,7 +580,9 @@ void commit_open_outputs() {
 
 }
 
-void remove_stale_outputs(const std::string& folder) {
+// Removes this user's temporary files left in the folder by an earlier run that was killed: those of
+// a process that is gone, and those of the older unnumbered form more than an hour old.
+static void remove_stale_outputs(const std::string& folder) {
     DIR* d = opendir(folder.c_str());
     if (!d) return;
     time_t now = std::time(nullptr);

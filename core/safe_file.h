@@ -54,9 +54,6 @@ bool end_output_direct(FILE* stream);
 // Commits every output stream still open (the record, log and echo files at exit). Not for a forked
 // child: the parent's files are its own.
 void commit_open_outputs();
-// Removes this user's temporary files left in the folder by an earlier run that was killed: those of
-// a process that is gone, and those of the older unnumbered form more than an hour old.
-void remove_stale_outputs(const std::string& folder);
 // The same over every folder files are written to (the working folder, the write list and the
 // temporary location), and over the folders recorded (in the preferences folder) as holding a
 // temporary of an earlier run, at start-up.

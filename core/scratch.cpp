@@ -116,10 +116,6 @@ std::string make_temp_file_name() {
     return name;
 }
 
-void make_temp_file_name(char* buffer, size_t size) {
-    std::snprintf(buffer, size, "%s", make_temp_file_name().c_str());
-}
-
 // Removes every entry of the open folder whose name begins with the prefix; folders only when
 // asked (the scratch folder's own clean-up), recursively.
 static void remove_entries(int dirfd, const std::string& prefix, bool folders_too) {

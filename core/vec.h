@@ -35,7 +35,7 @@ constexpr double kUnitTolerance = 1e-5;
 
 extern const Matrix3 kIdentityMatrix3;
 extern const Matrix4 kIdentityMatrix4;
-extern const Vec3 kXAxis, kYAxis, kZAxis, kOnesVector;
+extern const Vec3 kXAxis, kYAxis, kZAxis;
 
 // ---- Integer functions ----
 

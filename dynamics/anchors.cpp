@@ -12,7 +12,6 @@
 Vec3* anchor_points = nullptr;
 int anchor_capacity = 0;
 int anchors_set = 0;
-int& anchors_taken = anchors_set;
 
 // Set when the array is the saved positions lent after a failed allocation (never freed here).
 static bool anchors_borrowed = false;

@@ -20,9 +20,9 @@
 
 Vec3 last_term_force = {0, 0, 0};
 
-double rocket_strength = 1.02;
-Vec3 rocket_orientation = {1, 0, 0};
-Vec3 rocket_centre = {0, 0, 0};
+static double rocket_strength = 1.02;
+static Vec3 rocket_orientation = {1, 0, 0};
+static Vec3 rocket_centre = {0, 0, 0};
 
 static inline void add_to(Vec3& a, const Vec3& f) {
     a.x += f.x;
@@ -334,7 +334,7 @@ static void sphere_rule(int rule) {
     }
 }
 
-void fix_beads_wrt_sphere() { sphere_rule(params.walindex); }
+static void fix_beads_wrt_sphere() { sphere_rule(params.walindex); }
 
 void fix_beads_wrt_wall() {
     int w = params.walindex;

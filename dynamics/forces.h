@@ -82,7 +82,6 @@ void do_magnet_forces();
 void do_velocity_dependant_forces();
 // After the moves.
 void fix_beads_wrt_wall();
-void fix_beads_wrt_sphere();
 void fix_beads_wrt_obstacles();
 
 // The pinwheel law of segment q0-q1 under segment p0-p1: E and F on q0 and q1; with want_torque the
@@ -94,14 +93,10 @@ double symmetrical_energy_force(const Vec3& p0, const Vec3& p1, const Vec3& q0, 
 extern Vec3* anchor_points;
 extern int anchor_capacity;
 extern int anchors_set;
-extern int& anchors_taken; // the same flag, as the knot model names it
 void init_anchors();
 void set_anchors();
 
 // Pinwheel rockets: thrust about an axis through rocket_centre along rocket_orientation.
-extern double rocket_strength;
-extern Vec3 rocket_orientation;
-extern Vec3 rocket_centre;
 void add_pinwheel_rocket_force(int bead);
 
 void register_force_commands();

@@ -14,7 +14,6 @@ extern int self_avoid_flags[6]; // component c tests its own segments when flag 
 
 typedef void (*StepFunction)(int bead, Vec3& out);
 extern StepFunction step_function;
-extern void (*pre_step_hook)();
 
 constexpr int kCollisionAllow = 1;
 constexpr int kCollisionNone = 2;
@@ -28,9 +27,7 @@ void choose_step_function();
 void get_test_location(int bead, Vec3& out);
 void get_test_location_massive(int bead, Vec3& out);
 void get_test_location_newtonian(int bead, Vec3& out);
-void get_test_location_newtonian_massive(int bead, Vec3& out);
 void get_test_location_zdir(int bead, Vec3& out);
-void get_test_location_pinwheel_rockets(int bead, Vec3& out);
 
 // 1 when the segment from p to the neighbour keeps at least `close` from every segment it must
 // avoid (its own component's only when that component self-avoids), else 0.
@@ -40,7 +37,6 @@ int position_is_safe();
 
 int set_collision_constraint(const char* word, int given);
 void set_force_type(int type, int given);
-void handle_identity_clusters_Cbead(int bead);
 
 // Run loops.
 extern int steps_remaining;

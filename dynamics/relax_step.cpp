@@ -26,7 +26,6 @@ int collision_mode = kCollisionFast;
 int rejection_count = 0;
 int& rejected_move_count = rejection_count;
 StepFunction step_function = get_test_location;
-void (*pre_step_hook)() = nullptr;
 
 // ---- Step functions. The displacement d is clamped to max-dr; a stored velocity never is.
 
@@ -103,7 +102,7 @@ void get_test_location_newtonian(int b, Vec3& out) {
     place_clamped(b, v.x, v.y, v.z, dt, out);
 }
 
-void get_test_location_newtonian_massive(int b, Vec3& out) {
+static void get_test_location_newtonian_massive(int b, Vec3& out) {
     motion_written();
     const Vec3& f = knot.bead_forces[b];
     Vec3& v = knot.bead_velocities[b];
@@ -125,7 +124,7 @@ void get_test_location_zdir(int b, Vec3& out) {
 }
 
 // A bead with a negative r-mass is a rocket: its thrust is added before it moves.
-void get_test_location_pinwheel_rockets(int b, Vec3& out) {
+static void get_test_location_pinwheel_rockets(int b, Vec3& out) {
     double m = knot.bead_masses[b];
     if (m < -0.0001) add_pinwheel_rocket_force(b);
     const Vec3& f = knot.bead_forces[b];
@@ -143,7 +142,7 @@ static void move_untested_and_clear_force(int b) {
 }
 
 // Opposite clusters (ids summing to 0) attract by the spring law, all others repel.
-void handle_identity_clusters_Cbead(int b) {
+static void handle_identity_clusters_Cbead(int b) {
     int c = knot.cluster_ids[b];
     double fx = 0, fy = 0, fz = 0;
     Vec3 f;
@@ -302,7 +301,6 @@ void relax_knot_one_step() {
         return;
     }
     if (relax_services.step_begins) relax_services.step_begins();
-    if (pre_step_hook) pre_step_hook();
     rejection_count = 0;
     out_of_range_moves = 0;
     params.locdirty = 1;

@@ -27,7 +27,8 @@
 #include "ui/camera/camera.h"
 #include "ui/windows/windows.h"
 
-const char* const image_format_names[kImageFormatCount] = {"PPM", "PGM", "RAW", "BMP", "JPG",
+// "PPM" ... "JP2"
+static const char* const image_format_names[kImageFormatCount] = {"PPM", "PGM", "RAW", "BMP", "JPG",
                                                            "PNG", "TIF", "GIF", "JP2"};
 static const char* const format_message_names[kImageFormatCount] = {"PPM", "PGM", "RAW", "BMP", "JPEG",
                                                                     "PNG", "TIFF", "GIF", "JPEG 2000"};
@@ -39,7 +40,8 @@ int image_squish = 1;
 double jpeg_quality = 0.75;
 static double depth_near = 5.0;
 static double depth_far = -5.0;
-int image_source_window = 0;
+// 0 view, 1 control panel, 2 command window.
+static int image_source_window = 0;
 
 int image_format_index(int code) {
     for (int k = 0; k < kImageFormatCount; k++)

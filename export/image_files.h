@@ -11,12 +11,10 @@ enum ImageFormatCode {
     IMAGE_PNG = 32, IMAGE_TIFF = 64, IMAGE_GIF = 128, IMAGE_JP2 = 256
 };
 constexpr int kImageFormatCount = 9;
-extern const char* const image_format_names[kImageFormatCount];  // "PPM" ... "JP2"
 
 // The settings; the reset leaves them alone.
 extern int image_squish;          // 1
 extern double jpeg_quality;       // 0.75, shown and entered as 0..100
-extern int image_source_window;   // 0 view, 1 control panel, 2 command window
 
 // Index 0..8 of a format code, -1 for anything that is not one of the nine bits.
 int image_format_index(int code);

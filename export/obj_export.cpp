@@ -438,7 +438,8 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
     out.flush();
 }
 
-int parse_export_size(const char* spec) {
+// A size with its unit ("10cm"), or "none"; 1 when taken.
+static int parse_export_size(const char* spec) {
     if (std::strcmp(spec, "none") == 0) {
         size_unit = 0;
         print_text("not sizing at export\n");

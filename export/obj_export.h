@@ -10,7 +10,5 @@ enum { kObjFlavour = 0, kEntityFlavour = 1 };
 void write_obj_mesh(std::ostream& stream, int flavour);
 // True when text is longer than suffix and ends with it, case aside.
 bool ends_with_nocase(const char* text, const char* suffix);
-// A size with its unit ("10cm"), or "none"; 1 when taken.
-int parse_export_size(const char* spec);
 
 void register_obj_export_commands();

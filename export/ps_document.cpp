@@ -184,7 +184,7 @@ void write_outline(FILE* f, int index) {
     else std::fprintf(f, "\neoclip\n\n%% eoclip end\n\n");
 }
 
-void write_background(FILE* f) {
+static void write_background(FILE* f) {
     const PsFancySettings& b = ps_options.fancy;
     if (params.pszinfo) std::fprintf(f, "\n%% Begin mergeinclude\n\n");
     std::fprintf(f, "\n\n%% Begin background\n\n");
@@ -267,7 +267,7 @@ void write_holder_outlines(FILE* f) {
     std::fprintf(f, "\n\n");
 }
 
-void write_name_label(FILE* f, double llx, double lly, double urx) {
+static void write_name_label(FILE* f, double llx, double lly, double urx) {
     if (!knot_name || !knot_name[0]) return;
     std::fprintf(f, "\ngsave 0 setgray\n%s findfont %f scalefont setfont\n", ps_options.font.c_str(), params.psfscale);
     std::fprintf(f, "%f %f moveto (%s) dup\nstringwidth pop -2 div %f -1 mul rmoveto show\n", (llx + urx) / 2, lly,

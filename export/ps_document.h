@@ -16,9 +16,7 @@ void write_ps_prologue(const std::string& name, const std::string& method, const
                        const int box[4]);
 void write_ps_transform(FILE* stream);
 void write_outline(FILE* stream, int index);
-void write_background(FILE* stream);
 void write_holder_fills(FILE* stream);
 void write_holder_outlines(FILE* stream);
-void write_name_label(FILE* stream, double llx, double lly, double urx);
 // The whole document for the sorted store of the projection.
 void write_ps_document(FILE* stream, const std::string& name, const std::string& method, const std::string& caption);

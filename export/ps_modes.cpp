@@ -21,12 +21,11 @@
 #include "model/knot_flags.h"
 #include "render/colour/colour.h"
 
+static int load_texture();
+
 static std::vector<unsigned char> texture_bytes;
 static int texture_w = 0, texture_h = 0;
 constexpr int kMaxTextureSide = 8192;
-
-int texture_width() { return texture_w; }
-int texture_height() { return texture_h; }
 
 // ---- procedures ----
 
@@ -320,7 +319,8 @@ std::string shaded_image_hex(int mode, double a, double b, double c, int compone
 
 // ---- data lines ----
 
-std::string ps_marker_line(const PsFragment& f) {
+// The line of a marker fragment (depth level, crossing); empty for other fragments.
+static std::string ps_marker_line(const PsFragment& f) {
     const double* p = f.points;
     switch (f.component) {
         case kPsDepthMarker: return format_to_string("%% z=%.0f\n", p[0]);
@@ -565,7 +565,8 @@ static bool next_header_line(FILE* f, char* line, int size) {
     return false;
 }
 
-int load_texture() {
+// Reads the raw PGM texture named by the options (P5, W and H at most 8192); 1 on success.
+static int load_texture() {
     const std::string& name = ps_options.texture;
     FILE* f = nullptr;
     if (!open_file_on_search_path_quietly(name.c_str(), "rb", &f) || !f) {

@@ -15,8 +15,6 @@ bool write_mode_procedures(FILE* stream, const std::string& caption);
 // The data lines of the store, in store order (patch or string family).
 void write_patch_data(FILE* stream);
 void write_string_data(FILE* stream);
-// The line of a marker fragment (depth level, crossing); empty for other fragments.
-std::string ps_marker_line(const PsFragment& f);
 
 // The hex bytes "{<...>}" of a shaded triangle image: psN rows by psM columns of the plane
 // a + (b - a) u + (c - a) v through the apex shade a and the shades b, c of corners 1 and 3.
@@ -25,8 +23,3 @@ std::string ps_marker_line(const PsFragment& f);
 std::string shaded_image_hex(int mode, double a, double b, double c, int component, double angle);
 // Bytes of one image of a mode: psM x psN for 0, 5 and 30, three times that for 10 and 11, 0 else.
 int image_bytes_per_patch(int mode);
-
-// Reads the raw PGM texture named by the options (P5, W and H at most 8192); 1 on success.
-int load_texture();
-int texture_width();
-int texture_height();

@@ -46,7 +46,7 @@ void write_depth_lines(FILE* out) {
 
 // The four points origin + 4dw e0, origin + 4dw e1, origin - 4dw e0, origin - 4dw e1 of the spin
 // plane in view units, keys -40480 .. -40360 so that they come first.
-int write_spin_plane_lines(FILE* out) {
+static int write_spin_plane_lines(FILE* out) {
     const SpinFrame& sf = spin_frame;
     const double w = params.p4dw;
     const Vec3* axes[2] = {&sf.e0, &sf.e1};
@@ -64,7 +64,7 @@ int write_spin_plane_lines(FILE* out) {
 }
 
 // The crossings of the view found by the marker code of the in-memory method, numbered from 0.
-int write_crossing_lines(FILE* out) {
+static int write_crossing_lines(FILE* out) {
     PsProjection& q = ps_projection;
     const int found = add_crossing_markers(false);
     if (found <= 0) return 0;
@@ -85,7 +85,7 @@ int write_crossing_lines(FILE* out) {
 }
 
 // Every bead of a cluster (cluster number 1 or more), in view units.
-int write_cluster_lines(FILE* out) {
+static int write_cluster_lines(FILE* out) {
     if (!knot.cluster_ids || knot.cluster_count < 1) return 0;
     int lines = 0;
     const double key = 400.0 * params.psc_pos + 400.0;

@@ -71,7 +71,7 @@ void set_ps_page_size(double width, double height) {
                     o.square_bbox[0], o.square_bbox[1], o.square_bbox[2], o.square_bbox[3]);
 }
 
-void add_ps_page_size(const char* name, const char* width_text, const char* height_text) {
+static void add_ps_page_size(const char* name, const char* width_text, const char* height_text) {
     PsPageSize p;
     p.name = name;
     p.width_text = width_text;
@@ -144,12 +144,12 @@ static void pagesize_option(char argv[][kWordSize], int argc) {
 
 // ---- outlines ----
 
-void clear_outline(int index) {
+static void clear_outline(int index) {
     PsOutlineRecord& r = ps_options.outlines[index];
     r = PsOutlineRecord();
 }
 
-void set_outline_circle(const Vec3& centre, int index, double radius) {
+static void set_outline_circle(const Vec3& centre, int index, double radius) {
     clear_outline(index);
     PsOutlineRecord& r = ps_options.outlines[index];
     r.type = 3;
@@ -157,7 +157,8 @@ void set_outline_circle(const Vec3& centre, int index, double radius) {
     r.radius = static_cast<float>(radius);  // the record keeps single precision
 }
 
-void set_outline_path(int index) {
+// Paths from the components of the current knot (frame: with their colours and radii).
+static void set_outline_path(int index) {
     clear_outline(index);
     PsOutlineRecord& r = ps_options.outlines[index];
     r.type = 2;

@@ -76,11 +76,6 @@ double parse_ps_dimension(const char* text);
 // Sets the page size and the square box (36 points from the shorter side, centred); a zero side
 // is refused with a report.
 void set_ps_page_size(double width, double height);
-void add_ps_page_size(const char* name, const char* width_text, const char* height_text);
-void clear_outline(int index);
-void set_outline_circle(const Vec3& centre, int index, double radius);
-// Paths from the components of the current knot (frame: with their colours and radii).
-void set_outline_path(int index);
 // The number format as the data writers use it, taken once per file on the command's thread:
 // the plain forms ("%f", "%.2f" ...) go through the fast fixed formatter, any other through printf.
 struct PsPairFormat {

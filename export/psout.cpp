@@ -40,7 +40,10 @@ static void draw_pass(bool strings) {
     else draw_view_window();
 }
 
-int write_postscript(std::string& name, const char* method, const char* caption, double number, int argc) {
+// The whole output: the file name (default "psout", the extension added), the method word (a
+// prefix of "broken" takes the old method), the caption of the shaded modes, the number of the
+// method word and the argument count. Returns 1 when the document was written.
+static int write_postscript(std::string& name, const char* method, const char* caption, double number, int argc) {
     PsProjection& q = ps_projection;
     if (knot.bead_count == 0) {
         print_text("nothing to output\n");
@@ -175,7 +178,7 @@ int write_postscript(std::string& name, const char* method, const char* caption,
     return 1;
 }
 
-int psout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+static int psout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     std::string name = argument_word(argv, 1, argc);
     write_postscript(name, argument_word(argv, 2, argc), argument_word(argv, 3, argc), doubles[1], argc);
     return 1;

@@ -42,6 +42,8 @@
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
 
+static void stl_reset_defaults();
+
 int stl_band_writing = 1;
 
 namespace {
@@ -456,7 +458,8 @@ void jvx_capture_generator() {
     generators.push_back(face_vertices[0]);
 }
 
-void stl_reset_defaults() { stl = StlSettings(); }
+// The STL settings back to their defaults (a reset hook).
+static void stl_reset_defaults() { stl = StlSettings(); }
 
 bool smooth_tubes_mesh_directly() { return !params.PanicAllow && !head_enabled; }
 

@@ -4,8 +4,6 @@
 // End-of-polygon hooks of the methods "StL" and "jvx-generators".
 void stl_polygon_hook();
 void jvx_capture_generator();
-// The STL settings back to their defaults (a reset hook).
-void stl_reset_defaults();
 // Set to 0 to take stlout's faces from the drawn view, one draw-hook call each, instead of meshing
 // the tubes directly (the same bytes; tests compare the two).
 extern int stl_band_writing;

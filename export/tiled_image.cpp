@@ -25,7 +25,8 @@
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
-int tile_format = 1;
+// 1 PPM, 4 RAW; set by the suffix of an imtile name.
+static int tile_format = 1;
 static int max_image_dimension = 10000;
 int tiling_active = 0;
 

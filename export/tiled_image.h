@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 
-extern int tile_format;            // 1 PPM, 4 RAW; set by the suffix of an imtile name
 extern int tiling_active;
 
 // columns, rows, tile width and height as imtile's words 2 to 5; count is the number of words

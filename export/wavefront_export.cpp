@@ -105,9 +105,10 @@ WavefrontBuffer::~WavefrontBuffer() {
 }
 
 // The renderer counts a band's faces itself: the count needs no call per face.
-void count_band(const Vec3*, const Vec3*, int, int) {}
+static void count_band(const Vec3*, const Vec3*, int, int) {}
 
-int count_component_polygons(int component) {
+// The smooth-tube polygons of one component as the view draws them (nothing is written).
+static int count_component_polygons(int component) {
     if (component < 0 || component >= knot.component_count) return 0;
     int saved_mode = knot_drawing_mode;
     stash_draw_method(0);

@@ -18,8 +18,6 @@ struct WavefrontLines {
 };
 extern WavefrontLines wavefront_lines;
 
-// The smooth-tube polygons of one component as the view draws them (nothing is written).
-int count_component_polygons(int component);
 // Sets polygons, nseg and open for the component before its point and face passes.
 void prepare_wavefront_component(int component);
 
