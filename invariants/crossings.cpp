@@ -245,6 +245,8 @@ void set_xing_projection(const char* word, int count) {
     print_formatted_string("current xing projection is: %s\n", xing_projection_name());
 }
 
+// Sizes the per-bead scratch for n beads (room for n + 20, kept while large enough); n < 1
+// frees it.
 void size_crossing_arrays(int n) {
     if (n < 1) {
         kept_search_valid = false;
@@ -267,7 +269,7 @@ void reset_crossing_finder() {
 // projection itself, else the turned views (not for "view", the window's own projection, which
 // stays as the user sees it), else the last one with its points nudged. Leaves the points it
 // searched in `searched_points`; the segments must have been collected.
-int search_generic_view(const CrossingPairRule& rule) {
+static int search_generic_view(const CrossingPairRule& rule) {
     const int tilts = projection_choice == kXingView ? 1 : kTilts;
     int n = 0;
     for (int k = 0; k < tilts; k++) {
@@ -394,7 +396,6 @@ int find_crossings() { return find_crossings_with(false, nullptr, 0); }
 void free_crossing_list() { crossing_set.clear(static_cast<int>(crossing_set.segment_head.size())); }
 
 CrossingRecord* crossing_list_head() { return crossing_set.head; }
-unsigned crossing_list_count() { return crossing_set.count; }
 int crossing_list_writhe() { return crossing_set.writhe; }
 CrossingSet& current_crossing_set() { return crossing_set; }
 

@@ -58,7 +58,6 @@ void free_crossing_list();
 
 // The list of the last search (valid until free_crossing_list).
 CrossingRecord* crossing_list_head();
-unsigned crossing_list_count();
 int crossing_list_writhe();
 // The crossings along the segment that starts at the bead, in order, and their number.
 CrossingRecord* segment_crossings(int bead);

@@ -22,10 +22,10 @@
 #include "model/segment_iterators.h"
 #include "model/segment_pair_rows.h"
 
-double gauss_acn_sum = 0;
+static double gauss_acn_sum = 0;
 double gauss_writhe_sum = 0;
-int gauss_split_count = 1;
-double gauss_split_step = 1.0;
+static int gauss_split_count = 1;
+static double gauss_split_step = 1.0;
 
 namespace {
 
@@ -268,7 +268,9 @@ namespace {
 const Vec3* bridge_view_source = nullptr;  // the positions average_bridge_number copied
 }
 
-int bridges_in_view(const Vec3& d) {
+// The bridges of the diagram seen along d (the knot is turned to look along d; called from
+// average_bridge_number, which holds the copy of the positions it turns).
+static int bridges_in_view(const Vec3& d) {
     Vec3 u, w;
     perpendicular_pair(&u, &w, &d);
     if (!params.silent) print_format("Projection direction: %f %f %f\n", d.x, d.y, d.z);

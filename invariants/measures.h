@@ -9,10 +9,7 @@
 // Every Gauss form starts both sums at 0, walks its pairs, divides gauss_writhe_sum by 2 pi in
 // place and returns gauss_acn_sum / 2 pi: afterwards gauss_writhe_sum holds the writhe (or, for
 // the inter-component form, the linking value).
-extern double gauss_acn_sum;
 extern double gauss_writhe_sum;
-extern int gauss_split_count;    // the last split count accepted (1 to 16)
-extern double gauss_split_step;  // 1 / gauss_split_count
 
 double midpoint_gauss_acn();
 // splits 1 to 16; any other count reports "!Bad value for number of splits." and gives 0.
@@ -31,9 +28,6 @@ void print_pairwise_gauss_linking();
 double average_crossings_bf(int views, int print);
 // The mean bridge number over random views (0 when views < 1); the knot is put back exactly.
 double average_bridge_number(int views, int show_limit, int* views_done = nullptr);
-// The bridges of the diagram seen along d (the knot is turned to look along d; called from
-// average_bridge_number, which holds the copy of the positions it turns).
-int bridges_in_view(const Vec3& d);
 // The largest number of segments one plane normal to d cuts, over 108 parallel planes.
 int max_plane_intersections(const Vec3& d);
 

@@ -20,7 +20,6 @@ static double zero_vertex_energy(const IVec3&, const ClkEngine*, const ClkEdge*,
 static ClkVertexEnergy vertex_energy = zero_vertex_energy;
 
 void set_clk_vertex_energy(ClkVertexEnergy energy) { vertex_energy = energy ? energy : zero_vertex_energy; }
-ClkVertexEnergy clk_vertex_energy() { return vertex_energy; }
 
 // The program's generator, one draw per call, for moves made outside the step.
 struct SharedRandom {
@@ -407,7 +406,7 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
 
 // ---- Probabilities ----
 
-void clk_set_component_probabilities(ClkComponent* c, double p_minus2, double p_zero, double p_plus2) {
+static void clk_set_component_probabilities(ClkComponent* c, double p_minus2, double p_zero, double p_plus2) {
     c->p_minus2 = p_minus2;
     c->p_zero = p_zero;
     c->p_plus2 = p_plus2;
@@ -471,7 +470,7 @@ static bool site_empty(const ClkEngine* engine, const IVec3& p) {
     return clk_site_in_lattice(p) && engine->occupancy[clk_site_index(p)] == 0;
 }
 
-int clk_count_plus_two_options(const ClkEngine* engine, const ClkEdge* e) {
+static int clk_count_plus_two_options(const ClkEngine* engine, const ClkEdge* e) {
     int count = 0;
     for (int i = 0; i < 4; i++) {
         int k = clk_directions.perpendicular_list[e->direction][i];

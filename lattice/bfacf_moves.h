@@ -18,7 +18,6 @@ extern unsigned char clk_probabilities_quiet;  // set around clk_set_move_probab
 // installed function is the zero energy, under which the filter never refuses.
 typedef double (*ClkVertexEnergy)(const IVec3& site, const ClkEngine* engine, const ClkEdge* in, const ClkEdge* out);
 void set_clk_vertex_energy(ClkVertexEnergy energy);  // null restores the zero energy
-ClkVertexEnergy clk_vertex_energy();
 
 // ---- Moves (1 when made, 0 when refused; a refusal changes nothing but the wall-hit count and,
 // when the recentring succeeded, the knot's place) ----
@@ -60,14 +59,12 @@ inline int clk_integer_from_raw(int s, int lo, int hi) {
 
 // ---- Probabilities ----
 
-void clk_set_component_probabilities(ClkComponent* component, double p_minus2, double p_zero, double p_plus2);
 // from_z: p(+2) = z^2 / d, p(0) = (1 + z^2) / 2d, p(-2) = 1 / d with d = 1 + 3 z^2.
 void clk_set_move_probabilities(ClkEngine* engine, int from_z, int all_components, int component_index);
 void clk_apply_probabilities();
 
 // ---- Census ----
 
-int clk_count_plus_two_options(const ClkEngine* engine, const ClkEdge* edge);
 void clk_move_census(const ClkEngine* engine, int* minus2, int* zero, int* plus2);
 int clk_count_corners(const ClkEngine* engine);
 void clk_classify_edges(const ClkEngine* engine, int* case1, int* case2, int* case3, int* case4);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+static void clk_place_knot(ClkEngine* engine, const IVec3& centre);
+
 ClkLattice clk_lattice = {256, 256, 256, 256 * 256, 256 * 256 * 256, {256, 256, 256}};
 ClkEngine* clk_engine = nullptr;
 int clk_default_min_edges = 0;
@@ -247,7 +249,7 @@ void clk_free_engine() {
 
 // ---- Placing ----
 
-void clk_place_knot(ClkEngine* engine, const IVec3& centre) {
+static void clk_place_knot(ClkEngine* engine, const IVec3& centre) {
     engine->offset = IVec3{clk_lattice.nx / 2 - centre.x, clk_lattice.ny / 2 - centre.y, clk_lattice.nz / 2 - centre.z};
     engine->max_extent = IVec3{clk_lattice.nx - 2, clk_lattice.ny - 2, clk_lattice.nz - 2};
     for (int i = 0; i < engine->edge_count; i++) {

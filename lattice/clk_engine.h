@@ -149,7 +149,6 @@ void clk_free_engine();                             // destroys clk_engine and s
 
 // ---- Placing ----
 
-void clk_place_knot(ClkEngine* engine, const IVec3& centre);
 int clk_recentre(ClkEngine* engine);                // 0 done, 1 refused
 void clk_bounding_box(IVec3* min, IVec3* max, const ClkEngine* engine);  // knot coordinates
 void clk_knot_extent(int* dx, int* dy, int* dz, const ClkEngine* engine);

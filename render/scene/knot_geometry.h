@@ -14,9 +14,6 @@ void draw_cylinder_segment(double r, const Vec3* a, const Vec3* b);  // hooked
 void draw_wire_cylinder(double r, const Vec3* a, const Vec3* b);     // direct GL
 // The cylinder from p1 to p2 with its ends cut by the bisecting (mitre) planes at p1 and p2; hooked.
 void draw_bevelled_cylinder(const Vec3* p0, const Vec3* p1, const Vec3* p2, const Vec3* p3, double r);
-// A the bisector of the corner at J, T the direction through the joint, B = T x A: A and B span the
-// mitre plane. A straight joint gets the plane perpendicular to the path.
-void get_bevelled_triad(const Vec3* previous, const Vec3* joint, const Vec3* next, Vec3* A, Vec3* B, Vec3* T);
 
 // Open tube ends: which 0 the start section and cap, 1 the end section and cap.
 void draw_end_caps_open_component(int which, int component);
@@ -31,7 +28,6 @@ void draw_cbc_bead(double radius, int bead);
 // Recompiles the bead list now: slices 0 gives a cube of edge 1, else 5..60 slices and 6..60 stacks.
 void make_bead_dlist(int slices, int stacks);
 void draw_centre_of_mass();
-extern int bead_list_compiled;
 
 // Decorations of the knot draw.
 void draw_beads_as_points();

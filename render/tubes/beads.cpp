@@ -12,7 +12,7 @@
 #include "render/scene/knot_geometry.h"
 #include "render/colour/materials.h"
 
-int bead_list_compiled = 0;
+static int bead_list_compiled = 0;
 static GLuint bead_list = 0;
 
 // The reset's "resetBeadDlist": the next bead drawing compiles the list at its own resolution.

@@ -77,7 +77,9 @@ static Vec3 unit_of(const Vec3& v) {
     return out;
 }
 
-void get_bevelled_triad(const Vec3* P, const Vec3* J, const Vec3* N, Vec3* A, Vec3* B, Vec3* T) {
+// A the bisector of the corner at J, T the direction through the joint, B = T x A: A and B span the
+// mitre plane. A straight joint gets the plane perpendicular to the path.
+static void get_bevelled_triad(const Vec3* P, const Vec3* J, const Vec3* N, Vec3* A, Vec3* B, Vec3* T) {
     Vec3 e0, e1, t;
     subtract_vectors(&t, N, J);
     e1 = unit_of(t);

@@ -47,7 +47,7 @@ void set_path_start(int flag) { path.start_pending = flag; }
 
 bool path_has_ring() { return !path.start_pending && !path.first_segment; }
 
-void set_local_par_radius_cylinder() {
+static void set_local_par_radius_cylinder() {
     if (radius_program_active) {
         tube_radius = run_radius_program(params.sradius);
         return;
@@ -346,7 +346,7 @@ static bool unit_or_panic(Vec3* v, const char* what) {
     return true;
 }
 
-void frenet_draw_strip(const Vec3* p) {
+static void frenet_draw_strip(const Vec3* p) {
     bool primed = fancy.priming == 0;
     if (fancy.priming >= 1) {
         fancy.priming--;

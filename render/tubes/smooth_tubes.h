@@ -25,11 +25,9 @@ void drawStripLegacy(const Vec3* point);
 void draw_rounded_corner(const Vec3* corner, const Vec3* previous, const Vec3* next);
 // Closes a closed component's tube onto its first ring, matching the seam; measures the twist.
 void closeup_fast_draw_curved_cylinder();
-void set_local_par_radius_cylinder();
 
 // Curvature-frame tubes.
 void initialize_fancy_drawing(int count);
-void frenet_draw_strip(const Vec3* point);
 void frenet_draw_curved_cylinder(const Vec3* corner, const Vec3* previous, const Vec3* next);
 
 // Emits the current face (face_vertices / face_normals) as one quad through the draw hooks and

@@ -95,7 +95,8 @@ static void draw_trough(int component, int start, int end) {
     }
 }
 
-void draw_component_smooth(int component, int mode) {
+// mode 1: the smooth tube (with its open ends or its closing); 2: the trough.
+static void draw_component_smooth(int component, int mode) {
     if (component < 0 || component >= knot.component_count) return;
     const ComponentRecord& c = knot.component_table[component];
     if (multi_valued_cylinders && mode == 1) params.cyl_rad = c.cylinder_radius;
@@ -109,7 +110,8 @@ void draw_component_smooth(int component, int mode) {
     draw_smooth_tube_rings(component, start, end, c.closed != 0);
 }
 
-void draw_component_cylinders(int component) {
+// A cylinder of the component's radius per segment, coloured by `ccmode`.
+static void draw_component_cylinders(int component) {
     if (component < 0 || component >= knot.component_count) return;
     if (params.ccmode == 1) use_material(7);
     if (params.ccmode == 2) set_component_hue_colours(1);
@@ -124,7 +126,9 @@ void draw_component_cylinders(int component) {
     }
 }
 
-void draw_component(int component) {
+// The component's style letters in order: B beads, b bead spheres of radius bradius, c cylinders,
+// x the trough, s the smooth tube; other letters are skipped.
+static void draw_component(int component) {
     if (component < 0 || component >= knot.component_count) return;
     drawing_component = component;
     params.npoly = 0;
@@ -155,7 +159,8 @@ void draw_knot_by_component() {
     params.dirty = 0;
 }
 
-int newdraw_set_xsect() {
+// Installs the current knot (3 to 1000 beads, scaled by 0.1) as the trough's cross-section.
+static int newdraw_set_xsect() {
     int n = knot.bead_count;
     if (n < 3 || n > 1000) {
         report_formatted_int("!bad value of `%d' for number of beads", n);
