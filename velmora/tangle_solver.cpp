@@ -11,7 +11,8 @@
 #include "tangles/tangle_fractions.h"
 #include "velmora/solution_records.h"
 
-int free_i = 0, free_j = 0;
+static int free_i = 0;
+static int free_j = 0;
 static const char kSolverFile[] = "velmora/Velmora";
 #define SOLVER_MISTAKE(text) report_solver_mistake(text, __LINE__, kSolverFile)
 

@@ -5,7 +5,6 @@
 // Values A, B, Z, V, f1, g1, f2, g2, N, i, j and optionally the flags word; the script is left in
 // solver_context.solver_output_lines, an error in solver_error_text.
 bool solve_tangle_equations(const std::vector<int>& values);
-extern int free_i, free_j;
 
 // The number of distinct solutions of the Velmora-X question: in how many ways one crossing change
 // turns N(A/B) into N(Z/V) (the move 1/1 -> -1/1, duplicates dropped). 0 when there is none or the

@@ -38,12 +38,17 @@ int tile_mode = 0, tiles_across = 0, tiles_down = 0, tile_index = -1;
 int panel_wanted = 1, command_window_wanted = 1;
 int hidden_cursor = 0;
 ScreenPixels screen_pixels = {0, 0, 0, 0};
-int view_window_size = 0, panel_offset = 0, command_offset = 0;
-int cursor_mode = 100, saved_cursor_shape = GLUT_CURSOR_INHERIT, drag_cursor = GLUT_CURSOR_LEFT_RIGHT;
+static int view_window_size = 0;
+int panel_offset = 0;
+static int command_offset = 0;
+static int cursor_mode = 100;
+static int saved_cursor_shape = GLUT_CURSOR_INHERIT;
+int drag_cursor = GLUT_CURSOR_LEFT_RIGHT;
 double view_aspect = 1.0;
 double pixel_aspect_x = 1.0, pixel_aspect_y = 1.0;
 void (*resize_hook)(int width, int height) = nullptr;
-int fullscreen_on = 0, fullscreen_report = 0;
+static int fullscreen_on = 0;
+static int fullscreen_report = 0;
 static int fullscreen_saved[4] = {800, 800, 20, 20}; // width, height, x, y
 
 static const std::map<std::string, int> window_name_table = {

@@ -31,12 +31,11 @@ struct ScreenPixels {
     int width, height, width_m1, height_m1;
 };
 extern ScreenPixels screen_pixels;
-extern int view_window_size, panel_offset, command_offset;
-extern int cursor_mode, saved_cursor_shape, drag_cursor;
+extern int panel_offset;
+extern int drag_cursor;
 extern double view_aspect;
 extern double pixel_aspect_x, pixel_aspect_y;
 extern void (*resize_hook)(int width, int height);
-extern int fullscreen_on, fullscreen_report;
 
 // Fills every slot with no_window_id, closed, "Window #%d" (start-up, before any window opens).
 void init_window_table();
