@@ -14,7 +14,8 @@ int recombo_direct = 1;
 int recombo_limiting = 0;
 int recombo_min_distance = 0, recombo_max_distance = 0;
 static ClkEdgePair* recombo_pairs = nullptr;
-int recombo_max = 0, recombo_pair_index = 0;
+static int recombo_max = 0;
+static int recombo_pair_index = 0;
 
 namespace {
 

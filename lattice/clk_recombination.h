@@ -11,7 +11,6 @@ struct ClkEdgePair {
     ClkEdge* first;
     ClkEdge* second;
 };
-extern int recombo_max, recombo_pair_index;
 
 typedef void (*ClkSiteCallback)(ClkEdge* e, ClkEdge* f, const IVec3& step);
 int recombo_enumerate_sites(ClkEngine* engine, ClkSiteCallback callback);
