@@ -16,6 +16,7 @@
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
+#include "core/module_state.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -51,6 +52,29 @@ std::string psdl_shader = "KnotShader";
 bool psdl_broken = false;
 
 // The buffer of the live WavefrontBuffer, if any: the hooks' lines go there instead of to the file.
+// What the writers' commands leave behind for the rest of the run, put back after each unit test.
+struct WavefrontCommandState {
+    int max_components, group, notices, lobjout;
+    std::string shader;
+    bool broken;
+};
+WavefrontCommandState kept_command_state;
+const bool command_state_registered = register_module_state(
+    "Wavefront writers' options",
+    [] {
+        kept_command_state = {objout_max_components, objout_group, deprecation_notices,
+                              lobjout_counter,       psdl_shader,  psdl_broken};
+    },
+    [] {
+        const WavefrontCommandState& k = kept_command_state;
+        objout_max_components = k.max_components;
+        objout_group = k.group;
+        deprecation_notices = k.notices;
+        lobjout_counter = k.lobjout;
+        psdl_shader = k.shader;
+        psdl_broken = k.broken;
+    });
+
 MeshText* wavefront_text = nullptr;
 // The points of a live WavefrontPointPass, in file order, waiting for their lines.
 bool keeping_points = false;
