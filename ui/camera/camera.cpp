@@ -236,10 +236,6 @@ void set_look_at(double ex, double ey, double ez, double cx, double cy, double c
     load_look_at(&eye, &centre, &up);
 }
 
-void set_perspective(double angle, double near_value, double far_value) {
-    set_perspective(1, angle, near_value, far_value, 3, nullptr, nullptr, nullptr);
-}
-
 void ortho_half_extents(double out[3], double x, double y, double z, int count, int w, int h) {
     double ratio = h > 0 ? static_cast<double>(w) / h : 1.0;
     if (count <= 0) {

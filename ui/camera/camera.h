@@ -40,11 +40,9 @@ void set_perspective(int remember, double angle, double near_value, double far_v
                      const char* w2, const char* w3);
 // The reshape of the view window re-applies the current projection with its stored values.
 void reset_ortho_persp();
-// The short forms some callers use: nine zeros load the default camera (as set_look_at(0, ...)),
-// anything else the look-at from eye to centre with that up vector; the projection form is the
-// internal perspective set-up with three stored values.
+// The short form some callers use: nine zeros load the default camera (as set_look_at(0, ...)),
+// anything else the look-at from eye to centre with that up vector.
 void set_look_at(double ex, double ey, double ez, double cx, double cy, double cz, double ux, double uy, double uz);
-void set_perspective(double angle, double near_value, double far_value);
 
 // The projection's numbers without GL, shared with the tests.
 // Half-extents of the orthographic box for a window of w x h pixels.

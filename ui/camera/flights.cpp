@@ -37,9 +37,10 @@ static void project_to_triad(const double* values, const int* ints, int count);
 static void projectBeads_minMaxXings(int tries, int zero, int sign);
 
 int camera_flying = 0;
-int fly_method = 1;
-int look_method = 1;
-double fly_start_time = 0, fly_period = 10.2;
+static int fly_method = 1;   // 1 warping link, 2 follow a component, 3 three paths
+static int look_method = 1;  // 1 full camera placement, 2 look-at on the current matrix
+static double fly_start_time = 0;
+static double fly_period = 10.2;
 static int follow_component = 0;
 static Vec3 follow_offset = {0, 0, 3};
 
@@ -428,8 +429,9 @@ static void projectBeads_minMaxXings(int tries, int, int sign) {
 
 // ---- Blinking ----
 
-int blink_capacity = 10;
-int blink_count = 0, blink_current = 0;
+static int blink_capacity = 10;
+static int blink_count = 0;
+static int blink_current = 0;
 static std::vector<std::string> blink_list;  // sized to the capacity on first use
 static bool blink_list_made = false;
 static int blink_stop_after = 0;
@@ -446,7 +448,7 @@ static void make_blink_list() {
 }
 
 // A single file name is loaded; anything with a blank or ";" is a command line as it stands.
-bool blink(const char* entry) {
+static bool blink(const char* entry) {
     make_blink_list();
     if (blink_count >= blink_capacity) {
         report_message("!you're blinking quite enough things already, ignoring you...");
@@ -465,7 +467,7 @@ static void stop_blinking() {
     execute_command_silently("tfunc reset");
 }
 
-void blink(bool on) {
+static void blink(bool on) {
     if (!on) {
         stop_blinking();
         return;
@@ -480,7 +482,8 @@ void blink(bool on) {
     execute_formatted_command("tfunc %f blink 0 rep %f", blink_interval, blink_interval);
 }
 
-void blink() {
+// Stops blinking and empties the list; the interval and direction go back to their start.
+static void blink() {
     if (!blink_list_made) return;
     stop_blinking();
     execute_command_silently("tfunc reset");

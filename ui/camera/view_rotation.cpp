@@ -22,9 +22,13 @@
 #include "model/view_matrix.h"
 
 static void fix_orientation();
+static void rotationPreset(const char* pair);
+static void rotationPreset(int index, int count);
 
-const char* const axis_pair_presets[24] = {"xy", "xz", "xY", "xZ", "yx", "yz", "yX", "yZ", "zx", "zy", "zX", "zY",
-                                           "Xy", "Xz", "XY", "XZ", "Yx", "Yz", "YX", "YZ", "Zx", "Zy", "ZX", "ZY"};
+// The 24 two-letter orientations (right axis, up axis; upper case for the negative axis).
+static const char* const axis_pair_presets[24] = {
+    "xy", "xz", "xY", "xZ", "yx", "yz", "yX", "yZ", "zx", "zy", "zX", "zY",
+    "Xy", "Xz", "XY", "XZ", "Yx", "Yz", "YX", "YZ", "Zx", "Zy", "ZX", "ZY"};
 
 static bool preset_notice_shown = false;
 static constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -95,7 +99,8 @@ static bool axis_of_letter(char c, Vec3* out) {
     return true;
 }
 
-void rotationPreset(const char* pair) {
+// "RU": R points to the right of the screen, U up.
+static void rotationPreset(const char* pair) {
     Vec3 right, up;
     if (std::strlen(pair) != 2 || !axis_of_letter(pair[0], &right) || !axis_of_letter(pair[1], &up)) {
         report_formatted_string("!bad parameter %s, must be of form RU\n     where R and U are one of x y z X Y Z\n"
@@ -114,7 +119,7 @@ void rotationPreset(const char* pair) {
 
 static int random_preset_index() { return static_cast<int>(23 * rand_uniform()); }
 
-void rotationPreset(int index, int count) {
+static void rotationPreset(int index, int count) {
     if (count != 2) {
         print_text("usage: rotate preset N   (where 0 <= N <= 23)\n");
         return;

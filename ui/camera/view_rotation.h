@@ -4,16 +4,10 @@
 // view_matrix, so it works the same with and without windows.
 #pragma once
 
-// The 24 two-letter orientations (right axis, up axis; upper case for the negative axis).
-extern const char* const axis_pair_presets[24];
-
 // The single entry of the commands, the keyboard and the reset: "norotate", "home", "identity",
 // "unit"; a two-letter orientation (count 1); "preset" N; an axis letter x y z r (model axes) or
 // i j k (screen axes) with an angle in angle units (count 2); "fix".
 void apply_view_rotation(const char* word, int count, double angle);
-// "RU": R points to the right of the screen, U up.
-void rotationPreset(const char* pair);
-void rotationPreset(int index, int count);
 // The viewmatrix command's work: euler/angles/test, rows from R and U (count 6), printing (0, 1).
 void viewmatrix_command(const char* word, int count, double rx, double ry, double rz, double ux, double uy,
                         double uz);

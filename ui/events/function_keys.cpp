@@ -84,7 +84,8 @@ static bool key_in_range(int key) {
     return false;
 }
 
-void set_function_key(int int1, int int2, int int3, char words[][kWordSize], int count) {
+// The function command's work: the integer values of words 1 to 3, the words and their count.
+static void set_function_key(int int1, int int2, int int3, char words[][kWordSize], int count) {
     if (!graphics_enabled) return;
     if (count == 1 && !std::strncmp(words[1], "sil", 3)) {
         fkey_silent = 1;
@@ -150,7 +151,7 @@ void set_function_key(int int1, int int2, int int3, char words[][kWordSize], int
     f.defined = 1;
 }
 
-int set_function_key(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
+static int set_function_key(char argv[][kWordSize], int* ints, double*, unsigned char*, int argc) {
     set_function_key(ints[0], ints[1], ints[2], argv, argc);
     return 1;
 }

@@ -23,8 +23,5 @@ extern int fkey_silent;  // 1: a key's command runs without echo and prompt (cle
 void process_function_key(int shift, int control, int index);
 // Runs a bound text: ':' separates its commands as ';' does on a command line.
 void process_function_key_definition(const char* text);
-// The function command's work: the integer values of words 1 to 3, the words and their count.
-void set_function_key(int int1, int int2, int int3, char words[][kWordSize], int count);
-int set_function_key(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc);
 
 void register_function_key_commands();

@@ -23,7 +23,8 @@
 #include "ui/windows/windows.h"
 
 int scheduled_event_count = 0;
-int fired_event_count = 0, late_event_count = 0;
+int fired_event_count = 0;
+static int late_event_count = 0;  // fired more than 0.3 s from their due time
 static int event_group = 0;
 static unsigned char show_ignored_events = 0;
 unsigned char sticky_mode = 0;
@@ -84,7 +85,8 @@ static void reset_tfuncs_by_ID_or_group(const char* word, int value) {
         if ((e.flags & TIMER_IN_USE) && (by_group ? e.group : e.id) == value) ignore_event(e);
 }
 
-void reset_tfuncs(const char* prefix) {
+// Every request whose command begins with prefix.
+static void reset_tfuncs(const char* prefix) {
     for (TimerEvent& e : timer_event_table())
         if ((e.flags & TIMER_IN_USE) && begins_with(e.command, prefix)) ignore_event(e);
 }

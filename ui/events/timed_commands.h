@@ -22,7 +22,7 @@ struct TimerEvent {
 };
 
 extern int scheduled_event_count;  // armed timers not yet fired, cancelled ones included
-extern int fired_event_count, late_event_count;
+extern int fired_event_count;
 extern unsigned char sticky_mode;
 
 // The single entry for scheduling and the control keywords (see the tfunction command). Internal
@@ -40,8 +40,6 @@ void timer_function_callback(int slot);
 // Cancels every request with priority below limit (below 1: 100), sparing sticky ones within
 // their deadline when check_sticky is set.
 void reset_tfuncs(int limit, bool check_sticky);
-// Every request whose command begins with prefix.
-void reset_tfuncs(const char* prefix);
 // 0 with no armed timer (seconds untouched); else 1 and the longest wait left, never below 0.
 int max_pending_event_delay(double* seconds);
 

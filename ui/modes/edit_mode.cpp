@@ -41,8 +41,9 @@
 int edit_tool = TOOL_MOVE, default_edit_tool = TOOL_MOVE;
 int edit_mode_on = 0, edit_callbacks_on = 0;
 int hover_kind = HOVER_NONE, hover_index = -1;
-int press_kind = HOVER_NONE, press_index = -1, press_x = 0, press_y = 0;
-int hovered_bead = -1, hovered_cylinder = -1, dragged_bead = -1;
+int press_kind = HOVER_NONE, press_index = -1;
+static int press_x = 0, press_y = 0;
+int hovered_bead = -1, dragged_bead = -1;
 int join_pair[2] = {-1, -1};
 int left_button_state = 1;
 int view_key_held = 0;
@@ -50,22 +51,24 @@ static unsigned char restore_default_tool = 0;
 int push_along_ray = 0;
 int push_sign = 1;
 Vec3 pick_ray_direction = {0, 0, 1};
-Vec3 drag_screen_point, drag_start_point;
-Vec3 length_centre, length_half_vector;
+static Vec3 drag_screen_point;
+static Vec3 length_centre, length_half_vector;  // the length tool's cylinder at the press: midpoint, half vector
 int prohibit_unsafe = 1, join_open_ends = 1, loop_beads = 8, loop_offset_mode = 2;
 double loop_edge_length = 1.0, loop_offset = 0.0;
 char select_callback[260] = "";
 
 static double pick_radius = 12.0;
-unsigned char skip_beads = 0, skip_cylinders = 0;
+static unsigned char skip_beads = 0, skip_cylinders = 0;
 int info_flags = 15;
 static Vec3 hover_mouse_point;
 
 int move_mode = 2;
 int move_constraints = 1;
 int constraint_axes_choice = 1, constraint_planes_choice = 0;
-int move_active = 0, show_delta = 0, grabbed_bead = -1, grabbed_component = -1;
-Vec3 grab_point, grab_screen_point;
+int show_delta = 0;
+static int move_active = 0, grabbed_bead = -1, grabbed_component = -1;
+Vec3 grab_point;
+static Vec3 grab_screen_point;
 int mouse_bead = -1;
 
 void (*edit_motion_callback)(int, int) = nullptr;
@@ -543,8 +546,7 @@ static void drag_bead_cyl_mouse(int state, int x, int y) {
         dragged_bead = -1;
         return;
     }
-    drag_start_point = bead(dragged_bead);
-    drag_target() = drag_start_point;
+    drag_target() = bead(dragged_bead);
     matrices_stale = 1;
     world_to_screen(&drag_screen_point, &drag_target());
     drag_screen_point.x = x;
@@ -613,7 +615,7 @@ void edit_forget_knot_indices() {
     press_copy_taken = false;
     hover_kind = press_kind = HOVER_NONE;
     hover_index = press_index = -1;
-    hovered_bead = hovered_cylinder = dragged_bead = mouse_bead = -1;
+    hovered_bead = dragged_bead = mouse_bead = -1;
     join_pair[0] = join_pair[1] = -1;
     grabbed_bead = grabbed_component = -1;
     move_active = show_delta = 0;
@@ -621,7 +623,7 @@ void edit_forget_knot_indices() {
 
 static void end_left_action() {
     join_pair[0] = join_pair[1] = -1;
-    hovered_bead = hovered_cylinder = dragged_bead = press_index = -1;
+    hovered_bead = dragged_bead = press_index = -1;
     hover_kind = press_kind = HOVER_NONE;
     const bool in_tool = in_tool_action;
     in_tool_action = false;
@@ -771,9 +773,8 @@ void manipulate_mouse(int button, int state, int x, int y) {
 
 void manipulate_move(int x, int y) {
     select_something(x, y);
-    hovered_bead = hovered_cylinder = -1;
+    hovered_bead = -1;
     if (hover_kind == HOVER_BEAD) hovered_bead = hover_index;
-    if (hover_kind == HOVER_CYLINDER) hovered_cylinder = hover_index;
     if (txt_autohide) note_mouse_motion(x, y);
 }
 

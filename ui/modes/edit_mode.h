@@ -14,18 +14,14 @@ enum { HOVER_NONE = 0, HOVER_BEAD = 1, HOVER_CYLINDER = 2, HOVER_HANDLE = 4 };
 extern int edit_tool, default_edit_tool;
 extern int edit_mode_on, edit_callbacks_on;
 extern int hover_kind, hover_index;
-extern int press_kind, press_index, press_x, press_y;
-extern int hovered_cylinder;
+extern int press_kind, press_index;
 extern int join_pair[2];
-extern Vec3 drag_screen_point, drag_start_point;
-extern Vec3 length_centre, length_half_vector;
 // Options of the Edit page and the edit command.
 extern int prohibit_unsafe, join_open_ends, loop_beads, loop_offset_mode;
 extern double loop_edge_length, loop_offset;
 extern char select_callback[260];
 
 // Picking.
-extern unsigned char skip_beads, skip_cylinders;
 extern int info_flags;              // bit 8: component handles are picked
 void select_something(int x, int y);
 void set_edit_targets(const char* letters);
@@ -48,8 +44,8 @@ void get_add_loop_parameters(int kind, int index, Vec3* u, Vec3* w, Vec3* centre
 extern int move_mode;               // 1 whole components, 2 beads with a region of influence
 extern int move_constraints;        // 1 none; 2 x, 4 y, 8 z, 16 r, 32 xy, 64 yz, 128 zx blocked
 extern int constraint_axes_choice, constraint_planes_choice;
-extern int move_active, show_delta, grabbed_bead, grabbed_component;
-extern Vec3 grab_point, grab_screen_point;
+extern int show_delta;
+extern Vec3 grab_point;
 extern int mouse_bead;
 void update_movement_constraints();
 void movement_constraint_callback1(int old_value, int new_value);

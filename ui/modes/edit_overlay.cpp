@@ -32,7 +32,7 @@
 
 double select_scale = 1.0;
 static double handle_depth = 0.5;
-int overlay_line_y = 0, overlay_caption_y = 75;
+static int overlay_line_y = 0, overlay_caption_y = 75;  // window y of the next line and caption
 std::vector<std::string> overlay_texts;
 EditOverlayHooks edit_overlay_hooks;
 
@@ -45,7 +45,7 @@ static constexpr double kDegrees = 57.29577951308232;
 static constexpr int kEditPage = 128;
 
 static void no_hover_display() {}
-void (*tool_hover_function)() = no_hover_display;
+static void (*tool_hover_function)() = no_hover_display;
 
 static bool is_bead(int b) { return b >= 0 && b < knot.bead_count; }
 static const Vec3& bead(int b) { return knot.bead_positions[b]; }
@@ -54,6 +54,7 @@ static int view_height() { return window_table[VIEW_WINDOW].height; }
 static bool button_up() { return left_button_state != 0; }
 static bool edit_page_shown() { return (current_panel_page & kEditPage) != 0; }
 static double max2(double a, double b) { return a > b ? a : b; }
+static void draw_angle_arc(Vec3 p, Vec3 a, Vec3 b, double radius);
 
 WormSegment* pivot_segment_at_bead(int b) {
     if (!worms_present || worm_list.empty() || !is_bead(b)) return nullptr;
@@ -213,7 +214,7 @@ void draw_movement_constraints(Vec3 p) {
 }
 
 // A fan from the point over the angle from a towards b, in the plane of a and b.
-void draw_angle_arc(Vec3 p, Vec3 a, Vec3 b, double radius) {
+static void draw_angle_arc(Vec3 p, Vec3 a, Vec3 b, double radius) {
     if (!graphics_enabled) return;
     double c = dot_product(&a, &b);
     double angle = std::acos(c > 1 ? 1 : c < -1 ? -1 : c);

@@ -10,8 +10,6 @@
 struct WormSegment;
 
 extern double select_scale;       // multiplies every overlay glyph (1.0)
-extern int overlay_line_y, overlay_caption_y;
-extern void (*tool_hover_function)();
 // The lines and captions the last overlay wrote, in order (the drawn text is bitmap-only).
 extern std::vector<std::string> overlay_texts;
 
@@ -36,7 +34,6 @@ extern EditOverlayHooks edit_overlay_hooks;
 void draw_selection_overlay();
 // The select command's flex preview: the overlay shows where a flex would put the hovered bead.
 void use_flex_hover_display();
-void draw_angle_arc(Vec3 point, Vec3 a, Vec3 b, double radius);
 // Window and world points of the two utility-sphere handles (screen x and screen y sides).
 void update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]);
 void draw_movement_constraints(Vec3 point);

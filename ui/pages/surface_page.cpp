@@ -19,9 +19,15 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/panel/panel_window.h"
 
+namespace {
+// The longest name a component record holds; the sort key and the row's label hold it whole.
+constexpr int kRowNameLength = sizeof(ComponentRecord::name) - 1;
+struct ComponentSortKey {
+    char text[kRowNameLength + 1];
+    int index;
+};
 ComponentSortKey component_sort_keys[kComponentRows];
 
-namespace {
 struct ComponentRow {
     PanelObject* label;
     PanelObject* radius;
@@ -43,13 +49,14 @@ void reset_surface_page() {
     std::memset(rows, 0, sizeof rows);
 }
 
-int compare_sort_keys(const void* a, const void* b) {
+static int compare_sort_keys(const void* a, const void* b) {
     return std::strcmp(static_cast<const ComponentSortKey*>(a)->text, static_cast<const ComponentSortKey*>(b)->text);
 }
 
-void component_row_label(const ComponentSortKey& key, char* out, int size) {
+// The text a row's label shows for a key ("component #%d" or "%s   (%d)").
+static void component_row_label(const ComponentSortKey& key, char* out, int size) {
     if (std::strncmp(key.text, "zzzz", 4) == 0) std::snprintf(out, size, "component #%d", key.index);
-    else std::snprintf(out, size, "%s   (%d)", key.text, key.index);
+    else std::snprintf(out, size, "%.*s   (%d)", kRowNameLength, key.text, key.index);
 }
 
 void update_component_panel() {
@@ -59,7 +66,7 @@ void update_component_panel() {
         ComponentSortKey& key = component_sort_keys[k];
         key.index = k;
         const char* name = k < knot.component_count && k < table_size ? knot.component_table[k].name : "";
-        if (*name) std::snprintf(key.text, sizeof key.text, "%.22s", name);
+        if (*name) std::snprintf(key.text, sizeof key.text, "%.*s", kRowNameLength, name);
         else std::snprintf(key.text, sizeof key.text, "zzzz #%03d", k);
     }
     std::qsort(component_sort_keys, kComponentRows, sizeof(ComponentSortKey), compare_sort_keys);
@@ -89,9 +96,9 @@ const void* component_row_record(int row) {
     return rows_built && row >= 0 && row < kComponentRows ? rows[row].record : nullptr;
 }
 
-void select_surface_subpanel(int id) { set_current_panel(kSurfacePage, 1 << id); }
+static void select_surface_subpanel(int id) { set_current_panel(kSurfacePage, 1 << id); }
 
-void per_component_choice(int id) {
+static void per_component_choice(int id) {
     if (id == 1) {
         params.itw = 1;
         per_component_tube_resolution = 1;
@@ -104,7 +111,7 @@ void per_component_choice(int id) {
     redisplay_view_window();
 }
 
-void component_slider_changed() {
+static void component_slider_changed() {
     params.dirty = 1;
     redisplay_view_window();
 }

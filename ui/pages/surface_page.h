@@ -4,20 +4,8 @@
 
 constexpr int kComponentRows = 14;
 
-struct ComponentSortKey {
-    char text[40];
-    int index;
-};
-extern ComponentSortKey component_sort_keys[kComponentRows];
-
 void build_surface_page();
 void update_component_panel();
-// The text a row's label shows for a key ("component #%d" or "%s   (%d)").
-void component_row_label(const ComponentSortKey& key, char* out, int size);
-int compare_sort_keys(const void* a, const void* b);
-void select_surface_subpanel(int id);
-void per_component_choice(int id);
-void component_slider_changed();
 void component_resolution_changed();
 // The label text of row r and the component record its sliders are bound to (null before the build).
 const char* component_row_text(int row);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "core/command.h"
 #include "core/output.h"
@@ -26,7 +27,9 @@ static double viewport_current_point[3] = {0, 0, 0};
 double viewport_extent[2] = {0, 0};
 static double viewport_laid_out_size[2] = {-1, -1};
 static int viewport_debug = 0;
-const std::map<char, int> coordinate_unit_table = {{'p', 1}, {'<', 2}, {'>', 3}};
+// First character of a coordinate text to its unit: 'p' 1 percent, '<' 2 pixels from the left or
+// bottom edge, '>' 3 pixels from the right or top edge; any other character 0 (overlay units).
+static const std::map<char, int> coordinate_unit_table = {{'p', 1}, {'<', 2}, {'>', 3}};
 
 static size_t laid_out_count = 0;  // objects that have positions for viewport_laid_out_size
 static bool reset_hook_added = false;

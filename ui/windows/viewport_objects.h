@@ -2,7 +2,6 @@
 // coordinates, either the rectangular grid scaled to the window or a list of moves, lines, colours
 // and widths whose positions follow the window when it is resized.
 #pragma once
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,6 @@ struct ViewportObject {
 
 extern std::vector<ViewportObject> viewport_objects;
 extern double viewport_extent[2];
-// First character of a coordinate text to its unit: 'p' 1 percent, '<' 2 pixels from the left or
-// bottom edge, '>' 3 pixels from the right or top edge; any other character 0 (overlay units).
-extern const std::map<char, int> coordinate_unit_table;
 
 // The overlay spans -h to +h across the viewport (h its width for x, height for y), so a pixel is
 // two overlay units: "p50" is the centre, "<10" ten pixels in from the left or bottom, ">10" ten
