@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,12 +245,14 @@ TEST_F(PanelPages, RowsBindOnlyInsideTheComponentTableAndFollowItWhenItGrows) {
     build_surface_page();
     const ComponentRecord* first = knot.component_table;
     const ComponentRecord* end = first + component_table_size();
+    // Each row edits a record of its own: the knot's, or a spare one outside the table.
+    std::set<const void*> bound;
     for (int r = 0; r < kComponentRows; r++) {
-        auto rec = static_cast<const ComponentRecord*>(component_row_record(r));
-        bool inside = rec >= first && rec < end;
-        bool spare = !inside;
-        EXPECT_TRUE(inside || spare);
+        const void* rec = component_row_record(r);
+        ASSERT_NE(rec, nullptr) << "row " << r;
+        EXPECT_TRUE(bound.insert(rec).second) << "row " << r << " shares its record";
     }
+    EXPECT_EQ(component_row_record(0), &first[0]);
     allocate_components(component_table_size() + 40, 1);
     const ComponentRecord* grown = knot.component_table;
     for (int r = 0; r < kComponentRows; r++) {
