@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "core/reset.h"
 #include "core/runtime.h"
 #include "export/dxf_output.h"
 #include "model/draw_mode.h"
@@ -53,10 +54,8 @@ void set_up(int beads, int nseg, int ncurve) {
     params.Drawing = 1;
     init_default_draw_hooks();
     // No GL context here: the default hooks must not reach GL.
-    default_draw_hooks = DrawHooks{do_nothing_with_vect, do_nothing_with_vect, do_nothing_with_face,
-                                   do_nothing_with_face, do_nothing_with_face, do_nothing_with_face,
-                                   do_nothing_with_face, do_nothing_with_face, do_nothing_with_face,
-                                   do_nothing_with_face};
+    default_draw_hooks = DrawHooks{do_nothing_with_vect, do_nothing_with_vect, no_op, no_op, no_op, no_op,
+                                   no_op, no_op, no_op, no_op};
     torus_knot(beads);
     params.nsegments = nseg;
     params.ncurve = ncurve;

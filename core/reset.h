@@ -55,4 +55,6 @@ extern double permanent_nonprop_scaling[3];
 int ackermann(int m, int n);
 // Where y = m1 x + c1 meets y = m2 x + c2.
 void intersect_lines(double* x, double* y, double m1, double c1, double m2, double c2);
+// Does nothing: what a callback slot that is always called holds when it has nothing to do (the
+// drawing methods' face slots, say).
 void no_op();

@@ -4,7 +4,7 @@
 #include <string>
 
 extern std::string last_capture;  // the trimmed first line of the last captureQX
-extern unsigned char lua_handles_mouse, lua_handles_motion, lua_handles_passive_motion, lua_handles_keyboard;
+extern unsigned char lua_handles_mouse, lua_handles_keyboard;
 
 // Each returns non-zero when Lua handled the event (then the view skips its own action).
 // y counts from the window's bottom; state is the GLUT state (non-zero: the button went up).

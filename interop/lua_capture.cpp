@@ -23,8 +23,8 @@
 static void lua_passive_motion_callback(int x, int y);
 
 std::string last_capture;
-unsigned char lua_handles_mouse = 0, lua_handles_motion = 0, lua_handles_passive_motion = 0,
-              lua_handles_keyboard = 0;
+unsigned char lua_handles_mouse = 0, lua_handles_keyboard = 0;
+static unsigned char lua_handles_motion = 0, lua_handles_passive_motion = 0;
 
 namespace {
 

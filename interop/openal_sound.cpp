@@ -25,10 +25,10 @@
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
 
-bool oal_initialised = false, oal_active = false, oal_persistent = false, oal_listener_follows_view = false,
-     oal_reverse = false;
-double oal_start_delay = 0, oal_fade_duration = -108, oal_velocity_multiplier = 1, oal_velocity_limit = -1.08;
-int oal_max_sources = 64, oal_sources_on = 0, oal_current = -1;
+bool oal_initialised = false;
+static bool oal_active = false, oal_persistent = false, oal_listener_follows_view = false, oal_reverse = false;
+static double oal_start_delay = 0, oal_fade_duration = -108, oal_velocity_multiplier = 1, oal_velocity_limit = -1.08;
+static int oal_max_sources = 64, oal_sources_on = 0, oal_current = -1;
 
 static std::vector<OalSource> oal_sources;  // empty until the first oal command
 static int oal_next_flags = 0;              // the flags the next `on' stores (8 after attach)

@@ -20,9 +20,7 @@ struct OalSource {
     unsigned int al_source = 0, al_buffer = 0;
 };
 
-extern bool oal_initialised, oal_active, oal_persistent, oal_listener_follows_view, oal_reverse;
-extern double oal_start_delay, oal_fade_duration, oal_velocity_multiplier, oal_velocity_limit;
-extern int oal_max_sources, oal_sources_on, oal_current;
+extern bool oal_initialised;
 
 // Reads a RIFF WAVE file of 16-bit mono PCM: the format code (AL_FORMAT_MONO16), the samples, their
 // byte count and the sample rate. 0 after a "!" report; chunk and data lengths are checked against

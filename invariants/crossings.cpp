@@ -24,7 +24,7 @@
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
 
-const char* const kXingProjectionNames[5] = {"x", "y", "z", "view", "test"};
+static const char* const kXingProjectionNames[5] = {"x", "y", "z", "view", "test"};
 
 bool crossings_need_closed = true;
 

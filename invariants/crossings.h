@@ -31,7 +31,6 @@ int crossings_in_direction(const Vec3& d);
 // ---- Projection choice ----
 
 enum XingProjection { kXingX = 0, kXingY = 1, kXingZ = 2, kXingView = 3, kXingTest = 4 };
-extern const char* const kXingProjectionNames[5];  // "x", "y", "z", "view", "test"
 int xing_projection_index();
 int xing_projection_mask();  // 1 << index
 const char* xing_projection_name();

@@ -91,12 +91,6 @@ void canonical_news_string(std::string& s, int mirror) {
     else report_message("!Not back to original conformation!");
 }
 
-void canonical_news_string(char* s, int mirror) {
-    std::string t = s;
-    canonical_news_string(t, mirror);
-    std::memcpy(s, t.c_str(), t.size() + 1);
-}
-
 static IVec3 letter_step(char c) {
     switch (c) {
     case 'N': return IVec3{0, 1, 0};

@@ -9,7 +9,6 @@ extern const char kNewsTurnSequence[];
 // Keeps only the six letters, then replaces s by the smallest string (strcmp order) over the 24
 // rotations (48 symmetries with mirror), every starting edge and both directions of travel.
 void canonical_news_string(std::string& s, int mirror);
-void canonical_news_string(char* s, int mirror);  // in place; the result is never longer
 // The reversed walk (read backwards, every letter inverted) and the point inversion.
 std::string reversed_news_walk(const std::string& s);
 std::string inverted_news_string(const std::string& s);

@@ -101,6 +101,18 @@ int use(char argv[][kWordSize], int* ints, unsigned char* types, int argc) {
     return 1;
 }
 
+// Replaces the current knot by one closed component through the profile's points; false when absent.
+bool xsectCopyToArena(const std::string& name) {
+    auto it = cross_section_points.find(name);
+    if (it == cross_section_points.end()) return false;
+    Knot k;
+    k.filaments.push_back(Filament(it->second, 1));
+    if (!k.copyToGlobalKnot()) return true;
+    knot_changed();
+    params.dirty = 1;
+    return true;
+}
+
 int xsection_command(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
     const char* w = argc >= 1 ? argv[1] : "";
     size_t len = std::strlen(w);
@@ -142,23 +154,6 @@ bool xsectGet(const std::string& name, std::vector<Vec3>* points, std::vector<in
     if (it == cross_section_points.end()) return false;
     if (points) *points = it->second;
     if (indices) *indices = cross_section_triangles[name];
-    return true;
-}
-
-std::vector<std::string> xsectList() {
-    std::vector<std::string> names;
-    for (const auto& e : cross_section_points) names.push_back(e.first);
-    return names;
-}
-
-bool xsectCopyToArena(const std::string& name) {
-    auto it = cross_section_points.find(name);
-    if (it == cross_section_points.end()) return false;
-    Knot k;
-    k.filaments.push_back(Filament(it->second, 1));
-    if (!k.copyToGlobalKnot()) return true;
-    knot_changed();
-    params.dirty = 1;
     return true;
 }
 

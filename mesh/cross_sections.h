@@ -12,9 +12,5 @@ constexpr int kCrossSectionNameMax = 8;  // the component record's field holds 8
 void xsectInstall(const std::string& name, const std::vector<Vec3>& points, const std::vector<int>& indices);
 // Copies of a profile; false (outputs untouched) when the name is not installed.
 bool xsectGet(const std::string& name, std::vector<Vec3>* points, std::vector<int>* indices);
-// The names, byte-wise ascending.
-std::vector<std::string> xsectList();
-// Replaces the current knot by one closed component through the profile's points; false when absent.
-bool xsectCopyToArena(const std::string& name);
 
 void register_cross_section_commands();

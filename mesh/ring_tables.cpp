@@ -18,7 +18,6 @@ Vec3* ring_cap_points = nullptr;
 Vec3* ring_work_points = nullptr;
 double* ring_cos = nullptr;
 double* ring_sin = nullptr;
-double cached_nsegments = -1, cached_ncurve = -1;
 
 static int cached_nseg = -1, cached_ncur = -1;
 static int max_nseg_calls = 0;
@@ -93,8 +92,6 @@ void update_thing_for_ncur_nseg() {
     if (nseg < 3) nseg = 2;
     cached_ncur = ncur;
     cached_nseg = nseg;
-    cached_ncurve = ncur;
-    cached_nsegments = nseg;
     params.nsegments = nseg;
     params.ncurve = ncur;
     initialize_cos_sin_cyl();

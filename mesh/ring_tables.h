@@ -21,6 +21,4 @@ void set_max_par_nseg(int n);
 void set_max_par_ncur(int n);
 // Per frame: clamps ncurve and nsegments to their limits and rebuilds the tables when they changed.
 void update_thing_for_ncur_nseg();
-// The cached counts of the tables, as doubles, for the path emitter.
-extern double cached_nsegments, cached_ncurve;
 

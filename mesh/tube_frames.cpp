@@ -13,7 +13,7 @@
 #include "model/knot_arrays.h"
 #include "mesh/radius_program.h"
 
-void path_frame_begin(PathFrame* f) { f->start_pending = 1; }
+static void path_frame_begin(PathFrame* f) { f->start_pending = 1; }
 
 // Ring point i of a frame (n, b) at angle (c, s): direction n c + b s, normal its unit vector. The
 // frame is orthonormal (or zero where the path degenerates), so the direction is already unit to

@@ -21,7 +21,7 @@ struct TubeSettings {
     int radius_program;       // the radius machine gives each ring's radius (mesh/radius_program)
 };
 
-// The frame carried along one path. Start it with path_frame_begin before the first point.
+// The frame carried along one path. Set start_pending before the first point to start it.
 struct PathFrame {
     int start_pending;
     int first_segment;          // the next accepted point builds the first ring
@@ -34,7 +34,6 @@ struct PathFrame {
 
 enum PathStepResult { PATH_STARTED, PATH_POINT_DROPPED, PATH_FIRST_RING, PATH_RING };
 
-void path_frame_begin(PathFrame* f);
 // Feeds the next path point. The first point of a path only starts it (PATH_STARTED); a point equal
 // to the last one is dropped; otherwise the ring of nseg points around p at the given radius is
 // written into points/normals: the first ring's frame is N = unit(perpendicular(t)), B = N x t,

@@ -67,7 +67,7 @@ void set_tube_mesh_marks(const TubeMeshMarks& m) { marks = m; }
 // Frame transport: the first ring takes u = unit(perpendicular(t)), w = u x t; later rings
 // project the previous w, u = unit(t x w_prev), w = unit(u x t). t points back along the line.
 // The twist grows with the length along the line (0.0005 rad per unit length and unit twist).
-void tube_add_point(const Vec3& p) {
+static void tube_add_point(const Vec3& p) {
     if (params.verbose > 2 && marks.point) marks.point(p, ++tube_mesh_stats.points);
     else tube_mesh_stats.points++;
     st.call_count++;
@@ -166,7 +166,7 @@ void tube_add_point(const Vec3& p) {
 
 // The end sections: s + 1 points over the half segment at the end, then a flat cap from the
 // saved ring. The start cap's order is reversed so that both caps face away from the tube.
-void drawEndCap(int which, const int* triangles, int count) {
+static void drawEndCap(int which, const int* triangles, int count) {
     const ComponentRecord& c = knot.component_table[st.component];
     int s = st.ncur <= 3 ? 2 : st.ncur / 2;
     Vec3 direction;

@@ -17,8 +17,6 @@ extern TubeMeshStats tube_mesh_stats;
 // cross-section's triangle list and the cap ring of n points); the end cap is then not emitted.
 void drawTubeSetFirstRingCallback(TubeCapCallback cap);
 void drawTube(int component);
-void tube_add_point(const Vec3& p);
-void drawEndCap(int which, const int* triangles, int count);
 // The debugging marks of verbose above 2 (a numbered point per centre point, a frame triad per
 // ring), drawn by whoever fills them; empty, the mesher marks nothing.
 struct TubeMeshMarks {

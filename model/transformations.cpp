@@ -73,7 +73,8 @@ static void rest_on_plane(double height) {
     translate_by_vector(&d);
 }
 
-void rest_on_tube_plane(double height) {
+// The tube (cylinder or smooth radius) rests on z = height.
+static void rest_on_tube_plane(double height) {
     double r = (knot_drawing_mode & DRAW_CYLINDERS) ? params.cradius : params.sradius;
     rest_on_plane(height + r);
 }
@@ -183,7 +184,9 @@ void translate_component_range(const char* mode, int c, const Vec3& point) {
     raise_move_flags();
 }
 
-void translate_component_range(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
+// The general translate form with the command's words and values (argv[1] .. argv[argc]):
+// "DX DY DZ [COMP]" or "to X Y Z [COMP]".
+static void translate_component_range(char argv[][kWordSize], const int* ints, const double* doubles, int argc) {
     if (knot.component_count < 1) return;
     save_undo_state();
     const int last = knot.component_count - 1;

@@ -35,9 +35,6 @@ void reset_transformation_state();
 void centre_knot_by_option(const char* option, Vec3* max_out = nullptr, Vec3* min_out = nullptr);
 void centre_knot();  // the bounding-box centre
 
-// The general translate form with the command's words and values (argv[1] .. argv[argc]):
-// "DX DY DZ [COMP]" or "to X Y Z [COMP]".
-void translate_component_range(char argv[][kWordSize], const int* ints, const double* doubles, int argc);
 // Mode "to": moves component c so that its first bead lies on the point; otherwise moves it by
 // the point. A c outside the components moves nothing.
 void translate_component_range(const char* mode, int c, const Vec3& point);
@@ -48,7 +45,6 @@ void translate_to_cubic_lattice();
 // Single steps over all beads (they raise no flags; the callers do).
 void translate_by_vector(const Vec3* v);
 void scale_all_beads(double factor);
-void rest_on_tube_plane(double height);      // the tube (cylinder or smooth radius) rests on z = height
 void rotate_into_basis(const Vec3 basis[3]); // p -> (p.e1, p.e2, p.e3)
 void rotate_from_basis(const Vec3 basis[3]); // (x, y, z) -> x e1 + y e2 + z e3
 

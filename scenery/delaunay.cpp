@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <numeric>
+#include <string>
 
 #include "core/command.h"
 #include "core/output.h"
@@ -23,7 +25,7 @@
 
 bool triangulation_ok = false;
 static DelaunaySettings delaunay_settings;
-const std::map<int, std::string> delaunay_mode_names = {{1, "d"}, {2, "v"}, {3, "dv"}};
+static const std::map<int, std::string> delaunay_mode_names = {{1, "d"}, {2, "v"}, {3, "dv"}};
 
 namespace {
 constexpr double kEpsilon = 2.220446049250313e-16;

@@ -2,8 +2,6 @@
 // derived from it, their drawing (knot drawing letter D), the OBJ export and the `delaunay` command.
 #pragma once
 #include <cstddef>
-#include <map>
-#include <string>
 #include <vector>
 
 // Cleared when a triangulation fails, set when one succeeds.
@@ -61,7 +59,6 @@ struct DelaunaySettings {
     double vedge_min = 0.0;
     double vedge_max = 5.0;
 };
-extern const std::map<int, std::string> delaunay_mode_names;
 
 void draw_delaunay();
 // Writes the triangulation of the beads as an OBJ mesh in the working folder.

@@ -13,8 +13,9 @@ drop its header declaration).
 Names that must stay external whatever refers to them: main, and every function of C linkage (the
 plugins' and Lua's entry points, callbacks found by name). Sources that this build does not compile
 (the benchmarks when they are off, the fuzz targets) count as uses where they name the identifier.
-scripts/check_exports.allow lists names let through for now, one a line ('#' begins a comment).
-Prints each offender and exits 1 when there is one.
+scripts/check_exports.allow lists names let through for now, one a line ('#' begins a comment); a
+listed name the check no longer finds is an offender too, so that the list holds only what is left
+to mend. Prints each offender and exits 1 when there is one.
 """
 import os
 import re
@@ -138,10 +139,16 @@ def main(argv):
     new = [f for f in found if f[0] not in allowed]
     for name, text, sources in new:
         print(f"{' '.join(sources)}: {text} is external but no other file uses it")
+    stale = sorted(allowed - {f[0] for f in found})
+    for name in stale:
+        print(f"scripts/check_exports.allow: {name} is listed but needs no line (drop it)")
     let_through = sum(1 for f in found if f[0] in allowed)
     if new:
         print(f"check_exports: {len(new)} external names used by no other file "
               f"(make them static or remove them; {let_through} more are listed in scripts/check_exports.allow)")
+    if stale:
+        print(f"check_exports: {len(stale)} lines of scripts/check_exports.allow name nothing left to mend")
+    if new or stale:
         return 1
     print(f"check_exports: every external name is used by another file ({let_through} listed in scripts/check_exports.allow)")
     return 0

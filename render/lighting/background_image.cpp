@@ -18,9 +18,10 @@
 
 unsigned int background_texture = 0;
 Vec3 background_corner_low = {0, 0, 0}, background_corner_high = {0, 0, 0};
-double background_depth = 0.0, background_z = -6.0, background_factor = 1.0;
+static double background_depth = 0.0, background_z = -6.0, background_factor = 1.0;
 double bgimage_scale = 10.0, default_bgimage_scale = 54.0, bgimage_scale_multiplier = 1.0;
-unsigned char normalise_bgimage_width = 1, bgimage_alpha = 0, bgimage_as_background = 0;
+static unsigned char normalise_bgimage_width = 1;
+unsigned char bgimage_alpha = 0, bgimage_as_background = 0;
 static const unsigned char transparent_colour[3] = {0, 0, 0};
 
 static double value_of(const char* word) {

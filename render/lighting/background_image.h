@@ -4,9 +4,8 @@
 
 extern unsigned int background_texture;   // GL texture name, 0 none
 extern Vec3 background_corner_low, background_corner_high;
-extern double background_depth, background_z, background_factor;
 extern double bgimage_scale, default_bgimage_scale, bgimage_scale_multiplier;
-extern unsigned char normalise_bgimage_width, bgimage_alpha, bgimage_as_background;
+extern unsigned char bgimage_alpha, bgimage_as_background;
 
 // n: the number of words after bgimage. Returns 1, or 0 when reading the image failed.
 int set_bgimage(const char* a1, const char* a2, const char* a3, int n);

@@ -32,9 +32,9 @@ static void make_orbs();
 unsigned shader_program = 0;
 unsigned shader_texture = 0;
 unsigned char component_colour_uniform = 0;
-double shader_colour_1[3], shader_colour_2[3], shader_light_position[3];
+static double shader_colour_1[3], shader_colour_2[3], shader_light_position[3];
 static double shader_multiplier = 1;
-int shader_target = 1;
+static int shader_target = 1;  // glsl use: 1 knots, 2 obstacle objects, 3 all
 
 // Whole file "shaders/NAME.EXT" from the read search path, or empty when missing or empty.
 static std::string textFileRead(const char* name, const char* extension) {
@@ -531,8 +531,8 @@ static int orb_command(char argv[][kWordSize], int* ints, double* doubles, unsig
 // of radius SR RV with TE/TV times that angular speed (two bodies of radii RV, RE and periods TV,
 // TE; ST seconds stand for the period TE).
 
-double orbit_first_radius = 0, orbit_first_period = 0, orbit_second_radius = 0, orbit_second_period = 0;
-double orbit_radius_scale = 0, orbit_time_scale = 0, orbit_start_time = 0;
+static double orbit_first_radius = 0, orbit_first_period = 0, orbit_second_radius = 0, orbit_second_period = 0;
+static double orbit_radius_scale = 0, orbit_time_scale = 0, orbit_start_time = 0;
 static bool orbit_set_given = false, orbit_scale_given = false;
 
 // The update waits for both set and scale, and for non-zero periods: it would divide by zero.

@@ -7,8 +7,6 @@
 extern unsigned shader_program;
 extern unsigned shader_texture;
 extern unsigned char component_colour_uniform;
-extern double shader_colour_1[3], shader_colour_2[3], shader_light_position[3];
-extern int shader_target;         // glsl use: 1 knots, 2 obstacle objects, 3 all
 
 // Compiles and links the two sources into a new program; 0 after printing the log and reporting.
 void glsl_set(int phase);
@@ -20,8 +18,5 @@ struct OrbRecord {
 };
 extern std::vector<OrbRecord> orbs;
 extern double orb_size[3];
-
-extern double orbit_first_radius, orbit_first_period, orbit_second_radius, orbit_second_period;
-extern double orbit_radius_scale, orbit_time_scale, orbit_start_time;
 
 void register_shader_commands();

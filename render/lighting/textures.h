@@ -10,7 +10,7 @@ extern unsigned char texture_has_alpha;
 extern unsigned texture_object;
 extern float texture_env_mode;
 extern int texture_gen_mode;  // 2 normal, 4 object, 8 eye, 16 environment
-extern int texture_repeat_u, texture_repeat_v;
+extern int texture_repeat_u;
 
 // The paintable image of teximage: RGB rows of `width` pixels.
 struct TexImage {

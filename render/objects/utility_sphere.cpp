@@ -31,7 +31,7 @@ int utility_sphere_refine = 2;
 int utility_sphere_colatitudes = 9, utility_sphere_longitudes = 20;
 double utility_sphere_colatitude_start = 10.0;
 void (*utility_sphere_line_drawer)() = draw_unit_sphere;
-void (*utility_sphere_solid_drawer)() = draw_unit_sphere_solid;
+static void (*utility_sphere_solid_drawer)() = draw_unit_sphere_solid;
 int utility_sphere_shown_mirror = 0;
 int last_control_refine = 2, last_control_mode = 2;
 unsigned char write_icos_vertices = 0;

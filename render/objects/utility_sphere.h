@@ -9,7 +9,6 @@ extern int utility_sphere_refine;      // subdivision level 0..7 of the icosahed
 extern int utility_sphere_colatitudes, utility_sphere_longitudes;
 extern double utility_sphere_colatitude_start;  // degrees
 extern void (*utility_sphere_line_drawer)();
-extern void (*utility_sphere_solid_drawer)();
 extern int utility_sphere_shown_mirror;         // show_flags bit 0x400, for the show control
 extern int last_control_refine, last_control_mode;
 extern unsigned char write_icos_vertices;

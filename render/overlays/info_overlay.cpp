@@ -29,7 +29,8 @@ int energy_stale = 1;
 double cached_energy = 0.0;
 int frames_since_input = 0;
 int ips_calls = 0;
-Vec3 backdrop_corners[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+// Camera space: lower-left, lower-right, upper-right, upper-left.
+static Vec3 backdrop_corners[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
 static unsigned int backdrop_colours[4] = {0xFF884422u, 0xFF884422u, 0xFF330033u, 0xFF330033u};
 unsigned char backdrop_follows_viewport = 1;
 static double iteration_rate = 0.0;

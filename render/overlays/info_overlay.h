@@ -9,7 +9,6 @@ extern int energy_stale;          // the frame copies locdirty into it; the ener
 extern double cached_energy;
 extern int frames_since_input;    // overlay calls with the frame-rate item since the last user input
 extern int ips_calls;
-extern Vec3 backdrop_corners[4];  // camera space: lower-left, lower-right, upper-right, upper-left
 extern unsigned char backdrop_follows_viewport;
 
 void draw_info_overlay();

@@ -17,7 +17,7 @@
 #include "render/scene/draw_knot.h"
 #include "render/scene/three_d_options.h"
 
-unsigned int arrow_shape_list = 0;
+static unsigned int arrow_shape_list = 0;  // GL display list of the arrow shape, 0 when none
 static unsigned char arrow_shape_tried = 0;
 
 // The rows of the view rotation are the screen axes in knot coordinates (column-major storage).

@@ -6,7 +6,6 @@
 
 #include "core/vec.h"
 
-extern unsigned int arrow_shape_list;  // GL display list of the arrow shape, 0 when none
 
 // Any output may be null.
 void get_rotation_axes(Vec3* x_out, Vec3* y_out, Vec3* z_out);

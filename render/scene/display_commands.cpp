@@ -40,9 +40,11 @@ static void mask_from_flags() {
     clear_mask = (clear_colour_flag ? GL_COLOR_BUFFER_BIT : 0u) | (clear_depth_flag ? GL_DEPTH_BUFFER_BIT : 0u);
 }
 
+// The body of `clrfun`: count 0 prints the buffers cleared; a text beginning with a letter is a
+// set of clear letters; otherwise number 0..3 picks a mask. Does nothing without graphics.
 // Letters: c/f colour, d/z depth, t full clear after a view drag, n nothing, A clear at once. An
 // unknown letter stops before the mask is recomputed, so the mask in force stays.
-void set_clear_buffers(int number, const char* text, int count) {
+static void set_clear_buffers(int number, const char* text, int count) {
     if (!graphics_enabled) return;
     if (count < 1) {
         print_text("Clearing these buffers: ");

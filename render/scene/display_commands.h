@@ -5,9 +5,6 @@
 constexpr int kFrameIntervalRing = 30;  // paced redraw intervals kept for `disp query`
 extern double min_display_interval;     // -1: no pacing
 
-// The body of `clrfun`: count 0 prints the buffers cleared; a text beginning with a letter is a
-// set of clear letters; otherwise number 0..3 picks a mask. Does nothing without graphics.
-void set_clear_buffers(int number, const char* text, int count);
 void set_clear_buffers(const char* letters);
 // `disp limit`: frames per second above 0, else refused with a message (returns 0).
 int set_display_rate_limit(double rate);

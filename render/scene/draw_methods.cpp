@@ -10,6 +10,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/reset.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
 #include "dynamics/relax.h"
@@ -30,14 +31,13 @@ static bool self_emission_selected = false;
 static std::string saved_method_name = "normal";
 
 void do_nothing_with_vect(const double*) {}
-void do_nothing_with_face() {}
 
 namespace {
 
 const DrawHooks& D() { return default_draw_hooks; }
 
 // An exporter's entry, or a function that writes nothing while the exporter is missing.
-void (*face_fn(void (*f)()))() { return f ? f : do_nothing_with_face; }
+void (*face_fn(void (*f)()))() { return f ? f : no_op; }
 void (*vect_fn(void (*f)(const double*)))(const double*) { return f ? f : do_nothing_with_vect; }
 
 void set_colour_material(bool on) {
@@ -60,7 +60,7 @@ void recolour(void (*begin_quads)()) { set_face_slots(begin_quads, D().end_quads
 
 // A method that draws or writes the whole face at end quads: the emitter's own calls are swallowed.
 void whole_face(void (*end_quads)()) {
-    set_face_slots(do_nothing_with_face, face_fn(end_quads), do_nothing_with_vect, do_nothing_with_vect);
+    set_face_slots(no_op, face_fn(end_quads), do_nothing_with_vect, do_nothing_with_vect);
 }
 
 // Broken methods whose begin-quads hook applies the face transform: slots 4 and 3 get the defaults.
@@ -92,9 +92,8 @@ const DrawMethod kMethods[] = {
     {"normal", CM_OFF, [] { draw_hooks = D(); }},
     {"nothing", 0,
      [] {
-         draw_hooks = DrawHooks{do_nothing_with_vect, do_nothing_with_vect, do_nothing_with_face, do_nothing_with_face,
-                                do_nothing_with_face, do_nothing_with_face, do_nothing_with_face, do_nothing_with_face,
-                                do_nothing_with_face, do_nothing_with_face};
+         draw_hooks = DrawHooks{do_nothing_with_vect, do_nothing_with_vect, no_op, no_op, no_op, no_op, no_op,
+                                no_op, no_op, no_op};
      }},
     {"anormal", 0,
      [] {
@@ -177,10 +176,8 @@ const DrawMethod kMethods[] = {
              whole_face(writer_method_hooks.companion_capture);
              return;
          }
-         draw_hooks = DrawHooks{do_nothing_with_vect, companion_vertex_callback, do_nothing_with_face,
-                                do_nothing_with_face, do_nothing_with_face, do_nothing_with_face,
-                                do_nothing_with_face, do_nothing_with_face, do_nothing_with_face,
-                                do_nothing_with_face};
+         draw_hooks = DrawHooks{do_nothing_with_vect, companion_vertex_callback, no_op, no_op, no_op, no_op,
+                                no_op, no_op, no_op, no_op};
      }},
     {"optik", WRITER,
      [] {
@@ -210,7 +207,7 @@ const DrawMethod kMethods[] = {
              params.k = 102;
          }
          draw_hooks.begin_quads = skipping_begin_polygon;
-         draw_hooks.end_quads = do_nothing_with_face;
+         draw_hooks.end_quads = no_op;
      }},
 };
 

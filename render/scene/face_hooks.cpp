@@ -394,7 +394,7 @@ void skipping_begin_polygon() {
         draw_hooks.vertex = D().vertex;
         D().begin_polygon();
     } else {
-        draw_hooks.end_quads = do_nothing_with_face;
+        draw_hooks.end_quads = no_op;
         draw_hooks.normal = do_nothing_with_vect;
         draw_hooks.vertex = do_nothing_with_vect;
     }

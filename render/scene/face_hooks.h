@@ -11,7 +11,6 @@ extern void (*face_transform)();
 void stash_draw_method(int restore);
 
 void do_nothing_with_vect(const double* v);
-void do_nothing_with_face();
 
 void broken_begin_polygon();
 void texture_broken_begin_polygon();

@@ -41,7 +41,7 @@ unsigned int overlay_text_colour = 0;
 unsigned int selection_colour = 0xFFFFFFFFu;
 unsigned int text_colour = 0;
 unsigned int label_colours[4] = {0xFFFFCC99u, 0xFF336699u, 0xFFFFCC99u, 0xFF99CCFFu};
-unsigned int delaunay_colour = 0xFFFFFFFFu, voronoi_colour = 0xFFFFFFFFu;
+static unsigned int delaunay_colour = 0xFFFFFFFFu, voronoi_colour = 0xFFFFFFFFu;  // colD, colV
 unsigned int vector_field_colour = 0xFFFFFF00u, utility_sphere_colour = 0xFFFFFFFFu;
 unsigned int orientation_arrow_colour = 0;
 double arrow_scale = 1.0, arrow_offset = 0.1;

@@ -19,7 +19,7 @@ extern unsigned int overlay_text_colour;                   // cole
 extern unsigned int selection_colour;                      // cols
 extern unsigned int text_colour;                           // colt
 extern unsigned int label_colours[4];                      // cola, colb, colc, cold
-extern unsigned int delaunay_colour, voronoi_colour, vector_field_colour, utility_sphere_colour;
+extern unsigned int vector_field_colour, utility_sphere_colour;
 extern unsigned int orientation_arrow_colour;              // colo
 extern double arrow_scale, arrow_offset;
 extern int arrow_step, arrow_start;

@@ -19,7 +19,7 @@
 #include "model/view_matrix.h"
 #include "render/scene/frame.h"
 
-double animation_time_limit = 60;
+static double animation_time_limit = 60;  // Tmax, seconds
 int animation_running = 0;
 static unsigned char animation_real_time = 1;
 static double animation_time_step = 0;

@@ -11,7 +11,6 @@ struct KeyFrame {
     int set;
 };
 
-extern double animation_time_limit;        // Tmax, seconds
 extern int animation_running;              // cleared to stop a parameter run
 
 // The display-preset scenes of the knot constructions: (word 1, word 2, integer of word 1, real of

@@ -30,12 +30,12 @@ static void qxAccum(unsigned int op, float value);
 int accumulation_on = 0;
 static unsigned char accum_cleared = 0;
 unsigned char accum_hardware = 0;
-double accum_decay = 1.0, accum_accum = 1.0, accum_return = 1.0;
+static double accum_decay = 1.0, accum_accum = 1.0, accum_return = 1.0;
 static double accum_depth = 0.0;
 
-void (*accum_clear_colour_hook)(float, float, float, float) = qxClearAccum;
-void (*accum_clear_hook)(unsigned int) = qxClear;
-void (*accum_op_hook)(unsigned int, float) = qxAccum;
+static void (*accum_clear_colour_hook)(float, float, float, float) = qxClearAccum;
+static void (*accum_clear_hook)(unsigned int) = qxClear;
+static void (*accum_op_hook)(unsigned int, float) = qxAccum;
 
 namespace {
 // Two accumulators (RGBA floats) and two pixel buffers (RGBA bytes); the first of each is active.

@@ -6,11 +6,6 @@
 
 extern int accumulation_on;          // the frame accumulates while 1
 extern unsigned char accum_hardware; // the hardware hooks are installed
-extern double accum_decay, accum_accum, accum_return;
-
-extern void (*accum_clear_colour_hook)(float r, float g, float b, float a);
-extern void (*accum_clear_hook)(unsigned int mask);
-extern void (*accum_op_hook)(unsigned int op, float value);
 
 // One frame: fade (decay), add (accum) and write back (return) the window's image.
 void accumulate();

@@ -12,7 +12,7 @@ extern double eye_separation;        // 3.0 cm
 extern double stereo_eye[3], stereo_dir[3], stereo_up[3];
 extern double screen_corner_hi[3], screen_corner_lo[3];
 extern double stereo_near, stereo_far;
-extern double eye_offset[3], scaled_separation;
+extern double scaled_separation;
 extern int stereo_captured;
 extern int stereo_method;            // 1 off-axis frustum per eye, 0 the loaded projection for both
 extern int eye_colour_masks[3][2];   // red, green, blue; left and right eye

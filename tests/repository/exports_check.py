@@ -2,7 +2,8 @@
 """The export check itself, on objects built here from a few lines: a name no other file uses is
 found, whether it is a function or a variable and whether it is used nowhere or in its own file;
 a name another file or a test uses, main, a function of C linkage, a static name and a class's
-member pass; a name in the allow-file passes. Usage: exports_check.py CHECK_SCRIPT (skipped, 77,
+member pass; a name in the allow-file passes, and a line there that names nothing left to mend
+fails. Usage: exports_check.py CHECK_SCRIPT (skipped, 77,
 without a C++ compiler)."""
 import os
 import shutil
@@ -73,7 +74,17 @@ def main():
         if run.returncode != 0:
             print(run.stdout, run.stderr)
             return 1
-    print("exports_check: the check finds the one-file and unused names and passes the rest")
+        # A line for a name that another file uses, or that is gone, is stale.
+        with open(os.path.join(repo, "scripts", "check_exports.allow"), "a") as f:
+            f.write("used_by_test  # lib.cpp\ngone_long_ago\n")
+        run = subprocess.run([sys.executable, check, listing, repo], capture_output=True, text=True)
+        stale = sorted(line.split(": ", 1)[1].split(" is listed")[0]
+                       for line in run.stdout.splitlines() if " is listed" in line)
+        if run.returncode != 1 or stale != ["gone_long_ago", "used_by_test"]:
+            print(run.stdout, run.stderr)
+            print(f"expected exit 1 with the two stale lines, got {run.returncode} with {stale}")
+            return 1
+    print("exports_check: the check finds the one-file and unused names and the stale allow lines, and passes the rest")
     return 0
 
 

@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/reset.h"
 #include "core/runtime.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
@@ -109,14 +110,14 @@ TEST_F(DrawingMethodsTest, NamesMatchByPrefixInTableOrder) {
         {"s", 0, 1, b_begin_polygon, kSpy.end_quads},             // spectrum before sbroken and SE
         {"sb", 0, 1, sbroken_begin_polygon, kSpy.end_quads},
         {"spec", 0, 1, b_begin_polygon, kSpy.end_quads},
-        {"SE", 0, 1, do_nothing_with_face, SE_end_polygon},
-        {"h", 0, 1, do_nothing_with_face, half_flat_end_polygon},
+        {"SE", 0, 1, no_op, SE_end_polygon},
+        {"h", 0, 1, no_op, half_flat_end_polygon},
         {"d", 0, 1, d_begin_polygon, d_end_polygon},
         {"a", 0, 1, kSpy.begin_quads, a_end_polygon},
         {"p", 0, 0, nullptr, nullptr},                            // postscript is a writer
         {"3d", 0, 0, nullptr, nullptr},
         {"v", 0, 0, nullptr, nullptr},
-        {"v", 1, 1, do_nothing_with_face, vertex_end_polygon},
+        {"v", 1, 1, no_op, vertex_end_polygon},
         {"x", 1, 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
