@@ -253,8 +253,6 @@ void draw_cap(const TubeRings* r, int ring, const Vec3& direction, bool reverse)
 
 }  // namespace
 
-void forget_tube_rings() { cached_tubes.clear(); }
-
 void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     // The point-by-point emitter reports and panics at each null step; keep that path for it.
     if (params.PanicAllow) {

@@ -53,7 +53,6 @@ extern double texture_step_around, texture_step_along;
 void draw_smooth_tube_rings(int component, int start, int end, bool close);
 extern int tube_ring_cache_enabled;  // 0 rebuilds the rings at every draw
 extern long tube_ring_builds;        // component tubes built so far (the cache's misses)
-void forget_tube_rings();
 
 // The scene function of display mode 3: each component in its own style letters (render/tube_styles).
 void draw_knot_by_component();
