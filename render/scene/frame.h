@@ -1,5 +1,6 @@
-// The view window's frame: clear, view transform, scene, overlays, swap; and the display functions
-// that repeat the scene (glowing, symmetric copies, flattened).
+// The view window's frame: clear, view transform, scene, overlays, swap, or the two eyes' frames
+// while a stereo mode is on; and the display functions that repeat the scene (glowing, symmetric
+// copies, flattened).
 #pragma once
 #include "core/subscribers.h"
 #include "core/vec.h"
