@@ -1,5 +1,5 @@
 // The material table: fourteen GL materials selected by number, each compiled into a display list,
-// the functions that edit them by name, and the silhouette pass drawn with them.
+// and the functions that edit them by name.
 #pragma once
 
 struct MaterialRecord {
@@ -46,6 +46,5 @@ void set_surfaces();
 // shade model).
 void install_material_reset_steps();
 
+// Thick outlines (the scene's silhouette pass, render/scene/scene_passes).
 extern int silhouette_on;
-// Thick outlines: the back faces of the scene drawn again as wide black lines.
-void draw_silhouette_edges();

@@ -23,7 +23,6 @@
 #include "render/stereo/stereo.h"
 
 void (*display_function)() = draw_view_window;
-void (*scene_function)() = draw_knot;
 int display_mode = 0;
 int glow_passes = 22;
 int symmetry_order = 1;

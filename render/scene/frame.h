@@ -6,7 +6,6 @@
 #include "core/vec.h"
 
 extern void (*display_function)();  // what GLUT calls to redraw the view window
-extern void (*scene_function)();    // what the frame draws between its transforms and its overlays
 extern int display_mode;            // 0 normal, 1 glowing, 2 symmetry, 3 new, 4 flatten
 extern int glow_passes;             // 22; kept in 2..222
 extern int symmetry_order;          // 1..108
