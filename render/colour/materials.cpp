@@ -11,7 +11,6 @@
 #include "render/colour/colour.h"
 #include "render/scene/draw_hooks.h"
 #include "render/colour/hue_colours.h"
-#include "render/scene/render_modes.h"
 #include "render/stereo/stereo.h"
 
 // specular, diffuse, ambient, shininess, emission, alpha
@@ -158,8 +157,6 @@ void set_material_hsv(const char* name, int count, double h, double s, double v)
 
 void set_material_alpha(const char* name, double value) {
     if (!graphics_enabled) return;
-    // Blending goes on first, so a refused value still leaves it on.
-    set_blending_functions("sa", "msa", 2);
     if (value < 0 || value > 1) {
         report_formatted_double("!bad value (%f) for alpha", value);
         return;
