@@ -26,6 +26,7 @@
 #include "dynamics/pairs_command.h"
 #include "invariants/crossing_code_command.h"
 #include "render/colour/component_property_commands.h"
+#include "render/overlays/info_overlay.h"
 #include "model/component_commands.h"
 #include "model/knot_modifications.h"
 #include "model/component_groups.h"
@@ -258,6 +259,7 @@ void register_all_commands() {
     register_view_rotation_commands();
     register_colour_commands();
     register_display_commands();
+    register_backdrop_command();
     register_special_commands();
     register_render_mode_commands();
     register_material_commands();

@@ -19,6 +19,7 @@
 #include "mesh/tube_frames.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "render/tubes/smooth_tubes.h"
 #include "render/tubes/tube_stream.h"
 #include "tests/graphics/graphics_support.h"

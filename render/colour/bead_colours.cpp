@@ -17,6 +17,7 @@
 #include "render/colour/colour.h"
 #include "render/scene/knot_geometry.h"
 #include "render/colour/materials.h"
+#include "render/scene/render_modes.h"
 #include "render/lighting/surface_effects.h"
 
 std::vector<BeadColourRecord> bead_colour_records;
@@ -103,6 +104,7 @@ void customBeadsCylsDraw() {
     for_each_segment([](int i, int) {
         int j = knot.next_bead[i];
         const BeadColourRecord& r = bead_colour_records[static_cast<size_t>(i)];
+        set_blending_functions("sa", "msa", 2);
         set_material_alpha("cyl", r.cyl_alpha);
         set_material_colour("cyl", nullptr, 4, r.cyl_colour[0], r.cyl_colour[1], r.cyl_colour[2]);
         draw_cylinder_segment(r.cyl_radius, &knot.bead_positions[i], &knot.bead_positions[j]);

@@ -45,7 +45,9 @@ static int mathsv_command(char argv[][kWordSize], int*, double* doubles, unsigne
     return 1;
 }
 
+// Blending goes on first, so a refused value still leaves it on.
 static int alpha_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int) {
+    set_blending_functions("sa", "msa", 2);
     set_material_alpha(argv[1], doubles[1]);
     return 1;
 }

@@ -10,11 +10,8 @@
 #include "core/runtime.h"
 #include "render/colour/colour.h"
 #include "render/scene/draw_hooks.h"
-#include "render/scene/frame.h"
 #include "render/colour/hue_colours.h"
-#include "render/scene/render_modes.h"
 #include "render/stereo/stereo.h"
-#include "render/scene/three_d_options.h"
 
 // specular, diffuse, ambient, shininess, emission, alpha
 const MaterialRecord default_material_table[kMaterialSlots] = {
@@ -160,8 +157,6 @@ void set_material_hsv(const char* name, int count, double h, double s, double v)
 
 void set_material_alpha(const char* name, double value) {
     if (!graphics_enabled) return;
-    // Blending goes on first, so a refused value still leaves it on.
-    set_blending_functions("sa", "msa", 2);
     if (value < 0 || value > 1) {
         report_formatted_double("!bad value (%f) for alpha", value);
         return;
@@ -211,22 +206,4 @@ void set_surfaces() {
     anaglyph_materials_in_force = 1;
     params.scmode = 1;
     anaglyph_saturation_scale = anaglyph_saturation;
-}
-
-// Lighting goes off for the pass so the outlines are black whatever the materials; a file writer
-// in force would receive every face a second time, so the pass is skipped then.
-void draw_silhouette_edges() {
-    if (!graphics_enabled || writer_method_active) return;
-    glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
-    glLineWidth(static_cast<float>(4 * line_width));
-    glDisable(GL_LIGHTING);
-    glColor3f(0, 0, 0);
-    glCullFace(GL_FRONT);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    scene_function();
-    glPopAttrib();
 }

@@ -1,5 +1,5 @@
 // The material table: fourteen GL materials selected by number, each compiled into a display list,
-// the functions that edit them by name, and the silhouette pass drawn with them.
+// and the functions that edit them by name.
 #pragma once
 
 struct MaterialRecord {
@@ -33,8 +33,9 @@ void set_material_colour(const char* name, const char* component, int count, dou
 // Hue colours through the colour converter: count 2 uses s = v = 1, 3 v = 1, 4 and 5 the values.
 void set_material_hsv(const char* name, int count, double h, double s, double v);
 void new_set_material_hsv(const char* name, const char* component, int count, double h, double s, double v);
-// The alpha command: GL blending on (source alpha, one minus source alpha), then the material's
-// alpha, refused outside 0..1 with "!bad value (%f) for alpha" (graphics only).
+// The material's alpha, refused outside 0..1 with "!bad value (%f) for alpha" (graphics only). The
+// alpha command and the per-bead colours turn GL blending on (source alpha, one minus source alpha)
+// first, so a refused value still leaves it on.
 void set_material_alpha(const char* name, double value);
 // The smat listing of one material.
 void print_material(const char* name);
@@ -46,6 +47,5 @@ void set_surfaces();
 // shade model).
 void install_material_reset_steps();
 
+// Thick outlines (the scene's silhouette pass, render/scene/scene_passes).
 extern int silhouette_on;
-// Thick outlines: the back faces of the scene drawn again as wide black lines.
-void draw_silhouette_edges();

@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/module_state.h"
 #include "core/runtime.h"
 #include "dynamics/energy.h"
 #include "invariants/measures.h"
@@ -36,6 +37,10 @@ unsigned char backdrop_follows_viewport = 1;
 static double iteration_rate = 0.0;
 
 namespace {
+
+// The frame-rate readout stabilizes again after a reset.
+const bool frame_rate_registered =
+    register_module_state("frame-rate readout", nullptr, nullptr, RESET_STEP_6, [] { frames_since_input = 0; });
 
 constexpr int kRing = 54;         // samples averaged
 constexpr int kStabilizing = 58;  // calls shown as "stabilizing"

@@ -23,11 +23,9 @@
 #include "render/lighting/background_image.h"
 #include "render/tubes/cones.h"
 #include "render/scene/draw_hooks.h"
-#include "render/overlays/info_overlay.h"
 #include "render/scene/knot_geometry.h"
 #include "render/colour/materials.h"
 #include "render/objects/rotor_drawing.h"
-#include "render/overlays/scene_extras.h"
 #include "render/overlays/specials_hooks.h"
 #include "render/stereo/stereo.h"
 #include "render/scene/three_d_options.h"
@@ -104,7 +102,6 @@ void set_special_display(const char* word, int, int count) {
 
 void set_special_mode_from_control(int new_value, int old_value, int old_given) {
     if (specials_hooks.sphere_shown_changed) specials_hooks.sphere_shown_changed((new_value & 0x400) != 0);
-    frames_since_input = 0;
     if (!old_given || old_value != new_value) request_view_redisplay();
 }
 
@@ -416,12 +413,11 @@ static void reset_specials() {
     show_flags = 0;
     previous_show_flags = 0;
     bgimage_alpha = 0;
-    frames_since_input = 0;
 }
 
-// The file's commands in their order: backdrop, then the switches, then the 3-D options.
+// The file's commands in their order: the switches, then the 3-D options (the backdrop command,
+// registered just before them, is the information overlay's).
 void register_special_commands() {
-    register_backdrop_command();
     register_command("special,spec,spe", special_command, kOpenInClosedWorld);
     register_command("show", show_command, kOpenInClosedWorld);
     register_command("grid", grid_command, kOpenInClosedWorld);

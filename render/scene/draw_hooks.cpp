@@ -4,31 +4,28 @@
 
 #include <GL/gl.h>
 
-#include "render/tubes/tube_cache.h"
-
 DrawHooks default_draw_hooks;
 DrawHooks draw_hooks;
+const ScreenRecorder* screen_recorder = nullptr;
 
-// While the screen's tube cache records a mesh, the quads the screen functions receive go into the
-// mesh instead of GL; the cache draws the mesh when the recording ends.
 void OpenGL_normal(const double n[3]) {
-    if (tube_cache_recording()) tube_cache_record_normal(n);
+    if (screen_recorder) screen_recorder->normal(n);
     else glNormal3dv(n);
 }
 void OpenGL_vertex(const double p[3]) {
-    if (tube_cache_recording()) tube_cache_record_vertex(p);
+    if (screen_recorder) screen_recorder->vertex(p);
     else glVertex3dv(p);
 }
 void OpenGL_begin_polygon() { glBegin(GL_POLYGON); }
 void OpenGL_begin_quad() {
-    if (tube_cache_recording()) tube_cache_record_begin();
+    if (screen_recorder) screen_recorder->begin_quad();
     else glBegin(GL_QUADS);
 }
 static void OpenGL_begin_lines() { glBegin(GL_LINE_STRIP); }
 static void OpenGL_closedline() { glBegin(GL_LINE_LOOP); }
 void OpenGL_begin_triangles() { glBegin(GL_TRIANGLES); }
 void OpenGL_end() {
-    if (tube_cache_recording()) tube_cache_record_end();
+    if (screen_recorder) screen_recorder->end();
     else glEnd();
 }
 

@@ -18,6 +18,16 @@ struct DrawHooks {
 extern DrawHooks default_draw_hooks; // the screen functions; filled once at start-up
 extern DrawHooks draw_hooks;         // the active table; written only by set_draw_method
 
+// While a recorder is set, the screen functions of normals, vertices, quads and ends hand their
+// calls to it instead of GL (the screen's mesh cache sets one while it records a mesh).
+struct ScreenRecorder {
+    void (*normal)(const double n[3]);
+    void (*vertex)(const double p[3]);
+    void (*begin_quad)();
+    void (*end)();
+};
+extern const ScreenRecorder* screen_recorder;
+
 void OpenGL_normal(const double n[3]);
 void OpenGL_vertex(const double p[3]);
 void OpenGL_begin_polygon();

@@ -17,7 +17,6 @@
 #include "model/knot_flags.h"
 #include "model/drawing_flags.h"
 #include "model/knot_arrays.h"
-#include "render/colour/component_style.h"
 #include "render/colour/hue_colours.h"
 #include "render/tubes/cones.h"
 #include "render/scene/display_settings.h"
@@ -47,8 +46,6 @@ Subscribers<>& knot_mode_pass(unsigned mode) {
 }
 
 int first_tube_component = 0, last_tube_component = 1000000000;
-int drawing_component = 0, drawing_bead = 0;
-double hue_range = 360;
 double last_tube_radius = 0.9, last_cylinder_radius = 0.06;
 
 

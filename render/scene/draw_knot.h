@@ -19,8 +19,6 @@ extern KnotDrawEvents knot_draw_events;
 Subscribers<>& knot_mode_pass(unsigned mode);
 
 extern int first_tube_component, last_tube_component;  // the components drawn as smooth tubes
-extern int drawing_component, drawing_bead;            // what is being drawn, for the face hooks
-extern double hue_range;             // 360 for a closed component, open_hue_maximum for an open one
 extern double last_tube_radius, last_cylinder_radius;
 
 // Installs the view's steps of the reset (start-up).

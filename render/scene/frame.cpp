@@ -1,4 +1,5 @@
-// The view window's display callback and the display functions that repeat the scene. The frame
+// The view window's display callback, its stereo frames and the display functions that repeat the
+// scene. The frame
 // keeps no state between calls besides the consumed one-shot clear; everything it draws comes from
 // the scene function, render's own extras and the overlays and drawers of the layers above that
 // joined the scene passes (each behind its own switch).
@@ -22,7 +23,6 @@
 #include "render/stereo/stereo.h"
 
 void (*display_function)() = draw_view_window;
-void (*scene_function)() = draw_knot;
 int display_mode = 0;
 int glow_passes = 22;
 int symmetry_order = 1;
@@ -36,6 +36,90 @@ static void present_frame() {
     frames_presented++;
     if (double_buffered) glutSwapBuffers();
     else glFlush();
+}
+
+// The clear rule of every frame: a pending full clear first, else the chosen buffers.
+static void clear_view_buffers() {
+    if (clear_next_frame) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clear_next_frame = 0;
+    } else if (clear_buffer_mask()) {
+        glClear(clear_buffer_mask());
+    }
+}
+
+// ---- the stereo frames, which replace the plain frame while a stereo mode is on ----
+
+static void anaglyph_set_frustum(int) { make_view_window_current(); }
+
+static void eye_projection(int eye) {
+    if (stereo_method == 1) stereo_set_frustum(eye);
+    else anaglyph_set_frustum(eye);
+}
+
+static void present_stereo_frame() {
+    if (double_buffered) glutSwapBuffers();
+    else glFlush();
+}
+
+static void set_eye_mask(int eye) {
+    glColorMask(eye_colour_masks[0][eye] ? GL_TRUE : GL_FALSE, eye_colour_masks[1][eye] ? GL_TRUE : GL_FALSE,
+                eye_colour_masks[2][eye] ? GL_TRUE : GL_FALSE, GL_TRUE);
+}
+
+static void draw_everything_stereo() {
+    if (!graphics_enabled) return;
+    make_view_window_current();
+    set_clear_colour(params.background);
+    if (quad_stereo) {
+        glDrawBuffer(GL_BACK_LEFT);
+        clear_view_buffers();
+    }
+    if (anaglyph_mode) {
+        if (!quad_stereo) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        use_material(0);
+        set_eye_mask(0);
+    }
+    eye_projection(0);
+    draw_scene_passes(kSceneStereo);
+    if (quad_stereo) {
+        glDrawBuffer(GL_BACK_RIGHT);
+        clear_view_buffers();
+    }
+    if (anaglyph_mode) {
+        use_material(9);
+        if (!quad_stereo) glClear(GL_DEPTH_BUFFER_BIT);
+        set_eye_mask(1);
+    }
+    eye_projection(1);
+    draw_scene_passes(kSceneStereo);
+    if (anaglyph_mode) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (quad_stereo) glDrawBuffer(GL_BACK);
+    present_stereo_frame();
+}
+
+static void draw_everything_sstereo() {
+    if (!graphics_enabled) return;
+    make_view_window_current();
+    set_clear_colour(params.background);
+    int window_width = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    int w = split_window ? window_width / 2 : window_width;
+    if (split_window && stereo_eye_hooks.set_view_record_width) stereo_eye_hooks.set_view_record_width(w);
+    glViewport(0, 0, w, h);
+    clear_view_buffers();
+    glViewport(0, 0, w, h);
+    eye_projection(0);
+    if (bgimage_as_background) draw_background_image();
+    draw_scene_passes(kSceneStereo);
+    glViewport(w, 0, w, h);
+    eye_projection(1);
+    if (bgimage_as_background) draw_background_image();
+    draw_scene_passes(kSceneStereo);
+    if (accumulation_on) {
+        glViewport(0, 0, window_width, h);
+        accumulate();
+    }
+    present_stereo_frame();
 }
 
 void draw_view_window() {
@@ -56,12 +140,7 @@ void draw_view_window() {
     }
     make_view_window_current();
     set_clear_colour(params.background);
-    if (clear_next_frame) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        clear_next_frame = 0;
-    } else if (clear_buffer_mask()) {
-        glClear(clear_buffer_mask());
-    }
+    clear_view_buffers();
     if (bgimage_as_background) draw_background_image();
     energy_stale = params.locdirty;
     draw_scene_passes(view_frame_output());

@@ -1,11 +1,11 @@
-// The view window's frame: clear, view transform, scene, overlays, swap; and the display functions
-// that repeat the scene (glowing, symmetric copies, flattened).
+// The view window's frame: clear, view transform, scene, overlays, swap, or the two eyes' frames
+// while a stereo mode is on; and the display functions that repeat the scene (glowing, symmetric
+// copies, flattened).
 #pragma once
 #include "core/subscribers.h"
 #include "core/vec.h"
 
 extern void (*display_function)();  // what GLUT calls to redraw the view window
-extern void (*scene_function)();    // what the frame draws between its transforms and its overlays
 extern int display_mode;            // 0 normal, 1 glowing, 2 symmetry, 3 new, 4 flatten
 extern int glow_passes;             // 22; kept in 2..222
 extern int symmetry_order;          // 1..108

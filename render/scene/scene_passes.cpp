@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/parameters.h"
+#include "core/runtime.h"
 #include "core/subscribers.h"
 #include "dna/dna_services.h"
 #include "model/view_matrix.h"
@@ -13,7 +14,9 @@
 #include "render/overlays/clip_plane.h"
 #include "render/overlays/scene_extras.h"
 #include "render/scene/display_settings.h"
-#include "render/scene/frame.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/draw_knot.h"
+#include "render/scene/three_d_options.h"
 
 namespace {
 
@@ -55,8 +58,23 @@ void dna_looping_after() {
 
 void scene() { scene_function(); }
 
+// Thick outlines: the back faces of the scene drawn again as wide black lines. Lighting goes off
+// for the pass so the outlines are black whatever the materials; a file writer in force would
+// receive every face a second time, so the pass is skipped then.
 void silhouette() {
-    if (silhouette_on) draw_silhouette_edges();
+    if (!silhouette_on || !graphics_enabled || writer_method_active) return;
+    glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+    glLineWidth(static_cast<float>(4 * line_width));
+    glDisable(GL_LIGHTING);
+    glColor3f(0, 0, 0);
+    glCullFace(GL_FRONT);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    scene_function();
+    glPopAttrib();
 }
 
 void pop_view_transform() { glPopMatrix(); }
@@ -101,6 +119,7 @@ void draw_pass(int i) {
 
 }  // namespace
 
+void (*scene_function)() = draw_knot;
 bool (*scene_view_set_elsewhere)() = nullptr;
 
 // The composition the camera's cache repeats.

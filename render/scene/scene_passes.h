@@ -18,6 +18,10 @@ struct ScenePass {
                        // every joined drawer draw only what their own switches show
 };
 
+// What the scene pass draws: the knot draw, or the display mode's repetition of it (set by the
+// frame's display functions, render/scene/frame).
+extern void (*scene_function)();
+
 // Draws the scene for one output: the view transform, the passes inside it, the matrix popped and
 // the overlays in window coordinates. Clearing and presenting stay with the caller.
 void draw_scene_passes(SceneOutput output);

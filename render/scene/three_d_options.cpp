@@ -21,7 +21,7 @@
 #include "render/colour/colour.h"
 #include "render/colour/hue_colours.h"
 #include "render/scene/knot_geometry.h"
-#include "render/tubes/smooth_tubes.h"
+#include "mesh/ring_tables.h"
 #include "render/overlays/specials_hooks.h"
 #include "render/stereo/stereo.h"
 

@@ -1,5 +1,5 @@
-// Owns the stereo model and camera and the stereo frames. The camera layer's records are written
-// only through stereo_eye_hooks.
+// Owns the stereo model and camera (the stereo frames are the view frame's, render/scene/frame).
+// The camera layer's records are written only through stereo_eye_hooks.
 #include "render/stereo/stereo.h"
 
 #include <GL/freeglut.h>
@@ -11,13 +11,6 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/view_requests.h"
-#include "render/stereo/accumulation.h"
-#include "render/lighting/background_image.h"
-#include "render/scene/display_settings.h"
-#include "render/scene/frame.h"
-#include "render/scene/gl_state.h"
-#include "render/colour/materials.h"
-#include "render/scene/scene_passes.h"
 
 int quad_stereo = 0;
 int anaglyph_mode = 0;
@@ -139,89 +132,7 @@ void stereo_set_frustum(int eye) {
     }
 }
 
-static void anaglyph_set_frustum(int) { make_view_window_current(); }
-
 bool stereo_or_anaglyph_on() { return quad_stereo || anaglyph_mode || split_window; }
-
-static void eye_projection(int eye) {
-    if (stereo_method == 1) stereo_set_frustum(eye);
-    else anaglyph_set_frustum(eye);
-}
-
-// The clear rule of both frames: a pending full clear first, else the chosen buffers.
-static void clear_eye_buffer() {
-    if (clear_next_frame) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        clear_next_frame = 0;
-    } else if (clear_buffer_mask()) {
-        glClear(clear_buffer_mask());
-    }
-}
-
-static void present() {
-    if (double_buffered) glutSwapBuffers();
-    else glFlush();
-}
-
-static void set_eye_mask(int eye) {
-    glColorMask(eye_colour_masks[0][eye] ? GL_TRUE : GL_FALSE, eye_colour_masks[1][eye] ? GL_TRUE : GL_FALSE,
-                eye_colour_masks[2][eye] ? GL_TRUE : GL_FALSE, GL_TRUE);
-}
-
-void draw_everything_stereo() {
-    if (!graphics_enabled) return;
-    make_view_window_current();
-    set_clear_colour(params.background);
-    if (quad_stereo) {
-        glDrawBuffer(GL_BACK_LEFT);
-        clear_eye_buffer();
-    }
-    if (anaglyph_mode) {
-        if (!quad_stereo) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        use_material(0);
-        set_eye_mask(0);
-    }
-    eye_projection(0);
-    draw_scene_passes(kSceneStereo);
-    if (quad_stereo) {
-        glDrawBuffer(GL_BACK_RIGHT);
-        clear_eye_buffer();
-    }
-    if (anaglyph_mode) {
-        use_material(9);
-        if (!quad_stereo) glClear(GL_DEPTH_BUFFER_BIT);
-        set_eye_mask(1);
-    }
-    eye_projection(1);
-    draw_scene_passes(kSceneStereo);
-    if (anaglyph_mode) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (quad_stereo) glDrawBuffer(GL_BACK);
-    present();
-}
-
-void draw_everything_sstereo() {
-    if (!graphics_enabled) return;
-    make_view_window_current();
-    set_clear_colour(params.background);
-    int window_width = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
-    int w = split_window ? window_width / 2 : window_width;
-    if (split_window && stereo_eye_hooks.set_view_record_width) stereo_eye_hooks.set_view_record_width(w);
-    glViewport(0, 0, w, h);
-    clear_eye_buffer();
-    glViewport(0, 0, w, h);
-    eye_projection(0);
-    if (bgimage_as_background) draw_background_image();
-    draw_scene_passes(kSceneStereo);
-    glViewport(w, 0, w, h);
-    eye_projection(1);
-    if (bgimage_as_background) draw_background_image();
-    draw_scene_passes(kSceneStereo);
-    if (accumulation_on) {
-        glViewport(0, 0, window_width, h);
-        accumulate();
-    }
-    present();
-}
 
 static void aa_stereo(const double* nine, int count) {
     if (count == 9) set_stereo_camera(nine, nine + 3, nine + 6);

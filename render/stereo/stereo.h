@@ -1,5 +1,5 @@
 // Stereo viewing: the physical eye model, the off-axis frustum per eye, the quad-buffer, anaglyph
-// and side-by-side frames, the stereo camera and the aa command.
+// and side-by-side switches, the stereo camera and the aa command (the view frame draws the eyes).
 #pragma once
 
 extern int quad_stereo;     // left and right back buffers
@@ -35,7 +35,4 @@ void set_stereo_camera(const double* eye, const double* dir, const double* up);
 void stereo_frustum_planes(int eye, double planes[4]);
 void stereo_set_frustum(int eye);
 bool stereo_or_anaglyph_on();
-// The frames that replace the plain frame while a stereo mode is on.
-void draw_everything_stereo();
-void draw_everything_sstereo();
 void register_stereo_commands();

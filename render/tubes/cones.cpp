@@ -15,7 +15,7 @@
 #include "dynamics/relax.h"
 #include "model/knot_arrays.h"
 #include "render/scene/draw_hooks.h"
-#include "render/tubes/smooth_tubes.h"
+#include "mesh/ring_tables.h"
 
 static Vec3 scaled_sum(const Vec3& a, const Vec3& d, double k) { return {a.x + k * d.x, a.y + k * d.y, a.z + k * d.z}; }
 

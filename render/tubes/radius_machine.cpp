@@ -17,7 +17,7 @@
 #include "model/knot_arrays.h"
 #include "render/colour/colour.h"
 #include "render/colour/materials.h"
-#include "render/tubes/smooth_tubes.h"
+#include "render/tubes/tube_cache.h"
 
 namespace {
 
@@ -28,15 +28,16 @@ int last_bead_seen = -1;
 
 }  // namespace
 
-// Rings built by another program (or none) must not be replayed.
+// Rings built by another program (or none) must not be replayed: a new generation makes every
+// cached ring and mesh stale.
 void clear_radius_program() {
     radius_program_clear();
-    forget_tube_rings();
+    tube_geometry_generation++;
 }
 
 int compile_radius_program(int count, const char* const* words) {
     int active = radius_program_compile(count, words);
-    forget_tube_rings();
+    tube_geometry_generation++;
     return active;
 }
 

@@ -4,7 +4,7 @@
 #include "mesh/radius_program.h"
 
 // The program compiled from words (for the surface command, tests and benchmarks), 1 when it is
-// in force, and cleared; both forget the cached rings.
+// in force, and cleared; both make the cached rings stale (a new tube geometry generation).
 int compile_radius_program(int count, const char* const* words);
 void clear_radius_program();
 

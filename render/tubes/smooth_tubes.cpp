@@ -18,7 +18,6 @@
 #include "model/knot_arrays.h"
 #include "render/tubes/cones.h"
 #include "render/scene/draw_hooks.h"
-#include "render/scene/draw_knot.h"
 #include "render/scene/knot_geometry.h"
 #include "render/colour/materials.h"
 #include "render/tubes/radius_machine.h"
@@ -32,6 +31,8 @@ Vec3 face_vertices[4];
 Vec3 face_normals[4];
 double tube_radius = 0.9;
 Vec3 tube_path_point{0, 0, 0};
+int drawing_component = 0, drawing_bead = 0;
+double hue_range = 360;
 
 // Path-emitter state: one path at a time.
 static PathFrame path;
@@ -251,8 +252,6 @@ void draw_cap(const TubeRings* r, int ring, const Vec3& direction, bool reverse)
 }
 
 }  // namespace
-
-void forget_tube_rings() { cached_tubes.clear(); }
 
 void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     // The point-by-point emitter reports and panics at each null step; keep that path for it.

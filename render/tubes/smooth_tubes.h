@@ -14,6 +14,10 @@ extern Vec3 face_normals[4];
 extern double tube_radius;  // radius of the ring being built
 // The path point of the ring last built or emitted (its centre), for the face hooks.
 extern Vec3 tube_path_point;
+// The component and bead being drawn, and the hue span of the component: 360 for a closed one,
+// open_hue_maximum for an open one (set by the knot draw and the emitter, for the face hooks).
+extern int drawing_component, drawing_bead;
+extern double hue_range;
 
 // The path emitter.
 void set_path_start(int flag);
@@ -49,7 +53,6 @@ extern double texture_step_around, texture_step_along;
 void draw_smooth_tube_rings(int component, int start, int end, bool close);
 extern int tube_ring_cache_enabled;  // 0 rebuilds the rings at every draw
 extern long tube_ring_builds;        // component tubes built so far (the cache's misses)
-void forget_tube_rings();
 
 // The scene function of display mode 3: each component in its own style letters (render/tube_styles).
 void draw_knot_by_component();

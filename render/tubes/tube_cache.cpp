@@ -13,7 +13,6 @@
 
 #include "core/runtime.h"
 #include "render/scene/draw_hooks.h"
-#include "render/tubes/tube_stream.h"
 
 int tube_cache_enabled = 1;
 uint64_t tube_geometry_generation = 0;
@@ -80,8 +79,28 @@ void add_fan(const std::vector<GLuint>& c) {
     }
 }
 
+void record_normal(const double n[3]) {
+    rec.normal[0] = static_cast<float>(n[0]);
+    rec.normal[1] = static_cast<float>(n[1]);
+    rec.normal[2] = static_cast<float>(n[2]);
+}
+
+void record_vertex(const double p[3]) { rec.corners.push_back(add_vertex(p, rec.normal)); }
+
+void record_begin() { rec.corners.clear(); }
+
+void record_end() {
+    // A quad (a, b, c, d) is filled as the triangles (a, b, c) and (a, c, d).
+    add_fan(rec.corners);
+    rec.corners.clear();
+}
+
+// What the screen functions feed while a recording runs.
+const ScreenRecorder kRecorder = {record_normal, record_vertex, record_begin, record_end};
+
 void reset_recorder() {
     rec.entry = nullptr;
+    screen_recorder = nullptr;
     rec.corners.clear();
     rec.positions.clear();
     rec.normals.clear();
@@ -135,6 +154,7 @@ bool tube_cache_replay(int component, uint64_t key, int* faces, double* best, do
         reset_recorder();
         rec.entry = &e;
         rec.key = key;
+        screen_recorder = &kRecorder;
     }
     e.seen = true;
     e.seen_key = key;
@@ -172,22 +192,6 @@ void tube_cache_finish(int faces, double best, double test) {
 
 bool tube_cache_recording() { return rec.entry != nullptr; }
 
-void tube_cache_record_normal(const double n[3]) {
-    rec.normal[0] = static_cast<float>(n[0]);
-    rec.normal[1] = static_cast<float>(n[1]);
-    rec.normal[2] = static_cast<float>(n[2]);
-}
-
-void tube_cache_record_vertex(const double p[3]) { rec.corners.push_back(add_vertex(p, rec.normal)); }
-
-void tube_cache_record_begin() { rec.corners.clear(); }
-
-void tube_cache_record_end() {
-    // A quad (a, b, c, d) is filled as the triangles (a, b, c) and (a, c, d).
-    add_fan(rec.corners);
-    rec.corners.clear();
-}
-
 void tube_cache_record_polygon(const double normal[3], const double* points, int count, bool reverse) {
     float n[3] = {static_cast<float>(normal[0]), static_cast<float>(normal[1]), static_cast<float>(normal[2])};
     std::vector<GLuint> c;
@@ -197,7 +201,6 @@ void tube_cache_record_polygon(const double normal[3], const double* points, int
 
 void tube_cache_clear() {
     reset_recorder();
-    tube_stream_clear();
     for (Entry& e : entries)
         if (graphics_enabled) {
             if (e.vertex_buffer) glDeleteBuffers(1, &e.vertex_buffer);

@@ -28,13 +28,11 @@ bool tube_cache_replay(int component, uint64_t key, int* faces, double* best, do
 // Ends a recording started by tube_cache_replay: compiles and draws the mesh. Does nothing when
 // no recording was started.
 void tube_cache_finish(int faces, double best, double test);
-// Called by the screen functions and the flat caps while a recording runs.
+// While a recording runs, the screen functions feed it through screen_recorder
+// (render/scene/draw_hooks.h), and the flat caps through tube_cache_record_polygon.
 bool tube_cache_recording();
-void tube_cache_record_normal(const double n[3]);
-void tube_cache_record_vertex(const double p[3]);
-void tube_cache_record_begin();
-void tube_cache_record_end();
 // A convex polygon with one normal (the flat cap of an open tube end).
 void tube_cache_record_polygon(const double normal[3], const double* points, int count, bool reverse);
-// Forgets every mesh (after the GL context is lost, and in tests).
+// Forgets every mesh (after the GL context is lost, and in tests; the stream's buffers are
+// tube_stream_clear's).
 void tube_cache_clear();

@@ -22,6 +22,7 @@
 #include "render/scene/draw_knot.h"
 #include "render/lighting/fog.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "render/scene/gl_state.h"
 #include "render/scene/knot_geometry.h"
 #include "render/lighting/lights.h"

@@ -17,6 +17,7 @@
 #include "model/view_matrix.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "render/scene/gl_state.h"
 #include "render/tubes/tube_cache.h"
 #include "render/scene/three_d_options.h"

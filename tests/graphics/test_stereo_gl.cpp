@@ -11,6 +11,7 @@
 #include "model/view_matrix.h"
 #include "render/stereo/accumulation.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "render/scene/gl_state.h"
 #include "render/stereo/stereo.h"
 #include "tests/graphics/graphics_support.h"

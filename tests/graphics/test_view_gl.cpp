@@ -298,6 +298,7 @@ TEST_F(PixelGl, TubeCacheShowsWhatTheFacesShow) {
     build_test_knot({{pts, true}, {{{-2, -2, 4}, {0, -3, 4}, {2, -2, 4}}, false}});
     knot_drawing_mode = 1;
     tube_cache_clear();
+    tube_stream_clear();
     tube_cache_enabled = 0;
     FramePixels direct = draw_frame();
     tube_cache_enabled = 1;
@@ -320,6 +321,7 @@ TEST_F(PixelGl, TubeCacheShowsWhatTheFacesShow) {
     for (size_t i = 0; i < moved.rgb.size(); i++) differ += moved.rgb[i] != moved_direct.rgb[i];
     EXPECT_EQ(differ, 0);
     tube_cache_clear();
+    tube_stream_clear();
 }
 
 }  // namespace
@@ -366,6 +368,7 @@ TEST_F(PixelGl, StreamedMovingTubesShowWhatTheFacesShow) {
         params.twist = c.twist;
         params.nsegments = c.nsegments;
         tube_cache_clear();
+        tube_stream_clear();
         for (int frame = 0; frame < 3; frame++) {
             // A new position every frame: the mesh cache never sees the same knot twice in a row.
             for (int i = 0; i < knot.bead_count; i++) knot.bead_positions[i].x += 0.05;
@@ -417,6 +420,7 @@ TEST_F(PixelGl, StreamedMovingTubesShowWhatTheFacesShow) {
     }
     params.twist = 0;
     tube_cache_clear();
+    tube_stream_clear();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "render/scene/draw_knot.h"
 #include "render/lighting/fog.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "render/objects/icosahedron.h"
 #include "render/scene/knot_geometry.h"
 #include "model/view_matrix.h"

@@ -14,6 +14,7 @@
 #include "model/knot_arrays.h"
 #include "model/draw_mode.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "render/tubes/smooth_tubes.h"
 #include "render/colour/hue_colours.h"
 #include "render/colour/materials.h"

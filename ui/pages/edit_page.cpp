@@ -9,6 +9,7 @@
 #include "core/timespec.h"
 #include "dynamics/relax.h"
 #include "model/knot_memory.h"
+#include "render/overlays/info_overlay.h"
 #include "render/overlays/specials.h"
 #include "ui/windows/console.h"
 #include "ui/modes/edit_mode.h"
@@ -70,7 +71,10 @@ static void edit_check_for_refresh(int, int*) {
 
 static void constraint_axes_changed(int old_value, int* value) { movement_constraint_callback1(old_value, *value); }
 static void constraint_planes_changed(int old_value, int* value) { movement_constraint_callback2(old_value, *value); }
-static void special_boxes_changed(int old_value, int* value) { set_special_mode_from_control(*value, old_value, 1); }
+static void special_boxes_changed(int old_value, int* value) {
+    frames_since_input = 0;
+    set_special_mode_from_control(*value, old_value, 1);
+}
 
 // Radio groups and check boxes: one row of 6.857 units per item.
 static PanelObject* radio(int style, int* variable, const char* items, void (*cb)(int, int*), double x, double y,

@@ -14,6 +14,7 @@
 #include "core/runtime.h"
 #include "model/view_matrix.h"
 #include "render/scene/frame.h"
+#include "render/scene/scene_passes.h"
 #include "ui/windows/console.h"
 #include "ui/windows/graphics_init.h"
 #include "ui/windows/windows.h"
