@@ -57,6 +57,11 @@ static void widen_extent(double x, double y) {
 // check after the pass then abandons the output.
 static PsFragment* next_fragment() {
     PsProjection& q = ps_projection;
+    if (q.view_units) {
+        q.store.emplace_back();
+        q.count++;
+        return &q.store.back();
+    }
     PsFragment* f = nullptr;
     if (q.count < q.capacity) {
         f = &q.store[q.count];
@@ -97,14 +102,14 @@ void ps_emit_patch_fragment() {
         s = std::min(std::max(s, 0.000001), 0.99999);
         if (params.psshade > 0) s = std::pow(s, params.psshade);
         shade[c] = s;
-        ps_page_point(face_vertices[c], &x[c], &y[c]);
+        if (q.view_units) ps_view_point(face_vertices[c], &x[c], &y[c]);
+        else ps_page_point(face_vertices[c], &x[c], &y[c]);
         depth_sum += dot_product(&q.D, &face_vertices[c]);
     }
     q.patch_counter++;
-    if (!q.collecting) {
+    if (!q.collecting || q.view_units)
         for (int c = 0; c < 4; c++) widen_extent(x[c], y[c]);
-        return;
-    }
+    if (!q.collecting) return;
     PsFragment line_fragment{};
     PsFragment* f = q.scratch ? &line_fragment : next_fragment();
     if (!f) return;
@@ -159,7 +164,8 @@ struct RecentPagePoints {
                 *y = xy[k][1];
                 return;
             }
-        ps_page_point(knot.bead_positions[i], x, y);
+        if (ps_projection.view_units) ps_view_point(knot.bead_positions[i], x, y);
+        else ps_page_point(knot.bead_positions[i], x, y);
         bead[next] = i;
         xy[next][0] = *x;
         xy[next][1] = *y;
@@ -192,6 +198,7 @@ int collect_string_fragments() {
             recent.get(p, &page[0], &page[1]);
             recent.get(i, &page[2], &page[3]);
             recent.get(j, &page[4], &page[5]);
+            if (q.view_units) widen_extent(page[2], page[3]);
             add_string_fragment(i, j, page, k);
         }
     }
@@ -365,6 +372,7 @@ void sort_fragments_by_key(std::vector<PsFragment>& store) {
 
 void release_fragment_store() {
     std::vector<PsFragment>& store = ps_projection.store;
+    ps_projection.view_units = false;
     ps_projection.order.clear();
     store.clear();
     if (store.capacity() * sizeof(PsFragment) > kKeptStoreBytes) store.shrink_to_fit();

@@ -35,6 +35,11 @@ struct PsProjection {
     size_t count = 0;
     bool collecting = false;
     bool storing = false;  // pass 2 writes into the store
+    // One drawing pass both widens the extent and fills the store, whose fragments then hold view
+    // units (X.P, Y.P) in place of page points: the data lines take them to the page with the
+    // scale and centres found by the same pass (the same arithmetic as ps_page_point, so the same
+    // bytes as a second pass at the page's scale).
+    bool view_units = false;
     long patch_counter = 0;
     long comparisons = 0;
     float current_angle = 0;

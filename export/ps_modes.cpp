@@ -346,6 +346,9 @@ struct LineContext {
     int string_kind = 1;
     double bezcpp = 0, fudge = 0;
     ImagePlan images;
+    // The store in view units: page = s (view - source centre) + target centre, as ps_page_point.
+    bool view_units = false;
+    double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;
 };
 
 LineContext line_context() {
@@ -358,7 +361,26 @@ LineContext line_context() {
     c.bezcpp = params.bezcpp;
     c.fudge = params.psfudge;
     c.images = image_plan();
+    const PsProjection& q = ps_projection;
+    c.view_units = q.view_units;
+    c.s = q.s;
+    c.xs = q.xs;
+    c.ys = q.ys;
+    c.xt = q.xt;
+    c.yt = q.yt;
     return c;
+}
+
+// A fragment's points on the page: the corners (patches) or the three beads (strings).
+const PsFragment& on_page(const LineContext& c, const PsFragment& f, bool strings, PsFragment* page) {
+    if (!c.view_units) return f;
+    *page = f;
+    const int points = strings ? 3 : 4;
+    for (int k = 0; k < points; k++) {
+        page->points[2 * k] = c.s * (f.points[2 * k] - c.xs) + c.xt;
+        page->points[2 * k + 1] = c.s * (f.points[2 * k + 1] - c.ys) + c.yt;
+    }
+    return *page;
 }
 
 void put_pair(MeshText& out, const LineContext& c, double x, double y) {
@@ -511,13 +533,14 @@ void write_data_lines(FILE* stream, bool strings, long every) {
         const long last = std::min(pieces, first + kPiecesPerStretch);
         auto make = [&](long k, int slot) {
             Slot& s = *slots[static_cast<size_t>(slot)];
-            s.text.clear();
+            s.out.begin_piece();
             const long from = (first + k) * kPerPiece, to = std::min(count, from + kPerPiece);
+            PsFragment page;
             for (long n = from; n < to; n++) {
                 const PsFragment& f = fragment(n);
                 if (f.component < 0) s.out.text(ps_marker_line(f).c_str());
-                else if (strings) put_string_line(s.out, c, f);
-                else put_patch_line(s.out, c, f);
+                else if (strings) put_string_line(s.out, c, on_page(c, f, true, &page));
+                else put_patch_line(s.out, c, on_page(c, f, false, &page));
             }
             s.out.flush();
         };
