@@ -18,7 +18,10 @@
 #include "core/strings.h"
 #include "export/export_services.h"
 #include "export/ps_options.h"
+#include "core/parallel.h"
 #include "invariants/crossing_engine.h"
+#include "mesh/tube_band_writer.h"
+#include "mesh/tube_frames.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
@@ -58,7 +61,7 @@ static void widen_extent(double x, double y) {
 static PsFragment* next_fragment() {
     PsProjection& q = ps_projection;
     if (q.view_units) {
-        q.store.emplace_back();
+        q.store.push_back(PsFragment{});
         q.count++;
         return &q.store.back();
     }
@@ -124,6 +127,122 @@ void ps_emit_patch_fragment() {
     f->component = drawing_component;
     if (q.scratch) write_scratch_patch_line(q.scratch, *f);
 }
+
+namespace {
+
+// The bands of a ring set: band b joins ring b to ring b + 1, the last with the seam offset when
+// the set closes.
+struct RingBands {
+    const TubeRings* r;
+    int bands, n;
+    const Vec3* ring(int k) const { return &r->points[static_cast<size_t>(k) * static_cast<size_t>(r->nseg)]; }
+    const Vec3* normals(int k) const { return &r->normals[static_cast<size_t>(k) * static_cast<size_t>(r->nseg)]; }
+    int offset(int b) const { return r->has_closing && b == bands - 1 ? r->seam : 0; }
+};
+
+// Face i of band b as emit_band makes it: corners prev[u], prev[u + 1], cur[i + 1], cur[i].
+struct BandFace {
+    Vec3 p[4], nrm[4];
+    BandFace(const RingBands& rb, int b, int i) {
+        const int n = rb.n, j = (i + 1) % n, u = (i + rb.offset(b)) % n, w = (u + 1) % n;
+        const Vec3 *prev = rb.ring(b), *prev_n = rb.normals(b), *cur = rb.ring(b + 1), *cur_n = rb.normals(b + 1);
+        p[0] = prev[u];
+        nrm[0] = prev_n[u];
+        p[1] = prev[w];
+        nrm[1] = prev_n[w];
+        p[2] = cur[j];
+        nrm[2] = cur_n[j];
+        p[3] = cur[i];
+        nrm[3] = cur_n[i];
+    }
+    // The back-face test of ps_emit_patch_fragment, its sum taken in the same order.
+    bool visible(const Vec3& d) const {
+        Vec3 sum{0, 0, 0};
+        for (int c = 0; c < 4; c++) add_vector(&sum, &sum, &nrm[c]);
+        return !(params.psbackface && dot_product(&sum, &d) < 0);
+    }
+};
+
+constexpr int kBandsPerBlock = 64;
+
+int take_tube_rings(const TubeRings* r) {
+    PsProjection& q = ps_projection;
+    RingBands rb{r, std::max(r->ring_count - 1, 0) + (r->has_closing && r->ring_count > 0 ? 1 : 0), r->nseg};
+    if (rb.bands <= 0 || rb.n <= 0) return 0;
+    const int blocks = (rb.bands + kBandsPerBlock - 1) / kBandsPerBlock;
+    const Vec3 d = q.D;
+    // First the faces each block keeps and the block's extent, then their fragments in their
+    // places, each block on its own thread; the extent's minima and maxima combine in any order.
+    struct Block {
+        size_t kept = 0, at = 0;
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    };
+    std::vector<Block> block(static_cast<size_t>(blocks));
+    auto count = [&](int k) {
+        Block& bl = block[static_cast<size_t>(k)];
+        const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
+        for (int b = k * kBandsPerBlock; b < last; b++)
+            for (int i = 0; i < rb.n; i++) {
+                const BandFace face(rb, b, i);
+                if (!face.visible(d)) continue;
+                bl.kept++;
+                for (int c = 0; c < 4; c++) {
+                    double x, y;
+                    ps_view_point(face.p[c], &x, &y);
+                    bl.xmin = std::min(bl.xmin, x);
+                    bl.xmax = std::max(bl.xmax, x);
+                    bl.ymin = std::min(bl.ymin, y);
+                    bl.ymax = std::max(bl.ymax, y);
+                }
+            }
+    };
+    parallel_blocks(blocks, count);
+    size_t at = q.store.size();
+    for (Block& bl : block) {
+        bl.at = at;
+        at += bl.kept;
+        if (bl.kept) {
+            widen_extent(bl.xmin, bl.ymin);
+            widen_extent(bl.xmax, bl.ymax);
+        }
+    }
+    q.store.resize(at);
+    const int first_patch = params.par_Npoly, component = drawing_component;
+    const float angle = q.current_angle;
+    auto fill = [&](int k) {
+        PsFragment* f = &q.store[block[static_cast<size_t>(k)].at];
+        const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
+        for (int b = k * kBandsPerBlock; b < last; b++)
+            for (int i = 0; i < rb.n; i++) {
+                const BandFace face(rb, b, i);
+                if (!face.visible(d)) continue;
+                double depth_sum = 0;
+                for (int c = 0; c < 4; c++) {
+                    double s = dot_product(&face.nrm[c], &d) * params.value;
+                    s = std::min(std::max(s, 0.000001), 0.99999);
+                    if (params.psshade > 0) s = std::pow(s, params.psshade);
+                    f->shades[c] = s;
+                    ps_view_point(face.p[c], &f->points[2 * c], &f->points[2 * c + 1]);
+                    depth_sum += dot_product(&d, &face.p[c]);
+                }
+                f->key = 100.0 * depth_sum + 400.0;
+                f->angle = angle;
+                f->patch_index = first_patch + b * rb.n + i;
+                f->kind = 0;
+                f->component = component;
+                f++;
+            }
+    };
+    parallel_blocks(blocks, fill);
+    const size_t kept = at - q.count;
+    q.count = at;
+    q.patch_counter += static_cast<long>(kept);
+    return rb.bands * rb.n;
+}
+
+}  // namespace
+
+void ps_take_tube_rings(bool on) { tube_rings_writer = on ? take_tube_rings : nullptr; }
 
 void broken_ps_emit_patch_fragment() {
     if (face_transform) face_transform();
@@ -291,7 +410,7 @@ inline uint64_t key_order(double key) {
 // A least-significant-digit-first radix sort of (key word, position) items in six passes of 11
 // bits, which keeps equal keys in their order; passes whose digit is the same in every key are
 // skipped, and comparisons counts the items moved. The positions come back in key order.
-static const std::vector<uint32_t>& key_order_of(const std::vector<PsFragment>& store) {
+static const std::vector<uint32_t>& key_order_of(const PsFragment* store, size_t n) {
     struct Item {
         uint64_t key;
         uint32_t at;
@@ -300,7 +419,6 @@ static const std::vector<uint32_t>& key_order_of(const std::vector<PsFragment>& 
     // Kept between outputs, as the store's room is.
     static std::vector<Item> items, other;
     static std::vector<uint32_t> order;
-    const size_t n = store.size();
     items.resize(n);
     other.resize(n);
     std::vector<size_t> counts(static_cast<size_t>(kPasses) * kBuckets, 0);
@@ -339,19 +457,18 @@ void order_fragments_by_key() {
         q.order.clear();
         return;
     }
-    q.order = key_order_of(q.store);
+    q.order = key_order_of(q.store.data(), q.store.size());
 }
 
 // The store put in key order in place by following the permutation's cycles: each fragment is
 // moved once, and no second store is taken.
-void sort_fragments_by_key(std::vector<PsFragment>& store) {
-    const size_t n = store.size();
+void sort_fragments_by_key(PsFragment* store, size_t n) {
     if (n < 2) return;
     if (n > UINT32_MAX) {
-        std::stable_sort(store.begin(), store.end(), fragment_key_less);
+        std::stable_sort(store, store + n, fragment_key_less);
         return;
     }
-    std::vector<uint32_t> order = key_order_of(store);
+    std::vector<uint32_t> order = key_order_of(store, n);
     // Slot i takes the fragment at order[i]; a slot done is marked by order[i] = i.
     for (size_t i = 0; i < n; i++) {
         if (order[i] == i) continue;
@@ -371,7 +488,7 @@ void sort_fragments_by_key(std::vector<PsFragment>& store) {
 }
 
 void release_fragment_store() {
-    std::vector<PsFragment>& store = ps_projection.store;
+    PsFragmentStore& store = ps_projection.store;
     ps_projection.view_units = false;
     ps_projection.order.clear();
     store.clear();
