@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 #include "core/files.h"
 #include "core/output.h"
@@ -18,6 +20,7 @@
 #include "core/strings.h"
 #include "export/export_services.h"
 #include "export/ps_options.h"
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "invariants/crossing_engine.h"
 #include "mesh/tube_band_writer.h"
@@ -46,6 +49,24 @@ void ps_page_point(const Vec3& p, double* x, double* y) {
 void ps_view_point(const Vec3& p, double* x, double* y) {
     *x = dot_product(&ps_projection.X, &p);
     *y = dot_product(&ps_projection.Y, &p);
+}
+
+namespace {
+constexpr size_t kLargePage = size_t(2) << 20, kLargeFrom = size_t(8) << 20;
+}  // namespace
+
+void* ps_large_room(size_t bytes) {
+    if (bytes < kLargeFrom) return ::operator new(bytes);
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* room = std::aligned_alloc(kLargePage, rounded);
+    if (!room) throw std::bad_alloc();
+    madvise(room, rounded, MADV_HUGEPAGE);
+    return room;
+}
+
+void ps_free_large_room(void* room, size_t bytes) {
+    if (bytes < kLargeFrom) ::operator delete(room);
+    else std::free(room);
 }
 
 static void widen_extent(double x, double y) {
@@ -95,6 +116,10 @@ static void ps_fragment_angle() {
 // 400 x (mean depth) + 400, so a patch sorts beside the depth marker of its mean depth.
 void ps_emit_patch_fragment() {
     PsProjection& q = ps_projection;
+    if (q.view_units && (q.stopped || ((q.patch_counter & 4095) == 0 && !long_loop_may_go_on("psout")))) {
+        q.stopped = true;
+        return;
+    }
     ps_fragment_angle();
     Vec3 normal_sum{0, 0, 0};
     for (int c = 0; c < 4; c++) add_vector(&normal_sum, &normal_sum, &face_normals[c]);
@@ -140,26 +165,32 @@ struct RingBands {
     int offset(int b) const { return r->has_closing && b == bands - 1 ? r->seam : 0; }
 };
 
-// Face i of band b as emit_band makes it: corners prev[u], prev[u + 1], cur[i + 1], cur[i].
+// Face i of band b as emit_band makes it: corners prev[u], prev[u + 1], cur[i + 1], cur[i] with
+// u = i + offset, all around the ring.
 struct BandFace {
-    Vec3 p[4], nrm[4];
+    const Vec3 *p[4], *nrm[4];
     BandFace(const RingBands& rb, int b, int i) {
-        const int n = rb.n, j = (i + 1) % n, u = (i + rb.offset(b)) % n, w = (u + 1) % n;
+        const int n = rb.n;
+        const int j = i + 1 == n ? 0 : i + 1;
+        int u = i + rb.offset(b);
+        if (u >= n) u -= n;
+        const int w = u + 1 == n ? 0 : u + 1;
         const Vec3 *prev = rb.ring(b), *prev_n = rb.normals(b), *cur = rb.ring(b + 1), *cur_n = rb.normals(b + 1);
-        p[0] = prev[u];
-        nrm[0] = prev_n[u];
-        p[1] = prev[w];
-        nrm[1] = prev_n[w];
-        p[2] = cur[j];
-        nrm[2] = cur_n[j];
-        p[3] = cur[i];
-        nrm[3] = cur_n[i];
+        p[0] = &prev[u];
+        nrm[0] = &prev_n[u];
+        p[1] = &prev[w];
+        nrm[1] = &prev_n[w];
+        p[2] = &cur[j];
+        nrm[2] = &cur_n[j];
+        p[3] = &cur[i];
+        nrm[3] = &cur_n[i];
     }
     // The back-face test of ps_emit_patch_fragment, its sum taken in the same order.
-    bool visible(const Vec3& d) const {
+    bool visible(bool backface, const Vec3& d) const {
+        if (!backface) return true;
         Vec3 sum{0, 0, 0};
-        for (int c = 0; c < 4; c++) add_vector(&sum, &sum, &nrm[c]);
-        return !(params.psbackface && dot_product(&sum, &d) < 0);
+        for (int c = 0; c < 4; c++) add_vector(&sum, &sum, nrm[c]);
+        return !(dot_product(&sum, &d) < 0);
     }
 };
 
@@ -169,61 +200,60 @@ int take_tube_rings(const TubeRings* r) {
     PsProjection& q = ps_projection;
     RingBands rb{r, std::max(r->ring_count - 1, 0) + (r->has_closing && r->ring_count > 0 ? 1 : 0), r->nseg};
     if (rb.bands <= 0 || rb.n <= 0) return 0;
+    if (q.stopped) return rb.bands * rb.n;  // the output is given up: the rest of the draw is passed by
     const int blocks = (rb.bands + kBandsPerBlock - 1) / kBandsPerBlock;
-    const Vec3 d = q.D;
-    // First the faces each block keeps and the block's extent, then their fragments in their
-    // places, each block on its own thread; the extent's minima and maxima combine in any order.
+    const Vec3 d = q.D, vx = q.X, vy = q.Y;
+    const bool backface = params.psbackface != 0;
+    const double value = params.value, exponent = params.psshade;
+    // First the faces each block keeps, then their fragments in their places and the block's
+    // extent, each block on its own thread; the extent's minima and maxima combine in any order.
     struct Block {
         size_t kept = 0, at = 0;
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
     };
     std::vector<Block> block(static_cast<size_t>(blocks));
     auto count = [&](int k) {
-        Block& bl = block[static_cast<size_t>(k)];
+        size_t kept = 0;
         const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
         for (int b = k * kBandsPerBlock; b < last; b++)
-            for (int i = 0; i < rb.n; i++) {
-                const BandFace face(rb, b, i);
-                if (!face.visible(d)) continue;
-                bl.kept++;
-                for (int c = 0; c < 4; c++) {
-                    double x, y;
-                    ps_view_point(face.p[c], &x, &y);
-                    bl.xmin = std::min(bl.xmin, x);
-                    bl.xmax = std::max(bl.xmax, x);
-                    bl.ymin = std::min(bl.ymin, y);
-                    bl.ymax = std::max(bl.ymax, y);
-                }
-            }
+            for (int i = 0; i < rb.n; i++) kept += BandFace(rb, b, i).visible(backface, d);
+        block[static_cast<size_t>(k)].kept = kept;
     };
-    parallel_blocks(blocks, count);
+    if (!parallel_blocks_stoppable(blocks, count, "psout")) {
+        q.stopped = true;
+        return rb.bands * rb.n;
+    }
     size_t at = q.store.size();
     for (Block& bl : block) {
         bl.at = at;
         at += bl.kept;
-        if (bl.kept) {
-            widen_extent(bl.xmin, bl.ymin);
-            widen_extent(bl.xmax, bl.ymax);
-        }
     }
     q.store.resize(at);
     const int first_patch = params.par_Npoly, component = drawing_component;
     const float angle = q.current_angle;
     auto fill = [&](int k) {
-        PsFragment* f = &q.store[block[static_cast<size_t>(k)].at];
+        Block& bl = block[static_cast<size_t>(k)];
+        PsFragment* f = &q.store[bl.at];
+        double xmin = bl.xmin, xmax = bl.xmax, ymin = bl.ymin, ymax = bl.ymax;
         const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
         for (int b = k * kBandsPerBlock; b < last; b++)
             for (int i = 0; i < rb.n; i++) {
                 const BandFace face(rb, b, i);
-                if (!face.visible(d)) continue;
+                if (!face.visible(backface, d)) continue;
                 double depth_sum = 0;
                 for (int c = 0; c < 4; c++) {
-                    double s = dot_product(&face.nrm[c], &d) * params.value;
+                    double s = dot_product(face.nrm[c], &d) * value;
                     s = std::min(std::max(s, 0.000001), 0.99999);
-                    if (params.psshade > 0) s = std::pow(s, params.psshade);
+                    if (exponent > 0) s = std::pow(s, exponent);
                     f->shades[c] = s;
-                    ps_view_point(face.p[c], &f->points[2 * c], &f->points[2 * c + 1]);
-                    depth_sum += dot_product(&d, &face.p[c]);
+                    const double x = dot_product(&vx, face.p[c]), y = dot_product(&vy, face.p[c]);
+                    f->points[2 * c] = x;
+                    f->points[2 * c + 1] = y;
+                    xmin = std::min(xmin, x);
+                    xmax = std::max(xmax, x);
+                    ymin = std::min(ymin, y);
+                    ymax = std::max(ymax, y);
+                    depth_sum += dot_product(&d, face.p[c]);
                 }
                 f->key = 100.0 * depth_sum + 400.0;
                 f->angle = angle;
@@ -232,8 +262,17 @@ int take_tube_rings(const TubeRings* r) {
                 f->component = component;
                 f++;
             }
+        bl.xmin = xmin;
+        bl.xmax = xmax;
+        bl.ymin = ymin;
+        bl.ymax = ymax;
     };
-    parallel_blocks(blocks, fill);
+    if (!parallel_blocks_stoppable(blocks, fill, "psout")) q.stopped = true;
+    for (const Block& bl : block)
+        if (bl.kept) {
+            widen_extent(bl.xmin, bl.ymin);
+            widen_extent(bl.xmax, bl.ymax);
+        }
     const size_t kept = at - q.count;
     q.count = at;
     q.patch_counter += static_cast<long>(kept);
@@ -394,7 +433,7 @@ bool fragment_key_less(const PsFragment& a, const PsFragment& b) {
 
 namespace {
 
-constexpr size_t kKeptStoreBytes = size_t(16) << 20;
+constexpr size_t kKeptStoreBytes = size_t(64) << 20;
 
 // A key as an unsigned word in the same order: the sign bit set for positives, every bit flipped
 // for negatives; a negative zero is taken as zero, as < takes them equal.
@@ -409,45 +448,84 @@ inline uint64_t key_order(double key) {
 
 // A least-significant-digit-first radix sort of (key word, position) items in six passes of 11
 // bits, which keeps equal keys in their order; passes whose digit is the same in every key are
-// skipped, and comparisons counts the items moved. The positions come back in key order.
-static const std::vector<uint32_t>& key_order_of(const PsFragment* store, size_t n) {
+// skipped, and comparisons counts the items moved. The positions come back in key order. A large
+// store is cut into runs, one a thread: each pass counts every run's digits, and each run's items
+// go to the places after those of the same digit in the runs before it, so the order is the one
+// of a single run.
+static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t>& order, bool stoppable) {
     struct Item {
         uint64_t key;
         uint32_t at;
     };
     constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
+    constexpr size_t kRunMin = size_t(1) << 15;
     // Kept between outputs, as the store's room is.
-    static std::vector<Item> items, other;
-    static std::vector<uint32_t> order;
+    static std::vector<Item, UnsetAllocator<Item>> items, other;
     items.resize(n);
     other.resize(n);
-    std::vector<size_t> counts(static_cast<size_t>(kPasses) * kBuckets, 0);
+    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
     auto digit = [](uint64_t key, int d) { return static_cast<size_t>((key >> (kBits * d)) & (kBuckets - 1)); };
-    for (size_t i = 0; i < n; i++) {
-        const uint64_t k = key_order(store[i].key);
-        items[i] = Item{k, static_cast<uint32_t>(i)};
-        for (int d = 0; d < kPasses; d++) counts[static_cast<size_t>(d) * kBuckets + digit(k, d)]++;
-    }
-    for (int d = 0; n > 0 && d < kPasses; d++) {
-        size_t* c = &counts[static_cast<size_t>(d) * kBuckets];
-        if (c[digit(items[0].key, d)] == n) continue;
-        size_t sum = 0;
-        for (int v = 0; v < kBuckets; v++) {
-            const size_t here = c[v];
-            c[v] = sum;
-            sum += here;
+    // counts[t][d][v]: the items of run t whose digit d is v.
+    std::vector<size_t> counts(static_cast<size_t>(runs) * kPasses * kBuckets, 0);
+    auto count_of = [&](int t, int d) { return &counts[(static_cast<size_t>(t) * kPasses + static_cast<size_t>(d)) * kBuckets]; };
+    auto first_look = [&](int t) {
+        size_t* c = count_of(t, 0);
+        for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) {
+            const uint64_t k = key_order(store[i].key);
+            items[i] = Item{k, static_cast<uint32_t>(i)};
+            for (int d = 0; d < kPasses; d++) c[static_cast<size_t>(d) * kBuckets + digit(k, d)]++;
         }
-        for (const Item& it : items) other[c[digit(it.key, d)]++] = it;
+    };
+    if (runs > 1) parallel_blocks(runs, first_look);
+    else first_look(0);
+    bool in_first_order = true;  // the runs' counts of every digit still hold
+    for (int d = 0; n > 0 && d < kPasses; d++) {
+        if (stoppable && !long_loop_may_go_on("psout")) {
+            ps_projection.stopped = true;
+            order.clear();
+            return;
+        }
+        size_t same = 0;
+        for (int t = 0; t < runs; t++) same += count_of(t, d)[digit(items[0].key, d)];
+        if (same == n) continue;
+        if (!in_first_order) {
+            auto recount = [&](int t) {
+                size_t* c = count_of(t, d);
+                std::fill(c, c + kBuckets, size_t(0));
+                for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) c[digit(items[i].key, d)]++;
+            };
+            if (runs > 1) parallel_blocks(runs, recount);
+            else recount(0);
+        }
+        size_t sum = 0;
+        for (int v = 0; v < kBuckets; v++)
+            for (int t = 0; t < runs; t++) {
+                size_t& c = count_of(t, d)[v];
+                const size_t here = c;
+                c = sum;
+                sum += here;
+            }
+        auto scatter = [&](int t) {
+            size_t* c = count_of(t, d);
+            for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) other[c[digit(items[i].key, d)]++] = items[i];
+        };
+        if (runs > 1) parallel_blocks(runs, scatter);
+        else scatter(0);
         items.swap(other);
+        in_first_order = false;
         ps_projection.comparisons += static_cast<long>(n);
     }
     order.resize(n);
-    for (size_t i = 0; i < n; i++) order[i] = items[i].at;
-    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 4) {
-        std::vector<Item>().swap(items);
-        std::vector<Item>().swap(other);
+    auto positions = [&](int t) {
+        for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) order[i] = items[i].at;
+    };
+    if (runs > 1) parallel_blocks(runs, positions);
+    else positions(0);
+    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 2) {
+        decltype(items)().swap(items);
+        decltype(other)().swap(other);
     }
-    return order;
 }
 
 void order_fragments_by_key() {
@@ -457,7 +535,7 @@ void order_fragments_by_key() {
         q.order.clear();
         return;
     }
-    q.order = key_order_of(q.store.data(), q.store.size());
+    key_order_of(q.store.data(), q.store.size(), q.order, true);
 }
 
 // The store put in key order in place by following the permutation's cycles: each fragment is
@@ -468,7 +546,8 @@ void sort_fragments_by_key(PsFragment* store, size_t n) {
         std::stable_sort(store, store + n, fragment_key_less);
         return;
     }
-    std::vector<uint32_t> order = key_order_of(store, n);
+    std::vector<uint32_t> order;
+    key_order_of(store, n, order, false);
     // Slot i takes the fragment at order[i]; a slot done is marked by order[i] = i.
     for (size_t i = 0; i < n; i++) {
         if (order[i] == i) continue;
@@ -490,6 +569,8 @@ void sort_fragments_by_key(PsFragment* store, size_t n) {
 void release_fragment_store() {
     PsFragmentStore& store = ps_projection.store;
     ps_projection.view_units = false;
+    ps_projection.marker_count = -1;
+    ps_projection.stopped = false;
     ps_projection.order.clear();
     store.clear();
     if (store.capacity() * sizeof(PsFragment) > kKeptStoreBytes) store.shrink_to_fit();

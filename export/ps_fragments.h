@@ -26,6 +26,12 @@ struct PsFragment {
     int component;      // component index, or a marker value
 };
 
+// Room of several megabytes in pages of 2 MB where the system gives them: a large store is read
+// in key order from all over, and each small page would cost a translation miss, and its first
+// touch a fault (the store of a 20 000-bead tube is 43 MB). Smaller room comes from new.
+void* ps_large_room(size_t bytes);
+void ps_free_large_room(void* room, size_t bytes);
+
 // The fragment store's allocator: a slot that resize() adds is left unset, as the many-thread
 // fill of a drawing pass sets every field of its slots (a clearing pass first would be a serial
 // sweep over the whole store); push_back and assign copy their fragment as ever.
@@ -38,6 +44,8 @@ struct UnsetAllocator : std::allocator<T> {
     UnsetAllocator() = default;
     template <class U>
     UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(ps_large_room(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { ps_free_large_room(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
@@ -66,6 +74,11 @@ struct PsProjection {
     // scale and centres found by the same pass (the same arithmetic as ps_page_point, so the same
     // bytes as a second pass at the page's scale).
     bool view_units = false;
+    // The markers in the store when its pass kept count of them (-1: to be counted).
+    long marker_count = -1;
+    // The interrupt (or the closed world's budget) stopped psout's pass, sort or lines: the
+    // output is given up, the old file kept.
+    bool stopped = false;
     long patch_counter = 0;
     long comparisons = 0;
     float current_angle = 0;
@@ -107,10 +120,11 @@ void sort_fragments_by_key(PsFragment* store, size_t n);
 inline void sort_fragments_by_key(std::vector<PsFragment>& store) { sort_fragments_by_key(store.data(), store.size()); }
 inline void sort_fragments_by_key(PsFragmentStore& store) { sort_fragments_by_key(store.data(), store.size()); }
 // The same order for the store of ps_projection as its order list; the fragments stay in place.
+// An interrupt between its passes sets the projection's stopped flag and leaves the order unmade.
 void order_fragments_by_key();
-// Empties the store at the end of an output. Its room is kept for the next one up to a few
-// megabytes (a page fault per 4 KB of fresh memory cost psout as much as its lines), and given back
-// past that.
+// Empties the store at the end of an output. Its room is kept for the next one up to 64 MB (the
+// store of a tube of some 30 000 beads in a shaded psmode; a fresh page cost psout a fault each,
+// and the faults of many threads wait for each other), and given back past that.
 void release_fragment_store();
 
 

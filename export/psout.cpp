@@ -38,6 +38,13 @@ static bool old_method_wanted(const char* method) {
 // The fragments of the last output: the next one takes that much room at once.
 static size_t last_fragment_count = 0;
 
+// An output stopped by the interrupt: the file is left as it was and the store given back.
+static int give_up(FILE* f) {
+    discard_output(f);
+    release_fragment_store();
+    return 0;
+}
+
 static void draw_pass(bool strings) {
     if (strings) collect_string_fragments();
     else draw_view_window();
@@ -100,12 +107,14 @@ static int write_postscript(std::string& name, const char* method, const char* c
 
     // One pass: the markers, then the fragments in drawing order, in view units, while the extent
     // is found; the lines take them to the page.
+    q.stopped = false;
     q.store.clear();
     q.store.reserve(last_fragment_count);
     q.view_units = true;
     q.collecting = true;
     add_depth_markers(true);
     if (params.psxing) add_crossing_markers(true);
+    q.marker_count = static_cast<long>(q.store.size());
     if (!q.string_family) {
         fix_twist_for_export(0);
         stash_draw_method(0);
@@ -119,6 +128,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
     if (!q.string_family) stash_draw_method(1);
     q.count = q.capacity = q.store.size();
     last_fragment_count = q.count;
+    if (q.stopped) return give_up(f);
     print_text("done  ");
 
     const PsOptions& o = ps_options;
@@ -158,12 +168,14 @@ static int write_postscript(std::string& name, const char* method, const char* c
     if (params.pssort) {
         print_text("sorting -- ");
         order_fragments_by_key();
+        if (q.stopped) return give_up(f);
         if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
     } else {
         print_text("\n*** NOT sorting *** -- ");
     }
     print_text("done.\nwriting PostScript ");
     write_ps_document(f, name, method ? method : "", caption ? caption : "");
+    if (q.stopped) return give_up(f);
     const int closed = close_file(f);
     release_fragment_store();
     if (!closed) return 0;
