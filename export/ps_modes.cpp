@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/files.h"
 #include "core/interrupt_check.h"
@@ -205,6 +208,20 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// "00" "01" ... "ff": a byte's two digits in one look-up.
+struct HexPairs {
+    char text[512];
+};
+constexpr HexPairs make_hex_pairs() {
+    HexPairs t{};
+    for (int i = 0; i < 256; i++) {
+        t.text[2 * i] = kHexDigits[i >> 4];
+        t.text[2 * i + 1] = kHexDigits[i & 15];
+    }
+    return t;
+}
+constexpr HexPairs kHexPairs = make_hex_pairs();
+
 inline char* put_hex_byte(char* q, int byte) {
     q[0] = kHexDigits[(byte >> 4) & 15];
     q[1] = kHexDigits[byte & 15];
@@ -266,15 +283,34 @@ void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, doubl
     if (mode == 0 && text_bytes <= 65536) {
         // The grey image of the shaded modes, most of a patch line: the same value and byte as
         // pixel(), without its choice of mode at every pixel.
+        // The plane's value is finite (the shades are), so the comparisons below clamp it as
+        // std::min and std::max do, without a branch (a zero of either sign makes byte 0).
         const double ba = b - a, ca = c - a;
         const double* u = plan.u.data();
         out.write_with(static_cast<size_t>(text_bytes), [&](char* q) -> size_t {
             char* start = q;
             for (int r = 0; r < rows; r++) {
                 const double vr = plan.v[static_cast<size_t>(r)];
-                for (int col = 0; col < columns; col++) {
-                    const double value = std::min(std::max(a + ba * u[col] + ca * vr, 0.0), 1.0);
-                    q = put_hex_byte(q, static_cast<int>(value * 253));
+                int col = 0;
+#if defined(__SSE2__)
+                // Two pixels at a time, each lane the same operations in the same order.
+                const __m128d va = _mm_set1_pd(a), vba = _mm_set1_pd(ba), vcv = _mm_set1_pd(ca * vr);
+                const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(253.0);
+                for (; col + 1 < columns; col += 2) {
+                    __m128d value = _mm_add_pd(_mm_add_pd(va, _mm_mul_pd(vba, _mm_loadu_pd(u + col))), vcv);
+                    value = _mm_min_pd(_mm_max_pd(value, zero), one);
+                    const __m128i bytes = _mm_cvttpd_epi32(_mm_mul_pd(value, scale));
+                    std::memcpy(q, kHexPairs.text + 2 * _mm_cvtsi128_si32(bytes), 2);
+                    std::memcpy(q + 2, kHexPairs.text + 2 * _mm_cvtsi128_si32(_mm_shuffle_epi32(bytes, 1)), 2);
+                    q += 4;
+                }
+#endif
+                for (; col < columns; col++) {
+                    double value = a + ba * u[col] + ca * vr;
+                    value = value > 0.0 ? value : 0.0;
+                    value = value < 1.0 ? value : 1.0;
+                    std::memcpy(q, kHexPairs.text + 2 * static_cast<int>(value * 253), 2);
+                    q += 2;
                 }
             }
             return static_cast<size_t>(q - start);
