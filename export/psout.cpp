@@ -38,7 +38,8 @@ static bool old_method_wanted(const char* method) {
 // The fragments of the last output: the next one takes that much room at once.
 static size_t last_fragment_count = 0;
 
-// An output stopped by the interrupt: the file is left as it was and the store given back.
+// An output given up (stopped by the interrupt, or with nothing to scale): the file is left as
+// it was and the store given back.
 static int give_up(FILE* f) {
     discard_output(f);
     release_fragment_store();
@@ -153,9 +154,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
     q.range_max = std::max(q.xr, q.yr);
     if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
         report_message("!x or y range is zero.");
-        discard_output(f);
-        release_fragment_store();
-        return 0;
+        return give_up(f);
     }
     q.xs = (q.xmin + q.xmax) / 2;
     q.ys = (q.ymin + q.ymax) / 2;
