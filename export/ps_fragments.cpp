@@ -336,8 +336,67 @@ struct RecentPagePoints {
 // Closed components: every bead; open ones: first .. last - 2, the first bead taking itself as
 // its previous bead (its cyclic neighbour, the far end, is not joined to it). Without collecting
 // only the beads widen the extent.
+// psout's one pass: the beads' fragments made in their places on the worker threads, in runs of
+// beads, each widening its own extent (the beads' own points only, as below).
+static int collect_string_fragments_in_view_units() {
+    PsProjection& q = ps_projection;
+    struct Run {
+        int component, from, to;  // beads from .. to - 1
+        size_t at;
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    };
+    constexpr int kBeadsPerRun = 4096;
+    std::vector<Run> runs;
+    size_t at = q.store.size();
+    for (int k = 0; k < knot.component_count; k++) {
+        const ComponentRecord& c = knot.component_table[k];
+        const int end = (c.closed ? c.last_bead : c.last_bead - 2) + 1;
+        for (int from = c.first_bead; from < end; from += kBeadsPerRun) {
+            const int to = std::min(end, from + kBeadsPerRun);
+            runs.push_back(Run{k, from, to, at});
+            at += static_cast<size_t>(to - from);
+        }
+    }
+    const size_t first = q.store.size();
+    q.store.resize(at);
+    const Vec3 d = q.D, vx = q.X, vy = q.Y;
+    const Vec3* b = knot.bead_positions;
+    const bool bead_keys = q.string_kind == 2;
+    auto make = [&](int r) {
+        Run& run = runs[static_cast<size_t>(r)];
+        const ComponentRecord& c = knot.component_table[run.component];
+        const bool closed = c.closed != 0;
+        PsFragment* f = &q.store[run.at];
+        for (int i = run.from; i < run.to; i++, f++) {
+            const int p = (!closed && i == c.first_bead) ? i : knot.prev_bead[i], j = knot.next_bead[i];
+            *f = PsFragment{};
+            f->key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
+                               : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
+            const int beads[3] = {p, i, j};
+            for (int e = 0; e < 3; e++) {
+                f->points[2 * e] = dot_product(&vx, &b[beads[e]]);
+                f->points[2 * e + 1] = dot_product(&vy, &b[beads[e]]);
+            }
+            f->component = run.component;
+            run.xmin = std::min(run.xmin, f->points[2]);
+            run.xmax = std::max(run.xmax, f->points[2]);
+            run.ymin = std::min(run.ymin, f->points[3]);
+            run.ymax = std::max(run.ymax, f->points[3]);
+        }
+    };
+    if (!parallel_blocks_stoppable(static_cast<int>(runs.size()), make, "psout")) q.stopped = true;
+    for (const Run& run : runs)
+        if (run.to > run.from) {
+            widen_extent(run.xmin, run.ymin);
+            widen_extent(run.xmax, run.ymax);
+        }
+    q.count += at - first;
+    return static_cast<int>(at - first);
+}
+
 int collect_string_fragments() {
     PsProjection& q = ps_projection;
+    if (q.view_units && q.collecting && !q.scratch) return collect_string_fragments_in_view_units();
     int visited = 0;
     RecentPagePoints recent;
     for (int k = 0; k < knot.component_count; k++) {
