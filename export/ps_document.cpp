@@ -315,6 +315,7 @@ void write_ps_document(FILE* f, const std::string& name, const std::string& meth
         else write_patch_data(f);
     }
     if (given_mode >= 100) params.psmode = given_mode;  // the idea files read 100 until here
+    if (q.stopped) return;  // interrupted: the file is given up
     if (o.name_flag) write_name_label(f, q.llx, q.lly, q.urx);
     if (o.holders.output) write_holder_outlines(f);
     write_outline(f, kPsFrame);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 #include "core/files.h"
 #include "core/output.h"
@@ -18,7 +20,11 @@
 #include "core/strings.h"
 #include "export/export_services.h"
 #include "export/ps_options.h"
+#include "core/interrupt_check.h"
+#include "core/parallel.h"
 #include "invariants/crossing_engine.h"
+#include "mesh/tube_band_writer.h"
+#include "mesh/tube_frames.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
@@ -45,6 +51,24 @@ void ps_view_point(const Vec3& p, double* x, double* y) {
     *y = dot_product(&ps_projection.Y, &p);
 }
 
+namespace {
+constexpr size_t kLargePage = size_t(2) << 20, kLargeFrom = size_t(8) << 20;
+}  // namespace
+
+void* ps_large_room(size_t bytes) {
+    if (bytes < kLargeFrom) return ::operator new(bytes);
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* room = std::aligned_alloc(kLargePage, rounded);
+    if (!room) throw std::bad_alloc();
+    madvise(room, rounded, MADV_HUGEPAGE);
+    return room;
+}
+
+void ps_free_large_room(void* room, size_t bytes) {
+    if (bytes < kLargeFrom) ::operator delete(room);
+    else std::free(room);
+}
+
 static void widen_extent(double x, double y) {
     PsProjection& q = ps_projection;
     q.xmin = std::min(q.xmin, x);
@@ -57,6 +81,11 @@ static void widen_extent(double x, double y) {
 // check after the pass then abandons the output.
 static PsFragment* next_fragment() {
     PsProjection& q = ps_projection;
+    if (q.view_units) {
+        q.store.push_back(PsFragment{});
+        q.count++;
+        return &q.store.back();
+    }
     PsFragment* f = nullptr;
     if (q.count < q.capacity) {
         f = &q.store[q.count];
@@ -87,6 +116,10 @@ static void ps_fragment_angle() {
 // 400 x (mean depth) + 400, so a patch sorts beside the depth marker of its mean depth.
 void ps_emit_patch_fragment() {
     PsProjection& q = ps_projection;
+    if (q.view_units && (q.stopped || ((q.patch_counter & 4095) == 0 && !long_loop_may_go_on("psout")))) {
+        q.stopped = true;
+        return;
+    }
     ps_fragment_angle();
     Vec3 normal_sum{0, 0, 0};
     for (int c = 0; c < 4; c++) add_vector(&normal_sum, &normal_sum, &face_normals[c]);
@@ -97,14 +130,14 @@ void ps_emit_patch_fragment() {
         s = std::min(std::max(s, 0.000001), 0.99999);
         if (params.psshade > 0) s = std::pow(s, params.psshade);
         shade[c] = s;
-        ps_page_point(face_vertices[c], &x[c], &y[c]);
+        if (q.view_units) ps_view_point(face_vertices[c], &x[c], &y[c]);
+        else ps_page_point(face_vertices[c], &x[c], &y[c]);
         depth_sum += dot_product(&q.D, &face_vertices[c]);
     }
     q.patch_counter++;
-    if (!q.collecting) {
+    if (!q.collecting || q.view_units)
         for (int c = 0; c < 4; c++) widen_extent(x[c], y[c]);
-        return;
-    }
+    if (!q.collecting) return;
     PsFragment line_fragment{};
     PsFragment* f = q.scratch ? &line_fragment : next_fragment();
     if (!f) return;
@@ -119,6 +152,136 @@ void ps_emit_patch_fragment() {
     f->component = drawing_component;
     if (q.scratch) write_scratch_patch_line(q.scratch, *f);
 }
+
+namespace {
+
+// The bands of a ring set: band b joins ring b to ring b + 1, the last with the seam offset when
+// the set closes.
+struct RingBands {
+    const TubeRings* r;
+    int bands, n;
+    const Vec3* ring(int k) const { return &r->points[static_cast<size_t>(k) * static_cast<size_t>(r->nseg)]; }
+    const Vec3* normals(int k) const { return &r->normals[static_cast<size_t>(k) * static_cast<size_t>(r->nseg)]; }
+    int offset(int b) const { return r->has_closing && b == bands - 1 ? r->seam : 0; }
+};
+
+// Face i of band b as emit_band makes it: corners prev[u], prev[u + 1], cur[i + 1], cur[i] with
+// u = i + offset, all around the ring.
+struct BandFace {
+    const Vec3 *p[4], *nrm[4];
+    BandFace(const RingBands& rb, int b, int i) {
+        const int n = rb.n;
+        const int j = i + 1 == n ? 0 : i + 1;
+        int u = i + rb.offset(b);
+        if (u >= n) u -= n;
+        const int w = u + 1 == n ? 0 : u + 1;
+        const Vec3 *prev = rb.ring(b), *prev_n = rb.normals(b), *cur = rb.ring(b + 1), *cur_n = rb.normals(b + 1);
+        p[0] = &prev[u];
+        nrm[0] = &prev_n[u];
+        p[1] = &prev[w];
+        nrm[1] = &prev_n[w];
+        p[2] = &cur[j];
+        nrm[2] = &cur_n[j];
+        p[3] = &cur[i];
+        nrm[3] = &cur_n[i];
+    }
+    // The back-face test of ps_emit_patch_fragment, its sum taken in the same order.
+    bool visible(bool backface, const Vec3& d) const {
+        if (!backface) return true;
+        Vec3 sum{0, 0, 0};
+        for (int c = 0; c < 4; c++) add_vector(&sum, &sum, nrm[c]);
+        return !(dot_product(&sum, &d) < 0);
+    }
+};
+
+constexpr int kBandsPerBlock = 64;
+
+int take_tube_rings(const TubeRings* r) {
+    PsProjection& q = ps_projection;
+    RingBands rb{r, std::max(r->ring_count - 1, 0) + (r->has_closing && r->ring_count > 0 ? 1 : 0), r->nseg};
+    if (rb.bands <= 0 || rb.n <= 0) return 0;
+    if (q.stopped) return rb.bands * rb.n;  // the output is given up: the rest of the draw is passed by
+    const int blocks = (rb.bands + kBandsPerBlock - 1) / kBandsPerBlock;
+    const Vec3 d = q.D, vx = q.X, vy = q.Y;
+    const bool backface = params.psbackface != 0;
+    const double value = params.value, exponent = params.psshade;
+    // First the faces each block keeps, then their fragments in their places and the block's
+    // extent, each block on its own thread; the extent's minima and maxima combine in any order.
+    struct Block {
+        size_t kept = 0, at = 0;
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    };
+    std::vector<Block> block(static_cast<size_t>(blocks));
+    auto count = [&](int k) {
+        size_t kept = 0;
+        const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
+        for (int b = k * kBandsPerBlock; b < last; b++)
+            for (int i = 0; i < rb.n; i++) kept += BandFace(rb, b, i).visible(backface, d);
+        block[static_cast<size_t>(k)].kept = kept;
+    };
+    if (!parallel_blocks_stoppable(blocks, count, "psout")) {
+        q.stopped = true;
+        return rb.bands * rb.n;
+    }
+    size_t at = q.store.size();
+    for (Block& bl : block) {
+        bl.at = at;
+        at += bl.kept;
+    }
+    q.store.resize(at);
+    const int first_patch = params.par_Npoly, component = drawing_component;
+    const float angle = q.current_angle;
+    auto fill = [&](int k) {
+        Block& bl = block[static_cast<size_t>(k)];
+        PsFragment* f = &q.store[bl.at];
+        double xmin = bl.xmin, xmax = bl.xmax, ymin = bl.ymin, ymax = bl.ymax;
+        const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
+        for (int b = k * kBandsPerBlock; b < last; b++)
+            for (int i = 0; i < rb.n; i++) {
+                const BandFace face(rb, b, i);
+                if (!face.visible(backface, d)) continue;
+                double depth_sum = 0;
+                for (int c = 0; c < 4; c++) {
+                    double s = dot_product(face.nrm[c], &d) * value;
+                    s = std::min(std::max(s, 0.000001), 0.99999);
+                    if (exponent > 0) s = std::pow(s, exponent);
+                    f->shades[c] = s;
+                    const double x = dot_product(&vx, face.p[c]), y = dot_product(&vy, face.p[c]);
+                    f->points[2 * c] = x;
+                    f->points[2 * c + 1] = y;
+                    xmin = std::min(xmin, x);
+                    xmax = std::max(xmax, x);
+                    ymin = std::min(ymin, y);
+                    ymax = std::max(ymax, y);
+                    depth_sum += dot_product(&d, face.p[c]);
+                }
+                f->key = 100.0 * depth_sum + 400.0;
+                f->angle = angle;
+                f->patch_index = first_patch + b * rb.n + i;
+                f->kind = 0;
+                f->component = component;
+                f++;
+            }
+        bl.xmin = xmin;
+        bl.xmax = xmax;
+        bl.ymin = ymin;
+        bl.ymax = ymax;
+    };
+    if (!parallel_blocks_stoppable(blocks, fill, "psout")) q.stopped = true;
+    for (const Block& bl : block)
+        if (bl.kept) {
+            widen_extent(bl.xmin, bl.ymin);
+            widen_extent(bl.xmax, bl.ymax);
+        }
+    const size_t kept = at - q.count;
+    q.count = at;
+    q.patch_counter += static_cast<long>(kept);
+    return rb.bands * rb.n;
+}
+
+}  // namespace
+
+void ps_take_tube_rings(bool on) { tube_rings_writer = on ? take_tube_rings : nullptr; }
 
 void broken_ps_emit_patch_fragment() {
     if (face_transform) face_transform();
@@ -159,7 +322,8 @@ struct RecentPagePoints {
                 *y = xy[k][1];
                 return;
             }
-        ps_page_point(knot.bead_positions[i], x, y);
+        if (ps_projection.view_units) ps_view_point(knot.bead_positions[i], x, y);
+        else ps_page_point(knot.bead_positions[i], x, y);
         bead[next] = i;
         xy[next][0] = *x;
         xy[next][1] = *y;
@@ -172,8 +336,67 @@ struct RecentPagePoints {
 // Closed components: every bead; open ones: first .. last - 2, the first bead taking itself as
 // its previous bead (its cyclic neighbour, the far end, is not joined to it). Without collecting
 // only the beads widen the extent.
+// psout's one pass: the beads' fragments made in their places on the worker threads, in runs of
+// beads, each widening its own extent (the beads' own points only, as below).
+static int collect_string_fragments_in_view_units() {
+    PsProjection& q = ps_projection;
+    struct Run {
+        int component, from, to;  // beads from .. to - 1
+        size_t at;
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    };
+    constexpr int kBeadsPerRun = 4096;
+    std::vector<Run> runs;
+    size_t at = q.store.size();
+    for (int k = 0; k < knot.component_count; k++) {
+        const ComponentRecord& c = knot.component_table[k];
+        const int end = (c.closed ? c.last_bead : c.last_bead - 2) + 1;
+        for (int from = c.first_bead; from < end; from += kBeadsPerRun) {
+            const int to = std::min(end, from + kBeadsPerRun);
+            runs.push_back(Run{k, from, to, at});
+            at += static_cast<size_t>(to - from);
+        }
+    }
+    const size_t first = q.store.size();
+    q.store.resize(at);
+    const Vec3 d = q.D, vx = q.X, vy = q.Y;
+    const Vec3* b = knot.bead_positions;
+    const bool bead_keys = q.string_kind == 2;
+    auto make = [&](int r) {
+        Run& run = runs[static_cast<size_t>(r)];
+        const ComponentRecord& c = knot.component_table[run.component];
+        const bool closed = c.closed != 0;
+        PsFragment* f = &q.store[run.at];
+        for (int i = run.from; i < run.to; i++, f++) {
+            const int p = (!closed && i == c.first_bead) ? i : knot.prev_bead[i], j = knot.next_bead[i];
+            *f = PsFragment{};
+            f->key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
+                               : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
+            const int beads[3] = {p, i, j};
+            for (int e = 0; e < 3; e++) {
+                f->points[2 * e] = dot_product(&vx, &b[beads[e]]);
+                f->points[2 * e + 1] = dot_product(&vy, &b[beads[e]]);
+            }
+            f->component = run.component;
+            run.xmin = std::min(run.xmin, f->points[2]);
+            run.xmax = std::max(run.xmax, f->points[2]);
+            run.ymin = std::min(run.ymin, f->points[3]);
+            run.ymax = std::max(run.ymax, f->points[3]);
+        }
+    };
+    if (!parallel_blocks_stoppable(static_cast<int>(runs.size()), make, "psout")) q.stopped = true;
+    for (const Run& run : runs)
+        if (run.to > run.from) {
+            widen_extent(run.xmin, run.ymin);
+            widen_extent(run.xmax, run.ymax);
+        }
+    q.count += at - first;
+    return static_cast<int>(at - first);
+}
+
 int collect_string_fragments() {
     PsProjection& q = ps_projection;
+    if (q.view_units && q.collecting && !q.scratch) return collect_string_fragments_in_view_units();
     int visited = 0;
     RecentPagePoints recent;
     for (int k = 0; k < knot.component_count; k++) {
@@ -192,6 +415,7 @@ int collect_string_fragments() {
             recent.get(p, &page[0], &page[1]);
             recent.get(i, &page[2], &page[3]);
             recent.get(j, &page[4], &page[5]);
+            if (q.view_units) widen_extent(page[2], page[3]);
             add_string_fragment(i, j, page, k);
         }
     }
@@ -268,7 +492,7 @@ bool fragment_key_less(const PsFragment& a, const PsFragment& b) {
 
 namespace {
 
-constexpr size_t kKeptStoreBytes = size_t(16) << 20;
+constexpr size_t kKeptStoreBytes = size_t(64) << 20;
 
 // A key as an unsigned word in the same order: the sign bit set for positives, every bit flipped
 // for negatives; a negative zero is taken as zero, as < takes them equal.
@@ -283,46 +507,84 @@ inline uint64_t key_order(double key) {
 
 // A least-significant-digit-first radix sort of (key word, position) items in six passes of 11
 // bits, which keeps equal keys in their order; passes whose digit is the same in every key are
-// skipped, and comparisons counts the items moved. The positions come back in key order.
-static const std::vector<uint32_t>& key_order_of(const std::vector<PsFragment>& store) {
+// skipped, and comparisons counts the items moved. The positions come back in key order. A large
+// store is cut into runs, one a thread: each pass counts every run's digits, and each run's items
+// go to the places after those of the same digit in the runs before it, so the order is the one
+// of a single run.
+static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t>& order, bool stoppable) {
     struct Item {
         uint64_t key;
         uint32_t at;
     };
     constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
+    constexpr size_t kRunMin = size_t(1) << 15;
     // Kept between outputs, as the store's room is.
-    static std::vector<Item> items, other;
-    static std::vector<uint32_t> order;
-    const size_t n = store.size();
+    static std::vector<Item, UnsetAllocator<Item>> items, other;
     items.resize(n);
     other.resize(n);
-    std::vector<size_t> counts(static_cast<size_t>(kPasses) * kBuckets, 0);
+    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
     auto digit = [](uint64_t key, int d) { return static_cast<size_t>((key >> (kBits * d)) & (kBuckets - 1)); };
-    for (size_t i = 0; i < n; i++) {
-        const uint64_t k = key_order(store[i].key);
-        items[i] = Item{k, static_cast<uint32_t>(i)};
-        for (int d = 0; d < kPasses; d++) counts[static_cast<size_t>(d) * kBuckets + digit(k, d)]++;
-    }
-    for (int d = 0; n > 0 && d < kPasses; d++) {
-        size_t* c = &counts[static_cast<size_t>(d) * kBuckets];
-        if (c[digit(items[0].key, d)] == n) continue;
-        size_t sum = 0;
-        for (int v = 0; v < kBuckets; v++) {
-            const size_t here = c[v];
-            c[v] = sum;
-            sum += here;
+    // counts[t][d][v]: the items of run t whose digit d is v.
+    std::vector<size_t> counts(static_cast<size_t>(runs) * kPasses * kBuckets, 0);
+    auto count_of = [&](int t, int d) { return &counts[(static_cast<size_t>(t) * kPasses + static_cast<size_t>(d)) * kBuckets]; };
+    auto first_look = [&](int t) {
+        size_t* c = count_of(t, 0);
+        for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) {
+            const uint64_t k = key_order(store[i].key);
+            items[i] = Item{k, static_cast<uint32_t>(i)};
+            for (int d = 0; d < kPasses; d++) c[static_cast<size_t>(d) * kBuckets + digit(k, d)]++;
         }
-        for (const Item& it : items) other[c[digit(it.key, d)]++] = it;
+    };
+    if (runs > 1) parallel_blocks(runs, first_look);
+    else first_look(0);
+    bool in_first_order = true;  // the runs' counts of every digit still hold
+    for (int d = 0; n > 0 && d < kPasses; d++) {
+        if (stoppable && !long_loop_may_go_on("psout")) {
+            ps_projection.stopped = true;
+            order.clear();
+            return;
+        }
+        size_t same = 0;
+        for (int t = 0; t < runs; t++) same += count_of(t, d)[digit(items[0].key, d)];
+        if (same == n) continue;
+        if (!in_first_order) {
+            auto recount = [&](int t) {
+                size_t* c = count_of(t, d);
+                std::fill(c, c + kBuckets, size_t(0));
+                for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) c[digit(items[i].key, d)]++;
+            };
+            if (runs > 1) parallel_blocks(runs, recount);
+            else recount(0);
+        }
+        size_t sum = 0;
+        for (int v = 0; v < kBuckets; v++)
+            for (int t = 0; t < runs; t++) {
+                size_t& c = count_of(t, d)[v];
+                const size_t here = c;
+                c = sum;
+                sum += here;
+            }
+        auto scatter = [&](int t) {
+            size_t* c = count_of(t, d);
+            for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) other[c[digit(items[i].key, d)]++] = items[i];
+        };
+        if (runs > 1) parallel_blocks(runs, scatter);
+        else scatter(0);
         items.swap(other);
+        in_first_order = false;
         ps_projection.comparisons += static_cast<long>(n);
     }
     order.resize(n);
-    for (size_t i = 0; i < n; i++) order[i] = items[i].at;
-    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 4) {
-        std::vector<Item>().swap(items);
-        std::vector<Item>().swap(other);
+    auto positions = [&](int t) {
+        for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) order[i] = items[i].at;
+    };
+    if (runs > 1) parallel_blocks(runs, positions);
+    else positions(0);
+    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 2) {
+        decltype(items)().swap(items);
+        decltype(other)().swap(other);
     }
-    return order;
 }
 
 void order_fragments_by_key() {
@@ -332,19 +594,19 @@ void order_fragments_by_key() {
         q.order.clear();
         return;
     }
-    q.order = key_order_of(q.store);
+    key_order_of(q.store.data(), q.store.size(), q.order, true);
 }
 
 // The store put in key order in place by following the permutation's cycles: each fragment is
 // moved once, and no second store is taken.
-void sort_fragments_by_key(std::vector<PsFragment>& store) {
-    const size_t n = store.size();
+void sort_fragments_by_key(PsFragment* store, size_t n) {
     if (n < 2) return;
     if (n > UINT32_MAX) {
-        std::stable_sort(store.begin(), store.end(), fragment_key_less);
+        std::stable_sort(store, store + n, fragment_key_less);
         return;
     }
-    std::vector<uint32_t> order = key_order_of(store);
+    std::vector<uint32_t> order;
+    key_order_of(store, n, order, false);
     // Slot i takes the fragment at order[i]; a slot done is marked by order[i] = i.
     for (size_t i = 0; i < n; i++) {
         if (order[i] == i) continue;
@@ -364,7 +626,10 @@ void sort_fragments_by_key(std::vector<PsFragment>& store) {
 }
 
 void release_fragment_store() {
-    std::vector<PsFragment>& store = ps_projection.store;
+    PsFragmentStore& store = ps_projection.store;
+    ps_projection.view_units = false;
+    ps_projection.marker_count = -1;
+    ps_projection.stopped = false;
     ps_projection.order.clear();
     store.clear();
     if (store.capacity() * sizeof(PsFragment) > kKeptStoreBytes) store.shrink_to_fit();

@@ -4,7 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/command.h"
@@ -23,11 +26,42 @@ struct PsFragment {
     int component;      // component index, or a marker value
 };
 
+// Room of several megabytes in pages of 2 MB where the system gives them: a large store is read
+// in key order from all over, and each small page would cost a translation miss, and its first
+// touch a fault (the store of a 20 000-bead tube is 43 MB). Smaller room comes from new.
+void* ps_large_room(size_t bytes);
+void ps_free_large_room(void* room, size_t bytes);
+
+// The fragment store's allocator: a slot that resize() adds is left unset, as the many-thread
+// fill of a drawing pass sets every field of its slots (a clearing pass first would be a serial
+// sweep over the whole store); push_back and assign copy their fragment as ever.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(ps_large_room(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { ps_free_large_room(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using PsFragmentStore = std::vector<PsFragment, UnsetAllocator<PsFragment>>;
+
 struct PsProjection {
     Vec3 X{1, 0, 0}, Y{0, 1, 0}, D{0, 0, 1};  // screen right, up, towards the viewer
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, xr = 0, yr = 0, range_max = 0;
     double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;  // page = s (view - source centre) + target centre
-    std::vector<PsFragment> store;
+    PsFragmentStore store;
     // When not empty, the positions of the store in the order the data lines take them (the
     // sorted order, without moving the fragments).
     std::vector<uint32_t> order;
@@ -35,6 +69,16 @@ struct PsProjection {
     size_t count = 0;
     bool collecting = false;
     bool storing = false;  // pass 2 writes into the store
+    // One drawing pass both widens the extent and fills the store, whose fragments then hold view
+    // units (X.P, Y.P) in place of page points: the data lines take them to the page with the
+    // scale and centres found by the same pass (the same arithmetic as ps_page_point, so the same
+    // bytes as a second pass at the page's scale).
+    bool view_units = false;
+    // The markers in the store when its pass kept count of them (-1: to be counted).
+    long marker_count = -1;
+    // The interrupt (or the closed world's budget) stopped psout's pass, sort or lines: the
+    // output is given up, the old file kept.
+    bool stopped = false;
     long patch_counter = 0;
     long comparisons = 0;
     float current_angle = 0;
@@ -55,6 +99,10 @@ void ps_view_point(const Vec3& p, double* x, double* y);
 // End-of-patch hooks of the drawing methods "postscript" and "broken-postscript".
 void ps_emit_patch_fragment();
 void broken_ps_emit_patch_fragment();
+// While set, psout's pass takes a smooth tube's rings whole (tube_rings_writer) and makes their
+// fragments on the worker threads, the same fragments in the same order as face by face; not for
+// psmode 11, whose angle follows the faces one by one.
+void ps_take_tube_rings(bool on);
 
 // The string family: one fragment per visited bead; without storing only widens the extent.
 // Returns the number of beads visited.
@@ -68,12 +116,15 @@ int add_crossing_markers(bool store);
 bool fragment_key_less(const PsFragment& a, const PsFragment& b);
 // The store in the ascending order of its keys, equal keys in their order (the order a stable sort
 // by fragment_key_less gives), in time linear in its size.
-void sort_fragments_by_key(std::vector<PsFragment>& store);
+void sort_fragments_by_key(PsFragment* store, size_t n);
+inline void sort_fragments_by_key(std::vector<PsFragment>& store) { sort_fragments_by_key(store.data(), store.size()); }
+inline void sort_fragments_by_key(PsFragmentStore& store) { sort_fragments_by_key(store.data(), store.size()); }
 // The same order for the store of ps_projection as its order list; the fragments stay in place.
+// An interrupt between its passes sets the projection's stopped flag and leaves the order unmade.
 void order_fragments_by_key();
-// Empties the store at the end of an output. Its room is kept for the next one up to a few
-// megabytes (a page fault per 4 KB of fresh memory cost psout as much as its lines), and given back
-// past that.
+// Empties the store at the end of an output. Its room is kept for the next one up to 64 MB (the
+// store of a tube of some 30 000 beads in a shaded psmode; a fresh page cost psout a fault each,
+// and the faults of many threads wait for each other), and given back past that.
 void release_fragment_store();
 
 

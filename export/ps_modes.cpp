@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/files.h"
+#include "core/interrupt_check.h"
 #include "core/dates.h"
 #include "core/output.h"
 #include "core/parallel.h"
@@ -204,6 +208,20 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// "00" "01" ... "ff": a byte's two digits in one look-up.
+struct HexPairs {
+    char text[512];
+};
+constexpr HexPairs make_hex_pairs() {
+    HexPairs t{};
+    for (int i = 0; i < 256; i++) {
+        t.text[2 * i] = kHexDigits[i >> 4];
+        t.text[2 * i + 1] = kHexDigits[i & 15];
+    }
+    return t;
+}
+constexpr HexPairs kHexPairs = make_hex_pairs();
+
 inline char* put_hex_byte(char* q, int byte) {
     q[0] = kHexDigits[(byte >> 4) & 15];
     q[1] = kHexDigits[byte & 15];
@@ -262,7 +280,42 @@ void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, doubl
     };
     out.text("{<");
     const double text_bytes = rows > 0 && columns > 0 ? static_cast<double>(rows) * columns * (colour ? 6 : 2) : 0;
-    if (text_bytes <= 65536) {
+    if (mode == 0 && text_bytes <= 65536) {
+        // The grey image of the shaded modes, most of a patch line: the same value and byte as
+        // pixel(), without its choice of mode at every pixel.
+        // The plane's value is finite (the shades are), so the comparisons below clamp it as
+        // std::min and std::max do, without a branch (a zero of either sign makes byte 0).
+        const double ba = b - a, ca = c - a;
+        const double* u = plan.u.data();
+        out.write_with(static_cast<size_t>(text_bytes), [&](char* q) -> size_t {
+            char* start = q;
+            for (int r = 0; r < rows; r++) {
+                const double vr = plan.v[static_cast<size_t>(r)];
+                int col = 0;
+#if defined(__SSE2__)
+                // Two pixels at a time, each lane the same operations in the same order.
+                const __m128d va = _mm_set1_pd(a), vba = _mm_set1_pd(ba), vcv = _mm_set1_pd(ca * vr);
+                const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(253.0);
+                for (; col + 1 < columns; col += 2) {
+                    __m128d value = _mm_add_pd(_mm_add_pd(va, _mm_mul_pd(vba, _mm_loadu_pd(u + col))), vcv);
+                    value = _mm_min_pd(_mm_max_pd(value, zero), one);
+                    const __m128i bytes = _mm_cvttpd_epi32(_mm_mul_pd(value, scale));
+                    std::memcpy(q, kHexPairs.text + 2 * _mm_cvtsi128_si32(bytes), 2);
+                    std::memcpy(q + 2, kHexPairs.text + 2 * _mm_cvtsi128_si32(_mm_shuffle_epi32(bytes, 1)), 2);
+                    q += 4;
+                }
+#endif
+                for (; col < columns; col++) {
+                    double value = a + ba * u[col] + ca * vr;
+                    value = value > 0.0 ? value : 0.0;
+                    value = value < 1.0 ? value : 1.0;
+                    std::memcpy(q, kHexPairs.text + 2 * static_cast<int>(value * 253), 2);
+                    q += 2;
+                }
+            }
+            return static_cast<size_t>(q - start);
+        });
+    } else if (text_bytes <= 65536) {
         out.write_with(static_cast<size_t>(text_bytes), [&](char* q) -> size_t {
             char* start = q;
             for (int r = 0; r < rows; r++)
@@ -346,6 +399,9 @@ struct LineContext {
     int string_kind = 1;
     double bezcpp = 0, fudge = 0;
     ImagePlan images;
+    // The store in view units: page = s (view - source centre) + target centre, as ps_page_point.
+    bool view_units = false;
+    double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;
 };
 
 LineContext line_context() {
@@ -358,7 +414,26 @@ LineContext line_context() {
     c.bezcpp = params.bezcpp;
     c.fudge = params.psfudge;
     c.images = image_plan();
+    const PsProjection& q = ps_projection;
+    c.view_units = q.view_units;
+    c.s = q.s;
+    c.xs = q.xs;
+    c.ys = q.ys;
+    c.xt = q.xt;
+    c.yt = q.yt;
     return c;
+}
+
+// A fragment's points on the page: the corners (patches) or the three beads (strings).
+const PsFragment& on_page(const LineContext& c, const PsFragment& f, bool strings, PsFragment* page) {
+    if (!c.view_units) return f;
+    *page = f;
+    const int points = strings ? 3 : 4;
+    for (int k = 0; k < points; k++) {
+        page->points[2 * k] = c.s * (f.points[2 * k] - c.xs) + c.xt;
+        page->points[2 * k + 1] = c.s * (f.points[2 * k + 1] - c.ys) + c.yt;
+    }
+    return *page;
 }
 
 void put_pair(MeshText& out, const LineContext& c, double x, double y) {
@@ -482,6 +557,18 @@ void print_percentages(long from, long to, long every, long total) {
 // made, a stretch of pieces at a time, with the percentages of each stretch shown once it is
 // written. No thread of its own for the writing: a file of a few megabytes would wait longer for
 // it to start than for its bytes.
+// The markers of the store: the count the pass kept, else counted.
+long marker_fragments() {
+    const PsProjection& q = ps_projection;
+    if (q.marker_count >= 0) return static_cast<long>(q.marker_count);
+    long markers = 0;
+    for (size_t i = 0; i < q.count; i++)
+        if (q.store[i].component < 0) markers++;
+    return markers;
+}
+
+constexpr long kAhead = 6;
+
 void write_data_lines(FILE* stream, bool strings, long every) {
     const PsProjection& q = ps_projection;
     const LineContext c = line_context();
@@ -490,13 +577,17 @@ void write_data_lines(FILE* stream, bool strings, long every) {
     auto fragment = [&](long n) -> const PsFragment& {
         return q.store[ordered ? q.order[static_cast<size_t>(n)] : static_cast<size_t>(n)];
     };
-    // Lines before each piece that are not markers, for the percentages.
-    constexpr long kPerPiece = 2048, kPiecesPerStretch = 64;
-    std::vector<long> lines_before(static_cast<size_t>((count + kPerPiece - 1) / kPerPiece + 1), 0);
-    for (long n = 0; n < count; n++)
-        if (fragment(n).component >= 0) lines_before[static_cast<size_t>(n / kPerPiece + 1)]++;
-    for (size_t k = 1; k < lines_before.size(); k++) lines_before[k] += lines_before[k - 1];
-    const long total = lines_before.back(), pieces = static_cast<long>(lines_before.size()) - 1;
+    // The lines that are not markers, for the percentages: each piece counts its own as it is
+    // made (a pass over the fragments in their sorted order beforehand cost a cache miss each).
+    // Pieces of up to 2 048 lines and about a megabyte: the images of the shaded modes may make a
+    // line of megabytes (psM and psN are the user's). The interrupt is asked between stretches.
+    constexpr long kPiecesPerStretch = 64;
+    const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
+    const long kPerPiece = static_cast<long>(std::min(2048.0, std::max(1.0, (1 << 20) / line_bytes)));
+    const long pieces = (count + kPerPiece - 1) / kPerPiece;
+    const long total = count - marker_fragments();
+    std::vector<long> piece_lines(static_cast<size_t>(pieces), 0);
+    long lines_done = 0;
     struct Slot {
         std::string text;
         MeshText out{&text};
@@ -508,17 +599,34 @@ void write_data_lines(FILE* stream, bool strings, long every) {
     OutputStream* direct = begin_output_direct(stream);
     bool ok = direct || !is_output_stream(stream);
     for (long first = 0; first < pieces; first += kPiecesPerStretch) {
+        if (!long_loop_may_go_on("psout")) {
+            ps_projection.stopped = true;
+            break;
+        }
         const long last = std::min(pieces, first + kPiecesPerStretch);
         auto make = [&](long k, int slot) {
             Slot& s = *slots[static_cast<size_t>(slot)];
-            s.text.clear();
+            s.out.begin_piece();
             const long from = (first + k) * kPerPiece, to = std::min(count, from + kPerPiece);
+            PsFragment page;
+            long lines = 0;
             for (long n = from; n < to; n++) {
+                // The fragments come in key order from all over the store: asked for ahead.
+                if (ordered && n + kAhead < to) {
+                    const char* next = reinterpret_cast<const char*>(&q.store[q.order[static_cast<size_t>(n + kAhead)]]);
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(next + 64);
+                }
                 const PsFragment& f = fragment(n);
-                if (f.component < 0) s.out.text(ps_marker_line(f).c_str());
-                else if (strings) put_string_line(s.out, c, f);
-                else put_patch_line(s.out, c, f);
+                if (f.component < 0) {
+                    s.out.text(ps_marker_line(f).c_str());
+                    continue;
+                }
+                lines++;
+                if (strings) put_string_line(s.out, c, on_page(c, f, true, &page));
+                else put_patch_line(s.out, c, on_page(c, f, false, &page));
             }
+            piece_lines[static_cast<size_t>(first + k)] = lines;
             s.out.flush();
         };
         auto take = [&](long, int slot) {
@@ -528,8 +636,9 @@ void write_data_lines(FILE* stream, bool strings, long every) {
                         : std::fwrite(text.data(), 1, text.size(), stream) == text.size();
         };
         parallel_pieces(last - first, width, make, take);
-        print_percentages(lines_before[static_cast<size_t>(first)], lines_before[static_cast<size_t>(last)], every,
-                          total);
+        const long before = lines_done;
+        for (long k = first; k < last; k++) lines_done += piece_lines[static_cast<size_t>(k)];
+        print_percentages(before, lines_done, every, total);
     }
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
@@ -538,22 +647,18 @@ void write_data_lines(FILE* stream, bool strings, long every) {
 }  // namespace
 
 void write_patch_data(FILE* out) {
-    const PsProjection& q = ps_projection;
-    int patches = 0;
-    for (size_t i = 0; i < q.count; i++)
-        if (q.store[i].component >= 0) patches++;
-    if (patches == 0) {
+    if (static_cast<long>(ps_projection.count) - marker_fragments() == 0) {
         report_message("No patches to output.");
         return;
     }
     if (params.psmode == 5) run_pspattern("pass", 1);
     write_data_lines(out, false, 102);
-    print_text("- ");
+    if (!ps_projection.stopped) print_text("- ");
 }
 
 void write_string_data(FILE* out) {
     write_data_lines(out, true, 10);
-    print_text("- ");
+    if (!ps_projection.stopped) print_text("- ");
 }
 
 // ---- texture ----

@@ -35,6 +35,17 @@ static bool old_method_wanted(const char* method) {
            knot_drawing_mode == 2048 || (show_flags & 0x20000u) || params.psclusters || params.psold;
 }
 
+// The fragments of the last output: the next one takes that much room at once.
+static size_t last_fragment_count = 0;
+
+// An output given up (stopped by the interrupt, or with nothing to scale): the file is left as
+// it was and the store given back.
+static int give_up(FILE* f) {
+    discard_output(f);
+    release_fragment_store();
+    return 0;
+}
+
 static void draw_pass(bool strings) {
     if (strings) collect_string_fragments();
     else draw_view_window();
@@ -95,19 +106,30 @@ static int write_postscript(std::string& name, const char* method, const char* c
     normalize_vector(&q.X, &q.X);
     normalize_vector(&q.Y, &q.Y);
 
-    // Pass 1: the extent in view units (s = 1, no offsets) and the number of fragments.
-    q.collecting = false;
+    // One pass: the markers, then the fragments in drawing order, in view units, while the extent
+    // is found; the lines take them to the page.
+    q.stopped = false;
+    q.store.clear();
+    q.store.reserve(last_fragment_count);
+    q.view_units = true;
+    q.collecting = true;
+    add_depth_markers(true);
+    if (params.psxing) add_crossing_markers(true);
+    q.marker_count = static_cast<long>(q.store.size());
     if (!q.string_family) {
         fix_twist_for_export(0);
         stash_draw_method(0);
         set_draw_method("postscript");
     }
     print_text("finding scale factors -- ");
-    if (q.string_family) q.capacity = static_cast<size_t>(collect_string_fragments());
-    else {
-        draw_view_window();
-        q.capacity = static_cast<size_t>(q.patch_counter);
-    }
+    if (!q.string_family && mode != 11) ps_take_tube_rings(true);
+    draw_pass(q.string_family);
+    ps_take_tube_rings(false);
+    q.collecting = false;
+    if (!q.string_family) stash_draw_method(1);
+    q.count = q.capacity = q.store.size();
+    last_fragment_count = q.count;
+    if (q.stopped) return give_up(f);
     print_text("done  ");
 
     const PsOptions& o = ps_options;
@@ -132,9 +154,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
     q.range_max = std::max(q.xr, q.yr);
     if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
         report_message("!x or y range is zero.");
-        discard_output(f);
-        if (!q.string_family) stash_draw_method(1);
-        return 0;
+        return give_up(f);
     }
     q.xs = (q.xmin + q.xmax) / 2;
     q.ys = (q.ymin + q.ymax) / 2;
@@ -142,35 +162,19 @@ static int write_postscript(std::string& name, const char* method, const char* c
     q.s = params.psscale > 0 ? params.psscale : std::min((box[2] - box[0]) / q.xr, (box[3] - box[1]) / q.yr);
     q.xt = (box[0] + box[2]) / 2.0;
     q.yt = (box[1] + box[3]) / 2.0;
-
-    q.capacity += 21;
-    if (params.psxing) q.capacity += static_cast<size_t>(add_crossing_markers(false));
-    q.store.assign(q.capacity, PsFragment{});
-    q.count = 0;
     print_text("writing raw data -- ");
-    q.collecting = true;
-    add_depth_markers(true);
-    if (params.psxing) add_crossing_markers(true);
-    draw_pass(q.string_family);
-    q.collecting = false;
-    if (!q.string_family) stash_draw_method(1);
-    if (q.count != q.capacity) {
-        std::fprintf(stderr, " *** number of fragments different from maximum index: %zu %zu %ld\n\n", q.count,
-                     q.capacity, static_cast<long>(q.count) - static_cast<long>(q.capacity));
-        discard_output(f);
-        release_fragment_store();
-        return 0;
-    }
     print_text("done  ");
     if (params.pssort) {
         print_text("sorting -- ");
         order_fragments_by_key();
+        if (q.stopped) return give_up(f);
         if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
     } else {
         print_text("\n*** NOT sorting *** -- ");
     }
     print_text("done.\nwriting PostScript ");
     write_ps_document(f, name, method ? method : "", caption ? caption : "");
+    if (q.stopped) return give_up(f);
     const int closed = close_file(f);
     release_fragment_store();
     if (!closed) return 0;

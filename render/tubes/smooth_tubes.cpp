@@ -272,7 +272,9 @@ void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     const TubeRings* r = component_rings(component, start, end, close, s);
     int n = r->nseg;
     draw_cap(r, r->start_cap_ring, r->start_cap_direction, true);
-    int streamed = tube_stream_usable() && !bead_colours_present() ? tube_stream_draw(component, r) : -1;
+    int streamed = tube_rings_writer                                   ? tube_rings_writer(r)
+                   : tube_stream_usable() && !bead_colours_present() ? tube_stream_draw(component, r)
+                                                                     : -1;
     if (streamed >= 0) {
         params.par_Npoly += streamed;
         if (r->ring_count > 1) drawing_bead = r->bead[r->ring_count - 1];

@@ -160,10 +160,11 @@ TEST_F(PostScriptPieces, SortIsAscendingAndStable) {
 }
 
 // The linear sort gives the stable sort's order on keys as the passes make them: many equal keys,
-// negative and positive, both zeros (equal under <), and the fixed keys of the markers.
+// negative and positive, both zeros (equal under <), and the fixed keys of the markers; the
+// largest store is sorted in runs on several threads.
 TEST_F(PostScriptPieces, LinearSortIsTheStableSortsOrder) {
     std::mt19937_64 gen(2718);
-    for (int size : {0, 1, 2, 21, 1000, 70000}) {
+    for (int size : {0, 1, 2, 21, 1000, 70000, 300000}) {
         std::vector<PsFragment> store(static_cast<size_t>(size), PsFragment{});
         std::uniform_int_distribution<int> level(-40, 40);
         std::uniform_real_distribution<double> depth(-3, 3);
