@@ -1,8 +1,8 @@
 // Attempted BFACF moves per second at z = 0.20815: the engine's step on the unit square, on a trefoil
 // near 100 edges and on a planar meander of 20000 edges; and the engine beside a plain reference
-// engine that makes the same moves from the same random stream over flat arrays, in the same run,
-// its moves and final chain checked to be the engine's. Items per second = attempted moves; report
-// the median of 5.
+// engine that makes the same moves from the same random stream over flat arrays, its occupied sites
+// in a hash set and, beside it, in the engine's site bytes, in the same run, its moves and final
+// chain checked to be the engine's. Items per second = attempted moves; report the median of 5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
