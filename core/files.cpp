@@ -112,6 +112,10 @@ static int opened(const std::string& path) {
 
 int open_file_on_search_path(const char* name, const char* mode, FILE** stream) {
     *stream = nullptr;
+    // The one more try at home belongs to this open alone, found on the lists or not: left set, it
+    // sent a later open of another file (the quiet existence test before a real open) home.
+    const bool home_too = try_home_once != 0;
+    try_home_once = 0;
     if (!name || !mode || !mode[0]) {
         complain_on_open_failure = 1;
         return 0;
@@ -159,8 +163,7 @@ int open_file_on_search_path(const char* name, const char* mode, FILE** stream) 
             if (name[0] == '/') break;
         }
     }
-    if (try_home_once) {
-        try_home_once = 0;
+    if (home_too) {
         std::string path = home_dir + "/" + name;
         if (try_open(path, open_mode.c_str(), stream) > 0) return opened(path);
     }

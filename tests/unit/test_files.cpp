@@ -73,6 +73,32 @@ TEST(OpenFile, AbsoluteNameIsTriedOnceUnchanged) {
     clear_search_lists();
 }
 
+// The one more try at home is for the next open only: a help page found on the lists left it set,
+// and the instrument list's quiet test for its file then found the file at home, taking the try
+// away from the real open that followed, which failed.
+TEST(OpenFile, OneTryAtHomeIsForTheNextOpenOnly) {
+    TempFolder lists, home;
+    lists.file("page.txt", "on the lists\n");
+    home.file("home-only.txt", "at home\n");
+    const std::string saved_home = home_dir;
+    home_dir = home.path;
+    clear_search_lists();
+    add_search_dirs(lists.path.c_str(), "r");
+    CaptureOutput capture;
+    FILE* f = nullptr;
+    try_home_once = 1;
+    ASSERT_EQ(open_file_on_search_path("page.txt", "r", &f), 1);
+    std::fclose(f);
+    EXPECT_EQ(file_exists_on_search_path("home-only.txt"), 0);
+    try_home_once = 1;
+    ASSERT_EQ(open_file_on_search_path("home-only.txt", "r", &f), 1);
+    std::fclose(f);
+    EXPECT_EQ(open_file_on_search_path_quietly("home-only.txt", "r", &f), 0);
+    EXPECT_EQ(captured_output, "");
+    home_dir = saved_home;
+    clear_search_lists();
+}
+
 TEST(OpenFile, FailureIsReportedUnlessQuiet) {
     clear_search_lists();
     CaptureOutput capture;

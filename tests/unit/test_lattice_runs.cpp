@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "tests/unit/lattice_reference.h"
 #include "tests/unit/lattice_support.h"
 
 using namespace lattice_test;
@@ -216,5 +217,57 @@ TEST(BfacfRawDraws, RawThresholdsSplitTheStatesLikeTheUniform) {
             if (s < 1 || s > 2147483646) continue;
             EXPECT_EQ(s < k, s / 2147483647.0 < t) << "state " << s;
         }
+    }
+}
+
+// The engine's batch beside the plain reference engine from the same seed and the same chain: every
+// so many moves both must have made the same moves of each kind, drawn the generator to the same
+// state and hold the same chain slot for slot. The small lattice makes both recentre at the wall
+// again and again; near the critical z the chain grows to hundreds of edges.
+template <class Sites>
+void expect_same_moves_as_reference(const Chain& chain, int lattice, double z, int seed, bool walls) {
+    clk_set_lattice_dimensions(lattice, lattice, lattice);
+    double saved = clk_z;
+    clk_z = z;
+    ClkEngine* e = build_engine({chain});
+    clk_z = saved;
+    sRand(seed);
+    FlatChain<Sites> ref(e, current_seed());
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        const long long made = bfacf_steps(e, 10000);
+        long long ref_made = 0;
+        for (int i = 0; i < 10000; i++) ref_made += ref.step_once();
+        ASSERT_EQ(made, ref_made);
+        ASSERT_TRUE(ref.same_moves_as(e));
+    }
+    EXPECT_GT(e->accepted[0] + e->accepted[1] + e->accepted[2], 20000);
+    EXPECT_EQ(clk_check_integrity(e), 0);
+    int hits = 0;
+    for (int k = 0; k < 6; k++) hits += e->wall_hits[k];
+    EXPECT_EQ(hits > 0, walls);
+    clk_destroy_engine(e);
+    clk_set_lattice_dimensions(256, 256, 256);
+}
+
+TEST(BfacfBesideReference, SameMovesFromTheSameSeed) {
+    struct Case {
+        const char* name;
+        Chain chain;
+        int lattice;
+        double z;
+        int seed;
+        bool walls;  // whether the run meets the wall
+    };
+    const Case cases[] = {
+        {"square", unit_square(), 256, 0.20815, 1, false},
+        {"trefoil", lattice_trefoil(2.6), 256, 0.20815, 7, false},
+        {"trefoil near critical", lattice_trefoil(2.6), 256, 0.2134, 8, false},
+        {"rectangle recentring", rectangle(8, 6), 24, 0.24, 11, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_same_moves_as_reference<DenseSites>(c.chain, c.lattice, c.z, c.seed, c.walls);
+        expect_same_moves_as_reference<HashedSites>(c.chain, c.lattice, c.z, c.seed, c.walls);
     }
 }
