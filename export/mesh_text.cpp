@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "core/safe_file.h"
 
@@ -169,8 +170,19 @@ void MeshText::begin_piece() {
     room_ = sink_->size();
 }
 
+bool MeshText::keep_going() {
+    if (stopped()) return false;
+    if (!stop_what_ || std::this_thread::get_id() != owner_) return true;
+    if (!long_loop_may_go_on(stop_what_)) stopped_.store(true, std::memory_order_relaxed);
+    return !stopped();
+}
+
 void MeshText::pass_on() {
     if (used_ == 0 || sink_) return;
+    if (stopped()) {  // what was made after the stop goes nowhere: the file is thrown away
+        used_ = 0;
+        return;
+    }
     if (file_ && !writer_) writer_.reset(new BackgroundWriter(file_));
     if (writer_) writer_->give_copy(buffer_.get(), used_);
     else put(buffer_.get(), used_);
@@ -184,6 +196,7 @@ void MeshText::piece(std::string& text) {
         return;
     }
     pass_on();
+    if (stopped()) return;  // text keeps its room and bytes of no meaning
     if (!writer_) writer_.reset(new BackgroundWriter(file_));
     writer_->give(text);
 }
@@ -206,6 +219,7 @@ void MeshText::flush() {
     }
     // What is queued goes first; the rest needs no copy once the stream is the caller's again.
     if (writer_) writer_->finish();
+    if (stopped()) used_ = 0;
     if (used_ == 0) return;
     put(buffer_.get(), used_);
     used_ = 0;
@@ -233,14 +247,23 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
         make(t.out, k, context);
         t.out.flush();
     };
+    // A run of pieces ends with its slowest piece, each a megabyte or so: a few hundred in a run
+    // lose little of the threads' time and keep the interrupt's answer within a second.
+    constexpr long kRun = 256;
+    long first = 0;
+    auto make_run_piece = [&](long k, int slot) { make_piece(first + k, slot); };
     auto take_piece = [&](long, int slot) {
         out.piece(piece_texts[static_cast<size_t>(slot)]->text);
     };
-    parallel_pieces(count, width, make_piece, take_piece);
+    for (; first < count; first += kRun) {
+        if (!out.keep_going()) return;
+        parallel_pieces(std::min(kRun, count - first), width, make_run_piece, take_piece);
+    }
 }
 
 void FollowingPieces::ready(long count) {
     if (finished_) return;
+    out_.keep_going();  // the caller's thread asks; the pieces' thread only sees the answer
     {
         std::lock_guard<std::mutex> lock(mutex_);
         told_ = count;

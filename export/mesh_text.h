@@ -3,6 +3,7 @@
 // the worker threads and written in order.
 #pragma once
 #include <cmath>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -187,6 +188,7 @@ public:
         if (n > kRoom - used_ || n >= kRoom / 4) {
             pass_on();
             if (n >= kRoom / 4) {
+                if (stopped()) return;
                 if (writer_) writer_->give_copy(s, n);
                 else put(s, n);
                 return;
@@ -245,6 +247,18 @@ public:
         text(suffix);
     }
     void flush();
+    // From here on the thread that made this text asks the interrupt (and the closed world's
+    // budget) as `what' between pieces (see keep_going); once told to stop, nothing more is made
+    // or written, and the writer, seeing stopped(), keeps the file that was there.
+    void stop_on_interrupt(const char* what) {
+        stop_what_ = what;
+        owner_ = std::this_thread::get_id();
+    }
+    // Asks now when asking is on and this is the thread that turned it on (the poll serves the
+    // signals and the window); false once stopped. Cheap: the clock is read, the check asked
+    // every 20 ms.
+    bool keep_going();
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
 private:
     // Pieces of about a megabyte: few system calls, and the buffer stays in the cache's reach.
@@ -267,11 +281,15 @@ private:
     size_t room_ = 0;       // bytes at base_
     size_t used_ = 0;
     bool bound_ = false;    // over a string: its bytes past used_ are room (until flush)
+    const char* stop_what_ = nullptr;
+    std::thread::id owner_;
+    std::atomic<bool> stopped_{false};
 };
 
 // Pieces 0 .. count-1 of a file, piece k made by make(text, k) into a text of its own on the worker
 // threads and written to out in order, each as soon as it and those before it are made, while the
-// next ones are made. make must depend on k alone.
+// next ones are made. make must depend on k alone. When out asks the interrupt (stop_on_interrupt)
+// it does so before the pieces and between runs of a few hundred; stopped, the rest is not made.
 void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
                            void* context);
 template <class Make>
