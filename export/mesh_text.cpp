@@ -261,6 +261,14 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
     }
 }
 
+long even_piece_items(long items, long most) {
+    if (items <= 0 || most <= 0) return 1;
+    const long width = parallel_piece_width();
+    long pieces = (items + most - 1) / most;
+    pieces = std::min(items, (pieces + width - 1) / width * width);
+    return (items + pieces - 1) / pieces;
+}
+
 void FollowingPieces::ready(long count) {
     if (finished_) return;
     out_.keep_going();  // the caller's thread asks; the pieces' thread only sees the answer

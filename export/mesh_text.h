@@ -124,9 +124,9 @@ QX_MESH_INLINE int six_decimals(char* out, double v) {
 // past the text) and returns the length; the text ends in a zero byte. A value that prints as zero
 // is written "0.000000", never "-0.000000", so tools that match coordinates exactly see both sides
 // of a seam as the same point.
-inline int format_mesh_number(char* out, double v) { return mesh_text_detail::six_decimals<true>(out, v); }
+QX_MESH_INLINE int format_mesh_number(char* out, double v) { return mesh_text_detail::six_decimals<true>(out, v); }
 // The same bytes as "%f" (a negative zero kept as "-0.000000"): for files whose bytes are printf's.
-inline int format_printf_number(char* out, double v) { return mesh_text_detail::six_decimals<false>(out, v); }
+QX_MESH_INLINE int format_printf_number(char* out, double v) { return mesh_text_detail::six_decimals<false>(out, v); }
 // The same bytes as "%.*f" with 0 to 9 decimals (any other count goes to snprintf); out needs
 // kMeshNumberRoom bytes. For the files whose number format the user chooses.
 int format_fixed_number(char* out, double v, int decimals);
@@ -292,6 +292,11 @@ private:
 // it does so before the pieces and between runs of a few hundred; stopped, the rest is not made.
 void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
                            void* context);
+// The items (rings, lines) of a piece when `items' are cut into pieces of at most `most' each and
+// the piece count is made a multiple of the worker threads: a window of six pieces on four threads
+// left two of them idle for the last piece's time.
+long even_piece_items(long items, long most);
+
 template <class Make>
 void write_pieces_in_order(MeshText& out, long count, Make& make) {
     write_pieces_in_order(

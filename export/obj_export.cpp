@@ -308,7 +308,7 @@ void write_window_vertices() {
     WindowVertices& w = window_vertices;
     const long n = capture.nseg, count = static_cast<long>(rings.size());
     if (n > 0 && count > 0) {
-        const long step = rings_per_piece(n), pieces = (count + step - 1) / step;
+        const long step = even_piece_items(count, rings_per_piece(n)), pieces = (count + step - 1) / step;
         auto make = [&](MeshText& text, long k) {
             const long from = k * step;
             write_vertices(text, from, std::min(step, count - from), static_cast<int>(n), w.s, w.entity);

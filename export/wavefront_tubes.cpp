@@ -178,8 +178,9 @@ struct PointWriting {
 void write_point_window(const TubeRings* r, int from, int to, void* context) {
     PointWriting& w = *static_cast<PointWriting*>(context);
     const int n = r->nseg;
-    const long rings_per_piece = std::max<long>(1, kWavefrontLinesPerPiece / n);
-    const long bands = to - from, pieces = (bands + rings_per_piece - 1) / rings_per_piece;
+    const long bands = to - from;
+    const long rings_per_piece = even_piece_items(bands, std::max<long>(1, kWavefrontLinesPerPiece / n));
+    const long pieces = (bands + rings_per_piece - 1) / rings_per_piece;
     auto make = [&](MeshText& text, long k) {
         const long first = from - 1 + k * rings_per_piece, last = std::min<long>(to - 1, first + rings_per_piece);
         for (long b = first; b < last; b++)
