@@ -335,7 +335,11 @@ void mesh_and_write_vertices(MeshText& text, double s, int base) {
         rings.clear();
         window_vertices = WindowVertices{&text, s, base == 0, 0};
         set_tube_window_done(write_window_vertices);
+        // The window's lines are made while the next window is framed; the interrupt is asked
+        // between windows on this thread.
+        set_tube_window_overlap([] { return window_vertices.text->keep_going(); });
         mesh_component(i);
+        set_tube_window_overlap(nullptr);
         set_tube_window_done(nullptr);
         write_window_vertices();
         const ComponentRecord& c = knot.component_table[i];
