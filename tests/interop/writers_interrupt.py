@@ -63,8 +63,10 @@ def main():
             if not ended:
                 break
             part = run.text()[at:]
-            check("Caught USR2" in part, "`%s': the interrupt is answered" % command)
-            check("interrupted" in part, "`%s' says it was interrupted" % command)
+            # jvxout writes silently until its file is complete: the signal's own line is not
+            # shown, its message afterwards is.
+            check("Caught USR2" in part or command.startswith("jvxout"), "`%s': the interrupt is answered" % command)
+            check("%s interrupted" % command.split()[0] in part, "`%s' says it was interrupted" % command)
             check("Quixoran> " in part[part.find("interrupted"):], "`%s': the prompt comes back" % command)
             with open(path, "rb") as f:
                 kept = f.read(len(OLD) + 1)
