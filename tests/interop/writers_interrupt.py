@@ -8,10 +8,10 @@ The signal is sent again until the line after the command has run (one that come
 command starts is served between lines and stops nothing); the test waits for markers the program
 prints, never for a fixed time. Usage: writers_interrupt.py BINARY
 """
-import os, signal, subprocess, sys, tempfile
+import os, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from headless_program import HeadlessProgram  # noqa: E402
+from headless_program import Checks, HeadlessProgram  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 WAIT = 120.0  # the most any marker may take; uninterrupted, the files below take many seconds
@@ -31,12 +31,8 @@ OLD = b"the file that was here\n"
 
 
 def main():
-    failures = []
-
-    def check(cond, what):
-        if not cond:
-            failures.append(what)
-            print("FAIL:", what)
+    check = Checks()
+    failures = check.failures
 
     with tempfile.TemporaryDirectory() as work:
         run = HeadlessProgram(BIN, work, WAIT, OMP_NUM_THREADS="2")
@@ -54,15 +50,10 @@ def main():
             entries = sorted(e for e in os.listdir(work) if e != ".Quixoran")
             run.send("echo start-%d" % k)
             check(run.wait_for("start-%d\n" % k), "%s: the set-up ran" % command)
-            at = len(run.text())
-            run.send(command)
-            # Lines read while the command runs wait in the input for its end.
-            run.send("echo after-%d" % k)
-            ended = run.wait_for("after-%d\n" % k, poke=lambda: run.p.send_signal(signal.SIGUSR2))
+            ended, part = run.interrupted(command, "after-%d" % k)
             check(ended, "`%s' ends at the interrupt and the next line runs" % command)
             if not ended:
                 break
-            part = run.text()[at:]
             # jvxout writes silently until its file is complete: the signal's own line is not
             # shown, its message afterwards is.
             check("Caught USR2" in part or command.startswith("jvxout"), "`%s': the interrupt is answered" % command)
@@ -76,16 +67,7 @@ def main():
             run.send("par nbeads")
             run.send("echo knot-%d" % k)
             check(run.wait_for("knot-%d\n" % k), "`%s': the lines after it run" % command)
-        run.send("stop")
-        try:
-            run.p.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            run.p.kill()
-            check(False, "the program ends at stop")
-        if failures:
-            print(run.text()[-4000:])
-    print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
-    return 1 if failures else 0
+        return run.finish(failures, check)
 
 
 if __name__ == "__main__":
