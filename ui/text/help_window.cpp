@@ -314,6 +314,9 @@ static bool read_help_file(const char* path, bool quiet, std::vector<std::string
     FILE* f = nullptr;
     try_home_once = 1;
     int opened = quiet ? open_file_on_search_path_quietly(path, "r", &f) : open_file_on_search_path(path, "r", &f);
+    // Found before the home was tried, the one try is this file's still: left set, the next open
+    // of any other file (the instrument list's check, then its open) would take it.
+    try_home_once = 0;
     if (!opened || !f) return false;
     *lines = read_help_lines(f, has_suffix_nocase(".lua", path));
     std::fclose(f);
