@@ -21,6 +21,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "export/mesh_text.h"
 #include "model/knot_arrays.h"
 #include "mesh/tube_mesher.h"
 
@@ -221,6 +222,40 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WritersAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The mesh writers' "%f" numbers beside the plain way a user would make them, snprintf with
+// "%f", over the coordinates of a tube (one and two places before the point, either sign), one
+// core: nanoseconds a number of each, and the check that the bytes are the same.
+void BM_MeshNumbersBesideSnprintf(benchmark::State& state) {
+    std::vector<double> values(1 << 18);
+    unsigned long long x = 88172645463325252ULL;
+    for (double& v : values) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        v = (static_cast<double>(x >> 11) * 0x1p-53 - 0.5) * 24;
+    }
+    std::string ours(values.size() * 16, ' '), plain(values.size() * 16, ' ');
+    double ours_s = 0, plain_s = 0;
+    size_t ours_n = 0, plain_n = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        char* q = &ours[0];
+        for (double v : values) q += format_printf_number(q, v), *q++ = ' ';
+        auto t1 = std::chrono::steady_clock::now();
+        char* p = &plain[0];
+        for (double v : values) p += std::snprintf(p, 64, "%f", v), *p++ = ' ';
+        auto t2 = std::chrono::steady_clock::now();
+        ours_s += std::chrono::duration<double>(t1 - t0).count();
+        plain_s += std::chrono::duration<double>(t2 - t1).count();
+        ours_n = static_cast<size_t>(q - &ours[0]);
+        plain_n = static_cast<size_t>(p - &plain[0]);
+    }
+    if (ours_n != plain_n || ours.compare(0, ours_n, plain, 0, plain_n) != 0) state.SkipWithError("the bytes differ");
+    const double numbers = static_cast<double>(values.size()) * static_cast<double>(state.iterations());
+    state.counters["ns_per_number"] = ours_s / numbers * 1e9;
+    state.counters["snprintf_ns_per_number"] = plain_s / numbers * 1e9;
+    state.counters["over_snprintf"] = ours_s > 0 ? plain_s / ours_s : 0;
+}
+BENCHMARK(BM_MeshNumbersBesideSnprintf)->Unit(benchmark::kMillisecond);
 
 void count_quad() {}
 

@@ -9,24 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "core/safe_file.h"
 
 namespace {
 
-// "00" "01" ... "99": two digits per table look-up.
-struct DigitPairs {
-    char text[200];
-};
-constexpr DigitPairs make_digit_pairs() {
-    DigitPairs t{};
-    for (int i = 0; i < 100; i++) {
-        t.text[2 * i] = static_cast<char>('0' + i / 10);
-        t.text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}
-constexpr DigitPairs kPairs = make_digit_pairs();
+using mesh_text_detail::kPairs;
 
 // The number of decimal digits of a (1 for 0).
 inline int digit_count(unsigned long long a) {
@@ -62,21 +51,6 @@ inline int put_unsigned(char* out, unsigned long long a) {
     return len;
 }
 
-// Digits as the low bytes of a word in text order: the first digit lowest.
-inline uint64_t digit_pair(unsigned two) {
-    return static_cast<uint64_t>(static_cast<unsigned char>(kPairs.text[2 * two])) |
-           static_cast<uint64_t>(static_cast<unsigned char>(kPairs.text[2 * two + 1])) << 8;
-}
-
-// The word's eight bytes at out, lowest first, whatever the byte order of the machine.
-inline void store_text_word(char* out, uint64_t word) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(out, &word, 8);
-#else
-    for (int i = 0; i < 8; i++) out[i] = static_cast<char>(word >> (8 * i));
-#endif
-}
-
 }  // namespace
 
 int format_mesh_integer(char* out, long v) {
@@ -86,62 +60,14 @@ int format_mesh_integer(char* out, long v) {
     return k + put_unsigned(out + k, a);
 }
 
-namespace {
-
-// Fast path: for |v| < 1e6, |v| * 1e6 is within a quarter unit of the last place of the exact
-// product, so rounding it to an integer agrees with "%f"'s rounding of the exact value unless the
-// fraction lies near one half; those, and everything larger or not finite, go through snprintf.
-// The magnitude is rounded and the sign put in front (printf rounds the exact value, so either
-// sign rounds alike; a negative value that rounds to zero keeps its sign, as "%f" does).
-// kMesh: a value that prints as zero loses its sign (decided here in the fast path from the
-// rounded units, without looking at the text afterwards).
-template <bool kMesh>
-inline int printf_number(char* out, double v) {
-    const double size = std::fabs(v);
-    if (size < 1e6) {
-        const double scaled = size * 1e6;
-        const long long whole = static_cast<long long>(scaled);  // the floor: scaled >= 0
-        const double frac = scaled - static_cast<double>(whole);
-        if (std::fabs(frac - 0.5) > 1e-3) {
-            const unsigned long long units = static_cast<unsigned long long>(whole + (frac > 0.5 ? 1 : 0));
-            const unsigned ip = static_cast<unsigned>(units / 1000000);  // at most 1000000
-            const unsigned f = static_cast<unsigned>(units - static_cast<unsigned long long>(ip) * 1000000);
-            out[0] = '-';
-            int k = std::signbit(v) && (!kMesh || units != 0) ? 1 : 0;
-            // The whole part and the point, then the six decimals, each made in a register and
-            // stored as one word (a mesh's coordinates mostly have one or two places before the
-            // point: those take one pair of digits). The caller's room covers the word's spare bytes.
-            uint64_t whole_text;
-            int places;
-            if (ip < 100) {
-                places = 1 + (ip >= 10);
-                whole_text = digit_pair(ip) | uint64_t('.') << 16;
-                whole_text >>= 8 * (2 - places);
-            } else {
-                places = 3 + (ip >= 1000) + (ip >= 10000) + (ip >= 100000) + (ip >= 1000000);
-                whole_text = static_cast<uint64_t>('0' + ip / 1000000) | digit_pair(ip / 10000 % 100) << 8 |
-                             digit_pair(ip / 100 % 100) << 24 | digit_pair(ip % 100) << 40 | uint64_t('.') << 56;
-                whole_text >>= 8 * (7 - places);
-            }
-            store_text_word(out + k, whole_text);
-            k += places + 1;
-            store_text_word(out + k, digit_pair(f / 10000) | digit_pair(f / 100 % 100) << 16 | digit_pair(f % 100) << 32);
-            k += 6;
-            out[k] = 0;
-            return k;
-        }
-    }
+int mesh_text_detail::six_decimals_by_printf(char* out, double v, bool mesh) {
     int n = std::snprintf(out, kMeshNumberRoom, "%f", v);
-    if (kMesh && n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes
+    if (mesh && n == 9 && std::memcmp(out, "-0.000000", 9) == 0) {  // the only negative zero "%f" writes
         std::memmove(out, out + 1, static_cast<size_t>(n));
         n--;
     }
     return n;
 }
-
-}  // namespace
-
-int format_printf_number(char* out, double v) { return printf_number<false>(out, v); }
 
 namespace {
 
@@ -203,8 +129,6 @@ int format_fixed_number(char* out, double v, int decimals) {
     }
 }
 
-int format_mesh_number(char* out, double v) { return printf_number<true>(out, v); }
-
 MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]), base_(buffer_.get()), room_(kRoom) {
     // The stream adds nothing of its own over the file: writing to the file keeps the order and
     // lets the pieces go to it from the writing thread.
@@ -246,8 +170,19 @@ void MeshText::begin_piece() {
     room_ = sink_->size();
 }
 
+bool MeshText::keep_going() {
+    if (stopped()) return false;
+    if (!stop_what_ || std::this_thread::get_id() != owner_) return true;
+    if (!long_loop_may_go_on(stop_what_)) stopped_.store(true, std::memory_order_relaxed);
+    return !stopped();
+}
+
 void MeshText::pass_on() {
     if (used_ == 0 || sink_) return;
+    if (stopped()) {  // what was made after the stop goes nowhere: the file is thrown away
+        used_ = 0;
+        return;
+    }
     if (file_ && !writer_) writer_.reset(new BackgroundWriter(file_));
     if (writer_) writer_->give_copy(buffer_.get(), used_);
     else put(buffer_.get(), used_);
@@ -261,6 +196,7 @@ void MeshText::piece(std::string& text) {
         return;
     }
     pass_on();
+    if (stopped()) return;  // text keeps its room and bytes of no meaning
     if (!writer_) writer_.reset(new BackgroundWriter(file_));
     writer_->give(text);
 }
@@ -283,6 +219,7 @@ void MeshText::flush() {
     }
     // What is queued goes first; the rest needs no copy once the stream is the caller's again.
     if (writer_) writer_->finish();
+    if (stopped()) used_ = 0;
     if (used_ == 0) return;
     put(buffer_.get(), used_);
     used_ = 0;
@@ -310,14 +247,31 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
         make(t.out, k, context);
         t.out.flush();
     };
+    // A run of pieces ends with its slowest piece, each a megabyte or so: a few hundred in a run
+    // lose little of the threads' time and keep the interrupt's answer within a second.
+    constexpr long kRun = 256;
+    long first = 0;
+    auto make_run_piece = [&](long k, int slot) { make_piece(first + k, slot); };
     auto take_piece = [&](long, int slot) {
         out.piece(piece_texts[static_cast<size_t>(slot)]->text);
     };
-    parallel_pieces(count, width, make_piece, take_piece);
+    for (; first < count; first += kRun) {
+        if (!out.keep_going()) return;
+        parallel_pieces(std::min(kRun, count - first), width, make_run_piece, take_piece);
+    }
+}
+
+long even_piece_items(long items, long most) {
+    if (items <= 0 || most <= 0) return 1;
+    const long width = parallel_piece_width();
+    long pieces = (items + most - 1) / most;
+    pieces = std::min(items, (pieces + width - 1) / width * width);
+    return (items + pieces - 1) / pieces;
 }
 
 void FollowingPieces::ready(long count) {
     if (finished_) return;
+    out_.keep_going();  // the caller's thread asks; the pieces' thread only sees the answer
     {
         std::lock_guard<std::mutex> lock(mutex_);
         told_ = count;

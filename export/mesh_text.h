@@ -2,7 +2,10 @@
 // that goes to a C file, a stream or a string in large pieces; and the pieces of a file made on
 // the worker threads and written in order.
 #pragma once
+#include <cmath>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -16,12 +19,114 @@
 
 // Room for any double in "%f" form (309 digits, sign, point, six decimals, the end).
 constexpr int kMeshNumberRoom = 328;
-// Writes v as "%f" would (six decimals) into out (kMeshNumberRoom bytes) and returns the length; a
-// value that prints as zero is written "0.000000", never "-0.000000", so tools that match
-// coordinates exactly see both sides of a seam as the same point.
-int format_mesh_number(char* out, double v);
+
+namespace mesh_text_detail {
+
+// "00" "01" ... "99": two digits per look-up.
+struct DigitPairs {
+    char text[200];
+};
+constexpr DigitPairs make_digit_pairs() {
+    DigitPairs t{};
+    for (int i = 0; i < 100; i++) {
+        t.text[2 * i] = static_cast<char>('0' + i / 10);
+        t.text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}
+inline constexpr DigitPairs kPairs = make_digit_pairs();
+
+// The two digits of two (below 100) as the low bytes of a word in text order: the first lowest.
+inline uint64_t digit_pair(uint64_t two) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint16_t p;
+    std::memcpy(&p, kPairs.text + 2 * two, 2);
+    return p;
+#else
+    return static_cast<uint64_t>(static_cast<unsigned char>(kPairs.text[2 * two])) |
+           static_cast<uint64_t>(static_cast<unsigned char>(kPairs.text[2 * two + 1])) << 8;
+#endif
+}
+
+// The word's eight bytes at out, lowest first, whatever the byte order of the machine.
+inline void store_text_word(char* out, uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(out, &word, 8);
+#else
+    for (int i = 0; i < 8; i++) out[i] = static_cast<char>(word >> (8 * i));
+#endif
+}
+
+// snprintf's "%f" for the values the fast way leaves (near a rounding tie, 10^6 or more, not
+// finite); with mesh set a "-0.000000" loses its sign.
+int six_decimals_by_printf(char* out, double v, bool mesh);
+
+// "%f" of v. For |v| < 10^6 the product |v| 10^6 is below 2^40, within 2^-13 of the exact product,
+// so its nearest integer (made by adding 2^52, whose unit is 1, and read from the low bits) is the
+// exact product's, which "%f" writes, unless the fraction lies within 10^-3 of one half: those,
+// and everything larger or not finite, go to snprintf. The sign goes in front of the rounded
+// magnitude (printf rounds the exact value, so either sign rounds alike); kMesh drops it from a
+// value that rounds to zero. Inline, so a writer's three numbers of a point overlap.
+#if defined(__GNUC__)
+#define QX_MESH_INLINE inline __attribute__((always_inline))
+#else
+#define QX_MESH_INLINE inline
+#endif
+template <bool kMesh>
+QX_MESH_INLINE int six_decimals(char* out, double v) {
+    const double size = std::fabs(v);
+    if (size < 1e6) {
+        const double scaled = size * 1e6;
+        const double shifted = scaled + 0x1p52;
+        const double nearest = shifted - 0x1p52;
+        if (std::fabs(std::fabs(scaled - nearest) - 0.5) > 1e-3) {
+            uint64_t bits;
+            std::memcpy(&bits, &shifted, sizeof bits);
+            const uint64_t units = bits & ((uint64_t(1) << 52) - 1);
+            const uint64_t ip = units / 1000000;  // at most 10^6
+            const uint64_t f = units - ip * 1000000;
+            out[0] = '-';
+            int k = static_cast<int>(std::signbit(v) & (!kMesh | (units != 0)));
+            // The whole part and the point in one word (a mesh's coordinates mostly have one or
+            // two places before the point: one pair of digits).
+            uint64_t whole_text;
+            int places;
+            if (ip < 100) {
+                places = 1 + (ip >= 10);
+                whole_text = (digit_pair(ip) | uint64_t('.') << 16) >> (8 * (2 - places));
+            } else {
+                places = 3 + (ip >= 1000) + (ip >= 10000) + (ip >= 100000) + (ip >= 1000000);
+                whole_text = (static_cast<uint64_t>('0' + ip / 1000000) | digit_pair(ip / 10000 % 100) << 8 |
+                              digit_pair(ip / 100 % 100) << 24 | digit_pair(ip % 100) << 40 | uint64_t('.') << 56) >>
+                             (8 * (7 - places));
+            }
+            store_text_word(out + k, whole_text);
+            k += places + 1;
+            // The six decimals as three pairs from one fixed-point fraction: f 429497 / 2^32 is
+            // f / 10^4 plus less than 10^-4 f / 10^6, an excess that stays below one unit of the
+            // last digit as the fraction is taken times 100 twice, so each step's whole part is
+            // the next pair exactly. The word's last two bytes are the end of the text.
+            uint64_t t = f * 429497;
+            const uint64_t first = digit_pair(t >> 32);
+            t = (t & 0xFFFFFFFFu) * 100;
+            const uint64_t second = digit_pair(t >> 32);
+            t = (t & 0xFFFFFFFFu) * 100;
+            store_text_word(out + k, first | second << 16 | digit_pair(t >> 32) << 32);
+            return k + 6;
+        }
+    }
+    return six_decimals_by_printf(out, v, kMesh);
+}
+
+}  // namespace mesh_text_detail
+
+// Writes v as "%f" would (six decimals) into out (kMeshNumberRoom bytes: whole words are stored
+// past the text) and returns the length; the text ends in a zero byte. A value that prints as zero
+// is written "0.000000", never "-0.000000", so tools that match coordinates exactly see both sides
+// of a seam as the same point.
+QX_MESH_INLINE int format_mesh_number(char* out, double v) { return mesh_text_detail::six_decimals<true>(out, v); }
 // The same bytes as "%f" (a negative zero kept as "-0.000000"): for files whose bytes are printf's.
-int format_printf_number(char* out, double v);
+QX_MESH_INLINE int format_printf_number(char* out, double v) { return mesh_text_detail::six_decimals<false>(out, v); }
 // The same bytes as "%.*f" with 0 to 9 decimals (any other count goes to snprintf); out needs
 // kMeshNumberRoom bytes. For the files whose number format the user chooses.
 int format_fixed_number(char* out, double v, int decimals);
@@ -83,6 +188,7 @@ public:
         if (n > kRoom - used_ || n >= kRoom / 4) {
             pass_on();
             if (n >= kRoom / 4) {
+                if (stopped()) return;
                 if (writer_) writer_->give_copy(s, n);
                 else put(s, n);
                 return;
@@ -141,6 +247,18 @@ public:
         text(suffix);
     }
     void flush();
+    // From here on the thread that made this text asks the interrupt (and the closed world's
+    // budget) as `what' between pieces (see keep_going); once told to stop, nothing more is made
+    // or written, and the writer, seeing stopped(), keeps the file that was there.
+    void stop_on_interrupt(const char* what) {
+        stop_what_ = what;
+        owner_ = std::this_thread::get_id();
+    }
+    // Asks now when asking is on and this is the thread that turned it on (the poll serves the
+    // signals and the window); false once stopped. Cheap: the clock is read, the check asked
+    // every 20 ms.
+    bool keep_going();
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
 private:
     // Pieces of about a megabyte: few system calls, and the buffer stays in the cache's reach.
@@ -163,13 +281,22 @@ private:
     size_t room_ = 0;       // bytes at base_
     size_t used_ = 0;
     bool bound_ = false;    // over a string: its bytes past used_ are room (until flush)
+    const char* stop_what_ = nullptr;
+    std::thread::id owner_;
+    std::atomic<bool> stopped_{false};
 };
 
 // Pieces 0 .. count-1 of a file, piece k made by make(text, k) into a text of its own on the worker
 // threads and written to out in order, each as soon as it and those before it are made, while the
-// next ones are made. make must depend on k alone.
+// next ones are made. make must depend on k alone. When out asks the interrupt (stop_on_interrupt)
+// it does so before the pieces and between runs of a few hundred; stopped, the rest is not made.
 void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
                            void* context);
+// The items (rings, lines) of a piece when `items' are cut into pieces of at most `most' each and
+// the piece count is made a multiple of the worker threads: a window of six pieces on four threads
+// left two of them idle for the last piece's time.
+long even_piece_items(long items, long most);
+
 template <class Make>
 void write_pieces_in_order(MeshText& out, long count, Make& make) {
     write_pieces_in_order(

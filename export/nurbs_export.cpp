@@ -284,7 +284,11 @@ void write_dxf_polymesh() { write_dxf_polymesh_fudged(0, 0); }
 // ---- POV-Ray ----
 
 // False (nothing written, the net freed) when the fudged mesh is empty or too large.
+// The last patches' writing was interrupted: the file is thrown away.
+static bool povray_stopped = false;
+
 static void write_povray_patches() {
+    povray_stopped = false;
     FILE* f = ps_file;
     const ControlNet& c = control_net;
     if (!f || !c.points) {
@@ -414,8 +418,10 @@ static void write_povray_patches() {
         for (long index = k * kPatchesPerPiece; index < end; index++) patch(out, index, row);
     };
     MeshText out(f);
+    out.stop_on_interrupt("povray");
     write_pieces_in_order(out, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, piece);
     out.flush();
+    povray_stopped = out.stopped();
     free_control_vertices();
 }
 
@@ -481,6 +487,10 @@ static int povray_command(char argv[][kWordSize], int* ints, double*, unsigned c
     ps_file = f;
     write_povray_patches();
     ps_file = nullptr;
+    if (povray_stopped) {  // interrupted: the file that was there stays as it was
+        discard_output(f);
+        return 1;
+    }
     bool written = std::fclose(f) == 0;
     free_control_vertices();
     if (written) print_formatted_string("data written to file `%s'\n", name);

@@ -40,6 +40,7 @@ int up_axis = 2;
 bool materials = false;
 std::string mtl_name;
 FILE* mtl_file = nullptr;
+bool obj_stopped = false;  // the last OBJ mesh was interrupted: its file is thrown away
 
 struct ObjGroupRecord {
     std::string name;
@@ -307,7 +308,7 @@ void write_window_vertices() {
     WindowVertices& w = window_vertices;
     const long n = capture.nseg, count = static_cast<long>(rings.size());
     if (n > 0 && count > 0) {
-        const long step = rings_per_piece(n), pieces = (count + step - 1) / step;
+        const long step = even_piece_items(count, rings_per_piece(n)), pieces = (count + step - 1) / step;
         auto make = [&](MeshText& text, long k) {
             const long from = k * step;
             write_vertices(text, from, std::min(step, count - from), static_cast<int>(n), w.s, w.entity);
@@ -334,7 +335,11 @@ void mesh_and_write_vertices(MeshText& text, double s, int base) {
         rings.clear();
         window_vertices = WindowVertices{&text, s, base == 0, 0};
         set_tube_window_done(write_window_vertices);
+        // The window's lines are made while the next window is framed; the interrupt is asked
+        // between windows on this thread.
+        set_tube_window_overlap([] { return window_vertices.text->keep_going(); });
         mesh_component(i);
+        set_tube_window_overlap(nullptr);
         set_tube_window_done(nullptr);
         write_window_vertices();
         const ComponentRecord& c = knot.component_table[i];
@@ -389,6 +394,7 @@ bool ends_with_nocase(const char* text, const char* suffix) {
 }
 
 void write_obj_mesh(std::ostream& stream, int flavour) {
+    obj_stopped = false;
     if (knot.component_count == 0) {
         print_text("nothing to export\n");
         return;
@@ -431,11 +437,15 @@ void write_obj_mesh(std::ostream& stream, int flavour) {
         out.bytes(points.data(), points.size());
         write_pieces(out, plan_face_pieces(base), s, base);
     } else {
+        // A file may take seconds: the interrupt is asked between its pieces. (The entity text,
+        // a string for the scenery, is small and whole or nothing to its caller.)
+        out.stop_on_interrupt("export");
         mesh_and_write_vertices(out, s, base);
-        if (materials) write_materials();
+        if (materials && !out.stopped()) write_materials();
         write_pieces(out, plan_face_pieces(base), s, base);
     }
     out.flush();
+    obj_stopped = out.stopped();
 }
 
 // A size with its unit ("10cm"), or "none"; 1 when taken.
@@ -502,6 +512,13 @@ static void write_obj_export(const char* name) {
     std::ostream file(&buffer);
     write_obj_mesh(file, kObjFlavour);
     file.flush();
+    if (obj_stopped) {  // interrupted: the files that were there stay as they were
+        discard_output(out);
+        discard_output(mtl_file);
+        mtl_file = nullptr;
+        params.silent = saved_silent;
+        return;
+    }
     // A full disk must not pass for an export: both files are replaced, or neither.
     bool written = (!mtl_file || std::fflush(mtl_file) == 0) && std::fclose(out) == 0;
     if (mtl_file) finish_output(mtl_file, written);

@@ -157,12 +157,16 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     expected = most > INT32_MAX ? INT32_MAX : static_cast<int>(most);
     if (stl.flavour == kAscii) std::fprintf(f, "solid %s\n", name);
     else write_stl_header(f);
+    bool stopped = false;
     {
         MeshText text(f);
         // The point-by-point emitter of PanicAllow and progressive drawing exist only in the
         // drawing: those tubes are taken from the drawn view, face by face.
         if (stl_band_writing && smooth_tubes_mesh_directly()) {
+            text.stop_on_interrupt("stlout");
             write_stl_tubes(text, run);
+            text.flush();
+            stopped = text.stopped();
         } else {
             stash_draw_method(0);
             set_draw_method("StL");
@@ -173,6 +177,10 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
             stl_text = nullptr;
             stash_draw_method(1);
         }
+    }
+    if (stopped) {  // interrupted: the file that was there stays as it was
+        discard_output(f);
+        return 1;
     }
     if (stl.flavour == kAscii) std::fputs("endsolid\n", f);
     if (run.written != expected)
@@ -248,6 +256,9 @@ void jvx_drawn_tube_lines(FILE* f, int c, const char* faces_head) {
     }
 }
 
+// A tube component was interrupted while written: the file is thrown away.
+bool jvx_stopped = false;
+
 void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
     const bool direct = smooth_tubes_mesh_directly() && wavefront_direct_meshing;
     if (direct) {
@@ -268,10 +279,13 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
         // One buffer for the points, the text between and the faces: the faces' indices follow
         // from the counted faces alone.
         MeshText text(f);
+        text.stop_on_interrupt("jvxout");
         write_wavefront_tube_points(text, c);
         text.text(kPointTrailer);
         text.text(faces_head);
         write_wavefront_face_lines(text, w.polygons);
+        text.flush();
+        if (text.stopped()) jvx_stopped = true;
     } else {
         jvx_drawn_tube_lines(f, c, faces_head);
     }
@@ -390,17 +404,18 @@ int jvxout_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
     std::fprintf(f, "  <meta date=\"%s\"/>\n  <version type=\"dump\">0.10</version>\n", when);
     std::fprintf(f, "  <title>%s</title>\n  <geometries>\n", title);
     ps_file = f;
+    jvx_stopped = false;
     unsigned mode = static_cast<unsigned>(knot_drawing_mode);
     if (mode & 1) {
         int saved_mode = knot_drawing_mode;
         knot_drawing_mode = 1;
-        for (int c = 0; c < knot.component_count; c++) jvx_tube_component(f, c, hi, lo);
+        for (int c = 0; c < knot.component_count && !jvx_stopped; c++) jvx_tube_component(f, c, hi, lo);
         knot_drawing_mode = saved_mode;
         first_tube_component = 0;
         last_tube_component = 1000000000;
     }
-    bool fits = true;
-    if (mode & (2 | 4)) {
+    bool fits = !jvx_stopped;
+    if (fits && (mode & (2 | 4))) {
         const double bytes = jvx_cylinders(f, true);
         params.silent = saved_silent;  // the refusal is the user's to see
         fits = output_size_allowed(bytes, kOutputCapBytes, name);
@@ -414,6 +429,8 @@ int jvxout_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
     wavefront_lines = saved_lines;
     wavefront_lines.polygons = 0;
     if (!fits) {
+        // The interrupt's message came while the writing was silent: it is said now.
+        if (jvx_stopped) report_message("!jvxout interrupted");
         discard_output(f);
         return 1;
     }

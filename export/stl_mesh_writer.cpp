@@ -222,7 +222,11 @@ void write_stl_tubes(MeshText& out, StlFacets& f) {
         TubeSettings s;
         tube_settings_from_parameters(&s, ring_cos, ring_sin);
         TubeWriting w{&out, &f, f.flavour == kStlColour ? stl_colour_attribute(i) : uint16_t(0)};
-        stream_tube_rings(i, start, end, c.closed != 0, &s, params.HVC, &room, TubeRingWindow{kWindowRings, write_window, &w});
+        // A window's records are made while the next window is framed; the interrupt is asked
+        // between windows on this thread.
+        auto go_on = [](void* context) { return static_cast<TubeWriting*>(context)->out->keep_going(); };
+        stream_tube_rings(i, start, end, c.closed != 0, &s, params.HVC, &room,
+                          TubeRingWindow{kWindowRings, write_window, &w, true, go_on});
         if (room.has_closing) {
             const int r = room.ring_count;
             BandRoom band;

@@ -5,6 +5,7 @@
 #include "export/wavefront_tubes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -170,7 +171,19 @@ void point_progress(long from, long to, int total) {
 struct PointWriting {
     MeshText* out;
     bool normals;
-    long faces = 0;  // written so far
+    long faces = 0;  // written so far (the windows' thread's until the tube is built)
+    std::atomic<long> made{0};  // the same, for the caller's thread between windows
+    long shown = 0;  // faces whose progress the caller's thread has shown
+    int total = 0;
+    // Between windows, on the caller's thread: the progress of the windows written so far (the
+    // same percentages in the same order as a window at a time), and the interrupt.
+    static bool go_on(void* context) {
+        PointWriting& w = *static_cast<PointWriting*>(context);
+        const long made = w.made.load(std::memory_order_acquire);
+        point_progress(w.shown, made, w.total);
+        w.shown = made;
+        return w.out->keep_going();
+    }
 };
 
 // The bands ending at rings from .. to-1 each write their first ring's points: rings from-1 ..
@@ -178,16 +191,17 @@ struct PointWriting {
 void write_point_window(const TubeRings* r, int from, int to, void* context) {
     PointWriting& w = *static_cast<PointWriting*>(context);
     const int n = r->nseg;
-    const long rings_per_piece = std::max<long>(1, kWavefrontLinesPerPiece / n);
-    const long bands = to - from, pieces = (bands + rings_per_piece - 1) / rings_per_piece;
+    const long bands = to - from;
+    const long rings_per_piece = even_piece_items(bands, std::max<long>(1, kWavefrontLinesPerPiece / n));
+    const long pieces = (bands + rings_per_piece - 1) / rings_per_piece;
     auto make = [&](MeshText& text, long k) {
         const long first = from - 1 + k * rings_per_piece, last = std::min<long>(to - 1, first + rings_per_piece);
         for (long b = first; b < last; b++)
             put_ring_lines(text, tube_ring_point(r, static_cast<int>(b), 0), &r->normals[b * n], n, 0, w.normals);
     };
     write_pieces_in_order(*w.out, pieces, make);
-    point_progress(w.faces, w.faces + bands * n, wavefront_polygon_total());
     w.faces += bands * n;
+    w.made.store(w.faces, std::memory_order_release);
 }
 
 }  // namespace
@@ -222,11 +236,14 @@ void write_wavefront_tube_points(MeshText& out, int component) {
     TubeSettings s;
     tube_settings_from_parameters(&s, ring_cos, ring_sin);
     PointWriting w{&out, lines.normals != 0};
-    TubeRings room;
-    stream_tube_rings(component, start, end, c.closed != 0, &s, params.HVC, &room,
-                      TubeRingWindow{kWindowRings, write_point_window, &w});
-    const int n = room.nseg, r = room.ring_count;
     const int total = wavefront_polygon_total();
+    w.total = total;
+    TubeRings room;
+    // A window's lines are made while the next window is framed.
+    stream_tube_rings(component, start, end, c.closed != 0, &s, params.HVC, &room,
+                      TubeRingWindow{kWindowRings, write_point_window, &w, true, PointWriting::go_on});
+    point_progress(w.shown, w.faces, total);
+    const int n = room.nseg, r = room.ring_count;
     if (room.has_closing) {
         // The closing band's first corners: the last ring turned onto the seam.
         put_ring_lines(out, tube_ring_point(&room, r - 1, 0), &room.normals[(r - 1) * n], n, room.seam, w.normals);

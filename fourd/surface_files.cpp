@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/background_writer.h"
+#include "core/interrupt_check.h"
 #include "core/files.h"
 #include "core/output.h"
 #include "core/parallel.h"
@@ -241,8 +242,24 @@ void save_spun_surface(const char* name_in, int count) {
     auto take = [&](long, int slot) { writer.give(pieces[static_cast<size_t>(slot)]); };
     long pieces_made = 0;
     while (first_record(pieces_made) < records) pieces_made++;
-    if (ok) parallel_pieces(pieces_made, width, make, take);
+    // The interrupt is asked between runs of a few hundred pieces (each run ends with its slowest
+    // piece); stopped, the file that was there stays as it was.
+    constexpr long kRun = 256;
+    bool stopped = false;
+    long from = 0;
+    auto make_run = [&](long k, int slot) { make(from + k, slot); };
+    for (; ok && from < pieces_made; from += kRun) {
+        if (!long_loop_may_go_on("ssave")) {
+            stopped = true;
+            break;
+        }
+        parallel_pieces(std::min(kRun, pieces_made - from), width, make_run, take);
+    }
     ok = writer.finish() && ok;
+    if (stopped) {
+        safe_file_abort(&file);
+        return;
+    }
     if (!ok) {
         report_formatted_string("!error writing `%s'", name.c_str());
         safe_file_abort(&file);

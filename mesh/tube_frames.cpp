@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "core/parallel.h"
@@ -241,6 +242,13 @@ struct RingAxes {
     double radius;
 };
 std::vector<RingAxes> ring_axes;
+// The second set of a window's point arrays while the consumer of the last window still reads the
+// first (overlapped windows); swapped with the room's at each window. Kept between tubes.
+struct SpareArrays {
+    Vec3* points = nullptr;
+    Vec3* normals = nullptr;
+    size_t size = 0;  // points each holds
+} spare_arrays;
 // The settings of the tube being built, for its points pass.
 const TubeSettings* building = nullptr;
 
@@ -262,10 +270,33 @@ struct RingBuilder {
         const int r = out->ring_count;
         if (r == 0) return;
         place_tube_ring_points(out, window_rings_placed, r);
-        if (r > 1) window->bands(out, 1, r, window->context);
         const size_t n = static_cast<size_t>(s->nseg), last = static_cast<size_t>(r - 1);
-        std::copy(out->points + last * n, out->points + last * n + n, out->points);
-        std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
+        if (window->overlap) {
+            // The consumer takes this window's arrays on its own thread (once done with the last
+            // window's), and the frames go on into the other set.
+            wait_for_consumer();
+            shown = *out;
+            if (r > 1) consumer = std::thread([this, r] { window->bands(&shown, 1, r, window->context); });
+            const size_t size = static_cast<size_t>(out->ring_capacity) * static_cast<size_t>(out->nseg_capacity);
+            SpareArrays& a = spare_arrays;
+            if (a.size < size) {
+                std::free(a.points);
+                std::free(a.normals);
+                a.points = static_cast<Vec3*>(std::malloc(size * sizeof(Vec3)));
+                a.normals = static_cast<Vec3*>(std::malloc(size * sizeof(Vec3)));
+                a.size = size;
+            }
+            std::swap(out->points, a.points);
+            std::swap(out->normals, a.normals);
+            std::copy(shown.points + last * n, shown.points + last * n + n, out->points);
+            std::copy(shown.normals + last * n, shown.normals + last * n + n, out->normals);
+            if (window->go_on && !window->go_on(window->context)) stopped = true;
+        } else {
+            if (r > 1) window->bands(out, 1, r, window->context);
+            std::copy(out->points + last * n, out->points + last * n + n, out->points);
+            std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
+            if (window->go_on && !window->go_on(window->context)) stopped = true;
+        }
         out->centres[0] = out->centres[last];
         out->frame_n[0] = out->frame_n[last];
         out->frame_b[0] = out->frame_b[last];
@@ -277,6 +308,13 @@ struct RingBuilder {
     }
     bool window_passed = false;
     int window_rings_placed = 0;  // rings at the window's start whose points are placed
+    ~RingBuilder() { wait_for_consumer(); }
+    bool stopped = false;         // told to stop between windows: nothing more is built
+    TubeRings shown{};            // the window the consumer's thread has
+    std::thread consumer{};
+    void wait_for_consumer() {
+        if (consumer.joinable()) consumer.join();
+    }
 
     double radius() const {
         if (s->radius_program) {
@@ -288,7 +326,9 @@ struct RingBuilder {
     }
 
     void feed(const Vec3* p, int bead) {
+        if (stopped) return;
         if (window && out->ring_count == window->rings) pass_window();
+        if (stopped) return;
         int r = out->ring_count;
         // Room for this ring and the closing ring after it.
         reserve(out, r + 2, s->nseg);
@@ -311,8 +351,9 @@ struct RingBuilder {
     }
 
     // The rings so far get their points (a window's: those not yet placed, then to the consumer).
-    void place_all_points() const {
+    void place_all_points() {
         if (window) {
+            wait_for_consumer();
             place_tube_ring_points(out, window_rings_placed, out->ring_count);
             if (out->ring_count > 1) window->bands(out, 1, out->ring_count, window->context);
         } else {

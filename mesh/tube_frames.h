@@ -101,10 +101,17 @@ void build_tube_rings(int component, int start, int end, bool close, const TubeS
 // the bands that end at rings from .. to-1 (the band ending at ring k joins ring k - 1 to ring k,
 // seam offset 0). Between calls the arrays are reused: the last ring of a window comes back as
 // ring 0 of the next.
+// With `overlap' the consumer's call for a window runs on a thread of its own while the next
+// window's frames are made (into a second set of point arrays, so a window's arrays hold still
+// until its call returns); the calls still come one at a time and in order, and the last window's
+// comes on the caller's thread before stream_tube_rings returns. `go_on', when given, is asked on
+// the caller's thread between windows; once it says no, the rest of the tube is not built.
 struct TubeRingWindow {
     int rings;  // rings a window holds, >= 2
     void (*bands)(const TubeRings* rings, int from, int to, void* context);
     void* context;
+    bool overlap = false;
+    bool (*go_on)(void* context) = nullptr;
 };
 // The rings build_tube_rings makes, in windows: the same points, band for band, in the same order.
 // When it returns, room holds the last window's last ring as ring ring_count - 1 and, with

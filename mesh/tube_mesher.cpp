@@ -13,11 +13,13 @@ TubeCallbacks tube_callbacks = {};
 static TubeCapCallback cap_callback = nullptr;
 static TubeBandCallback band_callback = nullptr;
 static void (*window_done)() = nullptr;
+static bool (*window_go_on)() = nullptr;
 
 void set_tube_callbacks(const TubeCallbacks& callbacks) { tube_callbacks = callbacks; }
 void set_tube_cap_callback(TubeCapCallback callback) { cap_callback = callback; }
 void set_tube_band_callback(TubeBandCallback callback) { band_callback = callback; }
 void set_tube_window_done(void (*done)()) { window_done = done; }
+void set_tube_window_overlap(bool (*go_on)()) { window_go_on = go_on; }
 
 namespace {
 
@@ -57,6 +59,8 @@ void emit_cap(const Vec3* ring, int n, const Vec3& direction, bool reverse) {
     for (int j = 0; j < n; j++) corner(ring[reverse ? n - 1 - j : j], normal);
     if (tube_callbacks.end) tube_callbacks.end();
 }
+
+bool ask_go_on(void*) { return !window_go_on || window_go_on(); }
 
 // The rings a window holds when the mesher works a window at a time.
 constexpr int kWindowRings = 16384;
@@ -140,7 +144,7 @@ void mesh_component(int component) {
     if (window_done) {
         WindowedMesh w{&c, component, nseg, ncur, twist, false, {}, {}};
         stream_tube_rings(component, start, end, c.closed != 0, &s, hvc, &mesh_rings,
-                          TubeRingWindow{kWindowRings, WindowedMesh::bands, &w});
+                          TubeRingWindow{kWindowRings, WindowedMesh::bands, &w, window_go_on != nullptr, ask_go_on});
         const TubeRings* r = &mesh_rings;
         if (r->ring_count < 1) return;
         if (!w.started) w.start(r);

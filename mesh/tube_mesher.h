@@ -31,6 +31,12 @@ typedef void (*TubeBandCallback)(const Vec3* a, const Vec3* b, int n);
 // valid only until then. The callbacks see the same calls in the same
 // order.
 void set_tube_window_done(void (*done)());  // null: the whole tube at once
+// With windows: the windows' callbacks (from the component start to done) run on a thread of
+// their own while the next window is framed, one window at a time and in order, the last on the
+// caller's thread before mesh_component returns; go_on is asked on the caller's thread between
+// windows, and once it says no the rest of the tube is not meshed. Null: all on the caller's
+// thread.
+void set_tube_window_overlap(bool (*go_on)());
 
 extern TubeCallbacks tube_callbacks;
 void set_tube_callbacks(const TubeCallbacks& callbacks);

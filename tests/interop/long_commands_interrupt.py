@@ -7,10 +7,10 @@ The signal is sent again until the line after the command has run (a signal that
 command starts is served between lines and stops nothing); the test waits for markers the program
 prints, never for a fixed time. Usage: long_commands_interrupt.py BINARY [GROUP]
 """
-import math, os, re, signal, subprocess, sys, tempfile
+import math, os, re, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from headless_program import HeadlessProgram  # noqa: E402
+from headless_program import Checks, HeadlessProgram  # noqa: E402
 
 BIN = os.path.abspath(sys.argv[1])
 GROUP = sys.argv[2] if len(sys.argv) > 2 else "all"
@@ -57,12 +57,8 @@ CASES = [
 
 
 def main():
-    failures = []
-
-    def check(cond, what):
-        if not cond:
-            failures.append(what)
-            print("FAIL:", what)
+    check = Checks()
+    failures = check.failures
 
     with tempfile.TemporaryDirectory() as work:
         run = HeadlessProgram(BIN, work, WAIT, OMP_NUM_THREADS="2")
@@ -74,16 +70,11 @@ def main():
             run.send("length")
             run.send("echo start-%d" % k)
             check(run.wait_for("start-%d\n" % k), "%s: the set-up ran" % command)
-            before = len(run.text())
             lengths = re.findall(r" tot (\S+)", run.text())
-            run.send(command)
-            # Lines read while the command runs wait in the input for its end.
-            run.send("echo after-%d" % k)
-            ended = run.wait_for("after-%d\n" % k, poke=lambda: run.p.send_signal(signal.SIGUSR2))
+            ended, part = run.interrupted(command, "after-%d" % k)
             check(ended, "`%s' ends at the interrupt and the next line runs" % command)
             if not ended:
                 break
-            part = run.text()[before:]
             # abn silences its views' output, the signal's line with it; its own message says it stopped.
             check("Caught USR2" in part or "abn stopped after" in part, "`%s': the interrupt is answered" % command)
             check("Quixoran> after-%d" % k in part, "`%s': the prompt comes back" % command)
@@ -107,16 +98,7 @@ def main():
                 check(lengths and after and lengths[-1] == after[0],
                       "`%s' stopped leaves the beads where they were (length %s, then %s)" %
                       (command, lengths[-1:] , after[:1]))
-        run.send("stop")
-        try:
-            run.p.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            run.p.kill()
-            check(False, "the program ends at stop")
-        if failures:
-            print(run.text()[-4000:])
-    print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
-    return 1 if failures else 0
+        return run.finish(failures, check)
 
 
 if __name__ == "__main__":

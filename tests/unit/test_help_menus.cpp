@@ -146,6 +146,18 @@ TEST_F(HelpCommand, AnyWordShowsItsHelpFile) {
     rmdir("help");
 }
 
+// A help page found on the read path leaves the next opens of other files as they were: its one
+// extra try at the home folder stayed set, so a check that a file is there (the MIDI instrument
+// list's) took it and found the file, and the open after it did not.
+TEST_F(HelpCommand, APageFoundLeavesTheNextOpensAsTheyWere) {
+    EXPECT_EQ(run_captured("help pd").rfind("Topic: ", 0), 0u);
+    FILE* f = nullptr;
+    const bool there = file_exists_on_search_path("doc/midi.txt") != 0;
+    const bool opened = open_file_on_search_path_quietly("doc/midi.txt", "r", &f) != 0 && f;
+    if (f) std::fclose(f);
+    EXPECT_EQ(there, opened);
+}
+
 TEST_F(HelpCommand, EveryHelpPageAndPanelHelpFileIsThere) {
     std::string panel = read_file(QX_SOURCE_HOME "/basic/cpanel_help.qxs");
     ASSERT_FALSE(panel.empty());

@@ -99,6 +99,65 @@ TEST(MeshNumbers, TiesPowersAndExtremesAgreeWithPrintf) {
     }
 }
 
+// Every six-decimal fraction, each on either side of its rounding point (a tenth of a unit of the
+// last place off) and at the point itself, under whole parts of every width the fast way makes
+// (one to seven places, the last reached when 999999.9999996 rounds up), both signs, in the mesh
+// form and in printf's own; the text ends in a zero byte, as the callers that print it rely on.
+TEST(MeshNumbers, EveryFractionOnEverySideOfItsRoundingAgreesWithPrintf) {
+    const double wholes[] = {0, 3, 42, 999, 4096, 65535, 999999};
+    char got[kMeshNumberRoom], expect[400];
+    long checked = 0;
+    for (double whole : wholes) {
+        const long stride = whole == 3 ? 1 : 97;  // every fraction under one whole part
+        for (long f = 0; f < 1000000; f += stride)
+            for (double nudge : {-1e-7, 1e-7, 5e-7})
+                for (double sign : {1.0, -1.0}) {
+                    const double v = sign * (whole + (static_cast<double>(f) * 1e-6 + nudge));
+                    const int n = std::snprintf(expect, sizeof expect, "%f", v);
+                    int m = format_printf_number(got, v);
+                    ASSERT_EQ(std::string(got, static_cast<size_t>(m)), std::string(expect, static_cast<size_t>(n))) << v;
+                    ASSERT_EQ(got[m], 0) << v;
+                    m = format_mesh_number(got, v);
+                    const bool zero = std::string(expect) == "-0.000000";
+                    ASSERT_EQ(std::string(got, static_cast<size_t>(m)), zero ? std::string("0.000000") : std::string(expect)) << v;
+                    ASSERT_EQ(got[m], 0) << v;
+                    checked++;
+                }
+    }
+    EXPECT_GT(checked, 3000000);
+}
+
+// The fixed formatter of the PostScript coordinates, at every decimal count it serves and past
+// them (snprintf's own), against printf: exact binary ties (which printf rounds to even on the
+// exact value), values a hair beside them, the edges of its fast range, tiny, huge and signed
+// values, negative zero and the values that are not finite.
+TEST(MeshNumbers, FixedDecimalsAgreeWithPrintf) {
+    std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 4.9e-324, 0.5, 1.5, 2.5, -0.5, -2.5, 0.125, 0.375, -0.625,
+                                  0.0078125, 12345.0078125, 1e12, 1e12 - 1, 999999999999.5, 1e15, 9.2233720368547758e18,
+                                  1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (int j = 1; j < 512; j += 2) {
+        const double tie = j / 1024.0;
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+        values.push_back(std::nextafter(tie, 1.0));
+        values.push_back(300.0 + tie);
+    }
+    std::mt19937_64 gen(777);
+    std::uniform_real_distribution<double> scale(-9, 13);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int i = 0; i < 20000; i++) values.push_back(unit(gen) * std::pow(10.0, scale(gen)));
+    const size_t n = values.size();
+    for (size_t i = 0; i < n; i++) values.push_back(-values[i]);
+    char got[kMeshNumberRoom], expect[400];
+    for (int decimals = 0; decimals <= 11; decimals++)
+        for (double v : values) {
+            const int e = std::snprintf(expect, sizeof expect, "%.*f", decimals, v);
+            const int m = format_fixed_number(got, v, decimals);
+            ASSERT_EQ(std::string(got, static_cast<size_t>(m)), std::string(expect, static_cast<size_t>(e)))
+                << v << " with " << decimals << " decimals";
+        }
+}
+
 TEST(MeshNumbers, IntegersAgreeWithPrintf) {
     const long table[] = {0, 1, -1, 9, 10, 99, 100, 101, 999, 1000, 123456789, -987654321, 2147483647, -2147483648L,
                           LONG_MAX, LONG_MIN};
