@@ -498,7 +498,10 @@ int position_is_safe() {
 
 namespace {
 constexpr int kScreenBlock = 32;    // beads per block of the screening job: small, for an even share
-constexpr int kMostTested = 48;     // segments remembered per query so that repeats in the grid's cells cost no distance
+// Segments remembered per query (in a small hash table of twice as many slots) so that repeats in
+// the grid's cells cost no distance.
+constexpr int kMostTested = 128;
+constexpr int kTestedSlots = 2 * kMostTested;
 // Beyond this many listed segments a test is left to the moves, against the grid kept up to date.
 // Such a test lies where beads crowd closer than reach_close, mostly closer than `close`, so that
 // its chain neighbours fail it at once; listing them all cost time and memory growing with the
@@ -516,6 +519,43 @@ NearLists near_lists;
 
 enum NearResult { kNoneNear, kSomeNear, kTooManyNear };
 
+// Whether more than kMostListed segments along the chain on either side of the test segment b-n
+// are near (by `near`), walking each way from it until one is not. Where the beads crowd closer
+// than reach_close the grid's cells around a test hold hundreds of segments, mostly these: the
+// scan would find them too, so the answer (too many to list) is the scan's own, for a few dozen
+// distances instead of the scan. A component too short for the two walks to stay apart is not
+// walked, nor one whose own segments the test skips.
+template <class Near>
+static bool chain_crowds_test(int b, int n, int component, bool own_tested, Near near) {
+    const ComponentRecord& rec = knot.component_table[component];
+    if (!own_tested || rec.last_bead - rec.first_bead < 2 * (kMostListed + 4)) return false;
+    const int* next = knot.next_bead;
+    const int* prev = knot.prev_bead;
+    const bool n_is_next = next[b] == n;
+    // On from the end whose next bead is not the other (its own segment shares it), and back from
+    // the other end (the segment before it shares it too).
+    const int on = next[n_is_next ? n : b], back = prev[prev[n_is_next ? b : n]];
+    // Neither walk passes half the limit unless the segment just past that half is near: where it
+    // is near on neither side (a chain less crowded) the scan alone answers.
+    constexpr int kHalf = kMostListed / 2 + 1;
+    auto near_after = [&](int j, const int* link) {
+        for (int steps = 1; steps < kHalf && j >= rec.first_bead && j <= rec.last_bead; steps++) j = link[j];
+        return j >= rec.first_bead && j <= rec.last_bead && near(j);
+    };
+    if (!near_after(on, next) && !near_after(back, prev)) return false;
+    int count = 0;
+    for (int j = on, steps = 0; steps <= kMostListed; j = next[j], steps++) {
+        if (j < rec.first_bead || j > rec.last_bead || !near(j)) break;
+        if (++count > kMostListed) return true;
+    }
+    for (int j = back, steps = 0; steps <= kMostListed; j = prev[j], steps++) {
+        if (j < rec.first_bead || j > rec.last_bead || !near(j)) break;
+        if (++count > kMostListed) return true;
+        if (!rec.closed && j == rec.first_bead) break;
+    }
+    return false;
+}
+
 // Appends to `out` every segment that segment b-n must avoid and that comes within reach_close
 // of it now (once each). The candidates are the grid's cells under the test box, or the segments
 // of the blocks `near` (every block when it is null). More than kMostListed of them: none is
@@ -532,7 +572,17 @@ static NearResult list_near(int b, int n, int component, double reach_close, std
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
     const size_t first = out.size();
-    int tested[kMostTested];
+    // The slots hold the segments tested under this query's stamp; others are empty.
+    struct TestedSlot {
+        int segment;
+        unsigned stamp;
+    };
+    thread_local TestedSlot tested[kTestedSlots] = {};
+    thread_local unsigned query = 0;
+    if (++query == 0) { // the stamp wrapped: no slot may look taken
+        for (TestedSlot& t : tested) t.stamp = 0;
+        query = 1;
+    }
     int tested_count = 0;
     // A segment that may come within reach_close and is not one to skip.
     auto candidate = [&](int j) {
@@ -549,13 +599,16 @@ static NearResult list_near(int b, int n, int component, double reach_close, std
     // The grid lists a segment under several cells: the ones tested are remembered.
     auto consider = [&](int j) {
         if (!candidate(j)) return;
-        for (int k = 0; k < tested_count; k++)
-            if (tested[k] == j) return;
-        if (tested_count < kMostTested)
-            tested[tested_count++] = j;
-        else
+        unsigned slot = (static_cast<unsigned>(j) * 0x9E3779B1u) >> 24;  // 8 bits: kTestedSlots
+        for (; tested[slot].stamp == query; slot = (slot + 1) % kTestedSlots)
+            if (tested[slot].segment == j) return;
+        if (tested_count < kMostTested) {
+            tested[slot] = TestedSlot{j, query};
+            tested_count++;
+        } else {
             for (size_t k = first; k < out.size(); k++)
                 if (out[k] == j) return;
+        }
         take_if_near(j);
     };
     int64_t x0, x1, y0, y1, z0, z1;
@@ -575,6 +628,10 @@ static NearResult list_near(int b, int n, int component, double reach_close, std
         }
     } else if (grid.usable && cell_range(lox, hix, x0, x1) && cell_range(loy, hiy, y0, y1) &&
                cell_range(loz, hiz, z0, z1)) {
+        if (chain_crowds_test(b, n, component, own_tested, [&](int j) {
+                return candidate(j) && !(segment_distance_squared(p, q, pos[j], pos[next[j]]) >= close2);
+            }))
+            return kTooManyNear;
         for (int64_t ix = x0; ix <= x1; ix++)
             for (int64_t iy = y0; iy <= y1; iy++)
                 for (int64_t iz = z0; iz <= z1; iz++)
