@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "core/parallel.h"
 #include "core/parameters.h"
@@ -103,6 +106,77 @@ inline bool boxes_apart(const Boxes& boxes, int k, double lox, double hix, doubl
     return boxes.lox[k] > hix || boxes.hix[k] < lox || boxes.loy[k] > hiy || boxes.hiy[k] < loy ||
            boxes.loz[k] > hiz || boxes.hiz[k] < loz;
 }
+
+// The boxes of kBlock consecutive entries from `first` that meet [lox, hix] x [loy, hiy] x
+// [loz, hiz] by boxes_apart's test (ordered comparisons, so a NaN keeps a box), as bit i for entry
+// first + i: the screening tests a block's boxes at once. The arrays are padded to whole blocks;
+// the caller masks the lanes past the end. The compiler does not vectorise the plain loop at this
+// optimisation level, so the comparisons are written for each vector width, chosen once.
+struct ScanBox {
+    double lox, hix, loy, hiy, loz, hiz;
+};
+static unsigned meeting_boxes_plain(const Boxes& boxes, int first, const ScanBox& t) {
+    unsigned mask = 0;
+    for (int i = 0; i < kBlock; i++)
+        if (!boxes_apart(boxes, first + i, t.lox, t.hix, t.loy, t.hiy, t.loz, t.hiz)) mask |= 1u << i;
+    return mask;
+}
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx512f"))) static unsigned meeting_boxes_avx512(const Boxes& boxes, int first, const ScanBox& t) {
+    const __m512d tlx = _mm512_set1_pd(t.lox), thx = _mm512_set1_pd(t.hix), tly = _mm512_set1_pd(t.loy),
+                  thy = _mm512_set1_pd(t.hiy), tlz = _mm512_set1_pd(t.loz), thz = _mm512_set1_pd(t.hiz);
+    unsigned mask = 0;
+    for (int i = 0; i < kBlock; i += 8) {
+        const int k = first + i;
+        __mmask8 apart = _mm512_cmp_pd_mask(_mm512_loadu_pd(&boxes.lox[k]), thx, _CMP_GT_OQ);
+        apart |= _mm512_cmp_pd_mask(_mm512_loadu_pd(&boxes.hix[k]), tlx, _CMP_LT_OQ);
+        apart |= _mm512_cmp_pd_mask(_mm512_loadu_pd(&boxes.loy[k]), thy, _CMP_GT_OQ);
+        apart |= _mm512_cmp_pd_mask(_mm512_loadu_pd(&boxes.hiy[k]), tly, _CMP_LT_OQ);
+        apart |= _mm512_cmp_pd_mask(_mm512_loadu_pd(&boxes.loz[k]), thz, _CMP_GT_OQ);
+        apart |= _mm512_cmp_pd_mask(_mm512_loadu_pd(&boxes.hiz[k]), tlz, _CMP_LT_OQ);
+        mask |= static_cast<unsigned>(static_cast<unsigned char>(~apart)) << i;
+    }
+    return mask;
+}
+__attribute__((target("avx2"))) static unsigned meeting_boxes_avx2(const Boxes& boxes, int first, const ScanBox& t) {
+    const __m256d tlx = _mm256_set1_pd(t.lox), thx = _mm256_set1_pd(t.hix), tly = _mm256_set1_pd(t.loy),
+                  thy = _mm256_set1_pd(t.hiy), tlz = _mm256_set1_pd(t.loz), thz = _mm256_set1_pd(t.hiz);
+    unsigned mask = 0;
+    for (int i = 0; i < kBlock; i += 4) {
+        const int k = first + i;
+        __m256d apart = _mm256_cmp_pd(_mm256_loadu_pd(&boxes.lox[k]), thx, _CMP_GT_OQ);
+        apart = _mm256_or_pd(apart, _mm256_cmp_pd(_mm256_loadu_pd(&boxes.hix[k]), tlx, _CMP_LT_OQ));
+        apart = _mm256_or_pd(apart, _mm256_cmp_pd(_mm256_loadu_pd(&boxes.loy[k]), thy, _CMP_GT_OQ));
+        apart = _mm256_or_pd(apart, _mm256_cmp_pd(_mm256_loadu_pd(&boxes.hiy[k]), tly, _CMP_LT_OQ));
+        apart = _mm256_or_pd(apart, _mm256_cmp_pd(_mm256_loadu_pd(&boxes.loz[k]), thz, _CMP_GT_OQ));
+        apart = _mm256_or_pd(apart, _mm256_cmp_pd(_mm256_loadu_pd(&boxes.hiz[k]), tlz, _CMP_LT_OQ));
+        mask |= static_cast<unsigned>(~_mm256_movemask_pd(apart) & 0xf) << i;
+    }
+    return mask;
+}
+#endif
+static int widest_box_scan() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();  // this runs among the static initialisers
+    if (__builtin_cpu_supports("avx512f")) return 8;
+    if (__builtin_cpu_supports("avx2")) return 4;
+#endif
+    return 1;
+}
+inline unsigned meeting_boxes(const Boxes& boxes, int first, const ScanBox& t) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (box_scan_lanes == 8) return meeting_boxes_avx512(boxes, first, t);
+    if (box_scan_lanes == 4) return meeting_boxes_avx2(boxes, first, t);
+#endif
+    return meeting_boxes_plain(boxes, first, t);
+}
+
+// The lanes of block k that hold entries below `count`.
+inline unsigned lanes_below(int k, int count) {
+    const int left = count - k * kBlock;
+    return left >= kBlock ? (1u << kBlock) - 1 : (left > 0 ? (1u << left) - 1 : 0u);
+}
+
 std::vector<int> component_of;
 int cached_beads = 0;
 int cached_blocks = 0;
@@ -122,6 +196,8 @@ struct Grid {
 };
 Grid grid;
 } // namespace
+
+int box_scan_lanes = widest_box_scan();
 
 static inline uint64_t bucket_of(int64_t ix, int64_t iy, int64_t iz) {
     uint64_t h = static_cast<uint64_t>(ix) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(iy) * 0xC2B2AE3D27D4EB4Full ^
@@ -221,8 +297,9 @@ void build_collision_boxes() {
     const double inf = std::numeric_limits<double>::infinity();
     cached_beads = n;
     cached_blocks = (n + kBlock - 1) / kBlock;
-    segment_boxes.resize(n);
-    block_boxes.resize(cached_blocks);
+    // Whole blocks of boxes, for the screening's block-at-once tests.
+    segment_boxes.resize(static_cast<size_t>(cached_blocks) * kBlock);
+    block_boxes.resize(static_cast<size_t>((cached_blocks + kBlock - 1) / kBlock) * kBlock);
     if (component_of.size() < static_cast<size_t>(n)) component_of.resize(n);
     std::fill(component_of.begin(), component_of.begin() + n, -1);
     for (int c = 0; c < knot.component_count; c++) {
@@ -421,7 +498,10 @@ int position_is_safe() {
 
 namespace {
 constexpr int kScreenBlock = 32;    // beads per block of the screening job: small, for an even share
-constexpr int kMostTested = 48;     // segments remembered per query so that repeats in the grid's cells cost no distance
+// Segments remembered per query (in a small hash table of twice as many slots) so that repeats in
+// the grid's cells cost no distance.
+constexpr int kMostTested = 128;
+constexpr int kTestedSlots = 2 * kMostTested;
 // Beyond this many listed segments a test is left to the moves, against the grid kept up to date.
 // Such a test lies where beads crowd closer than reach_close, mostly closer than `close`, so that
 // its chain neighbours fail it at once; listing them all cost time and memory growing with the
@@ -439,6 +519,43 @@ NearLists near_lists;
 
 enum NearResult { kNoneNear, kSomeNear, kTooManyNear };
 
+// Whether more than kMostListed segments along the chain on either side of the test segment b-n
+// are near (by `near`), walking each way from it until one is not. Where the beads crowd closer
+// than reach_close the grid's cells around a test hold hundreds of segments, mostly these: the
+// scan would find them too, so the answer (too many to list) is the scan's own, for a few dozen
+// distances instead of the scan. A component too short for the two walks to stay apart is not
+// walked, nor one whose own segments the test skips.
+template <class Near>
+static bool chain_crowds_test(int b, int n, int component, bool own_tested, Near near) {
+    const ComponentRecord& rec = knot.component_table[component];
+    if (!own_tested || rec.last_bead - rec.first_bead < 2 * (kMostListed + 4)) return false;
+    const int* next = knot.next_bead;
+    const int* prev = knot.prev_bead;
+    const bool n_is_next = next[b] == n;
+    // On from the end whose next bead is not the other (its own segment shares it), and back from
+    // the other end (the segment before it shares it too).
+    const int on = next[n_is_next ? n : b], back = prev[prev[n_is_next ? b : n]];
+    // Neither walk passes half the limit unless the segment just past that half is near: where it
+    // is near on neither side (a chain less crowded) the scan alone answers.
+    constexpr int kHalf = kMostListed / 2 + 1;
+    auto near_after = [&](int j, const int* link) {
+        for (int steps = 1; steps < kHalf && j >= rec.first_bead && j <= rec.last_bead; steps++) j = link[j];
+        return j >= rec.first_bead && j <= rec.last_bead && near(j);
+    };
+    if (!near_after(on, next) && !near_after(back, prev)) return false;
+    int count = 0;
+    for (int j = on, steps = 0; steps <= kMostListed; j = next[j], steps++) {
+        if (j < rec.first_bead || j > rec.last_bead || !near(j)) break;
+        if (++count > kMostListed) return true;
+    }
+    for (int j = back, steps = 0; steps <= kMostListed; j = prev[j], steps++) {
+        if (j < rec.first_bead || j > rec.last_bead || !near(j)) break;
+        if (++count > kMostListed) return true;
+        if (!rec.closed && j == rec.first_bead) break;
+    }
+    return false;
+}
+
 // Appends to `out` every segment that segment b-n must avoid and that comes within reach_close
 // of it now (once each). The candidates are the grid's cells under the test box, or the segments
 // of the blocks `near` (every block when it is null). More than kMostListed of them: none is
@@ -455,7 +572,17 @@ static NearResult list_near(int b, int n, int component, double reach_close, std
     const Vec3* pos = knot.bead_positions;
     const int* next = knot.next_bead;
     const size_t first = out.size();
-    int tested[kMostTested];
+    // The slots hold the segments tested under this query's stamp; others are empty.
+    struct TestedSlot {
+        int segment;
+        unsigned stamp;
+    };
+    thread_local TestedSlot tested[kTestedSlots] = {};
+    thread_local unsigned query = 0;
+    if (++query == 0) { // the stamp wrapped: no slot may look taken
+        for (TestedSlot& t : tested) t.stamp = 0;
+        query = 1;
+    }
     int tested_count = 0;
     // A segment that may come within reach_close and is not one to skip.
     auto candidate = [&](int j) {
@@ -472,29 +599,39 @@ static NearResult list_near(int b, int n, int component, double reach_close, std
     // The grid lists a segment under several cells: the ones tested are remembered.
     auto consider = [&](int j) {
         if (!candidate(j)) return;
-        for (int k = 0; k < tested_count; k++)
-            if (tested[k] == j) return;
-        if (tested_count < kMostTested)
-            tested[tested_count++] = j;
-        else
+        unsigned slot = (static_cast<unsigned>(j) * 0x9E3779B1u) >> 24;  // 8 bits: kTestedSlots
+        for (; tested[slot].stamp == query; slot = (slot + 1) % kTestedSlots)
+            if (tested[slot].segment == j) return;
+        if (tested_count < kMostTested) {
+            tested[slot] = TestedSlot{j, query};
+            tested_count++;
+        } else {
             for (size_t k = first; k < out.size(); k++)
                 if (out[k] == j) return;
+        }
         take_if_near(j);
-    };
-    // A block's segments are met once each, so they need no memory of the ones tested.
-    auto consider_once = [&](int j) {
-        if (candidate(j)) take_if_near(j);
     };
     int64_t x0, x1, y0, y1, z0, z1;
     if (near) {
         for (int k : *near) {
             if (too_many) break;
             if (boxes_apart(block_boxes, k, lox, hix, loy, hiy, loz, hiz)) continue;
-            const int end = std::min(cached_beads, (k + 1) * kBlock);
-            for (int j = k * kBlock; j < end; j++) consider_once(j);
+            // A block's segments are met once each, so they need no memory of the ones tested: those
+            // whose boxes meet the test box, in order, by candidate()'s tests.
+            unsigned hits = meeting_boxes(segment_boxes, k * kBlock, ScanBox{lox, hix, loy, hiy, loz, hiz}) &
+                            lanes_below(k, cached_beads);
+            for (; hits; hits &= hits - 1) {
+                const int j = k * kBlock + __builtin_ctz(hits);
+                if (!(component_of[j] == component && (!own_tested || shares_moving_bead(j, next[j], b, n))))
+                    take_if_near(j);
+            }
         }
     } else if (grid.usable && cell_range(lox, hix, x0, x1) && cell_range(loy, hiy, y0, y1) &&
                cell_range(loz, hiz, z0, z1)) {
+        if (chain_crowds_test(b, n, component, own_tested, [&](int j) {
+                return candidate(j) && !(segment_distance_squared(p, q, pos[j], pos[next[j]]) >= close2);
+            }))
+            return kTooManyNear;
         for (int64_t ix = x0; ix <= x1; ix++)
             for (int64_t iy = y0; iy <= y1; iy++)
                 for (int64_t iz = z0; iz <= z1; iz++)
@@ -567,8 +704,11 @@ bool mark_certain_clearances(double reach, std::vector<unsigned char>& certain) 
             }
             for (int a = 0; a < 3; a++) lo[a] -= reach_close, hi[a] += reach_close;
             near.clear();
-            for (int c = 0; c < cached_blocks; c++)
-                if (!boxes_apart(block_boxes, c, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2])) near.push_back(c);
+            for (int g = 0; g * kBlock < cached_blocks; g++)
+                for (unsigned hits = meeting_boxes(block_boxes, g * kBlock, ScanBox{lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]}) &
+                                     lanes_below(g, cached_blocks);
+                     hits; hits &= hits - 1)
+                    near.push_back(g * kBlock + __builtin_ctz(hits));
         }
         for (int b = first; b < end; b++) {
             const int c = component_of[b];

@@ -13,6 +13,9 @@ void ensure_collision_grid();
 // The largest knot the screening serves by testing block boxes against each other (above it, by the
 // grid); a setting so that tests can take either way.
 extern int block_pairs_up_to;
+// The lanes the screening compares boxes in at once: 8 or 4 where the processor has them (the
+// widest by default), else 1; a setting so that tests can take each way the processor allows.
+extern int box_scan_lanes;
 void collision_cache_bead_moved(int bead);
 // Same answer as move_keeps_clearance for the positions the cache has seen.
 int move_keeps_clearance_cached(const Vec3& p, int bead, int neighbour, int component);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/dates.h"
 #include "core/parallel.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -58,14 +59,17 @@ static std::vector<PairRow> pair_rows;
 double md_energy() {
     const int rows = build_pair_rows(pair_rows);
     std::vector<double> partial((rows + kRowsPerBlock - 1) / kRowsPerBlock, 0.0);
+    ProgressMeter progress(static_cast<long>(partial.size()));
     auto block = [&](int b, int first, int end) {
         double sum = 0;
         auto add = [&](int i, int j) { sum += md_pair_term(i, j); };
         for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], add);
         partial[b] = sum;
+        progress.advance();
     };
     row_blocks_stopped = false;
     for_each_row_block(rows, block);
+    progress.finish();
     if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();
     double sum = 0;
     for (double p : partial) sum += p;
@@ -147,6 +151,7 @@ double minimum_segment_distance() {
         for_each_pair_of_row(pair_rows[r], take_first);
     }
     std::vector<Best> found((rows + kRowsPerBlock - 1) / kRowsPerBlock);
+    ProgressMeter progress(static_cast<long>(found.size()));
     auto block = [&](int b, int first, int end) {
         Best best;
         auto visit = [&](int i, int j) {
@@ -157,9 +162,11 @@ double minimum_segment_distance() {
         };
         for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], visit);
         found[b] = best;
+        progress.advance();
     };
     row_blocks_stopped = false;
     for_each_row_block(rows, block);
+    progress.finish();
     if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();
     double best2 = -1;
     int bi = -1, bj = -1;

@@ -310,8 +310,15 @@ double average_bridge_number(int views, int show_limit, int* views_done) {
     bridge_view_source = copy;
     double sum = 0;
     ProgressMeter progress(views);
+    // The views' own output is silenced, their progress is not (unless the user silenced it).
+    auto advance = [&] {
+        const int views_silent = params.silent;
+        params.silent = saved_silent;
+        progress.advance();
+        params.silent = views_silent;
+    };
     int stopped_at = -1;  // its message waits for the output that the views silenced
-    for (int v = 0; v < views; v++, progress.advance()) {
+    for (int v = 0; v < views; v++, advance()) {
         if (!long_loop_may_go_on("abn")) {
             views = stopped_at = v;  // the mean of the views looked at
             break;
@@ -320,6 +327,7 @@ double average_bridge_number(int views, int show_limit, int* views_done) {
         random_unit_vector(&d);
         sum += bridges_in_view(d);
     }
+    progress.finish();
     bridge_view_source = nullptr;
     for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b] = copy[b];
     std::free(copy);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "core/data_record.h"
@@ -127,8 +128,10 @@ inline void segment_box(int j, double lo[3], double hi[3]) {
 // The search with candidates within r; false when it cannot say (the caller runs all pairs).
 bool grid_stopped = false;  // the last grid pass was stopped (then nothing is left to try)
 
+// `quiet` is how long the pass waits before its progress shows (what is left of the search's first
+// two seconds): each pass that runs past them prints its own line of percentages.
 bool grid_thickness_within(double r, double longest, const double knot_lo[3], const double knot_hi[3],
-                           SegmentCells& cells, ThicknessBest* out) {
+                           SegmentCells& cells, ThicknessBest* out, double quiet) {
     const int n = knot.bead_count;
     cells.h = r + longest / 2;  // longest: of the segments in the cells
     for (int a = 0; a < 3; a++) {
@@ -167,6 +170,7 @@ bool grid_thickness_within(double r, double longest, const double knot_lo[3], co
     constexpr int kRows = 256;
     const int blocks = (static_cast<int>(segments.size()) + kRows - 1) / kRows;
     std::vector<ThicknessBest> found(static_cast<size_t>(blocks));
+    ProgressMeter progress(blocks, quiet);
     auto block = [&](int k) {
         thread_local std::vector<int> partners;
         ThicknessBest best;
@@ -201,6 +205,7 @@ bool grid_thickness_within(double r, double longest, const double knot_lo[3], co
             for (int j : partners) test_both_orders(i, j, &best);
         }
         found[static_cast<size_t>(k)] = best;
+        progress.advance();
     };
     // In waves, so that a stop or the closed world's budget is heard between them.
     constexpr int kWave = 64;
@@ -216,6 +221,7 @@ bool grid_thickness_within(double r, double longest, const double knot_lo[3], co
         else
             parallel_blocks(w, wave_block);
     }
+    progress.finish();
     ThicknessBest best;
     for (const ThicknessBest& f : found)
         if (f.separation < best.separation) best = f;
@@ -263,9 +269,11 @@ double grid_thickness() {
     // What a computed distance may lie below the true one, and a box distance above it.
     const double rounding = 1e-9 * (1 + largest);
     grid_stopped = false;
+    const double started = elapsed_seconds();
     for (double r = 0.5 * total / count; r < 2 * span; r *= 2) {
         ThicknessBest best;
-        if (!grid_thickness_within(r, longest_kept, lo, hi, cells, &best)) {
+        const double quiet = std::max(0.0, 2.0 - (elapsed_seconds() - started));
+        if (!grid_thickness_within(r, longest_kept, lo, hi, cells, &best, quiet)) {
             if (grid_stopped) {
                 thickness_best = ThicknessBest{};
                 return std::numeric_limits<double>::quiet_NaN();

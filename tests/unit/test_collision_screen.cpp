@@ -2,6 +2,7 @@
 // refusals are those of testing every bead, one after another, against every segment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -20,9 +21,11 @@ using namespace relax_test;
 class CollisionScreen : public HeadlessRelaxation {
   protected:
     const int kDefaultBlockPairs = block_pairs_up_to;
+    const int kWidestLanes = box_scan_lanes;
     void TearDown() override {
         set_parallel_threads(0);
         block_pairs_up_to = kDefaultBlockPairs;
+        box_scan_lanes = kWidestLanes;
         for (int& f : self_avoid_flags) f = 1;
         HeadlessRelaxation::TearDown();
     }
@@ -104,11 +107,13 @@ const ScreenCase kScreenCases[] = {
 
 TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
     for (const ScreenCase& c : kScreenCases) {
-        // threads x the screening's two searches (block boxes, the grid)
-        for (int way : {0, 1, 2, 3}) {
+        // threads x the screening's two searches (block boxes, the grid); the block boxes also
+        // compared one at a time and four at once where the processor has wider lanes
+        for (int way : {0, 1, 2, 3, 4, 5}) {
             const int threads = way % 2 ? 6 : 1;
             set_parallel_threads(threads);
-            block_pairs_up_to = way < 2 ? kDefaultBlockPairs : 0;
+            block_pairs_up_to = way < 2 || way >= 4 ? kDefaultBlockPairs : 0;
+            box_scan_lanes = way < 4 ? kWidestLanes : (way == 4 ? 1 : std::min(4, kWidestLanes));
             std::vector<TestComponent> comps{trefoil(900, c.edge, Vec3{0, 0, 0}, c.uneven)};
             if (c.second) {
                 TestComponent open = trefoil(300, c.edge, Vec3{0.05, 0.1, 0.12}, c.uneven);
@@ -128,7 +133,7 @@ TEST_F(CollisionScreen, MovesAreThoseOfTestingEveryBeadInTurn) {
             int differing = 0;
             for (size_t b = 0; b < plain.size(); b++)
                 if (std::memcmp(&plain[b], &stepped[b], sizeof(Vec3)) != 0) differing++;
-            const char* search = way < 2 ? "block boxes" : "grid";
+            const char* search = way < 2 ? "block boxes" : (way < 4 ? "grid" : "block boxes, narrower lanes");
             EXPECT_EQ(differing, 0) << c.name << ", " << threads << " threads, " << search;
             EXPECT_EQ(step_refused, plain_refused) << c.name << ", " << threads << " threads, " << search;
             if (c.expect_refusals) {
