@@ -11,6 +11,7 @@ char* registered_dowker_text_buffer();
 char* registered_xinginfo_text_buffer();
 // With graphics: reports a pending GL error with the place it was found.
 void check_gl_error(const char* place);
-void init_graphics();
+// The capability report (the GLinfo command): with count 0 the summary, with "ext" the extensions.
+void gl_info(int count, const char* word);
 
 void register_graphics_commands();

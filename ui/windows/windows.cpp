@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -26,7 +25,6 @@
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
 #include "ui/events/keyboard.h"
-#include "ui/panel/panel.h"
 
 static void root_window_reshape(int width, int height);
 static void gloot_monitor_window_reshape(int width, int height);
@@ -54,9 +52,6 @@ static int fullscreen_saved[4] = {800, 800, 20, 20}; // width, height, x, y
 static const std::map<std::string, int> window_name_table = {
     {"view", 0}, {"arena", 0}, {"cpanel", 1}, {"panel", 1}, {"command", 2}, {"monitor", 2}, {"all", window_slot_all},
 };
-
-static const std::set<std::string> screen_size_presets = {"1440x900",  "1680x1050", "1728x1117", "1920x1080",
-                                                          "2720x1024", "3120x1050", "3120x1950"};
 
 static int root_width = 0, root_height = 0;
 
@@ -274,20 +269,6 @@ void view_window_reshape(int width, int height) {
         set_eye_geometry(width, height);
     }
     if (resize_hook) resize_hook(width, height);
-}
-
-void open_other_windows() {
-    if (!graphics_enabled) return;
-    debug_out("Opening other windows : ");
-    if (panel_wanted) open_control_panel(panel_offset);
-    if (command_window_wanted) open_monitor_window();
-    select_view_window();
-    char size_text[64];
-    std::snprintf(size_text, sizeof size_text, "%dx%d", screen_width(0), screen_height(0));
-    // The screen's own settings are the home's script of that name, never one in the working folder.
-    const std::string preset =
-        screen_size_presets.count(size_text) ? home_script_path((std::string(size_text) + ".qxs").c_str()) : "";
-    if (!preset.empty()) execute_formatted_command("tfunc 0.2 \"read %s silent\"", preset.c_str());
 }
 
 void open_monitor_window() {

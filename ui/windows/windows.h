@@ -40,7 +40,6 @@ extern void (*resize_hook)(int width, int height);
 // Fills every slot with no_window_id, closed, "Window #%d" (start-up, before any window opens).
 void init_window_table();
 void open_view_window();
-void open_other_windows();
 void open_monitor_window();
 void view_window_reshape(int width, int height);
 void record_window_geometry();
