@@ -290,4 +290,8 @@ static int bindkey_command(char argv[][kWordSize], int*, double*, unsigned char*
     return 1;
 }
 
-void register_keyboard_commands() { register_command("bindkey,bind", bindkey_command); }
+void register_keyboard_commands() {
+    window_keys = {command_line_key, special_key_handler, view_window_keyboard_down_function,
+                   view_window_keyboard_up_function};
+    register_command("bindkey,bind", bindkey_command);
+}

@@ -24,7 +24,6 @@
 #include "tangles/tangle_services.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
 #include "ui/camera/trackball.h"
 #include "ui/modes/edit_mode.h"
 #include "ui/modes/select_command.h"
@@ -122,9 +121,9 @@ void set_interaction_mode(int mode) {
             track_mouse_set_params(&params.vscale, &params.trx, &params.try_);
             if (passive_motion_installed) install_view_passive_motion(nullptr);
             passive_motion_installed = false;
-            install_view_keyboard_up(view_window_keyboard_up_function);
-            install_view_keyboard(view_window_keyboard_down_function);
-            install_view_special(special_key_handler);
+            install_view_keyboard_up(window_keys.view_up);
+            install_view_keyboard(window_keys.view_down);
+            install_view_special(window_keys.special);
             if (params.Debug) {
                 if (idle_command.empty())
                     print_text("Setting idle function to NULL.\n");

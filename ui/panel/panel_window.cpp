@@ -14,7 +14,6 @@
 #include "core/runtime.h"
 #include "core/vec.h"
 #include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
 #include "ui/panel/panel_colours.h"
 #include "ui/panel/panel_drawing.h"
 #include "ui/panel/panel_interaction.h"

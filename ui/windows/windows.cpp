@@ -22,9 +22,7 @@
 #include "render/scene/frame.h"
 #include "render/stereo/accumulation.h"
 #include "render/stereo/stereo.h"
-#include "ui/camera/camera.h"
 #include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
 
 static void root_window_reshape(int width, int height);
 static void gloot_monitor_window_reshape(int width, int height);
@@ -45,6 +43,8 @@ int drag_cursor = GLUT_CURSOR_LEFT_RIGHT;
 double view_aspect = 1.0;
 double pixel_aspect_x = 1.0, pixel_aspect_y = 1.0;
 void (*resize_hook)(int width, int height) = nullptr;
+WindowKeys window_keys = {};
+Subscribers<> view_reshaped;
 static int fullscreen_on = 0;
 static int fullscreen_report = 0;
 static int fullscreen_saved[4] = {800, 800, 20, 20}; // width, height, x, y
@@ -148,9 +148,9 @@ void open_view_window() {
         glutDisplayFunc(empty_display);
         glutReshapeFunc(root_window_reshape);
         glutIgnoreKeyRepeat(1);
-        glutKeyboardUpFunc(view_window_keyboard_up_function);
-        glutKeyboardFunc(view_window_keyboard_down_function);
-        glutSpecialFunc(special_key_handler);
+        glutKeyboardUpFunc(window_keys.view_up);
+        glutKeyboardFunc(window_keys.view_down);
+        glutSpecialFunc(window_keys.special);
         root_width = glutGet(GLUT_WINDOW_WIDTH);
         root_height = glutGet(GLUT_WINDOW_HEIGHT);
         window_table[ROOT_WINDOW].width = root_width;
@@ -191,9 +191,9 @@ void open_view_window() {
     glutDisplayFunc(draw_view_window);
     glutReshapeFunc(view_window_reshape);
     glutIgnoreKeyRepeat(1);
-    glutKeyboardUpFunc(view_window_keyboard_up_function);
-    glutKeyboardFunc(view_window_keyboard_down_function);
-    glutSpecialFunc(special_key_handler);
+    glutKeyboardUpFunc(window_keys.view_up);
+    glutKeyboardFunc(window_keys.view_down);
+    glutSpecialFunc(window_keys.special);
     v.width = v.viewport_width = glutGet(GLUT_WINDOW_WIDTH);
     v.height = v.viewport_height = glutGet(GLUT_WINDOW_HEIGHT);
     set_eye_geometry(v.width, v.height);
@@ -256,8 +256,7 @@ void view_window_reshape(int width, int height) {
     }
     glViewport(0, 0, width, height);
     if (height > 0) view_aspect = static_cast<double>(width) / height;
-    reset_ortho_persp();
-    matrices_stale = 1;
+    view_reshaped.announce();
     WindowRecord& v = window_table[VIEW_WINDOW];
     v.width = v.viewport_width = width;
     v.height = v.viewport_height = height;
@@ -299,9 +298,9 @@ void open_monitor_window() {
         glutCloseFunc(window_closed_by_manager);
     }
     glutDisplayFunc(draw_monitor_window);
-    glutKeyboardFunc(command_line_key);
+    glutKeyboardFunc(window_keys.command_line);
     glutReshapeFunc(gloot_monitor_window_reshape);
-    glutSpecialFunc(special_key_handler);
+    glutSpecialFunc(window_keys.special);
     glDisable(GL_DITHER);
     WindowRecord& c = window_table[COMMAND_WINDOW];
     std::snprintf(c.name, sizeof c.name, "command");

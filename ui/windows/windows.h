@@ -2,6 +2,7 @@
 // and the root window through window_table. Operations here do nothing without graphics and leave
 // the view window current when they return.
 #pragma once
+#include "core/subscribers.h"
 
 constexpr int no_window_id = 10221022;
 constexpr int window_slot_none = 1022;
@@ -36,6 +37,18 @@ extern int drag_cursor;
 extern double view_aspect;
 extern double pixel_aspect_x, pixel_aspect_y;
 extern void (*resize_hook)(int width, int height);
+// The keyboard's handlers, which the windows opened here take: the keyboard sits above the window
+// registry and fills them when it registers (null: the window takes no such keys).
+struct WindowKeys {
+    void (*command_line)(unsigned char key, int x, int y);  // the command window's line editor
+    void (*special)(int key, int x, int y);                 // special keys of every window
+    void (*view_down)(unsigned char key, int x, int y);     // the view and root windows' plain keys
+    void (*view_up)(unsigned char key, int x, int y);
+};
+extern WindowKeys window_keys;
+// Announced when the view window takes a new size, before its record changes: the projection
+// follows the new aspect.
+extern Subscribers<> view_reshaped;
 
 // Fills every slot with no_window_id, closed, "Window #%d" (start-up, before any window opens).
 void init_window_table();
