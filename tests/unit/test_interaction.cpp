@@ -28,6 +28,7 @@
 #include "ui/windows/input_hooks.h"
 #include "ui/modes/modes.h"
 #include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/views/velmora_views.h"
 #include "ui/windows/ui_services.h"
 #include "model/view_matrix.h"

@@ -23,7 +23,9 @@
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
 #include "ui/windows/input_hooks.h"
-#include "ui/panel/panel.h"
+#include "ui/events/modifiers.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/text/txt_overlay.h"
 #include "ui/windows/ui_services.h"
 #include "model/view_matrix.h"
 #include "ui/windows/windows.h"
@@ -33,7 +35,6 @@ int drag_mode = 4;
 int rotation_style = 0;
 Vec3 rotation_axis = {1, 0, 0};
 
-static int modifier_override = -1;
 
 // Mouse targets and the drag start.
 static double* zoom_target = &params.vscale;
@@ -60,13 +61,6 @@ static bool sketch_pan = false, sketch_zoom = false, sketch_move = false, sketch
 static bool sketch_drawing = false;
 static Vec3 sketch_p0 = {0, 0, 0};
 static int sketch_last_x = 0, sketch_last_y = 0, sketch_pen = 0;
-
-int current_modifiers() {
-    if (modifier_override >= 0) return modifier_override;
-    if (!view_window_live()) return 0;
-    return glutGetModifiers();
-}
-void set_modifier_override(int modifiers) { modifier_override = modifiers; }
 
 void track_mouse_set_params(double* zoom, double* pan_x, double* pan_y) {
     zoom_target = zoom;

@@ -9,12 +9,6 @@ extern int drag_mode;       // 0 rotate, 1 zoom, 2 translate, 4 none
 extern int rotation_style;  // 0 free trackball, 1 about a model axis, 2 about a screen axis
 extern Vec3 rotation_axis;  // the locked axis of styles 1 and 2
 
-// The modifier keys of the current input event (GLUT_ACTIVE_SHIFT, _CTRL, _ALT bits). Reads
-// glutGetModifiers, unless a value was set with set_modifier_override (-1 reads GLUT again), so
-// synthetic events in tests carry modifiers too.
-int current_modifiers();
-void set_modifier_override(int modifiers);
-
 // Which three values zoom and pan drags change (vscale, trx, try by default).
 void track_mouse_set_params(double* zoom, double* pan_x, double* pan_y);
 // Style and the unit vector of axis k (0 x, 1 y, 2 z).

@@ -26,7 +26,7 @@
 #include "ui/windows/input_hooks.h"
 #include "ui/modes/modes.h"
 #include "ui/panel/panel.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/ui_services.h"
 #include "ui/camera/view_rotation.h"
 #include "ui/windows/windows.h"

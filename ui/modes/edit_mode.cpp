@@ -33,6 +33,7 @@
 #include "ui/modes/edit_overlay.h"
 #include "ui/windows/input_hooks.h"
 #include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/text/txt.h"
 #include "ui/text/txt_overlay.h"
 #include "ui/windows/ui_services.h"

@@ -18,7 +18,7 @@
 #include "ui/panel/panel_colours.h"
 #include "ui/panel/panel_hooks.h"
 #include "ui/panel/panel_window.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/windows.h"
 
 static void slider_double_click(PanelObject* slider, double x, double y);
