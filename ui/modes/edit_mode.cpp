@@ -609,7 +609,9 @@ static void pivot_drag(int x, int) {
 static bool in_tool_action = false;
 static bool press_copy_taken = false;
 
-void edit_forget_knot_indices() {
+// Bead and component numbers held between events mean nothing once the knot has changed under
+// them: a later click must neither write past the arrays nor reach into another knot.
+static void edit_forget_knot_indices() {
     if (in_tool_action) return;
     press_copy_taken = false;
     hover_kind = press_kind = HOVER_NONE;
@@ -913,6 +915,7 @@ static int mouse_command(char argv[][kWordSize], int*, double*, unsigned char*, 
 }
 
 void register_edit_commands() {
+    knot_events.changed.join(edit_forget_knot_indices);
     register_command("edit", edit_command);
     register_command("mouse", mouse_command);
 }

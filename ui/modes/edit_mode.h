@@ -41,7 +41,6 @@ void enable_magnet(int on);
 void install_edit_callbacks(int on);
 
 // Drops every pick, press, drag and join the tools hold (the knot changed under them).
-void edit_forget_knot_indices();
 void get_add_loop_parameters(int kind, int index, Vec3* u, Vec3* w, Vec3* centre, double* radius, int* count);
 
 // The move tool.

@@ -18,17 +18,12 @@
 #include "core/runtime.h"
 #include "dynamics/relax.h"
 #include "model/knot_arrays.h"
-#include "ui/pages/zoo_grid.h"
 #include "model/draw_mode.h"
 #include "render/scene/frame.h"
 #include "tangles/tangle_services.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
 #include "ui/camera/trackball.h"
-#include "ui/modes/edit_mode.h"
-#include "ui/modes/select_command.h"
-#include "ui/modes/sketch_mode.h"
-#include "ui/views/velmora_views.h"
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
@@ -47,6 +42,9 @@ static bool passive_motion_installed = false;
 static bool reshape_to_redo = false;
 static bool view_to_reset = false;
 static void (*passive_motion_hook)(int x, int y) = nullptr;
+
+constexpr int kModeEntries = 32;
+static void (*mode_entries[kModeEntries])() = {};
 
 // Once GLUT runs, its idle callback is the one installed here; before that (and without windows)
 // run_idle_callback() is the only way in.
@@ -99,6 +97,15 @@ void set_passive_motion_hook(void (*hook)(int x, int y)) {
 
 // ---- The modes ----
 
+void set_mode_entry(int mode, void (*enter)()) {
+    if (mode >= 0 && mode < kModeEntries) mode_entries[mode] = enter;
+}
+
+void install_mode_passive_motion(void (*f)(int, int)) {
+    install_view_passive_motion(f);
+    passive_motion_installed = true;
+}
+
 static void install_view_mouse_pair(void (*mouse)(int, int, int, int), void (*motion)(int, int)) {
     install_view_mouse(mouse);
     install_view_motion(motion);
@@ -138,28 +145,10 @@ void set_interaction_mode(int mode) {
             dragged_bead = -1;
             enable_magnet(0);
             break;
-        case 2:
-        case 21:
-            install_view_mouse_pair(process_mouse_sketch, process_mouse_drag_sketch);
-            install_view_keyboard_up(sketch_keyboard_function);
-            install_view_special_up(sketch_special_function);
-            install_view_keyboard(nullptr);
-            install_view_special(nullptr);
-            break;
         case 4:
             idleFunc(nullptr);
             install_view_mouse_pair(nullptr, nullptr);
             install_view_display(tangle_calc_display_function);
-            break;
-        case 8:
-            idleFunc(zoo_grid_draw_next_cell);
-            install_view_mouse_pair(zoo_grid_stop_loading, nullptr);
-            install_view_display(zoo_grid_loading_display);
-            break;
-        case 11:
-            idleFunc(nullptr);
-            install_view_mouse_pair(zoo_grid_mouse, nullptr);
-            install_view_display(do_nothing);
             break;
         case 12:
             idleFunc(nullptr);
@@ -172,20 +161,10 @@ void set_interaction_mode(int mode) {
         case 17:
             install_view_mouse_pair(celtic_mouse_function, celtic_motion_function);
             install_view_display(celtic_display_function);
-            install_view_passive_motion(celtic_passive_motion_function);
+            install_mode_passive_motion(celtic_passive_motion_function);
             install_view_reshape(celtic_reshape_function);
             install_view_keyboard_up(celtic_keyboard_up_function);
             install_view_keyboard(celtic_keyboard_function);
-            passive_motion_installed = true;
-            break;
-        case 18:
-            idleFunc(nullptr);
-            install_view_mouse_pair(velmora_mouse_function, velmora_motion_function);
-            knot_drawing_mode = 1;
-            track_mouse_set_params(&velmora_zoom, &velmora_pan_x, &velmora_pan_y);
-            install_view_display(velmora_display_function);
-            install_view_passive_motion(velmora_passive_motion_function);
-            passive_motion_installed = true;
             break;
         case 20:
             idleFunc(nullptr);
@@ -196,7 +175,9 @@ void set_interaction_mode(int mode) {
             install_view_passive_motion(reaction_path_tree_passive_motion_function);
             passive_motion_installed = reshape_to_redo = view_to_reset = true;
             break;
-        default: break;
+        default:
+            if (mode >= 0 && mode < kModeEntries && mode_entries[mode]) mode_entries[mode]();
+            break;
     }
 }
 
@@ -261,16 +242,7 @@ static uint64_t reset_interaction_state(uint64_t value) {
     return value;
 }
 
-// Bead and component numbers held between events mean nothing once the knot has changed under
-// them: a later click must neither write past the arrays nor reach into another knot.
-static void forget_knot_indices() {
-    edit_forget_knot_indices();
-    select_forget_knot_indices();
-    sketch_forget_knot_indices();
-}
-
 void register_interaction_commands() {
     register_reset_hook(reset_interaction_state, "interaction state");
-    knot_events.changed.join(forget_knot_indices);
     register_command("idle,idlefunc", idle_command_handler);
 }

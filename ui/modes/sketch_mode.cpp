@@ -28,6 +28,7 @@
 #include "render/colour/hue_colours.h"
 #include "render/overlays/specials.h"
 #include "ui/text/alert.h"
+#include "ui/camera/trackball.h"
 #include "ui/windows/console.h"
 #include "ui/modes/edit_mode.h"
 #include "ui/modes/edit_overlay.h"
@@ -62,7 +63,9 @@ static void refresh_map() {
     if (graphics_enabled) knot_events.shape_shown.announce();
 }
 
-void sketch_forget_knot_indices() {
+// Bead and component numbers held between events mean nothing once the knot has changed under
+// them: a later click must neither write past the arrays nor reach into another knot.
+static void sketch_forget_knot_indices() {
     if (!keep_strand) sketch_component_beads = 0;
 }
 
@@ -508,7 +511,20 @@ static uint64_t sketch_reset_hook(uint64_t value) {
     return value;
 }
 
+// Modes 2 and 21: the pen draws with the mouse and the view's keys are the sketch keys.
+static void install_sketch_callbacks() {
+    install_view_mouse(process_mouse_sketch);
+    install_view_motion(process_mouse_drag_sketch);
+    install_view_keyboard_up(sketch_keyboard_function);
+    install_view_special_up(sketch_special_function);
+    install_view_keyboard(nullptr);
+    install_view_special(nullptr);
+}
+
 void register_sketch_commands() {
+    set_mode_entry(2, install_sketch_callbacks);
+    set_mode_entry(21, install_sketch_callbacks);
+    knot_events.changed.join(sketch_forget_knot_indices);
     register_command("sketch", sketch_command);
     register_command("qq", qq_command);
     register_reset_hook(sketch_reset_hook, "sketch");

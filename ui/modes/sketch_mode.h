@@ -9,5 +9,4 @@ void make_link_component_while_sketching(int closed);
 void undo_last_bead_drawn();
 // The strand being drawn is closed off for good: the next bead starts a new component (the knot
 // changed under it, other than by sketch mode's own hide and unhide).
-void sketch_forget_knot_indices();
 void register_sketch_commands();
