@@ -15,6 +15,7 @@
 #include "render/tubes/smooth_tubes.h"
 #include "ui/windows/graphics_startup.h"
 #include "ui/events/timed_commands.h"
+#include "ui/windows/console.h"
 #include "ui/windows/windows.h"
 
 namespace gl_test {

@@ -28,6 +28,8 @@ int text_font_number = -1;
 double text_scale = 3.0;
 int stroke_text_mode = 0;
 
+static void draw_monitor_window();
+
 void console_clear_ring() {
     for (auto& line : console_ring) line[0] = '\0';
 }
@@ -80,6 +82,19 @@ void console_text_write(const char* text) {
     }
 }
 
+// Output goes to standard output again once the command window is closed.
+static void console_window_closed(int slot) {
+    if (slot == COMMAND_WINDOW) console_open = 0;
+}
+
+void open_monitor_window() {
+    if (!graphics_enabled) return;
+    window_closed.join(console_window_closed);
+    console_clear_ring();
+    open_command_window(draw_monitor_window);
+    console_open = 1;
+}
+
 void refresh_InputLine(const char* line, int cursor) {
     if (!console_open) return;
     std::snprintf(console_ring[console_line], 129, "%s%s", prompt.c_str(), line);
@@ -92,7 +107,7 @@ static void set_colour(unsigned int packed) {
     glColor4ub(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255, (packed >> 24) & 255);
 }
 
-void draw_monitor_window() {
+static void draw_monitor_window() {
     if (!console_drawing || !graphics_enabled) return;
     unsigned bg = console_background_colour;
     glClearColor((bg & 255) / 255.0f, ((bg >> 8) & 255) / 255.0f, ((bg >> 16) & 255) / 255.0f, ((bg >> 24) & 255) / 255.0f);

@@ -24,7 +24,8 @@ extern int stroke_text_mode;
 void console_text_write(const char* text);
 void console_clear_ring();
 void refresh_InputLine(const char* line, int cursor);
-void draw_monitor_window();
+// Opens the command window showing the console; output goes there from then on.
+void open_monitor_window();
 
 void redisplay_window(int slot);
 void redisplay_view_window();

@@ -22,7 +22,6 @@
 #include "render/scene/frame.h"
 #include "render/stereo/accumulation.h"
 #include "render/stereo/stereo.h"
-#include "ui/windows/console.h"
 
 static void root_window_reshape(int width, int height);
 static void gloot_monitor_window_reshape(int width, int height);
@@ -45,6 +44,7 @@ double pixel_aspect_x = 1.0, pixel_aspect_y = 1.0;
 void (*resize_hook)(int width, int height) = nullptr;
 WindowKeys window_keys = {};
 Subscribers<> view_reshaped;
+Subscribers<int> window_closed;
 static int fullscreen_on = 0;
 static int fullscreen_report = 0;
 static int fullscreen_saved[4] = {800, 800, 20, 20}; // width, height, x, y
@@ -109,7 +109,7 @@ void window_closed_by_manager() {
         }
         w.open = 0;
         w.id = no_window_id;
-        if (slot == COMMAND_WINDOW) console_open = 0;  // output goes to standard output again
+        window_closed.announce(slot);
         return;
     }
 }
@@ -270,9 +270,8 @@ void view_window_reshape(int width, int height) {
     if (resize_hook) resize_hook(width, height);
 }
 
-void open_monitor_window() {
+void open_command_window(void (*display)()) {
     if (!graphics_enabled) return;
-    console_clear_ring();
     if (root_window_mode) {
         glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
         int s = root_view_side(root_width);
@@ -297,7 +296,7 @@ void open_monitor_window() {
         window_table[COMMAND_WINDOW].id = glutCreateWindow("Quixoran Command Window");
         glutCloseFunc(window_closed_by_manager);
     }
-    glutDisplayFunc(draw_monitor_window);
+    glutDisplayFunc(display);
     glutKeyboardFunc(window_keys.command_line);
     glutReshapeFunc(gloot_monitor_window_reshape);
     glutSpecialFunc(window_keys.special);
@@ -305,7 +304,6 @@ void open_monitor_window() {
     WindowRecord& c = window_table[COMMAND_WINDOW];
     std::snprintf(c.name, sizeof c.name, "command");
     c.open = 1;
-    console_open = 1;
     select_view_window();
 }
 

@@ -49,11 +49,15 @@ extern WindowKeys window_keys;
 // Announced when the view window takes a new size, before its record changes: the projection
 // follows the new aspect.
 extern Subscribers<> view_reshaped;
+// Announced with the slot of a window the window manager closed, once its slot is marked closed.
+extern Subscribers<int> window_closed;
 
 // Fills every slot with no_window_id, closed, "Window #%d" (start-up, before any window opens).
 void init_window_table();
 void open_view_window();
-void open_monitor_window();
+// Opens the command window (below the view, or in the root window) with the given display
+// callback and the keyboard's keys.
+void open_command_window(void (*display)());
 void view_window_reshape(int width, int height);
 void record_window_geometry();
 // The close notice of a top-level window (installed with glutCloseFunc on each one): closing the
