@@ -19,6 +19,7 @@
 #include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
 #include "dna/worms.h"
 #include "dynamics/bead_deletion.h"
 #include "dynamics/relax.h"
@@ -30,7 +31,6 @@
 #include "model/segment_iterators.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
-#include "ui/modes/edit_overlay.h"
 #include "ui/windows/input_hooks.h"
 #include "ui/camera/trackball.h"
 #include "ui/events/modifiers.h"
@@ -74,6 +74,35 @@ void (*edit_motion_callback)(int, int) = nullptr;
 static int view_height() { return window_table[VIEW_WINDOW].height; }
 static bool is_bead(int b) { return b >= 0 && b < knot.bead_count; }
 static Vec3& bead(int b) { return knot.bead_positions[b]; }
+
+WormSegment* pivot_segment = nullptr;
+int pivot_angle_index = 0;
+static double pivot_start_value = 0, pivot_press_time = 0;  // the press: its angle and time
+int pivot_to_end = 0;
+
+WormSegment* pivot_segment_at_bead(int b) {
+    if (!worms_present || worm_list.empty() || !is_bead(b)) return nullptr;
+    return find_worm_segment(b);
+}
+
+static bool movement_constrained() { return move_constraints != 1 && move_constraints != 0; }
+
+void draw_movement_constraints(Vec3 p) {
+    if (!movement_constrained() || !graphics_enabled) return;
+    glColor3d(1, 0.6, 0.2);
+    const bool blocked[3] = {(move_constraints & 0xa2) != 0, (move_constraints & 0x64) != 0,
+                             (move_constraints & 0xc8) != 0};
+    for (int axis = 0; axis < 3; axis++) {
+        if (blocked[axis]) continue;
+        Vec3 a = p, b = p;
+        (&a.x)[axis] -= 1.5;
+        (&b.x)[axis] += 1.5;
+        glBegin(GL_LINES);
+        glVertex3d(a.x, a.y, a.z);
+        glVertex3d(b.x, b.y, b.z);
+        glEnd();
+    }
+}
 // The drag target: the spare slot after the beads, never a bead itself.
 static Vec3& drag_target() { return knot.bead_positions[knot.bead_capacity]; }
 
