@@ -15,7 +15,7 @@
 #include "model/knot_memory.h"
 #include "render/overlays/info_overlay.h"
 #include "ui/windows/console.h"
-#include "ui/panel/panel_colours.h"
+#include "ui/panel/panel_colour_table.h"
 #include "ui/panel/panel_hooks.h"
 #include "ui/panel/panel_window.h"
 #include "ui/events/modifiers.h"

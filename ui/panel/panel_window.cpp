@@ -14,7 +14,7 @@
 #include "core/runtime.h"
 #include "core/vec.h"
 #include "ui/windows/console.h"
-#include "ui/panel/panel_colours.h"
+#include "ui/panel/panel_colour_table.h"
 #include "ui/panel/panel_drawing.h"
 #include "ui/panel/panel_interaction.h"
 #include "ui/panel/panel_objects.h"
