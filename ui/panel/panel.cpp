@@ -6,6 +6,7 @@
 #include "core/runtime.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/panel_window.h"
+#include "ui/windows/windows.h"
 
 void open_control_panel(int offset) {
     install_panel_hooks();

@@ -12,7 +12,6 @@
 #include "core/vec.h"
 #include "ui/windows/console.h"
 #include "ui/panel/panel_colour_table.h"
-#include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
 
 PanelObjectList panel_object_list = {nullptr, nullptr};

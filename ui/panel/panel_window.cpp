@@ -22,7 +22,6 @@
 
 static void control_panel_reshape(int width, int height);
 
-int control_panel_exists = 0;
 int current_panel_page = 0;
 int current_subpanel = 0;
 int last_subpanel[32];

@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 
-extern int control_panel_exists;
 extern int current_panel_page;       // masks, not numbers
 extern int current_subpanel;
 extern int last_subpanel[32];        // the sub-panel mask last shown on each page

@@ -31,6 +31,7 @@ WindowRecord window_table[kWindowSlots];
 int root_window_mode = 0;
 int tile_mode = 0, tiles_across = 0, tiles_down = 0, tile_index = -1;
 int panel_wanted = 1, command_window_wanted = 1;
+int control_panel_exists = 0;
 int hidden_cursor = 0;
 ScreenPixels screen_pixels = {0, 0, 0, 0};
 static int view_window_size = 0;

@@ -26,6 +26,8 @@ extern WindowRecord window_table[kWindowSlots];
 extern int root_window_mode;
 extern int tile_mode, tiles_across, tiles_down, tile_index;
 extern int panel_wanted, command_window_wanted;
+// Set once the control panel is made (its window may since be closed); the panel window sets it.
+extern int control_panel_exists;
 extern int hidden_cursor;
 // The screen size recorded when the view window opens (from screen_width(0), screen_height(0)).
 struct ScreenPixels {
