@@ -1,6 +1,7 @@
 // Interaction modes and the idle callback. Owns the mode number, the view window's callback set
-// of each mode, the idle command of mode 0 and the installed idle callback. GLUT is called only
-// once the view window is open (freeglut ends the process when called without a display).
+// of each mode (for the modes whose callbacks live above, the entry their owner names), the idle
+// command of mode 0 and the installed idle callback. GLUT is called only once the view window is
+// open (freeglut ends the process when called without a display).
 #include "ui/modes/modes.h"
 
 #include <GL/freeglut.h>

@@ -1,5 +1,5 @@
-// The console ring that the command window shows, the text drawers of the windows, and the
-// redisplay requests every module uses. No GL or GLUT call happens without graphics.
+// The console ring that the command window shows (and the opening of that window), the text
+// drawers of the windows, and the redisplay requests every module uses. No GL or GLUT call happens without graphics.
 #include "ui/windows/console.h"
 
 #include <GL/freeglut.h>

@@ -1,5 +1,5 @@
-// The default GL state of the view window, GL error checks, the capability report and the small
-// graphics commands. Nothing here touches GL without graphics.
+// GL error checks, the capability report, the live text buffers and the small graphics commands.
+// Nothing here touches GL without graphics.
 #include "ui/windows/graphics_init.h"
 
 #include <GL/freeglut.h>

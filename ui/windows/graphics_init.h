@@ -1,5 +1,5 @@
-// The view window's default GL state, the GL error check, the capability report and the small
-// graphics commands (ui/windows/graphics_init.cpp).
+// The GL error check, the capability report, the live text buffers and the small graphics commands
+// (ui/windows/graphics_init.cpp); the view's first GL state is the graphics start-up's.
 #pragma once
 
 extern bool accum_buffer_usable;  // the accumulation buffer is real (hardware support)
