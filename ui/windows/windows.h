@@ -43,7 +43,7 @@ extern void (*resize_hook)(int width, int height);
 // registry and fills them when it registers (null: the window takes no such keys).
 struct WindowKeys {
     void (*command_line)(unsigned char key, int x, int y);  // the command window's line editor
-    void (*special)(int key, int x, int y);                 // special keys of every window
+    void (*special)(int key, int x, int y);                 // special keys of the view, root and command windows
     void (*view_down)(unsigned char key, int x, int y);     // the view and root windows' plain keys
     void (*view_up)(unsigned char key, int x, int y);
 };
