@@ -640,6 +640,7 @@ static bool press_copy_taken = false;
 
 // Bead and component numbers held between events mean nothing once the knot has changed under
 // them: a later click must neither write past the arrays nor reach into another knot.
+// Drops every pick, press, drag and join the tools hold.
 static void edit_forget_knot_indices() {
     if (in_tool_action) return;
     press_copy_taken = false;

@@ -40,7 +40,6 @@ void manipulate_move(int x, int y);
 void enable_magnet(int on);
 void install_edit_callbacks(int on);
 
-// Drops every pick, press, drag and join the tools hold (the knot changed under them).
 void get_add_loop_parameters(int kind, int index, Vec3* u, Vec3* w, Vec3* centre, double* radius, int* count);
 
 // Pivot tool state: the mouse sets it, the overlay shows it.

@@ -209,6 +209,7 @@ static int set_selection(char argv[][kWordSize], int* ints, double* doubles, uns
 
 // Bead and component numbers held between events mean nothing once the knot has changed under
 // them: a later click must neither write past the arrays nor reach into another knot.
+// The component under the pointer and at the press are dropped.
 static void select_forget_knot_indices() {
     if (selected_component >= 0 && graphics_enabled) txt_set_hover_text(nullptr, 0, 0);
     selected_component = pressed_component = last_selected_component = -1;

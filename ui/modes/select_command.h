@@ -18,5 +18,4 @@ void mouseUpDownSelect(int button, int state, int x, int y);
 void mouseDragSelect(int x, int y);
 void mouseMoveBFACF(int x, int y);
 void mouseUpDownBFACF(int button, int state, int x, int y);
-// The component under the pointer and at the press are dropped (the knot changed under them).
 void register_select_commands();

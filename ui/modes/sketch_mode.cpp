@@ -65,6 +65,8 @@ static void refresh_map() {
 
 // Bead and component numbers held between events mean nothing once the knot has changed under
 // them: a later click must neither write past the arrays nor reach into another knot.
+// The strand being drawn is closed off for good: the next bead starts a new component (unless the
+// change was sketch mode's own hide and unhide).
 static void sketch_forget_knot_indices() {
     if (!keep_strand) sketch_component_beads = 0;
 }

@@ -7,6 +7,4 @@ extern int sketch_component_beads;  // beads of the component being drawn; 0: th
 void leave_sketch_mode();
 void make_link_component_while_sketching(int closed);
 void undo_last_bead_drawn();
-// The strand being drawn is closed off for good: the next bead starts a new component (the knot
-// changed under it, other than by sketch mode's own hide and unhide).
 void register_sketch_commands();
