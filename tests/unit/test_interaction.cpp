@@ -27,6 +27,7 @@
 #include "ui/events/keyboard.h"
 #include "ui/windows/input_hooks.h"
 #include "ui/modes/modes.h"
+#include "ui/modes/sketch_mode.h"
 #include "ui/camera/trackball.h"
 #include "ui/events/modifiers.h"
 #include "ui/views/velmora_views.h"

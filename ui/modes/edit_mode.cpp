@@ -45,8 +45,6 @@ int hover_kind = HOVER_NONE, hover_index = -1;
 int press_kind = HOVER_NONE, press_index = -1, press_x = 0, press_y = 0;
 int hovered_bead = -1, hovered_cylinder = -1, dragged_bead = -1;
 int join_pair[2] = {-1, -1};
-int left_button_state = 1;
-int view_key_held = 0;
 static unsigned char restore_default_tool = 0;
 int push_along_ray = 0;
 int push_sign = 1;

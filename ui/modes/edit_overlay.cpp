@@ -24,6 +24,7 @@
 #include "render/overlays/specials.h"
 #include "render/scene/three_d_options.h"
 #include "ui/camera/camera.h"
+#include "ui/camera/trackball.h"
 #include "ui/windows/console.h"
 #include "ui/modes/edit_mode.h"
 #include "ui/panel/panel_window.h"
