@@ -128,6 +128,8 @@ void register_relax_step_commands();
 void register_relax_commands();
 void register_energy_commands();
 void register_interaction_commands();
+void register_zoo_grid_modes();
+void register_velmora_view_mode();
 void register_trackball_commands();
 void register_edit_commands();
 void register_edit_page();
@@ -247,6 +249,8 @@ void register_all_commands() {
     register_relax_commands();
     register_energy_commands();
     register_interaction_commands();
+    register_zoo_grid_modes();
+    register_velmora_view_mode();
     register_trackball_commands();
     register_edit_commands();
     register_edit_page();

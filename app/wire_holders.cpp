@@ -8,7 +8,7 @@
 #include "tangles/holder_frames.h"
 #include "tangles/holder_selection.h"
 #include "ui/camera/camera.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 
 // The view transform as the display sets it (camera, pan, rotation, scale), only with a live view.
 static bool holder_view_matrices(double modelview[16], double projection[16], int viewport[4]) {

@@ -15,6 +15,7 @@
 #include "ui/text/bead_labels.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
+#include "ui/text/marked_up_text.h"
 #include "ui/text/glyph_atlas.h"
 #include "ui/panel/panel_drawing.h"
 #include "ui/text/txt.h"

@@ -39,11 +39,11 @@
 #include "ui/pages/edit_page.h"
 #include "ui/panel/panel_objects.h"
 #include "ui/modes/modes.h"
-#include "ui/modes/overlays.h"
 #include "ui/text/txt.h"
 #include "ui/text/txt_overlay.h"
 #include "ui/text/view_strings.h"
 #include "ui/windows/ui_services.h"
+#include "ui/windows/viewport_objects.h"
 #include "ui/windows/windows.h"
 
 static void camera_matrices_stale() { matrices_stale = 1; }

@@ -13,8 +13,9 @@
 #include "render/scene/draw_hooks.h"
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
-#include "ui/windows/graphics_init.h"
+#include "ui/windows/graphics_startup.h"
 #include "ui/events/timed_commands.h"
+#include "ui/windows/console.h"
 #include "ui/windows/windows.h"
 
 namespace gl_test {

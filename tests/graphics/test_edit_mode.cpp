@@ -28,8 +28,9 @@
 #include "ui/modes/modes.h"
 #include "ui/panel/panel_objects.h"
 #include "ui/panel/panel_window.h"
-#include "ui/windows/graphics_init.h"
+#include "ui/windows/graphics_startup.h"
 #include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 

@@ -17,7 +17,7 @@
 #include "tangles/holder_selection.h"
 #include "ui/camera/camera.h"
 #include "ui/modes/modes.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/windows.h"
 
 namespace {

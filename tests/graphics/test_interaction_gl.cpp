@@ -23,6 +23,7 @@
 #include "ui/modes/modes.h"
 #include "ui/events/timed_commands.h"
 #include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "model/view_matrix.h"
 #include "ui/windows/windows.h"
 

@@ -19,7 +19,7 @@
 #include "ui/panel/panel_objects.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/panel_window.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/windows.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "ui/modes/edit_overlay.h"
 #include "ui/modes/modes.h"
 #include "ui/modes/select_command.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/windows.h"
 
 using relax_test::build_test_knot;

@@ -26,7 +26,6 @@
 #include "knot_test_support.h"
 #include "output_capture.h"
 #include "ui/windows/graphics_init.h"
-#include "ui/panel/panel.h"
 #include "ui/panel/panel_window.h"
 #include "ui/text/txt.h"
 #include "ui/text/txt_overlay.h"

@@ -466,7 +466,14 @@ static int vpunproject_command(char[][kWordSize], int*, double* doubles, unsigne
     return 1;
 }
 
+// A new window size keeps the projection's kind and values on the new aspect.
+static void reproject_after_reshape() {
+    reset_ortho_persp();
+    matrices_stale = 1;
+}
+
 void register_camera_commands() {
+    view_reshaped.join(reproject_after_reshape);
     register_command("lookat,look", lookat_command, kOpenInClosedWorld);
     register_command("eye", eye_command, kOpenInClosedWorld);
     register_command("perspective,persp", perspective_command, kOpenInClosedWorld);

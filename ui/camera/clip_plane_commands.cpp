@@ -18,6 +18,7 @@
 #include "ui/windows/console.h"
 #include "ui/modes/modes.h"
 #include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/windows.h"
 
 static void clip_plane_mouse_move(int x, int y);

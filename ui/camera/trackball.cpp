@@ -1,5 +1,5 @@
-// Owns the view window's mouse drags: the virtual trackball, zoom, pan, rotation about a locked
-// axis and the sketch drags. Every change of the view rotation goes through set_view_matrix, so
+// Owns the view window's mouse drags: the virtual trackball, zoom, pan and rotation about a locked
+// axis, with the left button's state and the held view key that lock an axis. Every change of the view rotation goes through set_view_matrix, so
 // the drags work the same with and without windows (tests drive them with synthetic events).
 #include "ui/camera/trackball.h"
 
@@ -23,8 +23,9 @@
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
 #include "ui/windows/input_hooks.h"
-#include "ui/panel/panel.h"
-#include "ui/windows/ui_services.h"
+#include "ui/events/modifiers.h"
+#include "ui/panel/panel_objects.h"
+#include "ui/text/txt_overlay.h"
 #include "model/view_matrix.h"
 #include "ui/windows/windows.h"
 
@@ -33,7 +34,6 @@ int drag_mode = 4;
 int rotation_style = 0;
 Vec3 rotation_axis = {1, 0, 0};
 
-static int modifier_override = -1;
 
 // Mouse targets and the drag start.
 static double* zoom_target = &params.vscale;
@@ -42,6 +42,8 @@ static double* pan_y_target = &params.try_;
 static int press_x = 0, press_y = 0;
 static double zoom0 = 1, last_zoom = 1, pan0_x = 0, pan0_y = 0, last_pan_x = 0, last_pan_y = 0;
 static Matrix4 saved_rotation = kIdentityMatrix4;
+int left_button_state = 1;
+int view_key_held = 0;
 
 // The view trackball: the last point on the unit sphere, pressed (GLUT_DOWN) or not, scale, centre.
 struct Trackball {
@@ -55,18 +57,6 @@ static Trackball view_ball, general_ball;
 // The current press went to a panel object drawn in the view, or to the Lua mouse hook.
 static bool panel_drag = false, lua_drag = false;
 
-// Sketch drags.
-static bool sketch_pan = false, sketch_zoom = false, sketch_move = false, sketch_scale = false;
-static bool sketch_drawing = false;
-static Vec3 sketch_p0 = {0, 0, 0};
-static int sketch_last_x = 0, sketch_last_y = 0, sketch_pen = 0;
-
-int current_modifiers() {
-    if (modifier_override >= 0) return modifier_override;
-    if (!view_window_live()) return 0;
-    return glutGetModifiers();
-}
-void set_modifier_override(int modifiers) { modifier_override = modifiers; }
 
 void track_mouse_set_params(double* zoom, double* pan_x, double* pan_y) {
     zoom_target = zoom;
@@ -84,7 +74,7 @@ static void show_drag_cursor() {
 }
 
 // A side-by-side stereo view shows the scene twice across the window.
-static int unsplit_x(int x) {
+int unsplit_x(int x) {
     int width = window_table[VIEW_WINDOW].viewport_width;
     return (split_window && x > width) ? x - width : x;
 }
@@ -303,113 +293,6 @@ void view_mouse_motion(int x, int y) {
     } else if (drag_mode == 0 && mouse_tracking_flags[TRACK_ROTATE]) {
         if (rotation_style == 0) trackball2_mouse_move(x, y);
         else trackball_world_body_mouse_drag(x);
-    }
-}
-
-// ---- Sketch modes ----
-
-static void save_bead_positions() {
-    for (int b = 0; b < knot.bead_count; b++) knot.saved_bead_positions[b] = knot.bead_positions[b];
-}
-
-void process_mouse_sketch(int button, int state, int x, int y) {
-    int mods = current_modifiers();
-    if (state == GLUT_DOWN) {
-        if (mods == GLUT_ACTIVE_CTRL) {
-            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
-            pan0_x = params.trx;
-            pan0_y = params.try_;
-            sketch_pan = true;
-            return;
-        }
-        if (mods == GLUT_ACTIVE_ALT) {
-            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
-            press_x = x;
-            press_y = y;
-            pan0_x = params.trx;
-            pan0_y = params.try_;
-            zoom0 = params.vscale;
-            sketch_zoom = true;
-            return;
-        }
-        if (mods == (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL)) {
-            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
-            save_bead_positions();
-            sketch_move = true;
-            return;
-        }
-        if (mods == (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_ALT)) {
-            press_x = x;
-            press_y = y;
-            save_bead_positions();
-            sketch_scale = true;
-            return;
-        }
-    }
-    x = unsplit_x(x);
-    if (txt_button_click(button, state, x, y)) {
-        panel_drag = state == GLUT_DOWN;
-        return;
-    }
-    panel_drag = false;
-    matrices_stale = 1;
-    if (state != GLUT_DOWN) {
-        sketch_drawing = false;
-        if (sketch_pan || sketch_zoom) refresh_panel_sliders();
-        sketch_pan = sketch_zoom = sketch_move = sketch_scale = false;
-        return;
-    }
-    sketch_last_x = x;
-    sketch_last_y = y;
-    sketch_drawing = true;
-    if (button == GLUT_LEFT_BUTTON) sketch_pen = 0;
-    else if (button == GLUT_MIDDLE_BUTTON || button == GLUT_RIGHT_BUTTON) sketch_pen = 1;
-    if (mods == GLUT_ACTIVE_SHIFT) sketch_pen = !sketch_pen;
-    // An audible cue of the pen, where the sound commands exist.
-    if (command_exists("play")) execute_command_line(sketch_pen ? "play 88" : "play 66");
-    sketch_pen = sketching_new_bead(sketch_pen, x, y);
-}
-
-void process_mouse_drag_sketch(int x, int y) {
-    if (sketch_pan) {
-        Vec3 p;
-        pointOnPlaneAtHeight(x, y, &p, 0);
-        params.trx = pan0_x + (p.x - sketch_p0.x) * params.vscale;
-        params.try_ = pan0_y + (p.y - sketch_p0.y) * params.vscale;
-        redisplay_view_window();
-    } else if (sketch_zoom) {
-        // Zoom about the pressed point.
-        double zoom = zoom0 * std::pow(2.0, (x - press_x) / 300.0);
-        params.vscale = zoom;
-        params.trx = pan0_x + sketch_p0.x * (zoom0 - zoom);
-        params.try_ = pan0_y + sketch_p0.y * (zoom0 - zoom);
-        redisplay_view_window();
-    } else if (sketch_move) {
-        Vec3 p;
-        pointOnPlaneAtHeight(x, y, &p, 0);
-        for (int b = 0; b < knot.bead_count; b++) {
-            knot.bead_positions[b].x = knot.saved_bead_positions[b].x + (p.x - sketch_p0.x);
-            knot.bead_positions[b].y = knot.saved_bead_positions[b].y + (p.y - sketch_p0.y);
-        }
-        params.locdirty = 1;
-        redisplay_view_window();
-    } else if (sketch_scale) {
-        double fx = std::pow(1.05, (x - press_x) / 300.0), fy = std::pow(1.05, (press_y - y) / 300.0);
-        for (int b = 0; b < knot.bead_count; b++) {
-            knot.bead_positions[b].x = knot.saved_bead_positions[b].x * fx;
-            knot.bead_positions[b].y = knot.saved_bead_positions[b].y * fy;
-        }
-        params.locdirty = 1;
-        redisplay_view_window();
-    } else if (panel_drag) {
-        view_panel_motion(x, y);
-    } else if (sketch_drawing) {
-        double dx = x - sketch_last_x, dy = y - sketch_last_y;
-        if (std::sqrt(dx * dx + dy * dy) >= sketch_point_spacing) {
-            sketch_last_x = x;
-            sketch_last_y = y;
-            sketch_pen = sketching_new_bead(sketch_pen, x, y);
-        }
     }
 }
 

@@ -8,17 +8,19 @@ enum { TRACK_ZOOM = 0, TRACK_TRANSLATE = 1, TRACK_ROTATE = 2, TRACK_MOUSE = 3 };
 extern int drag_mode;       // 0 rotate, 1 zoom, 2 translate, 4 none
 extern int rotation_style;  // 0 free trackball, 1 about a model axis, 2 about a screen axis
 extern Vec3 rotation_axis;  // the locked axis of styles 1 and 2
-
-// The modifier keys of the current input event (GLUT_ACTIVE_SHIFT, _CTRL, _ALT bits). Reads
-// glutGetModifiers, unless a value was set with set_modifier_override (-1 reads GLUT again), so
-// synthetic events in tests carry modifiers too.
-int current_modifiers();
-void set_modifier_override(int modifiers);
+// The left button (0 down, 1 up) and whether a key is held in the view window: an axis lock lasts
+// while its key is held (edit mode's key handler sets it).
+extern int left_button_state;
+extern int view_key_held;
 
 // Which three values zoom and pan drags change (vscale, trx, try by default).
 void track_mouse_set_params(double* zoom, double* pan_x, double* pan_y);
 // Style and the unit vector of axis k (0 x, 1 y, 2 z).
 void set_trackball_mode(int style, int k);
+
+// A window x of a side-by-side stereo view (the scene twice across the window) in the left copy's
+// coordinates.
+int unsplit_x(int x);
 
 // GLUT callbacks of the view modes.
 void trackball_mouse_up_down(int button, int state, int x, int y);
@@ -29,11 +31,6 @@ void track_mouse_for_scale_down(int x, int y);
 // The trackball turning a caller's matrix about a caller's centre (the clip plane).
 void general_trackball_mouse(double cx, double cy, Matrix4* target, int state, int x, int y);
 void general_trackball_drag(int x, int y);
-
-// Sketch modes: modifiers pan (CTRL), zoom (ALT), move (SHIFT+CTRL) or scale (SHIFT+ALT) the
-// drawing; a plain press starts a stroke.
-void process_mouse_sketch(int button, int state, int x, int y);
-void process_mouse_drag_sketch(int x, int y);
 
 // All four tracking flags on (the reset command).
 void trackmouse_reset();

@@ -26,7 +26,7 @@
 #include "ui/windows/input_hooks.h"
 #include "ui/modes/modes.h"
 #include "ui/panel/panel.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/ui_services.h"
 #include "ui/camera/view_rotation.h"
 #include "ui/windows/windows.h"
@@ -290,4 +290,8 @@ static int bindkey_command(char argv[][kWordSize], int*, double*, unsigned char*
     return 1;
 }
 
-void register_keyboard_commands() { register_command("bindkey,bind", bindkey_command); }
+void register_keyboard_commands() {
+    window_keys = {command_line_key, special_key_handler, view_window_keyboard_down_function,
+                   view_window_keyboard_up_function};
+    register_command("bindkey,bind", bindkey_command);
+}

@@ -19,6 +19,7 @@
 #include "core/geometry.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
 #include "dna/worms.h"
 #include "dynamics/bead_deletion.h"
 #include "dynamics/relax.h"
@@ -30,9 +31,9 @@
 #include "model/segment_iterators.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
-#include "ui/modes/edit_overlay.h"
 #include "ui/windows/input_hooks.h"
 #include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/text/txt.h"
 #include "ui/text/txt_overlay.h"
 #include "ui/windows/ui_services.h"
@@ -45,8 +46,6 @@ int press_kind = HOVER_NONE, press_index = -1;
 static int press_x = 0, press_y = 0;
 int hovered_bead = -1, dragged_bead = -1;
 int join_pair[2] = {-1, -1};
-int left_button_state = 1;
-int view_key_held = 0;
 static unsigned char restore_default_tool = 0;
 int push_along_ray = 0;
 int push_sign = 1;
@@ -76,6 +75,35 @@ void (*edit_motion_callback)(int, int) = nullptr;
 static int view_height() { return window_table[VIEW_WINDOW].height; }
 static bool is_bead(int b) { return b >= 0 && b < knot.bead_count; }
 static Vec3& bead(int b) { return knot.bead_positions[b]; }
+
+WormSegment* pivot_segment = nullptr;
+int pivot_angle_index = 0;
+static double pivot_start_value = 0, pivot_press_time = 0;  // the press: its angle and time
+int pivot_to_end = 0;
+
+WormSegment* pivot_segment_at_bead(int b) {
+    if (!worms_present || worm_list.empty() || !is_bead(b)) return nullptr;
+    return find_worm_segment(b);
+}
+
+static bool movement_constrained() { return move_constraints != 1 && move_constraints != 0; }
+
+void draw_movement_constraints(Vec3 p) {
+    if (!movement_constrained() || !graphics_enabled) return;
+    glColor3d(1, 0.6, 0.2);
+    const bool blocked[3] = {(move_constraints & 0xa2) != 0, (move_constraints & 0x64) != 0,
+                             (move_constraints & 0xc8) != 0};
+    for (int axis = 0; axis < 3; axis++) {
+        if (blocked[axis]) continue;
+        Vec3 a = p, b = p;
+        (&a.x)[axis] -= 1.5;
+        (&b.x)[axis] += 1.5;
+        glBegin(GL_LINES);
+        glVertex3d(a.x, a.y, a.z);
+        glVertex3d(b.x, b.y, b.z);
+        glEnd();
+    }
+}
 // The drag target: the spare slot after the beads, never a bead itself.
 static Vec3& drag_target() { return knot.bead_positions[knot.bead_capacity]; }
 
@@ -610,7 +638,10 @@ static void pivot_drag(int x, int) {
 static bool in_tool_action = false;
 static bool press_copy_taken = false;
 
-void edit_forget_knot_indices() {
+// Bead and component numbers held between events mean nothing once the knot has changed under
+// them: a later click must neither write past the arrays nor reach into another knot.
+// Drops every pick, press, drag and join the tools hold.
+static void edit_forget_knot_indices() {
     if (in_tool_action) return;
     press_copy_taken = false;
     hover_kind = press_kind = HOVER_NONE;
@@ -913,6 +944,7 @@ static int mouse_command(char argv[][kWordSize], int*, double*, unsigned char*, 
 }
 
 void register_edit_commands() {
+    knot_events.changed.join(edit_forget_knot_indices);
     register_command("edit", edit_command);
     register_command("mouse", mouse_command);
 }

@@ -36,9 +36,15 @@ void manipulate_move(int x, int y);
 void enable_magnet(int on);
 void install_edit_callbacks(int on);
 
-// Drops every pick, press, drag and join the tools hold (the knot changed under them).
-void edit_forget_knot_indices();
 void get_add_loop_parameters(int kind, int index, Vec3* u, Vec3* w, Vec3* centre, double* radius, int* count);
+
+// Pivot tool state: the mouse sets it, the overlay shows it.
+struct WormSegment;
+extern WormSegment* pivot_segment;
+extern int pivot_angle_index;     // 0 theta, 1 phi, 2 tau
+extern int pivot_to_end;
+// The worm segment that begins at the bead while worms are loaded, else null.
+WormSegment* pivot_segment_at_bead(int bead);
 
 // The move tool.
 extern int move_mode;               // 1 whole components, 2 beads with a region of influence
@@ -48,6 +54,8 @@ extern int show_delta;
 extern Vec3 grab_point;
 extern int mouse_bead;
 void update_movement_constraints();
+// The axes the move tool leaves free, as short lines through the point (nothing when unconstrained).
+void draw_movement_constraints(Vec3 point);
 void movement_constraint_callback1(int old_value, int new_value);
 void movement_constraint_callback2(int old_value, int new_value);
 

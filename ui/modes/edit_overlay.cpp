@@ -24,6 +24,7 @@
 #include "render/overlays/specials.h"
 #include "render/scene/three_d_options.h"
 #include "ui/camera/camera.h"
+#include "ui/camera/trackball.h"
 #include "ui/windows/console.h"
 #include "ui/modes/edit_mode.h"
 #include "ui/panel/panel_window.h"
@@ -35,11 +36,6 @@ static double handle_depth = 0.5;
 static int overlay_line_y = 0, overlay_caption_y = 75;  // window y of the next line and caption
 std::vector<std::string> overlay_texts;
 EditOverlayHooks edit_overlay_hooks;
-
-WormSegment* pivot_segment = nullptr;
-int pivot_angle_index = 0;
-double pivot_start_value = 0, pivot_press_time = 0;
-int pivot_to_end = 0;
 
 static constexpr double kDegrees = 57.29577951308232;
 static constexpr int kEditPage = 128;
@@ -55,11 +51,6 @@ static bool button_up() { return left_button_state != 0; }
 static bool edit_page_shown() { return (current_panel_page & kEditPage) != 0; }
 static double max2(double a, double b) { return a > b ? a : b; }
 static void draw_angle_arc(Vec3 p, Vec3 a, Vec3 b, double radius);
-
-WormSegment* pivot_segment_at_bead(int b) {
-    if (!worms_present || worm_list.empty() || !is_bead(b)) return nullptr;
-    return find_worm_segment(b);
-}
 
 // ---- Text ----
 
@@ -194,22 +185,6 @@ static void draw_angles() {
         overlay_linef("turning angle = %.3f deg", angle(u, v) * kDegrees);
         colour(0, 1, 0);
         draw_angle_arc(p, u, v, 1.0);
-    }
-}
-
-static bool movement_constrained() { return move_constraints != 1 && move_constraints != 0; }
-
-void draw_movement_constraints(Vec3 p) {
-    if (!movement_constrained() || !graphics_enabled) return;
-    colour(1, 0.6, 0.2);
-    const bool blocked[3] = {(move_constraints & 0xa2) != 0, (move_constraints & 0x64) != 0,
-                             (move_constraints & 0xc8) != 0};
-    for (int axis = 0; axis < 3; axis++) {
-        if (blocked[axis]) continue;
-        Vec3 a = p, b = p;
-        (&a.x)[axis] -= 1.5;
-        (&b.x)[axis] += 1.5;
-        line(a, b);
     }
 }
 

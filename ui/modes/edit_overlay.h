@@ -7,19 +7,9 @@
 
 #include "core/vec.h"
 
-struct WormSegment;
-
 extern double select_scale;       // multiplies every overlay glyph (1.0)
 // The lines and captions the last overlay wrote, in order (the drawn text is bitmap-only).
 extern std::vector<std::string> overlay_texts;
-
-// Pivot tool state shared by the overlay and the mouse.
-extern WormSegment* pivot_segment;
-extern int pivot_angle_index;     // 0 theta, 1 phi, 2 tau
-extern double pivot_start_value, pivot_press_time;
-extern int pivot_to_end;
-// The worm segment that begins at the bead while worms are loaded, else null.
-WormSegment* pivot_segment_at_bead(int bead);
 
 // What the overlay reads of subsystems above this layer; empty slots draw nothing.
 struct EditOverlayHooks {
@@ -36,4 +26,3 @@ void draw_selection_overlay();
 void use_flex_hover_display();
 // Window and world points of the two utility-sphere handles (screen x and screen y sides).
 void update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]);
-void draw_movement_constraints(Vec3 point);

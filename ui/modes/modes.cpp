@@ -1,6 +1,7 @@
 // Interaction modes and the idle callback. Owns the mode number, the view window's callback set
-// of each mode, the idle command of mode 0 and the installed idle callback. GLUT is called only
-// once the view window is open (freeglut ends the process when called without a display).
+// of each mode (for the modes whose callbacks live above, the entry their owner names), the idle
+// command of mode 0 and the installed idle callback. GLUT is called only once the view window is
+// open (freeglut ends the process when called without a display).
 #include "ui/modes/modes.h"
 
 #include <GL/freeglut.h>
@@ -18,18 +19,12 @@
 #include "core/runtime.h"
 #include "dynamics/relax.h"
 #include "model/knot_arrays.h"
-#include "ui/pages/zoo_grid.h"
 #include "model/draw_mode.h"
 #include "render/scene/frame.h"
 #include "tangles/tangle_services.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
 #include "ui/camera/trackball.h"
-#include "ui/modes/edit_mode.h"
-#include "ui/modes/select_command.h"
-#include "ui/modes/sketch_mode.h"
-#include "ui/views/velmora_views.h"
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
@@ -48,6 +43,9 @@ static bool passive_motion_installed = false;
 static bool reshape_to_redo = false;
 static bool view_to_reset = false;
 static void (*passive_motion_hook)(int x, int y) = nullptr;
+
+constexpr int kModeEntries = 32;
+static void (*mode_entries[kModeEntries])() = {};
 
 // Once GLUT runs, its idle callback is the one installed here; before that (and without windows)
 // run_idle_callback() is the only way in.
@@ -100,6 +98,15 @@ void set_passive_motion_hook(void (*hook)(int x, int y)) {
 
 // ---- The modes ----
 
+void set_mode_entry(int mode, void (*enter)()) {
+    if (mode >= 0 && mode < kModeEntries) mode_entries[mode] = enter;
+}
+
+void install_mode_passive_motion(void (*f)(int, int)) {
+    install_view_passive_motion(f);
+    passive_motion_installed = true;
+}
+
 static void install_view_mouse_pair(void (*mouse)(int, int, int, int), void (*motion)(int, int)) {
     install_view_mouse(mouse);
     install_view_motion(motion);
@@ -122,9 +129,9 @@ void set_interaction_mode(int mode) {
             track_mouse_set_params(&params.vscale, &params.trx, &params.try_);
             if (passive_motion_installed) install_view_passive_motion(nullptr);
             passive_motion_installed = false;
-            install_view_keyboard_up(view_window_keyboard_up_function);
-            install_view_keyboard(view_window_keyboard_down_function);
-            install_view_special(special_key_handler);
+            install_view_keyboard_up(window_keys.view_up);
+            install_view_keyboard(window_keys.view_down);
+            install_view_special(window_keys.special);
             if (params.Debug) {
                 if (idle_command.empty())
                     print_text("Setting idle function to NULL.\n");
@@ -139,28 +146,10 @@ void set_interaction_mode(int mode) {
             dragged_bead = -1;
             enable_magnet(0);
             break;
-        case 2:
-        case 21:
-            install_view_mouse_pair(process_mouse_sketch, process_mouse_drag_sketch);
-            install_view_keyboard_up(sketch_keyboard_function);
-            install_view_special_up(sketch_special_function);
-            install_view_keyboard(nullptr);
-            install_view_special(nullptr);
-            break;
         case 4:
             idleFunc(nullptr);
             install_view_mouse_pair(nullptr, nullptr);
             install_view_display(tangle_calc_display_function);
-            break;
-        case 8:
-            idleFunc(zoo_grid_draw_next_cell);
-            install_view_mouse_pair(zoo_grid_stop_loading, nullptr);
-            install_view_display(zoo_grid_loading_display);
-            break;
-        case 11:
-            idleFunc(nullptr);
-            install_view_mouse_pair(zoo_grid_mouse, nullptr);
-            install_view_display(do_nothing);
             break;
         case 12:
             idleFunc(nullptr);
@@ -173,20 +162,10 @@ void set_interaction_mode(int mode) {
         case 17:
             install_view_mouse_pair(celtic_mouse_function, celtic_motion_function);
             install_view_display(celtic_display_function);
-            install_view_passive_motion(celtic_passive_motion_function);
+            install_mode_passive_motion(celtic_passive_motion_function);
             install_view_reshape(celtic_reshape_function);
             install_view_keyboard_up(celtic_keyboard_up_function);
             install_view_keyboard(celtic_keyboard_function);
-            passive_motion_installed = true;
-            break;
-        case 18:
-            idleFunc(nullptr);
-            install_view_mouse_pair(velmora_mouse_function, velmora_motion_function);
-            knot_drawing_mode = 1;
-            track_mouse_set_params(&velmora_zoom, &velmora_pan_x, &velmora_pan_y);
-            install_view_display(velmora_display_function);
-            install_view_passive_motion(velmora_passive_motion_function);
-            passive_motion_installed = true;
             break;
         case 20:
             idleFunc(nullptr);
@@ -197,7 +176,9 @@ void set_interaction_mode(int mode) {
             install_view_passive_motion(reaction_path_tree_passive_motion_function);
             passive_motion_installed = reshape_to_redo = view_to_reset = true;
             break;
-        default: break;
+        default:
+            if (mode >= 0 && mode < kModeEntries && mode_entries[mode]) mode_entries[mode]();
+            break;
     }
 }
 
@@ -262,16 +243,7 @@ static uint64_t reset_interaction_state(uint64_t value) {
     return value;
 }
 
-// Bead and component numbers held between events mean nothing once the knot has changed under
-// them: a later click must neither write past the arrays nor reach into another knot.
-static void forget_knot_indices() {
-    edit_forget_knot_indices();
-    select_forget_knot_indices();
-    sketch_forget_knot_indices();
-}
-
 void register_interaction_commands() {
     register_reset_hook(reset_interaction_state, "interaction state");
-    knot_events.changed.join(forget_knot_indices);
     register_command("idle,idlefunc", idle_command_handler);
 }

@@ -28,6 +28,13 @@ extern unsigned char idle_redraw;      // mode 0 posts a redisplay after its idl
 extern unsigned char draw_panel_when_idle;
 
 void set_interaction_mode(int mode);
+// The modes whose callbacks belong to modules above this one (the sketch modes 2 and 21, the zoo
+// grid's 8 and 11, the tangle-analysis view 18): the owner names its mode's entry when it
+// registers, and set_interaction_mode runs it after the part every mode shares. A mode without an
+// entry installs nothing of its own.
+void set_mode_entry(int mode, void (*enter)());
+// Installs a mode's own passive-motion callback; mode 0 takes it out again when it comes back.
+void install_mode_passive_motion(void (*f)(int, int));
 // Installs any idle callback (null for none).
 void idleFunc(IdleCallback callback);
 IdleCallback current_idle_callback();

@@ -207,7 +207,10 @@ static int set_selection(char argv[][kWordSize], int* ints, double* doubles, uns
     return 1;
 }
 
-void select_forget_knot_indices() {
+// Bead and component numbers held between events mean nothing once the knot has changed under
+// them: a later click must neither write past the arrays nor reach into another knot.
+// The component under the pointer and at the press are dropped.
+static void select_forget_knot_indices() {
     if (selected_component >= 0 && graphics_enabled) txt_set_hover_text(nullptr, 0, 0);
     selected_component = pressed_component = last_selected_component = -1;
     select_pass_to_view = 1;
@@ -231,4 +234,5 @@ void register_select_commands() {
     register_command("select", set_selection);
     register_reset_hook(reset_selections_hook, "select");
     edit_overlay_hooks.highlighted_component = highlighted_component;
+    knot_events.changed.join(select_forget_knot_indices);
 }

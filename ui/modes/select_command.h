@@ -18,6 +18,4 @@ void mouseUpDownSelect(int button, int state, int x, int y);
 void mouseDragSelect(int x, int y);
 void mouseMoveBFACF(int x, int y);
 void mouseUpDownBFACF(int button, int state, int x, int y);
-// The component under the pointer and at the press are dropped (the knot changed under them).
-void select_forget_knot_indices();
 void register_select_commands();

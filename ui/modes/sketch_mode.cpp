@@ -2,6 +2,8 @@
 // over or under in alternation, components completed from the Sketch page, and the sketch keys.
 #include "ui/modes/sketch_mode.h"
 
+#include <GL/freeglut.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,12 +30,17 @@
 #include "render/colour/hue_colours.h"
 #include "render/overlays/specials.h"
 #include "ui/text/alert.h"
+#include "ui/camera/camera.h"
+#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/console.h"
 #include "ui/modes/edit_mode.h"
 #include "ui/modes/edit_overlay.h"
 #include "ui/modes/modes.h"
 #include "ui/panel/panel_hooks.h"
+#include "ui/panel/panel_objects.h"
 #include "ui/pages/tool_pages.h"
+#include "ui/text/txt_overlay.h"
 #include "ui/windows/ui_services.h"
 #include "ui/windows/windows.h"
 
@@ -62,7 +69,11 @@ static void refresh_map() {
     if (graphics_enabled) knot_events.shape_shown.announce();
 }
 
-void sketch_forget_knot_indices() {
+// Bead and component numbers held between events mean nothing once the knot has changed under
+// them: a later click must neither write past the arrays nor reach into another knot.
+// The strand being drawn is closed off for good: the next bead starts a new component (unless the
+// change was sketch mode's own hide and unhide).
+static void sketch_forget_knot_indices() {
     if (!keep_strand) sketch_component_beads = 0;
 }
 
@@ -89,7 +100,7 @@ static void not_sketching_alert() {
 }
 
 // The pick ray's point at depth z: P + t D with t chosen so the z coordinate is z.
-void pointOnPlaneAtHeight(int x, int y, Vec3* out, double z) {
+static void pointOnPlaneAtHeight(int x, int y, Vec3* out, double z) {
     Vec3 P, D;
     mouse_pick_ray(x, y, &P, &D);
     const double t = D.z != 0 ? (z - P.z) / D.z : 0;
@@ -508,7 +519,133 @@ static uint64_t sketch_reset_hook(uint64_t value) {
     return value;
 }
 
+// The sketch drags: pan, zoom, move and scale with their press, the pen's strokes, and a press
+// that went to a panel object drawn in the view.
+static bool sketch_pan = false, sketch_zoom = false, sketch_move = false, sketch_scale = false;
+static bool sketch_drawing = false;
+static Vec3 sketch_p0 = {0, 0, 0};
+static int sketch_last_x = 0, sketch_last_y = 0, sketch_pen = 0;
+static int sketch_press_x = 0, sketch_press_y = 0;
+static double sketch_zoom0 = 1, sketch_pan0_x = 0, sketch_pan0_y = 0;
+static bool sketch_panel_drag = false;
+
+// ---- The sketch modes' mouse ----
+
+void process_mouse_sketch(int button, int state, int x, int y) {
+    int mods = current_modifiers();
+    if (state == GLUT_DOWN) {
+        if (mods == GLUT_ACTIVE_CTRL) {
+            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
+            sketch_pan0_x = params.trx;
+            sketch_pan0_y = params.try_;
+            sketch_pan = true;
+            return;
+        }
+        if (mods == GLUT_ACTIVE_ALT) {
+            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
+            sketch_press_x = x;
+            sketch_press_y = y;
+            sketch_pan0_x = params.trx;
+            sketch_pan0_y = params.try_;
+            sketch_zoom0 = params.vscale;
+            sketch_zoom = true;
+            return;
+        }
+        if (mods == (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL)) {
+            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
+            save_bead_positions();
+            sketch_move = true;
+            return;
+        }
+        if (mods == (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_ALT)) {
+            sketch_press_x = x;
+            sketch_press_y = y;
+            save_bead_positions();
+            sketch_scale = true;
+            return;
+        }
+    }
+    x = unsplit_x(x);
+    if (txt_button_click(button, state, x, y)) {
+        sketch_panel_drag = state == GLUT_DOWN;
+        return;
+    }
+    sketch_panel_drag = false;
+    matrices_stale = 1;
+    if (state != GLUT_DOWN) {
+        sketch_drawing = false;
+        if (sketch_pan || sketch_zoom) refresh_panel_sliders();
+        sketch_pan = sketch_zoom = sketch_move = sketch_scale = false;
+        return;
+    }
+    sketch_last_x = x;
+    sketch_last_y = y;
+    sketch_drawing = true;
+    if (button == GLUT_LEFT_BUTTON) sketch_pen = 0;
+    else if (button == GLUT_MIDDLE_BUTTON || button == GLUT_RIGHT_BUTTON) sketch_pen = 1;
+    if (mods == GLUT_ACTIVE_SHIFT) sketch_pen = !sketch_pen;
+    // An audible cue of the pen, where the sound commands exist.
+    if (command_exists("play")) execute_command_line(sketch_pen ? "play 88" : "play 66");
+    sketch_pen = sketching_new_bead(sketch_pen, x, y);
+}
+
+void process_mouse_drag_sketch(int x, int y) {
+    if (sketch_pan) {
+        Vec3 p;
+        pointOnPlaneAtHeight(x, y, &p, 0);
+        params.trx = sketch_pan0_x + (p.x - sketch_p0.x) * params.vscale;
+        params.try_ = sketch_pan0_y + (p.y - sketch_p0.y) * params.vscale;
+        redisplay_view_window();
+    } else if (sketch_zoom) {
+        // Zoom about the pressed point.
+        double zoom = sketch_zoom0 * std::pow(2.0, (x - sketch_press_x) / 300.0);
+        params.vscale = zoom;
+        params.trx = sketch_pan0_x + sketch_p0.x * (sketch_zoom0 - zoom);
+        params.try_ = sketch_pan0_y + sketch_p0.y * (sketch_zoom0 - zoom);
+        redisplay_view_window();
+    } else if (sketch_move) {
+        Vec3 p;
+        pointOnPlaneAtHeight(x, y, &p, 0);
+        for (int b = 0; b < knot.bead_count; b++) {
+            knot.bead_positions[b].x = knot.saved_bead_positions[b].x + (p.x - sketch_p0.x);
+            knot.bead_positions[b].y = knot.saved_bead_positions[b].y + (p.y - sketch_p0.y);
+        }
+        params.locdirty = 1;
+        redisplay_view_window();
+    } else if (sketch_scale) {
+        double fx = std::pow(1.05, (x - sketch_press_x) / 300.0), fy = std::pow(1.05, (sketch_press_y - y) / 300.0);
+        for (int b = 0; b < knot.bead_count; b++) {
+            knot.bead_positions[b].x = knot.saved_bead_positions[b].x * fx;
+            knot.bead_positions[b].y = knot.saved_bead_positions[b].y * fy;
+        }
+        params.locdirty = 1;
+        redisplay_view_window();
+    } else if (sketch_panel_drag) {
+        view_panel_motion(x, y);
+    } else if (sketch_drawing) {
+        double dx = x - sketch_last_x, dy = y - sketch_last_y;
+        if (std::sqrt(dx * dx + dy * dy) >= sketch_point_spacing) {
+            sketch_last_x = x;
+            sketch_last_y = y;
+            sketch_pen = sketching_new_bead(sketch_pen, x, y);
+        }
+    }
+}
+
+// Modes 2 and 21: the pen draws with the mouse and the view's keys are the sketch keys.
+static void install_sketch_callbacks() {
+    install_view_mouse(process_mouse_sketch);
+    install_view_motion(process_mouse_drag_sketch);
+    install_view_keyboard_up(sketch_keyboard_function);
+    install_view_special_up(sketch_special_function);
+    install_view_keyboard(nullptr);
+    install_view_special(nullptr);
+}
+
 void register_sketch_commands() {
+    set_mode_entry(2, install_sketch_callbacks);
+    set_mode_entry(21, install_sketch_callbacks);
+    knot_events.changed.join(sketch_forget_knot_indices);
     register_command("sketch", sketch_command);
     register_command("qq", qq_command);
     register_reset_hook(sketch_reset_hook, "sketch");

@@ -7,7 +7,8 @@ extern int sketch_component_beads;  // beads of the component being drawn; 0: th
 void leave_sketch_mode();
 void make_link_component_while_sketching(int closed);
 void undo_last_bead_drawn();
-// The strand being drawn is closed off for good: the next bead starts a new component (the knot
-// changed under it, other than by sketch mode's own hide and unhide).
-void sketch_forget_knot_indices();
+// Sketch modes: modifiers pan (CTRL), zoom (ALT), move (SHIFT+CTRL) or scale (SHIFT+ALT) the
+// drawing; a plain press starts a stroke.
+void process_mouse_sketch(int button, int state, int x, int y);
+void process_mouse_drag_sketch(int x, int y);
 void register_sketch_commands();

@@ -199,7 +199,9 @@ static int draw_cell_index(int k) {
     }
 }
 
-void zoo_grid_loading_display() {
+// Mode 8's display callback: the whole frame, clipped to the cell, with the scissor option; nothing
+// without it, so that a redraw asked for while a cell loads does not wipe the cells drawn so far.
+static void zoo_grid_loading_display() {
     if (grid_view_scissor) display_function();
 }
 
@@ -292,4 +294,25 @@ void zoo_grid_mouse(int, int state, int x, int y) {
     params.vscale = zoo_grid.saved_vscale;
     undo_armed = 1;
     post_view_redisplay();
+}
+
+// Mode 8 fills the grid from the idle loop, a click stopping it; mode 11 waits for the click that
+// picks a cell.
+static void install_loading_callbacks() {
+    idleFunc(zoo_grid_draw_next_cell);
+    install_view_mouse(zoo_grid_stop_loading);
+    install_view_motion(nullptr);
+    install_view_display(zoo_grid_loading_display);
+}
+
+static void install_filled_callbacks() {
+    idleFunc(nullptr);
+    install_view_mouse(zoo_grid_mouse);
+    install_view_motion(nullptr);
+    install_view_display(do_nothing);
+}
+
+void register_zoo_grid_modes() {
+    set_mode_entry(8, install_loading_callbacks);
+    set_mode_entry(11, install_filled_callbacks);
 }

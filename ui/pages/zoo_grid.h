@@ -34,11 +34,10 @@ void show_tangle_tool_zoo(int start, int rows, int cols, int shape);
 // Validates the request, sets the grid up and starts loading; 1 when the grid was opened.
 int zoo_grid_open(int start, int rows, int cols, int shape);
 void zoo_grid_draw_next_cell();
-// Mode 8's display callback: the whole frame, clipped to the cell, with the scissor option; nothing
-// without it, so that a redraw asked for while a cell loads does not wipe the cells drawn so far.
-void zoo_grid_loading_display();
 void zoo_grid_stop_loading(int button, int state, int x, int y);
 void zoo_grid_mouse(int button, int state, int x, int y);
+// Names the callbacks of modes 8 and 11 to the interaction modes.
+void register_zoo_grid_modes();
 // The cell under window pixel (x, y) from the top left, or -1 when no loaded cell lies there.
 int zoo_grid_cell_at(int x, int y);
 // Cell geometry of a window: what opening the grid computes (pixels).

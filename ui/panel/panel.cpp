@@ -4,11 +4,16 @@
 
 #include "core/preferences.h"
 #include "core/runtime.h"
+#include "ui/panel/panel_drawing.h"
+#include "ui/panel/panel_interaction.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/panel_window.h"
+#include "ui/windows/windows.h"
 
 void open_control_panel(int offset) {
     install_panel_hooks();
+    panel_window_handlers = {draw_panel_objects,   draw_panel_portals,     control_panel_mouse,
+                             control_panel_motion, control_panel_keyboard, control_panel_special_key};
     create_control_panel_window(offset);
     show_panel_page(page_mask(PAGE_MAIN));
 }

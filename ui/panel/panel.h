@@ -9,8 +9,3 @@ void open_control_panel(int offset);
 bool control_panel_existed();
 // The exit's memo step: the panel memo into the preferences folder.
 void write_panel_memo_at_exit();
-
-// The panel objects drawn inside the view window and the clickable text objects: a click they
-// take returns 1; a drag that began on one continues through view_panel_motion.
-int txt_button_click(int button, int state, int x, int y);
-void view_panel_motion(int x, int y);

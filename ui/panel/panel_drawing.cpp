@@ -10,7 +10,7 @@
 #include "core/runtime.h"
 #include "render/scene/knot_geometry.h"
 #include "ui/windows/console.h"
-#include "ui/panel/panel_colours.h"
+#include "ui/panel/panel_colour_table.h"
 #include "ui/panel/panel_hooks.h"
 #include "ui/panel/panel_interaction.h"
 #include "ui/panel/panel_window.h"

@@ -15,11 +15,10 @@
 #include "model/knot_memory.h"
 #include "render/overlays/info_overlay.h"
 #include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
-#include "ui/panel/panel_colours.h"
+#include "ui/panel/panel_colour_table.h"
 #include "ui/panel/panel_hooks.h"
 #include "ui/panel/panel_window.h"
-#include "ui/camera/trackball.h"
+#include "ui/events/modifiers.h"
 #include "ui/windows/windows.h"
 
 static void slider_double_click(PanelObject* slider, double x, double y);
@@ -356,7 +355,7 @@ static void insert_entry_char(char c) {
 
 void control_panel_keyboard(unsigned char key, int x, int y) {
     if (panel_drag_state != PANEL_VALUE_ENTRY) {
-        command_line_key(key, x, y);
+        if (window_keys.command_line) window_keys.command_line(key, x, y);
         return;
     }
     ValueEntry& e = value_entry;
@@ -423,7 +422,7 @@ void control_panel_keyboard(unsigned char key, int x, int y) {
 
 void control_panel_special_key(int key, int x, int y) {
     if (panel_drag_state != PANEL_VALUE_ENTRY) {
-        special_key_handler(key, x, y);
+        if (window_keys.special) window_keys.special(key, x, y);
         return;
     }
     ValueEntry& e = value_entry;

@@ -11,8 +11,7 @@
 #include "core/output.h"
 #include "core/vec.h"
 #include "ui/windows/console.h"
-#include "ui/panel/panel_colours.h"
-#include "ui/panel/panel_window.h"
+#include "ui/panel/panel_colour_table.h"
 #include "ui/windows/windows.h"
 
 PanelObjectList panel_object_list = {nullptr, nullptr};

@@ -4,11 +4,7 @@
 #include <string>
 #include <vector>
 
-// A 32-bit colour: red in the lowest byte, then green, blue and alpha in the highest byte.
-typedef unsigned int PackedColour;
-constexpr PackedColour pack_colour(unsigned r, unsigned g, unsigned b, unsigned a = 0xff) {
-    return (r & 0xff) | (g & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xffu) << 24;
-}
+#include "ui/panel/panel_colour_table.h"
 
 enum { PANEL_SLIDER = 0, PANEL_BUTTON = 1, PANEL_RADIO = 2 };
 

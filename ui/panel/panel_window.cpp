@@ -14,16 +14,13 @@
 #include "core/runtime.h"
 #include "core/vec.h"
 #include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
-#include "ui/panel/panel_colours.h"
-#include "ui/panel/panel_drawing.h"
-#include "ui/panel/panel_interaction.h"
+#include "ui/panel/panel_colour_table.h"
 #include "ui/panel/panel_objects.h"
 #include "ui/windows/windows.h"
 
 static void control_panel_reshape(int width, int height);
 
-int control_panel_exists = 0;
+PanelWindowHandlers panel_window_handlers = {};
 int current_panel_page = 0;
 int current_subpanel = 0;
 int last_subpanel[32];
@@ -132,10 +129,10 @@ void create_control_panel_window(int requested_x) {
     glEnable(GL_CULL_FACE);
     glutDisplayFunc(draw_control_panel);
     glutReshapeFunc(control_panel_reshape);
-    glutMouseFunc(control_panel_mouse);
-    glutMotionFunc(control_panel_motion);
-    glutKeyboardFunc(control_panel_keyboard);
-    glutSpecialFunc(control_panel_special_key);
+    glutMouseFunc(panel_window_handlers.mouse);
+    glutMotionFunc(panel_window_handlers.motion);
+    glutKeyboardFunc(panel_window_handlers.keyboard);
+    glutSpecialFunc(panel_window_handlers.special);
     p.extent_min_x = p.extent_min_y = 0;
     p.extent_max_x = s * width;
     p.extent_max_y = s * height;
@@ -232,9 +229,9 @@ void draw_control_panel() {
         glRotated(panel_angle * 57.29577951308232, 0, 0, 1);
         glTranslated(-cx, -cy, 0);
     }
-    draw_panel_objects();
+    if (panel_window_handlers.draw_objects) panel_window_handlers.draw_objects();
     glPopMatrix();
-    draw_panel_portals(current_panel_page);
+    if (panel_window_handlers.draw_portals) panel_window_handlers.draw_portals(current_panel_page);
     glutSwapBuffers();
     select_view_window();
 }

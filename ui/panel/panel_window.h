@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 
-extern int control_panel_exists;
 extern int current_panel_page;       // masks, not numbers
 extern int current_subpanel;
 extern int last_subpanel[32];        // the sub-panel mask last shown on each page
@@ -13,6 +12,18 @@ extern int panel_mouse_enabled;
 extern void* panel_font;
 extern int panel_memo_enabled;
 extern int view_subwindows;          // the view window split into sub-windows: the panel rests
+
+// The panel's drawing and input, which sit above this module (panel_drawing, panel_interaction):
+// open_control_panel gives them before the window is made. Null draws nothing, takes no input.
+struct PanelWindowHandlers {
+    void (*draw_objects)();
+    void (*draw_portals)(int page);
+    void (*mouse)(int button, int state, int x, int y);
+    void (*motion)(int x, int y);
+    void (*keyboard)(unsigned char key, int x, int y);
+    void (*special)(int key, int x, int y);
+};
+extern PanelWindowHandlers panel_window_handlers;
 
 typedef void (*PanelPageHook)(int page);
 typedef void (*PanelPageSubHook)(int page, int sub);

@@ -19,7 +19,6 @@
 #include "core/safe_file.h"
 #include "core/strings.h"
 #include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
@@ -201,7 +200,7 @@ void help_passive_motion(int x, int y) {
 
 void help_special_key(int key, int x, int y) {
     if (handoff) {
-        special_key_handler(key, x, y);
+        if (window_keys.special) window_keys.special(key, x, y);
         return;
     }
     if (key != GLUT_KEY_F1 || !whats_new_flag || preferences_dir.empty()) return;

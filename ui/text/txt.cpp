@@ -22,7 +22,6 @@
 #include "ui/windows/console.h"
 #include "ui/windows/graphics_init.h"
 #include "ui/panel/panel_window.h"
-#include "ui/text/txt_overlay.h"
 #include "ui/windows/windows.h"
 
 TxtObject* txt_head = nullptr;
@@ -482,6 +481,8 @@ Vec3* txt_anchor_world_position(Vec3* out, int id) {
     return out;
 }
 
+Subscribers<> txt_objects_reset;
+
 void txt_reset_all() {
     txt_frozen = 1;
     while (txt_head) txt_delete_object(txt_head);
@@ -503,7 +504,7 @@ void txt_reset_all() {
     last_y_fraction = 0;
     pending_y_set = false;
     txt_autohide = false;
-    txt_overlay_reset();
+    txt_objects_reset.announce();
     // No object is left, so no buffer may stay registered either.
     set_dowker_text_buffer(nullptr);
     set_xinginfo_text_buffer(nullptr);

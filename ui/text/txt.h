@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/subscribers.h"
 #include "core/vec.h"
 
 // Flag bits of TxtObject::flags. Exactly one kind bit (the first five) is set.
@@ -148,6 +149,8 @@ void txt_linking_number_label(int lk2, int tw2, int wr2);
 Vec3* txt_anchor_world_position(Vec3* out, int id);
 // Frees every object and restores the creation settings.
 void txt_reset_all();
+// Announced within txt_reset_all once the objects are gone: what the overlay holds of them goes too.
+extern Subscribers<> txt_objects_reset;
 // Every object's text colour; grey in anaglyph mode.
 void txt_recolour_all(double r, double g, double b);
 

@@ -477,4 +477,7 @@ int txt_command(char argv[][kWordSize], int* ints, double* doubles, unsigned cha
 
 }  // namespace
 
-void register_txt_commands() { register_command("txt", txt_command); }
+void register_txt_commands() {
+    register_command("txt", txt_command);
+    txt_objects_reset.join(txt_overlay_reset);
+}

@@ -20,8 +20,6 @@
 #include "render/stereo/stereo.h"
 #include "ui/camera/camera.h"
 #include "ui/windows/console.h"
-#include "ui/modes/overlays.h"
-#include "ui/panel/panel.h"
 #include "ui/panel/panel_drawing.h"
 #include "ui/panel/panel_interaction.h"
 #include "ui/panel/panel_window.h"

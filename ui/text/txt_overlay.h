@@ -1,9 +1,13 @@
 // The text overlay of the view window: the per-frame pass that draws the text objects, the hover
 // text and the control panel drawn inside the view, and the clicks on text buttons and on that
-// panel. The view's mouse callback offers every button event here first (txt_button_click and
-// view_panel_motion are declared with the panel's entry points in ui/panel/panel.h).
+// panel. The view's mouse callback offers every button event here first.
 #pragma once
 #include "ui/text/txt.h"
+
+// The panel objects drawn inside the view window and the clickable text objects: a click they
+// take returns 1; a drag that began on one continues through view_panel_motion.
+int txt_button_click(int button, int state, int x, int y);
+void view_panel_motion(int x, int y);
 
 // What the overlay asks of the layers above: the value-plot strip of the lattice engine's plot
 // command (drawn in window coordinates inside the overlay while it is on) and whether the image

@@ -20,6 +20,7 @@
 #include "tangles/tangle_services.h"
 #include "tangles/tangle_stack.h"
 #include "ui/windows/console.h"
+#include "ui/text/marked_up_text.h"
 #include "ui/windows/graphics_init.h"
 #include "ui/modes/modes.h"
 

@@ -13,6 +13,7 @@
 #include "core/parameters.h"
 #include "core/view_requests.h"
 #include "model/knot_arrays.h"
+#include "model/draw_mode.h"
 #include "model/knot_memory.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/gl_state.h"
@@ -21,13 +22,15 @@
 #include "tangles/tangle_templates.h"
 #include "ui/windows/console.h"
 #include "ui/camera/trackball.h"
+#include "ui/modes/modes.h"
 #include "ui/windows/windows.h"
 #include "velmora/velmora_state.h"
 
 static VelmoraLabelHooks label_hooks = {};
 void install_velmora_label_hooks(const VelmoraLabelHooks& hooks) { label_hooks = hooks; }
 
-double velmora_zoom = 0.35, velmora_pan_x = 0.0, velmora_pan_y = 0.0;
+double velmora_zoom = 0.35;
+static double velmora_pan_x = 0.0, velmora_pan_y = 0.0;
 
 static bool ring_wanted = false;
 static GLuint ring_list = 0;
@@ -202,3 +205,16 @@ void velmora_motion_function(int x, int y) {
     set_highlight(pressed_label, hovered_label == pressed_label ? 2 : 3);
     redisplay_view_window();
 }
+
+// Mode 18: the four views with their own zoom and pan, knots drawn as lines.
+static void install_velmora_callbacks() {
+    idleFunc(nullptr);
+    install_view_mouse(velmora_mouse_function);
+    install_view_motion(velmora_motion_function);
+    knot_drawing_mode = 1;
+    track_mouse_set_params(&velmora_zoom, &velmora_pan_x, &velmora_pan_y);
+    install_view_display(velmora_display_function);
+    install_mode_passive_motion(velmora_passive_motion_function);
+}
+
+void register_velmora_view_mode() { set_mode_entry(18, install_velmora_callbacks); }

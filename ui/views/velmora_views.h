@@ -11,10 +11,12 @@ struct VelmoraLabelHooks {
 };
 void install_velmora_label_hooks(const VelmoraLabelHooks& hooks);
 
-// The window callbacks of interaction mode 18, with the display's own zoom and pan.
-extern double velmora_zoom, velmora_pan_x, velmora_pan_y;
+// The window callbacks of interaction mode 18, with the display's own zoom (its pan is its own).
+extern double velmora_zoom;
 void velmora_display_function();
 void velmora_mouse_function(int button, int state, int x, int y);
 void velmora_motion_function(int x, int y);
 void velmora_passive_motion_function(int x, int y);
+// Names mode 18's callbacks to the interaction modes.
+void register_velmora_view_mode();
 

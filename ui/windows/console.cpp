@@ -1,5 +1,5 @@
-// The console ring that the command window shows, the text drawers of the windows, and the
-// redisplay requests every module uses. No GL or GLUT call happens without graphics.
+// The console ring that the command window shows (and the opening of that window), the text
+// drawers of the windows, and the redisplay requests every module uses. No GL or GLUT call happens without graphics.
 #include "ui/windows/console.h"
 
 #include <GL/freeglut.h>
@@ -8,7 +8,6 @@
 
 #include "core/parameters.h"
 #include "core/runtime.h"
-#include "ui/camera/camera.h"
 #include "ui/windows/windows.h"
 
 char console_ring[kConsoleLines][kConsoleWidth];
@@ -29,11 +28,7 @@ int text_font_number = -1;
 double text_scale = 3.0;
 int stroke_text_mode = 0;
 
-static void* markup_font = GLUT_BITMAP_HELVETICA_12;
-static void* markup_small_font = GLUT_BITMAP_HELVETICA_10;
-static int markup_char_height = 11;
-static void* markup_saved_font = GLUT_BITMAP_HELVETICA_12;
-static int script_mode = 0;
+static void draw_monitor_window();
 
 void console_clear_ring() {
     for (auto& line : console_ring) line[0] = '\0';
@@ -87,6 +82,19 @@ void console_text_write(const char* text) {
     }
 }
 
+// Output goes to standard output again once the command window is closed.
+static void console_window_closed(int slot) {
+    if (slot == COMMAND_WINDOW) console_open = 0;
+}
+
+void open_monitor_window() {
+    if (!graphics_enabled) return;
+    window_closed.join(console_window_closed);
+    console_clear_ring();
+    open_command_window(draw_monitor_window);
+    console_open = 1;
+}
+
 void refresh_InputLine(const char* line, int cursor) {
     if (!console_open) return;
     std::snprintf(console_ring[console_line], 129, "%s%s", prompt.c_str(), line);
@@ -99,7 +107,7 @@ static void set_colour(unsigned int packed) {
     glColor4ub(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255, (packed >> 24) & 255);
 }
 
-void draw_monitor_window() {
+static void draw_monitor_window() {
     if (!console_drawing || !graphics_enabled) return;
     unsigned bg = console_background_colour;
     glClearColor((bg & 255) / 255.0f, ((bg >> 8) & 255) / 255.0f, ((bg >> 16) & 255) / 255.0f, ((bg >> 24) & 255) / 255.0f);
@@ -169,54 +177,6 @@ void draw_string_in_font(void* font, const char* text, double x, double y, doubl
 
 void draw_string_8x13(const char* text, double x, double y, double z) {
     draw_string_in_font(GLUT_BITMAP_8_BY_13, text, x, y, z);
-}
-
-static void shift_raster_position(double dy) {
-    GLdouble pos[4];
-    glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
-    Vec3 window = {pos[0], pos[1] + dy, pos[2]}, world;
-    screen_to_world(&world, &window);
-    glRasterPos3d(world.x, world.y, world.z);
-}
-
-void draw_marked_up_string(const char* text, int has_position, const double position[3]) {
-    if (!graphics_enabled) return;
-    if (has_position) glRasterPos3dv(position);
-    for (const char* p = text; *p; p++) {
-        char c = *p;
-        if (c == '^' || c == '_') {
-            if (script_mode) continue;
-            glPushAttrib(GL_CURRENT_BIT);
-            markup_saved_font = markup_font;
-            markup_font = markup_small_font;
-            script_mode = c == '^' ? 1 : 2;
-            shift_raster_position((c == '^' ? 0.3 : -0.4) * markup_char_height);
-        } else if (c == '{') {
-            if (!script_mode) glPushAttrib(GL_CURRENT_BIT);
-        } else if (c == '}') {
-            markup_font = markup_saved_font;
-            script_mode = 0;
-            glPopAttrib();
-        } else if (c == '`') {
-            char f = p[1];
-            if (!f) return;
-            void* before = markup_font;
-            switch (f) {
-                case '0': markup_font = markup_small_font = GLUT_BITMAP_HELVETICA_10; break;
-                case 'H': markup_font = GLUT_BITMAP_HELVETICA_18; markup_small_font = GLUT_BITMAP_HELVETICA_10; break;
-                case 'h': markup_font = GLUT_BITMAP_HELVETICA_12; markup_small_font = GLUT_BITMAP_HELVETICA_10; break;
-                case 'P': markup_font = GLUT_BITMAP_9_BY_15; markup_small_font = GLUT_BITMAP_8_BY_13; break;
-                case 'p': markup_font = markup_small_font = GLUT_BITMAP_8_BY_13; break;
-                case 'T': markup_font = GLUT_BITMAP_TIMES_ROMAN_24; markup_small_font = GLUT_BITMAP_TIMES_ROMAN_10; break;
-                case 't': markup_font = markup_small_font = GLUT_BITMAP_TIMES_ROMAN_10; break;
-                default: glutBitmapCharacter(markup_font, static_cast<unsigned char>(f)); break;
-            }
-            if (markup_font != before) markup_char_height = glutBitmapWidth(markup_font, 'M');
-            p++;
-        } else {
-            glutBitmapCharacter(markup_font, static_cast<unsigned char>(c));
-        }
-    }
 }
 
 int bitmap_string_width(void* font, const char* text) {

@@ -24,7 +24,8 @@ extern int stroke_text_mode;
 void console_text_write(const char* text);
 void console_clear_ring();
 void refresh_InputLine(const char* line, int cursor);
-void draw_monitor_window();
+// Opens the command window showing the console; output goes there from then on.
+void open_monitor_window();
 
 void redisplay_window(int slot);
 void redisplay_view_window();
@@ -34,7 +35,6 @@ void postRedisplayForWindow();
 void draw_text_string(int has_position, const char* text, double x, double y, double z);
 void draw_string_in_font(void* font, const char* text, double x, double y, double z);
 void draw_string_8x13(const char* text, double x, double y, double z);
-void draw_marked_up_string(const char* text, int has_position, const double position[3]);
 int bitmap_string_width(void* font, const char* text);
 int command_font_string_width(const char* text);
 void scaled_text_stub(const char* label, int font_number, double scale);

@@ -1,5 +1,5 @@
-// The default GL state of the view window, GL error checks, the capability report and the small
-// graphics commands. Nothing here touches GL without graphics.
+// GL error checks, the capability report, the live text buffers and the small graphics commands.
+// Nothing here touches GL without graphics.
 #include "ui/windows/graphics_init.h"
 
 #include <GL/freeglut.h>
@@ -15,8 +15,6 @@
 #include "render/scene/draw_hooks.h"
 #include "render/scene/gl_state.h"
 #include "render/colour/materials.h"
-#include "ui/camera/camera.h"
-#include "ui/modes/modes.h"
 #include "ui/windows/windows.h"
 
 static int gl_error_count = 0;
@@ -58,7 +56,7 @@ static void print_bits(const char* label, GLenum r, GLenum g, GLenum b, GLenum a
     print_format("%s%d %d %d %d (bits in red, green, blue, alpha channels)\n", label, v[0], v[1], v[2], v[3]);
 }
 
-static void gl_info(int count, const char* word) {
+void gl_info(int count, const char* word) {
     if (!graphics_enabled) {
         print_text("Not running in graphics mode.\n");
         return;
@@ -97,36 +95,6 @@ static void gl_info(int count, const char* word) {
     glGetIntegerv(GL_AUX_BUFFERS, &v);
     print_format("number aux buffers: %d\n", v);
     print_text("use the command `GLinfo ext' to see supported extensions\n");
-}
-
-void init_graphics() {
-    check_gl_error("init_graphics a");
-    set_interaction_mode(0);
-    check_gl_error("init_graphics b1");
-    set_double_buffering(1);
-    check_gl_error("init_graphics b2");
-    set_blending_functions("off");
-    check_gl_error("init_graphics b3");
-    set_depth_test();
-    check_gl_error("init_graphics b4");
-    set_clear_buffers("zf");
-    check_gl_error("init_graphics b5");
-    check_gl_error("init_graphics c");
-    glEnable(GL_NORMALIZE);
-    reset_line_style();
-    gl_info(0, "");
-    check_gl_error("init_graphics d");
-    check_gl_error("init_graphics e");
-    set_perspective(1, params.fov, params.v_dist - 7, params.v_dist + 20, 3, nullptr, nullptr, nullptr);
-    check_gl_error("init_graphics f");
-    set_look_at(0, nullptr, nullptr);
-    check_gl_error("init_graphics g");
-    initialize_surfaces();
-    check_gl_error("init_graphics h");
-    set_draw_method("normal");
-    init_lights();
-    set_clear_colour(params.background);
-    check_gl_error("init_graphics i");
 }
 
 static void print_gl_matrix(const char* title, const double* m) {

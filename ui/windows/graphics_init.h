@@ -1,5 +1,5 @@
-// The view window's default GL state, the GL error check, the capability report and the small
-// graphics commands (ui/windows/graphics_init.cpp).
+// The GL error check, the capability report, the live text buffers and the small graphics commands
+// (ui/windows/graphics_init.cpp); the view's first GL state is the graphics start-up's.
 #pragma once
 
 extern bool accum_buffer_usable;  // the accumulation buffer is real (hardware support)
@@ -11,6 +11,7 @@ char* registered_dowker_text_buffer();
 char* registered_xinginfo_text_buffer();
 // With graphics: reports a pending GL error with the place it was found.
 void check_gl_error(const char* place);
-void init_graphics();
+// The capability report (the GLinfo command): with count 0 the summary, with "ext" the extensions.
+void gl_info(int count, const char* word);
 
 void register_graphics_commands();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <sys/select.h>
 #include <unistd.h>
@@ -19,14 +20,19 @@
 #include "core/parameters.h"
 #include "core/platform/platform.h"
 #include "core/runtime.h"
+#include "core/screen_size.h"
 #include "core/startup_options.h"
+#include "render/colour/materials.h"
 #include "render/scene/draw_hooks.h"
+#include "render/scene/gl_state.h"
 #include "render/stereo/stereo.h"
+#include "ui/camera/camera.h"
 #include "ui/windows/console.h"
 #include "ui/windows/graphics_init.h"
 #include "ui/events/keyboard.h"
 #include "ui/text/menus.h"
 #include "ui/modes/modes.h"
+#include "ui/panel/panel.h"
 #include "ui/windows/windows.h"
 
 // The probe connection stays open until the window system has its own: an X server that loses its
@@ -117,6 +123,53 @@ void start_graphics(int* argc, char** argv) {
     // Quad-buffer stereo only when the display gave a stereo visual (a virtual display has none).
     quad_stereo = startup_options.left_right_buffers && glutGet(GLUT_WINDOW_STEREO);
     init_graphics();
+}
+
+void init_graphics() {
+    check_gl_error("init_graphics a");
+    set_interaction_mode(0);
+    check_gl_error("init_graphics b1");
+    set_double_buffering(1);
+    check_gl_error("init_graphics b2");
+    set_blending_functions("off");
+    check_gl_error("init_graphics b3");
+    set_depth_test();
+    check_gl_error("init_graphics b4");
+    set_clear_buffers("zf");
+    check_gl_error("init_graphics b5");
+    check_gl_error("init_graphics c");
+    glEnable(GL_NORMALIZE);
+    reset_line_style();
+    gl_info(0, "");
+    check_gl_error("init_graphics d");
+    check_gl_error("init_graphics e");
+    set_perspective(1, params.fov, params.v_dist - 7, params.v_dist + 20, 3, nullptr, nullptr, nullptr);
+    check_gl_error("init_graphics f");
+    set_look_at(0, nullptr, nullptr);
+    check_gl_error("init_graphics g");
+    initialize_surfaces();
+    check_gl_error("init_graphics h");
+    set_draw_method("normal");
+    init_lights();
+    set_clear_colour(params.background);
+    check_gl_error("init_graphics i");
+}
+
+static const std::set<std::string> screen_size_presets = {"1440x900",  "1680x1050", "1728x1117", "1920x1080",
+                                                          "2720x1024", "3120x1050", "3120x1950"};
+
+static void open_other_windows() {
+    if (!graphics_enabled) return;
+    if (params.Debug) std::fputs("Opening other windows : ", stdout);
+    if (panel_wanted) open_control_panel(panel_offset);
+    if (command_window_wanted) open_monitor_window();
+    select_view_window();
+    char size_text[64];
+    std::snprintf(size_text, sizeof size_text, "%dx%d", screen_width(0), screen_height(0));
+    // The screen's own settings are the home's script of that name, never one in the working folder.
+    const std::string preset =
+        screen_size_presets.count(size_text) ? home_script_path((std::string(size_text) + ".qxs").c_str()) : "";
+    if (!preset.empty()) execute_formatted_command("tfunc 0.2 \"read %s silent\"", preset.c_str());
 }
 
 void open_graphics_windows() {

@@ -6,6 +6,8 @@
 bool display_available();
 // Working directory, glutInit, display mode, view window and the default GL state.
 void start_graphics(int* argc, char** argv);
+// The view window's default GL state, mode and camera (once the view window is open).
+void init_graphics();
 // The control panel and the command window (after the start-up scripts and the banner).
 void open_graphics_windows();
 // Enters the window main loop; never returns (the program leaves through exit_program).

@@ -24,10 +24,7 @@ extern Vec3 pick_ray_direction;
 void enable_magnet(int on);
 void update_drag_point_window_position();
 
-// Edit mode's key handler and the state the trackball reads: the left button (0 down, 1 up) and
-// whether a key is held in the view window (an axis lock lasts while its key is held).
-extern int left_button_state;
-extern int view_key_held;
+// Edit mode's key handler.
 // The view window's plain keys (down 1 pressed, 0 released). Until the edit tools exist it keeps
 // the trackball's axis locks: x, y, z turn about a model axis and i, j, k about a screen axis while
 // held; other keys typed into the view are counted by warn_typing_in_view.
@@ -39,8 +36,6 @@ void sketch_keyboard_function(unsigned char key, int x, int y);
 void sketch_special_function(int key, int x, int y);
 // Places a bead under the pointer; returns the new pen state (0 over, 1 under).
 int sketching_new_bead(int pen, int x, int y);
-// The point under the pointer on the plane z = height.
-void pointOnPlaneAtHeight(int x, int y, Vec3* out, double height);
 
 // Exhibits: set by every timed command that fires, cleared by the exhibit's interrupt check.
 extern unsigned char exhibit_event_fired;

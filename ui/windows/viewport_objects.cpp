@@ -76,7 +76,7 @@ static void adjust_com() {
     laid_out_count = viewport_objects.size();
 }
 
-void draw_viewport_objects() {
+static void draw_viewport_objects() {
     if (viewport_debug) std::printf("draw_viewport_objects\n");
     const WindowRecord& view = window_table[VIEW_WINDOW];
     viewport_extent[0] = view.viewport_width;
@@ -131,6 +131,10 @@ void draw_viewport_objects() {
     glMatrixMode(GL_MODELVIEW);
     viewport_laid_out_size[0] = hx;
     viewport_laid_out_size[1] = hy;
+}
+
+void draw_viewport_overlays() {
+    if (viewport_overlay_mode) draw_viewport_objects();
 }
 
 static uint64_t viewport_reset(uint64_t value) {

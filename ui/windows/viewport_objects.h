@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/modes/overlays.h"
-
 enum ViewportObjectType { VP_MOVETO = 1, VP_LINETO = 2, VP_COLOUR = 3, VP_WIDTH = 4 };
 
 struct ViewportObject {
@@ -16,6 +14,7 @@ struct ViewportObject {
     int type;
 };
 
+extern int viewport_overlay_mode;  // 0 nothing, 1 the grid, 2 the objects
 extern std::vector<ViewportObject> viewport_objects;
 extern double viewport_extent[2];
 
@@ -23,7 +22,7 @@ extern double viewport_extent[2];
 // two overlay units: "p50" is the centre, "<10" ten pixels in from the left or bottom, ">10" ten
 // pixels in from the right or top, a bare number overlay units. The text must already be valid.
 double convert(const char* text, bool is_x);
-// True when the text is a number once its unit characters are taken out.
-void draw_viewport_objects();
+// The view frame's pass: the objects or the grid while their mode is on, else nothing.
+void draw_viewport_overlays();
 
 void register_viewport_commands();

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -23,10 +22,6 @@
 #include "render/scene/frame.h"
 #include "render/stereo/accumulation.h"
 #include "render/stereo/stereo.h"
-#include "ui/camera/camera.h"
-#include "ui/windows/console.h"
-#include "ui/events/keyboard.h"
-#include "ui/panel/panel.h"
 
 static void root_window_reshape(int width, int height);
 static void gloot_monitor_window_reshape(int width, int height);
@@ -36,6 +31,7 @@ WindowRecord window_table[kWindowSlots];
 int root_window_mode = 0;
 int tile_mode = 0, tiles_across = 0, tiles_down = 0, tile_index = -1;
 int panel_wanted = 1, command_window_wanted = 1;
+int control_panel_exists = 0;
 int hidden_cursor = 0;
 ScreenPixels screen_pixels = {0, 0, 0, 0};
 static int view_window_size = 0;
@@ -47,6 +43,9 @@ int drag_cursor = GLUT_CURSOR_LEFT_RIGHT;
 double view_aspect = 1.0;
 double pixel_aspect_x = 1.0, pixel_aspect_y = 1.0;
 void (*resize_hook)(int width, int height) = nullptr;
+WindowKeys window_keys = {};
+Subscribers<> view_reshaped;
+Subscribers<int> window_closed;
 static int fullscreen_on = 0;
 static int fullscreen_report = 0;
 static int fullscreen_saved[4] = {800, 800, 20, 20}; // width, height, x, y
@@ -54,9 +53,6 @@ static int fullscreen_saved[4] = {800, 800, 20, 20}; // width, height, x, y
 static const std::map<std::string, int> window_name_table = {
     {"view", 0}, {"arena", 0}, {"cpanel", 1}, {"panel", 1}, {"command", 2}, {"monitor", 2}, {"all", window_slot_all},
 };
-
-static const std::set<std::string> screen_size_presets = {"1440x900",  "1680x1050", "1728x1117", "1920x1080",
-                                                          "2720x1024", "3120x1050", "3120x1950"};
 
 static int root_width = 0, root_height = 0;
 
@@ -114,7 +110,7 @@ void window_closed_by_manager() {
         }
         w.open = 0;
         w.id = no_window_id;
-        if (slot == COMMAND_WINDOW) console_open = 0;  // output goes to standard output again
+        window_closed.announce(slot);
         return;
     }
 }
@@ -153,9 +149,9 @@ void open_view_window() {
         glutDisplayFunc(empty_display);
         glutReshapeFunc(root_window_reshape);
         glutIgnoreKeyRepeat(1);
-        glutKeyboardUpFunc(view_window_keyboard_up_function);
-        glutKeyboardFunc(view_window_keyboard_down_function);
-        glutSpecialFunc(special_key_handler);
+        glutKeyboardUpFunc(window_keys.view_up);
+        glutKeyboardFunc(window_keys.view_down);
+        glutSpecialFunc(window_keys.special);
         root_width = glutGet(GLUT_WINDOW_WIDTH);
         root_height = glutGet(GLUT_WINDOW_HEIGHT);
         window_table[ROOT_WINDOW].width = root_width;
@@ -196,9 +192,9 @@ void open_view_window() {
     glutDisplayFunc(draw_view_window);
     glutReshapeFunc(view_window_reshape);
     glutIgnoreKeyRepeat(1);
-    glutKeyboardUpFunc(view_window_keyboard_up_function);
-    glutKeyboardFunc(view_window_keyboard_down_function);
-    glutSpecialFunc(special_key_handler);
+    glutKeyboardUpFunc(window_keys.view_up);
+    glutKeyboardFunc(window_keys.view_down);
+    glutSpecialFunc(window_keys.special);
     v.width = v.viewport_width = glutGet(GLUT_WINDOW_WIDTH);
     v.height = v.viewport_height = glutGet(GLUT_WINDOW_HEIGHT);
     set_eye_geometry(v.width, v.height);
@@ -261,8 +257,7 @@ void view_window_reshape(int width, int height) {
     }
     glViewport(0, 0, width, height);
     if (height > 0) view_aspect = static_cast<double>(width) / height;
-    reset_ortho_persp();
-    matrices_stale = 1;
+    view_reshaped.announce();
     WindowRecord& v = window_table[VIEW_WINDOW];
     v.width = v.viewport_width = width;
     v.height = v.viewport_height = height;
@@ -276,23 +271,8 @@ void view_window_reshape(int width, int height) {
     if (resize_hook) resize_hook(width, height);
 }
 
-void open_other_windows() {
+void open_command_window(void (*display)()) {
     if (!graphics_enabled) return;
-    debug_out("Opening other windows : ");
-    if (panel_wanted) open_control_panel(panel_offset);
-    if (command_window_wanted) open_monitor_window();
-    select_view_window();
-    char size_text[64];
-    std::snprintf(size_text, sizeof size_text, "%dx%d", screen_width(0), screen_height(0));
-    // The screen's own settings are the home's script of that name, never one in the working folder.
-    const std::string preset =
-        screen_size_presets.count(size_text) ? home_script_path((std::string(size_text) + ".qxs").c_str()) : "";
-    if (!preset.empty()) execute_formatted_command("tfunc 0.2 \"read %s silent\"", preset.c_str());
-}
-
-void open_monitor_window() {
-    if (!graphics_enabled) return;
-    console_clear_ring();
     if (root_window_mode) {
         glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
         int s = root_view_side(root_width);
@@ -317,15 +297,14 @@ void open_monitor_window() {
         window_table[COMMAND_WINDOW].id = glutCreateWindow("Quixoran Command Window");
         glutCloseFunc(window_closed_by_manager);
     }
-    glutDisplayFunc(draw_monitor_window);
-    glutKeyboardFunc(command_line_key);
+    glutDisplayFunc(display);
+    glutKeyboardFunc(window_keys.command_line);
     glutReshapeFunc(gloot_monitor_window_reshape);
-    glutSpecialFunc(special_key_handler);
+    glutSpecialFunc(window_keys.special);
     glDisable(GL_DITHER);
     WindowRecord& c = window_table[COMMAND_WINDOW];
     std::snprintf(c.name, sizeof c.name, "command");
     c.open = 1;
-    console_open = 1;
     select_view_window();
 }
 

@@ -2,6 +2,7 @@
 // and the root window through window_table. Operations here do nothing without graphics and leave
 // the view window current when they return.
 #pragma once
+#include "core/subscribers.h"
 
 constexpr int no_window_id = 10221022;
 constexpr int window_slot_none = 1022;
@@ -25,6 +26,8 @@ extern WindowRecord window_table[kWindowSlots];
 extern int root_window_mode;
 extern int tile_mode, tiles_across, tiles_down, tile_index;
 extern int panel_wanted, command_window_wanted;
+// Set once the control panel is made (its window may since be closed); the panel window sets it.
+extern int control_panel_exists;
 extern int hidden_cursor;
 // The screen size recorded when the view window opens (from screen_width(0), screen_height(0)).
 struct ScreenPixels {
@@ -36,12 +39,27 @@ extern int drag_cursor;
 extern double view_aspect;
 extern double pixel_aspect_x, pixel_aspect_y;
 extern void (*resize_hook)(int width, int height);
+// The keyboard's handlers, which the windows opened here take: the keyboard sits above the window
+// registry and fills them when it registers (null: the window takes no such keys).
+struct WindowKeys {
+    void (*command_line)(unsigned char key, int x, int y);  // the command window's line editor
+    void (*special)(int key, int x, int y);                 // special keys of the view, root and command windows
+    void (*view_down)(unsigned char key, int x, int y);     // the view and root windows' plain keys
+    void (*view_up)(unsigned char key, int x, int y);
+};
+extern WindowKeys window_keys;
+// Announced when the view window takes a new size, before its record changes: the projection
+// follows the new aspect.
+extern Subscribers<> view_reshaped;
+// Announced with the slot of a window the window manager closed, once its slot is marked closed.
+extern Subscribers<int> window_closed;
 
 // Fills every slot with no_window_id, closed, "Window #%d" (start-up, before any window opens).
 void init_window_table();
 void open_view_window();
-void open_other_windows();
-void open_monitor_window();
+// Opens the command window (below the view, or in the root window) with the given display
+// callback and the keyboard's keys.
+void open_command_window(void (*display)());
 void view_window_reshape(int width, int height);
 void record_window_geometry();
 // The close notice of a top-level window (installed with glutCloseFunc on each one): closing the
