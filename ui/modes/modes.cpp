@@ -72,15 +72,15 @@ int run_idle_callback() {
         select_view_window();                                 \
         glut_call(f);                                         \
     }
-static INSTALL(install_view_display, display, glutDisplayFunc, (void (*f)()))
+INSTALL(install_view_display, display, glutDisplayFunc, (void (*f)()))
 static INSTALL(install_view_reshape, reshape, glutReshapeFunc, (void (*f)(int, int)))
 INSTALL(install_view_mouse, mouse, glutMouseFunc, (void (*f)(int, int, int, int)))
 INSTALL(install_view_motion, motion, glutMotionFunc, (void (*f)(int, int)))
 INSTALL(install_view_passive_motion, passive, glutPassiveMotionFunc, (void (*f)(int, int)))
 INSTALL(install_view_keyboard, keyboard, glutKeyboardFunc, (void (*f)(unsigned char, int, int)))
 INSTALL(install_view_keyboard_up, keyboard_up, glutKeyboardUpFunc, (void (*f)(unsigned char, int, int)))
-static INSTALL(install_view_special, special, glutSpecialFunc, (void (*f)(int, int, int)))
-static INSTALL(install_view_special_up, special_up, glutSpecialUpFunc, (void (*f)(int, int, int)))
+INSTALL(install_view_special, special, glutSpecialFunc, (void (*f)(int, int, int)))
+INSTALL(install_view_special_up, special_up, glutSpecialUpFunc, (void (*f)(int, int, int)))
 #undef INSTALL
 
 void do_nothing() {}

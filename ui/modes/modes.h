@@ -48,11 +48,14 @@ void set_idle_function(const char* word, int count);
 const char* current_idle_command();
 
 // Each installs one view-window callback (and records it in view_callbacks).
+void install_view_display(void (*f)());
 void install_view_mouse(void (*f)(int, int, int, int));
 void install_view_motion(void (*f)(int, int));
 void install_view_passive_motion(void (*f)(int, int));
 void install_view_keyboard(void (*f)(unsigned char, int, int));
 void install_view_keyboard_up(void (*f)(unsigned char, int, int));
+void install_view_special(void (*f)(int, int, int));
+void install_view_special_up(void (*f)(int, int, int));
 
 // A script's mouse binding's passive-motion hook: called with (x, window height - y); null removes
 // it.
