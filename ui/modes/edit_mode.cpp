@@ -17,6 +17,7 @@
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/geometry.h"
+#include "core/module_state.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dna/worms.h"
@@ -58,6 +59,39 @@ double loop_edge_length = 1.0, loop_offset = 0.0;
 char select_callback[260] = "";
 
 static double pick_radius = 12.0;
+
+namespace {
+// The pointer, the keys held and the tools they chose: a test that presses a button or a key and
+// ends before the release must not leave the next test's view keys choosing as if it were held.
+struct PointerState {
+    int left_button, key_held, tool, default_tool, hover, hover_at, press, press_at, hovered, dragged;
+    int push_along, push_direction;
+    unsigned char restore_tool;
+};
+PointerState kept_pointer;
+const bool pointer_registered = register_module_state(
+    "edit pointer and keys",
+    [] {
+        kept_pointer = {left_button_state, view_key_held, edit_tool,    default_edit_tool, hover_kind,
+                        hover_index,       press_kind,    press_index,  hovered_bead,      dragged_bead,
+                        push_along_ray,    push_sign,     restore_default_tool};
+    },
+    [] {
+        left_button_state = kept_pointer.left_button;
+        view_key_held = kept_pointer.key_held;
+        edit_tool = kept_pointer.tool;
+        default_edit_tool = kept_pointer.default_tool;
+        hover_kind = kept_pointer.hover;
+        hover_index = kept_pointer.hover_at;
+        press_kind = kept_pointer.press;
+        press_index = kept_pointer.press_at;
+        hovered_bead = kept_pointer.hovered;
+        dragged_bead = kept_pointer.dragged;
+        push_along_ray = kept_pointer.push_along;
+        push_sign = kept_pointer.push_direction;
+        restore_default_tool = kept_pointer.restore_tool;
+    });
+}  // namespace
 static unsigned char skip_beads = 0, skip_cylinders = 0;
 int info_flags = 15;
 static Vec3 hover_mouse_point;
