@@ -600,9 +600,9 @@ static double& pivot_angle(WormSegment* s) {
 // A quick click (under 0.2 s, at most 9 pixels) cycles the angle the next drag changes; a drag
 // ends by rebuilding the knot from the worms.
 static void pivot_mouse(int state, int x) {
-    // The display marks the segment under the pointer; a press before any frame finds it here.
-    if (state == GLUT_DOWN && !pivot_segment && hover_kind == HOVER_BEAD)
-        pivot_segment = pivot_segment_at_bead(hover_index);
+    // A press finds the segment under the pointer as the display marks it, never trusting a mark
+    // kept from before: the worms it pointed into may have been freed since.
+    if (state == GLUT_DOWN) pivot_segment = hover_kind == HOVER_BEAD ? pivot_segment_at_bead(hover_index) : nullptr;
     if (!pivot_segment) return;
     pivot_to_end = (current_modifiers() & GLUT_ACTIVE_SHIFT) != 0;
     const double t = elapsed_seconds();
