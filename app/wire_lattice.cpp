@@ -74,6 +74,6 @@ void wire_lattice_hooks() {
     };
     clk_marker_hooks.delete_marker_group = delete_scenery_object;
     clk_marker_hooks.add_marker_at = [](const char* name, const Vec3& at) { add_scenery_file_at(name, at); };
-    clk_marker_hooks.txt_delete_group = txt_delete_group;
-    clk_marker_hooks.txt_push_or_pop = txt_push_or_pop;
+    clk_marker_hooks.delete_text_group = txt_delete_group;
+    clk_marker_hooks.push_or_pop_text_style = txt_push_or_pop;
 }

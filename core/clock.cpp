@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/command.h"
+#include "core/module_state.h"
 #include "core/timespec.h"
 #include "core/vec.h"
 
@@ -61,6 +62,12 @@ double Stopwatch::elapsed_ms() {
 // clock that is already going; start-up restarts it as its first act.
 static Stopwatch program_clock;
 double timer_mark = 0.0;
+namespace {
+// A test that starts the simple stopwatch leaves the next one the mark the process had.
+double kept_timer_mark = 0.0;
+const bool timer_mark_registered = register_module_state(
+    "simple stopwatch", [] { kept_timer_mark = timer_mark; }, [] { timer_mark = kept_timer_mark; });
+}  // namespace
 
 void start_program_clock() { program_clock.restart(); }
 

@@ -12,8 +12,10 @@ struct ClkMarkerHooks {
     void (*delete_marker_group)(int group) = nullptr;
     // Places the named object ("|0", "|1") at a point in knot coordinates.
     void (*add_marker_at)(const char* name, const Vec3& at) = nullptr;
-    void (*txt_delete_group)(int group) = nullptr;
-    void (*txt_push_or_pop)(bool push) = nullptr;
+    // Deletes the text objects of a group; saves (true) or puts back (false) the text style around
+    // the labels the search writes.
+    void (*delete_text_group)(int group) = nullptr;
+    void (*push_or_pop_text_style)(bool push) = nullptr;
 };
 extern ClkMarkerHooks clk_marker_hooks;
 

@@ -235,7 +235,7 @@ void site_marker(ClkEdge* e1, ClkEdge* e2, const IVec3&) {
     Vec3 m2 = midpoint(knot_point(e2->start), knot_point(e2->next->start));
     Vec3 p = midpoint(m1, m2);
     add_marker("|1", p);
-    if (clk_marker_hooks.txt_push_or_pop) clk_marker_hooks.txt_push_or_pop(true);
+    if (clk_marker_hooks.push_or_pop_text_style) clk_marker_hooks.push_or_pop_text_style(true);
     int d = clk_arc_distance(e1, e2);
     char label[16];
     if (d == 1000000000) std::snprintf(label, sizeof label, "inf");
@@ -244,7 +244,7 @@ void site_marker(ClkEdge* e1, ClkEdge* e2, const IVec3&) {
     std::snprintf(line, sizeof line, "txt voffset 0 0 1;txt group %d;txt font 4;txt cent;txt %f %f %f %s", kClkMarkerGroup,
                   p.x, p.y, p.z, label);
     execute_command_line(line);
-    if (clk_marker_hooks.txt_push_or_pop) clk_marker_hooks.txt_push_or_pop(false);
+    if (clk_marker_hooks.push_or_pop_text_style) clk_marker_hooks.push_or_pop_text_style(false);
 }
 
 void list_site(ClkEdge* e1, ClkEdge* e2, const IVec3&) {
@@ -414,7 +414,7 @@ int sub_recombo(const Args& a) {
         MarkerGroup group;
         if (graphics_enabled) {
             if (clk_marker_hooks.delete_marker_group) clk_marker_hooks.delete_marker_group(kClkMarkerGroup);
-            if (clk_marker_hooks.txt_delete_group) clk_marker_hooks.txt_delete_group(kClkMarkerGroup);
+            if (clk_marker_hooks.delete_text_group) clk_marker_hooks.delete_text_group(kClkMarkerGroup);
         }
         int n = recombo_enumerate_sites(clk_engine, site_marker);
         if (n >= 1) {

@@ -639,6 +639,17 @@ TEST_F(PivotTool, ShiftTurnsEveryFollowingSegmentAndAQuickClickCyclesTheAngle) {
     EXPECT_EQ(pivot_angle_index, 0);
 }
 
+// A press takes the segment under the pointer, not one marked before: the worm that mark pointed
+// into may have been freed since.
+TEST_F(PivotTool, APressTakesTheSegmentUnderThePointerNotOneMarkedBefore) {
+    const int angle = pivot_angle_index;
+    pivot_segment = &seg(3);
+    press(knot.bead_positions[1]);
+    EXPECT_EQ(pivot_segment, &seg(1));
+    release(px, py);  // a quick click: it cycles the angle, put back for the tests after
+    pivot_angle_index = angle;
+}
+
 TEST_F(PivotTool, OverlayNamesTheAngleAndShowsTheSegmentInDegrees) {
     info_flags = 1;
     auto texts = overlay_at(knot.bead_positions[2]);

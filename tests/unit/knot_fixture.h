@@ -42,7 +42,10 @@ inline void build_test_knot(const std::vector<TestComponent>& comps) {
         }
         r.last_bead = b - 1;
         r.closed = comps[c].closed ? 1 : 0;
-        r.cross_section[0] = '\0';  // a fresh component has no cross-section of its own
+        // A fresh component: no cross-section, name or selection of its own, whatever an earlier test left.
+        r.cross_section[0] = '\0';
+        r.name[0] = '\0';
+        r.attributes = 0;
     }
     knot.bead_count = total;
     knot.component_count = static_cast<int>(comps.size());

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/clock.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -290,6 +291,7 @@ TEST_F(ArgumentsTest, ElapsedTimeFormsMeasureFromTheLastQuery) {
 }
 
 TEST_F(ArgumentsTest, StopwatchWordIsRewrittenOnlyInAnArgumentSlot) {
+    timer_mark = elapsed_seconds();  // a stopwatch just started: the time reads in seconds however old the process
     char slot[kWordSize] = "\\Elap";
     int ival = 0;
     double dval = 0;

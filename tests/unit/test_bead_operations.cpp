@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -497,13 +498,18 @@ TEST_F(BeadOperations, RefineMessagesLeaveTheKnotUnchanged) {
 TEST_F(BeadOperations, EquilateralRefinementGrowsOrRefusesBeforeWriting) {
     build_test_knot({{circle(100, 1000.0), true}});
     const int capacity = knot.bead_capacity;
-    // About 2 pi 1000 / 0.2 = 31416 beads: more than the arrays hold, less than twice.
+    // Edges that give half as many beads again as the arrays hold (which an earlier test in the
+    // process may have grown): more than they hold, less than twice.
+    const double perimeter = 200000 * std::sin(M_PI / 100);
+    const double edge = perimeter / (1.5 * capacity);
     {
         CaptureOutput out;
-        execute_command_line("refine equilateral 0.2");
+        char line[64];
+        std::snprintf(line, sizeof line, "refine equilateral %.17g", edge);
+        execute_command_line(line);
     }
     EXPECT_GT(knot.bead_capacity, capacity);
-    EXPECT_NEAR(knot.bead_count, 31411, 1); // 200000 sin(pi / 100) / 0.2, rounded
+    EXPECT_NEAR(knot.bead_count, perimeter / edge, 1);
     // Edges so short that the result would not fit twice the arrays: refused, knot unchanged.
     build_test_knot({{circle(100, 1000.0), true}});
     CaptureOutput out;

@@ -17,6 +17,7 @@
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/geometry.h"
+#include "core/module_state.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -57,6 +58,39 @@ double loop_edge_length = 1.0, loop_offset = 0.0;
 char select_callback[260] = "";
 
 static double pick_radius = 12.0;
+
+namespace {
+// The pointer, the keys held and the tools they chose: a test that presses a button or a key and
+// ends before the release must not leave the next test's view keys choosing as if it were held.
+struct PointerState {
+    int left_button, key_held, tool, default_tool, hover, hover_at, press, press_at, hovered, dragged;
+    int push_along, push_direction;
+    unsigned char restore_tool;
+};
+PointerState kept_pointer;
+const bool pointer_registered = register_module_state(
+    "edit pointer and keys",
+    [] {
+        kept_pointer = {left_button_state, view_key_held, edit_tool,    default_edit_tool, hover_kind,
+                        hover_index,       press_kind,    press_index,  hovered_bead,      dragged_bead,
+                        push_along_ray,    push_sign,     restore_default_tool};
+    },
+    [] {
+        left_button_state = kept_pointer.left_button;
+        view_key_held = kept_pointer.key_held;
+        edit_tool = kept_pointer.tool;
+        default_edit_tool = kept_pointer.default_tool;
+        hover_kind = kept_pointer.hover;
+        hover_index = kept_pointer.hover_at;
+        press_kind = kept_pointer.press;
+        press_index = kept_pointer.press_at;
+        hovered_bead = kept_pointer.hovered;
+        dragged_bead = kept_pointer.dragged;
+        push_along_ray = kept_pointer.push_along;
+        push_sign = kept_pointer.push_direction;
+        restore_default_tool = kept_pointer.restore_tool;
+    });
+}  // namespace
 static unsigned char skip_beads = 0, skip_cylinders = 0;
 int info_flags = 15;
 static Vec3 hover_mouse_point;
@@ -594,9 +628,9 @@ static double& pivot_angle(WormSegment* s) {
 // A quick click (under 0.2 s, at most 9 pixels) cycles the angle the next drag changes; a drag
 // ends by rebuilding the knot from the worms.
 static void pivot_mouse(int state, int x) {
-    // The display marks the segment under the pointer; a press before any frame finds it here.
-    if (state == GLUT_DOWN && !pivot_segment && hover_kind == HOVER_BEAD)
-        pivot_segment = pivot_segment_at_bead(hover_index);
+    // A press finds the segment under the pointer as the display marks it, never trusting a mark
+    // kept from before: the worms it pointed into may have been freed since.
+    if (state == GLUT_DOWN) pivot_segment = hover_kind == HOVER_BEAD ? pivot_segment_at_bead(hover_index) : nullptr;
     if (!pivot_segment) return;
     pivot_to_end = (current_modifiers() & GLUT_ACTIVE_SHIFT) != 0;
     const double t = elapsed_seconds();
