@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/parameters.h"
+#include "core/reset.h"
 #include "core/runtime.h"
 #include "dynamics/relax.h"
 #include "ui/pages/zoo_grid.h"
@@ -115,7 +116,7 @@ TEST_F(Interaction, EveryModeInstallsItsCallbackSet) {
     EXPECT_EQ(view_callbacks.keyboard_up, sketch_keyboard_function);
     // Mode 11 shows nothing until the next change; mode 0 puts the view's display back.
     set_interaction_mode(11);
-    EXPECT_EQ(view_callbacks.display, do_nothing);
+    EXPECT_EQ(view_callbacks.display, no_op);
     set_interaction_mode(18);
     EXPECT_EQ(knot_drawing_mode, 1);
     EXPECT_EQ(view_callbacks.passive, velmora_passive_motion_function);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/command.h"
 #include "core/output.h"
 #include "core/reset.h"
 #include "core/runtime.h"

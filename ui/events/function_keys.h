@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "core/command.h"
-
 struct FunctionKey {
     int key;                             // 1..12 within its bank
     std::optional<std::string> command;  // the bound text, braces already turned into quotes

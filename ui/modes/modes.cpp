@@ -83,8 +83,6 @@ INSTALL(install_view_special, special, glutSpecialFunc, (void (*f)(int, int, int
 INSTALL(install_view_special_up, special_up, glutSpecialUpFunc, (void (*f)(int, int, int)))
 #undef INSTALL
 
-void do_nothing() {}
-
 static void yflipped_passive_motion(int x, int y) {
     if (!passive_motion_hook) return;
     int height = view_window_live() ? glutGet(GLUT_WINDOW_HEIGHT) : window_table[VIEW_WINDOW].height;

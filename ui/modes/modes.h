@@ -60,7 +60,5 @@ void install_view_special_up(void (*f)(int, int, int));
 // A script's mouse binding's passive-motion hook: called with (x, window height - y); null removes
 // it.
 void set_passive_motion_hook(void (*hook)(int x, int y));
-// Mode 11's display callback.
-void do_nothing();
 
 void register_interaction_commands();

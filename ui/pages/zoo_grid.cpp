@@ -13,6 +13,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/reset.h"
 #include "core/runtime.h"
 #include "io/knot_tables.h"
 #include "io/load_save.h"
@@ -309,7 +310,7 @@ static void install_filled_callbacks() {
     idleFunc(nullptr);
     install_view_mouse(zoo_grid_mouse);
     install_view_motion(nullptr);
-    install_view_display(do_nothing);
+    install_view_display(no_op);
 }
 
 void register_zoo_grid_modes() {
