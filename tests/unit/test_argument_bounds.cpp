@@ -2,9 +2,11 @@
 // changes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/argument_bounds.h"
@@ -33,7 +35,11 @@ TEST(ArgumentBounds, OutputsPastTheCapOrTheDiskAreRefused) {
     EXPECT_TRUE(output_size_allowed(1000, kOutputCapBytes, "x.ppm"));
     EXPECT_EQ(captured_output, "");
     EXPECT_FALSE(output_size_allowed(515396075280.0, kOutputCapBytes, "x.ppm"));
-    EXPECT_EQ(captured_output, " *** output of 515396075280 bytes is too large (limit 2147483648)\n");
+    // The limit is the cap, or the disk's free room when that is less.
+    const double limit = std::min(static_cast<double>(kOutputCapBytes), static_cast<double>(free_disk_bytes("x.ppm")));
+    char expected[128];
+    std::snprintf(expected, sizeof expected, " *** output of 515396075280 bytes is too large (limit %.0f)\n", limit);
+    EXPECT_EQ(captured_output, expected);
     captured_output.clear();
     EXPECT_FALSE(output_size_allowed(NAN, kOutputCapBytes, ""));
     EXPECT_FALSE(output_size_allowed(-1, kOutputCapBytes, ""));
