@@ -106,10 +106,12 @@ inline void segment_box(int j, double lo[3], double hi[3]) {
 // Every ordered test (a = i, b = j) the all-pairs search makes is made once, from segment i: a
 // branch-and-bound descent over a tree whose leaves are runs of consecutive segments. A node is
 // left out when its box lies farther from i's box than the best separation found so far (by more
-// than rounding), or when all its segments lie in i's chain window: the run after i (or before
-// it) whose directions all make an angle well below a right angle with i's, so that b starts
-// beyond a's end (or ends before a's start) by more than rounding and the pair test would reject
-// the pair. Ties keep the all-pairs search's pair: the first in its order, i.e. the least
+// than rounding), when it lies wholly beyond one of the planes across i's ends, or when all its
+// segments lie in i's chain window: the run after i (or before it) whose directions all make an
+// angle well below a right angle with i's, so that b starts beyond a's end (or ends before a's
+// start) by more than rounding and the pair test would reject the pair. The window is what makes
+// a smooth knot refined far below its thickness cheap: the chain on either side of i, out to the
+// thickness, is left out in a few nodes where it was met segment by segment. Ties keep the all-pairs search's pair: the first in its order, i.e. the least
 // (separation, lower bead, higher bead, order of the two) over all the tests.
 
 struct ChainTree {
@@ -117,7 +119,6 @@ struct ChainTree {
     std::vector<int> comp_of;    // per position: component
     std::vector<int> comp_start, comp_size;
     std::vector<char> comp_closed;
-    std::vector<int> pos_of;     // per bead: its position in seq (-1 if it starts no segment)
     std::vector<Vec3> dir;       // per position: unit direction (zero for a zero-length segment)
     std::vector<double> len;
     int leaves = 1, leaf_size = 8;
@@ -136,13 +137,11 @@ constexpr double kWindowCos = 1e-6;  // far above the rounding of the unit direc
 
 void build_chain_tree(ChainTree& t) {
     const int n = knot.bead_count;
-    t.pos_of.assign(static_cast<size_t>(n), -1);
     t.comp_of_bead.assign(static_cast<size_t>(n), -1);
     for (int c = 0; c < knot.component_count; c++) {
         t.comp_start.push_back(static_cast<int>(t.seq.size()));
         const int e = segment_end(c);
         for (int b = knot.component_table[c].first_bead; b <= e; b++) {
-            t.pos_of[static_cast<size_t>(b)] = static_cast<int>(t.seq.size());
             t.seq.push_back(b);
             t.comp_of.push_back(c);
             t.comp_of_bead[static_cast<size_t>(b)] = c;

@@ -402,7 +402,7 @@ TestComponent doubled_copy(int copies) {
 // The tree search gives the all-pairs search's separation, pair and points to the last bit, on
 // knots and links crumpled and smooth, sparse and refined far below their thickness, open and
 // closed, with ties, edges of length 0, straight lines and a long closing edge.
-TEST_F(MeasureTest, GridThicknessIsTheAllPairsThickness) {
+TEST_F(MeasureTest, ThicknessSearchIsTheAllPairsThickness) {
     struct Case {
         const char* name;
         std::function<void()> build;
