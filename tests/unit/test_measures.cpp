@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
 #include "construct/torus.h"
 #include "core/command.h"
 #include "core/files.h"
@@ -391,6 +392,13 @@ TestComponent refined_copy(int pieces, bool closed = true) {
     return c;
 }
 
+// A knot of the table, refined as a user would, through the commands.
+void table_knot(const char* knot_line, const char* refine_line) {
+    if (!command_exists("refine")) register_all_commands();
+    run_captured(knot_line);
+    run_captured(refine_line);
+}
+
 // The beads of the knot now made, each bead given `copies` times (edges of length 0).
 TestComponent doubled_copy(int copies) {
     TestComponent c;
@@ -413,6 +421,8 @@ TEST_F(MeasureTest, ThicknessSearchIsTheAllPairsThickness) {
         {"torus knot, 6000 beads", [this] { torus(3, 4, 6000); }},
         {"torus knot, 4000 beads", [this] { torus(2, 3, 4000); }},
         {"lattice of strands, ties", [] { build_test_knot({lattice_strand(30, 40)}); }},
+        {"table knot 7, refined to 3000 beads", [] { table_knot("knot number 7", "refine nbeads 3000"); }},
+        {"table knot 20, refined to 8000 beads", [] { table_knot("knot number 20", "refine nbeads 8000"); }},
         {"trefoil, 100 beads", [this] { torus(2, 3, 100); }},
         {"trefoil, 1000 beads", [this] { torus(2, 3, 1000); }},
         {"trefoil, 10000 beads", [this] { torus(2, 3, 10000); }},
