@@ -2,8 +2,8 @@
 // its exponent d log t / d log N printed (1 is linear; the best known method's own is given
 // beside each): the collision test of a step on a knot refined below `close` (springs only, so
 // the step is the test and the moves; linear), the crossing search of T(2, 101) from 10^5 to 10^7
-// beads (N log N) and the thickness grid on a globule (linear where the strands lie as far apart
-// as the beads). ted and the Gauss integrals are sums over all pairs, 2 by their nature.
+// beads (N log N) and the thickness search on a globule and on a smooth knot refined far below its
+// thickness (near-linear). ted and the Gauss integrals are sums over all pairs, 2 by their nature.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -105,8 +105,40 @@ void BM_ExponentCrossingSearchTo1e7(benchmark::State& state) {
 }
 BENCHMARK(BM_ExponentCrossingSearchTo1e7)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// On the globule; then on a trefoil of 1000 beads refined to 10^4, 10^5 and 10^6 (edges far
+// below the thickness), beside the plain all-pairs search on the same knot at 2000 and 20000
+// beads (its exponent is 2), which must give the same answer at 20000.
 void BM_ExponentThicknessGrid(benchmark::State& state) {
     exponent(state, 20000, make_globule, [] { benchmark::DoNotOptimize(knot_thickness()); });
+    set_parallel_threads(1);
+    const int n[3] = {10000, 100000, 1000000};
+    double t[3] = {0, 0, 0}, pairs[2] = {0, 0};
+    bool same = false;
+    for (int k = 0; k < 3; k++) {
+        make_refined_trefoil(n[k]);
+        for (int round = 0; round < 3; round++) {
+            const double s = seconds_of([] { benchmark::DoNotOptimize(knot_thickness()); });
+            t[k] = round == 0 || s < t[k] ? s : t[k];
+        }
+    }
+    for (int k = 0; k < 2; k++) {
+        make_refined_trefoil(k ? 20000 : 2000);
+        pairs[k] = seconds_of([] { benchmark::DoNotOptimize(all_pairs_knot_thickness()); });
+        if (k) {
+            const ThicknessBest plain = thickness_best;
+            const double tree = knot_thickness();
+            same = tree == plain.separation && thickness_best.first == plain.first &&
+                   thickness_best.second == plain.second;
+        }
+    }
+    set_parallel_threads(0);
+    state.counters["refined_ms_1e4"] = 1e3 * t[0];
+    state.counters["refined_ms_1e6"] = 1e3 * t[2];
+    state.counters["refined_exponent"] = std::log(t[2] / t[0]) / std::log(100.0);
+    state.counters["refined_exponent_1e5_1e6"] = std::log(t[2] / t[1]) / std::log(10.0);
+    state.counters["all_pairs_ms_2e4"] = 1e3 * pairs[1];
+    state.counters["all_pairs_exponent"] = std::log(pairs[1] / pairs[0]) / std::log(10.0);
+    state.counters["same_answer"] = same ? 1 : 0;
 }
 BENCHMARK(BM_ExponentThicknessGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 

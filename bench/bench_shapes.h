@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/register_all.h"
 #include "construct/torus.h"
@@ -62,6 +63,34 @@ inline void make_globule(int n) {
                 break;
             }
         }
+    }
+    knot.bead_count = n;
+    knot.component_count = 1;
+    knot.component_table[0].first_bead = 0;
+    knot.component_table[0].last_bead = n - 1;
+    knot.component_table[0].closed = 1;
+    rebuild_bead_links();
+}
+
+// The trefoil T(2,3) of `coarse` beads with each edge cut into equal straight pieces, n beads in
+// all (as `refine nbeads` would leave a polygon of that many): a smooth knot whose edges lie far
+// below its thickness.
+inline void make_refined_trefoil(int n, int coarse = 1000) {
+    set_default_parameters();
+    params.silent = 1;
+    params.mxbx = 200000;
+    if (knot.bead_capacity < n + coarse + 10) allocate_beads(n + coarse + 10, 1);
+    if (knot.component_capacity < 4) allocate_components(4, 1);
+    select_torus_functions(0);
+    construct_torus_knot("", 2, 3, coarse, 3, 0.0, 0.0, 0.0, 0.0);
+    const std::vector<Vec3> corners(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    const int m = static_cast<int>(corners.size());
+    for (int i = 0; i < n; i++) {
+        const double t = static_cast<double>(i) * m / n;
+        const int k = static_cast<int>(t);
+        const double f = t - k;
+        const Vec3 &a = corners[static_cast<size_t>(k)], &b = corners[static_cast<size_t>((k + 1) % m)];
+        knot.bead_positions[i] = Vec3{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
     }
     knot.bead_count = n;
     knot.component_count = 1;

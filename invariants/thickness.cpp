@@ -2,6 +2,7 @@
 // pair and the points that gave it, the brute-force form, the equilateral measure and the thickness
 // command's texts.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -34,8 +35,12 @@ void thickness_pair_test(const Vec3& a0, const Vec3& a1, const Vec3& b0, const V
     double s0 = (b0.x - a0.x) * u.x + (b0.y - a0.y) * u.y + (b0.z - a0.z) * u.z;
     double s1 = (b1.x - a0.x) * u.x + (b1.y - a0.y) * u.y + (b1.z - a0.z) * u.z;
     if ((s0 > L && s1 > L) || (s0 < 0 && s1 < 0)) return;
-    Vec3 pa, pb;
+    // A very short first segment counts as its start, and the distance routine then gives no
+    // points: the reported points are that start and its nearest point on b.
+    Vec3 pa = a0, pb = b0;
     double d = closest_points_on_segments(&a0, &a1, &b0, &b1, &pa, &pb);
+    Vec3 a_run = {a1.x - a0.x, a1.y - a0.y, a1.z - a0.z};
+    if (vector_length(&a_run) < 1e-5) closest_point_on_segment(&pb, &a0, &b0, &b1);
     if (d < best->separation) {
         best->separation = d;
         best->first = first;
@@ -76,35 +81,6 @@ double all_pairs_thickness() {
     return thickness_best.separation;
 }
 
-// ---- The same search over a grid: only the pairs that can come within r of each other.
-//
-// A pair whose boxes lie more than r apart is more than r apart, so when the best qualifying pair
-// among the others is closer than r (by more than rounding), no pair left out could have equalled
-// or beaten it; those kept are tested in the walker's order, each in both orders, so the
-// separation, the pair and the points are the all-pairs search's own. Otherwise r doubles,
-// until it spans the knot (then every pair is a candidate and the all-pairs search runs).
-// Segments are sorted by the cell of their midpoint (cells of side h = r + half the longest
-// segment, so a segment within r of segment i has its midpoint in a cell that i's box grown by h
-// meets). The few segments far longer than the others (a closing edge across the knot) would make
-// every cell large: they are kept apart, and every row looks at them.
-
-struct SegmentCells {
-    double h = 1, lo[3] = {0, 0, 0};
-    std::vector<uint64_t> key;   // per segment bead (~0 for beads that start none)
-    std::vector<int> order;      // segment beads sorted by key
-    std::vector<uint64_t> sorted;
-    std::vector<int> component;  // per bead: its component, -1 where it starts no segment
-    std::vector<int> long_ones;  // segments longer than the cut, ascending
-};
-
-constexpr int kCellBits = 21;
-constexpr int64_t kMostCells = (int64_t(1) << kCellBits) - 1;
-
-inline uint64_t cell_key(int64_t x, int64_t y, int64_t z) {
-    return (static_cast<uint64_t>(x) << (2 * kCellBits)) | (static_cast<uint64_t>(y) << kCellBits) |
-           static_cast<uint64_t>(z);
-}
-
 // Whether the walker visits the pair (i, j), i < j, both segment beads.
 inline bool walked_pair(int i, int j, const std::vector<int>& component) {
     const int c = component[static_cast<size_t>(i)];
@@ -125,93 +101,284 @@ inline void segment_box(int j, double lo[3], double hi[3]) {
     lo[2] = std::min(a.z, b.z), hi[2] = std::max(a.z, b.z);
 }
 
-// The search with candidates within r; false when it cannot say (the caller runs all pairs).
-bool grid_stopped = false;  // the last grid pass was stopped (then nothing is left to try)
+// ---- The same search over a hierarchy of boxes in chain order.
+//
+// Every ordered test (a = i, b = j) the all-pairs search makes is made once, from segment i: a
+// branch-and-bound descent over a tree whose leaves are runs of consecutive segments. A node is
+// left out when its box lies farther from i's box than the best separation found so far (by more
+// than rounding), when it lies wholly beyond one of the planes across i's ends, or when all its
+// segments lie in i's chain window: the run after i (or before it) whose directions all make an
+// angle well below a right angle with i's, so that b starts beyond a's end (or ends before a's
+// start) by more than rounding and the pair test would reject the pair. The window is what makes
+// a smooth knot refined far below its thickness cheap: the chain on either side of i, out to the
+// thickness, is left out in a few nodes where it was met segment by segment. Ties keep the all-pairs search's pair: the first in its order, i.e. the least
+// (separation, lower bead, higher bead, order of the two) over all the tests.
 
-// `quiet` is how long the pass waits before its progress shows (what is left of the search's first
-// two seconds): each pass that runs past them prints its own line of percentages.
-bool grid_thickness_within(double r, double longest, const double knot_lo[3], const double knot_hi[3],
-                           SegmentCells& cells, ThicknessBest* out, double quiet) {
+struct ChainTree {
+    std::vector<int> seq;        // segment beads in chain order, components one after another
+    std::vector<int> comp_of;    // per position: component
+    std::vector<int> comp_start, comp_size;
+    std::vector<char> comp_closed;
+    std::vector<Vec3> dir;       // per position: unit direction (zero for a zero-length segment)
+    std::vector<double> len;
+    int leaves = 1, leaf_size = 8;
+    std::vector<double> box;     // per node: lo xyz, hi xyz of the segments
+    std::vector<double> dbox;    // per node: lo xyz, hi xyz of the directions
+    std::vector<char> degenerate;  // per node: holds a zero-length segment
+    std::vector<int> comp_of_bead; // per bead: its component, -1 where it starts no segment
+};
+
+// Least dot product of u with any direction in the node's box of directions.
+inline double least_dot(const double* d, const Vec3& u) {
+    return std::min(u.x * d[0], u.x * d[3]) + std::min(u.y * d[1], u.y * d[4]) + std::min(u.z * d[2], u.z * d[5]);
+}
+
+constexpr double kWindowCos = 1e-6;  // far above the rounding of the unit directions
+
+void build_chain_tree(ChainTree& t) {
     const int n = knot.bead_count;
-    cells.h = r + longest / 2;  // longest: of the segments in the cells
-    for (int a = 0; a < 3; a++) {
-        cells.lo[a] = knot_lo[a] - cells.h;
-        if ((knot_hi[a] - cells.lo[a]) / cells.h + 2 >= static_cast<double>(kMostCells)) return false;
+    t.comp_of_bead.assign(static_cast<size_t>(n), -1);
+    for (int c = 0; c < knot.component_count; c++) {
+        t.comp_start.push_back(static_cast<int>(t.seq.size()));
+        const int e = segment_end(c);
+        for (int b = knot.component_table[c].first_bead; b <= e; b++) {
+            t.seq.push_back(b);
+            t.comp_of.push_back(c);
+            t.comp_of_bead[static_cast<size_t>(b)] = c;
+        }
+        t.comp_size.push_back(static_cast<int>(t.seq.size()) - t.comp_start.back());
+        t.comp_closed.push_back(knot.component_table[c].closed ? 1 : 0);
     }
+    const int m = static_cast<int>(t.seq.size());
     const Vec3* p = knot.bead_positions;
-    auto cell_of = [&](double v, int a) { return static_cast<int64_t>(std::floor((v - cells.lo[a]) / cells.h)); };
-    cells.key.assign(static_cast<size_t>(n), ~uint64_t(0));
-    cells.order.clear();
-    size_t next_long = 0;
-    for (int j = 0; j < n; j++) {
-        if (cells.component[static_cast<size_t>(j)] < 0) continue;
-        if (next_long < cells.long_ones.size() && cells.long_ones[next_long] == j) {
-            next_long++;
+    t.dir.resize(static_cast<size_t>(m));
+    t.len.resize(static_cast<size_t>(m));
+    for (int k = 0; k < m; k++) {
+        const int b = t.seq[static_cast<size_t>(k)];
+        const Vec3& a = p[b];
+        const Vec3& e = p[knot.next_bead[b]];
+        Vec3 u = {e.x - a.x, e.y - a.y, e.z - a.z};
+        const double l = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+        t.len[static_cast<size_t>(k)] = l;
+        t.dir[static_cast<size_t>(k)] = l > 0 ? Vec3{u.x / l, u.y / l, u.z / l} : Vec3{0, 0, 0};
+    }
+    const int need = (m + t.leaf_size - 1) / t.leaf_size;
+    while (t.leaves < need) t.leaves *= 2;
+    t.box.assign(static_cast<size_t>(12 * t.leaves), 0);
+    t.dbox.assign(static_cast<size_t>(12 * t.leaves), 0);
+    t.degenerate.assign(static_cast<size_t>(2 * t.leaves), 0);
+    for (int node = 0; node < 2 * t.leaves; node++) {
+        double* b = &t.box[static_cast<size_t>(6 * node)];
+        double* d = &t.dbox[static_cast<size_t>(6 * node)];
+        b[0] = b[1] = b[2] = d[0] = d[1] = d[2] = 1e300;
+        b[3] = b[4] = b[5] = d[3] = d[4] = d[5] = -1e300;
+    }
+    for (int k = 0; k < m; k++) {
+        const int node = t.leaves + k / t.leaf_size;
+        double* b = &t.box[static_cast<size_t>(6 * node)];
+        double* d = &t.dbox[static_cast<size_t>(6 * node)];
+        const int s = t.seq[static_cast<size_t>(k)];
+        for (const Vec3* v : {&p[s], &p[knot.next_bead[s]]}) {
+            const double c[3] = {v->x, v->y, v->z};
+            for (int a = 0; a < 3; a++) b[a] = std::min(b[a], c[a]), b[a + 3] = std::max(b[a + 3], c[a]);
+        }
+        const Vec3& u = t.dir[static_cast<size_t>(k)];
+        const double c[3] = {u.x, u.y, u.z};
+        for (int a = 0; a < 3; a++) d[a] = std::min(d[a], c[a]), d[a + 3] = std::max(d[a + 3], c[a]);
+        if (!(t.len[static_cast<size_t>(k)] > 0)) t.degenerate[static_cast<size_t>(node)] = 1;
+    }
+    for (int node = t.leaves - 1; node >= 1; node--) {
+        for (int a = 0; a < 6; a++) {
+            const size_t x = static_cast<size_t>(6 * node + a), l = static_cast<size_t>(12 * node + a), r = l + 6;
+            t.box[x] = a < 3 ? std::min(t.box[l], t.box[r]) : std::max(t.box[l], t.box[r]);
+            t.dbox[x] = a < 3 ? std::min(t.dbox[l], t.dbox[r]) : std::max(t.dbox[l], t.dbox[r]);
+        }
+        t.degenerate[static_cast<size_t>(node)] =
+            t.degenerate[static_cast<size_t>(2 * node)] | t.degenerate[static_cast<size_t>(2 * node + 1)];
+    }
+}
+
+// Whether segment k passes: its direction makes a dot product above kWindowCos with u.
+inline bool passes(const ChainTree& t, int k, const Vec3& u) {
+    if (!(t.len[static_cast<size_t>(k)] > 0)) return false;
+    const Vec3& d = t.dir[static_cast<size_t>(k)];
+    return d.x * u.x + d.y * u.y + d.z * u.z > kWindowCos;
+}
+
+// The window of a segment: the offsets [f_lo, f_hi] after it and [b_lo, b_hi] before it along its
+// component whose pairs with it the pair test certainly rejects (empty when hi < lo).
+struct Window {
+    int f_lo = 1, f_hi = 0, b_lo = 1, b_hi = 0;
+};
+
+// How many of the positions from, from + step, ... (count of them) pass before the first that
+// does not: whole nodes of the tree are taken at once where they pass.
+int passing_run(const ChainTree& t, int from, int count, int step, const Vec3& u) {
+    auto whole = [&](int nd) {
+        return !t.degenerate[static_cast<size_t>(nd)] && least_dot(&t.dbox[static_cast<size_t>(6 * nd)], u) > kWindowCos;
+    };
+    int done = 0;
+    while (done < count) {
+        const int k = from + step * done;
+        const bool aligned = step > 0 ? k % t.leaf_size == 0 : (k + 1) % t.leaf_size == 0;
+        int node = t.leaves + k / t.leaf_size, span = t.leaf_size;
+        if (!aligned || done + span > count || !whole(node)) {
+            if (!passes(t, k, u)) return done;
+            done++;
             continue;
         }
-        const Vec3& e = p[knot.next_bead[j]];
-        cells.key[static_cast<size_t>(j)] =
-            cell_key(cell_of(0.5 * (p[j].x + e.x), 0), cell_of(0.5 * (p[j].y + e.y), 1), cell_of(0.5 * (p[j].z + e.z), 2));
-        cells.order.push_back(j);
+        // Climb while this node is the parent's first child in the walk's direction.
+        while (node > 1 && (step > 0 ? node % 2 == 0 : node % 2 == 1) && done + 2 * span <= count && whole(node / 2))
+            node /= 2, span *= 2;
+        done += span;
     }
-    std::sort(cells.order.begin(), cells.order.end(), [&](int a, int b) {
-        const uint64_t ka = cells.key[static_cast<size_t>(a)], kb = cells.key[static_cast<size_t>(b)];
-        return ka < kb || (ka == kb && a < b);
-    });
-    cells.sorted.resize(cells.order.size());
-    for (size_t k = 0; k < cells.order.size(); k++) cells.sorted[k] = cells.key[static_cast<size_t>(cells.order[k])];
+    return done;
+}
 
-    // Rows in the walker's order (segment beads ascending), in blocks whose first bests are
-    // compared in order, as all_pairs_thickness does.
-    std::vector<int> segments;
-    segments.reserve(cells.order.size());
-    for (int j = 0; j < n; j++)
-        if (cells.component[static_cast<size_t>(j)] >= 0) segments.push_back(j);
+// One side of the window of position q (step +1 after it, -1 before it): hi is how many
+// segments pass, lo the least offset from which the segments between sum to more than margin
+// along q's direction (lo > hi: no window).
+void window_side(const ChainTree& t, int q, int step, double margin, int* lo, int* hi) {
+    const int c = t.comp_of[static_cast<size_t>(q)];
+    const int start = t.comp_start[static_cast<size_t>(c)], size = t.comp_size[static_cast<size_t>(c)];
+    const Vec3& u = t.dir[static_cast<size_t>(q)];
+    const int off = q - start;
+    const bool closed = t.comp_closed[static_cast<size_t>(c)];
+    const int direct = step > 0 ? size - 1 - off : off;
+    const int most = closed ? size - 1 : direct;
+    int run = passing_run(t, q + step, std::min(most, direct), step, u);
+    if (run == direct && most > direct)
+        run += passing_run(t, step > 0 ? start : start + size - 1, most - direct, step, u);
+    *lo = 1, *hi = 0;
+    double sum = 0;
+    int lo_off = 1;
+    while (lo_off <= run && (lo_off < 2 || !(sum > margin))) {
+        const int at = start + ((off + step * lo_off) % size + size) % size;
+        const Vec3& d = t.dir[static_cast<size_t>(at)];
+        sum += t.len[static_cast<size_t>(at)] * (d.x * u.x + d.y * u.y + d.z * u.z - 1e-12);
+        if (++lo_off > 64) return;
+    }
+    *lo = lo_off, *hi = run;
+}
+
+// Lexicographic order of the tests: the all-pairs search keeps the first of equal separations.
+inline bool before(const ThicknessBest& x, const ThicknessBest& y) {
+    if (x.separation != y.separation) return x.separation < y.separation;
+    const int x0 = std::min(x.first, x.second), y0 = std::min(y.first, y.second);
+    if (x0 != y0) return x0 < y0;
+    const int x1 = std::max(x.first, x.second), y1 = std::max(y.first, y.second);
+    if (x1 != y1) return x1 < y1;
+    return (x.first > x.second) < (y.first > y.second);
+}
+
+bool search_tree(double rounding, ThicknessBest* out) {
+    ChainTree t;
+    build_chain_tree(t);
+    const int m = static_cast<int>(t.seq.size());
+    const Vec3* p = knot.bead_positions;
+    const double margin = 2 * rounding;
+    std::atomic<double> shared{std::numeric_limits<double>::infinity()};
     constexpr int kRows = 256;
-    const int blocks = (static_cast<int>(segments.size()) + kRows - 1) / kRows;
+    const int blocks = (m + kRows - 1) / kRows;
     std::vector<ThicknessBest> found(static_cast<size_t>(blocks));
-    ProgressMeter progress(blocks, quiet);
+    ProgressMeter progress(blocks);
     auto block = [&](int k) {
-        thread_local std::vector<int> partners;
         ThicknessBest best;
-        const int first = k * kRows, end = std::min(static_cast<int>(segments.size()), first + kRows);
-        for (int row = first; row < end; row++) {
-            const int i = segments[static_cast<size_t>(row)];
+        std::vector<int> stack;
+        const int first = k * kRows, end = std::min(m, first + kRows);
+        for (int q = first; q < end; q++) {
+            const int i = t.seq[static_cast<size_t>(q)];
+            const int c = t.comp_of[static_cast<size_t>(q)];
+            const int size = t.comp_size[static_cast<size_t>(c)];
+            Window w;
+            if (t.len[static_cast<size_t>(q)] > 0) {
+                window_side(t, q, +1, margin, &w.f_lo, &w.f_hi);
+                window_side(t, q, -1, margin, &w.b_lo, &w.b_hi);
+            }
+            // Whether the positions [a, b] of component c all lie in the window.
+            auto in_window = [&](int a, int b) {
+                const int oa = ((a - q) % size + size) % size, ob = oa + (b - a);
+                if (oa >= w.f_lo && ob <= w.f_hi) return true;
+                const int ra = ((q - b) % size + size) % size, rb = ra + (b - a);
+                return ra >= w.b_lo && rb <= w.b_hi;
+            };
             double lo[3], hi[3];
             segment_box(i, lo, hi);
-            int64_t c0[3], c1[3];
-            for (int a = 0; a < 3; a++) {
-                c0[a] = std::max<int64_t>(0, cell_of(lo[a] - cells.h, a));
-                c1[a] = std::min<int64_t>(kMostCells, cell_of(hi[a] + cells.h, a));
-            }
-            partners.clear();
-            auto consider = [&](int j) {
-                if (j <= i) return;
-                double jlo[3], jhi[3];
-                segment_box(j, jlo, jhi);
-                if (jlo[0] - hi[0] > r || lo[0] - jhi[0] > r || jlo[1] - hi[1] > r || lo[1] - jhi[1] > r ||
-                    jlo[2] - hi[2] > r || lo[2] - jhi[2] > r)
-                    return;
-                if (walked_pair(i, j, cells.component)) partners.push_back(j);
-            };
-            for (int64_t x = c0[0]; x <= c1[0]; x++)
-                for (int64_t y = c0[1]; y <= c1[1]; y++) {
-                    auto from = std::lower_bound(cells.sorted.begin(), cells.sorted.end(), cell_key(x, y, c0[2]));
-                    auto to = std::upper_bound(from, cells.sorted.end(), cell_key(x, y, c1[2]));
-                    for (auto it = from; it != to; ++it) consider(cells.order[static_cast<size_t>(it - cells.sorted.begin())]);
+            auto gap = [&](int node) {
+                const double* b = &t.box[static_cast<size_t>(6 * node)];
+                double g2 = 0;
+                for (int a = 0; a < 3; a++) {
+                    const double g = std::max({0.0, b[a] - hi[a], lo[a] - b[a + 3]});
+                    g2 += g * g;
                 }
-            for (int j : cells.long_ones) consider(j);
-            std::sort(partners.begin(), partners.end());
-            for (int j : partners) test_both_orders(i, j, &best);
+                return std::sqrt(g2);
+            };
+            auto span_of = [&](int node, int* a, int* b) {
+                int level = 0;
+                for (int x = node; x < t.leaves; x *= 2) level++;
+                const int first_leaf = (node << level) - t.leaves;
+                *a = first_leaf * t.leaf_size;
+                *b = std::min(m - 1, ((first_leaf + (1 << level)) * t.leaf_size) - 1);
+            };
+            // The slab between the planes through i's ends across its direction: a node lying
+            // wholly beyond one of them (by more than rounding) holds only pairs the test rejects.
+            const Vec3& u = t.dir[static_cast<size_t>(q)];
+            const Vec3& a0 = p[i];
+            const double L = t.len[static_cast<size_t>(q)];
+            auto off_slab = [&](int node) {
+                if (!(L > 0)) return false;
+                const double* b = &t.box[static_cast<size_t>(6 * node)];
+                const double uc[3] = {u.x, u.y, u.z}, ac[3] = {a0.x, a0.y, a0.z};
+                double least = 0, most = 0;
+                for (int a = 0; a < 3; a++) {
+                    const double x = uc[a] * (b[a] - ac[a]), y = uc[a] * (b[a + 3] - ac[a]);
+                    least += std::min(x, y), most += std::max(x, y);
+                }
+                return least > L + rounding || most < -rounding;
+            };
+            auto skip = [&](int node) {
+                if (gap(node) - rounding > std::min(best.separation, shared.load(std::memory_order_relaxed))) return true;
+                if (off_slab(node)) return true;
+                int a, b;
+                span_of(node, &a, &b);
+                if (a >= m) return true;
+                return t.comp_of[static_cast<size_t>(a)] == c && t.comp_of[static_cast<size_t>(b)] == c && in_window(a, b);
+            };
+            stack.clear();
+            stack.push_back(1);
+            while (!stack.empty()) {
+                const int node = stack.back();
+                stack.pop_back();
+                if (skip(node)) continue;
+                if (node >= t.leaves) {
+                    const int a = (node - t.leaves) * t.leaf_size, b = std::min(m, a + t.leaf_size);
+                    for (int r = a; r < b; r++) {
+                        const int j = t.seq[static_cast<size_t>(r)];
+                        if (j == i) continue;
+                        if (!walked_pair(std::min(i, j), std::max(i, j), t.comp_of_bead)) continue;
+                        if (t.comp_of[static_cast<size_t>(r)] == c && in_window(r, r)) continue;
+                        ThicknessBest one;
+                        thickness_pair_test(p[i], p[knot.next_bead[i]], p[j], p[knot.next_bead[j]], &one, i, j);
+                        if (one.first >= 0 && before(one, best)) {
+                            best = one;
+                            double s = shared.load(std::memory_order_relaxed);
+                            while (one.separation < s && !shared.compare_exchange_weak(s, one.separation)) {
+                            }
+                        }
+                    }
+                    continue;
+                }
+                const int l = 2 * node, r = l + 1;
+                if (gap(l) <= gap(r)) stack.push_back(r), stack.push_back(l);
+                else stack.push_back(l), stack.push_back(r);
+            }
         }
         found[static_cast<size_t>(k)] = best;
         progress.advance();
     };
-    // In waves, so that a stop or the closed world's budget is heard between them.
     constexpr int kWave = 64;
     for (int w0 = 0; w0 < blocks; w0 += kWave) {
         if (!long_loop_may_go_on("thickness")) {
-            grid_stopped = true;
             return false;
         }
         const int w = std::min(kWave, blocks - w0);
@@ -224,20 +391,16 @@ bool grid_thickness_within(double r, double longest, const double knot_lo[3], co
     progress.finish();
     ThicknessBest best;
     for (const ThicknessBest& f : found)
-        if (f.separation < best.separation) best = f;
+        if (f.first >= 0 && before(f, best)) best = f;
     *out = best;
     return true;
 }
 
-double grid_thickness() {
-    const int n = knot.bead_count;
-    SegmentCells cells;
-    cells.component.assign(static_cast<size_t>(n), -1);
+double tree_thickness() {
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    double longest = 0, total = 0, largest = 0;
+    double total = 0, largest = 0;
     int count = 0;
-    for_each_segment([&](int b, int c) {
-        cells.component[static_cast<size_t>(b)] = c;
+    for_each_segment([&](int b, int) {
         const Vec3& a = knot.bead_positions[b];
         const Vec3& e = knot.bead_positions[knot.next_bead[b]];
         for (const Vec3* v : {&a, &e}) {
@@ -246,46 +409,21 @@ double grid_thickness() {
             lo[2] = std::min(lo[2], v->z), hi[2] = std::max(hi[2], v->z);
             largest = std::max({largest, std::fabs(v->x), std::fabs(v->y), std::fabs(v->z)});
         }
-        const double len = std::sqrt(distance_squared(&a, &e));
-        longest = std::max(longest, len);
-        total += len;
+        total += std::sqrt(distance_squared(&a, &e));
         count++;
     });
     const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-    // Segments beyond four times the mean length are kept apart while they are few.
-    const double cut = 4 * total / count;
-    double longest_kept = 0;
-    for_each_segment([&](int b, int) {
-        const double len = std::sqrt(distance_squared(&knot.bead_positions[b], &knot.bead_positions[knot.next_bead[b]]));
-        if (len > cut) cells.long_ones.push_back(b);
-        else longest_kept = std::max(longest_kept, len);
-    });
-    if (cells.long_ones.size() * cells.long_ones.size() > static_cast<size_t>(count)) {
-        cells.long_ones.clear();
-        longest_kept = longest;
-    }
     // Small knots, and coordinates that are not all finite, go through every pair.
     if (count < 512 || !std::isfinite(span) || !std::isfinite(total) || !(total > 0)) return all_pairs_thickness();
     // What a computed distance may lie below the true one, and a box distance above it.
     const double rounding = 1e-9 * (1 + largest);
-    grid_stopped = false;
-    const double started = elapsed_seconds();
-    for (double r = 0.5 * total / count; r < 2 * span; r *= 2) {
-        ThicknessBest best;
-        const double quiet = std::max(0.0, 2.0 - (elapsed_seconds() - started));
-        if (!grid_thickness_within(r, longest_kept, lo, hi, cells, &best, quiet)) {
-            if (grid_stopped) {
-                thickness_best = ThicknessBest{};
-                return std::numeric_limits<double>::quiet_NaN();
-            }
-            break;
-        }
-        if (best.separation < r - rounding) {
-            thickness_best = best;
-            return best.separation;
-        }
+    ThicknessBest best;
+    if (!search_tree(rounding, &best)) {
+        thickness_best = ThicknessBest{};
+        return std::numeric_limits<double>::quiet_NaN();
     }
-    return all_pairs_thickness();
+    thickness_best = best;
+    return best.separation;
 }
 
 // True (after the report) when every edge of component k has length 0: the ratios of its
@@ -305,7 +443,7 @@ void record_separation() {
 
 }  // namespace
 
-double knot_thickness() { return grid_thickness(); }
+double knot_thickness() { return tree_thickness(); }
 double all_pairs_knot_thickness() { return all_pairs_thickness(); }
 
 double athickness_value() {

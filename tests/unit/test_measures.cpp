@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/register_all.h"
 #include "construct/torus.h"
 #include "core/command.h"
 #include "core/files.h"
@@ -374,9 +375,42 @@ TestComponent lattice_strand(int rows, int per_row) {
     return c;
 }
 
-// The grid search gives the all-pairs search's separation, pair and points to the last bit, on
-// knots and links crumpled and smooth, sparse and refined, with ties and with a long closing edge.
-TEST_F(MeasureTest, GridThicknessIsTheAllPairsThickness) {
+// The beads of the knot now made, each edge cut into `pieces` equal straight pieces (as refine
+// does): long straight runs, where a segment's neighbours along the chain lie exactly in line.
+TestComponent refined_copy(int pieces, bool closed = true) {
+    TestComponent c;
+    const int n = knot.bead_count;
+    const Vec3* p = knot.bead_positions;
+    for (int b = 0; b < (closed ? n : n - 1); b++) {
+        const Vec3 &a = p[b], &e = p[(b + 1) % n];
+        for (int k = 0; k < pieces; k++) {
+            const double t = 1.0 * k / pieces;
+            c.points.push_back(Vec3{a.x + t * (e.x - a.x), a.y + t * (e.y - a.y), a.z + t * (e.z - a.z)});
+        }
+    }
+    c.closed = closed;
+    return c;
+}
+
+// A knot of the table, refined as a user would, through the commands.
+void table_knot(const char* knot_line, const char* refine_line) {
+    if (!command_exists("refine")) register_all_commands();
+    run_captured(knot_line);
+    run_captured(refine_line);
+}
+
+// The beads of the knot now made, each bead given `copies` times (edges of length 0).
+TestComponent doubled_copy(int copies) {
+    TestComponent c;
+    for (int b = 0; b < knot.bead_count; b++)
+        for (int k = 0; k < copies; k++) c.points.push_back(knot.bead_positions[b]);
+    return c;
+}
+
+// The tree search gives the all-pairs search's separation, pair and points to the last bit, on
+// knots and links crumpled and smooth, sparse and refined far below their thickness, open and
+// closed, with ties, edges of length 0, straight lines and a long closing edge.
+TEST_F(MeasureTest, ThicknessSearchIsTheAllPairsThickness) {
     struct Case {
         const char* name;
         std::function<void()> build;
@@ -387,6 +421,35 @@ TEST_F(MeasureTest, GridThicknessIsTheAllPairsThickness) {
         {"torus knot, 6000 beads", [this] { torus(3, 4, 6000); }},
         {"torus knot, 4000 beads", [this] { torus(2, 3, 4000); }},
         {"lattice of strands, ties", [] { build_test_knot({lattice_strand(30, 40)}); }},
+        {"table knot 7, refined to 3000 beads", [] { table_knot("knot number 7", "refine nbeads 3000"); }},
+        {"table knot 20, refined to 8000 beads", [] { table_knot("knot number 20", "refine nbeads 8000"); }},
+        {"trefoil, 100 beads", [this] { torus(2, 3, 100); }},
+        {"trefoil, 1000 beads", [this] { torus(2, 3, 1000); }},
+        {"trefoil, 10000 beads", [this] { torus(2, 3, 10000); }},
+        {"trefoil of 200 refined to 10000", [this] { torus(2, 3, 200); build_test_knot({refined_copy(50)}); }},
+        {"trefoil of 60 refined to 6000", [this] { torus(2, 3, 60); build_test_knot({refined_copy(100)}); }},
+        {"open trefoil, refined", [this] { torus(2, 3, 100); build_test_knot({refined_copy(40, false)}); }},
+        {"trefoil, every bead twice", [this] { torus(2, 3, 1500); build_test_knot({doubled_copy(2)}); }},
+        {"straight line", [] {
+             TestComponent c;
+             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * k, 0, 0});
+             c.closed = false;
+             build_test_knot({c});
+         }},
+        {"straight line, coincident beads", [] {
+             TestComponent c;
+             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * (k / 3), 0, 0});
+             c.closed = false;
+             build_test_knot({c});
+         }},
+        {"three refined trefoils, one open",
+         [this] {
+             torus(2, 3, 50);
+             TestComponent a = refined_copy(20), b = refined_copy(20), o = refined_copy(20, false);
+             for (Vec3& v : b.points) v.x += 5.2;
+             for (Vec3& v : o.points) v.y += 5.3;
+             build_test_knot({a, b, o});
+         }},
         {"two torus knots side by side",
          [this] {
              torus(2, 3, 1200);
@@ -402,7 +465,7 @@ TEST_F(MeasureTest, GridThicknessIsTheAllPairsThickness) {
         const double pairs = all_pairs_knot_thickness();
         const ThicknessBest& p = thickness_best;
         EXPECT_EQ(grid, pairs) << c.name;
-        EXPECT_LT(grid, 1e18) << c.name;
+        EXPECT_EQ(grid < 1e18, std::strcmp(c.name, "straight line") != 0) << c.name;
         EXPECT_EQ(from_grid.first, p.first) << c.name;
         EXPECT_EQ(from_grid.second, p.second) << c.name;
         EXPECT_EQ(0, std::memcmp(&from_grid.on_first, &p.on_first, sizeof(Vec3))) << c.name;
