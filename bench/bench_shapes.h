@@ -1,5 +1,6 @@
 // The knots the benchmarks measure on: the torus knot T(2,101) at any number of beads, T(3,2) as
-// the `torus` command builds it, and a compact random globule.
+// the `torus` command builds it, a compact random globule, and a trefoil refined far below its
+// thickness.
 #pragma once
 #include <cmath>
 #include <string>
@@ -43,6 +44,16 @@ inline bool make_command_torus(int beads) {
 
 // A closed random walk of unit steps kept inside a ball of radius 0.7 n^(1/3): dense, with a
 // crossing for most pairs of nearby segments in any projection.
+// The first n beads become the knot's one closed component.
+inline void close_as_one_component(int n) {
+    knot.bead_count = n;
+    knot.component_count = 1;
+    knot.component_table[0].first_bead = 0;
+    knot.component_table[0].last_bead = n - 1;
+    knot.component_table[0].closed = 1;
+    rebuild_bead_links();
+}
+
 inline void make_globule(int n) {
     set_default_parameters();
     params.silent = 1;
@@ -64,12 +75,7 @@ inline void make_globule(int n) {
             }
         }
     }
-    knot.bead_count = n;
-    knot.component_count = 1;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    knot.component_table[0].closed = 1;
-    rebuild_bead_links();
+    close_as_one_component(n);
 }
 
 // The trefoil T(2,3) of `coarse` beads with each edge cut into equal straight pieces, n beads in
@@ -92,10 +98,5 @@ inline void make_refined_trefoil(int n, int coarse = 1000) {
         const Vec3 &a = corners[static_cast<size_t>(k)], &b = corners[static_cast<size_t>((k + 1) % m)];
         knot.bead_positions[i] = Vec3{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
     }
-    knot.bead_count = n;
-    knot.component_count = 1;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    knot.component_table[0].closed = 1;
-    rebuild_bead_links();
+    close_as_one_component(n);
 }
