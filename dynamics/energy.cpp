@@ -4,6 +4,7 @@
 #include "dynamics/energy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "invariants/measures.h"
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
+#include "model/segment_box_tree.h"
 #include "model/segment_iterators.h"
 #include "model/segment_pair_rows.h"
 
@@ -107,78 +109,155 @@ double MD_energy_hu() {
 
 // ---- Minimum distance between non-adjacent segments.
 
-// fmin and fmax (a NaN gives way to the other value) without the library call, for the box gaps
-// of every pair.
-static inline double least(double a, double b) { return b != b ? a : (a != a ? b : (a < b ? a : b)); }
-static inline double most(double a, double b) { return b != b ? a : (a != a ? b : (a > b ? a : b)); }
+// The search keeps the first closest pair of the pair walk (for_each_segment_pair's order): the
+// least (squared distance, position of i, position of j) over the pairs whose distance is a
+// number, so that the order in which pairs are met does not matter. With no such pair the
+// distance is 1e18 and the pair -1, -1; a stopped search returns NaN and keeps the last pair.
+namespace {
 
-// Pairs whose boxes are already farther apart than the best so far cannot improve it.
-static inline double box_gap_squared(int i, int j) {
-    const Vec3& a0 = bead(i);
-    const Vec3& a1 = bead(knot.next_bead[i]);
-    const Vec3& b0 = bead(j);
-    const Vec3& b1 = bead(knot.next_bead[j]);
-    double g2 = 0;
-    for (int k = 0; k < 3; k++) {
-        double alo = least(a0[k], a1[k]), ahi = most(a0[k], a1[k]);
-        double blo = least(b0[k], b1[k]), bhi = most(b0[k], b1[k]);
-        double g = blo > ahi ? blo - ahi : (alo > bhi ? alo - bhi : 0.0);
-        g2 += g * g;
-    }
-    return g2;
+struct Closest {
+    double d2 = std::numeric_limits<double>::infinity();
+    int qi = std::numeric_limits<int>::max(), qj = std::numeric_limits<int>::max();
+    int i = -1, j = -1;
+};
+
+inline bool closer(double d2, int qi, int qj, const Closest& best) {
+    if (d2 != best.d2) return d2 < best.d2;
+    return qi != best.qi ? qi < best.qi : qj < best.qj;
 }
 
-// The search starts from the first real non-adjacent pair (not from beads 0..3, which need not be
-// segments of the knot); with no such pair the distance is 1e18 and the pair -1, -1.
-// Each block finds its own first closest pair; the blocks are then compared in order, so the pair
-// is the first closest one of the whole order, as a single pass would find it. So that every block
-// prunes from its start, a bound taken before them (the least distance of each row's first pair)
-// discards the pairs that are farther: a pair at the bound itself is still taken.
-double minimum_segment_distance() {
-    struct Best {
-        double d2 = -1;
-        int i = -1, j = -1;
-    };
+// The blocks' pairs compared in block order; the distance and the pair go out.
+double closest_of(const std::vector<Closest>& found) {
+    Closest best;
+    for (const Closest& f : found)
+        if (f.i >= 0 && closer(f.d2, f.qi, f.qj, best)) best = f;
+    closest_pair_first = best.i;
+    closest_pair_second = best.j;
+    return best.i < 0 ? 1e18 : std::sqrt(best.d2);
+}
+
+// Every pair of the walk, row blocks on the threads: the reference the tree search answers to, and
+// the search for knots whose coordinates are not all finite or too large to square.
+double walk_every_pair() {
     const int rows = build_pair_rows(pair_rows);
-    double bound = std::numeric_limits<double>::infinity();
-    for (int r = 0; r < rows; r++) {
-        bool first = true;
-        auto take_first = [&](int i, int j) {
-            if (!first) return;
-            first = false;
-            bound = std::fmin(bound, segments_distance_squared(i, j));
-        };
-        for_each_pair_of_row(pair_rows[r], take_first);
-    }
-    std::vector<Best> found((rows + kRowsPerBlock - 1) / kRowsPerBlock);
+    std::vector<Closest> found(static_cast<size_t>(block_count(rows)));
     ProgressMeter progress(static_cast<long>(found.size()));
     auto block = [&](int b, int first, int end) {
-        Best best;
-        auto visit = [&](int i, int j) {
-            double gap = box_gap_squared(i, j);
-            if (gap > bound || (best.d2 >= 0 && gap >= best.d2)) return;
-            double d2 = segments_distance_squared(i, j);
-            if (d2 <= bound && (best.d2 < 0 || d2 < best.d2)) best = Best{d2, i, j};
-        };
-        for (int r = first; r < end; r++) for_each_pair_of_row(pair_rows[r], visit);
-        found[b] = best;
+        Closest best;  // the block's first closest pair, as the walk meets them
+        for (int r = first; r < end; r++) {
+            auto visit = [&](int i, int j) {
+                const double d2 = segments_distance_squared(i, j);
+                if (d2 == d2 && (best.i < 0 || d2 < best.d2)) best = Closest{d2, r, j, i, j};
+            };
+            for_each_pair_of_row(pair_rows[static_cast<size_t>(r)], visit);
+        }
+        found[static_cast<size_t>(b)] = best;
         progress.advance();
     };
     row_blocks_stopped = false;
     for_each_row_block(rows, block);
     progress.finish();
     if (row_blocks_stopped) return std::numeric_limits<double>::quiet_NaN();
-    double best2 = -1;
-    int bi = -1, bj = -1;
-    for (const Best& f : found)
-        if (f.d2 >= 0 && (best2 < 0 || f.d2 < best2)) {
-            best2 = f.d2;
-            bi = f.i;
-            bj = f.j;
+    return closest_of(found);
+}
+
+// ---- The same pair from a tree of segment boxes in chain order (model/segment_box_tree.h).
+//
+// From each segment i (at position q) a branch-and-bound descent meets the segments after it: a
+// node is left out when all its positions are at or before q, or when its box lies farther from
+// i's box than the least distance found so far by more than rounding, so that every pair in it is
+// farther. A smooth knot's least distance is about one edge (segment i against i + 2), so each
+// descent meets a handful of leaves: near-linear. The least distance found by any block bounds
+// the others' descents; each block still keeps its own least pair by the order above, and the
+// pair of least distance itself is never left out, so the blocks' results combined give the
+// same pair on any number of threads.
+bool search_box_tree(const SegmentBoxTree& t, double rounding, std::vector<Closest>& found) {
+    const int m = static_cast<int>(t.seq.size());
+    const Vec3* p = knot.bead_positions;
+    const int* next = knot.next_bead;
+    std::atomic<double> shared{std::numeric_limits<double>::infinity()};
+    constexpr int kRows = 256;
+    const int blocks = (m + kRows - 1) / kRows;
+    found.assign(static_cast<size_t>(blocks), Closest{});
+    ProgressMeter progress(blocks);
+    auto block = [&](int k) {
+        Closest best;
+        double best_d = std::numeric_limits<double>::infinity();
+        std::vector<int> stack;
+        stack.reserve(128);
+        const int first = k * kRows, end = std::min(m, first + kRows);
+        for (int q = first; q < end; q++) {
+            const int i = t.seq[static_cast<size_t>(q)];
+            double lo[3], hi[3];
+            segment_box(i, lo, hi);
+            auto skip = [&](int node, double gap) {
+                if (gap - rounding > std::min(best_d, shared.load(std::memory_order_relaxed))) return true;
+                int a, b;
+                node_span(t, node, &a, &b);
+                return b <= q;
+            };
+            stack.clear();
+            stack.push_back(1);
+            while (!stack.empty()) {
+                const int node = stack.back();
+                stack.pop_back();
+                if (skip(node, node_gap(t, node, lo, hi))) continue;
+                if (node >= t.leaves) {
+                    const int a = std::max(q + 1, (node - t.leaves) * t.leaf_size), b = std::min(m, (node - t.leaves + 1) * t.leaf_size);
+                    for (int r = a; r < b; r++) {
+                        const int j = t.seq[static_cast<size_t>(r)];
+                        if (!walked_pair(i, j, t.comp_of_bead)) continue;
+                        const double d2 = segment_distance_squared(p[i], p[next[i]], p[j], p[next[j]]);
+                        if (!closer(d2, q, r, best)) continue;
+                        best = Closest{d2, q, r, i, j};
+                        best_d = std::sqrt(d2);
+                        double s = shared.load(std::memory_order_relaxed);
+                        while (best_d < s && !shared.compare_exchange_weak(s, best_d)) {
+                        }
+                    }
+                    continue;
+                }
+                const int l = 2 * node, r = l + 1;
+                if (node_gap(t, l, lo, hi) <= node_gap(t, r, lo, hi)) stack.push_back(r), stack.push_back(l);
+                else stack.push_back(l), stack.push_back(r);
+            }
         }
-    closest_pair_first = bi;
-    closest_pair_second = bj;
-    return best2 < 0 ? 1e18 : std::sqrt(best2);
+        found[static_cast<size_t>(k)] = best;
+        progress.advance();
+    };
+    const bool may_stop = !inside_parallel_job();
+    constexpr int kWave = 64;
+    for (int w0 = 0; w0 < blocks; w0 += kWave) {
+        if (may_stop && !long_loop_may_go_on("distance measure")) return false;
+        const int w = std::min(kWave, blocks - w0);
+        auto wave_block = [&](int k) { block(w0 + k); };
+        if (w < 4)
+            for (int k = 0; k < w; k++) wave_block(k);
+        else
+            parallel_blocks(w, wave_block);
+    }
+    progress.finish();
+    return true;
+}
+
+}  // namespace
+
+double all_pairs_minimum_segment_distance() { return walk_every_pair(); }
+
+double minimum_segment_distance() {
+    SegmentBoxTree t;
+    build_segment_box_tree(t);
+    // Coordinates that are not all finite, or whose squares could overflow, go through every pair.
+    double largest = 0;
+    for (int b : t.seq)
+        for (const Vec3* v : {&bead(b), &bead(knot.next_bead[b])})
+            largest = std::max({largest, std::fabs(v->x), std::fabs(v->y), std::fabs(v->z)});
+    if (!(largest < 1e100)) return walk_every_pair();
+    // What a computed distance may lie below the true one, and a box distance above it.
+    const double rounding = 1e-9 * (1 + largest);
+    std::vector<Closest> found;
+    if (!search_box_tree(t, rounding, found)) return std::numeric_limits<double>::quiet_NaN();
+    return closest_of(found);
 }
 
 static double shortest_distance_diff_comp() {

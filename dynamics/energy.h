@@ -15,6 +15,8 @@ extern int closest_pair_first, closest_pair_second;
 
 // Smallest distance between non-adjacent segments; records the pair. 1e18 when no pair exists.
 double minimum_segment_distance();
+// The same, pair and all, from a walk over every pair (the reference the search answers to).
+double all_pairs_minimum_segment_distance();
 
 // True when the text is a usable energy format: one double conversion, otherwise text and %%.
 bool is_energy_format(const char* text);

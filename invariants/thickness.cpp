@@ -21,6 +21,7 @@
 #include "invariants/invariant_services.h"
 #include "invariants/measures.h"
 #include "model/knot_arrays.h"
+#include "model/segment_box_tree.h"
 #include "model/segment_iterators.h"
 #include "model/knot_measures.h"
 #include "model/segment_pair_rows.h"
@@ -81,26 +82,6 @@ double all_pairs_thickness() {
     return thickness_best.separation;
 }
 
-// Whether the walker visits the pair (i, j), i < j, both segment beads.
-inline bool walked_pair(int i, int j, const std::vector<int>& component) {
-    const int c = component[static_cast<size_t>(i)];
-    if (component[static_cast<size_t>(j)] != c) return true;
-    const ComponentRecord& r = knot.component_table[c];
-    if (r.last_bead - r.first_bead < 3) return false;
-    const int e = segment_end(c);
-    const int j0 = knot.next_bead[knot.next_bead[i]];
-    const int e2 = knot.prev_bead[i] == e ? knot.prev_bead[e] : e;
-    return j0 > i && j >= j0 && j <= e2;
-}
-
-inline void segment_box(int j, double lo[3], double hi[3]) {
-    const Vec3& a = knot.bead_positions[j];
-    const Vec3& b = knot.bead_positions[knot.next_bead[j]];
-    lo[0] = std::min(a.x, b.x), hi[0] = std::max(a.x, b.x);
-    lo[1] = std::min(a.y, b.y), hi[1] = std::max(a.y, b.y);
-    lo[2] = std::min(a.z, b.z), hi[2] = std::max(a.z, b.z);
-}
-
 // ---- The same search over a hierarchy of boxes in chain order.
 //
 // Every ordered test (a = i, b = j) the all-pairs search makes is made once, from segment i: a
@@ -114,18 +95,13 @@ inline void segment_box(int j, double lo[3], double hi[3]) {
 // thickness, is left out in a few nodes where it was met segment by segment. Ties keep the all-pairs search's pair: the first in its order, i.e. the least
 // (separation, lower bead, higher bead, order of the two) over all the tests.
 
-struct ChainTree {
-    std::vector<int> seq;        // segment beads in chain order, components one after another
-    std::vector<int> comp_of;    // per position: component
-    std::vector<int> comp_start, comp_size;
-    std::vector<char> comp_closed;
+// The box tree with each position's unit direction and length, and per node the box of its
+// directions and whether it holds a segment of length 0.
+struct ChainTree : SegmentBoxTree {
     std::vector<Vec3> dir;       // per position: unit direction (zero for a zero-length segment)
     std::vector<double> len;
-    int leaves = 1, leaf_size = 8;
-    std::vector<double> box;     // per node: lo xyz, hi xyz of the segments
     std::vector<double> dbox;    // per node: lo xyz, hi xyz of the directions
-    std::vector<char> degenerate;  // per node: holds a zero-length segment
-    std::vector<int> comp_of_bead; // per bead: its component, -1 where it starts no segment
+    std::vector<char> degenerate;
 };
 
 // Least dot product of u with any direction in the node's box of directions.
@@ -136,19 +112,7 @@ inline double least_dot(const double* d, const Vec3& u) {
 constexpr double kWindowCos = 1e-6;  // far above the rounding of the unit directions
 
 void build_chain_tree(ChainTree& t) {
-    const int n = knot.bead_count;
-    t.comp_of_bead.assign(static_cast<size_t>(n), -1);
-    for (int c = 0; c < knot.component_count; c++) {
-        t.comp_start.push_back(static_cast<int>(t.seq.size()));
-        const int e = segment_end(c);
-        for (int b = knot.component_table[c].first_bead; b <= e; b++) {
-            t.seq.push_back(b);
-            t.comp_of.push_back(c);
-            t.comp_of_bead[static_cast<size_t>(b)] = c;
-        }
-        t.comp_size.push_back(static_cast<int>(t.seq.size()) - t.comp_start.back());
-        t.comp_closed.push_back(knot.component_table[c].closed ? 1 : 0);
-    }
+    build_segment_box_tree(t);
     const int m = static_cast<int>(t.seq.size());
     const Vec3* p = knot.bead_positions;
     t.dir.resize(static_cast<size_t>(m));
@@ -162,26 +126,16 @@ void build_chain_tree(ChainTree& t) {
         t.len[static_cast<size_t>(k)] = l;
         t.dir[static_cast<size_t>(k)] = l > 0 ? Vec3{u.x / l, u.y / l, u.z / l} : Vec3{0, 0, 0};
     }
-    const int need = (m + t.leaf_size - 1) / t.leaf_size;
-    while (t.leaves < need) t.leaves *= 2;
-    t.box.assign(static_cast<size_t>(12 * t.leaves), 0);
     t.dbox.assign(static_cast<size_t>(12 * t.leaves), 0);
     t.degenerate.assign(static_cast<size_t>(2 * t.leaves), 0);
     for (int node = 0; node < 2 * t.leaves; node++) {
-        double* b = &t.box[static_cast<size_t>(6 * node)];
         double* d = &t.dbox[static_cast<size_t>(6 * node)];
-        b[0] = b[1] = b[2] = d[0] = d[1] = d[2] = 1e300;
-        b[3] = b[4] = b[5] = d[3] = d[4] = d[5] = -1e300;
+        d[0] = d[1] = d[2] = 1e300;
+        d[3] = d[4] = d[5] = -1e300;
     }
     for (int k = 0; k < m; k++) {
         const int node = t.leaves + k / t.leaf_size;
-        double* b = &t.box[static_cast<size_t>(6 * node)];
         double* d = &t.dbox[static_cast<size_t>(6 * node)];
-        const int s = t.seq[static_cast<size_t>(k)];
-        for (const Vec3* v : {&p[s], &p[knot.next_bead[s]]}) {
-            const double c[3] = {v->x, v->y, v->z};
-            for (int a = 0; a < 3; a++) b[a] = std::min(b[a], c[a]), b[a + 3] = std::max(b[a + 3], c[a]);
-        }
         const Vec3& u = t.dir[static_cast<size_t>(k)];
         const double c[3] = {u.x, u.y, u.z};
         for (int a = 0; a < 3; a++) d[a] = std::min(d[a], c[a]), d[a + 3] = std::max(d[a + 3], c[a]);
@@ -190,7 +144,6 @@ void build_chain_tree(ChainTree& t) {
     for (int node = t.leaves - 1; node >= 1; node--) {
         for (int a = 0; a < 6; a++) {
             const size_t x = static_cast<size_t>(6 * node + a), l = static_cast<size_t>(12 * node + a), r = l + 6;
-            t.box[x] = a < 3 ? std::min(t.box[l], t.box[r]) : std::max(t.box[l], t.box[r]);
             t.dbox[x] = a < 3 ? std::min(t.dbox[l], t.dbox[r]) : std::max(t.dbox[l], t.dbox[r]);
         }
         t.degenerate[static_cast<size_t>(node)] =
@@ -304,22 +257,7 @@ bool search_tree(double rounding, ThicknessBest* out) {
             };
             double lo[3], hi[3];
             segment_box(i, lo, hi);
-            auto gap = [&](int node) {
-                const double* b = &t.box[static_cast<size_t>(6 * node)];
-                double g2 = 0;
-                for (int a = 0; a < 3; a++) {
-                    const double g = std::max({0.0, b[a] - hi[a], lo[a] - b[a + 3]});
-                    g2 += g * g;
-                }
-                return std::sqrt(g2);
-            };
-            auto span_of = [&](int node, int* a, int* b) {
-                int level = 0;
-                for (int x = node; x < t.leaves; x *= 2) level++;
-                const int first_leaf = (node << level) - t.leaves;
-                *a = first_leaf * t.leaf_size;
-                *b = std::min(m - 1, ((first_leaf + (1 << level)) * t.leaf_size) - 1);
-            };
+            auto gap = [&](int node) { return node_gap(t, node, lo, hi); };
             // The slab between the planes through i's ends across its direction: a node lying
             // wholly beyond one of them (by more than rounding) holds only pairs the test rejects.
             const Vec3& u = t.dir[static_cast<size_t>(q)];
@@ -340,7 +278,7 @@ bool search_tree(double rounding, ThicknessBest* out) {
                 if (gap(node) - rounding > std::min(best.separation, shared.load(std::memory_order_relaxed))) return true;
                 if (off_slab(node)) return true;
                 int a, b;
-                span_of(node, &a, &b);
+                node_span(t, node, &a, &b);
                 if (a >= m) return true;
                 return t.comp_of[static_cast<size_t>(a)] == c && t.comp_of[static_cast<size_t>(b)] == c && in_window(a, b);
             };

@@ -5,6 +5,7 @@
 // the sphere piercings of chords and circles.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -12,10 +13,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/register_all.h"
 #include "construct/torus.h"
+#include "dynamics/energy.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/geometry.h"
@@ -23,6 +26,7 @@
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "core/interrupt_check.h"
 #include "core/runtime.h"
 #include "invariants/crossings.h"
 #include "invariants/exact_gauss_kernel.h"
@@ -31,6 +35,7 @@
 #include "model/knot_measures.h"
 #include "output_capture.h"
 #include "model/segment_iterators.h"
+#include "ui/windows/ui_services.h"
 
 void register_measure_commands();
 void register_stats_command();
@@ -471,6 +476,139 @@ TEST_F(MeasureTest, ThicknessSearchIsTheAllPairsThickness) {
         EXPECT_EQ(0, std::memcmp(&from_grid.on_first, &p.on_first, sizeof(Vec3))) << c.name;
         EXPECT_EQ(0, std::memcmp(&from_grid.on_second, &p.on_second, sizeof(Vec3))) << c.name;
     }
+}
+
+// The minimum distance between non-adjacent segments: its tree search against the walk over
+// every pair, on what users make.
+class MinimumDistanceSearch : public MeasureTest {};
+
+// A chain of beads at the given points, shifted by (dx, dy, 0).
+TestComponent shifted(const std::vector<Vec3>& points, bool closed, double dx, double dy) {
+    TestComponent c;
+    for (const Vec3& v : points) c.points.push_back(Vec3{v.x + dx, v.y + dy, v.z});
+    c.closed = closed;
+    return c;
+}
+
+// The same distance to the bit and the same pair (the walk's first closest pair, also among many
+// pairs at exactly the least distance), on any number of threads: table and torus knots at many
+// densities, refined far below their thickness, links, open components, components of one, two
+// and three beads, beads given twice, straight lines, and knots with no pair at all.
+TEST_F(MinimumDistanceSearch, IsTheWalkOverEveryPair) {
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        bool has_pair;
+    } cases[] = {
+        {"empty knot", [] { build_test_knot({}); }, false},
+        {"triangle", [] { build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true}}); }, false},
+        {"open chain of three beads", [] { build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false}}); }, false},
+        {"square", [] { build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}}); }, true},
+        {"trefoil, 24 beads", [this] { torus(2, 3, 24); }, true},
+        {"trefoil, 1000 beads", [this] { torus(2, 3, 1000); }, true},
+        {"trefoil, 10000 beads", [this] { torus(2, 3, 10000); }, true},
+        {"torus knot (2, 5), 600 beads", [this] { torus(2, 5, 600); }, true},
+        {"torus knot (3, 4), 6000 beads", [this] { torus(3, 4, 6000); }, true},
+        {"table knot 7, refined to 3000 beads", [] { table_knot("knot number 7", "refine nbeads 3000"); }, true},
+        {"table knot 20, refined to 8000 beads", [] { table_knot("knot number 20", "refine nbeads 8000"); }, true},
+        {"trefoil of 200 refined to 10000", [this] { torus(2, 3, 200); build_test_knot({refined_copy(50)}); }, true},
+        {"open trefoil, refined", [this] { torus(2, 3, 100); build_test_knot({refined_copy(40, false)}); }, true},
+        {"trefoil, every bead twice", [this] { torus(2, 3, 1500); build_test_knot({doubled_copy(2)}); }, true},
+        {"trefoil, every bead three times", [this] { torus(2, 3, 700); build_test_knot({doubled_copy(3)}); }, true},
+        {"crumpled closed walk", [] { build_test_knot({crumpled(3000, 7, true)}); }, true},
+        {"lattice of strands, ties", [] { build_test_knot({lattice_strand(30, 40)}); }, true},
+        {"straight line", [] {
+             TestComponent c;
+             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * k, 0, 0});
+             c.closed = false;
+             build_test_knot({c});
+         }, true},
+        {"straight line, coincident beads", [] {
+             TestComponent c;
+             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * (k / 3), 0, 0});
+             c.closed = false;
+             build_test_knot({c});
+         }, true},
+        {"two torus knots side by side",
+         [this] {
+             torus(2, 3, 1200);
+             std::vector<Vec3> a(knot.bead_positions, knot.bead_positions + knot.bead_count);
+             build_test_knot({shifted(a, true, 0, 0), shifted(a, true, 5.5, 0)});
+         }, true},
+        {"three refined trefoils, one open",
+         [this] {
+             torus(2, 3, 50);
+             TestComponent a = refined_copy(20), b = refined_copy(20), o = refined_copy(20, false);
+             for (Vec3& v : b.points) v.x += 5.2;
+             for (Vec3& v : o.points) v.y += 5.3;
+             build_test_knot({a, b, o});
+         }, true},
+        {"triangles, segments and single beads apart",
+         [] {
+             std::vector<TestComponent> parts;
+             for (int k = 0; k < 300; k++) {
+                 const double x = 2.0 * (k % 20), y = 2.0 * (k / 20);
+                 if (k % 3 == 0) parts.push_back(shifted({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, x, y));
+                 else if (k % 3 == 1) parts.push_back(shifted({{0, 0, 0}, {1, 1, 0}}, k % 2 == 0, x, y));
+                 else parts.push_back(shifted({{0.5, 0.5, 0}}, k % 2 == 0, x, y));
+             }
+             build_test_knot(parts);
+         }, true},
+        // Segment 0 is one away from segment 16 and from segment 24; 25 lies nearer in its box
+        // but farther in fact, so a search that meets the nearest boxes first meets 24 before 16.
+        {"equal distances met out of order",
+         [] {
+             std::vector<TestComponent> parts;
+             for (int k = 0; k < 32; k++) parts.push_back(shifted({{0, 0, 0}, {1, 0, 0}}, false, 100 + 10 * k, 5));
+             parts[0] = shifted({{0, 0, 0}, {1, 0, 0}}, false, 0, 0);
+             parts[16] = shifted({{0, 1, 0}, {1, 1, 0}}, false, 0, 0);
+             parts[24] = shifted({{0, 0, 1}, {1, 0, 1}}, false, 0, 0);
+             parts[25] = shifted({{0.5, 0.5, -3.5}, {0.5, -3.5, 0.5}}, false, 0, 0);
+             build_test_knot(parts);
+         }, true},
+        {"triangles only", [] {
+             build_test_knot({shifted({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, 0, 0),
+                              shifted({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, 0, 3)});
+         }, true},
+    };
+    for (const Case& c : cases) {
+        c.build();
+        const double pairs = all_pairs_minimum_segment_distance();
+        const int first = closest_pair_first, second = closest_pair_second;
+        EXPECT_EQ(pairs < 1e18, c.has_pair) << c.name;
+        if (!c.has_pair) {
+            EXPECT_EQ(pairs, 1e18) << c.name;
+            EXPECT_EQ(first, -1) << c.name;
+            EXPECT_EQ(second, -1) << c.name;
+        }
+        for (int threads : {1, 4}) {
+            set_parallel_threads(threads);
+            closest_pair_first = closest_pair_second = -2;
+            const double tree = minimum_segment_distance();
+            EXPECT_EQ(0, std::memcmp(&tree, &pairs, sizeof(double))) << c.name << ": " << tree << " " << pairs;
+            EXPECT_EQ(closest_pair_first, first) << c.name << ", " << threads << " threads";
+            EXPECT_EQ(closest_pair_second, second) << c.name << ", " << threads << " threads";
+        }
+        set_parallel_threads(0);
+    }
+}
+
+// A stopped search gives NaN, says so, and keeps the pair of the last whole search.
+TEST_F(MinimumDistanceSearch, StoppedSearchGivesNaN) {
+    torus(2, 3, 2000);
+    const double whole = minimum_segment_distance();
+    const int first = closest_pair_first, second = closest_pair_second;
+    install_interrupt_check([] { return 1; });
+    // The check is asked at most every 20 ms: the first poll of the search asks it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    CaptureOutput out;
+    const double stopped = minimum_segment_distance();
+    install_interrupt_check(check_user_interrupt);
+    EXPECT_TRUE(std::isnan(stopped));
+    EXPECT_NE(out.take().find("distance measure interrupted"), std::string::npos);
+    EXPECT_EQ(closest_pair_first, first);
+    EXPECT_EQ(closest_pair_second, second);
+    EXPECT_EQ(minimum_segment_distance(), whole);
 }
 
 TEST_F(MeasureTest, SetcylMakesTheTubesTouch) {
