@@ -3,7 +3,8 @@
 // beside each): the collision test of a step on a knot refined below `close` (springs only, so
 // the step is the test and the moves; linear), the crossing search of T(2, 101) from 10^5 to 10^7
 // beads (N log N) and the thickness search on a globule and on a smooth knot refined far below its
-// thickness (near-linear). ted and the Gauss integrals are sums over all pairs, 2 by their nature.
+// thickness (near-linear), and the minimum distance between non-adjacent segments on the same
+// refined knot (near-linear). ted and the Gauss integrals are sums over all pairs, 2 by their nature.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "bench_shapes.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
+#include "dynamics/energy.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
 #include "invariants/crossings.h"
@@ -141,5 +143,49 @@ void BM_ExponentThicknessGrid(benchmark::State& state) {
     state.counters["same_answer"] = same ? 1 : 0;
 }
 BENCHMARK(BM_ExponentThicknessGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The minimum distance between non-adjacent segments on one core: a trefoil of 1000 beads refined
+// to 10^4, 10^5 and 10^6 beads and T(2, 101) of as many (best of three at each), beside the walk
+// over every pair on the same refined knot at 2000 and 20000 beads (its exponent is 2), which must
+// give the same distance and pair at 20000.
+void BM_ExponentMinimumDistance(benchmark::State& state) {
+    set_parallel_threads(1);
+    const int n[3] = {10000, 100000, 1000000};
+    double t[3] = {0, 0, 0}, torus_t[3] = {0, 0, 0}, pairs[2] = {0, 0};
+    bool same = false;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; k++)
+            for (int shape = 0; shape < 2; shape++) {
+                if (shape) make_torus(n[k]);
+                else make_refined_trefoil(n[k]);
+                double& best = shape ? torus_t[k] : t[k];
+                for (int round = 0; round < 3; round++) {
+                    const double s = seconds_of([] { benchmark::DoNotOptimize(minimum_segment_distance()); });
+                    best = round == 0 || s < best ? s : best;
+                }
+            }
+        for (int k = 0; k < 2; k++) {
+            make_refined_trefoil(k ? 20000 : 2000);
+            double walk = 0;
+            pairs[k] = seconds_of([&walk] { walk = all_pairs_minimum_segment_distance(); });
+            if (k) {
+                const int first = closest_pair_first, second = closest_pair_second;
+                const double tree = minimum_segment_distance();
+                same = tree == walk && closest_pair_first == first && closest_pair_second == second;
+            }
+        }
+    }
+    set_parallel_threads(0);
+    state.counters["refined_ms_1e4"] = 1e3 * t[0];
+    state.counters["refined_ms_1e6"] = 1e3 * t[2];
+    state.counters["refined_exponent"] = std::log(t[2] / t[0]) / std::log(100.0);
+    state.counters["refined_exponent_1e5_1e6"] = std::log(t[2] / t[1]) / std::log(10.0);
+    state.counters["torus_ms_1e6"] = 1e3 * torus_t[2];
+    state.counters["torus_exponent"] = std::log(torus_t[2] / torus_t[0]) / std::log(100.0);
+    state.counters["all_pairs_ms_2e4"] = 1e3 * pairs[1];
+    state.counters["all_pairs_exponent"] = std::log(pairs[1] / pairs[0]) / std::log(10.0);
+    state.counters["same_answer"] = same ? 1 : 0;
+}
+BENCHMARK(BM_ExponentMinimumDistance)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

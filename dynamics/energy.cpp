@@ -190,6 +190,7 @@ bool search_box_tree(const SegmentBoxTree& t, double rounding, std::vector<Close
             const int i = t.seq[static_cast<size_t>(q)];
             double lo[3], hi[3];
             segment_box(i, lo, hi);
+            // Whether the node holds no position after q, or lies too far to hold a closer pair.
             auto skip = [&](int node, double gap) {
                 if (gap - rounding > std::min(best_d, shared.load(std::memory_order_relaxed))) return true;
                 int a, b;
@@ -197,11 +198,10 @@ bool search_box_tree(const SegmentBoxTree& t, double rounding, std::vector<Close
                 return b <= q;
             };
             stack.clear();
-            stack.push_back(1);
+            if (!skip(1, node_gap(t, 1, lo, hi))) stack.push_back(1);
             while (!stack.empty()) {
                 const int node = stack.back();
                 stack.pop_back();
-                if (skip(node, node_gap(t, node, lo, hi))) continue;
                 if (node >= t.leaves) {
                     const int a = std::max(q + 1, (node - t.leaves) * t.leaf_size), b = std::min(m, (node - t.leaves + 1) * t.leaf_size);
                     for (int r = a; r < b; r++) {
@@ -217,9 +217,17 @@ bool search_box_tree(const SegmentBoxTree& t, double rounding, std::vector<Close
                     }
                     continue;
                 }
+                // The nearer child is met first; a child is dropped here rather than popped.
                 const int l = 2 * node, r = l + 1;
-                if (node_gap(t, l, lo, hi) <= node_gap(t, r, lo, hi)) stack.push_back(r), stack.push_back(l);
-                else stack.push_back(l), stack.push_back(r);
+                const double gl = node_gap(t, l, lo, hi), gr = node_gap(t, r, lo, hi);
+                const bool take_l = !skip(l, gl), take_r = !skip(r, gr);
+                if (gl <= gr) {
+                    if (take_r) stack.push_back(r);
+                    if (take_l) stack.push_back(l);
+                } else {
+                    if (take_l) stack.push_back(l);
+                    if (take_r) stack.push_back(r);
+                }
             }
         }
         found[static_cast<size_t>(k)] = best;

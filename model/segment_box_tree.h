@@ -25,8 +25,8 @@ void build_segment_box_tree(SegmentBoxTree& t);
 
 // The first and last position under a node (first >= the segment count: an empty leaf).
 inline void node_span(const SegmentBoxTree& t, int node, int* first, int* last) {
-    int level = 0;
-    for (int x = node; x < t.leaves; x *= 2) level++;
+    // leaves is a power of two: a node's height is the leaves' depth less its own.
+    const int level = __builtin_ctz(static_cast<unsigned>(t.leaves)) - (31 - __builtin_clz(static_cast<unsigned>(node)));
     const int first_leaf = (node << level) - t.leaves;
     *first = first_leaf * t.leaf_size;
     *last = std::min(static_cast<int>(t.seq.size()) - 1, ((first_leaf + (1 << level)) * t.leaf_size) - 1);
