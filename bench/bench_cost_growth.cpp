@@ -107,6 +107,18 @@ void BM_ExponentCrossingSearchTo1e7(benchmark::State& state) {
 }
 BENCHMARK(BM_ExponentCrossingSearchTo1e7)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The counters of a search's growth on the refined trefoil (t at 10^4, 10^5 and 10^6 beads) beside
+// the plain search (pairs at 2000 and 20000), and whether the two gave the same answer.
+void count_refined_growth(benchmark::State& state, const double t[3], const double pairs[2], bool same) {
+    state.counters["refined_ms_1e4"] = 1e3 * t[0];
+    state.counters["refined_ms_1e6"] = 1e3 * t[2];
+    state.counters["refined_exponent"] = std::log(t[2] / t[0]) / std::log(100.0);
+    state.counters["refined_exponent_1e5_1e6"] = std::log(t[2] / t[1]) / std::log(10.0);
+    state.counters["all_pairs_ms_2e4"] = 1e3 * pairs[1];
+    state.counters["all_pairs_exponent"] = std::log(pairs[1] / pairs[0]) / std::log(10.0);
+    state.counters["same_answer"] = same ? 1 : 0;
+}
+
 // On the globule; then on a trefoil of 1000 beads refined to 10^4, 10^5 and 10^6 (edges far
 // below the thickness), beside the plain all-pairs search on the same knot at 2000 and 20000
 // beads (its exponent is 2), which must give the same answer at 20000.
@@ -134,13 +146,7 @@ void BM_ExponentThicknessGrid(benchmark::State& state) {
         }
     }
     set_parallel_threads(0);
-    state.counters["refined_ms_1e4"] = 1e3 * t[0];
-    state.counters["refined_ms_1e6"] = 1e3 * t[2];
-    state.counters["refined_exponent"] = std::log(t[2] / t[0]) / std::log(100.0);
-    state.counters["refined_exponent_1e5_1e6"] = std::log(t[2] / t[1]) / std::log(10.0);
-    state.counters["all_pairs_ms_2e4"] = 1e3 * pairs[1];
-    state.counters["all_pairs_exponent"] = std::log(pairs[1] / pairs[0]) / std::log(10.0);
-    state.counters["same_answer"] = same ? 1 : 0;
+    count_refined_growth(state, t, pairs, same);
 }
 BENCHMARK(BM_ExponentThicknessGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -176,15 +182,9 @@ void BM_ExponentMinimumDistance(benchmark::State& state) {
         }
     }
     set_parallel_threads(0);
-    state.counters["refined_ms_1e4"] = 1e3 * t[0];
-    state.counters["refined_ms_1e6"] = 1e3 * t[2];
-    state.counters["refined_exponent"] = std::log(t[2] / t[0]) / std::log(100.0);
-    state.counters["refined_exponent_1e5_1e6"] = std::log(t[2] / t[1]) / std::log(10.0);
+    count_refined_growth(state, t, pairs, same);
     state.counters["torus_ms_1e6"] = 1e3 * torus_t[2];
     state.counters["torus_exponent"] = std::log(torus_t[2] / torus_t[0]) / std::log(100.0);
-    state.counters["all_pairs_ms_2e4"] = 1e3 * pairs[1];
-    state.counters["all_pairs_exponent"] = std::log(pairs[1] / pairs[0]) / std::log(10.0);
-    state.counters["same_answer"] = same ? 1 : 0;
 }
 BENCHMARK(BM_ExponentMinimumDistance)->Iterations(1)->Unit(benchmark::kMillisecond);
 

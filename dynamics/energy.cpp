@@ -233,17 +233,7 @@ bool search_box_tree(const SegmentBoxTree& t, double rounding, std::vector<Close
         found[static_cast<size_t>(k)] = best;
         progress.advance();
     };
-    const bool may_stop = !inside_parallel_job();
-    constexpr int kWave = 64;
-    for (int w0 = 0; w0 < blocks; w0 += kWave) {
-        if (may_stop && !long_loop_may_go_on("distance measure")) return false;
-        const int w = std::min(kWave, blocks - w0);
-        auto wave_block = [&](int k) { block(w0 + k); };
-        if (w < 4)
-            for (int k = 0; k < w; k++) wave_block(k);
-        else
-            parallel_blocks(w, wave_block);
-    }
+    if (!blocks_in_waves(blocks, block, "distance measure")) return false;
     progress.finish();
     return true;
 }

@@ -314,18 +314,7 @@ bool search_tree(double rounding, ThicknessBest* out) {
         found[static_cast<size_t>(k)] = best;
         progress.advance();
     };
-    constexpr int kWave = 64;
-    for (int w0 = 0; w0 < blocks; w0 += kWave) {
-        if (!long_loop_may_go_on("thickness")) {
-            return false;
-        }
-        const int w = std::min(kWave, blocks - w0);
-        auto wave_block = [&](int k) { block(w0 + k); };
-        if (w < 4)
-            for (int k = 0; k < w; k++) wave_block(k);
-        else
-            parallel_blocks(w, wave_block);
-    }
+    if (!blocks_in_waves(blocks, block, "thickness")) return false;
     progress.finish();
     ThicknessBest best;
     for (const ThicknessBest& f : found)

@@ -90,6 +90,25 @@ void for_each_row_block(int rows, Body& body) {
     }
 }
 
+// body(block) for every block in [0, blocks), in waves of 64 on the threads (a wave of fewer than
+// four runs in line), asking between waves whether the pass may go on (long_loop_may_go_on(what);
+// not from inside a job of the pool). False when it was stopped: the later waves did not run.
+template <class Body>
+bool blocks_in_waves(int blocks, Body& body, const char* what) {
+    const bool may_stop = !inside_parallel_job();
+    constexpr int kWave = 64;
+    for (int w0 = 0; w0 < blocks; w0 += kWave) {
+        if (may_stop && !long_loop_may_go_on(what)) return false;
+        const int w = std::min(kWave, blocks - w0);
+        auto wave_block = [&](int k) { body(w0 + k); };
+        if (w < 4)
+            for (int k = 0; k < w; k++) wave_block(k);
+        else
+            parallel_blocks(w, wave_block);
+    }
+    return true;
+}
+
 // The sum over rows 0 .. rows-1 of add_row(r, sum), which adds row r's terms to sum in order, taken
 // block by block as above.
 template <class AddRow>

@@ -66,6 +66,8 @@ class MeasureTest : public ::testing::Test {
         select_torus_functions(0);
         construct_torus_knot("", p, q, beads, 3, 0.0, 0.0, 0.0, 0.0);
     }
+    // Three trefoils of 50 beads refined twentyfold, side by side, the third open.
+    void three_refined_trefoils();
 };
 
 std::vector<Vec3> circle(Vec3 centre, double r, int axis, int n) {
@@ -412,6 +414,22 @@ TestComponent doubled_copy(int copies) {
     return c;
 }
 
+// An open straight line of 3000 beads along x, each place taken by `copies` beads in turn.
+TestComponent straight_line(int copies) {
+    TestComponent c;
+    for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * (k / copies), 0, 0});
+    c.closed = false;
+    return c;
+}
+
+void MeasureTest::three_refined_trefoils() {
+    torus(2, 3, 50);
+    TestComponent a = refined_copy(20), b = refined_copy(20), o = refined_copy(20, false);
+    for (Vec3& v : b.points) v.x += 5.2;
+    for (Vec3& v : o.points) v.y += 5.3;
+    build_test_knot({a, b, o});
+}
+
 // The tree search gives the all-pairs search's separation, pair and points to the last bit, on
 // knots and links crumpled and smooth, sparse and refined far below their thickness, open and
 // closed, with ties, edges of length 0, straight lines and a long closing edge.
@@ -435,26 +453,9 @@ TEST_F(MeasureTest, ThicknessSearchIsTheAllPairsThickness) {
         {"trefoil of 60 refined to 6000", [this] { torus(2, 3, 60); build_test_knot({refined_copy(100)}); }},
         {"open trefoil, refined", [this] { torus(2, 3, 100); build_test_knot({refined_copy(40, false)}); }},
         {"trefoil, every bead twice", [this] { torus(2, 3, 1500); build_test_knot({doubled_copy(2)}); }},
-        {"straight line", [] {
-             TestComponent c;
-             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * k, 0, 0});
-             c.closed = false;
-             build_test_knot({c});
-         }},
-        {"straight line, coincident beads", [] {
-             TestComponent c;
-             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * (k / 3), 0, 0});
-             c.closed = false;
-             build_test_knot({c});
-         }},
-        {"three refined trefoils, one open",
-         [this] {
-             torus(2, 3, 50);
-             TestComponent a = refined_copy(20), b = refined_copy(20), o = refined_copy(20, false);
-             for (Vec3& v : b.points) v.x += 5.2;
-             for (Vec3& v : o.points) v.y += 5.3;
-             build_test_knot({a, b, o});
-         }},
+        {"straight line", [] { build_test_knot({straight_line(1)}); }},
+        {"straight line, coincident beads", [] { build_test_knot({straight_line(3)}); }},
+        {"three refined trefoils, one open", [this] { three_refined_trefoils(); }},
         {"two torus knots side by side",
          [this] {
              torus(2, 3, 1200);
@@ -517,32 +518,15 @@ TEST_F(MinimumDistanceSearch, IsTheWalkOverEveryPair) {
         {"trefoil, every bead three times", [this] { torus(2, 3, 700); build_test_knot({doubled_copy(3)}); }, true},
         {"crumpled closed walk", [] { build_test_knot({crumpled(3000, 7, true)}); }, true},
         {"lattice of strands, ties", [] { build_test_knot({lattice_strand(30, 40)}); }, true},
-        {"straight line", [] {
-             TestComponent c;
-             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * k, 0, 0});
-             c.closed = false;
-             build_test_knot({c});
-         }, true},
-        {"straight line, coincident beads", [] {
-             TestComponent c;
-             for (int k = 0; k < 3000; k++) c.points.push_back(Vec3{0.001 * (k / 3), 0, 0});
-             c.closed = false;
-             build_test_knot({c});
-         }, true},
+        {"straight line", [] { build_test_knot({straight_line(1)}); }, true},
+        {"straight line, coincident beads", [] { build_test_knot({straight_line(3)}); }, true},
         {"two torus knots side by side",
          [this] {
              torus(2, 3, 1200);
              std::vector<Vec3> a(knot.bead_positions, knot.bead_positions + knot.bead_count);
              build_test_knot({shifted(a, true, 0, 0), shifted(a, true, 5.5, 0)});
          }, true},
-        {"three refined trefoils, one open",
-         [this] {
-             torus(2, 3, 50);
-             TestComponent a = refined_copy(20), b = refined_copy(20), o = refined_copy(20, false);
-             for (Vec3& v : b.points) v.x += 5.2;
-             for (Vec3& v : o.points) v.y += 5.3;
-             build_test_knot({a, b, o});
-         }, true},
+        {"three refined trefoils, one open", [this] { three_refined_trefoils(); }, true},
         {"triangles, segments and single beads apart",
          [] {
              std::vector<TestComponent> parts;
