@@ -247,10 +247,14 @@ double minimum_segment_distance() {
     build_segment_box_tree(t);
     // Coordinates that are not all finite, or whose squares could overflow, go through every pair.
     double largest = 0;
+    bool tame = true;  // a NaN passes through a max unseen: each coordinate is asked itself
     for (int b : t.seq)
         for (const Vec3* v : {&bead(b), &bead(knot.next_bead[b])})
-            largest = std::max({largest, std::fabs(v->x), std::fabs(v->y), std::fabs(v->z)});
-    if (!(largest < 1e100)) return walk_every_pair();
+            for (double c : {v->x, v->y, v->z}) {
+                tame = tame && std::fabs(c) < 1e100;
+                largest = std::max(largest, std::fabs(c));
+            }
+    if (!tame) return walk_every_pair();
     // What a computed distance may lie below the true one, and a box distance above it.
     const double rounding = 1e-9 * (1 + largest);
     std::vector<Closest> found;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -550,6 +551,8 @@ TEST_F(MinimumDistanceSearch, IsTheWalkOverEveryPair) {
              parts[25] = shifted({{0.5, 0.5, -3.5}, {0.5, -3.5, 0.5}}, false, 0, 0);
              build_test_knot(parts);
          }, true},
+        {"trefoil with a bead at NaN", [this] { torus(2, 3, 1000); knot.bead_positions[500].y = std::nan(""); }, true},
+        {"trefoil with a bead at infinity", [this] { torus(2, 3, 1000); knot.bead_positions[7].z = std::numeric_limits<double>::infinity(); }, true},
         {"triangles only", [] {
              build_test_knot({shifted({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, 0, 0),
                               shifted({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, 0, 3)});
