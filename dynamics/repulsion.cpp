@@ -283,9 +283,56 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
     } while (0)
 
     auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
+    // Whether beads a and a + 1 of the row meet every partner of a whole tile [j0, j_end): a chain
+    // neighbour in the tile, or a lone last bead, needs the masked loop.
+    auto meets_all = [&](int a, int j0, int j_end) {
+        return a + 1 < i_end && !in_tile(next[a], j0, j_end) && !in_tile(prev[a], j0, j_end) &&
+               !in_tile(next[a + 1], j0, j_end) && !in_tile(prev[a + 1], j0, j_end);
+    };
+#define QX_BROADCAST(v) Wide{v, v, v, v, v, v, v, v}
+    // The partners j .. j+7 of a tile, as the wide loops read them.
+#define QX_WIDE_PARTNERS(jj)                                                                                 \
+    const Wide xj = *reinterpret_cast<const LooseWide*>(xc + ((jj) - co));                                   \
+    const Wide yj = *reinterpret_cast<const LooseWide*>(yc + ((jj) - co));                                   \
+    const Wide zj = *reinterpret_cast<const LooseWide*>(zc + ((jj) - co))
+    // The terms of partners jj .. jj+7 on beads a and b from their scale factors sa_buf, sb_buf: into
+    // the beads' wide sums and, by the two terms' sum, the partners' sums.
+#define QX_WIDE_TERMS(jj, sa_buf, sb_buf)                                                                    \
+    do {                                                                                                     \
+        const Wide sa = *reinterpret_cast<const Wide*>(sa_buf + ((jj) - j0));                                \
+        const Wide sb = *reinterpret_cast<const Wide*>(sb_buf + ((jj) - j0));                                \
+        const Wide gax = (wxa - xj) * sa, gay = (wya - yj) * sa, gaz = (wza - zj) * sa;                      \
+        const Wide gbx = (wxb - xj) * sb, gby = (wyb - yj) * sb, gbz = (wzb - zj) * sb;                      \
+        wax += gax, way += gay, waz += gaz;                                                                  \
+        wbx += gbx, wby += gby, wbz += gbz;                                                                  \
+        *reinterpret_cast<LooseWide*>(cx + ((jj) - co)) -= gax + gbx;                                        \
+        *reinterpret_cast<LooseWide*>(cy + ((jj) - co)) -= gay + gby;                                        \
+        *reinterpret_cast<LooseWide*>(cz + ((jj) - co)) -= gaz + gbz;                                        \
+    } while (0)
+    // The scale factors of a whole tile's partners on beads (wx, wy, wz) a and b into sa_buf, sb_buf.
+#define QX_WIDE_SCALES(floored, wxa_, wya_, wza_, wxb_, wyb_, wzb_, sa_buf, sb_buf)                          \
+    for (int jj = j0; jj < j_end; jj += 8) {                                                                 \
+        QX_WIDE_PARTNERS(jj);                                                                                \
+        QX_WIDE_SCALE(wxa_, wya_, wza_, sa_buf + (jj - j0), floored);                                        \
+        QX_WIDE_SCALE(wxb_, wyb_, wzb_, sb_buf + (jj - j0), floored);                                        \
+    }
+    // The terms of beads a and b with the scale factors of the next two beads c and d, interleaved so
+    // that the divisions of c and d run beside a's and b's additions.
+#define QX_WIDE_TERMS_AND_NEXT(floored)                                                                      \
+    for (int jj = j0; jj < j_end; jj += 8) {                                                                 \
+        QX_WIDE_PARTNERS(jj);                                                                                \
+        QX_WIDE_SCALE(wxc, wyc, wzc, scales[next_set][0] + (jj - j0), floored);                              \
+        QX_WIDE_SCALE(wxd, wyd, wzd, scales[next_set][1] + (jj - j0), floored);                              \
+        QX_WIDE_TERMS(jj, scales[set][0], scales[set][1]);                                                   \
+    }
+    // Two beads' scale factors over a whole tile: the pair being summed and the next one.
+    alignas(64) double scales[2][2][kTile];
     for (int J = j_begin; J < j_end_tile; J++) {
         const int j0 = J * kTile, j_end = std::min(n, j0 + kTile);
         const bool diagonal = J == row, partial = j_end - j0 < kTile;
+        const bool whole = !diagonal && !partial;
+        const bool floored = !far[J - j_begin];
+        int scaled = -1, set = 0; // the first bead of the pair whose scale factors are in scales[set]
         for (int a = i0; a < i_end; a += 2) {
             // Bead b past the row's last bead (an odd count) stands at a with every lane masked.
             const bool pair = a + 1 < i_end;
@@ -297,50 +344,46 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             Lanes aax = {}, aay = {}, aaz = {}, abx = {}, aby = {}, abz = {};
             const int na = next[a], pa = prev[a], nb = next[b], pb = prev[b];
             const int j_start = diagonal ? ((a + 1) & ~3) : j0;
-            const bool masked = diagonal || partial || !pair || in_tile(na, j0, j_end) || in_tile(pa, j0, j_end) ||
-                                in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
+            const bool masked = !whole || !meets_all(a, j0, j_end);
             int j = j_start;
             if (!masked && !Cutoff) {
-                // In two passes: the scale factors of the tile's pairs first, then the terms. One
-                // pass keeps a pair's long chain (up to the division) in flight before its terms,
-                // so the processor cannot look far enough ahead to overlap the pairs; each pass
-                // alone is short. Each term is the same operations as the one-pass loop's.
+                // A software pipeline over the row's pairs of beads: the scale factors of a pair
+                // for the whole tile are ready before its terms, and are computed beside the terms
+                // of the pair before it, so the divider and the adders work at once. (One pass per
+                // pair keeps each term's long chain, up to the division, in flight before it can be
+                // added, and the processor cannot look far enough ahead to overlap the pairs.)
+                // Each term is the same operations, and each sum gets its terms in the same order,
+                // as in the plain four-lane loop.
                 // An unmasked tile is whole (never partial), so its 64 partners go eight at a time;
                 // the floor of r2 is needed only where the tile is not far.
-                const bool floored = !far[J - j_begin];
-                alignas(64) double scale_a[kTile], scale_b[kTile];
-                const Wide wxa = {pxa, pxa, pxa, pxa, pxa, pxa, pxa, pxa}, wya = {pya, pya, pya, pya, pya, pya, pya, pya},
-                           wza = {pza, pza, pza, pza, pza, pza, pza, pza};
-                const Wide wxb = {pxb, pxb, pxb, pxb, pxb, pxb, pxb, pxb}, wyb = {pyb, pyb, pyb, pyb, pyb, pyb, pyb, pyb},
-                           wzb = {pzb, pzb, pzb, pzb, pzb, pzb, pzb, pzb};
-#define QX_WIDE_SCALES(floored)                                                                              \
-    for (int jj = j; jj < j_end; jj += 8) {                                                                  \
-        const Wide xj = *reinterpret_cast<const LooseWide*>(xc + (jj - co));                                 \
-        const Wide yj = *reinterpret_cast<const LooseWide*>(yc + (jj - co));                                 \
-        const Wide zj = *reinterpret_cast<const LooseWide*>(zc + (jj - co));                                 \
-        QX_WIDE_SCALE(wxa, wya, wza, scale_a + (jj - j0), floored);                                          \
-        QX_WIDE_SCALE(wxb, wyb, wzb, scale_b + (jj - j0), floored);                                          \
-    }
-                if (floored) {
-                    QX_WIDE_SCALES(true)
-                } else {
-                    QX_WIDE_SCALES(false)
+                const Wide wxa = QX_BROADCAST(pxa), wya = QX_BROADCAST(pya), wza = QX_BROADCAST(pza);
+                const Wide wxb = QX_BROADCAST(pxb), wyb = QX_BROADCAST(pyb), wzb = QX_BROADCAST(pzb);
+                if (scaled != a) {
+                    if (floored) {
+                        QX_WIDE_SCALES(true, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
+                    } else {
+                        QX_WIDE_SCALES(false, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
+                    }
                 }
-#undef QX_WIDE_SCALES
                 Wide wax = {}, way = {}, waz = {}, wbx = {}, wby = {}, wbz = {};
-                for (; j < j_end; j += 8) {
-                    const Wide xj = *reinterpret_cast<const LooseWide*>(xc + (j - co));
-                    const Wide yj = *reinterpret_cast<const LooseWide*>(yc + (j - co));
-                    const Wide zj = *reinterpret_cast<const LooseWide*>(zc + (j - co));
-                    const Wide sa = *reinterpret_cast<const Wide*>(scale_a + (j - j0));
-                    const Wide sb = *reinterpret_cast<const Wide*>(scale_b + (j - j0));
-                    const Wide gax = (wxa - xj) * sa, gay = (wya - yj) * sa, gaz = (wza - zj) * sa;
-                    const Wide gbx = (wxb - xj) * sb, gby = (wyb - yj) * sb, gbz = (wzb - zj) * sb;
-                    wax += gax, way += gay, waz += gaz;
-                    wbx += gbx, wby += gby, wbz += gbz;
-                    *reinterpret_cast<LooseWide*>(cx + (j - co)) -= gax + gbx;
-                    *reinterpret_cast<LooseWide*>(cy + (j - co)) -= gay + gby;
-                    *reinterpret_cast<LooseWide*>(cz + (j - co)) -= gaz + gbz;
+                const int c = a + 2;
+                if (c < i_end && meets_all(c, j0, j_end)) {
+                    const int next_set = set ^ 1;
+                    const double pxc = xr[c - ro], pyc = yr[c - ro], pzc = zr[c - ro];
+                    const double pxd = xr[c + 1 - ro], pyd = yr[c + 1 - ro], pzd = zr[c + 1 - ro];
+                    const Wide wxc = QX_BROADCAST(pxc), wyc = QX_BROADCAST(pyc), wzc = QX_BROADCAST(pzc);
+                    const Wide wxd = QX_BROADCAST(pxd), wyd = QX_BROADCAST(pyd), wzd = QX_BROADCAST(pzd);
+                    if (floored) {
+                        QX_WIDE_TERMS_AND_NEXT(true)
+                    } else {
+                        QX_WIDE_TERMS_AND_NEXT(false)
+                    }
+                    scaled = c, set = next_set;
+                } else {
+                    for (; j < j_end; j += 8) {
+                        QX_WIDE_PARTNERS(j);
+                        QX_WIDE_TERMS(j, scales[set][0], scales[set][1]);
+                    }
                 }
                 // Lanes l and l + 4 first, then the four as the four-lane loop adds them.
                 aax = low_half(wax) + high_half(wax), aay = low_half(way) + high_half(way);
@@ -373,6 +416,11 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             }
         }
     }
+#undef QX_WIDE_TERMS_AND_NEXT
+#undef QX_WIDE_SCALES
+#undef QX_WIDE_TERMS
+#undef QX_WIDE_PARTNERS
+#undef QX_BROADCAST
 #undef QX_BEAD_TERMS
 #undef QX_PAIR_TERMS
 #undef QX_SCALE
