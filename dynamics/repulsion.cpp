@@ -10,9 +10,11 @@
 // its arrays stay in its core's cache; the big blocks are handed out first and the small diagonal
 // ones last, so the threads finish together.
 // It differs from the plain double loop only by the order of the additions (rounding).
-// Inside a tile, a bead i meets four partners j at once in vector lanes; the lanes of partners to
-// leave out (j <= i in the diagonal tile, the two chain neighbours, the padding past the last bead)
-// are masked to a zero term, and the mask is built only for the few bead-tile pairs that need it.
+// Inside a tile, a bead i meets eight partners j at once in vector lanes; partners to leave out
+// (j <= i in the diagonal tile, the two chain neighbours, the padding past the last bead) get a
+// zero scale factor, so every tile runs the same loop. The form within a cutoff meets four
+// partners at once and masks the lanes to leave out to a zero term, building the mask only for
+// the few bead-tile pairs that need it.
 // Vectorised at O3 without errno or trap bookkeeping (no pair can produce either) and without
 // fused multiply-adds, so every processor the clones are chosen for gives the same bits; the pair
 // loop is also built for AVX2 and AVX-512, chosen at start-up by the processor.
@@ -282,13 +284,6 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
         *reinterpret_cast<Wide*>(out) = s;                                                                   \
     } while (0)
 
-    auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
-    // Whether beads a and a + 1 of the row meet every partner of a whole tile [j0, j_end): a chain
-    // neighbour in the tile, or a lone last bead, needs the masked loop.
-    auto meets_all = [&](int a, int j0, int j_end) {
-        return a + 1 < i_end && !in_tile(next[a], j0, j_end) && !in_tile(prev[a], j0, j_end) &&
-               !in_tile(next[a + 1], j0, j_end) && !in_tile(prev[a + 1], j0, j_end);
-    };
 #define QX_BROADCAST(v) Wide{v, v, v, v, v, v, v, v}
     // The partners j .. j+7 of a tile, as the wide loops read them.
 #define QX_WIDE_PARTNERS(jj)                                                                                 \
@@ -309,9 +304,9 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
         *reinterpret_cast<LooseWide*>(cy + ((jj) - co)) -= gay + gby;                                        \
         *reinterpret_cast<LooseWide*>(cz + ((jj) - co)) -= gaz + gbz;                                        \
     } while (0)
-    // The scale factors of a whole tile's partners on beads (wx, wy, wz) a and b into sa_buf, sb_buf.
+    // The scale factors of partners j_first .. j0+63 on beads (wx, wy, wz) a and b into sa_buf, sb_buf.
 #define QX_WIDE_SCALES(floored, wxa_, wya_, wza_, wxb_, wyb_, wzb_, sa_buf, sb_buf)                          \
-    for (int jj = j0; jj < j_end; jj += 8) {                                                                 \
+    for (int jj = j_first; jj < j0 + kTile; jj += 8) {                                                       \
         QX_WIDE_PARTNERS(jj);                                                                                \
         QX_WIDE_SCALE(wxa_, wya_, wza_, sa_buf + (jj - j0), floored);                                        \
         QX_WIDE_SCALE(wxb_, wyb_, wzb_, sb_buf + (jj - j0), floored);                                        \
@@ -319,20 +314,106 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
     // The terms of beads a and b with the scale factors of the next two beads c and d, interleaved so
     // that the divisions of c and d run beside a's and b's additions.
 #define QX_WIDE_TERMS_AND_NEXT(floored)                                                                      \
-    for (int jj = j0; jj < j_end; jj += 8) {                                                                 \
+    for (int jj = j_first; jj < j0 + kTile; jj += 8) {                                                       \
         QX_WIDE_PARTNERS(jj);                                                                                \
         QX_WIDE_SCALE(wxc, wyc, wzc, scales[next_set][0] + (jj - j0), floored);                              \
         QX_WIDE_SCALE(wxd, wyd, wzd, scales[next_set][1] + (jj - j0), floored);                              \
         QX_WIDE_TERMS(jj, scales[set][0], scales[set][1]);                                                   \
     }
-    // Two beads' scale factors over a whole tile: the pair being summed and the next one.
+    auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
+    // Two beads' scale factors over a tile: the pair being summed and the next one.
     alignas(64) double scales[2][2][kTile];
     for (int J = j_begin; J < j_end_tile; J++) {
         const int j0 = J * kTile, j_end = std::min(n, j0 + kTile);
-        const bool diagonal = J == row, partial = j_end - j0 < kTile;
-        const bool whole = !diagonal && !partial;
+        const bool diagonal = J == row;
         const bool floored = !far[J - j_begin];
-        int scaled = -1, set = 0; // the first bead of the pair whose scale factors are in scales[set]
+        if constexpr (!Cutoff) {
+            // Every pair of the tile in eight lanes, 64 partners at a time (a tile is whole in the
+            // band copies, padded with zeros). The partners a bead must not meet (itself and the
+            // beads before it in its own tile, its chain neighbours, the padding) get a scale
+            // factor of zero, so their terms add nothing; the lone bead standing in for the
+            // partner of an odd row's last bead gets zero for every partner.
+            // A software pipeline over the row's pairs of beads: the scale factors of a pair are
+            // ready before its terms, and are computed beside the terms of the pair before it, so
+            // the divider and the adders work at once. (One pass per pair keeps each term's long
+            // chain, up to the division, in flight before it can be added, and the processor
+            // cannot look far enough ahead to overlap the pairs.) The floor of r2 is needed only
+            // where the tile is not far.
+            // In the row's own tile a bead's partners start after it: its chunks of eight from the
+            // one holding the bead after it (a pair's scale factors cover the next pair's chunks).
+            auto first_partner = [&](int a) { return diagonal ? j0 + ((a + 1 - j0) & ~7) : j0; };
+            // Zero the scale factors (from j_first on) of the partners bead x must not meet.
+            auto clear_unmet = [&](int x, bool lone, int j_first, double* sx) {
+                const int from = j_first - j0;
+                if (lone) {
+                    for (int t = from; t < kTile; t++) sx[t] = 0.0;
+                    return;
+                }
+                if (diagonal)
+                    for (int t = from; t <= x - j0; t++) sx[t] = 0.0;
+                for (int t = std::max(from, j_end - j0); t < kTile; t++) sx[t] = 0.0;
+                const int nx = next[x], px = prev[x];
+                if (in_tile(nx, j_first, j_end)) sx[nx - j0] = 0.0;
+                if (in_tile(px, j_first, j_end)) sx[px - j0] = 0.0;
+            };
+            int set = 0;
+            for (int a = i0; a < i_end; a += 2) {
+                const bool pair = a + 1 < i_end;
+                const int b = pair ? a + 1 : a;
+                const int j_first = first_partner(a);
+                const double pxa = xr[a - ro], pya = yr[a - ro], pza = zr[a - ro];
+                const double pxb = xr[b - ro], pyb = yr[b - ro], pzb = zr[b - ro];
+                const Wide wxa = QX_BROADCAST(pxa), wya = QX_BROADCAST(pya), wza = QX_BROADCAST(pza);
+                const Wide wxb = QX_BROADCAST(pxb), wyb = QX_BROADCAST(pyb), wzb = QX_BROADCAST(pzb);
+                if (a == i0) {
+                    if (floored) {
+                        QX_WIDE_SCALES(true, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
+                    } else {
+                        QX_WIDE_SCALES(false, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
+                    }
+                    clear_unmet(a, false, j_first, scales[set][0]);
+                    clear_unmet(b, !pair, j_first, scales[set][1]);
+                }
+                Wide wax = {}, way = {}, waz = {}, wbx = {}, wby = {}, wbz = {};
+                const int c = a + 2;
+                if (c < i_end) {
+                    const int next_set = set ^ 1;
+                    const bool next_pair = c + 1 < i_end;
+                    const int d = next_pair ? c + 1 : c;
+                    const double pxc = xr[c - ro], pyc = yr[c - ro], pzc = zr[c - ro];
+                    const double pxd = xr[d - ro], pyd = yr[d - ro], pzd = zr[d - ro];
+                    const Wide wxc = QX_BROADCAST(pxc), wyc = QX_BROADCAST(pyc), wzc = QX_BROADCAST(pzc);
+                    const Wide wxd = QX_BROADCAST(pxd), wyd = QX_BROADCAST(pyd), wzd = QX_BROADCAST(pzd);
+                    if (floored) {
+                        QX_WIDE_TERMS_AND_NEXT(true)
+                    } else {
+                        QX_WIDE_TERMS_AND_NEXT(false)
+                    }
+                    clear_unmet(c, false, first_partner(c), scales[next_set][0]);
+                    clear_unmet(d, !next_pair, first_partner(c), scales[next_set][1]);
+                    set = next_set;
+                } else {
+                    for (int jj = j_first; jj < j0 + kTile; jj += 8) {
+                        QX_WIDE_PARTNERS(jj);
+                        QX_WIDE_TERMS(jj, scales[set][0], scales[set][1]);
+                    }
+                }
+                // Lanes l and l + 4 first, then the four as the four-lane loop adds them.
+                const Lanes aax = low_half(wax) + high_half(wax), aay = low_half(way) + high_half(way);
+                const Lanes aaz = low_half(waz) + high_half(waz);
+                rx[a - ro] += (aax[0] + aax[1]) + (aax[2] + aax[3]);
+                ry[a - ro] += (aay[0] + aay[1]) + (aay[2] + aay[3]);
+                rz[a - ro] += (aaz[0] + aaz[1]) + (aaz[2] + aaz[3]);
+                if (pair) {
+                    const Lanes abx = low_half(wbx) + high_half(wbx), aby = low_half(wby) + high_half(wby);
+                    const Lanes abz = low_half(wbz) + high_half(wbz);
+                    rx[b - ro] += (abx[0] + abx[1]) + (abx[2] + abx[3]);
+                    ry[b - ro] += (aby[0] + aby[1]) + (aby[2] + aby[3]);
+                    rz[b - ro] += (abz[0] + abz[1]) + (abz[2] + abz[3]);
+                }
+            }
+            continue;
+        }
         for (int a = i0; a < i_end; a += 2) {
             // Bead b past the row's last bead (an odd count) stands at a with every lane masked.
             const bool pair = a + 1 < i_end;
@@ -344,53 +425,10 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             Lanes aax = {}, aay = {}, aaz = {}, abx = {}, aby = {}, abz = {};
             const int na = next[a], pa = prev[a], nb = next[b], pb = prev[b];
             const int j_start = diagonal ? ((a + 1) & ~3) : j0;
-            const bool masked = !whole || !meets_all(a, j0, j_end);
+            const bool masked = diagonal || j_end - j0 < kTile || !pair || in_tile(na, j0, j_end) ||
+                                in_tile(pa, j0, j_end) || in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
             int j = j_start;
-            if (!masked && !Cutoff) {
-                // A software pipeline over the row's pairs of beads: the scale factors of a pair
-                // for the whole tile are ready before its terms, and are computed beside the terms
-                // of the pair before it, so the divider and the adders work at once. (One pass per
-                // pair keeps each term's long chain, up to the division, in flight before it can be
-                // added, and the processor cannot look far enough ahead to overlap the pairs.)
-                // Each term is the same operations, and each sum gets its terms in the same order,
-                // as in the plain four-lane loop.
-                // An unmasked tile is whole (never partial), so its 64 partners go eight at a time;
-                // the floor of r2 is needed only where the tile is not far.
-                const Wide wxa = QX_BROADCAST(pxa), wya = QX_BROADCAST(pya), wza = QX_BROADCAST(pza);
-                const Wide wxb = QX_BROADCAST(pxb), wyb = QX_BROADCAST(pyb), wzb = QX_BROADCAST(pzb);
-                if (scaled != a) {
-                    if (floored) {
-                        QX_WIDE_SCALES(true, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
-                    } else {
-                        QX_WIDE_SCALES(false, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
-                    }
-                }
-                Wide wax = {}, way = {}, waz = {}, wbx = {}, wby = {}, wbz = {};
-                const int c = a + 2;
-                if (c < i_end && meets_all(c, j0, j_end)) {
-                    const int next_set = set ^ 1;
-                    const double pxc = xr[c - ro], pyc = yr[c - ro], pzc = zr[c - ro];
-                    const double pxd = xr[c + 1 - ro], pyd = yr[c + 1 - ro], pzd = zr[c + 1 - ro];
-                    const Wide wxc = QX_BROADCAST(pxc), wyc = QX_BROADCAST(pyc), wzc = QX_BROADCAST(pzc);
-                    const Wide wxd = QX_BROADCAST(pxd), wyd = QX_BROADCAST(pyd), wzd = QX_BROADCAST(pzd);
-                    if (floored) {
-                        QX_WIDE_TERMS_AND_NEXT(true)
-                    } else {
-                        QX_WIDE_TERMS_AND_NEXT(false)
-                    }
-                    scaled = c, set = next_set;
-                } else {
-                    for (; j < j_end; j += 8) {
-                        QX_WIDE_PARTNERS(j);
-                        QX_WIDE_TERMS(j, scales[set][0], scales[set][1]);
-                    }
-                }
-                // Lanes l and l + 4 first, then the four as the four-lane loop adds them.
-                aax = low_half(wax) + high_half(wax), aay = low_half(way) + high_half(way);
-                aaz = low_half(waz) + high_half(waz);
-                abx = low_half(wbx) + high_half(wbx), aby = low_half(wby) + high_half(wby);
-                abz = low_half(wbz) + high_half(wbz);
-            } else if (!masked && far[J - j_begin]) {
+            if (!masked && !floored) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, false);
             } else if (!masked) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, true);
