@@ -6,9 +6,9 @@
 // block is a pair of bands (R <= C) and sums its pairs in a fixed order into small arrays of its
 // own, one for band R's beads and one for band C's. Each bead then adds the arrays of the blocks
 // it is in, in block order, so the result is the same bits on any thread count and in any block
-// order. A block touches only its two bands, so it copies their positions into its own lanes and
-// its arrays stay in its core's cache; the big blocks are handed out first and the small diagonal
-// ones last, so the threads finish together.
+// order. A block touches only its two bands of the pass's one copy of the positions (coordinate by
+// coordinate), so they and its arrays stay in its core's cache; the big blocks are handed out first
+// and the small diagonal ones last, so the threads finish together.
 // It differs from the plain double loop only by the order of the additions (rounding).
 // Inside a tile, a bead i meets eight partners j at once in vector lanes; partners to leave out
 // (j <= i in the diagonal tile, the two chain neighbours, the padding past the last bead) get a
@@ -88,23 +88,22 @@ struct Block {
     long sums; // offset of its arrays: x, y, z of the row band, then (off the diagonal) of the column band
 };
 
+// The box of a tile's beads (the padding's zeros included: it only grows).
+struct TileBox {
+    double lo[3], hi[3];
+};
+
 struct Scratch {
     std::vector<Block> blocks;   // in band order: (0,0), (0,1), ..., (1,1), ...
     std::vector<int> handout;    // the order the threads take them: the most pairs first
     std::vector<double> sums;
     int layout_for = -1;         // the bead count the blocks were cut for
+    // The positions coordinate by coordinate, zero past the last bead to the end of the last band,
+    // and the box of every tile: made once a pass, read by every block.
+    std::vector<double> x, y, z;
+    std::vector<TileBox> boxes;
 };
 Scratch scratch;
-
-// Each thread's copy of a block's two bands, coordinate by coordinate.
-struct Lanes3 {
-    std::vector<double> x, y, z;
-    void fit(size_t n) {
-        for (auto* v : {&x, &y, &z})
-            if (v->size() < n) v->resize(n);
-    }
-};
-thread_local Lanes3 row_copy, col_copy;
 
 long block_pairs(const Layout& l, const Block& b) {
     auto tiles_of = [&](int band) { return std::min(l.tiles, (band + 1) * l.band) - band * l.band; };
@@ -137,28 +136,20 @@ struct Job {
     double cut2;
 };
 
-// The positions of band `band` into `into`, zero past the last bead.
-void copy_band(const Layout& l, int band, Lanes3& into) {
-    const int first = band * l.band_beads(), count = l.band_beads();
-    into.fit(static_cast<size_t>(count));
+// The pass's copy of the positions and the boxes of its tiles.
+void copy_positions(const Layout& l) {
+    const size_t cells = static_cast<size_t>(l.bands) * l.band_beads();
+    for (auto* v : {&scratch.x, &scratch.y, &scratch.z})
+        if (v->size() < cells) v->resize(cells);
     const Vec3* pos = knot.bead_positions;
-    const int end = std::min(l.n, first + count);
-    for (int b = first; b < end; b++) {
-        into.x[b - first] = pos[b].x;
-        into.y[b - first] = pos[b].y;
-        into.z[b - first] = pos[b].z;
-    }
-    for (int b = std::max(end, first); b < first + count; b++) into.x[b - first] = into.y[b - first] = into.z[b - first] = 0.0;
-}
-// The box of each tile's beads in a band copy (the padding's zeros included: it only grows).
-struct TileBox {
-    double lo[3], hi[3];
-};
-void tile_boxes(const Lanes3& band, int tiles, std::vector<TileBox>& out) {
-    out.resize(static_cast<size_t>(tiles));
-    for (int t = 0; t < tiles; t++) {
-        TileBox& box = out[t];
-        const double* c[3] = {band.x.data() + t * kTile, band.y.data() + t * kTile, band.z.data() + t * kTile};
+    for (int b = 0; b < l.n; b++) scratch.x[b] = pos[b].x, scratch.y[b] = pos[b].y, scratch.z[b] = pos[b].z;
+    std::fill(scratch.x.begin() + l.n, scratch.x.begin() + cells, 0.0);
+    std::fill(scratch.y.begin() + l.n, scratch.y.begin() + cells, 0.0);
+    std::fill(scratch.z.begin() + l.n, scratch.z.begin() + cells, 0.0);
+    scratch.boxes.resize(static_cast<size_t>(l.tiles));
+    for (int t = 0; t < l.tiles; t++) {
+        TileBox& box = scratch.boxes[t];
+        const double* c[3] = {scratch.x.data() + t * kTile, scratch.y.data() + t * kTile, scratch.z.data() + t * kTile};
         for (int a = 0; a < 3; a++) {
             double lo = c[a][0], hi = c[a][0];
             for (int b = 1; b < kTile; b++) lo = std::min(lo, c[a][b]), hi = std::max(hi, c[a][b]);
@@ -467,7 +458,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
 #undef LANE_POWER
 }
 
-// Block k: its arrays cleared, its bands copied, then its tiles row by row.
+// Block k: its arrays cleared, then its tiles row by row.
 template <int Form, int K, bool Cutoff>
 static void block_forces(const Job& job, int k) {
     const Layout& l = job.l;
@@ -481,26 +472,19 @@ static void block_forces(const Job& job, int k) {
     double* cy = diagonal ? ry : cx + bb;
     double* cz = diagonal ? rz : cy + bb;
     std::fill(rx, rx + (diagonal ? 3 : 6) * static_cast<long>(bb), 0.0);
-    copy_band(l, blk.row_band, row_copy);
-    const Lanes3& cols = diagonal ? row_copy : (copy_band(l, blk.col_band, col_copy), col_copy);
     const int ro = blk.row_band * bb, co = blk.col_band * bb;
     const int row_first = blk.row_band * l.band, row_end = std::min(l.tiles, (blk.row_band + 1) * l.band);
     const int col_first = blk.col_band * l.band, col_end = std::min(l.tiles, (blk.col_band + 1) * l.band);
-    thread_local std::vector<TileBox> row_boxes, col_boxes;
     thread_local std::vector<unsigned char> far;
-    tile_boxes(row_copy, row_end - row_first, row_boxes);
-    if (!diagonal) tile_boxes(cols, col_end - col_first, col_boxes);
-    const std::vector<TileBox>& col_tiles = diagonal ? row_boxes : col_boxes;
     far.resize(static_cast<size_t>(col_end - col_first));
     for (int row = row_first; row < row_end; row++) {
         // A row of a large knot's block is a few milliseconds of pairs; a block may be minutes.
         if (parallel_job_stopped()) return;
         const int j_begin = diagonal ? row : col_first;
-        for (int J = j_begin; J < col_end; J++)
-            far[J - j_begin] = apart_beyond_floor(row_boxes[row - row_first], col_tiles[J - col_first]);
-        row_forces<Form, K, Cutoff>(job, row, j_begin, col_end, row_copy.x.data(), row_copy.y.data(),
-                                    row_copy.z.data(), rx, ry, rz, ro, cols.x.data(), cols.y.data(), cols.z.data(),
-                                    cx, cy, cz, co, far.data());
+        for (int J = j_begin; J < col_end; J++) far[J - j_begin] = apart_beyond_floor(scratch.boxes[row], scratch.boxes[J]);
+        row_forces<Form, K, Cutoff>(job, row, j_begin, col_end, scratch.x.data() + ro, scratch.y.data() + ro,
+                                    scratch.z.data() + ro, rx, ry, rz, ro, scratch.x.data() + co,
+                                    scratch.y.data() + co, scratch.z.data() + co, cx, cy, cz, co, far.data());
     }
 }
 
@@ -546,6 +530,7 @@ static bool repulsion(double cut2) {
     motion_written();
     const Layout l = layout_for(n);
     cut_blocks(l);
+    copy_positions(l);
     const Job job{l, kelec, cut2};
     int whole = 0;
     bool whole_pass = true;
