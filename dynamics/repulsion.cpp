@@ -322,8 +322,8 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             // Every pair of the tile in eight lanes, 64 partners at a time (a tile is whole in the
             // band copies, padded with zeros). The partners a bead must not meet (itself and the
             // beads before it in its own tile, its chain neighbours, the padding) get a scale
-            // factor of zero, so their terms add nothing; the lone bead standing in for the
-            // partner of an odd row's last bead gets zero for every partner.
+            // factor of zero, so their terms add nothing. The last bead of a row of odd count goes
+            // with itself standing in as the second bead, whose factors are all zero.
             // A software pipeline over the row's pairs of beads: the scale factors of a pair are
             // ready before its terms, and are computed beside the terms of the pair before it, so
             // the divider and the adders work at once. (One pass per pair keeps each term's long
