@@ -280,39 +280,46 @@ void plain_law_step() {
 // The program's step against the plain law step on the same knot, in the same run: "speedup" is
 // plain time / step time. Arguments: bead count, collision test (0 forces only, 1 the fast test),
 // one core (1: the step on one thread, the plain step being one thread anyway).
-// The test runs on the torus knot, whose moves are all accepted ("rejected" counts the refusals
-// per step).
+// The test runs on the torus knot, whose moves are nearly all accepted ("rejected" counts the
+// refusals per step). Each round times the two steps one after the other; the figures are the medians over
+// the rounds (of each time and of each round's ratio), so a burst of other work on the machine
+// during one round moves them little.
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.empty() ? 0.0 : v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
 void BM_StepVersusPlainLawStep(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     bool tested = state.range(1) != 0;
     if (state.range(2)) set_parallel_threads(1);
     int kind = tested ? 1 : 0;
-    int reps = n >= 10000 ? 2 : 4;
-    double fast = 0, plain = 0, rejected = 0;
-    int rounds = 0;
+    int reps = n >= 10000 ? 2 : 6;
+    std::vector<double> fast, plain, ratio;
+    double rejected = 0;
     for (auto _ : state) {
         set_up(kind, n);
         collision_mode = tested ? kCollisionFast : kCollisionAllow;
         run_relaxation_batch(1); // the threads start and the scratch grows outside the timing
         rejection_count = 0;
-        double t = seconds_of(one_fast_step, reps);
+        const double t = seconds_of(one_fast_step, reps);
         rejected += rejection_count;
-        fast += t;
         set_up(kind, n);
-        plain += seconds_of(plain_law_step, reps);
-        rounds++;
+        const double p = seconds_of(plain_law_step, reps);
+        fast.push_back(t), plain.push_back(p), ratio.push_back(p / t);
     }
-    state.counters["step_ms"] = 1e3 * fast / rounds;
-    state.counters["plain_ms"] = 1e3 * plain / rounds;
-    state.counters["speedup"] = plain / fast;
-    state.counters["rejected"] = rejected / rounds;
+    state.counters["step_ms"] = 1e3 * median_of(fast);
+    state.counters["plain_ms"] = 1e3 * median_of(plain);
+    state.counters["speedup"] = median_of(ratio);
+    state.counters["rejected"] = rejected / (static_cast<double>(fast.size()) * reps);
     state.counters["threads"] = parallel_threads();
     set_parallel_threads(0);
 }
 BENCHMARK(BM_StepVersusPlainLawStep)
     ->ArgNames({"beads", "tested", "one_core"})
     ->ArgsProduct({{1000, 3000, 10000}, {0, 1}, {0, 1}})
-    ->Iterations(2)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The collision test at any bead spacing: one step of the (2, 3) torus knot with the fast test

@@ -6,13 +6,15 @@
 // block is a pair of bands (R <= C) and sums its pairs in a fixed order into small arrays of its
 // own, one for band R's beads and one for band C's. Each bead then adds the arrays of the blocks
 // it is in, in block order, so the result is the same bits on any thread count and in any block
-// order. A block touches only its two bands, so it copies their positions into its own lanes and
-// its arrays stay in its core's cache; the big blocks are handed out first and the small diagonal
-// ones last, so the threads finish together.
+// order. A block touches only its two bands of the pass's one copy of the positions (coordinate by
+// coordinate), so they and its arrays stay in its core's cache; the big blocks are handed out first
+// and the small diagonal ones last, so the threads finish together.
 // It differs from the plain double loop only by the order of the additions (rounding).
-// Inside a tile, a bead i meets four partners j at once in vector lanes; the lanes of partners to
-// leave out (j <= i in the diagonal tile, the two chain neighbours, the padding past the last bead)
-// are masked to a zero term, and the mask is built only for the few bead-tile pairs that need it.
+// Inside a tile, a bead i meets eight partners j at once in vector lanes; partners to leave out
+// (j <= i in the diagonal tile, the two chain neighbours, the padding past the last bead) get a
+// zero scale factor, so every tile runs the same loop. The form within a cutoff meets four
+// partners at once and masks the lanes to leave out to a zero term, building the mask only for
+// the few bead-tile pairs that need it.
 // Vectorised at O3 without errno or trap bookkeeping (no pair can produce either) and without
 // fused multiply-adds, so every processor the clones are chosen for gives the same bits; the pair
 // loop is also built for AVX2 and AVX-512, chosen at start-up by the processor.
@@ -86,23 +88,22 @@ struct Block {
     long sums; // offset of its arrays: x, y, z of the row band, then (off the diagonal) of the column band
 };
 
+// The box of a tile's beads (the padding's zeros included: it only grows).
+struct TileBox {
+    double lo[3], hi[3];
+};
+
 struct Scratch {
     std::vector<Block> blocks;   // in band order: (0,0), (0,1), ..., (1,1), ...
     std::vector<int> handout;    // the order the threads take them: the most pairs first
     std::vector<double> sums;
     int layout_for = -1;         // the bead count the blocks were cut for
+    // The positions coordinate by coordinate, zero past the last bead to the end of the last band,
+    // and the box of every tile: made once a pass, read by every block.
+    std::vector<double> x, y, z;
+    std::vector<TileBox> boxes;
 };
 Scratch scratch;
-
-// Each thread's copy of a block's two bands, coordinate by coordinate.
-struct Lanes3 {
-    std::vector<double> x, y, z;
-    void fit(size_t n) {
-        for (auto* v : {&x, &y, &z})
-            if (v->size() < n) v->resize(n);
-    }
-};
-thread_local Lanes3 row_copy, col_copy;
 
 long block_pairs(const Layout& l, const Block& b) {
     auto tiles_of = [&](int band) { return std::min(l.tiles, (band + 1) * l.band) - band * l.band; };
@@ -135,28 +136,20 @@ struct Job {
     double cut2;
 };
 
-// The positions of band `band` into `into`, zero past the last bead.
-void copy_band(const Layout& l, int band, Lanes3& into) {
-    const int first = band * l.band_beads(), count = l.band_beads();
-    into.fit(static_cast<size_t>(count));
+// The pass's copy of the positions and the boxes of its tiles.
+void copy_positions(const Layout& l) {
+    const size_t cells = static_cast<size_t>(l.bands) * l.band_beads();
+    for (auto* v : {&scratch.x, &scratch.y, &scratch.z})
+        if (v->size() < cells) v->resize(cells);
     const Vec3* pos = knot.bead_positions;
-    const int end = std::min(l.n, first + count);
-    for (int b = first; b < end; b++) {
-        into.x[b - first] = pos[b].x;
-        into.y[b - first] = pos[b].y;
-        into.z[b - first] = pos[b].z;
-    }
-    for (int b = std::max(end, first); b < first + count; b++) into.x[b - first] = into.y[b - first] = into.z[b - first] = 0.0;
-}
-// The box of each tile's beads in a band copy (the padding's zeros included: it only grows).
-struct TileBox {
-    double lo[3], hi[3];
-};
-void tile_boxes(const Lanes3& band, int tiles, std::vector<TileBox>& out) {
-    out.resize(static_cast<size_t>(tiles));
-    for (int t = 0; t < tiles; t++) {
-        TileBox& box = out[t];
-        const double* c[3] = {band.x.data() + t * kTile, band.y.data() + t * kTile, band.z.data() + t * kTile};
+    for (int b = 0; b < l.n; b++) scratch.x[b] = pos[b].x, scratch.y[b] = pos[b].y, scratch.z[b] = pos[b].z;
+    std::fill(scratch.x.begin() + l.n, scratch.x.begin() + cells, 0.0);
+    std::fill(scratch.y.begin() + l.n, scratch.y.begin() + cells, 0.0);
+    std::fill(scratch.z.begin() + l.n, scratch.z.begin() + cells, 0.0);
+    scratch.boxes.resize(static_cast<size_t>(l.tiles));
+    for (int t = 0; t < l.tiles; t++) {
+        TileBox& box = scratch.boxes[t];
+        const double* c[3] = {scratch.x.data() + t * kTile, scratch.y.data() + t * kTile, scratch.z.data() + t * kTile};
         for (int a = 0; a < 3; a++) {
             double lo = c[a][0], hi = c[a][0];
             for (int b = 1; b < kTile; b++) lo = std::min(lo, c[a][b]), hi = std::max(hi, c[a][b]);
@@ -282,10 +275,136 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
         *reinterpret_cast<Wide*>(out) = s;                                                                   \
     } while (0)
 
+#define QX_BROADCAST(v) Wide{v, v, v, v, v, v, v, v}
+    // The partners j .. j+7 of a tile, as the wide loops read them.
+#define QX_WIDE_PARTNERS(jj)                                                                                 \
+    const Wide xj = *reinterpret_cast<const LooseWide*>(xc + ((jj) - co));                                   \
+    const Wide yj = *reinterpret_cast<const LooseWide*>(yc + ((jj) - co));                                   \
+    const Wide zj = *reinterpret_cast<const LooseWide*>(zc + ((jj) - co))
+    // The terms of partners jj .. jj+7 on beads a and b from their scale factors sa_buf, sb_buf: into
+    // the beads' wide sums and, by the two terms' sum, the partners' sums.
+#define QX_WIDE_TERMS(jj, sa_buf, sb_buf)                                                                    \
+    do {                                                                                                     \
+        const Wide sa = *reinterpret_cast<const Wide*>(sa_buf + ((jj) - j0));                                \
+        const Wide sb = *reinterpret_cast<const Wide*>(sb_buf + ((jj) - j0));                                \
+        const Wide gax = (wxa - xj) * sa, gay = (wya - yj) * sa, gaz = (wza - zj) * sa;                      \
+        const Wide gbx = (wxb - xj) * sb, gby = (wyb - yj) * sb, gbz = (wzb - zj) * sb;                      \
+        wax += gax, way += gay, waz += gaz;                                                                  \
+        wbx += gbx, wby += gby, wbz += gbz;                                                                  \
+        *reinterpret_cast<LooseWide*>(cx + ((jj) - co)) -= gax + gbx;                                        \
+        *reinterpret_cast<LooseWide*>(cy + ((jj) - co)) -= gay + gby;                                        \
+        *reinterpret_cast<LooseWide*>(cz + ((jj) - co)) -= gaz + gbz;                                        \
+    } while (0)
+    // The scale factors of partners j_first .. j0+63 on beads (wx, wy, wz) a and b into sa_buf, sb_buf.
+#define QX_WIDE_SCALES(floored, wxa_, wya_, wza_, wxb_, wyb_, wzb_, sa_buf, sb_buf)                          \
+    for (int jj = j_first; jj < j0 + kTile; jj += 8) {                                                       \
+        QX_WIDE_PARTNERS(jj);                                                                                \
+        QX_WIDE_SCALE(wxa_, wya_, wza_, sa_buf + (jj - j0), floored);                                        \
+        QX_WIDE_SCALE(wxb_, wyb_, wzb_, sb_buf + (jj - j0), floored);                                        \
+    }
+    // The terms of beads a and b with the scale factors of the next two beads c and d, interleaved so
+    // that the divisions of c and d run beside a's and b's additions.
+#define QX_WIDE_TERMS_AND_NEXT(floored)                                                                      \
+    for (int jj = j_first; jj < j0 + kTile; jj += 8) {                                                       \
+        QX_WIDE_PARTNERS(jj);                                                                                \
+        QX_WIDE_SCALE(wxc, wyc, wzc, scales[next_set][0] + (jj - j0), floored);                              \
+        QX_WIDE_SCALE(wxd, wyd, wzd, scales[next_set][1] + (jj - j0), floored);                              \
+        QX_WIDE_TERMS(jj, scales[set][0], scales[set][1]);                                                   \
+    }
     auto in_tile = [](int v, int j0, int j_end) { return v >= j0 && v < j_end; };
+    // Two beads' scale factors over a tile: the pair being summed and the next one.
+    alignas(64) double scales[2][2][kTile];
     for (int J = j_begin; J < j_end_tile; J++) {
         const int j0 = J * kTile, j_end = std::min(n, j0 + kTile);
-        const bool diagonal = J == row, partial = j_end - j0 < kTile;
+        const bool diagonal = J == row;
+        const bool floored = !far[J - j_begin];
+        if constexpr (!Cutoff) {
+            // Every pair of the tile in eight lanes, 64 partners at a time (a tile is whole in the
+            // band copies, padded with zeros). The partners a bead must not meet (itself and the
+            // beads before it in its own tile, its chain neighbours, the padding) get a scale
+            // factor of zero, so their terms add nothing. The last bead of a row of odd count goes
+            // with itself standing in as the second bead, whose factors are all zero.
+            // A software pipeline over the row's pairs of beads: the scale factors of a pair are
+            // ready before its terms, and are computed beside the terms of the pair before it, so
+            // the divider and the adders work at once. (One pass per pair keeps each term's long
+            // chain, up to the division, in flight before it can be added, and the processor
+            // cannot look far enough ahead to overlap the pairs.) The floor of r2 is needed only
+            // where the tile is not far.
+            // In the row's own tile a bead's partners start after it: its chunks of eight from the
+            // one holding the bead after it (a pair's scale factors cover the next pair's chunks).
+            auto first_partner = [&](int a) { return diagonal ? j0 + ((a + 1 - j0) & ~7) : j0; };
+            // Zero the scale factors (from j_first on) of the partners bead x must not meet.
+            auto clear_unmet = [&](int x, bool lone, int j_first, double* sx) {
+                const int from = j_first - j0;
+                if (lone) {
+                    for (int t = from; t < kTile; t++) sx[t] = 0.0;
+                    return;
+                }
+                if (diagonal)
+                    for (int t = from; t <= x - j0; t++) sx[t] = 0.0;
+                for (int t = std::max(from, j_end - j0); t < kTile; t++) sx[t] = 0.0;
+                const int nx = next[x], px = prev[x];
+                if (in_tile(nx, j_first, j_end)) sx[nx - j0] = 0.0;
+                if (in_tile(px, j_first, j_end)) sx[px - j0] = 0.0;
+            };
+            int set = 0;
+            for (int a = i0; a < i_end; a += 2) {
+                const bool pair = a + 1 < i_end;
+                const int b = pair ? a + 1 : a;
+                const int j_first = first_partner(a);
+                const double pxa = xr[a - ro], pya = yr[a - ro], pza = zr[a - ro];
+                const double pxb = xr[b - ro], pyb = yr[b - ro], pzb = zr[b - ro];
+                const Wide wxa = QX_BROADCAST(pxa), wya = QX_BROADCAST(pya), wza = QX_BROADCAST(pza);
+                const Wide wxb = QX_BROADCAST(pxb), wyb = QX_BROADCAST(pyb), wzb = QX_BROADCAST(pzb);
+                if (a == i0) {
+                    if (floored) {
+                        QX_WIDE_SCALES(true, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
+                    } else {
+                        QX_WIDE_SCALES(false, wxa, wya, wza, wxb, wyb, wzb, scales[set][0], scales[set][1])
+                    }
+                    clear_unmet(a, false, j_first, scales[set][0]);
+                    clear_unmet(b, !pair, j_first, scales[set][1]);
+                }
+                Wide wax = {}, way = {}, waz = {}, wbx = {}, wby = {}, wbz = {};
+                const int c = a + 2;
+                if (c < i_end) {
+                    const int next_set = set ^ 1;
+                    const bool next_pair = c + 1 < i_end;
+                    const int d = next_pair ? c + 1 : c;
+                    const double pxc = xr[c - ro], pyc = yr[c - ro], pzc = zr[c - ro];
+                    const double pxd = xr[d - ro], pyd = yr[d - ro], pzd = zr[d - ro];
+                    const Wide wxc = QX_BROADCAST(pxc), wyc = QX_BROADCAST(pyc), wzc = QX_BROADCAST(pzc);
+                    const Wide wxd = QX_BROADCAST(pxd), wyd = QX_BROADCAST(pyd), wzd = QX_BROADCAST(pzd);
+                    if (floored) {
+                        QX_WIDE_TERMS_AND_NEXT(true)
+                    } else {
+                        QX_WIDE_TERMS_AND_NEXT(false)
+                    }
+                    clear_unmet(c, false, first_partner(c), scales[next_set][0]);
+                    clear_unmet(d, !next_pair, first_partner(c), scales[next_set][1]);
+                    set = next_set;
+                } else {
+                    for (int jj = j_first; jj < j0 + kTile; jj += 8) {
+                        QX_WIDE_PARTNERS(jj);
+                        QX_WIDE_TERMS(jj, scales[set][0], scales[set][1]);
+                    }
+                }
+                // Lanes l and l + 4 first, then the four as the four-lane loop adds them.
+                const Lanes aax = low_half(wax) + high_half(wax), aay = low_half(way) + high_half(way);
+                const Lanes aaz = low_half(waz) + high_half(waz);
+                rx[a - ro] += (aax[0] + aax[1]) + (aax[2] + aax[3]);
+                ry[a - ro] += (aay[0] + aay[1]) + (aay[2] + aay[3]);
+                rz[a - ro] += (aaz[0] + aaz[1]) + (aaz[2] + aaz[3]);
+                if (pair) {
+                    const Lanes abx = low_half(wbx) + high_half(wbx), aby = low_half(wby) + high_half(wby);
+                    const Lanes abz = low_half(wbz) + high_half(wbz);
+                    rx[b - ro] += (abx[0] + abx[1]) + (abx[2] + abx[3]);
+                    ry[b - ro] += (aby[0] + aby[1]) + (aby[2] + aby[3]);
+                    rz[b - ro] += (abz[0] + abz[1]) + (abz[2] + abz[3]);
+                }
+            }
+            continue;
+        }
         for (int a = i0; a < i_end; a += 2) {
             // Bead b past the row's last bead (an odd count) stands at a with every lane masked.
             const bool pair = a + 1 < i_end;
@@ -297,57 +416,10 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             Lanes aax = {}, aay = {}, aaz = {}, abx = {}, aby = {}, abz = {};
             const int na = next[a], pa = prev[a], nb = next[b], pb = prev[b];
             const int j_start = diagonal ? ((a + 1) & ~3) : j0;
-            const bool masked = diagonal || partial || !pair || in_tile(na, j0, j_end) || in_tile(pa, j0, j_end) ||
-                                in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
+            const bool masked = diagonal || j_end - j0 < kTile || !pair || in_tile(na, j0, j_end) ||
+                                in_tile(pa, j0, j_end) || in_tile(nb, j0, j_end) || in_tile(pb, j0, j_end);
             int j = j_start;
-            if (!masked && !Cutoff) {
-                // In two passes: the scale factors of the tile's pairs first, then the terms. One
-                // pass keeps a pair's long chain (up to the division) in flight before its terms,
-                // so the processor cannot look far enough ahead to overlap the pairs; each pass
-                // alone is short. Each term is the same operations as the one-pass loop's.
-                // An unmasked tile is whole (never partial), so its 64 partners go eight at a time;
-                // the floor of r2 is needed only where the tile is not far.
-                const bool floored = !far[J - j_begin];
-                alignas(64) double scale_a[kTile], scale_b[kTile];
-                const Wide wxa = {pxa, pxa, pxa, pxa, pxa, pxa, pxa, pxa}, wya = {pya, pya, pya, pya, pya, pya, pya, pya},
-                           wza = {pza, pza, pza, pza, pza, pza, pza, pza};
-                const Wide wxb = {pxb, pxb, pxb, pxb, pxb, pxb, pxb, pxb}, wyb = {pyb, pyb, pyb, pyb, pyb, pyb, pyb, pyb},
-                           wzb = {pzb, pzb, pzb, pzb, pzb, pzb, pzb, pzb};
-#define QX_WIDE_SCALES(floored)                                                                              \
-    for (int jj = j; jj < j_end; jj += 8) {                                                                  \
-        const Wide xj = *reinterpret_cast<const LooseWide*>(xc + (jj - co));                                 \
-        const Wide yj = *reinterpret_cast<const LooseWide*>(yc + (jj - co));                                 \
-        const Wide zj = *reinterpret_cast<const LooseWide*>(zc + (jj - co));                                 \
-        QX_WIDE_SCALE(wxa, wya, wza, scale_a + (jj - j0), floored);                                          \
-        QX_WIDE_SCALE(wxb, wyb, wzb, scale_b + (jj - j0), floored);                                          \
-    }
-                if (floored) {
-                    QX_WIDE_SCALES(true)
-                } else {
-                    QX_WIDE_SCALES(false)
-                }
-#undef QX_WIDE_SCALES
-                Wide wax = {}, way = {}, waz = {}, wbx = {}, wby = {}, wbz = {};
-                for (; j < j_end; j += 8) {
-                    const Wide xj = *reinterpret_cast<const LooseWide*>(xc + (j - co));
-                    const Wide yj = *reinterpret_cast<const LooseWide*>(yc + (j - co));
-                    const Wide zj = *reinterpret_cast<const LooseWide*>(zc + (j - co));
-                    const Wide sa = *reinterpret_cast<const Wide*>(scale_a + (j - j0));
-                    const Wide sb = *reinterpret_cast<const Wide*>(scale_b + (j - j0));
-                    const Wide gax = (wxa - xj) * sa, gay = (wya - yj) * sa, gaz = (wza - zj) * sa;
-                    const Wide gbx = (wxb - xj) * sb, gby = (wyb - yj) * sb, gbz = (wzb - zj) * sb;
-                    wax += gax, way += gay, waz += gaz;
-                    wbx += gbx, wby += gby, wbz += gbz;
-                    *reinterpret_cast<LooseWide*>(cx + (j - co)) -= gax + gbx;
-                    *reinterpret_cast<LooseWide*>(cy + (j - co)) -= gay + gby;
-                    *reinterpret_cast<LooseWide*>(cz + (j - co)) -= gaz + gbz;
-                }
-                // Lanes l and l + 4 first, then the four as the four-lane loop adds them.
-                aax = low_half(wax) + high_half(wax), aay = low_half(way) + high_half(way);
-                aaz = low_half(waz) + high_half(waz);
-                abx = low_half(wbx) + high_half(wbx), aby = low_half(wby) + high_half(wby);
-                abz = low_half(wbz) + high_half(wbz);
-            } else if (!masked && far[J - j_begin]) {
+            if (!masked && !floored) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, false);
             } else if (!masked) {
                 for (; j < j_end; j += 4) QX_PAIR_TERMS(all, all, true);
@@ -373,6 +445,11 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
             }
         }
     }
+#undef QX_WIDE_TERMS_AND_NEXT
+#undef QX_WIDE_SCALES
+#undef QX_WIDE_TERMS
+#undef QX_WIDE_PARTNERS
+#undef QX_BROADCAST
 #undef QX_BEAD_TERMS
 #undef QX_PAIR_TERMS
 #undef QX_SCALE
@@ -381,7 +458,7 @@ QX_PAIR_LOOP_CLONES static void row_forces(const Job& job, int row, int j_begin,
 #undef LANE_POWER
 }
 
-// Block k: its arrays cleared, its bands copied, then its tiles row by row.
+// Block k: its arrays cleared, then its tiles row by row.
 template <int Form, int K, bool Cutoff>
 static void block_forces(const Job& job, int k) {
     const Layout& l = job.l;
@@ -395,26 +472,19 @@ static void block_forces(const Job& job, int k) {
     double* cy = diagonal ? ry : cx + bb;
     double* cz = diagonal ? rz : cy + bb;
     std::fill(rx, rx + (diagonal ? 3 : 6) * static_cast<long>(bb), 0.0);
-    copy_band(l, blk.row_band, row_copy);
-    const Lanes3& cols = diagonal ? row_copy : (copy_band(l, blk.col_band, col_copy), col_copy);
     const int ro = blk.row_band * bb, co = blk.col_band * bb;
     const int row_first = blk.row_band * l.band, row_end = std::min(l.tiles, (blk.row_band + 1) * l.band);
     const int col_first = blk.col_band * l.band, col_end = std::min(l.tiles, (blk.col_band + 1) * l.band);
-    thread_local std::vector<TileBox> row_boxes, col_boxes;
     thread_local std::vector<unsigned char> far;
-    tile_boxes(row_copy, row_end - row_first, row_boxes);
-    if (!diagonal) tile_boxes(cols, col_end - col_first, col_boxes);
-    const std::vector<TileBox>& col_tiles = diagonal ? row_boxes : col_boxes;
     far.resize(static_cast<size_t>(col_end - col_first));
     for (int row = row_first; row < row_end; row++) {
         // A row of a large knot's block is a few milliseconds of pairs; a block may be minutes.
         if (parallel_job_stopped()) return;
         const int j_begin = diagonal ? row : col_first;
-        for (int J = j_begin; J < col_end; J++)
-            far[J - j_begin] = apart_beyond_floor(row_boxes[row - row_first], col_tiles[J - col_first]);
-        row_forces<Form, K, Cutoff>(job, row, j_begin, col_end, row_copy.x.data(), row_copy.y.data(),
-                                    row_copy.z.data(), rx, ry, rz, ro, cols.x.data(), cols.y.data(), cols.z.data(),
-                                    cx, cy, cz, co, far.data());
+        for (int J = j_begin; J < col_end; J++) far[J - j_begin] = apart_beyond_floor(scratch.boxes[row], scratch.boxes[J]);
+        row_forces<Form, K, Cutoff>(job, row, j_begin, col_end, scratch.x.data() + ro, scratch.y.data() + ro,
+                                    scratch.z.data() + ro, rx, ry, rz, ro, scratch.x.data() + co,
+                                    scratch.y.data() + co, scratch.z.data() + co, cx, cy, cz, co, far.data());
     }
 }
 
@@ -460,6 +530,7 @@ static bool repulsion(double cut2) {
     motion_written();
     const Layout l = layout_for(n);
     cut_blocks(l);
+    copy_positions(l);
     const Job job{l, kelec, cut2};
     int whole = 0;
     bool whole_pass = true;
