@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "core/argument_bounds.h"
@@ -120,7 +123,7 @@ int clamped_knot(int p, int nu) {
 
 // t(X, Q, Y) = X + unit(unit(X - Q) + unit(Y - X)) |Y - X| / 3 (unit(0) = 0): the Bezier control
 // point after X towards Y, along the mean of the incoming and outgoing directions. The POV-Ray
-// writer makes it from the net's edges (NetEdge below).
+// writer makes it from the net's edges (NetEdges below).
 
 // Moves a tangent point into the tangent plane of its corner (the corner's stored normal n).
 Vec3 into_plane(const Vec3& p, const Vec3& corner, const Vec3& n) {
@@ -273,34 +276,66 @@ namespace {
 // and |Y - X|, and every edge serves the tangents at both its ends, so an edge's unit vectors (each
 // way) and its length are made once. The two tangents at a point along one direction of the net,
 // towards either neighbour, have mean directions of the same length (their sums differ in sign
-// only), so that root is taken once too. Every number is the one t() makes, by the same operations
-// in the same order: the same bytes, with a quarter of the roots and divisions.
-struct NetEdge {
-    Vec3 ahead, back;  // unit(q - p) and unit(p - q) of the edge from p to q (zero for a point edge)
-    double length;     // |q - p|
+// only), so that root is taken once too. The two columns of a cell, and the two ends of its edge
+// around the tube, go through the same operations side by side in two lanes. Every number is the
+// one t() makes, by the same operations in the same order: the same bytes, with a quarter of the
+// roots and divisions, two at a time.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneMask __attribute__((vector_size(16)));
+
+struct Lanes3 {
+    Lanes x, y, z;
 };
 
-NetEdge net_edge(const Vec3& p, const Vec3& q) {
-    const Vec3 d{q.x - p.x, q.y - p.y, q.z - p.z};
-    NetEdge e;
-    e.length = vector_length(&d);
-    if (!(e.length > 0)) {
-        e.ahead = e.back = Vec3{0, 0, 0};
-        return e;
-    }
-    e.ahead = Vec3{d.x / e.length, d.y / e.length, d.z / e.length};
+Lanes3 lanes(const Vec3& a, const Vec3& b) { return Lanes3{Lanes{a.x, b.x}, Lanes{a.y, b.y}, Lanes{a.z, b.z}}; }
+Vec3 lane(const Lanes3& v, int k) { return Vec3{v.x[k], v.y[k], v.z[k]}; }
+Lanes3 operator+(const Lanes3& a, const Lanes3& b) { return Lanes3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Lanes3 operator-(const Lanes3& a, const Lanes3& b) { return Lanes3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+Lanes root(Lanes v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(v);
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+// |v| as vector_length makes it.
+Lanes length(const Lanes3& v) { return root(v.x * v.x + v.y * v.y + v.z * v.z); }
+Lanes pick(LaneMask m, Lanes a, Lanes b) { return (Lanes)(((LaneMask)a & m) | ((LaneMask)b & ~m)); }
+Lanes3 pick(LaneMask m, const Lanes3& a, const Lanes3& b) {
+    return Lanes3{pick(m, a.x, b.x), pick(m, a.y, b.y), pick(m, a.z, b.z)};
+}
+// unit(v) with |v| given: zero where the length is not positive.
+Lanes3 unit_of(const Lanes3& v, Lanes len) {
+    const LaneMask positive = len > 0;
+    const Lanes zero = {0, 0};
+    return Lanes3{pick(positive, v.x / len, zero), pick(positive, v.y / len, zero), pick(positive, v.z / len, zero)};
+}
+
+// Edges from p to q: unit(q - p) and unit(p - q) (zero for a point edge), |q - p|.
+struct NetEdges {
+    Lanes3 ahead, back;
+    Lanes length;
+};
+
+NetEdges net_edges(const Lanes3& p, const Lanes3& q) {
+    const Lanes3 d = q - p;
+    NetEdges e;
+    e.length = length(d);
+    e.ahead = unit_of(d, e.length);
     // p - q is -(q - p) exactly, and so is its quotient, but for the sign of a zero difference.
-    const Vec3 b{p.x - q.x, p.y - q.y, p.z - q.z};
-    e.back = Vec3{b.x == 0 ? b.x : -e.ahead.x, b.y == 0 ? b.y : -e.ahead.y, b.z == 0 ? b.z : -e.ahead.z};
+    const Lanes3 b = p - q;
+    const Lanes zero = {0, 0};
+    e.back = Lanes3{pick(b.x == 0, b.x, -e.ahead.x), pick(b.y == 0, b.y, -e.ahead.y), pick(b.z == 0, b.z, -e.ahead.z)};
+    const LaneMask positive = e.length > 0;
+    e.back = Lanes3{pick(positive, e.back.x, zero), pick(positive, e.back.y, zero), pick(positive, e.back.z, zero)};
     return e;
 }
 
-Vec3 sum(const Vec3& a, const Vec3& b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-
 // x + unit(s) |Y - X| / 3, with |s| given.
-Vec3 along(const Vec3& x, const Vec3& s, double s_length, double edge_length) {
-    const Vec3 t = s_length > 0 ? Vec3{s.x / s_length, s.y / s_length, s.z / s_length} : Vec3{0, 0, 0};
-    return Vec3{x.x + t.x * edge_length / 3, x.y + t.y * edge_length / 3, x.z + t.z * edge_length / 3};
+Lanes3 along(const Lanes3& x, const Lanes3& s, Lanes s_length, Lanes edge_length) {
+    const Lanes3 t = unit_of(s, s_length);
+    return Lanes3{x.x + t.x * edge_length / 3, x.y + t.y * edge_length / 3, x.z + t.z * edge_length / 3};
 }
 
 // The tangent points at row r of the columns i and i + 1 that the cells (i, r - 1) and (i, r) use:
@@ -310,7 +345,7 @@ Vec3 along(const Vec3& x, const Vec3& s, double s_length, double edge_length) {
 // u tangents, P(i+1,r)) is the last row of the cell before and the first of the cell at r.
 struct NetRow {
     Vec3 u_ahead, u_back, v_ahead[2], v_back[2];
-    NetEdge v_edge[2];  // from P(c,r) to P(c,r+1)
+    NetEdges v_edge;  // from P(c,r) to P(c,r+1), the columns in the lanes
     int text_length = -1;  // not made yet
     char text[4 * (3 * kMeshNumberRoom + 8) + 16];
 };
@@ -370,21 +405,27 @@ private:
     }
 
     // Row r's tangents; previous holds the edges from row r - 1 to r of both columns.
-    void row(NetRow& out, int i, int r, const NetEdge previous[2]) const {
-        for (int k = 0; k < 2; k++) {
-            const Vec3& p = point(i + k, r);
-            out.v_edge[k] = net_edge(p, point(i + k, r + 1));
-            const Vec3 ahead = sum(previous[k].ahead, out.v_edge[k].ahead);
-            const Vec3 back = sum(out.v_edge[k].back, previous[k].back);
-            const double length = vector_length(&ahead);  // that of back too
-            out.v_ahead[k] = along(p, ahead, length, out.v_edge[k].length);
-            out.v_back[k] = along(p, back, length, previous[k].length);
-        }
+    void row(NetRow& out, int i, int r, const NetEdges& previous) const {
         const Vec3 &p = point(i, r), &q = point(i + 1, r);
-        const NetEdge before = net_edge(point(i - 1, r), p), edge = net_edge(p, q), after = net_edge(q, point(i + 2, r));
-        const Vec3 ahead = sum(before.ahead, edge.ahead), back = sum(after.back, edge.back);
-        out.u_ahead = along(p, ahead, vector_length(&ahead), edge.length);
-        out.u_back = along(q, back, vector_length(&back), edge.length);
+        const Lanes3 here = lanes(p, q);
+        out.v_edge = net_edges(here, lanes(point(i, r + 1), point(i + 1, r + 1)));
+        const Lanes3 ahead = previous.ahead + out.v_edge.ahead, back = out.v_edge.back + previous.back;
+        const Lanes mean = length(ahead);  // that of back too
+        const Lanes3 v_ahead = along(here, ahead, mean, out.v_edge.length);
+        const Lanes3 v_back = along(here, back, mean, previous.length);
+        // Around the tube: the edges before p and after q in the lanes, the edge from p to q in
+        // both; the tangent at p takes their ahead units, the one at q their back units.
+        const NetEdges outer = net_edges(lanes(point(i - 1, r), q), lanes(p, point(i + 2, r)));
+        const NetEdges middle = net_edges(lanes(p, p), lanes(q, q));
+        const LaneMask first = {-1, 0};
+        const Lanes3 mean_u = pick(first, outer.ahead, outer.back) + pick(first, middle.ahead, middle.back);
+        const Lanes3 u = along(here, mean_u, length(mean_u), middle.length);
+        out.u_ahead = lane(u, 0);
+        out.u_back = lane(u, 1);
+        for (int k = 0; k < 2; k++) {
+            out.v_ahead[k] = lane(v_ahead, k);
+            out.v_back[k] = lane(v_back, k);
+        }
         if (plane_) {
             out.u_ahead = into_plane(out.u_ahead, p, normal(i, r));
             out.u_back = into_plane(out.u_back, q, normal(i + 1, r));
@@ -410,8 +451,7 @@ private:
     // The cells (i, ja) .. (i, jb - 1), the first of them at index.
     void column(std::string& piece, size_t& used, int i, int ja, int jb, long index) const {
         NetRow rows[2];
-        NetEdge previous[2] = {net_edge(point(i, ja - 1), point(i, ja)), net_edge(point(i + 1, ja - 1), point(i + 1, ja))};
-        row(rows[0], i, ja, previous);
+        row(rows[0], i, ja, net_edges(lanes(point(i, ja - 1), point(i + 1, ja - 1)), lanes(point(i, ja), point(i + 1, ja))));
         DecimalCounter name;
         name.set(static_cast<long>(first_counter_) + index);
         for (int j = ja; j < jb; j++, index++, name.next()) {
