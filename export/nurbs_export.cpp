@@ -278,8 +278,8 @@ namespace {
 // towards either neighbour, have mean directions of the same length (their sums differ in sign
 // only), so that root is taken once too. The two columns of a cell, and the two ends of its edge
 // around the tube, go through the same operations side by side in two lanes. Every number is the
-// one t() makes, by the same operations in the same order: the same bytes, with a quarter of the
-// roots and divisions, two at a time.
+// one t() makes, by the same operations in the same order: the same bytes, with 9 roots and 51
+// divisions a cell where six tangents made whole took 24 and 72, and those two at a time.
 typedef double Lanes __attribute__((vector_size(16)));
 typedef long long LaneMask __attribute__((vector_size(16)));
 
