@@ -372,6 +372,7 @@ char* put_separator(char* q) {
 // Room for one patch's text: sixteen points of three numbers of any size and the words around them.
 constexpr size_t kPatchRoom = 16 * (3 * kMeshNumberRoom + 8) + 256;
 constexpr long kPatchesPerPiece = 1024;  // about three quarters of a megabyte of text
+constexpr size_t kPieceStretch = 64 << 10;
 
 // The text of the cells first .. first + count - 1 (i = index / nv around the tube, outer; j along
 // it, inner) of the net, as POV-Ray bicubic patches named from counter on; a cell whose counter
@@ -460,7 +461,9 @@ private:
             row(r1, i, j + 1, r0.v_edge);
             const int v = static_cast<int>((static_cast<long>(first_counter_) + index) % net_.nv);
             if (v < 0 || v > limit_) continue;
-            if (used + kPatchRoom > piece.size()) piece.resize(std::max(2 * piece.size(), used + kPatchRoom));
+            // Grown a stretch at a time: a piece comes back from the writer as long as the one
+            // before, and growing it by doubling cleared as many bytes again for every piece.
+            if (used + kPatchRoom > piece.size()) piece.resize(used + kPatchRoom + kPieceStretch);
             const Vec3 &A = point(i, j), &B = point(i + 1, j), &C = point(i, j + 1), &D = point(i + 1, j + 1);
             // Rows: A t0 t1 B / t2 a b t3 / t4 c d t5 / C t6 t7 D; the inner points complete the
             // parallelograms at the corners.
