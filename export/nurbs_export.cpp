@@ -3,16 +3,22 @@
 // Owns the control-vertex buffer; every writer frees it, whatever way it leaves.
 #include "export/nurbs_export.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "core/argument_bounds.h"
+#include "core/background_writer.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
+#include "core/ordered_pieces.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/safe_file.h"
@@ -115,34 +121,15 @@ int clamped_knot(int p, int nu) {
     return v > 2 ? v : 2;
 }
 
-// t(X, Q, Y) = X + unit(unit(X - Q) + unit(Y - X)) |Y - X| / 3: the Bezier control point after X
-// towards Y, along the mean of the incoming and outgoing directions.
-Vec3 unit(const Vec3& v) {
-    double len = vector_length(&v);
-    return len > 0 ? Vec3{v.x / len, v.y / len, v.z / len} : Vec3{0, 0, 0};
-}
-
-Vec3 tangent_point(const Vec3& x, const Vec3& q, const Vec3& y) {
-    Vec3 a = unit(Vec3{x.x - q.x, x.y - q.y, x.z - q.z});
-    Vec3 d{y.x - x.x, y.y - x.y, y.z - x.z};
-    double len = vector_length(&d);
-    Vec3 b = unit(d);
-    Vec3 t = unit(Vec3{a.x + b.x, a.y + b.y, a.z + b.z});
-    return Vec3{x.x + t.x * len / 3, x.y + t.y * len / 3, x.z + t.z * len / 3};
-}
+// t(X, Q, Y) = X + unit(unit(X - Q) + unit(Y - X)) |Y - X| / 3 (unit(0) = 0): the Bezier control
+// point after X towards Y, along the mean of the incoming and outgoing directions. The POV-Ray
+// writer makes it from the net's edges (NetEdges below).
 
 // Moves a tangent point into the tangent plane of its corner (the corner's stored normal n).
 Vec3 into_plane(const Vec3& p, const Vec3& corner, const Vec3& n) {
     Vec3 w{p.x - corner.x, p.y - corner.y, p.z - corner.z};
     double d = n.x * w.x + n.y * w.y + n.z * w.z;
     return Vec3{corner.x + w.x - n.x * d, corner.y + w.y - n.y * d, corner.z + w.z - n.z * d};
-}
-
-const Vec3& net_normal(int u, int v) {
-    const ControlNet& c = control_net;
-    u = ((u % c.nu) + c.nu) % c.nu;
-    v = ((v % c.nv) + c.nv) % c.nv;
-    return c.normals[static_cast<size_t>(v) * c.nu + u];
 }
 
 }  // namespace
@@ -283,7 +270,260 @@ void write_dxf_polymesh() { write_dxf_polymesh_fudged(0, 0); }
 
 // ---- POV-Ray ----
 
-// False (nothing written, the net freed) when the fudged mesh is empty or too large.
+namespace {
+
+// The patches' tangent points come from the net's edges: t(X, Q, Y) takes unit(X - Q), unit(Y - X)
+// and |Y - X|, and every edge serves the tangents at both its ends, so an edge's unit vectors (each
+// way) and its length are made once. The two tangents at a point along one direction of the net,
+// towards either neighbour, have mean directions of the same length (their sums differ in sign
+// only), so that root is taken once too. The two columns of a cell, and the two ends of its edge
+// around the tube, go through the same operations side by side in two lanes. Every number is the
+// one t() makes, by the same operations in the same order: the same bytes, with 9 roots and 51
+// divisions a cell where six tangents made whole took 24 and 72, and those two at a time.
+typedef double Lanes __attribute__((vector_size(16)));
+typedef long long LaneMask __attribute__((vector_size(16)));
+
+struct Lanes3 {
+    Lanes x, y, z;
+};
+
+Lanes3 lanes(const Vec3& a, const Vec3& b) { return Lanes3{Lanes{a.x, b.x}, Lanes{a.y, b.y}, Lanes{a.z, b.z}}; }
+Vec3 lane(const Lanes3& v, int k) { return Vec3{v.x[k], v.y[k], v.z[k]}; }
+Lanes3 operator+(const Lanes3& a, const Lanes3& b) { return Lanes3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Lanes3 operator-(const Lanes3& a, const Lanes3& b) { return Lanes3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+Lanes root(Lanes v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(v);
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+// |v| as vector_length makes it.
+Lanes length(const Lanes3& v) { return root(v.x * v.x + v.y * v.y + v.z * v.z); }
+Lanes pick(LaneMask m, Lanes a, Lanes b) { return (Lanes)(((LaneMask)a & m) | ((LaneMask)b & ~m)); }
+Lanes3 pick(LaneMask m, const Lanes3& a, const Lanes3& b) {
+    return Lanes3{pick(m, a.x, b.x), pick(m, a.y, b.y), pick(m, a.z, b.z)};
+}
+// unit(v) with |v| given: zero where the length is not positive.
+Lanes3 unit_of(const Lanes3& v, Lanes len) {
+    const LaneMask positive = len > 0;
+    const Lanes zero = {0, 0};
+    return Lanes3{pick(positive, v.x / len, zero), pick(positive, v.y / len, zero), pick(positive, v.z / len, zero)};
+}
+
+// Edges from p to q: unit(q - p) and unit(p - q) (zero for a point edge), |q - p|.
+struct NetEdges {
+    Lanes3 ahead, back;
+    Lanes length;
+};
+
+NetEdges net_edges(const Lanes3& p, const Lanes3& q) {
+    const Lanes3 d = q - p;
+    NetEdges e;
+    e.length = length(d);
+    e.ahead = unit_of(d, e.length);
+    // p - q is -(q - p) exactly, and so is its quotient, but for the sign of a zero difference.
+    const Lanes3 b = p - q;
+    const Lanes zero = {0, 0};
+    e.back = Lanes3{pick(b.x == 0, b.x, -e.ahead.x), pick(b.y == 0, b.y, -e.ahead.y), pick(b.z == 0, b.z, -e.ahead.z)};
+    const LaneMask positive = e.length > 0;
+    e.back = Lanes3{pick(positive, e.back.x, zero), pick(positive, e.back.y, zero), pick(positive, e.back.z, zero)};
+    return e;
+}
+
+// x + unit(s) |Y - X| / 3, with |s| given.
+Lanes3 along(const Lanes3& x, const Lanes3& s, Lanes s_length, Lanes edge_length) {
+    const Lanes3 t = unit_of(s, s_length);
+    return Lanes3{x.x + t.x * edge_length / 3, x.y + t.y * edge_length / 3, x.z + t.z * edge_length / 3};
+}
+
+// The tangent points at row r of the columns i and i + 1 that the cells (i, r - 1) and (i, r) use:
+// along u, t(P(i,r), P(i-1,r), P(i+1,r)) and t(P(i+1,r), P(i+2,r), P(i,r)); along v, for each of the
+// two columns c, t(P(c,r), P(c,r-1), P(c,r+1)) and t(P(c,r), P(c,r+1), P(c,r-1)); with `bezplane'
+// each in the tangent plane of its corner. The text of the row's first-row points (P(i,r), the two
+// u tangents, P(i+1,r)) is the last row of the cell before and the first of the cell at r.
+struct NetRow {
+    Vec3 u_ahead, u_back, v_ahead[2], v_back[2];
+    NetEdges v_edge;  // from P(c,r) to P(c,r+1), the columns in the lanes
+    int text_length = -1;  // not made yet
+    char text[4 * (3 * kMeshNumberRoom + 8) + 16];
+};
+
+// "<x, y, z>" at q, as "<%f, %f, %f>" writes it.
+char* put_point(char* q, const Vec3& p) {
+    *q++ = '<';
+    q += format_printf_number(q, p.x);
+    q[0] = ',', q[1] = ' ';
+    q += 2;
+    q += format_printf_number(q, p.y);
+    q[0] = ',', q[1] = ' ';
+    q += 2;
+    q += format_printf_number(q, p.z);
+    *q++ = '>';
+    return q;
+}
+
+char* put_separator(char* q) {
+    std::memcpy(q, ",\n   ", 5);
+    return q + 5;
+}
+
+// Room for one patch's text: sixteen points of three numbers of any size and the words around them.
+constexpr size_t kPatchRoom = 16 * (3 * kMeshNumberRoom + 8) + 256;
+constexpr long kPatchesPerPiece = 1024;  // about three quarters of a megabyte of text
+constexpr size_t kPieceStretch = 64 << 10;
+
+// The text of the cells first .. first + count - 1 (i = index / nv around the tube, outer; j along
+// it, inner) of the net, as POV-Ray bicubic patches named from counter on; a cell whose counter
+// mod nv exceeds limit is left out (its number is still used).
+class PatchMaker {
+public:
+    PatchMaker(const ControlNet& net, int first_counter, int limit, bool plane)
+        : net_(net), first_counter_(first_counter), limit_(limit), plane_(plane) {}
+
+    void make(std::string& piece, long first, long count) const {
+        size_t used = 0;
+        for (long index = first; index < first + count;) {
+            const int i = static_cast<int>(index / net_.nv), ja = static_cast<int>(index % net_.nv);
+            const int jb = static_cast<int>(std::min<long>(net_.nv, ja + (first + count - index)));
+            column(piece, used, i, ja, jb, index);
+            index += jb - ja;
+        }
+        piece.resize(used);
+    }
+
+private:
+    const Vec3& point(int u, int v) const {
+        u = ((u % net_.nu) + net_.nu) % net_.nu;
+        v = ((v % net_.nv) + net_.nv) % net_.nv;
+        return net_.points[static_cast<size_t>(v) * net_.nu + u];
+    }
+    const Vec3& normal(int u, int v) const {
+        u = ((u % net_.nu) + net_.nu) % net_.nu;
+        v = ((v % net_.nv) + net_.nv) % net_.nv;
+        return net_.normals[static_cast<size_t>(v) * net_.nu + u];
+    }
+
+    // Row r's tangents; previous holds the edges from row r - 1 to r of both columns.
+    void row(NetRow& out, int i, int r, const NetEdges& previous) const {
+        const Vec3 &p = point(i, r), &q = point(i + 1, r);
+        const Lanes3 here = lanes(p, q);
+        out.v_edge = net_edges(here, lanes(point(i, r + 1), point(i + 1, r + 1)));
+        const Lanes3 ahead = previous.ahead + out.v_edge.ahead, back = out.v_edge.back + previous.back;
+        const Lanes mean = length(ahead);  // that of back too
+        const Lanes3 v_ahead = along(here, ahead, mean, out.v_edge.length);
+        const Lanes3 v_back = along(here, back, mean, previous.length);
+        // Around the tube: the edges before p and after q in the lanes, the edge from p to q in
+        // both; the tangent at p takes their ahead units, the one at q their back units.
+        const NetEdges outer = net_edges(lanes(point(i - 1, r), q), lanes(p, point(i + 2, r)));
+        const NetEdges middle = net_edges(lanes(p, p), lanes(q, q));
+        const LaneMask first = {-1, 0};
+        const Lanes3 mean_u = pick(first, outer.ahead, outer.back) + pick(first, middle.ahead, middle.back);
+        const Lanes3 u = along(here, mean_u, length(mean_u), middle.length);
+        out.u_ahead = lane(u, 0);
+        out.u_back = lane(u, 1);
+        for (int k = 0; k < 2; k++) {
+            out.v_ahead[k] = lane(v_ahead, k);
+            out.v_back[k] = lane(v_back, k);
+        }
+        if (plane_) {
+            out.u_ahead = into_plane(out.u_ahead, p, normal(i, r));
+            out.u_back = into_plane(out.u_back, q, normal(i + 1, r));
+            for (int k = 0; k < 2; k++) {
+                const Vec3& n = normal(i + k, r);
+                out.v_ahead[k] = into_plane(out.v_ahead[k], point(i + k, r), n);
+                out.v_back[k] = into_plane(out.v_back[k], point(i + k, r), n);
+            }
+        }
+        out.text_length = -1;
+    }
+
+    static void row_text(NetRow& row, const Vec3& first, const Vec3& last) {
+        if (row.text_length >= 0) return;
+        char* q = row.text;
+        q = put_separator(put_point(q, first));
+        q = put_separator(put_point(q, row.u_ahead));
+        q = put_separator(put_point(q, row.u_back));
+        q = put_point(q, last);
+        row.text_length = static_cast<int>(q - row.text);
+    }
+
+    // The cells (i, ja) .. (i, jb - 1), the first of them at index.
+    void column(std::string& piece, size_t& used, int i, int ja, int jb, long index) const {
+        NetRow rows[2];
+        row(rows[0], i, ja, net_edges(lanes(point(i, ja - 1), point(i + 1, ja - 1)), lanes(point(i, ja), point(i + 1, ja))));
+        DecimalCounter name;
+        name.set(static_cast<long>(first_counter_) + index);
+        for (int j = ja; j < jb; j++, index++, name.next()) {
+            NetRow& r0 = rows[(j - ja) & 1];
+            NetRow& r1 = rows[(j - ja + 1) & 1];
+            row(r1, i, j + 1, r0.v_edge);
+            const int v = static_cast<int>((static_cast<long>(first_counter_) + index) % net_.nv);
+            if (v < 0 || v > limit_) continue;
+            // Grown a stretch at a time: a piece comes back from the writer as long as the one
+            // before, and growing it by doubling cleared as many bytes again for every piece.
+            if (used + kPatchRoom > piece.size()) piece.resize(used + kPatchRoom + kPieceStretch);
+            const Vec3 &A = point(i, j), &B = point(i + 1, j), &C = point(i, j + 1), &D = point(i + 1, j + 1);
+            // Rows: A t0 t1 B / t2 a b t3 / t4 c d t5 / C t6 t7 D; the inner points complete the
+            // parallelograms at the corners.
+            auto inner = [](const Vec3& p, const Vec3& q, const Vec3& corner) {
+                return Vec3{p.x + q.x - corner.x, p.y + q.y - corner.y, p.z + q.z - corner.z};
+            };
+            const Vec3 middle[8] = {r0.v_ahead[0], inner(r0.u_ahead, r0.v_ahead[0], A),
+                                    inner(r0.u_back, r0.v_ahead[1], B), r0.v_ahead[1],
+                                    r1.v_back[0], inner(r1.v_back[0], r1.u_ahead, C),
+                                    inner(r1.v_back[1], r1.u_back, D), r1.v_back[1]};
+            row_text(r0, A, B);
+            row_text(r1, C, D);
+            char* const start = &piece[used];
+            char* q = start;
+            static const char kHead[] = "#declare knot";
+            static const char kType[] = " = bicubic_patch {\n   type 1 flatness 0.01 u_steps 3 v_steps 3,   ";
+            static const char kTail[] = "\n   texture {ksurf}\n}\nobject {knot";
+            static const char kEnd[] = " transform QX_transform}\n";
+            std::memcpy(q, kHead, sizeof kHead - 1);
+            q = name.put(q + sizeof kHead - 1);
+            std::memcpy(q, kType, sizeof kType - 1);
+            q += sizeof kType - 1;
+            std::memcpy(q, r0.text, static_cast<size_t>(r0.text_length));
+            q += r0.text_length;
+            for (const Vec3& p : middle) q = put_point(put_separator(q), p);
+            q = put_separator(q);
+            std::memcpy(q, r1.text, static_cast<size_t>(r1.text_length));
+            q += r1.text_length;
+            std::memcpy(q, kTail, sizeof kTail - 1);
+            q = name.put(q + sizeof kTail - 1);
+            std::memcpy(q, kEnd, sizeof kEnd - 1);
+            q += sizeof kEnd - 1;
+            used += static_cast<size_t>(q - start);
+        }
+    }
+
+    const ControlNet& net_;
+    const int first_counter_, limit_;
+    const bool plane_;
+};
+
+}  // namespace
+
+bool write_povray_net_patches(FILE* f, const ControlNet& net, int first_counter, int limit, bool plane) {
+    if (!net.points || net.nu < 1 || net.nv < 1) return true;
+    const long patches = static_cast<long>(net.nu) * net.nv;
+    const PatchMaker maker(net, first_counter, limit, plane);
+    auto make = [&](std::string& piece, long k) {
+        maker.make(piece, k * kPatchesPerPiece, std::min(kPatchesPerPiece, patches - k * kPatchesPerPiece));
+    };
+    // A maker makes some 1.7 GB of text a second, a third of the disk's pace into the page cache:
+    // eight keep ahead of it on a loaded machine.
+    constexpr int kMakers = 8;
+    BackgroundWriter writer(f);
+    const bool went_on =
+        write_ordered_pieces(writer, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, make, "povray", kMakers);
+    writer.finish();
+    return went_on;
+}
+
 // The last patches' writing was interrupted: the file is thrown away.
 static bool povray_stopped = false;
 
@@ -305,123 +545,12 @@ static void write_povray_patches() {
                      "   rotate <0,0,%f>\n   scale <%f, %f, %f>\n   translate <%f, %f, %f>\n}\n\n",
                      ax, ay, az, s, s, s, params.trx, params.try_, params.trz);
     }
-    const bool plane = params.bezplane != 0;
     const int first_counter = povray_patch_counter;
-    const long patches = static_cast<long>(c.nu) * c.nv;
-    povray_patch_counter += static_cast<int>(patches);
-    // The patches (about 26 KB of text for each bead at 12 sections) go out through the mesh
-    // files' buffer with "%f"'s own bytes, made in pieces on the worker threads and written in
-    // order: printf alone spent 40 times the disk's time on them.
-    // A patch's last row (C, t6, t7, D) is the next patch's first row along v (the same points and
-    // the same tangent sums): its text and its two tangent points are kept and used again, a
-    // quarter of the numbers not made twice.
-    // "<x, y, z>" at q; returns its length.
-    auto point_text = [](char* q, const Vec3& p) {
-        char* start = q;
-        *q++ = '<';
-        q += format_printf_number(q, p.x);
-        *q++ = ',';
-        *q++ = ' ';
-        q += format_printf_number(q, p.y);
-        *q++ = ',';
-        *q++ = ' ';
-        q += format_printf_number(q, p.z);
-        *q++ = '>';
-        return static_cast<size_t>(q - start);
-    };
-    constexpr size_t kPointRoom = 3 * kMeshNumberRoom + 8;
-    struct Row {
-        long next = -1;  // the patch whose first row this is
-        Vec3 t0, t1;
-        size_t length = 0;
-        char text[4 * (kPointRoom + 5)];
-    };
-    auto put_point = [&](MeshText& out, const Vec3& p) {
-        out.write_with(kPointRoom, [&](char* q) { return point_text(q, p); });
-    };
-    auto patch = [&](MeshText& out, long index, Row& row) {
-        const int i = static_cast<int>(index / c.nv), j = static_cast<int>(index % c.nv);
-        const int counter = first_counter + static_cast<int>(index);
-        int v = counter % c.nv;
-        if (v < 0 || v > patch_limit) return;
-        const Vec3 &A = net_point(i, j), &B = net_point(i + 1, j), &C = net_point(i, j + 1),
-                   &D = net_point(i + 1, j + 1);
-        const bool first_row_kept = row.next == index;
-        Vec3 t[8];
-        if (first_row_kept) {
-            t[0] = row.t0;
-            t[1] = row.t1;
-        } else {
-            t[0] = tangent_point(A, net_point(i - 1, j), B);
-            t[1] = tangent_point(B, net_point(i + 2, j), A);
-        }
-        t[2] = tangent_point(A, net_point(i, j - 1), C);
-        t[3] = tangent_point(B, net_point(i + 1, j - 1), D);
-        t[4] = tangent_point(C, net_point(i, j + 2), A);
-        t[5] = tangent_point(D, net_point(i + 1, j + 2), B);
-        t[6] = tangent_point(C, net_point(i - 1, j + 1), D);
-        t[7] = tangent_point(D, net_point(i + 2, j + 1), C);
-        if (plane) {
-            const Vec3* corner[8] = {&A, &B, &A, &B, &C, &D, &C, &D};
-            const Vec3* normal[8] = {&net_normal(i, j),     &net_normal(i + 1, j),     &net_normal(i, j),
-                                     &net_normal(i + 1, j), &net_normal(i, j + 1),     &net_normal(i + 1, j + 1),
-                                     &net_normal(i, j + 1), &net_normal(i + 1, j + 1)};
-            for (int k = first_row_kept ? 2 : 0; k < 8; k++) t[k] = into_plane(t[k], *corner[k], *normal[k]);
-        }
-        // Rows: A t0 t1 B / t2 a b t3 / t4 c d t5 / C t6 t7 D; inner points complete the
-        // parallelograms at each corner.
-        auto inner = [](const Vec3& p, const Vec3& q, const Vec3& corner) {
-            return Vec3{p.x + q.x - corner.x, p.y + q.y - corner.y, p.z + q.z - corner.z};
-        };
-        Vec3 a = inner(t[0], t[2], A), b = inner(t[1], t[3], B), cc = inner(t[4], t[6], C), d = inner(t[5], t[7], D);
-        const Vec3* middle[8] = {&t[2], &a, &b, &t[3], &t[4], &cc, &d, &t[5]};
-        out.text("#declare knot");
-        out.integer(counter);
-        out.text(" = bicubic_patch {\n   type 1 flatness 0.01 u_steps 3 v_steps 3,   ");
-        if (first_row_kept) {
-            out.bytes(row.text, row.length);
-        } else {
-            const Vec3* first[4] = {&A, &t[0], &t[1], &B};
-            for (int k = 0; k < 4; k++) {
-                if (k) out.bytes(",\n   ", 5);
-                put_point(out, *first[k]);
-            }
-        }
-        for (const Vec3* p : middle) {
-            out.bytes(",\n   ", 5);
-            put_point(out, *p);
-        }
-        // The last row, made apart so that the next patch can take it.
-        const Vec3* final_row[4] = {&C, &t[6], &t[7], &D};
-        size_t used = 0;
-        for (int k = 0; k < 4; k++) {
-            if (k) {
-                std::memcpy(row.text + used, ",\n   ", 5);
-                used += 5;
-            }
-            used += point_text(row.text + used, *final_row[k]);
-        }
-        row.length = used;
-        out.bytes(",\n   ", 5);
-        out.bytes(row.text, row.length);
-        row.next = j + 1 < c.nv ? index + 1 : -1;
-        row.t0 = t[6];
-        row.t1 = t[7];
-        out.text("\n   texture {ksurf}\n}\nobject {knot");
-        out.integer(counter);
-        out.text(" transform QX_transform}\n");
-    };
-    constexpr long kPatchesPerPiece = 1024;  // about a megabyte of text
-    auto piece = [&](MeshText& out, long k) {
-        const long end = (k + 1) * kPatchesPerPiece < patches ? (k + 1) * kPatchesPerPiece : patches;
-        Row row;
-        for (long index = k * kPatchesPerPiece; index < end; index++) patch(out, index, row);
-    };
-    MeshText out(f);
-    out.stop_on_interrupt("povray");
-    write_pieces_in_order(out, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, piece);
-    out.flush();
-    povray_stopped = out.stopped();
+    povray_patch_counter += static_cast<int>(static_cast<long>(c.nu) * c.nv);
+    // The patches (about 26 KB of text for each bead at 12 sections) are made in pieces on the
+    // worker threads and written in order while the next ones are made: printf alone spent 40
+    // times the disk's time on them.
+    povray_stopped = !write_povray_net_patches(f, c, first_counter, patch_limit, params.bezplane != 0);
     free_control_vertices();
 }
 

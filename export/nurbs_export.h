@@ -31,5 +31,10 @@ void write_raw_tube_vertex();
 void write_sdl_patch_header(const char* patch, const char* shader);
 void write_sdl_patch_cvs(const char* patch);
 void write_dxf_polymesh();
+// The POV-Ray bicubic patches of the net's cells (around the tube outer, along it inner) to f, named
+// from first_counter on; a cell whose name mod nv exceeds limit is left out. Made in pieces on the
+// worker threads and written in order through f's output routine; false when the interrupt
+// stopped it (the file is then incomplete).
+bool write_povray_net_patches(FILE* f, const ControlNet& net, int first_counter, int limit, bool plane);
 
 void register_nurbs_commands();

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "core/background_writer.h"
-#include "core/interrupt_check.h"
 #include "core/files.h"
+#include "core/ordered_pieces.h"
 #include "core/output.h"
-#include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/safe_file.h"
 #include "core/strings.h"
@@ -223,12 +222,8 @@ void save_spun_surface(const char* name_in, int count) {
     unsigned char head[8];
     encode_be_u32(encode_be_u32(head, kMagic4ds), static_cast<uint32_t>(spin_surface.count));
     bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
-    const int width = parallel_piece_width();
-    static std::vector<std::string> pieces;  // kept: their room is taken once
-    pieces.resize(static_cast<size_t>(2 * width));
     const long records = spin_surface.count;
-    auto make = [&](long k, int slot) {
-        std::string& piece = pieces[static_cast<size_t>(slot)];
+    auto make = [&](std::string& piece, long k) {
         const long first = first_record(k), last = std::min(records, first_record(k + 1));
         piece.resize(static_cast<size_t>(last - first) * kRecordBytes);
         unsigned char* q = reinterpret_cast<unsigned char*>(&piece[0]);
@@ -238,23 +233,13 @@ void save_spun_surface(const char* name_in, int count) {
                 for (int i = 0; i < 4; i++) q = encode_be_f32(q, static_cast<float>(p[i]));
             }
     };
-    BackgroundWriter writer(f);
-    auto take = [&](long, int slot) { writer.give(pieces[static_cast<size_t>(slot)]); };
     long pieces_made = 0;
     while (first_record(pieces_made) < records) pieces_made++;
-    // The interrupt is asked between runs of a few hundred pieces (each run ends with its slowest
-    // piece); stopped, the file that was there stays as it was.
-    constexpr long kRun = 256;
-    bool stopped = false;
-    long from = 0;
-    auto make_run = [&](long k, int slot) { make(from + k, slot); };
-    for (; ok && from < pieces_made; from += kRun) {
-        if (!long_loop_may_go_on("ssave")) {
-            stopped = true;
-            break;
-        }
-        parallel_pieces(std::min(kRun, pieces_made - from), width, make_run, take);
-    }
+    // A maker reads the records as fast as the memory gives them, about four times the file's pace:
+    // a few keep ahead of it. Stopped, the file that was there stays as it was.
+    constexpr int kMakers = 4;
+    BackgroundWriter writer(f);
+    const bool stopped = ok && !write_ordered_pieces(writer, pieces_made, make, "ssave", kMakers);
     ok = writer.finish() && ok;
     if (stopped) {
         safe_file_abort(&file);

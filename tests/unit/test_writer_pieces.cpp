@@ -5,12 +5,15 @@
 // keep the stream's place and its failures.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/register_all.h"
 #include "core/background_writer.h"
@@ -20,6 +23,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "core/safe_file.h"
+#include "export/nurbs_export.h"
 #include "export/wavefront_export.h"
 #include "export/wavefront_tubes.h"
 #include "fourd/spin_surface.h"
@@ -45,7 +49,7 @@ protected:
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
-        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt", "/o.obj", "/o00.obj", "/o01.obj"})
+        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt", "/o.obj", "/o00.obj", "/o01.obj", "/p.pov"})
             std::remove((dir + f).c_str());
         rmdir(dir.c_str());
     }
@@ -159,6 +163,123 @@ TEST_F(WriterPiecesTest, SpunSurfaceFileIsItsRecordsOnAnyThreadCount) {
         set_parallel_threads(threads);
         run("ssave " + dir + "/u");
         EXPECT_TRUE(contents(dir + "/u.4ds") == expect) << "threads " << threads;
+    }
+}
+
+// POV-Ray's bicubic patches of a net as the plain way makes them: the tangent points t(X, Q, Y) =
+// X + unit(unit(X - Q) + unit(Y - X)) |Y - X| / 3 (unit(0) = 0), optionally moved into the
+// corner's tangent plane, the inner points completing the parallelograms, and every number by
+// snprintf's "%f". Nets of one to seven points around and a few to 1500 along (pieces that end
+// inside a column), with points that meet (edges and mean directions of length zero), negative
+// zeros, values near a rounding tie of the sixth decimal and past a million, a limit that leaves
+// cells out, names that start past zero, and any number of threads.
+std::string plain_povray_patches(const ControlNet& net, int first_counter, int limit, bool plane) {
+    auto at = [&](const Vec3* a, int u, int v) {
+        u = ((u % net.nu) + net.nu) % net.nu;
+        v = ((v % net.nv) + net.nv) % net.nv;
+        return a[static_cast<size_t>(v) * net.nu + u];
+    };
+    auto unit = [](Vec3 v) {
+        double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return len > 0 ? Vec3{v.x / len, v.y / len, v.z / len} : Vec3{0, 0, 0};
+    };
+    auto t = [&](Vec3 x, Vec3 q, Vec3 y) {
+        Vec3 a = unit(Vec3{x.x - q.x, x.y - q.y, x.z - q.z});
+        Vec3 d{y.x - x.x, y.y - x.y, y.z - x.z};
+        double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        Vec3 b = unit(d);
+        Vec3 m = unit(Vec3{a.x + b.x, a.y + b.y, a.z + b.z});
+        return Vec3{x.x + m.x * len / 3, x.y + m.y * len / 3, x.z + m.z * len / 3};
+    };
+    std::string out;
+    char line[1200];
+    int counter = first_counter;
+    for (int i = 0; i < net.nu; i++)
+        for (int j = 0; j < net.nv; j++, counter++) {
+            if (counter % net.nv > limit) continue;
+            auto P = [&](int u, int v) { return at(net.points, u, v); };
+            Vec3 A = P(i, j), B = P(i + 1, j), C = P(i, j + 1), D = P(i + 1, j + 1);
+            Vec3 tp[8] = {t(A, P(i - 1, j), B),     t(B, P(i + 2, j), A),     t(A, P(i, j - 1), C),
+                          t(B, P(i + 1, j - 1), D), t(C, P(i, j + 2), A),     t(D, P(i + 1, j + 2), B),
+                          t(C, P(i - 1, j + 1), D), t(D, P(i + 2, j + 1), C)};
+            if (plane) {
+                const Vec3 corner[8] = {A, B, A, B, C, D, C, D};
+                const int cu[8] = {i, i + 1, i, i + 1, i, i + 1, i, i + 1}, cv[8] = {j, j, j, j, j + 1, j + 1, j + 1, j + 1};
+                for (int k = 0; k < 8; k++) {
+                    Vec3 n = at(net.normals, cu[k], cv[k]);
+                    Vec3 w{tp[k].x - corner[k].x, tp[k].y - corner[k].y, tp[k].z - corner[k].z};
+                    double d = n.x * w.x + n.y * w.y + n.z * w.z;
+                    tp[k] = Vec3{corner[k].x + w.x - n.x * d, corner[k].y + w.y - n.y * d, corner[k].z + w.z - n.z * d};
+                }
+            }
+            auto inner = [](Vec3 p, Vec3 q, Vec3 c) { return Vec3{p.x + q.x - c.x, p.y + q.y - c.y, p.z + q.z - c.z}; };
+            const Vec3 points[16] = {A,     tp[0], tp[1], B,     tp[2], inner(tp[0], tp[2], A), inner(tp[1], tp[3], B), tp[3],
+                                     tp[4], inner(tp[4], tp[6], C), inner(tp[5], tp[7], D), tp[5], C, tp[6], tp[7], D};
+            std::snprintf(line, sizeof line, "#declare knot%d = bicubic_patch {\n   type 1 flatness 0.01 u_steps 3 v_steps 3,", counter);
+            out += line;
+            for (int k = 0; k < 16; k++) {
+                std::snprintf(line, sizeof line, "%s   <%f, %f, %f>", k ? ",\n" : "", points[k].x, points[k].y, points[k].z);
+                out += line;
+            }
+            std::snprintf(line, sizeof line, "\n   texture {ksurf}\n}\nobject {knot%d transform QX_transform}\n", counter);
+            out += line;
+        }
+    return out;
+}
+
+TEST_F(WriterPiecesTest, PovrayPatchesAreThoseOfThePlainFormula) {
+    struct Case {
+        int nu, nv, first_counter, limit;
+        bool plane;
+        const char* what;
+    };
+    const Case cases[] = {{7, 1500, 0, INT_MAX, false, "a tube"},
+                          {7, 1500, 0, INT_MAX, true, "in the tangent planes"},
+                          {3, 40, 17, 12, false, "cells left out, names from 17"},
+                          {2, 5, 0, INT_MAX, true, "two around"},
+                          {1, 3, 0, INT_MAX, false, "one around"},
+                          {5, 1, 0, INT_MAX, false, "one along"}};
+    unsigned long long x = 0x9E3779B97F4A7C15ULL;
+    auto next = [&] {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        return static_cast<double>(x >> 11) * 0x1p-53;
+    };
+    const double specials[] = {0.0, -0.0, 0.0000005, -2.4999995, 1234567.25, -0.0000004, 12.5000005};
+    for (const Case& c : cases) {
+        std::vector<Vec3> points(static_cast<size_t>(c.nu) * c.nv), normals(points.size());
+        for (size_t k = 0; k < points.size(); k++) {
+            const double angle = 6.283185307179586 * static_cast<double>(k % c.nu) / c.nu;
+            const double along = static_cast<double>(k / c.nu);
+            points[k] = Vec3{std::cos(angle) + 0.01 * along, std::sin(angle) - 0.003 * along, 0.2 * next() - 0.1};
+            // Every few points, one that meets its neighbour or has a special coordinate.
+            if (k % 11 == 3 && k > 0) points[k] = points[k - 1];
+            if (k % 13 == 5) points[k].x = specials[(k / 13) % 7];
+            if (k % 17 == 2) points[k].z = -0.0;
+            // A few rows in a plane x = -0: differences of zeros whose signs tell.
+            if (along >= 5 && along < 9) points[k].x = -0.0;
+            double nx = next() - 0.5, ny = next() - 0.5, nz = next() - 0.5, n = std::sqrt(nx * nx + ny * ny + nz * nz);
+            normals[k] = Vec3{nx / n, ny / n, nz / n};
+        }
+        if (c.nu * c.nv > 4) points[4] = points[c.nu > 1 ? 3 : 4];
+        ControlNet net;
+        net.points = points.data();
+        net.normals = normals.data();
+        net.nu = c.nu;
+        net.nv = c.nv;
+        net.filled = c.nu * c.nv;
+        const std::string expect = plain_povray_patches(net, c.first_counter, c.limit, c.plane);
+        ASSERT_GT(expect.size(), 100u) << c.what;
+        for (int threads : {1, 3, 0}) {
+            set_parallel_threads(threads);
+            const std::string path = dir + "/p.pov";
+            FILE* f = open_output_path(path);
+            ASSERT_NE(f, nullptr);
+            EXPECT_TRUE(write_povray_net_patches(f, net, c.first_counter, c.limit, c.plane));
+            ASSERT_TRUE(finish_output(f, true));
+            const std::string made = contents(path);
+            EXPECT_TRUE(made == expect) << c.what << ", threads " << threads << ": " << made.size() << " bytes, not "
+                                        << expect.size();
+        }
     }
 }
 
