@@ -228,6 +228,7 @@ void write_sdl_patch_cvs(const char* patch) {
 
 // ---- DXF polygon mesh ----
 
+// False (nothing written, the net freed) when the fudged mesh is empty or too large.
 static bool write_dxf_polymesh_fudged(int ufudge, int vfudge) {
     FILE* f = ps_file;
     const ControlNet& c = control_net;
