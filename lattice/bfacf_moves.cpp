@@ -43,6 +43,22 @@ struct LocalRandom {
     int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
 };
 
+// The generator two draws ahead: a draw returns a state made two draws before, so the step's
+// arithmetic on it never waits for the multiplication that makes it, also right after a guessed
+// jump went wrong. `last` is the state of the last draw taken, where the generator then stands.
+struct AheadRandom {
+    int next, after, last;
+    explicit AheadRandom(int seed) : next(park_miller_step(seed)), after(park_miller_step(next)), last(seed) {}
+    int raw() {
+        last = next;
+        next = after;
+        after = park_miller_step(after);
+        return last;
+    }
+    double uniform() { return raw() / 2147483647.0; }
+    int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
+};
+
 int clk_raw_threshold(double t) {
     if (t != t) return 0;
     // The first s with !(s / m < t); "below t" holds for a prefix of 0 .. m - 1.
@@ -395,12 +411,12 @@ int bfacf_step(ClkEngine* engine) {
 }
 
 long long bfacf_steps(ClkEngine* engine, long long n) {
-    LocalRandom rng{current_seed()};
+    AheadRandom rng{current_seed()};
     long long made = 0;
     // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
     for (long long i = 0; i < n && ((i & 1023) != 0 || long_loop_may_go_on("lattice moves")); i++)
         made += step_once(engine, rng);
-    resume_random_state(rng.seed);
+    resume_random_state(rng.last);
     return made;
 }
 
