@@ -376,9 +376,12 @@ static constexpr EdgeKindsByCode edge_kind_by_code = make_edge_kinds_by_code();
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
-QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
+QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick) {
     if (engine->frozen_count == engine->edge_count) return 0;
-    int position = rng.integer(engine->frozen_count, engine->edge_count);
+    const int lo = engine->frozen_count, hi = engine->edge_count;
+    // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
+    // clk_integer_from_raw).
+    int position = lo >= 0 && hi > lo && hi < (1 << 20) ? lo + pick.quotient(rng.raw(), hi - lo) : rng.integer(lo, hi);
     int code = engine->step_codes[position];
     // One component needs no record for its thresholds: a refused draw then reads only the codes.
     ClkComponent* c = engine->first_component == engine->last_component ? engine->first_component
@@ -405,17 +408,19 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
 
 int bfacf_step(ClkEngine* engine) {
     LocalRandom rng{current_seed()};
-    int made = step_once(engine, rng);
+    ClkSpanQuotient pick;
+    int made = step_once(engine, rng, pick);
     resume_random_state(rng.seed);
     return made;
 }
 
 long long bfacf_steps(ClkEngine* engine, long long n) {
     AheadRandom rng{current_seed()};
+    ClkSpanQuotient pick;
     long long made = 0;
     // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
     for (long long i = 0; i < n && ((i & 1023) != 0 || long_loop_may_go_on("lattice moves")); i++)
-        made += step_once(engine, rng);
+        made += step_once(engine, rng, pick);
     resume_random_state(rng.last);
     return made;
 }
