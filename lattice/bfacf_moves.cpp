@@ -116,15 +116,17 @@ static bool energy_allows(const ClkEngine* engine, Rng& rng, const VertexTerm* b
 
 // The boundary layer on the side the direction points to: beyond n - 2 on the positive sides, below
 // 2 on the negative ones.
+// The coordinate along the direction's axis, signed so that the layer is the values above one
+// limit: no jump on the direction, which the +2 move draws at random.
 static inline bool in_wall_layer(int direction, const IVec3& s) {
-    switch (direction) {
-    case CLK_NORTH: return s.y > clk_lattice.ny - 2;
-    case CLK_EAST: return s.x > clk_lattice.nx - 2;
-    case CLK_WEST: return s.x < 2;
-    case CLK_SOUTH: return s.y < 2;
-    case CLK_UP: return s.z > clk_lattice.nz - 2;
-    default: return s.z < 2;
-    }
+    static constexpr int axis[6] = {1, 0, 0, 1, 2, 2};
+    static constexpr int sign[6] = {1, 1, -1, -1, 1, -1};
+    const int k = static_cast<unsigned>(direction) < 6 ? direction : CLK_DOWN;
+    const int c[3] = {s.x, s.y, s.z};
+    const int n[3] = {clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
+    const int a = axis[k];
+    // North: y > ny - 2; South: -y > -2, that is y < 2.
+    return sign[k] * c[a] > (sign[k] > 0 ? n[a] - 2 : -2);
 }
 
 int clk_site_in_wall_layer(int direction, const IVec3& site) { return in_wall_layer(direction, site) ? 1 : 0; }
