@@ -100,14 +100,21 @@ static ClkEdge trial_edge(const IVec3& start, const IVec3& increment, const ClkE
     return e;
 }
 
-// Metropolis on the vertex energies that the move removes or displaces (before) and creates or
-// displaces (after): an increase is taken with probability exp(before - after).
+// The vertex energies that the move removes or displaces (before) and creates or displaces (after).
+static void energy_sums(const ClkEngine* engine, const VertexTerm* before, int nb, const VertexTerm* after, int na,
+                        double* eb, double* ea) {
+    *eb = *ea = 0.0;
+    for (int i = 0; i < nb; i++) *eb += vertex_energy(before[i].site, engine, before[i].in, before[i].out);
+    for (int i = 0; i < na; i++) *ea += vertex_energy(after[i].site, engine, after[i].in, after[i].out);
+}
+
+// Metropolis: an increase is taken with probability exp(before - after). The draw is made here,
+// inlined, so that the generator's state is never handed to a call and stays in registers.
 template <class Rng>
-static bool energy_allows(const ClkEngine* engine, Rng& rng, const VertexTerm* before, int nb, const VertexTerm* after,
-                          int na) {
-    double eb = 0.0, ea = 0.0;
-    for (int i = 0; i < nb; i++) eb += vertex_energy(before[i].site, engine, before[i].in, before[i].out);
-    for (int i = 0; i < na; i++) ea += vertex_energy(after[i].site, engine, after[i].in, after[i].out);
+QX_HOT_INLINE bool energy_allows(const ClkEngine* engine, Rng& rng, const VertexTerm* before, int nb,
+                                 const VertexTerm* after, int na) {
+    double eb, ea;
+    energy_sums(engine, before, nb, after, na, &eb, &ea);
     if (ea <= eb) return true;
     return !(rng.uniform() > std::exp(eb - ea));
 }
