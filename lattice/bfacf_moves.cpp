@@ -411,8 +411,12 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick) 
     if (kind == kUTurn) return minus_two(engine, c, e, rng);
     // The three corner cases share one 0-move: the corner before e (in line with the next edge,
     // or the generic case's first half) or at e; chosen without a jump on the kind.
-    bool before = kind == kBeforeStraight || (kind == kGeneric && u < c->raw_zero);
-    return zero_move(engine, before ? e->prev : e, rng);
+    // The corner by arithmetic on the case and u, so that the generic case's even choice between
+    // its two corners is no guess: e.prev is the record's first field.
+    const uintptr_t before =
+        static_cast<uintptr_t>((kind == kBeforeStraight) | ((kind == kGeneric) & (u < c->raw_zero)));
+    const uintptr_t at_e = reinterpret_cast<uintptr_t>(e), at_prev = reinterpret_cast<uintptr_t>(e->prev);
+    return zero_move(engine, reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before))), rng);
 }
 
 int bfacf_step(ClkEngine* engine) {
