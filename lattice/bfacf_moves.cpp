@@ -382,19 +382,35 @@ static constexpr EdgeKindsByCode make_edge_kinds_by_code() {
 }
 static constexpr EdgeKindsByCode edge_kind_by_code = make_edge_kinds_by_code();
 
+// What no move changes during a batch of steps, read once: the frozen count, the pool and step
+// codes arrays, the one component when there is one, and whether every edge count stays in the
+// range where the edge pick's one-product quotient holds (the pool size bounds the edge count).
+struct StepInvariants {
+    int frozen;
+    bool small_pool;
+    ClkComponent* single;
+    ClkEdge* const* pool;
+    const unsigned char* codes;
+    explicit StepInvariants(const ClkEngine* engine)
+        : frozen(engine->frozen_count),
+          small_pool(engine->frozen_count >= 0 && engine->pool_size < (1 << 20)),
+          single(engine->first_component == engine->last_component ? engine->first_component : nullptr),
+          pool(engine->pool),
+          codes(engine->step_codes) {}
+};
+
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
-QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick) {
-    if (engine->frozen_count == engine->edge_count) return 0;
-    const int lo = engine->frozen_count, hi = engine->edge_count;
+QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, const StepInvariants& fixed) {
+    const int lo = fixed.frozen, hi = engine->edge_count;
+    if (lo == hi) return 0;
     // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
     // clk_integer_from_raw).
-    int position = lo >= 0 && hi > lo && hi < (1 << 20) ? lo + pick.quotient(rng.raw(), hi - lo) : rng.integer(lo, hi);
-    int code = engine->step_codes[position];
+    int position = fixed.small_pool ? lo + pick.quotient(rng.raw(), hi - lo) : rng.integer(lo, hi);
+    int code = fixed.codes[position];
     // One component needs no record for its thresholds: a refused draw then reads only the codes.
-    ClkComponent* c = engine->first_component == engine->last_component ? engine->first_component
-                                                                        : engine->pool[position]->component;
+    ClkComponent* c = fixed.single ? fixed.single : fixed.pool[position]->component;
     int u = rng.raw();
     // Below the first threshold the case's first move, below the second its +2 move, else nothing:
     // one jump on the outcome instead of a chain of guessed branches.
@@ -402,7 +418,7 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick) 
     int kind = edge_kind_by_code.kind[code];
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     if (outcome == 2) return 0;
-    ClkEdge* e = engine->pool[position];
+    ClkEdge* e = fixed.pool[position];
     if (outcome == 1) return kind == kStraight ? 0 : plus_two_random_dir(engine, c, e, rng);
     if (kind == kStraight) {
         int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
@@ -410,9 +426,8 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick) 
     }
     if (kind == kUTurn) return minus_two(engine, c, e, rng);
     // The three corner cases share one 0-move: the corner before e (in line with the next edge,
-    // or the generic case's first half) or at e; chosen without a jump on the kind.
-    // The corner by arithmetic on the case and u, so that the generic case's even choice between
-    // its two corners is no guess: e.prev is the record's first field.
+    // or the generic case's first half) or at e, chosen by arithmetic on the case and u, so that
+    // the generic case's even choice between its two corners is never guessed at a jump.
     const uintptr_t before =
         static_cast<uintptr_t>((kind == kBeforeStraight) | ((kind == kGeneric) & (u < c->raw_zero)));
     const uintptr_t at_e = reinterpret_cast<uintptr_t>(e), at_prev = reinterpret_cast<uintptr_t>(e->prev);
@@ -422,7 +437,7 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick) 
 int bfacf_step(ClkEngine* engine) {
     LocalRandom rng{current_seed()};
     ClkSpanQuotient pick;
-    int made = step_once(engine, rng, pick);
+    int made = step_once(engine, rng, pick, StepInvariants(engine));
     resume_random_state(rng.seed);
     return made;
 }
@@ -430,10 +445,11 @@ int bfacf_step(ClkEngine* engine) {
 long long bfacf_steps(ClkEngine* engine, long long n) {
     AheadRandom rng{current_seed()};
     ClkSpanQuotient pick;
+    const StepInvariants fixed(engine);
     long long made = 0;
     // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
     for (long long i = 0; i < n && ((i & 1023) != 0 || long_loop_may_go_on("lattice moves")); i++)
-        made += step_once(engine, rng, pick);
+        made += step_once(engine, rng, pick, fixed);
     resume_random_state(rng.last);
     return made;
 }
