@@ -407,7 +407,9 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     if (lo == hi) return 0;
     // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
     // clk_integer_from_raw).
-    int position = fixed.small_pool ? lo + pick.quotient(rng.raw(), hi - lo) : rng.integer(lo, hi);
+    // The quotient's multiplier is set again after every +2 and -2 move made, where the span
+    // changes, so the pick itself asks nothing.
+    int position = fixed.small_pool ? lo + pick.kept_quotient(rng.raw()) : rng.integer(lo, hi);
     int code = fixed.codes[position];
     // One component needs no record for its thresholds: a refused draw then reads only the codes.
     ClkComponent* c = fixed.single ? fixed.single : fixed.pool[position]->component;
@@ -419,12 +421,23 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     if (outcome == 2) return 0;
     ClkEdge* e = fixed.pool[position];
-    if (outcome == 1) return kind == kStraight ? 0 : plus_two_random_dir(engine, c, e, rng);
+    if (outcome == 1) {
+        if (kind == kStraight) return 0;
+        if (!plus_two_random_dir(engine, c, e, rng)) return 0;
+        pick.set(engine->edge_count - lo);
+        return 1;
+    }
     if (kind == kStraight) {
         int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
-        return plus_two(engine, c, e, clk_directions.step[k], k, rng);
+        if (!plus_two(engine, c, e, clk_directions.step[k], k, rng)) return 0;
+        pick.set(engine->edge_count - lo);
+        return 1;
     }
-    if (kind == kUTurn) return minus_two(engine, c, e, rng);
+    if (kind == kUTurn) {
+        if (!minus_two(engine, c, e, rng)) return 0;
+        pick.set(engine->edge_count - lo);
+        return 1;
+    }
     // The three corner cases share one 0-move: the corner before e (in line with the next edge,
     // or the generic case's first half) or at e, chosen by arithmetic on the case and u, so that
     // the generic case's even choice between its two corners is never guessed at a jump.
@@ -437,6 +450,7 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
 int bfacf_step(ClkEngine* engine) {
     LocalRandom rng{current_seed()};
     ClkSpanQuotient pick;
+    pick.set(engine->edge_count - engine->frozen_count);
     int made = step_once(engine, rng, pick, StepInvariants(engine));
     resume_random_state(rng.seed);
     return made;
@@ -445,6 +459,7 @@ int bfacf_step(ClkEngine* engine) {
 long long bfacf_steps(ClkEngine* engine, long long n) {
     AheadRandom rng{current_seed()};
     ClkSpanQuotient pick;
+    pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
     long long made = 0;
     // The clock is read every 1024 moves: a move is a few tens of nanoseconds.

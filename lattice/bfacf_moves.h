@@ -70,13 +70,16 @@ struct ClkSpanQuotient {
         static_cast<unsigned long long>((static_cast<clk_u128>(1) << 64) - static_cast<clk_u128>(kK) * 2147483647u);
     int span = 0;
     unsigned long long mult = 0;
+    void set(int new_span) {
+        span = new_span;
+        const unsigned long long x = static_cast<unsigned long long>(new_span) * kR;
+        mult = static_cast<unsigned long long>(new_span) * kK + ((x + (x >> 31) + 1) >> 31) + 1;
+    }
+    // For the span last set.
+    int kept_quotient(int s) const { return static_cast<int>((static_cast<clk_u128>(static_cast<unsigned>(s)) * mult) >> 64); }
     int quotient(int s, int new_span) {
-        if (new_span != span) {
-            span = new_span;
-            const unsigned long long x = static_cast<unsigned long long>(new_span) * kR;
-            mult = static_cast<unsigned long long>(new_span) * kK + ((x + (x >> 31) + 1) >> 31) + 1;
-        }
-        return static_cast<int>((static_cast<clk_u128>(static_cast<unsigned>(s)) * mult) >> 64);
+        if (new_span != span) set(new_span);
+        return kept_quotient(s);
     }
 };
 
