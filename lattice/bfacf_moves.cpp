@@ -122,9 +122,8 @@ QX_HOT_INLINE bool energy_allows(const ClkEngine* engine, Rng& rng, const Vertex
 // ---- Wall ----
 
 // The boundary layer on the side the direction points to: beyond n - 2 on the positive sides, below
-// 2 on the negative ones.
-// The coordinate along the direction's axis, signed so that the layer is the values above one
-// limit: no jump on the direction, which the +2 move draws at random.
+// 2 on the negative ones. The coordinate along the direction's axis is signed so that the layer is
+// the values above one limit: no jump on the direction, which the +2 move draws at random.
 static inline bool in_wall_layer(int direction, const IVec3& s) {
     static constexpr int axis[6] = {1, 0, 0, 1, 2, 2};
     static constexpr int sign[6] = {1, 1, -1, -1, 1, -1};
@@ -406,9 +405,8 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     const int lo = fixed.frozen, hi = engine->edge_count;
     if (lo == hi) return 0;
     // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
-    // clk_integer_from_raw).
-    // The quotient's multiplier is set again after every +2 and -2 move made, where the span
-    // changes, so the pick itself asks nothing.
+    // ClkSpanQuotient). Its multiplier is set again after every +2 and -2 move made, the only
+    // changes of the span in a batch, so the pick itself asks nothing.
     int position = fixed.small_pool ? lo + pick.kept_quotient(rng.raw()) : rng.integer(lo, hi);
     int code = fixed.codes[position];
     // One component needs no record for its thresholds: a refused draw then reads only the codes.

@@ -197,13 +197,14 @@ TEST(BfacfRawDraws, IntegerFromRawMatchesTheDoubleArithmetic) {
             states.push_back(1 + x % (m - 1));
         }
         ClkSpanQuotient pick;
+        pick.set(static_cast<int>(span));
         for (long long s : states) {
             if (s < 1 || s >= m) continue;
             int seed = static_cast<int>(s);
             const int expected = random_integer_from(seed / 2147483647.0, r.lo, r.hi);
             ASSERT_EQ(clk_integer_from_raw(seed, r.lo, r.hi), expected) << "state " << seed;
             if (span > 0) {
-                ASSERT_EQ(r.lo + pick.quotient(seed, static_cast<int>(span)), expected) << "state " << seed;
+                ASSERT_EQ(r.lo + pick.kept_quotient(seed), expected) << "state " << seed;
             }
         }
     }
