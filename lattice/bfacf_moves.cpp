@@ -45,14 +45,24 @@ struct LocalRandom {
 
 // The generator two draws ahead: a draw returns a state made two draws before, so the step's
 // arithmetic on it never waits for the multiplication that makes it, also right after a guessed
-// jump went wrong. `last` is the state of the last draw taken, where the generator then stands.
+// jump went wrong. The chain runs on states not yet brought below m = 2^31 - 1: one fold of the
+// product (2^31 = 1 mod m) leaves a number below m + 2^15 of the same class, which 16807 times
+// still fits in 64 bits, so each link is a multiplication, a shift and an addition; a draw
+// subtracts m once where needed. The states are the serial generator's, draw for draw; `last` is
+// the state of the last draw taken, where the generator then stands.
 struct AheadRandom {
-    int next, after, last;
-    explicit AheadRandom(int seed) : next(park_miller_step(seed)), after(park_miller_step(next)), last(seed) {}
+    unsigned next, after;  // the next two states, each below m + 2^15, congruent to the state mod m
+    int last;
+    static unsigned fold(unsigned x) {
+        const unsigned long long p = 16807ULL * x;
+        return static_cast<unsigned>((p & 0x7fffffffULL) + (p >> 31));
+    }
+    static int reduced(unsigned x) { return static_cast<int>(x >= 0x7fffffffu ? x - 0x7fffffffu : x); }
+    explicit AheadRandom(int seed) : next(fold(static_cast<unsigned>(seed))), after(fold(next)), last(seed) {}
     int raw() {
-        last = next;
+        last = reduced(next);
         next = after;
-        after = park_miller_step(after);
+        after = fold(after);
         return last;
     }
     double uniform() { return raw() / 2147483647.0; }
