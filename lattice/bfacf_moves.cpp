@@ -43,6 +43,32 @@ struct LocalRandom {
     int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
 };
 
+// The generator two draws ahead: a draw returns a state made two draws before, so the step's
+// arithmetic on it never waits for the multiplication that makes it, also right after a guessed
+// jump went wrong. The chain runs on states not yet brought below m = 2^31 - 1: one fold of the
+// product (2^31 = 1 mod m) leaves a number below m + 2^15 of the same class, which 16807 times
+// still fits in 64 bits, so each link is a multiplication, a shift and an addition; a draw
+// subtracts m once where needed. The states are the serial generator's, draw for draw; `last` is
+// the state of the last draw taken, where the generator then stands.
+struct AheadRandom {
+    unsigned next, after;  // the next two states, each below m + 2^15, congruent to the state mod m
+    int last;
+    static unsigned fold(unsigned x) {
+        const unsigned long long p = 16807ULL * x;
+        return static_cast<unsigned>((p & 0x7fffffffULL) + (p >> 31));
+    }
+    static int reduced(unsigned x) { return static_cast<int>(x >= 0x7fffffffu ? x - 0x7fffffffu : x); }
+    explicit AheadRandom(int seed) : next(fold(static_cast<unsigned>(seed))), after(fold(next)), last(seed) {}
+    int raw() {
+        last = reduced(next);
+        next = after;
+        after = fold(after);
+        return last;
+    }
+    double uniform() { return raw() / 2147483647.0; }
+    int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
+};
+
 int clk_raw_threshold(double t) {
     if (t != t) return 0;
     // The first s with !(s / m < t); "below t" holds for a prefix of 0 .. m - 1.
@@ -84,14 +110,21 @@ static ClkEdge trial_edge(const IVec3& start, const IVec3& increment, const ClkE
     return e;
 }
 
-// Metropolis on the vertex energies that the move removes or displaces (before) and creates or
-// displaces (after): an increase is taken with probability exp(before - after).
+// The vertex energies that the move removes or displaces (before) and creates or displaces (after).
+static void energy_sums(const ClkEngine* engine, const VertexTerm* before, int nb, const VertexTerm* after, int na,
+                        double* eb, double* ea) {
+    *eb = *ea = 0.0;
+    for (int i = 0; i < nb; i++) *eb += vertex_energy(before[i].site, engine, before[i].in, before[i].out);
+    for (int i = 0; i < na; i++) *ea += vertex_energy(after[i].site, engine, after[i].in, after[i].out);
+}
+
+// Metropolis: an increase is taken with probability exp(before - after). The draw is made here,
+// inlined, so that the generator's state is never handed to a call and stays in registers.
 template <class Rng>
-static bool energy_allows(const ClkEngine* engine, Rng& rng, const VertexTerm* before, int nb, const VertexTerm* after,
-                          int na) {
-    double eb = 0.0, ea = 0.0;
-    for (int i = 0; i < nb; i++) eb += vertex_energy(before[i].site, engine, before[i].in, before[i].out);
-    for (int i = 0; i < na; i++) ea += vertex_energy(after[i].site, engine, after[i].in, after[i].out);
+QX_HOT_INLINE bool energy_allows(const ClkEngine* engine, Rng& rng, const VertexTerm* before, int nb,
+                                 const VertexTerm* after, int na) {
+    double eb, ea;
+    energy_sums(engine, before, nb, after, na, &eb, &ea);
     if (ea <= eb) return true;
     return !(rng.uniform() > std::exp(eb - ea));
 }
@@ -99,16 +132,17 @@ static bool energy_allows(const ClkEngine* engine, Rng& rng, const VertexTerm* b
 // ---- Wall ----
 
 // The boundary layer on the side the direction points to: beyond n - 2 on the positive sides, below
-// 2 on the negative ones.
+// 2 on the negative ones. The coordinate along the direction's axis is signed so that the layer is
+// the values above one limit: no jump on the direction, which the +2 move draws at random.
 static inline bool in_wall_layer(int direction, const IVec3& s) {
-    switch (direction) {
-    case CLK_NORTH: return s.y > clk_lattice.ny - 2;
-    case CLK_EAST: return s.x > clk_lattice.nx - 2;
-    case CLK_WEST: return s.x < 2;
-    case CLK_SOUTH: return s.y < 2;
-    case CLK_UP: return s.z > clk_lattice.nz - 2;
-    default: return s.z < 2;
-    }
+    static constexpr int axis[6] = {1, 0, 0, 1, 2, 2};
+    static constexpr int sign[6] = {1, 1, -1, -1, 1, -1};
+    const int k = static_cast<unsigned>(direction) < 6 ? direction : CLK_DOWN;
+    const int c[3] = {s.x, s.y, s.z};
+    const int n[3] = {clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
+    const int a = axis[k];
+    // North: y > ny - 2; South: -y > -2, that is y < 2.
+    return sign[k] * c[a] > (sign[k] > 0 ? n[a] - 2 : -2);
 }
 
 int clk_site_in_wall_layer(int direction, const IVec3& site) { return in_wall_layer(direction, site) ? 1 : 0; }
@@ -357,16 +391,36 @@ static constexpr EdgeKindsByCode make_edge_kinds_by_code() {
 }
 static constexpr EdgeKindsByCode edge_kind_by_code = make_edge_kinds_by_code();
 
+// What no move changes during a batch of steps, read once: the frozen count, the pool and step
+// codes arrays, the one component when there is one, and whether every edge count stays in the
+// range where the edge pick's one-product quotient holds (the pool size bounds the edge count).
+struct StepInvariants {
+    int frozen;
+    bool small_pool;
+    ClkComponent* single;
+    ClkEdge* const* pool;
+    const unsigned char* codes;
+    explicit StepInvariants(const ClkEngine* engine)
+        : frozen(engine->frozen_count),
+          small_pool(engine->frozen_count >= 0 && engine->pool_size < (1 << 20)),
+          single(engine->first_component == engine->last_component ? engine->first_component : nullptr),
+          pool(engine->pool),
+          codes(engine->step_codes) {}
+};
+
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
-QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
-    if (engine->frozen_count == engine->edge_count) return 0;
-    int position = rng.integer(engine->frozen_count, engine->edge_count);
-    int code = engine->step_codes[position];
+QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, const StepInvariants& fixed) {
+    const int lo = fixed.frozen, hi = engine->edge_count;
+    if (lo == hi) return 0;
+    // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
+    // ClkSpanQuotient). Its multiplier is set again after every +2 and -2 move made, the only
+    // changes of the span in a batch, so the pick itself asks nothing.
+    int position = fixed.small_pool ? lo + pick.kept_quotient(rng.raw()) : rng.integer(lo, hi);
+    int code = fixed.codes[position];
     // One component needs no record for its thresholds: a refused draw then reads only the codes.
-    ClkComponent* c = engine->first_component == engine->last_component ? engine->first_component
-                                                                        : engine->pool[position]->component;
+    ClkComponent* c = fixed.single ? fixed.single : fixed.pool[position]->component;
     int u = rng.raw();
     // Below the first threshold the case's first move, below the second its +2 move, else nothing:
     // one jump on the outcome instead of a chain of guessed branches.
@@ -374,33 +428,52 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng) {
     int kind = edge_kind_by_code.kind[code];
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     if (outcome == 2) return 0;
-    ClkEdge* e = engine->pool[position];
-    if (outcome == 1) return kind == kStraight ? 0 : plus_two_random_dir(engine, c, e, rng);
+    ClkEdge* e = fixed.pool[position];
+    if (outcome == 1) {
+        if (kind == kStraight) return 0;
+        if (!plus_two_random_dir(engine, c, e, rng)) return 0;
+        pick.set(engine->edge_count - lo);
+        return 1;
+    }
     if (kind == kStraight) {
         int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
-        return plus_two(engine, c, e, clk_directions.step[k], k, rng);
+        if (!plus_two(engine, c, e, clk_directions.step[k], k, rng)) return 0;
+        pick.set(engine->edge_count - lo);
+        return 1;
     }
-    if (kind == kUTurn) return minus_two(engine, c, e, rng);
+    if (kind == kUTurn) {
+        if (!minus_two(engine, c, e, rng)) return 0;
+        pick.set(engine->edge_count - lo);
+        return 1;
+    }
     // The three corner cases share one 0-move: the corner before e (in line with the next edge,
-    // or the generic case's first half) or at e; chosen without a jump on the kind.
-    bool before = kind == kBeforeStraight || (kind == kGeneric && u < c->raw_zero);
-    return zero_move(engine, before ? e->prev : e, rng);
+    // or the generic case's first half) or at e, chosen by arithmetic on the case and u, so that
+    // the generic case's even choice between its two corners is never guessed at a jump.
+    const uintptr_t before =
+        static_cast<uintptr_t>((kind == kBeforeStraight) | ((kind == kGeneric) & (u < c->raw_zero)));
+    const uintptr_t at_e = reinterpret_cast<uintptr_t>(e), at_prev = reinterpret_cast<uintptr_t>(e->prev);
+    return zero_move(engine, reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before))), rng);
 }
 
 int bfacf_step(ClkEngine* engine) {
     LocalRandom rng{current_seed()};
-    int made = step_once(engine, rng);
+    ClkSpanQuotient pick;
+    pick.set(engine->edge_count - engine->frozen_count);
+    int made = step_once(engine, rng, pick, StepInvariants(engine));
     resume_random_state(rng.seed);
     return made;
 }
 
 long long bfacf_steps(ClkEngine* engine, long long n) {
-    LocalRandom rng{current_seed()};
+    AheadRandom rng{current_seed()};
+    ClkSpanQuotient pick;
+    pick.set(engine->edge_count - engine->frozen_count);
+    const StepInvariants fixed(engine);
     long long made = 0;
     // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
     for (long long i = 0; i < n && ((i & 1023) != 0 || long_loop_may_go_on("lattice moves")); i++)
-        made += step_once(engine, rng);
-    resume_random_state(rng.seed);
+        made += step_once(engine, rng, pick, fixed);
+    resume_random_state(rng.last);
     return made;
 }
 

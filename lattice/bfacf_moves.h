@@ -57,6 +57,26 @@ inline int clk_integer_from_raw(int s, int lo, int hi) {
     return random_integer_from(s / 2147483647.0, lo, hi);
 }
 
+// The edge pick's quotient floor(span s / m) (m = 2^31 - 1, 0 < s < m, 0 < span < 2^30) as the high
+// half of one 64 x 64 product s M with M = floor(span 2^64 / m) + 1: s M / 2^64 exceeds span s / m
+// by less than s / 2^64 < 2^-33, while span s / m (never an integer, m being prime) lies at least
+// 1 / m > 2^-31 below the next integer. `set` makes M for a span; with 2^64 = K m + R it is
+// span K + floor(span R / m) + 1, no wide division. One multiplication where
+// clk_integer_from_raw has a multiplication and two shifts, on the path from the draw to the edge.
+__extension__ typedef unsigned __int128 clk_u128;
+struct ClkSpanQuotient {
+    static constexpr unsigned long long kK = static_cast<unsigned long long>((static_cast<clk_u128>(1) << 64) / 2147483647u);
+    static constexpr unsigned long long kR =
+        static_cast<unsigned long long>((static_cast<clk_u128>(1) << 64) - static_cast<clk_u128>(kK) * 2147483647u);
+    unsigned long long mult = 0;
+    void set(int new_span) {
+        const unsigned long long x = static_cast<unsigned long long>(new_span) * kR;
+        mult = static_cast<unsigned long long>(new_span) * kK + ((x + (x >> 31) + 1) >> 31) + 1;
+    }
+    // floor(span s / m) for the span last set.
+    int kept_quotient(int s) const { return static_cast<int>((static_cast<clk_u128>(static_cast<unsigned>(s)) * mult) >> 64); }
+};
+
 // ---- Probabilities ----
 
 // from_z: p(+2) = z^2 / d, p(0) = (1 + z^2) / 2d, p(-2) = 1 / d with d = 1 + 3 z^2.

@@ -160,8 +160,9 @@ TEST(BfacfRecordedRuns, FinalChainsMatchTheRecord) {
     }
 }
 
-// The raw-state draws against the double arithmetic they replace, on states chosen where the
-// quotient (hi - lo) s / (2^31 - 1) comes closest to an integer from either side.
+// The raw-state draws (and the edge pick's one-product quotient) against the double arithmetic they
+// replace, on states chosen where the quotient (hi - lo) s / (2^31 - 1) comes closest to an integer
+// from either side.
 TEST(BfacfRawDraws, IntegerFromRawMatchesTheDoubleArithmetic) {
     const long long m = 2147483647LL;
     struct Range {
@@ -195,11 +196,16 @@ TEST(BfacfRawDraws, IntegerFromRawMatchesTheDoubleArithmetic) {
             x = x * 1664525u + 1013904223u;
             states.push_back(1 + x % (m - 1));
         }
+        ClkSpanQuotient pick;
+        pick.set(static_cast<int>(span));
         for (long long s : states) {
             if (s < 1 || s >= m) continue;
             int seed = static_cast<int>(s);
-            ASSERT_EQ(clk_integer_from_raw(seed, r.lo, r.hi), random_integer_from(seed / 2147483647.0, r.lo, r.hi))
-                << "state " << seed;
+            const int expected = random_integer_from(seed / 2147483647.0, r.lo, r.hi);
+            ASSERT_EQ(clk_integer_from_raw(seed, r.lo, r.hi), expected) << "state " << seed;
+            if (span > 0) {
+                ASSERT_EQ(r.lo + pick.kept_quotient(seed), expected) << "state " << seed;
+            }
         }
     }
 }
