@@ -253,10 +253,12 @@ struct SpareArrays {
 const TubeSettings* building = nullptr;
 
 void place_tube_ring_points(TubeRings* rings, int from, int to);
+void place_points(TubeRings* out, int from, int to);
 
 // One component's path fed through the frame, as the smooth-tube emitter feeds it. The frames
 // follow each other along the path, but a ring's points depend on its own frame alone: they are
-// placed afterwards, on the worker threads for a long tube (the same points on any thread count).
+// placed afterwards, on the worker threads for a long tube (the same points on any thread count),
+// or, with overlapped windows, each as its frame is made.
 struct RingBuilder {
     const TubeSettings* s;
     TubeRings* out;
@@ -348,6 +350,13 @@ struct RingBuilder {
         out->bead[r] = bead;
         out->ring_count = r + 1;
         hvb += hvc;
+        // Overlapped windows: the ring is placed here, while its frame is at hand. The pool stays
+        // with the consumer's text, which a placing job would queue behind (one job at a time)
+        // and the frames with it; the same arithmetic on any thread, so the same points.
+        if (window && window->overlap && window_rings_placed == r) {
+            place_points(out, r, r + 1);
+            window_rings_placed = r + 1;
+        }
     }
 
     // The rings so far get their points (a window's: those not yet placed, then to the consumer).
