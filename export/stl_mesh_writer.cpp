@@ -226,7 +226,7 @@ void write_stl_tubes(MeshText& out, StlFacets& f) {
         // between windows on this thread.
         auto go_on = [](void* context) { return static_cast<TubeWriting*>(context)->out->keep_going(); };
         stream_tube_rings(i, start, end, c.closed != 0, &s, params.HVC, &room,
-                          TubeRingWindow{kWindowRings, write_window, &w, true, go_on});
+                          TubeRingWindow{kWindowRings, write_window, &w, true, go_on, false});
         if (room.has_closing) {
             const int r = room.ring_count;
             BandRoom band;

@@ -266,7 +266,7 @@ void write_wavefront_tube_points(MeshText& out, int component) {
     TubeRings room;
     // A window's lines are made while the next window is framed.
     stream_tube_rings(component, start, end, c.closed != 0, &s, params.HVC, &room,
-                      TubeRingWindow{kWindowRings, write_point_window, &w, true, PointWriting::go_on});
+                      TubeRingWindow{kWindowRings, write_point_window, &w, true, PointWriting::go_on, w.normals});
     point_progress(w.shown, w.faces, total);
     const int n = room.nseg, r = room.ring_count;
     if (room.has_closing) {

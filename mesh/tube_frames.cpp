@@ -249,8 +249,10 @@ struct SpareArrays {
     Vec3* normals = nullptr;
     size_t size = 0;  // points each holds
 } spare_arrays;
-// The settings of the tube being built, for its points pass.
+// The settings of the tube being built, for its points pass, and whether its consumer reads the
+// rings' normals.
 const TubeSettings* building = nullptr;
+bool placing_normals = true;
 
 void place_tube_ring_points(TubeRings* rings, int from, int to);
 void place_points(TubeRings* out, int from, int to);
@@ -291,12 +293,12 @@ struct RingBuilder {
             std::swap(out->points, a.points);
             std::swap(out->normals, a.normals);
             std::copy(shown.points + last * n, shown.points + last * n + n, out->points);
-            std::copy(shown.normals + last * n, shown.normals + last * n + n, out->normals);
+            if (placing_normals) std::copy(shown.normals + last * n, shown.normals + last * n + n, out->normals);
             if (window->go_on && !window->go_on(window->context)) stopped = true;
         } else {
             if (r > 1) window->bands(out, 1, r, window->context);
             std::copy(out->points + last * n, out->points + last * n + n, out->points);
-            std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
+            if (placing_normals) std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
             if (window->go_on && !window->go_on(window->context)) stopped = true;
         }
         out->centres[0] = out->centres[last];
@@ -379,6 +381,13 @@ void place_points(TubeRings* out, int from, int to) {
         const RingAxes& axes = ring_axes[static_cast<size_t>(r)];
         Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
         Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
+        if (!placing_normals) {
+            Vec3 unused;
+            for (int i = 0; i < nseg; i++)
+                ring_point(&out->centres[r], &axes.n, &axes.b, s->cos_table[i], s->sin_table[i], axes.radius, &pts[i],
+                           &unused);
+            continue;
+        }
         for (int i = 0; i < nseg; i++)
             ring_point(&out->centres[r], &axes.n, &axes.b, s->cos_table[i], s->sin_table[i], axes.radius, &pts[i],
                        &nms[i]);
@@ -406,6 +415,7 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
     out->start_cap_ring = out->end_cap_ring = -1;
     out->dropped_points = 0;
     building = s;
+    placing_normals = !window || window->normals;
     // Room for every ring the path can give (a ring per point, the end sections' points, the
     // closing point and ring) from the start.
     const int most = window ? window->rings + 2 : (end >= start ? end - start + 1 : 0) * s->ncurve + 2 * (s->ncurve / 2 + 2) + 2;
@@ -463,6 +473,7 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
     if (window && b.window_passed) out->start_cap_ring = -1;
     out->final_hvb = b.hvb;
     building = nullptr;
+    placing_normals = true;
 }
 
 }  // namespace
