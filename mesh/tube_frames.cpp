@@ -492,7 +492,9 @@ int count_tube_rings(int component, int start, int end, bool close, const TubeSe
             return;
         }
         Vec3 d = {p.x - last.x, p.y - last.y, p.z - last.z};
-        if (vector_length(&d) == 0) return;
+        // The frame's test, |d| == 0, without its square root: the root of a square sum is zero
+        // exactly when the sum is.
+        if (vector_length_squared(&d) == 0) return;
         last = p;
         rings++;
     };
