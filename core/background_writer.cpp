@@ -17,13 +17,16 @@ constexpr size_t kPiecesPerWrite = 64;
 
 // Written pieces come back for the next ones, across files too: a fresh piece of a megabyte is a
 // mapping of its own from the allocator, whose pages the kernel clears on first touch and which is
-// given back when freed, and that cost more than writing it. As many are kept as were ever in
-// flight at once (the queue's room and the makers' pieces, at most kSparesKept), between files
-// too: trimmed at each file's end, the next file took as many fresh ones again, each a fault per
-// page and an unmapping afterwards, a fifth of a large file's time.
-constexpr size_t kSparesKept = 64;
+// given back when freed, and that cost more than writing it. As much room is kept as can be in
+// flight at once (the queue's room and the makers' pieces), between files too: trimmed at each
+// file's end, the next file took as many fresh ones again, each a fault per page and an unmapping
+// afterwards, a fifth of a large file's time. Counted in bytes, not pieces: a writer of pieces
+// smaller than a megabyte (a window of STL records, 650 KB on fifteen threads) has more of them
+// in flight, and a cap of 64 pieces sent a third of them back to the allocator in every file.
+constexpr size_t kSpareBytesKept = 2 * kQueuedMost;
 std::mutex spare_mutex;
 std::vector<std::string> spares;
+size_t spare_bytes = 0;  // the room the spares hold
 
 void take_spare(std::string& piece) {
     std::lock_guard<std::mutex> lock(spare_mutex);
@@ -33,11 +36,14 @@ void take_spare(std::string& piece) {
     }
     piece = std::move(spares.back());
     spares.pop_back();
+    spare_bytes -= piece.capacity();
 }
 
 void keep_spare(std::string&& piece) {
     std::lock_guard<std::mutex> lock(spare_mutex);
-    if (spares.size() < kSparesKept) spares.push_back(std::move(piece));
+    if (spare_bytes + piece.capacity() > kSpareBytesKept) return;
+    spare_bytes += piece.capacity();
+    spares.push_back(std::move(piece));
 }
 
 }  // namespace

@@ -36,6 +36,20 @@ constexpr DigitPairs make_digit_pairs() {
 }
 inline constexpr DigitPairs kPairs = make_digit_pairs();
 
+// "000" "001" ... "999", each in the low three bytes of a word in text order (the first lowest),
+// the fourth byte zero: three digits per look-up.
+struct DigitTriples {
+    uint32_t text[1000];
+};
+constexpr DigitTriples make_digit_triples() {
+    DigitTriples t{};
+    for (uint32_t i = 0; i < 1000; i++)
+        t.text[i] = static_cast<uint32_t>('0' + i / 100) | static_cast<uint32_t>('0' + i / 10 % 10) << 8 |
+                    static_cast<uint32_t>('0' + i % 10) << 16;
+    return t;
+}
+inline constexpr DigitTriples kTriples = make_digit_triples();
+
 // The two digits of two (below 100) as the low bytes of a word in text order: the first lowest.
 inline uint64_t digit_pair(uint64_t two) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -102,6 +116,14 @@ QX_MESH_INLINE int six_decimals(char* out, double v) {
             }
             store_text_word(out + k, whole_text);
             k += places + 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The six decimals as two triples, the thousands and the rest (two look-ups side by
+            // side instead of a chain of three steps). The word's last two bytes are the end of
+            // the text.
+            const uint64_t thousands = f / 1000;
+            store_text_word(out + k, static_cast<uint64_t>(kTriples.text[thousands]) |
+                                         static_cast<uint64_t>(kTriples.text[f - thousands * 1000]) << 24);
+#else
             // The six decimals as three pairs from one fixed-point fraction: f 429497 / 2^32 is
             // f / 10^4 plus less than 10^-4 f / 10^6, an excess that stays below one unit of the
             // last digit as the fraction is taken times 100 twice, so each step's whole part is
@@ -112,6 +134,7 @@ QX_MESH_INLINE int six_decimals(char* out, double v) {
             const uint64_t second = digit_pair(t >> 32);
             t = (t & 0xFFFFFFFFu) * 100;
             store_text_word(out + k, first | second << 16 | digit_pair(t >> 32) << 32);
+#endif
             return k + 6;
         }
     }

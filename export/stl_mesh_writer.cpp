@@ -64,35 +64,39 @@ inline void binary_facet(unsigned char* q, const Vec3& a, const Vec3& b, const V
 #endif
 }
 
-// The two facets of each face of the band from ring prev to ring cur (n points each, seam offset
-// offset): face i has the corners prev[u], prev[u + 1], cur[i + 1], cur[i] (u = i + offset, all
-// mod n), clockwise seen from outside, written backwards as two counter-clockwise triangles. Each
-// point is shifted, scaled and taken into the extent once, not once per face it is a corner of.
-void write_band(MeshText& out, const StlFacets& f, const Vec3* prev, const Vec3* cur, int n, int offset,
-                uint16_t attribute, BandRoom& room, Vec3& lo, Vec3& hi) {
-    const size_t count = static_cast<size_t>(n);
-    room.prev_s.resize(count);
-    room.cur_s.resize(count);
-    room.prev_f.resize(3 * count);
-    room.cur_f.resize(3 * count);
+// A ring's points shifted and scaled, into the extent, and as singles.
+void shift_ring(const StlFacets& f, const Vec3* ring, size_t count, std::vector<Vec3>& shifted,
+                std::vector<float>& singles, Vec3& lo, Vec3& hi) {
+    shifted.resize(count);
+    singles.resize(3 * count);
     const double s = f.scale;
     const Vec3 o = f.origin;
     for (size_t i = 0; i < count; i++) {
-        const Vec3& p = prev[i];
-        const Vec3& q = cur[i];
+        const Vec3& p = ring[i];
         const Vec3 ps{s * (p.x - o.x), s * (p.y - o.y), s * (p.z - o.z)};
-        const Vec3 qs{s * (q.x - o.x), s * (q.y - o.y), s * (q.z - o.z)};
-        room.prev_s[i] = ps;
-        room.cur_s[i] = qs;
+        shifted[i] = ps;
         take_extent(lo, hi, ps);
-        take_extent(lo, hi, qs);
-        room.prev_f[3 * i] = static_cast<float>(ps.x);
-        room.prev_f[3 * i + 1] = static_cast<float>(ps.y);
-        room.prev_f[3 * i + 2] = static_cast<float>(ps.z);
-        room.cur_f[3 * i] = static_cast<float>(qs.x);
-        room.cur_f[3 * i + 1] = static_cast<float>(qs.y);
-        room.cur_f[3 * i + 2] = static_cast<float>(qs.z);
+        singles[3 * i] = static_cast<float>(ps.x);
+        singles[3 * i + 1] = static_cast<float>(ps.y);
+        singles[3 * i + 2] = static_cast<float>(ps.z);
     }
+}
+
+// The two facets of each face of the band from ring prev to ring cur (n points each, seam offset
+// offset): face i has the corners prev[u], prev[u + 1], cur[i + 1], cur[i] (u = i + offset, all
+// mod n), clockwise seen from outside, written backwards as two counter-clockwise triangles. Each
+// point is shifted, scaled and taken into the extent once, not once per face it is a corner of;
+// with prev_in_room, prev is the cur of the band room last held, whose points are taken from there.
+void write_band(MeshText& out, const StlFacets& f, const Vec3* prev, const Vec3* cur, int n, int offset,
+                uint16_t attribute, BandRoom& room, Vec3& lo, Vec3& hi, bool prev_in_room = false) {
+    const size_t count = static_cast<size_t>(n);
+    if (prev_in_room && room.cur_s.size() == count) {
+        std::swap(room.prev_s, room.cur_s);
+        std::swap(room.prev_f, room.cur_f);
+    } else {
+        shift_ring(f, prev, count, room.prev_s, room.prev_f, lo, hi);
+    }
+    shift_ring(f, cur, count, room.cur_s, room.cur_f, lo, hi);
     const bool clockwise = f.ordering == kStlClockwise;
     const Vec3* ps = room.prev_s.data();
     const Vec3* cs = room.cur_s.data();
@@ -137,7 +141,7 @@ void write_window(const TubeRings* r, int from, int to, void* context) {
         const long last = std::min<long>(to, first + bands_per_piece);
         for (long b = first; b < last; b++)
             write_band(text, *w.f, tube_ring_point(r, static_cast<int>(b - 1), 0), tube_ring_point(r, static_cast<int>(b), 0), n,
-                       0, w.attribute, room, lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)]);
+                       0, w.attribute, room, lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)], b > first);
     };
     write_pieces_in_order(*w.out, pieces, make);
     for (size_t k = 0; k < lo.size(); k++) {
@@ -226,7 +230,7 @@ void write_stl_tubes(MeshText& out, StlFacets& f) {
         // between windows on this thread.
         auto go_on = [](void* context) { return static_cast<TubeWriting*>(context)->out->keep_going(); };
         stream_tube_rings(i, start, end, c.closed != 0, &s, params.HVC, &room,
-                          TubeRingWindow{kWindowRings, write_window, &w, true, go_on});
+                          TubeRingWindow{kWindowRings, write_window, &w, true, go_on, false});
         if (room.has_closing) {
             const int r = room.ring_count;
             BandRoom band;

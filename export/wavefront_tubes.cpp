@@ -157,10 +157,35 @@ void put_point_line(MeshText& t, const Vec3& p, const Vec3& n, bool normals) {
 }
 
 // The point lines of a ring turned by offset: face i of a band from it has first corner u = i +
-// offset (mod n).
+// offset (mod n). Without normals each line is made in one go, the prefix and suffix copied from
+// where they are (the bytes of put_point_line).
 void put_ring_lines(MeshText& t, const Vec3* points, const Vec3* normals, int n, int offset, bool with_normals) {
-    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1)
-        put_point_line(t, points[u], normals[u], with_normals);
+    if (with_normals) {
+        for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1)
+            put_point_line(t, points[u], normals[u], true);
+        return;
+    }
+    const WavefrontLines& w = wavefront_lines;
+    const char *prefix = w.point_prefix.data(), *suffix = w.point_suffix.data();
+    const size_t before = w.point_prefix.size(), after = w.point_suffix.size();
+    const size_t most = before + after + 3 * kMeshNumberRoom + 3;
+    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) {
+        const Vec3& p = points[u];
+        t.write_with(most, [&](char* q) {
+            char* start = q;
+            std::memcpy(q, prefix, before);
+            q += before;
+            q += format_mesh_number(q, p.x);
+            *q++ = ' ';
+            q += format_mesh_number(q, p.y);
+            *q++ = ' ';
+            q += format_mesh_number(q, p.z);
+            std::memcpy(q, suffix, after);
+            q += after;
+            *q++ = '\n';
+            return q - start;
+        });
+    }
 }
 
 // The point hook's progress texts for faces from .. to-1: at every 102nd.
@@ -241,7 +266,7 @@ void write_wavefront_tube_points(MeshText& out, int component) {
     TubeRings room;
     // A window's lines are made while the next window is framed.
     stream_tube_rings(component, start, end, c.closed != 0, &s, params.HVC, &room,
-                      TubeRingWindow{kWindowRings, write_point_window, &w, true, PointWriting::go_on});
+                      TubeRingWindow{kWindowRings, write_point_window, &w, true, PointWriting::go_on, w.normals});
     point_progress(w.shown, w.faces, total);
     const int n = room.nseg, r = room.ring_count;
     if (room.has_closing) {

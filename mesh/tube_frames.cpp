@@ -249,14 +249,18 @@ struct SpareArrays {
     Vec3* normals = nullptr;
     size_t size = 0;  // points each holds
 } spare_arrays;
-// The settings of the tube being built, for its points pass.
+// The settings of the tube being built, for its points pass, and whether its consumer reads the
+// rings' normals.
 const TubeSettings* building = nullptr;
+bool placing_normals = true;
 
 void place_tube_ring_points(TubeRings* rings, int from, int to);
+void place_points(TubeRings* out, int from, int to);
 
 // One component's path fed through the frame, as the smooth-tube emitter feeds it. The frames
 // follow each other along the path, but a ring's points depend on its own frame alone: they are
-// placed afterwards, on the worker threads for a long tube (the same points on any thread count).
+// placed afterwards, on the worker threads for a long tube (the same points on any thread count),
+// or, with overlapped windows, each as its frame is made.
 struct RingBuilder {
     const TubeSettings* s;
     TubeRings* out;
@@ -289,12 +293,12 @@ struct RingBuilder {
             std::swap(out->points, a.points);
             std::swap(out->normals, a.normals);
             std::copy(shown.points + last * n, shown.points + last * n + n, out->points);
-            std::copy(shown.normals + last * n, shown.normals + last * n + n, out->normals);
+            if (placing_normals) std::copy(shown.normals + last * n, shown.normals + last * n + n, out->normals);
             if (window->go_on && !window->go_on(window->context)) stopped = true;
         } else {
             if (r > 1) window->bands(out, 1, r, window->context);
             std::copy(out->points + last * n, out->points + last * n + n, out->points);
-            std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
+            if (placing_normals) std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
             if (window->go_on && !window->go_on(window->context)) stopped = true;
         }
         out->centres[0] = out->centres[last];
@@ -348,6 +352,13 @@ struct RingBuilder {
         out->bead[r] = bead;
         out->ring_count = r + 1;
         hvb += hvc;
+        // Overlapped windows: the ring is placed here, while its frame is at hand. The pool stays
+        // with the consumer's text, which a placing job would queue behind (one job at a time)
+        // and the frames with it; the same arithmetic on any thread, so the same points.
+        if (window && window->overlap && window_rings_placed == r) {
+            place_points(out, r, r + 1);
+            window_rings_placed = r + 1;
+        }
     }
 
     // The rings so far get their points (a window's: those not yet placed, then to the consumer).
@@ -370,6 +381,13 @@ void place_points(TubeRings* out, int from, int to) {
         const RingAxes& axes = ring_axes[static_cast<size_t>(r)];
         Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
         Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
+        if (!placing_normals) {
+            Vec3 unused;
+            for (int i = 0; i < nseg; i++)
+                ring_point(&out->centres[r], &axes.n, &axes.b, s->cos_table[i], s->sin_table[i], axes.radius, &pts[i],
+                           &unused);
+            continue;
+        }
         for (int i = 0; i < nseg; i++)
             ring_point(&out->centres[r], &axes.n, &axes.b, s->cos_table[i], s->sin_table[i], axes.radius, &pts[i],
                        &nms[i]);
@@ -397,6 +415,7 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
     out->start_cap_ring = out->end_cap_ring = -1;
     out->dropped_points = 0;
     building = s;
+    placing_normals = !window || window->normals;
     // Room for every ring the path can give (a ring per point, the end sections' points, the
     // closing point and ring) from the start.
     const int most = window ? window->rings + 2 : (end >= start ? end - start + 1 : 0) * s->ncurve + 2 * (s->ncurve / 2 + 2) + 2;
@@ -454,6 +473,7 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
     if (window && b.window_passed) out->start_cap_ring = -1;
     out->final_hvb = b.hvb;
     building = nullptr;
+    placing_normals = true;
 }
 
 }  // namespace
@@ -472,7 +492,9 @@ int count_tube_rings(int component, int start, int end, bool close, const TubeSe
             return;
         }
         Vec3 d = {p.x - last.x, p.y - last.y, p.z - last.z};
-        if (vector_length(&d) == 0) return;
+        // The frame's test, |d| == 0, without its square root: the root of a square sum is zero
+        // exactly when the sum is.
+        if (vector_length_squared(&d) == 0) return;
         last = p;
         rings++;
     };

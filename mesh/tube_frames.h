@@ -112,6 +112,9 @@ struct TubeRingWindow {
     void* context;
     bool overlap = false;
     bool (*go_on)(void* context) = nullptr;
+    // False when the consumer reads no ring normals: the path rings' normals are then not made
+    // (their arrays hold no meaning; the closing ring's are made).
+    bool normals = true;
 };
 // The rings build_tube_rings makes, in windows: the same points, band for band, in the same order.
 // When it returns, room holds the last window's last ring as ring ring_count - 1 and, with

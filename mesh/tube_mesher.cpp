@@ -77,7 +77,7 @@ struct WindowedMesh {
     void start(const TubeRings* r) {
         started = true;
         first_points.assign(r->points, r->points + nseg);
-        first_normals.assign(r->normals, r->normals + nseg);
+        if (!band_callback) first_normals.assign(r->normals, r->normals + nseg);
         if (tube_callbacks.component_start) tube_callbacks.component_start(component, nseg, ncur, twist);
         if (cap_callback) cap_callback(nullptr, 0, r->points, nseg);
         if (!c->closed && r->start_cap_ring >= 0)
@@ -104,7 +104,8 @@ void emit_closing_band(const Vec3* last, const Vec3* last_normals, const Vec3* f
     for (int j = 0; j < nseg; j++) {
         int from = ((j - seam) % nseg + nseg) % nseg;
         closing_points[static_cast<size_t>(j)] = first[from];
-        closing_normals[static_cast<size_t>(j)] = first_normals[from];
+        // A band writer takes no normals (the windows then make none).
+        if (!band_callback) closing_normals[static_cast<size_t>(j)] = first_normals[from];
     }
     emit_band(last, last_normals, closing_points.data(), closing_normals.data(), nseg);
 }
@@ -144,7 +145,8 @@ void mesh_component(int component) {
     if (window_done) {
         WindowedMesh w{&c, component, nseg, ncur, twist, false, {}, {}};
         stream_tube_rings(component, start, end, c.closed != 0, &s, hvc, &mesh_rings,
-                          TubeRingWindow{kWindowRings, WindowedMesh::bands, &w, window_go_on != nullptr, ask_go_on});
+                          TubeRingWindow{kWindowRings, WindowedMesh::bands, &w, window_go_on != nullptr, ask_go_on,
+                                         band_callback == nullptr});
         const TubeRings* r = &mesh_rings;
         if (r->ring_count < 1) return;
         if (!w.started) w.start(r);
