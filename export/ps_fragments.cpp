@@ -741,11 +741,14 @@ static void make_store_items() {
     q.items.resize(n);
     constexpr size_t kRunMin = size_t(1) << 15;
     const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    // When the pass kept count of its markers they are the store's first fragments, and only
+    // the keys are read: a fragment's component lies in its second cache line.
+    const size_t markers = q.marker_count >= 0 ? static_cast<size_t>(q.marker_count) : n;
     auto take = [&](int t) {
         for (size_t i = n * static_cast<size_t>(t) / static_cast<size_t>(runs),
                     end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
              i < end; i++)
-            q.items[i] = PsKeyItem{q.store[i].key, static_cast<uint32_t>(i), q.store[i].component};
+            q.items[i] = PsKeyItem{q.store[i].key, static_cast<uint32_t>(i), i < markers ? q.store[i].component : 0};
     };
     if (runs > 1) parallel_blocks(runs, take);
     else take(0);
