@@ -399,6 +399,8 @@ class PieceText {
         char* q = reserve(most);
         used_ += static_cast<size_t>(fill(q));
     }
+    // Takes in n bytes written at the room reserve() gave.
+    void advance(size_t n) { used_ += n; }
 
   private:
     void grow(size_t want) {
@@ -505,7 +507,7 @@ const PsFragment& on_page(const LineContext& c, const PsFragment& f, bool string
 // ten million: the magnitude times 100 rounded to the nearest unit unless its fraction lies
 // within a thousandth of one half (those, and larger values, go to format_fixed_number, and from
 // there to printf), written with the digit pairs in line.
-inline bool put_two_decimals(char*& q, double v) {
+QX_MESH_INLINE bool put_two_decimals(char*& q, double v) {
     const double scaled = std::fabs(v) * 100.0;
     if (!(scaled < 1e9)) return false;
     const long long whole = static_cast<long long>(scaled);
@@ -539,20 +541,20 @@ inline bool put_two_decimals(char*& q, double v) {
     return true;
 }
 
-void put_pair(PieceText& out, const LineContext& c, double x, double y) {
+QX_MESH_INLINE void put_pair(PieceText& out, const LineContext& c, double x, double y) {
+    char* const start = out.reserve(kPsPairRoom);
     if (c.pairs.decimals == 2) {
-        char* start = out.reserve(kPsPairRoom);
         char* q = start;
         if (put_two_decimals(q, x)) {
             *q++ = ' ';
             if (put_two_decimals(q, y)) {
                 *q++ = ' ';
-                out.write_with(0, [&](char*) { return static_cast<size_t>(q - start); });
+                out.advance(static_cast<size_t>(q - start));
                 return;
             }
         }
     }
-    out.write_with(kPsPairRoom, [&](char* q) { return put_ps_pair(c.pairs, q, x, y); });
+    out.advance(static_cast<size_t>(put_ps_pair(c.pairs, start, x, y)));
 }
 
 void put_corner(PieceText& out, const LineContext& c, const PsFragment& f, int corner) {
