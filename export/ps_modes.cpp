@@ -3,6 +3,12 @@
 #include "export/ps_modes.h"
 
 #include <algorithm>
+#include <vector>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
+#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -693,75 +699,220 @@ long lines_per_piece(long count, double line_bytes, int width) {
     return static_cast<long>(std::min(2048.0, std::max(1.0, piece / line_bytes)));
 }
 
+// A piece of the lines and the count of its lines that are not markers, on a cache line of its
+// own: the text's length changes at every number, and two pieces that shared a line made their
+// threads wait for each other's writes (a piece took ten times as long on the threads as alone).
+struct alignas(64) LinePiece {
+    PieceText text;
+    long lines = 0;
+};
+
+// The pieces of the data lines, made on the pool's threads and written in order by the command's
+// own thread. A thread that stops in the middle of a piece (the machine's other work takes its
+// core for a time slice) would hold every later piece back: once the next piece to write has been
+// in the making for several times a piece's usual time, the writing thread makes it again itself
+// (a piece depends on its number alone) and the late copy is dropped. Pieces are claimed by a
+// compare-and-swap on their state, so each is written once; the makers draw their room from a
+// list of spare pieces, two a thread, that the writer gives back.
+class OrderedPieces {
+  public:
+    enum : int { kFree, kMaking, kMade, kDone };
+    template <class Make, class Write>
+    void run(long count, int width, Make& make, Write& write) {
+        count_ = count;
+        states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
+        for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
+        begun_ = std::vector<std::atomic<long long>>(static_cast<size_t>(count));
+        made_ = std::vector<LinePiece*>(static_cast<size_t>(count), nullptr);
+        next_.store(0);
+        stop_.store(false);
+        made_time_.store(0);
+        made_count_.store(0);
+        while (spares_.size() < static_cast<size_t>(2 * width)) spares_.emplace_back(new LinePiece);
+        free_.clear();
+        for (auto& p : spares_) free_.push_back(p.get());
+        written_ = 0;
+        const std::thread::id writer = std::this_thread::get_id();
+        auto body = [&](int) {
+            if (std::this_thread::get_id() == writer) write_in_order(make, write);
+            else
+                while (make_one(make, true)) {
+                }
+        };
+        parallel_blocks(std::max(1, std::min(width, static_cast<int>(std::min<long>(count, 1 << 20)))), body);
+        // The writer had no block of the job (every piece was made before it came): it writes
+        // them now.
+        if (written_ < count_ && !stop_.load()) write_in_order(make, write);
+        for (auto& p : spares_)
+            if (p->text.capacity() > (size_t(4) << 20)) p->text.release();
+        if (own_.text.capacity() > (size_t(4) << 20)) own_.text.release();
+    }
+    bool stopped() const { return stop_.load(); }
+
+  private:
+    static long long now_ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    LinePiece* take_spare(bool wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wait)
+            freed_.wait(lock, [&] { return !free_.empty() || stop_.load() || next_.load() >= count_; });
+        if (free_.empty()) return nullptr;
+        LinePiece* p = free_.back();
+        free_.pop_back();
+        return p;
+    }
+    void give_spare(LinePiece* p) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            free_.push_back(p);
+        }
+        freed_.notify_one();
+    }
+    // Claims the next free piece and makes it into a spare; false when there is none left.
+    template <class Make>
+    bool make_one(Make& make, bool wait) {
+        if (stop_.load(std::memory_order_relaxed) || next_.load() >= count_) return false;
+        LinePiece* p = take_spare(wait);
+        if (!p) return false;
+        for (;;) {
+            const long k = next_.fetch_add(1);
+            if (k >= count_ || stop_.load(std::memory_order_relaxed)) {
+                give_spare(p);
+                return false;
+            }
+            // The start is set before the claim: the writer reads it once it sees the claim.
+            const long long t0 = now_ns();
+            begun_[static_cast<size_t>(k)].store(t0, std::memory_order_relaxed);
+            int expected = kFree;
+            if (!states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMaking)) continue;
+            p->lines = make(k, p->text);
+            made_time_.fetch_add(now_ns() - t0, std::memory_order_relaxed);
+            made_count_.fetch_add(1, std::memory_order_relaxed);
+            made_[static_cast<size_t>(k)] = p;
+            expected = kMaking;
+            if (!states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMade, std::memory_order_acq_rel))
+                give_spare(p);  // the writer made it again meanwhile
+            return true;
+        }
+    }
+    template <class Make, class Write>
+    void write_in_order(Make& make, Write& write) {
+        LinePiece& own = own_;
+        while (written_ < count_) {
+            if (!long_loop_may_go_on("psout")) {
+                stop_.store(true);
+                freed_.notify_all();
+                return;
+            }
+            const size_t k = static_cast<size_t>(written_);
+            int state = states_[k].load(std::memory_order_acquire);
+            if (state == kMade) {
+                LinePiece* p = made_[k];
+                write(p->text, p->lines);
+                states_[k].store(kDone, std::memory_order_relaxed);
+                give_spare(p);
+                written_++;
+                continue;
+            }
+            if (state == kFree) {
+                int expected = kFree;
+                if (states_[k].compare_exchange_strong(expected, kMaking)) {
+                    own.lines = make(static_cast<long>(k), own.text);
+                    write(own.text, own.lines);
+                    states_[k].store(kDone, std::memory_order_relaxed);
+                    written_++;
+                }
+                continue;
+            }
+            // In the making on another thread: help with a later piece meanwhile, or, once it
+            // is late, make it again here.
+            const long made = made_count_.load(std::memory_order_relaxed);
+            const long long usual = made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
+            const long long late = std::max<long long>(200000, 4 * usual);
+            if (now_ns() - begun_[k].load(std::memory_order_relaxed) > late) {
+                own.lines = make(static_cast<long>(k), own.text);
+                int expected = kMaking;
+                if (states_[k].compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) {
+                    write(own.text, own.lines);
+                    written_++;
+                }
+                continue;
+            }
+            if (!make_one(make, false)) std::this_thread::yield();
+        }
+    }
+
+    long count_ = 0, written_ = 0;
+    std::vector<std::atomic<int>> states_;
+    std::vector<std::atomic<long long>> begun_;
+    std::vector<LinePiece*> made_;
+    std::atomic<long> next_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> made_time_{0};
+    std::atomic<long> made_count_{0};
+    std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
+    LinePiece own_;                                   // the writer's own, for the pieces it makes
+    std::vector<LinePiece*> free_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+};
+
 void write_data_lines(FILE* stream, bool strings, long every) {
     const PsProjection& q = ps_projection;
     const LineContext c = line_context();
     const PsKeyItemList& items = ps_line_items();
     const long count = static_cast<long>(items.size());
     const bool beads = strings && q.bead_items;
-    // The lines that are not markers, for the percentages: each piece counts its own as it is
-    // made. The interrupt is asked between stretches of pieces.
-    constexpr long kPiecesPerStretch = 64;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
     const long kPerPiece = lines_per_piece(count, line_bytes, width);
     const long pieces = (count + kPerPiece - 1) / kPerPiece;
+    // The lines that are not markers, for the percentages: each piece counts its own as it is
+    // made, and they are shown as the pieces are written.
     const long total = fragment_lines(items);
-    std::vector<long> piece_lines(static_cast<size_t>(pieces), 0);
     long lines_done = 0;
-    // Two pieces a thread; kept between files with their room (up to a bound).
-    static std::vector<std::unique_ptr<PieceText>> slots;
-    while (slots.size() < static_cast<size_t>(2 * width)) slots.emplace_back(new PieceText);
     OutputStream* direct = begin_output_direct(stream);
     bool ok = direct || !is_output_stream(stream);
-    for (long first = 0; first < pieces; first += kPiecesPerStretch) {
-        if (!long_loop_may_go_on("psout")) {
-            ps_projection.stopped = true;
-            break;
-        }
-        const long last = std::min(pieces, first + kPiecesPerStretch);
-        auto make = [&](long k, int slot) {
-            PieceText& out = *slots[static_cast<size_t>(slot)];
-            out.begin();
-            const long from = (first + k) * kPerPiece, to = std::min(count, from + kPerPiece);
-            PsFragment page;
-            long lines = 0;
-            for (long n = from; n < to; n++) {
-                const PsKeyItem& item = items[static_cast<size_t>(n)];
-                if (item.tag < 0) {
-                    out.text(ps_marker_line(q.store[item.at]).c_str());
-                    continue;
-                }
-                lines++;
-                if (beads) {
-                    put_string_line(out, c, bead_on_page(c, item, &page));
-                    continue;
-                }
-                // The fragments come in key order from all over the store: asked for ahead.
-                if (n + kAhead < to) {
-                    const char* next = reinterpret_cast<const char*>(&q.store[items[static_cast<size_t>(n + kAhead)].at]);
-                    __builtin_prefetch(next);
-                    __builtin_prefetch(next + 64);
-                }
-                const PsFragment& f = q.store[item.at];
-                if (strings) put_string_line(out, c, on_page(c, f, true, &page));
-                else put_patch_line(out, c, on_page(c, f, false, &page));
+    auto make = [&](long k, PieceText& out) -> long {
+        out.begin();
+        const long from = k * kPerPiece, to = std::min(count, from + kPerPiece);
+        PsFragment page;
+        long lines = 0;
+        for (long n = from; n < to; n++) {
+            const PsKeyItem& item = items[static_cast<size_t>(n)];
+            if (item.tag < 0) {
+                out.text(ps_marker_line(q.store[item.at]).c_str());
+                continue;
             }
-            piece_lines[static_cast<size_t>(first + k)] = lines;
-        };
-        auto take = [&](long, int slot) {
-            const PieceText& text = *slots[static_cast<size_t>(slot)];
-            if (!ok) return;
+            lines++;
+            if (beads) {
+                put_string_line(out, c, bead_on_page(c, item, &page));
+                continue;
+            }
+            // The fragments come in key order from all over the store: asked for ahead.
+            if (n + kAhead < to) {
+                const char* next = reinterpret_cast<const char*>(&q.store[items[static_cast<size_t>(n + kAhead)].at]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
+            const PsFragment& f = q.store[item.at];
+            if (strings) put_string_line(out, c, on_page(c, f, true, &page));
+            else put_patch_line(out, c, on_page(c, f, false, &page));
+        }
+        return lines;
+    };
+    auto write = [&](const PieceText& text, long lines) {
+        if (ok)
             ok = direct ? write_output_direct(direct, text.data(), text.size())
                         : std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-        };
-        parallel_pieces(last - first, width, make, take);
-        const long before = lines_done;
-        for (long k = first; k < last; k++) lines_done += piece_lines[static_cast<size_t>(k)];
-        print_percentages(before, lines_done, every, total);
-    }
-    for (auto& slot : slots)
-        if (slot->capacity() > (size_t(4) << 20)) slot->release();
+        print_percentages(lines_done, lines_done + lines, every, total);
+        lines_done += lines;
+    };
+    static OrderedPieces ordered;
+    if (pieces > 0) ordered.run(pieces, width, make, write);
+    if (ordered.stopped()) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
 }
