@@ -728,6 +728,7 @@ class OrderedPieces {
         stop_.store(false);
         made_time_.store(0);
         made_count_.store(0);
+        ready_.store(0);
         while (spares_.size() < static_cast<size_t>(2 * width)) spares_.emplace_back(new LinePiece);
         free_.clear();
         for (auto& p : spares_) free_.push_back(p.get());
@@ -792,7 +793,9 @@ class OrderedPieces {
             made_count_.fetch_add(1, std::memory_order_relaxed);
             made_[static_cast<size_t>(k)] = p;
             expected = kMaking;
-            if (!states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMade, std::memory_order_acq_rel))
+            if (states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMade, std::memory_order_acq_rel))
+                ready_.fetch_add(1, std::memory_order_relaxed);
+            else
                 give_spare(p);  // the writer made it again meanwhile
             return true;
         }
@@ -810,6 +813,7 @@ class OrderedPieces {
             int state = states_[k].load(std::memory_order_acquire);
             if (state == kMade) {
                 LinePiece* p = made_[k];
+                ready_.fetch_sub(1, std::memory_order_relaxed);
                 write(p->text, p->lines);
                 states_[k].store(kDone, std::memory_order_relaxed);
                 give_spare(p);
@@ -840,7 +844,8 @@ class OrderedPieces {
                 }
                 continue;
             }
-            if (!make_one(make, false)) std::this_thread::yield();
+            // Helping holds the writes back for a piece's time: only while no made piece waits.
+            if (ready_.load(std::memory_order_relaxed) > 0 || !make_one(make, false)) std::this_thread::yield();
         }
     }
 
@@ -852,6 +857,7 @@ class OrderedPieces {
     std::atomic<bool> stop_{false};
     std::atomic<long long> made_time_{0};
     std::atomic<long> made_count_{0};
+    std::atomic<long> ready_{0};  // pieces made on the threads and not yet written
     std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
     LinePiece own_;                                   // the writer's own, for the pieces it makes
     std::vector<LinePiece*> free_;
