@@ -589,6 +589,12 @@ void sort_run(PsKeyItem* a, size_t m, int level, long* comparisons) {
         from = to;
     }
     start.resize(base);
+    // A crowded run's room is kept for the next (a few thousand items at most, mostly), not
+    // that of a rare huge one.
+    if (level == 0 && moved.capacity() > (size_t(1) << 16)) {
+        std::vector<PsKeyItem>().swap(moved);
+        std::vector<uint32_t>().swap(start);
+    }
 }
 
 struct KeyRange {
