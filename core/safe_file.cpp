@@ -95,6 +95,7 @@ struct OutputStream {
     double written = 0;      // bytes written so far; past the stream's cap it fails
     double cap = -1;         // most bytes the stream may write (-1: no cap could be told)
     bool too_large = false;
+    bool no_reads = false;   // reads give nothing (the seek after direct writes)
     int slot = -1;
     std::string target, temp;
     std::unique_ptr<char[]> buffer;
@@ -175,6 +176,7 @@ static ssize_t output_write(void* cookie, const char* data, size_t size) {
 // The stream is for updating too (Lua's "w+"): what was written reads back from the temporary.
 static ssize_t output_read(void* cookie, char* data, size_t size) {
     OutputStream* o = static_cast<OutputStream*>(cookie);
+    if (o->no_reads) return 0;
     for (;;) {
         ssize_t n = read(o->fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -566,9 +568,15 @@ bool end_output_direct(FILE* stream) {
     OutputStream* o = find_output(stream);
     if (!o) return false;
     // The stream's own idea of its position is behind: a seek to where the file now is puts it
-    // right, for writers that ask it or seek back to patch a header.
+    // right, for writers that ask it or seek back to patch a header. The C library seeks an
+    // update stream to the start of a buffer's length and reads the rest up to the place asked
+    // (up to a megabyte of the file read back, for nothing); the reads give nothing during the
+    // seek, and the library then seeks on to the place itself.
     off_t at = lseek(o->fd, 0, SEEK_CUR);
-    return at >= 0 && std::fseek(stream, static_cast<long>(at), SEEK_SET) == 0 && !o->failed;
+    o->no_reads = true;
+    const bool placed = at >= 0 && std::fseek(stream, static_cast<long>(at), SEEK_SET) == 0;
+    o->no_reads = false;
+    return placed && std::ftell(stream) == static_cast<long>(at) && !o->failed;
 }
 
 void commit_open_outputs() {

@@ -336,16 +336,16 @@ struct RecentPagePoints {
 // Closed components: every bead; open ones: first .. last - 2, the first bead taking itself as
 // its previous bead (its cyclic neighbour, the far end, is not joined to it). Without collecting
 // only the beads widen the extent.
-// psout's one pass: the beads' fragments made in their places on the worker threads, in runs of
-// beads, each widening its own extent (the beads' own points only, as below).
-static int collect_string_fragments_in_view_units() {
+// psout's one pass: the beads' items (key, bead, component) after the markers', in runs of beads on
+// the worker threads, each run widening its own extent (the beads' own points only, as below).
+static int collect_string_items() {
     PsProjection& q = ps_projection;
     struct Run {
         int component, from, to;  // beads from .. to - 1
         size_t at;
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
     };
-    constexpr int kBeadsPerRun = 4096;
+    constexpr int kBeadsPerRun = 8192;
     std::vector<Run> runs;
     size_t at = q.store.size();
     for (int k = 0; k < knot.component_count; k++) {
@@ -358,31 +358,32 @@ static int collect_string_fragments_in_view_units() {
         }
     }
     const size_t first = q.store.size();
-    q.store.resize(at);
+    q.items.resize(at);
+    for (size_t m = 0; m < first; m++) q.items[m] = PsKeyItem{q.store[m].key, static_cast<uint32_t>(m), q.store[m].component};
+    q.bead_items = true;
     const Vec3 d = q.D, vx = q.X, vy = q.Y;
     const Vec3* b = knot.bead_positions;
     const bool bead_keys = q.string_kind == 2;
     auto make = [&](int r) {
         Run& run = runs[static_cast<size_t>(r)];
-        const ComponentRecord& c = knot.component_table[run.component];
-        const bool closed = c.closed != 0;
-        PsFragment* f = &q.store[run.at];
-        for (int i = run.from; i < run.to; i++, f++) {
-            const int p = (!closed && i == c.first_bead) ? i : knot.prev_bead[i], j = knot.next_bead[i];
-            *f = PsFragment{};
-            f->key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
-                               : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
-            const int beads[3] = {p, i, j};
-            for (int e = 0; e < 3; e++) {
-                f->points[2 * e] = dot_product(&vx, &b[beads[e]]);
-                f->points[2 * e + 1] = dot_product(&vy, &b[beads[e]]);
-            }
-            f->component = run.component;
-            run.xmin = std::min(run.xmin, f->points[2]);
-            run.xmax = std::max(run.xmax, f->points[2]);
-            run.ymin = std::min(run.ymin, f->points[3]);
-            run.ymax = std::max(run.ymax, f->points[3]);
+        PsKeyItem* item = &q.items[run.at];
+        double xmin = run.xmin, xmax = run.xmax, ymin = run.ymin, ymax = run.ymax;
+        for (int i = run.from; i < run.to; i++, item++) {
+            const int j = knot.next_bead[i];
+            item->key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
+                                  : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
+            item->at = static_cast<uint32_t>(i);
+            item->tag = run.component;
+            const double x = dot_product(&vx, &b[i]), y = dot_product(&vy, &b[i]);
+            xmin = std::min(xmin, x);
+            xmax = std::max(xmax, x);
+            ymin = std::min(ymin, y);
+            ymax = std::max(ymax, y);
         }
+        run.xmin = xmin;
+        run.xmax = xmax;
+        run.ymin = ymin;
+        run.ymax = ymax;
     };
     if (!parallel_blocks_stoppable(static_cast<int>(runs.size()), make, "psout")) q.stopped = true;
     for (const Run& run : runs)
@@ -394,9 +395,20 @@ static int collect_string_fragments_in_view_units() {
     return static_cast<int>(at - first);
 }
 
+void ps_string_bead_points(int bead, int component, double page[6]) {
+    const ComponentRecord& c = knot.component_table[component];
+    const int p = (!c.closed && bead == c.first_bead) ? bead : knot.prev_bead[bead], j = knot.next_bead[bead];
+    const Vec3* b = knot.bead_positions;
+    const int beads[3] = {p, bead, j};
+    for (int e = 0; e < 3; e++) {
+        page[2 * e] = dot_product(&ps_projection.X, &b[beads[e]]);
+        page[2 * e + 1] = dot_product(&ps_projection.Y, &b[beads[e]]);
+    }
+}
+
 int collect_string_fragments() {
     PsProjection& q = ps_projection;
-    if (q.view_units && q.collecting && !q.scratch) return collect_string_fragments_in_view_units();
+    if (q.view_units && q.collecting && !q.scratch) return collect_string_items();
     int visited = 0;
     RecentPagePoints recent;
     for (int k = 0; k < knot.component_count; k++) {
@@ -495,7 +507,8 @@ namespace {
 constexpr size_t kKeptStoreBytes = size_t(64) << 20;
 
 // A key as an unsigned word in the same order: the sign bit set for positives, every bit flipped
-// for negatives; a negative zero is taken as zero, as < takes them equal.
+// for negatives; a negative zero is taken as zero, as < takes them equal. The order of the keys
+// that are not finite.
 inline uint64_t key_order(double key) {
     key += 0.0;
     uint64_t bits;
@@ -503,98 +516,271 @@ inline uint64_t key_order(double key) {
     return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
 }
 
+// The buckets of a key: the range lo .. hi cut into `last` + 1 buckets, a key's bucket
+// floor((key - lo) scale), kept inside the range. Each step rounds monotonically, so a smaller key
+// never gets a later bucket: the buckets in order, each sorted by key, are the keys in order.
+struct KeyBuckets {
+    double lo = 0, scale = 0, last = 0;
+    KeyBuckets(double from, double to, size_t buckets) : lo(from), last(static_cast<double>(buckets - 1)) {
+        const double range = to - from;
+        if (range > 0 && std::isfinite(range)) scale = static_cast<double>(buckets) / range;
+    }
+    uint32_t bucket(double key) const {
+        return static_cast<uint32_t>(std::min(std::max(key - lo, 0.0) * scale, last));
+    }
+};
+
+// Items by key, equal keys in their order: an insertion sort for a few; more are put into
+// buckets over their own range by a stable counting pass (two for each item) and each bucket is
+// sorted the same way, so a crowded stretch of keys is spread again; keys all equal are in order
+// already; past a few levels (keys crowded beyond what buckets part) a merge sort.
+void sort_run(PsKeyItem* a, size_t m, int level, long* comparisons) {
+    if (m < 2) return;
+    if (m <= 16) {
+        long compared = 0;
+        for (size_t i = 1; i < m; i++) {
+            if (!(a[i].key < a[i - 1].key)) {
+                compared++;
+                continue;
+            }
+            const PsKeyItem v = a[i];
+            size_t j = i;
+            for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
+            a[j] = v;
+            compared += static_cast<long>(i - j + 1);
+        }
+        *comparisons += compared;
+        return;
+    }
+    double lo = a[0].key, hi = a[0].key;
+    for (size_t i = 1; i < m; i++) {
+        lo = std::min(lo, a[i].key);
+        hi = std::max(hi, a[i].key);
+    }
+    *comparisons += static_cast<long>(m);
+    if (!(hi > lo)) return;
+    if (level >= 4) {
+        std::stable_sort(a, a + m, [](const PsKeyItem& x, const PsKeyItem& y) { return x.key < y.key; });
+        *comparisons += static_cast<long>(m) * 8;
+        return;
+    }
+    const size_t buckets = 2 * m;
+    const KeyBuckets b(lo, hi, buckets);
+    thread_local std::vector<uint32_t> start;
+    thread_local std::vector<PsKeyItem> moved;
+    const size_t base = start.size();
+    start.resize(base + buckets + 1);
+    uint32_t* s = start.data() + base;
+    std::fill(s, s + buckets + 1, 0u);
+    for (size_t i = 0; i < m; i++) s[b.bucket(a[i].key) + 1]++;
+    for (size_t v = 0; v < buckets; v++) s[v + 1] += s[v];
+    moved.resize(std::max(moved.size(), m));
+    {
+        uint32_t* next = s;
+        // The bucket starts move up as items go in: each ends at the next one's start.
+        for (size_t i = 0; i < m; i++) moved[next[b.bucket(a[i].key)]++] = a[i];
+    }
+    std::copy(moved.begin(), moved.begin() + static_cast<long>(m), a);
+    // s[v] is now where bucket v ends; bucket 0 starts at 0.
+    uint32_t from = 0;
+    for (size_t v = 0; v < buckets; v++) {
+        const uint32_t to = start[base + v];
+        if (to - from > 1) sort_run(a + from, to - from, level + 1, comparisons);
+        from = to;
+    }
+    start.resize(base);
+    // A crowded run's room is kept for the next (a few thousand items at most, mostly), not
+    // that of a rare huge one.
+    if (level == 0 && moved.capacity() > (size_t(1) << 16)) {
+        std::vector<PsKeyItem>().swap(moved);
+        std::vector<uint32_t>().swap(start);
+    }
+}
+
+struct KeyRange {
+    double lo = HUGE_VAL, hi = -HUGE_VAL, marker_lo = HUGE_VAL, marker_hi = -HUGE_VAL;
+    bool finite = true;
+};
+
+// The smallest and largest keys of the fragments and of the markers (tag < 0), in registers.
+KeyRange key_range(const PsKeyItem* items, size_t n) {
+    double lo = HUGE_VAL, hi = -HUGE_VAL, marker_lo = HUGE_VAL, marker_hi = -HUGE_VAL, spread = 0;
+    for (size_t i = 0; i < n; i++) {
+        const double k = items[i].key;
+        spread += k - k;  // NaN once a key is not finite
+        if (items[i].tag >= 0) {
+            lo = std::min(lo, k);
+            hi = std::max(hi, k);
+        } else {
+            marker_lo = std::min(marker_lo, k);
+            marker_hi = std::max(marker_hi, k);
+        }
+    }
+    return KeyRange{lo, hi, marker_lo, marker_hi, spread == 0};
+}
+
 }  // namespace
 
-// A least-significant-digit-first radix sort of (key word, position) items in six passes of 11
-// bits, which keeps equal keys in their order; passes whose digit is the same in every key are
-// skipped, and comparisons counts the items moved. The positions come back in key order. A large
-// store is cut into runs, one a thread: each pass counts every run's digits, and each run's items
-// go to the places after those of the same digit in the runs before it, so the order is the one
-// of a single run.
-static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t>& order, bool stoppable) {
-    struct Item {
-        uint64_t key;
-        uint32_t at;
-    };
-    constexpr int kBits = 11, kPasses = 6, kBuckets = 1 << kBits;
+// A bucket sort on the keys' range: each item goes to its group (kSlots slots, some four items
+// a slot) by a stable counting pass, the groups are then sorted one by one, each by a counting
+// pass over its slots and a sort of each slot. Keys spread over a range, as depths are, take a
+// few moves an item, linear in their number; crowded keys fall to the merge sort of their slot. A
+// large list is counted and placed in runs, one a thread (each run's items placed after those of
+// the same group in the runs before it, the order of one run), and its groups sorted on all
+// threads. Keys that are not finite take the stable sort of their word order.
+bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons) {
+    // The slots span the fragments' keys: the markers' fixed keys (depth levels from -10 to 10)
+    // reach far past a knot's depths and would leave most slots empty and a few crowded; they
+    // go to the end slots (a list of markers alone spans its own).
+    const KeyRange range_of = key_range(items, n);
+    const bool finite = range_of.finite;
+    double lo = range_of.lo, hi = range_of.hi;
+    if (lo > hi) {
+        lo = range_of.marker_lo;
+        hi = range_of.marker_hi;
+    }
+    if (n < 2 || !finite) {
+        std::copy(items, items + n, out);
+        std::stable_sort(out, out + n,
+                         [](const PsKeyItem& x, const PsKeyItem& y) { return key_order(x.key) < key_order(y.key); });
+        if (comparisons) *comparisons += static_cast<long>(n) * 16;
+        return true;
+    }
     constexpr size_t kRunMin = size_t(1) << 15;
-    // Kept between outputs, as the store's room is.
-    static std::vector<Item, UnsetAllocator<Item>> items, other;
-    items.resize(n);
-    other.resize(n);
     const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
     auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
-    auto digit = [](uint64_t key, int d) { return static_cast<size_t>((key >> (kBits * d)) & (kBuckets - 1)); };
-    // counts[t][d][v]: the items of run t whose digit d is v.
-    std::vector<size_t> counts(static_cast<size_t>(runs) * kPasses * kBuckets, 0);
-    auto count_of = [&](int t, int d) { return &counts[(static_cast<size_t>(t) * kPasses + static_cast<size_t>(d)) * kBuckets]; };
-    auto first_look = [&](int t) {
-        size_t* c = count_of(t, 0);
+    // A few items a group, fewer groups when their counts are kept for each run.
+    const size_t groups = std::max<size_t>(1, std::min<size_t>(runs > 1 ? n / 32 : n, size_t(1) << 20));
+    const KeyBuckets by_group(lo, hi, groups);
+    // Kept between outputs, as the store's room is: the groups' counts, the items in their
+    // groups and each item's group.
+    static std::vector<uint32_t> counts, group_start;
+    static std::vector<uint32_t, UnsetAllocator<uint32_t>> group_of;
+    counts.assign(static_cast<size_t>(runs) * groups, 0);
+    group_start.resize(groups + 1);
+    group_of.resize(n);
+    auto count = [&](int t) {
+        uint32_t* c = &counts[static_cast<size_t>(t) * groups];
         for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) {
-            const uint64_t k = key_order(store[i].key);
-            items[i] = Item{k, static_cast<uint32_t>(i)};
-            for (int d = 0; d < kPasses; d++) c[static_cast<size_t>(d) * kBuckets + digit(k, d)]++;
+            const uint32_t g = by_group.bucket(items[i].key);
+            group_of[i] = g;
+            c[g]++;
         }
     };
-    if (runs > 1) parallel_blocks(runs, first_look);
-    else first_look(0);
-    bool in_first_order = true;  // the runs' counts of every digit still hold
-    for (int d = 0; n > 0 && d < kPasses; d++) {
-        if (stoppable && !long_loop_may_go_on("psout")) {
-            ps_projection.stopped = true;
-            order.clear();
-            return;
+    auto place = [&](int t) {
+        uint32_t* c = &counts[static_cast<size_t>(t) * groups];
+        for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) out[c[group_of[i]]++] = items[i];
+    };
+    if (runs > 1) parallel_blocks(runs, count);
+    else count(0);
+    if (stoppable && !long_loop_may_go_on("psout")) return false;
+    uint32_t sum = 0;
+    for (size_t g = 0; g < groups; g++) {
+        group_start[g] = sum;
+        for (int t = 0; t < runs; t++) {
+            uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
         }
-        size_t same = 0;
-        for (int t = 0; t < runs; t++) same += count_of(t, d)[digit(items[0].key, d)];
-        if (same == n) continue;
-        if (!in_first_order) {
-            auto recount = [&](int t) {
-                size_t* c = count_of(t, d);
-                std::fill(c, c + kBuckets, size_t(0));
-                for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) c[digit(items[i].key, d)]++;
-            };
-            if (runs > 1) parallel_blocks(runs, recount);
-            else recount(0);
-        }
-        size_t sum = 0;
-        for (int v = 0; v < kBuckets; v++)
-            for (int t = 0; t < runs; t++) {
-                size_t& c = count_of(t, d)[v];
-                const size_t here = c;
-                c = sum;
-                sum += here;
-            }
-        auto scatter = [&](int t) {
-            size_t* c = count_of(t, d);
-            for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) other[c[digit(items[i].key, d)]++] = items[i];
-        };
-        if (runs > 1) parallel_blocks(runs, scatter);
-        else scatter(0);
-        items.swap(other);
-        in_first_order = false;
-        ps_projection.comparisons += static_cast<long>(n);
+    }
+    group_start[groups] = static_cast<uint32_t>(n);
+    if (runs > 1) parallel_blocks(runs, place);
+    else place(0);
+    if (stoppable && !long_loop_may_go_on("psout")) return false;
+    // Each group in place.
+    const int blocks = runs > 1 ? static_cast<int>(std::min<size_t>(groups, 4 * static_cast<size_t>(runs))) : 1;
+    std::vector<long> block_comparisons(static_cast<size_t>(blocks), 0);
+    auto sort_groups = [&](int b) {
+        long compared_here = 0;
+        for (size_t g = groups * static_cast<size_t>(b) / static_cast<size_t>(blocks),
+                    end = groups * static_cast<size_t>(b + 1) / static_cast<size_t>(blocks);
+             g < end; g++)
+            if (group_start[g + 1] - group_start[g] > 1)
+                sort_run(out + group_start[g], group_start[g + 1] - group_start[g], 0, &compared_here);
+        block_comparisons[static_cast<size_t>(b)] = compared_here;
+    };
+    if (blocks > 1) parallel_blocks(blocks, sort_groups);
+    else sort_groups(0);
+    long compared = static_cast<long>(n);
+    for (long c : block_comparisons) compared += c;
+    if (comparisons) *comparisons += compared;
+    if (group_of.capacity() * sizeof(uint32_t) > kKeptStoreBytes / 4) {
+        decltype(group_of)().swap(group_of);
+        std::vector<uint32_t>().swap(counts);
+    }
+    return true;
+}
+
+// The store's keys and positions, in key order (the order a stable sort by key gives).
+static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t>& order, bool stoppable) {
+    static std::vector<PsKeyItem, UnsetAllocator<PsKeyItem>> items, sorted;
+    items.resize(n);
+    sorted.resize(n);
+    constexpr size_t kRunMin = size_t(1) << 15;
+    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    auto take = [&](int t) {
+        for (size_t i = n * static_cast<size_t>(t) / static_cast<size_t>(runs),
+                    end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
+             i < end; i++)
+            items[i] = PsKeyItem{store[i].key, static_cast<uint32_t>(i), store[i].component};
+    };
+    if (runs > 1) parallel_blocks(runs, take);
+    else take(0);
+    if (!order_key_items(items.data(), n, sorted.data(), stoppable, &ps_projection.comparisons)) {
+        ps_projection.stopped = true;
+        order.clear();
+        return;
     }
     order.resize(n);
-    auto positions = [&](int t) {
-        for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) order[i] = items[i].at;
-    };
-    if (runs > 1) parallel_blocks(runs, positions);
-    else positions(0);
-    if (items.capacity() * sizeof(Item) > kKeptStoreBytes / 2) {
+    for (size_t i = 0; i < n; i++) order[i] = sorted[i].at;
+    if (items.capacity() * sizeof(PsKeyItem) > kKeptStoreBytes / 2) {
         decltype(items)().swap(items);
-        decltype(other)().swap(other);
+        decltype(sorted)().swap(sorted);
     }
+}
+
+// The store's fragments as items in store order (the older method's lines, a pass that made none).
+static void make_store_items() {
+    PsProjection& q = ps_projection;
+    const size_t n = q.store.size();
+    q.items.resize(n);
+    constexpr size_t kRunMin = size_t(1) << 15;
+    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    // When the pass kept count of its markers they are the store's first fragments, and only
+    // the keys are read: a fragment's component lies in its second cache line.
+    const size_t markers = q.marker_count >= 0 ? static_cast<size_t>(q.marker_count) : n;
+    auto take = [&](int t) {
+        for (size_t i = n * static_cast<size_t>(t) / static_cast<size_t>(runs),
+                    end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
+             i < end; i++)
+            q.items[i] = PsKeyItem{q.store[i].key, static_cast<uint32_t>(i), i < markers ? q.store[i].component : 0};
+    };
+    if (runs > 1) parallel_blocks(runs, take);
+    else take(0);
 }
 
 void order_fragments_by_key() {
     PsProjection& q = ps_projection;
     if (q.store.size() > UINT32_MAX) {
         sort_fragments_by_key(q.store);
-        q.order.clear();
+        q.items.clear();
+        q.sorted.clear();
         return;
     }
-    key_order_of(q.store.data(), q.store.size(), q.order, true);
+    if (!q.bead_items) make_store_items();
+    q.sorted.resize(q.items.size());
+    if (!order_key_items(q.items.data(), q.items.size(), q.sorted.data(), true, &q.comparisons)) {
+        q.stopped = true;
+        q.sorted.clear();
+    }
+}
+
+const PsKeyItemList& ps_line_items() {
+    PsProjection& q = ps_projection;
+    if (!q.sorted.empty()) return q.sorted;
+    if (!q.bead_items) make_store_items();
+    return q.items;
 }
 
 // The store put in key order in place by following the permutation's cycles: each fragment is
@@ -627,12 +813,19 @@ void sort_fragments_by_key(PsFragment* store, size_t n) {
 
 void release_fragment_store() {
     PsFragmentStore& store = ps_projection.store;
-    ps_projection.view_units = false;
-    ps_projection.marker_count = -1;
-    ps_projection.stopped = false;
-    ps_projection.order.clear();
+    PsProjection& q = ps_projection;
+    q.view_units = false;
+    q.marker_count = -1;
+    q.stopped = false;
+    q.bead_items = false;
+    q.items.clear();
+    q.sorted.clear();
     store.clear();
     if (store.capacity() * sizeof(PsFragment) > kKeptStoreBytes) store.shrink_to_fit();
+    if (q.items.capacity() * sizeof(PsKeyItem) > kKeptStoreBytes / 2) {
+        decltype(q.items)().swap(q.items);
+        decltype(q.sorted)().swap(q.sorted);
+    }
 }
 
 // ---- the scratch-line form of a fragment (the older method orders and reads these lines back) ----

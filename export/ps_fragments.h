@@ -57,14 +57,27 @@ struct UnsetAllocator : std::allocator<T> {
 };
 using PsFragmentStore = std::vector<PsFragment, UnsetAllocator<PsFragment>>;
 
+// A fragment as the sort and the data lines take it: its key, its place (in the store, or for a
+// bead of the string family the bead's index) and its component (a marker value for a marker,
+// whose place is in the store).
+struct PsKeyItem {
+    double key;
+    uint32_t at;
+    int32_t tag;
+};
+using PsKeyItemList = std::vector<PsKeyItem, UnsetAllocator<PsKeyItem>>;
+
 struct PsProjection {
     Vec3 X{1, 0, 0}, Y{0, 1, 0}, D{0, 0, 1};  // screen right, up, towards the viewer
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, xr = 0, yr = 0, range_max = 0;
     double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;  // page = s (view - source centre) + target centre
     PsFragmentStore store;
-    // When not empty, the positions of the store in the order the data lines take them (the
-    // sorted order, without moving the fragments).
-    std::vector<uint32_t> order;
+    // The fragments as items in drawing order, and, once sorted, in key order: the data lines
+    // take them in that order. The string family's beads are items only (the bead and its
+    // component: its points are the beads', made again for its line); the store then holds the
+    // markers alone.
+    PsKeyItemList items, sorted;
+    bool bead_items = false;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;
@@ -107,10 +120,19 @@ void ps_take_tube_rings(bool on);
 // The string family: one fragment per visited bead; without storing only widens the extent.
 // Returns the number of beads visited.
 int collect_string_fragments();
+// The view points (X.P, Y.P) of the previous bead, the bead and the next bead of a bead of the
+// string family, as its fragment holds them.
+void ps_string_bead_points(int bead, int component, double points[6]);
 // 21 depth markers (key 400 + 400 j, j = -10..10); returns 21.
 int add_depth_markers(bool store);
 // Crossings of the projection onto X, Y; with store, one marker each. Returns the number found.
 int add_crossing_markers(bool store);
+
+// The n items into out in ascending key order, equal keys in their order (the order a stable sort
+// by key gives), in time near-linear in n for keys spread over a range; comparisons, when given,
+// grows by the work done. With stoppable the interrupt is asked between its passes: false when it
+// stopped them (out is then of no meaning).
+bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons);
 
 // The sort's order: a strict less-than on the keys (equal keys keep their drawing order).
 bool fragment_key_less(const PsFragment& a, const PsFragment& b);
@@ -119,9 +141,13 @@ bool fragment_key_less(const PsFragment& a, const PsFragment& b);
 void sort_fragments_by_key(PsFragment* store, size_t n);
 inline void sort_fragments_by_key(std::vector<PsFragment>& store) { sort_fragments_by_key(store.data(), store.size()); }
 inline void sort_fragments_by_key(PsFragmentStore& store) { sort_fragments_by_key(store.data(), store.size()); }
-// The same order for the store of ps_projection as its order list; the fragments stay in place.
-// An interrupt between its passes sets the projection's stopped flag and leaves the order unmade.
+// The items of ps_projection (made from its store when the pass made none) in key order, as its
+// sorted list; the fragments stay in place. An interrupt between its passes sets the projection's
+// stopped flag and leaves the list empty.
 void order_fragments_by_key();
+// The items the data lines take, in their order: the sorted list, else the items in drawing order
+// (made from the store when there are none).
+const PsKeyItemList& ps_line_items();
 // Empties the store at the end of an output. Its room is kept for the next one up to 64 MB (the
 // store of a tube of some 30 000 beads in a shaded psmode; a fresh page cost psout a fault each,
 // and the faults of many threads wait for each other), and given back past that.

@@ -3,6 +3,12 @@
 #include "export/ps_modes.h"
 
 #include <algorithm>
+#include <vector>
+#include <thread>
+#include <mutex>
+#include <condition_variable>
+#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -360,6 +366,60 @@ struct StringOut {
     }
 };
 
+// A piece of the data lines made apart and written in its place: its room is kept from piece to
+// piece and grows by copying only the text made so far, never cleared (a string's resize wrote
+// zeros over every byte it then held).
+class PieceText {
+  public:
+    void begin() { used_ = 0; }
+    const char* data() const { return room_.get(); }
+    size_t size() const { return used_; }
+    size_t capacity() const { return capacity_; }
+    void release() {
+        room_.reset();
+        capacity_ = used_ = 0;
+    }
+    char* reserve(size_t n) {
+        if (capacity_ - used_ < n) grow(used_ + n);
+        return room_.get() + used_;
+    }
+    void text(const char* t) {
+        const size_t n = std::strlen(t);
+        std::memcpy(reserve(n), t, n);
+        used_ += n;
+    }
+    void chr(char c) {
+        *reserve(1) = c;
+        used_++;
+    }
+    void integer(long v) {
+        char* q = reserve(24);
+        used_ += static_cast<size_t>(format_mesh_integer(q, v));
+    }
+    void printf_number(double v) {
+        char* q = reserve(kMeshNumberRoom);
+        used_ += static_cast<size_t>(format_printf_number(q, v));
+    }
+    template <class Fill>
+    void write_with(size_t most, Fill fill) {
+        char* q = reserve(most);
+        used_ += static_cast<size_t>(fill(q));
+    }
+    // Takes in n bytes written at the room reserve() gave.
+    void advance(size_t n) { used_ += n; }
+
+  private:
+    void grow(size_t want) {
+        const size_t capacity = std::max(want, std::max(2 * capacity_, size_t(1) << 16));
+        std::unique_ptr<char[]> room(new char[capacity]);
+        if (used_) std::memcpy(room.get(), room_.get(), used_);
+        room_.swap(room);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<char[]> room_;
+    size_t capacity_ = 0, used_ = 0;
+};
+
 }  // namespace
 
 std::string shaded_image_hex(int mode, double a, double b, double c, int component, double angle) {
@@ -424,6 +484,19 @@ LineContext line_context() {
     return c;
 }
 
+// A bead of the string family as its fragment: the page points of the previous bead, the bead
+// and the next, the component, the key.
+const PsFragment& bead_on_page(const LineContext& c, const PsKeyItem& item, PsFragment* page) {
+    ps_string_bead_points(static_cast<int>(item.at), item.tag, page->points);
+    for (int k = 0; k < 3; k++) {
+        page->points[2 * k] = c.s * (page->points[2 * k] - c.xs) + c.xt;
+        page->points[2 * k + 1] = c.s * (page->points[2 * k + 1] - c.ys) + c.yt;
+    }
+    page->key = item.key;
+    page->component = item.tag;
+    return *page;
+}
+
 // A fragment's points on the page: the corners (patches) or the three beads (strings).
 const PsFragment& on_page(const LineContext& c, const PsFragment& f, bool strings, PsFragment* page) {
     if (!c.view_units) return f;
@@ -436,21 +509,71 @@ const PsFragment& on_page(const LineContext& c, const PsFragment& f, bool string
     return *page;
 }
 
-void put_pair(MeshText& out, const LineContext& c, double x, double y) {
-    out.write_with(kPsPairRoom, [&](char* q) { return put_ps_pair(c.pairs, q, x, y); });
+// "%.2f" of v as format_fixed_number writes it, for the default format's values of less than
+// ten million: the magnitude times 100 rounded to the nearest unit unless its fraction lies
+// within a thousandth of one half (those, and larger values, go to format_fixed_number, and from
+// there to printf), written with the digit pairs in line.
+QX_MESH_INLINE bool put_two_decimals(char*& q, double v) {
+    const double scaled = std::fabs(v) * 100.0;
+    if (!(scaled < 1e9)) return false;
+    const long long whole = static_cast<long long>(scaled);
+    const double frac = scaled - static_cast<double>(whole);
+    if (!(std::fabs(frac - 0.5) > 1e-3)) return false;
+    const unsigned units = static_cast<unsigned>(whole + (frac > 0.5 ? 1 : 0));
+    unsigned ip = units / 100;
+    const unsigned f = units - ip * 100;
+    const char* pairs = mesh_text_detail::kPairs.text;
+    if (std::signbit(v)) *q++ = '-';
+    if (ip >= 10000) {
+        const int n = format_mesh_integer(q, static_cast<long>(ip));
+        q += n;
+    } else if (ip >= 1000) {
+        std::memcpy(q, pairs + 2 * (ip / 100), 2);
+        std::memcpy(q + 2, pairs + 2 * (ip % 100), 2);
+        q += 4;
+    } else if (ip >= 100) {
+        q[0] = static_cast<char>('0' + ip / 100);
+        std::memcpy(q + 1, pairs + 2 * (ip % 100), 2);
+        q += 3;
+    } else if (ip >= 10) {
+        std::memcpy(q, pairs + 2 * ip, 2);
+        q += 2;
+    } else {
+        *q++ = static_cast<char>('0' + ip);
+    }
+    q[0] = '.';
+    std::memcpy(q + 1, pairs + 2 * f, 2);
+    q += 3;
+    return true;
 }
 
-void put_corner(MeshText& out, const LineContext& c, const PsFragment& f, int corner) {
+QX_MESH_INLINE void put_pair(PieceText& out, const LineContext& c, double x, double y) {
+    char* const start = out.reserve(kPsPairRoom);
+    if (c.pairs.decimals == 2) {
+        char* q = start;
+        if (put_two_decimals(q, x)) {
+            *q++ = ' ';
+            if (put_two_decimals(q, y)) {
+                *q++ = ' ';
+                out.advance(static_cast<size_t>(q - start));
+                return;
+            }
+        }
+    }
+    out.advance(static_cast<size_t>(put_ps_pair(c.pairs, start, x, y)));
+}
+
+void put_corner(PieceText& out, const LineContext& c, const PsFragment& f, int corner) {
     put_pair(out, c, f.points[2 * corner], f.points[2 * corner + 1]);
 }
 
 // The procedure's name and the component ("S2", "Patch0" ...).
-void put_call(MeshText& out, const char* name, int component) {
+void put_call(PieceText& out, const char* name, int component) {
     out.text(name);
     out.integer(component);
 }
 
-void put_line_end(MeshText& out, const LineContext& c, const PsFragment& f) {
+void put_line_end(PieceText& out, const LineContext& c, const PsFragment& f) {
     if (!c.zinfo) {
         out.chr('\n');
         return;
@@ -460,11 +583,11 @@ void put_line_end(MeshText& out, const LineContext& c, const PsFragment& f) {
     out.chr('\n');
 }
 
-void put_fixed(MeshText& out, double v, int decimals) {
+void put_fixed(PieceText& out, double v, int decimals) {
     out.write_with(kMeshNumberRoom, [&](char* q) { return format_fixed_number(q, v, decimals); });
 }
 
-void put_patch_line(MeshText& out, const LineContext& c, const PsFragment& f) {
+void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& f) {
     const double* s = f.shades;
     const double mean_shade = (s[0] + s[1] + s[2] + s[3]) / 4;
     auto corners_and_call = [&] {
@@ -515,7 +638,7 @@ void put_patch_line(MeshText& out, const LineContext& c, const PsFragment& f) {
 // From the middle of the edge before the bead, past the bead, to the middle of the next edge:
 // controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
 // curves overlap.
-void put_string_line(MeshText& out, const LineContext& c, const PsFragment& f) {
+void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) {
     const double b = c.bezcpp, fudge = c.fudge;
     const double *p = f.points, *i = f.points + 2, *j = f.points + 4;
     double m1[2], m2[2], c1[2], c2[2];
@@ -557,89 +680,245 @@ void print_percentages(long from, long to, long every, long total) {
 // made, a stretch of pieces at a time, with the percentages of each stretch shown once it is
 // written. No thread of its own for the writing: a file of a few megabytes would wait longer for
 // it to start than for its bytes.
-// The markers of the store: the count the pass kept, else counted.
-long marker_fragments() {
+// The lines that are not markers.
+long fragment_lines(const PsKeyItemList& items) {
     const PsProjection& q = ps_projection;
-    if (q.marker_count >= 0) return static_cast<long>(q.marker_count);
-    long markers = 0;
-    for (size_t i = 0; i < q.count; i++)
-        if (q.store[i].component < 0) markers++;
-    return markers;
+    if (q.marker_count >= 0) return static_cast<long>(items.size()) - static_cast<long>(q.marker_count);
+    long lines = 0;
+    for (const PsKeyItem& item : items) lines += item.tag >= 0;
+    return lines;
 }
 
 constexpr long kAhead = 6;
 
+// Pieces of about a megabyte for a large file, smaller for a small one (a few for each thread,
+// so that its lines are made on all of them while the first are written), and of one line at
+// least: the images of the shaded modes may make a line of megabytes (psM and psN are the user's).
+long lines_per_piece(long count, double line_bytes, int width) {
+    const double piece = std::min(double(1 << 20), std::max(double(1 << 15), count * line_bytes / (4.0 * width)));
+    return static_cast<long>(std::min(2048.0, std::max(1.0, piece / line_bytes)));
+}
+
+// A piece of the lines and the count of its lines that are not markers, on a cache line of its
+// own: the text's length changes at every number, and two pieces that shared a line made their
+// threads wait for each other's writes (a piece took ten times as long on the threads as alone).
+struct alignas(64) LinePiece {
+    PieceText text;
+    long lines = 0;
+};
+
+// The pieces of the data lines, made on the pool's threads and written in order by the command's
+// own thread. A thread that stops in the middle of a piece (the machine's other work takes its
+// core for a time slice) would hold every later piece back: once the next piece to write has been
+// in the making for several times a piece's usual time, the writing thread makes it again itself
+// (a piece depends on its number alone) and the late copy is dropped. Pieces are claimed by a
+// compare-and-swap on their state, so each is written once; the makers draw their room from a
+// list of spare pieces, two a thread, that the writer gives back.
+class OrderedPieces {
+  public:
+    enum : int { kFree, kMaking, kMade, kDone };
+    template <class Make, class Write>
+    void run(long count, int width, Make& make, Write& write) {
+        count_ = count;
+        states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
+        for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
+        begun_ = std::vector<std::atomic<long long>>(static_cast<size_t>(count));
+        made_ = std::vector<LinePiece*>(static_cast<size_t>(count), nullptr);
+        next_.store(0);
+        stop_.store(false);
+        made_time_.store(0);
+        made_count_.store(0);
+        ready_.store(0);
+        while (spares_.size() < static_cast<size_t>(2 * width)) spares_.emplace_back(new LinePiece);
+        free_.clear();
+        for (auto& p : spares_) free_.push_back(p.get());
+        written_ = 0;
+        const std::thread::id writer = std::this_thread::get_id();
+        auto body = [&](int) {
+            if (std::this_thread::get_id() == writer) write_in_order(make, write);
+            else
+                while (make_one(make, true)) {
+                }
+        };
+        parallel_blocks(std::max(1, std::min(width, static_cast<int>(std::min<long>(count, 1 << 20)))), body);
+        // The writer had no block of the job (every piece was made before it came): it writes
+        // them now.
+        if (written_ < count_ && !stop_.load()) write_in_order(make, write);
+        for (auto& p : spares_)
+            if (p->text.capacity() > (size_t(4) << 20)) p->text.release();
+        if (own_.text.capacity() > (size_t(4) << 20)) own_.text.release();
+    }
+    bool stopped() const { return stop_.load(); }
+
+  private:
+    static long long now_ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    LinePiece* take_spare(bool wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wait)
+            freed_.wait(lock, [&] { return !free_.empty() || stop_.load() || next_.load() >= count_; });
+        if (free_.empty()) return nullptr;
+        LinePiece* p = free_.back();
+        free_.pop_back();
+        return p;
+    }
+    void give_spare(LinePiece* p) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            free_.push_back(p);
+        }
+        freed_.notify_one();
+    }
+    // Claims the next free piece and makes it into a spare; false when there is none left.
+    template <class Make>
+    bool make_one(Make& make, bool wait) {
+        if (stop_.load(std::memory_order_relaxed) || next_.load() >= count_) return false;
+        LinePiece* p = take_spare(wait);
+        if (!p) return false;
+        for (;;) {
+            const long k = next_.fetch_add(1);
+            if (k >= count_ || stop_.load(std::memory_order_relaxed)) {
+                give_spare(p);
+                return false;
+            }
+            // The start is set before the claim: the writer reads it once it sees the claim.
+            const long long t0 = now_ns();
+            begun_[static_cast<size_t>(k)].store(t0, std::memory_order_relaxed);
+            int expected = kFree;
+            if (!states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMaking)) continue;
+            p->lines = make(k, p->text);
+            made_time_.fetch_add(now_ns() - t0, std::memory_order_relaxed);
+            made_count_.fetch_add(1, std::memory_order_relaxed);
+            made_[static_cast<size_t>(k)] = p;
+            expected = kMaking;
+            if (states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMade, std::memory_order_acq_rel))
+                ready_.fetch_add(1, std::memory_order_relaxed);
+            else
+                give_spare(p);  // the writer made it again meanwhile
+            return true;
+        }
+    }
+    template <class Make, class Write>
+    void write_in_order(Make& make, Write& write) {
+        LinePiece& own = own_;
+        while (written_ < count_) {
+            if (!long_loop_may_go_on("psout")) {
+                stop_.store(true);
+                freed_.notify_all();
+                return;
+            }
+            const size_t k = static_cast<size_t>(written_);
+            int state = states_[k].load(std::memory_order_acquire);
+            if (state == kMade) {
+                LinePiece* p = made_[k];
+                ready_.fetch_sub(1, std::memory_order_relaxed);
+                write(p->text, p->lines);
+                states_[k].store(kDone, std::memory_order_relaxed);
+                give_spare(p);
+                written_++;
+                continue;
+            }
+            if (state == kFree) {
+                int expected = kFree;
+                if (states_[k].compare_exchange_strong(expected, kMaking)) {
+                    own.lines = make(static_cast<long>(k), own.text);
+                    write(own.text, own.lines);
+                    states_[k].store(kDone, std::memory_order_relaxed);
+                    written_++;
+                }
+                continue;
+            }
+            // In the making on another thread: help with a later piece meanwhile, or, once it
+            // is late, make it again here.
+            const long made = made_count_.load(std::memory_order_relaxed);
+            const long long usual = made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
+            const long long late = std::max<long long>(200000, 4 * usual);
+            if (now_ns() - begun_[k].load(std::memory_order_relaxed) > late) {
+                own.lines = make(static_cast<long>(k), own.text);
+                int expected = kMaking;
+                if (states_[k].compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) {
+                    write(own.text, own.lines);
+                    written_++;
+                }
+                continue;
+            }
+            // Helping holds the writes back for a piece's time: only while no made piece waits.
+            if (ready_.load(std::memory_order_relaxed) > 0 || !make_one(make, false)) std::this_thread::yield();
+        }
+    }
+
+    long count_ = 0, written_ = 0;
+    std::vector<std::atomic<int>> states_;
+    std::vector<std::atomic<long long>> begun_;
+    std::vector<LinePiece*> made_;
+    std::atomic<long> next_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<long long> made_time_{0};
+    std::atomic<long> made_count_{0};
+    std::atomic<long> ready_{0};  // pieces made on the threads and not yet written
+    std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
+    LinePiece own_;                                   // the writer's own, for the pieces it makes
+    std::vector<LinePiece*> free_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+};
+
 void write_data_lines(FILE* stream, bool strings, long every) {
     const PsProjection& q = ps_projection;
     const LineContext c = line_context();
-    const long count = static_cast<long>(q.count);
-    const bool ordered = q.order.size() == q.count;
-    auto fragment = [&](long n) -> const PsFragment& {
-        return q.store[ordered ? q.order[static_cast<size_t>(n)] : static_cast<size_t>(n)];
-    };
-    // The lines that are not markers, for the percentages: each piece counts its own as it is
-    // made (a pass over the fragments in their sorted order beforehand cost a cache miss each).
-    // Pieces of up to 2 048 lines and about a megabyte: the images of the shaded modes may make a
-    // line of megabytes (psM and psN are the user's). The interrupt is asked between stretches.
-    constexpr long kPiecesPerStretch = 64;
-    const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
-    const long kPerPiece = static_cast<long>(std::min(2048.0, std::max(1.0, (1 << 20) / line_bytes)));
-    const long pieces = (count + kPerPiece - 1) / kPerPiece;
-    const long total = count - marker_fragments();
-    std::vector<long> piece_lines(static_cast<size_t>(pieces), 0);
-    long lines_done = 0;
-    struct Slot {
-        std::string text;
-        MeshText out{&text};
-    };
-    // Two pieces a thread; kept between files with their room.
-    static std::vector<std::unique_ptr<Slot>> slots;
+    const PsKeyItemList& items = ps_line_items();
+    const long count = static_cast<long>(items.size());
+    const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
-    while (slots.size() < static_cast<size_t>(2 * width)) slots.emplace_back(new Slot);
+    const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
+    const long kPerPiece = lines_per_piece(count, line_bytes, width);
+    const long pieces = (count + kPerPiece - 1) / kPerPiece;
+    // The lines that are not markers, for the percentages: each piece counts its own as it is
+    // made, and they are shown as the pieces are written.
+    const long total = fragment_lines(items);
+    long lines_done = 0;
     OutputStream* direct = begin_output_direct(stream);
     bool ok = direct || !is_output_stream(stream);
-    for (long first = 0; first < pieces; first += kPiecesPerStretch) {
-        if (!long_loop_may_go_on("psout")) {
-            ps_projection.stopped = true;
-            break;
-        }
-        const long last = std::min(pieces, first + kPiecesPerStretch);
-        auto make = [&](long k, int slot) {
-            Slot& s = *slots[static_cast<size_t>(slot)];
-            s.out.begin_piece();
-            const long from = (first + k) * kPerPiece, to = std::min(count, from + kPerPiece);
-            PsFragment page;
-            long lines = 0;
-            for (long n = from; n < to; n++) {
-                // The fragments come in key order from all over the store: asked for ahead.
-                if (ordered && n + kAhead < to) {
-                    const char* next = reinterpret_cast<const char*>(&q.store[q.order[static_cast<size_t>(n + kAhead)]]);
-                    __builtin_prefetch(next);
-                    __builtin_prefetch(next + 64);
-                }
-                const PsFragment& f = fragment(n);
-                if (f.component < 0) {
-                    s.out.text(ps_marker_line(f).c_str());
-                    continue;
-                }
-                lines++;
-                if (strings) put_string_line(s.out, c, on_page(c, f, true, &page));
-                else put_patch_line(s.out, c, on_page(c, f, false, &page));
+    auto make = [&](long k, PieceText& out) -> long {
+        out.begin();
+        const long from = k * kPerPiece, to = std::min(count, from + kPerPiece);
+        PsFragment page;
+        long lines = 0;
+        for (long n = from; n < to; n++) {
+            const PsKeyItem& item = items[static_cast<size_t>(n)];
+            if (item.tag < 0) {
+                out.text(ps_marker_line(q.store[item.at]).c_str());
+                continue;
             }
-            piece_lines[static_cast<size_t>(first + k)] = lines;
-            s.out.flush();
-        };
-        auto take = [&](long, int slot) {
-            const std::string& text = slots[static_cast<size_t>(slot)]->text;
-            if (!ok) return;
+            lines++;
+            if (beads) {
+                put_string_line(out, c, bead_on_page(c, item, &page));
+                continue;
+            }
+            // The fragments come in key order from all over the store: asked for ahead.
+            if (n + kAhead < to) {
+                const char* next = reinterpret_cast<const char*>(&q.store[items[static_cast<size_t>(n + kAhead)].at]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
+            const PsFragment& f = q.store[item.at];
+            if (strings) put_string_line(out, c, on_page(c, f, true, &page));
+            else put_patch_line(out, c, on_page(c, f, false, &page));
+        }
+        return lines;
+    };
+    auto write = [&](const PieceText& text, long lines) {
+        if (ok)
             ok = direct ? write_output_direct(direct, text.data(), text.size())
                         : std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-        };
-        parallel_pieces(last - first, width, make, take);
-        const long before = lines_done;
-        for (long k = first; k < last; k++) lines_done += piece_lines[static_cast<size_t>(k)];
-        print_percentages(before, lines_done, every, total);
-    }
+        print_percentages(lines_done, lines_done + lines, every, total);
+        lines_done += lines;
+    };
+    static OrderedPieces ordered;
+    if (pieces > 0) ordered.run(pieces, width, make, write);
+    if (ordered.stopped()) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
 }
@@ -647,7 +926,7 @@ void write_data_lines(FILE* stream, bool strings, long every) {
 }  // namespace
 
 void write_patch_data(FILE* out) {
-    if (static_cast<long>(ps_projection.count) - marker_fragments() == 0) {
+    if (fragment_lines(ps_line_items()) == 0) {
         report_message("No patches to output.");
         return;
     }

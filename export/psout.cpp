@@ -78,7 +78,9 @@ static int write_postscript(std::string& name, const char* method, const char* c
     }
     if (refuse_out_of_range_knot()) return 0;
     q.comparisons = 0;
-    q.order.clear();
+    q.items.clear();
+    q.sorted.clear();
+    q.bead_items = false;
     q.count = 0;
     q.capacity = 0;
     q.patch_counter = 0;
@@ -127,7 +129,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
     ps_take_tube_rings(false);
     q.collecting = false;
     if (!q.string_family) stash_draw_method(1);
-    q.count = q.capacity = q.store.size();
+    q.count = q.capacity = q.bead_items ? q.items.size() : q.store.size();
     last_fragment_count = q.count;
     if (q.stopped) return give_up(f);
     print_text("done  ");

@@ -29,14 +29,18 @@ static void fold_box(Vec3* hi, Vec3* lo, const Vec3& p) {
 static bool range_box(int from, int to, Vec3* hi, Vec3* lo, Vec3* mean) {
     if (to < from || from < 0) return false;
     const Vec3* p = knot.bead_positions;
-    *hi = *lo = p[from];
+    // The box in locals: through the pointers (which could alias the beads) every bead cost a
+    // store and a load of each side.
+    Vec3 h = p[from], l = p[from];
     Vec3 sum = {0, 0, 0};
     for (int i = from; i <= to; i++) {
-        fold_box(hi, lo, p[i]);
+        fold_box(&h, &l, p[i]);
         sum.x += p[i].x;
         sum.y += p[i].y;
         sum.z += p[i].z;
     }
+    *hi = h;
+    *lo = l;
     double n = to - from + 1;
     *mean = {sum.x / n, sum.y / n, sum.z / n};
     return true;

@@ -185,6 +185,46 @@ TEST_F(PostScriptPieces, LinearSortIsTheStableSortsOrder) {
     }
 }
 
+// The bucket sort of the items gives the stable sort's order whatever the keys' spread: a peak of
+// depths with the markers far outside it, crowds of equal keys, a lone far outlier, all equal,
+// two far clusters, keys that are not finite (taken in the order of their words), sizes from none
+// to a list sorted in runs on several threads.
+TEST_F(PostScriptPieces, KeySortIsTheStableSortsOrderForAnySpread) {
+    std::mt19937_64 gen(1618);
+    std::normal_distribution<double> peak(0, 1);
+    std::uniform_int_distribution<int> few(0, 3);
+    struct Spread {
+        const char* name;
+        double (*key)(std::mt19937_64&, std::normal_distribution<double>&, std::uniform_int_distribution<int>&, size_t);
+    };
+    const Spread spreads[] = {
+        {"peak", [](auto& g, auto& p, auto&, size_t) { return 400 * p(g) + 400; }},
+        {"crowds", [](auto& g, auto&, auto& f, size_t) { return 100.0 * f(g); }},
+        {"outlier", [](auto& g, auto& p, auto&, size_t i) { return i == 7 ? 1e250 : p(g); }},
+        {"equal", [](auto&, auto&, auto&, size_t) { return 2.5; }},
+        {"clusters", [](auto& g, auto& p, auto&, size_t i) { return (i % 2 ? 1e6 : -1e6) + 1e-9 * p(g); }},
+        {"zeros", [](auto& g, auto&, auto& f, size_t) { return f(g) == 0 ? -0.0 : f(g) == 1 ? 0.0 : 1e-300; }},
+        {"not finite", [](auto& g, auto& p, auto& f, size_t) { return f(g) == 0 ? HUGE_VAL : f(g) == 1 ? -HUGE_VAL : p(g); }},
+    };
+    for (const Spread& spread : spreads)
+        for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(17), size_t(5000), size_t(70000)}) {
+            std::vector<PsKeyItem> items(n), out(n);
+            for (size_t i = 0; i < n; i++) {
+                items[i] = PsKeyItem{spread.key(gen, peak, few, i), static_cast<uint32_t>(i), 0};
+                if (i % 50 == 3) items[i] = PsKeyItem{400.0 + 400.0 * static_cast<double>(i % 21) - 4000, static_cast<uint32_t>(i), -1};
+            }
+            std::vector<PsKeyItem> expect = items;
+            std::stable_sort(expect.begin(), expect.end(), [](const PsKeyItem& a, const PsKeyItem& b) {
+                const bool af = std::isfinite(a.key), bf = std::isfinite(b.key);
+                if (af && bf) return a.key < b.key;
+                return (std::isnan(a.key) ? 2.0 : a.key) < (std::isnan(b.key) ? 2.0 : b.key);
+            });
+            long work = 0;
+            ASSERT_TRUE(order_key_items(items.data(), n, out.data(), false, &work));
+            for (size_t i = 0; i < n; i++) ASSERT_EQ(out[i].at, expect[i].at) << spread.name << " " << n << " " << i;
+        }
+}
+
 // The pair formats the user may choose: the plain "%.Nf" forms take the fast formatter and give
 // printf's bytes (ties at the last place, carries into the whole part, negative values that round
 // to zero, huge and non-finite values); any other form is printf's own.

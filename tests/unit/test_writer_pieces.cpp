@@ -301,6 +301,29 @@ TEST_F(WriterPiecesTest, DirectWritesKeepTheStreamsPlaceAndItsFailures) {
     ASSERT_TRUE(finish_output(f, true));
     EXPECT_EQ(contents(path), "Abcdefghij");
 
+    // Past the stream's buffer of a megabyte: the place is found without reading the file back,
+    // and a patch there and a read after it see the right bytes.
+    const std::string large = dir + "/large.txt";
+    f = open_output_path(large);
+    ASSERT_NE(f, nullptr);
+    std::string body(1500000, 'x');
+    std::fputs("head", f);
+    EXPECT_TRUE(write_output_bytes(f, body.data(), body.size()));
+    EXPECT_EQ(std::ftell(f), 1500004);
+    std::fputs("tail", f);
+    std::fseek(f, 1200000, SEEK_SET);
+    std::fputc('P', f);
+    std::fseek(f, 1499999, SEEK_SET);
+    char back[6] = {};
+    EXPECT_EQ(std::fread(back, 1, 5, f), 5u);
+    EXPECT_STREQ(back, "xxxxx");
+    ASSERT_TRUE(finish_output(f, true));
+    const std::string got = contents(large);
+    ASSERT_EQ(got.size(), 1500008u);
+    EXPECT_EQ(got.substr(0, 4), "head");
+    EXPECT_EQ(got[1200000], 'P');
+    EXPECT_EQ(got.substr(1500004), "tail");
+
     f = open_output_path(path);
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
