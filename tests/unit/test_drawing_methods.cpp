@@ -377,6 +377,7 @@ TEST_F(DrawingMethodsTest, TextureCoversTheClosedTubeOnce) {
 
 // With no force scale the force colouring is black, never NaN.
 TEST_F(DrawingMethodsTest, ForcesWithoutScaleGiveZero) {
+    motion_written();
     for (int b = 0; b < knot.bead_count; b++) knot.bead_forces[b] = {1, 0, 0};
     params.fmax = -1;
     set_draw_method("forces");
