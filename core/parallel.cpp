@@ -1,6 +1,8 @@
 // Owns the worker threads and the job they share. Workers sleep on a condition until a job is
 // posted and take blocks from one counter; the caller takes blocks too and then waits for the
-// last one. Never starts a thread before the first job that has more than one block.
+// last one. A job wakes only the workers it can use (one fewer than its blocks): every woken
+// thread costs the caller a wake-up and, on a busy machine, a thread that comes back late.
+// Never starts a thread before the first job that has more than one block.
 #include "core/parallel.h"
 
 #include <algorithm>
@@ -85,14 +87,23 @@ class Pool {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = job;
-            done_blocks_ = 0;
-            generation = ++generation_;
+            done_blocks_.store(0, std::memory_order_relaxed);
+            generation = generation_ = (generation_ + 1) & kGenerationMask;
+            seats_ = want;
             ticket_.store(generation << 32, std::memory_order_relaxed);
         }
-        wake_.notify_all();
+        // A worker still busy with the last job may take a seat instead of a sleeper; the sleeper
+        // woken for it finds none left and sleeps on, so no more than `want' ever join.
+        if (want >= static_cast<int>(workers_.size()))
+            wake_.notify_all();
+        else
+            for (int k = 0; k < want; k++) wake_.notify_one();
         take_blocks(generation, job);
+        // Most small jobs end on the caller's own blocks: then it returns without the lock that
+        // the workers waking for this job contend for.
+        auto done = [&] { return done_blocks_.load(std::memory_order_acquire) == blocks; };
+        if (done()) return !stop.stopped.load(std::memory_order_relaxed);
         std::unique_lock<std::mutex> lock(mutex_);
-        auto done = [&] { return done_blocks_ == blocks; };
         if (!what) {
             finished_.wait(lock, done);
             return true;
@@ -119,7 +130,10 @@ class Pool {
 
   private:
     // The ticket holds the job's generation above its next block, so a worker that wakes late
-    // for an old job cannot take a block of a newer one.
+    // for an old job cannot take a block of a newer one, nor run a block of a finished job (its
+    // blocks are all taken before it can finish). The generation wraps at 32 bits: a worker
+    // would have to sleep between reading the job and its first claim through 2^32 jobs.
+    static constexpr std::uint64_t kGenerationMask = 0xffffffffu;
     void take_blocks(std::uint64_t generation, const Job& job) {
         inside_job_ = true;
         Stop* const outside = current_stop_;
@@ -137,9 +151,11 @@ class Pool {
         inside_job_ = false;
         current_stop_ = outside;
         if (finished == 0) return;
-        std::lock_guard<std::mutex> lock(mutex_);
-        done_blocks_ += finished;
-        if (done_blocks_ == job.blocks) finished_.notify_all();
+        // The count is only ever added to by a thread that ran blocks of this job, all before
+        // the job can end, so no late worker changes a later job's count.
+        if (done_blocks_.fetch_add(finished, std::memory_order_acq_rel) + finished != job.blocks || caller_) return;
+        std::lock_guard<std::mutex> lock(mutex_);  // the caller waits under it: no wake-up lost
+        finished_.notify_all();
     }
 
     void worker() {
@@ -148,8 +164,9 @@ class Pool {
             Job job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && seats_ > 0); });
                 if (stopping_) return;
+                seats_--;
                 seen = generation_;
                 job = job_;
             }
@@ -177,7 +194,7 @@ class Pool {
     }
 
     std::mutex run_mutex_; // one job at a time
-    std::mutex mutex_;     // the job, the generation, the count of finished blocks
+    std::mutex mutex_;     // the job, the generation, the seats; the caller waits under it
     std::condition_variable wake_, finished_;
     std::vector<std::thread> workers_;
     Job job_;
@@ -190,8 +207,9 @@ class Pool {
     static bool inside_job() { return inside_job_; }
 
   private:
-    int done_blocks_ = 0;
+    std::atomic<int> done_blocks_{0};
     std::uint64_t generation_ = 0;
+    int seats_ = 0;  // workers the current job may still wake
     bool stopping_ = false;
     int wanted_ = 0;
 };

@@ -93,6 +93,38 @@ TEST_F(ParallelRelaxation, PoolRunsEveryBlockOnce) {
     EXPECT_GE(parallel_threads(), 1);
 }
 
+// A job of few blocks right after one of many: the workers of the big job come back late (its
+// blocks are uneven) while the small one wakes only some of them. Every block of each job runs
+// once, none of the big job runs again after it returned, and a stoppable job ends whole too.
+TEST_F(ParallelRelaxation, PoolRunsAFewBlocksJobWholeRightAfterAManyBlocksJob) {
+    struct Case {
+        int many, few;
+    };
+    const Case cases[] = {{64, 2}, {1000, 3}, {15, 2}, {64, 4}, {7, 1}, {200, 6}};
+    for (int threads : {2, 3, 7, 32})
+        for (const Case& c : cases) {
+            set_parallel_threads(threads);
+            std::vector<std::atomic<int>> many(static_cast<size_t>(c.many)), few(static_cast<size_t>(c.few));
+            auto run_many = [&](int b) {
+                volatile double x = 0;
+                for (int i = 0; i < (b % 7 == 0 ? 3000 : 30); i++) x = x + std::sqrt(static_cast<double>(i));
+                many[static_cast<size_t>(b)]++;
+            };
+            auto run_few = [&](int b) { few[static_cast<size_t>(b)]++; };
+            for (int round = 1; round <= 40; round++) {
+                parallel_blocks(c.many, run_many);
+                if (round % 2)
+                    parallel_blocks(c.few, run_few);
+                else
+                    ASSERT_TRUE(parallel_blocks_stoppable(c.few, run_few, "pool test"));
+                for (int b = 0; b < c.few; b++)
+                    ASSERT_EQ(few[static_cast<size_t>(b)], round) << threads << " threads, " << c.many << " then " << c.few << ", block " << b;
+                for (int b = 0; b < c.many; b++)
+                    ASSERT_EQ(many[static_cast<size_t>(b)], round) << threads << " threads, " << c.many << " then " << c.few << ", block " << b;
+            }
+        }
+}
+
 TEST_F(ParallelRelaxation, PoolRunsAJobStartedInsideABlockInLine) {
     set_parallel_threads(4);
     std::vector<std::atomic<int>> runs(8 * 8);
