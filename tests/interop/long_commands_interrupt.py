@@ -49,9 +49,9 @@ CASES = [
     ("pairs", LARGE, "acn", 30000),
     ("pairs", LARGE, "ted", 30000),
     ("pairs", LARGE, "energy", 30000),
-    ("pairs", LARGE, "thickness", 30000),
+    # thickness and eqmeasure search a tree of boxes and end in milliseconds here: their stopped
+    # searches are in the unit tests (MinimumDistanceSearch.StoppedSearchGivesNaN).
     ("pairs", LARGE, "othickness", 30000),
-    ("pairs", LARGE, "eqmeasure", 30000),
     ("pairs", HUGE, "tsp", 100000),
 ]
 

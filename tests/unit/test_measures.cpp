@@ -580,22 +580,38 @@ TEST_F(MinimumDistanceSearch, IsTheWalkOverEveryPair) {
     }
 }
 
-// A stopped search gives NaN, says so, and keeps the pair of the last whole search.
+// A stopped search gives NaN and says so, and the next whole search is as before: the minimum
+// distance also keeps the pair of the last whole search. Both searches now end in milliseconds on
+// knots of 10^5 beads, too soon for a signal from outside to meet them running.
 TEST_F(MinimumDistanceSearch, StoppedSearchGivesNaN) {
+    struct Case {
+        const char* name;
+        double (*search)();
+        const char* message;
+        bool keeps_pair;
+    };
+    const Case cases[] = {
+        {"minimum distance", minimum_segment_distance, "distance measure interrupted", true},
+        {"thickness", knot_thickness, "thickness interrupted", false},
+    };
     torus(2, 3, 2000);
-    const double whole = minimum_segment_distance();
-    const int first = closest_pair_first, second = closest_pair_second;
-    install_interrupt_check([] { return 1; });
-    // The check is asked at most every 20 ms: the first poll of the search asks it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    CaptureOutput out;
-    const double stopped = minimum_segment_distance();
-    install_interrupt_check(check_user_interrupt);
-    EXPECT_TRUE(std::isnan(stopped));
-    EXPECT_NE(out.take().find("distance measure interrupted"), std::string::npos);
-    EXPECT_EQ(closest_pair_first, first);
-    EXPECT_EQ(closest_pair_second, second);
-    EXPECT_EQ(minimum_segment_distance(), whole);
+    for (const Case& c : cases) {
+        const double whole = c.search();
+        const int first = closest_pair_first, second = closest_pair_second;
+        install_interrupt_check([] { return 1; });
+        // The check is asked at most every 20 ms: the first poll of the search asks it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        CaptureOutput out;
+        const double stopped = c.search();
+        install_interrupt_check(check_user_interrupt);
+        EXPECT_TRUE(std::isnan(stopped)) << c.name;
+        EXPECT_NE(out.take().find(c.message), std::string::npos) << c.name;
+        if (c.keeps_pair) {
+            EXPECT_EQ(closest_pair_first, first) << c.name;
+            EXPECT_EQ(closest_pair_second, second) << c.name;
+        }
+        EXPECT_EQ(c.search(), whole) << c.name;
+    }
 }
 
 TEST_F(MeasureTest, SetcylMakesTheTubesTouch) {
