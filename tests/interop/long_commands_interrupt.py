@@ -17,8 +17,9 @@ GROUP = sys.argv[2] if len(sys.argv) > 2 else "all"
 WAIT = 60.0  # the most any marker may take; without the interrupt each command runs for hours
 
 SMALL = ["torus 2 3 400"]
-LARGE = ["allocate 40000", "torus 2 3 400", "refine nbeads 30000"]
-HUGE = ["allocate 120000", "torus 2 3 400", "refine nbeads 100000"]
+# The crossing measures refuse a knot of more beads than mxbx (20000 by default).
+LARGE = ["allocate 40000", "mxbx = 40000", "torus 2 3 400", "refine nbeads 30000"]
+HUGE = ["allocate 120000", "mxbx = 120000", "torus 2 3 400", "refine nbeads 100000"]
 # One step of these takes many seconds: a stopped step must leave every bead where it was.
 STEP = ["allocate 300000", "torus 2 3 300000"]
 STEP_REFINED = ["allocate 300000", "torus 2 3 400", "refine nbeads 300000"]
@@ -75,6 +76,9 @@ def main():
             check(ended, "`%s' ends at the interrupt and the next line runs" % command)
             if not ended:
                 break
+            # A command refused at once would see the signal only between lines.
+            check(not re.search(r"exceeds maximum|Must be a proper knot|nothing loaded", part),
+                  "`%s' runs on its knot, not refused" % command)
             # abn silences its views' output, the signal's line with it; its own message says it stopped.
             check("Caught USR2" in part or "abn stopped after" in part, "`%s': the interrupt is answered" % command)
             check("Quixoran> after-%d" % k in part, "`%s': the prompt comes back" % command)
