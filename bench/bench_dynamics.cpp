@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_shapes.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -33,12 +34,7 @@ void load_curve(const std::vector<Vec3>& pts) {
         knot.bead_velocities[b] = knot.bead_forces[b] = Vec3{0, 0, 0};
         knot.bead_masses[b] = 1.0;
     }
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    knot.component_table[0].closed = 1;
-    knot.bead_count = n;
-    knot.component_count = 1;
-    rebuild_bead_links();
+    close_as_one_component(n);
     knot_changed();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "bench_shapes.h"
 #include "model/knot_arrays.h"
 #include "scenery/delaunay.h"
 #include "scenery/proximity_map.h"
@@ -46,12 +47,7 @@ void make_trefoil(int n) {
         const double t = 2 * M_PI * k / n;
         knot.bead_positions[k] = {std::sin(t) + 2 * std::sin(2 * t), std::cos(t) - 2 * std::cos(2 * t), -std::sin(3 * t)};
     }
-    knot.bead_count = n;
-    knot.component_count = 1;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    knot.component_table[0].closed = 1;
-    rebuild_bead_links();
+    close_as_one_component(n);
 }
 
 void BM_ProximityMapRecompute(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include "core/parameters.h"
 #include "io/knot_info.h"
 #include "io/text_formats.h"
+#include "bench_shapes.h"
 #include "model/knot_arrays.h"
 
 namespace {
@@ -23,12 +24,7 @@ void set_knot(const std::vector<Vec3>& beads) {
     if (knot.bead_capacity < n + 10) allocate_beads(n + 10, 1);
     if (knot.component_capacity < 4) allocate_components(4, 1);
     for (int i = 0; i < n; i++) knot.bead_positions[i] = beads[static_cast<size_t>(i)];
-    knot.bead_count = n;
-    knot.component_count = 1;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    knot.component_table[0].closed = 1;
-    rebuild_bead_links();
+    close_as_one_component(n);
 }
 
 // A closed lattice walk of n beads: n/2 pseudo-random unit steps, then their negatives shuffled.
