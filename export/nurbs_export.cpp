@@ -14,7 +14,6 @@
 #include <string>
 
 #include "core/argument_bounds.h"
-#include "core/background_writer.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
@@ -515,13 +514,12 @@ bool write_povray_net_patches(FILE* f, const ControlNet& net, int first_counter,
     auto make = [&](std::string& piece, long k) {
         maker.make(piece, k * kPatchesPerPiece, std::min(kPatchesPerPiece, patches - k * kPatchesPerPiece));
     };
-    // A maker makes some 1.7 GB of text a second, a third of the disk's pace into the page cache:
-    // eight keep ahead of it on a loaded machine.
+    // A maker makes some 1.7 GB of text a second and writes its piece from its cache at about
+    // 6 GB/s: five keep the writing going without a pause, eight keep it going on a loaded machine
+    // (a maker that waits for its turn gives way to other work).
     constexpr int kMakers = 8;
-    BackgroundWriter writer(f);
     const bool went_on =
-        write_ordered_pieces(writer, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, make, "povray", kMakers);
-    writer.finish();
+        write_ordered_pieces(f, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, make, "povray", kMakers);
     return went_on;
 }
 

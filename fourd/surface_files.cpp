@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/background_writer.h"
 #include "core/files.h"
 #include "core/ordered_pieces.h"
 #include "core/output.h"
@@ -238,9 +237,9 @@ void save_spun_surface(const char* name_in, int count) {
     // A maker reads the records as fast as the memory gives them, about four times the file's pace:
     // a few keep ahead of it. Stopped, the file that was there stays as it was.
     constexpr int kMakers = 4;
-    BackgroundWriter writer(f);
-    const bool stopped = ok && !write_ordered_pieces(writer, pieces_made, make, "ssave", kMakers);
-    ok = writer.finish() && ok;
+    bool written = true;
+    const bool stopped = ok && !write_ordered_pieces(f, pieces_made, make, "ssave", kMakers, &written);
+    ok = written && ok;
     if (stopped) {
         safe_file_abort(&file);
         return;

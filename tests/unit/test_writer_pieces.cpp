@@ -1,8 +1,8 @@
 // Writers that make their files in pieces: jvxout's and objout's tubes meshed straight from the tube
 // geometry, and jvxout's whole point and face passes over the drawn view, against the same lines
 // written one by one through the hooks of the drawing, the spun-surface file's pieces against the records
-// encoded here, both on any number of threads; and the output routine's direct writes, which must
-// keep the stream's place and its failures.
+// encoded here, both on any number of threads; and the output routine's direct writes, from the
+// writing thread or from the pieces' makers, which must keep the stream's place and its failures.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -19,6 +19,7 @@
 #include "core/background_writer.h"
 #include "core/command.h"
 #include "core/output.h"
+#include "core/ordered_pieces.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -334,6 +335,52 @@ TEST_F(WriterPiecesTest, DirectWritesKeepTheStreamsPlaceAndItsFailures) {
     capture_output = 0;
     EXPECT_NE(captured_output.find("error writing"), std::string::npos) << captured_output;
     EXPECT_EQ(contents(path), "Abcdefghij");
+}
+
+// Pieces written by their makers land after what the stream held, in their order whatever thread
+// made them (empty ones too), and the stream knows its place afterwards; a write that fails is
+// reported, fails the commit and keeps the old file. A plain C file takes the same pieces.
+TEST_F(WriterPiecesTest, OrderedPiecesKeepTheirOrderAndTheirFailures) {
+    const std::string path = dir + "/b.txt";
+    auto piece_bytes = [](long k) {
+        return k % 7 == 3 ? std::string() : std::string(static_cast<size_t>(1 + 3001 * (k % 50)), static_cast<char>('a' + k % 26));
+    };
+    auto make = [&](std::string& piece, long k) { piece = piece_bytes(k); };
+    std::string expected = "head;";
+    for (long k = 0; k < 400; k++) expected += piece_bytes(k);
+    for (int threads : {1, 3, 0}) {
+        set_parallel_threads(threads);
+        FILE* f = open_output_path(path);
+        ASSERT_NE(f, nullptr);
+        std::fputs("head;", f);
+        bool written = false;
+        EXPECT_TRUE(write_ordered_pieces(f, 400, make, "test", 8, &written));
+        EXPECT_TRUE(written);
+        EXPECT_EQ(std::ftell(f), static_cast<long>(expected.size()));
+        ASSERT_TRUE(finish_output(f, true));
+        EXPECT_TRUE(contents(path) == expected) << "threads " << threads;
+    }
+
+    FILE* f = open_output_path(path);
+    ASSERT_NE(f, nullptr);
+    close(output_descriptor(f));  // the disk goes away under the writer
+    bool written = true;
+    EXPECT_TRUE(write_ordered_pieces(f, 40, make, "test", 8, &written));
+    EXPECT_FALSE(written);
+    capture_output = 1;
+    EXPECT_FALSE(finish_output(f, true));
+    capture_output = 0;
+    EXPECT_TRUE(contents(path) == expected);
+
+    FILE* plain = std::tmpfile();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(write_ordered_pieces(plain, 400, make, "test", 8, &written));
+    EXPECT_TRUE(written);
+    std::rewind(plain);
+    std::string back(expected.size() + 16, '\0');
+    back.resize(std::fread(&back[0], 1, back.size(), plain));
+    EXPECT_TRUE(back == expected.substr(5));
+    std::fclose(plain);
 }
 
 // Pieces handed to the writing thread land after what the stream held, in the order given, and
