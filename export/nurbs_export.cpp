@@ -19,12 +19,15 @@
 #include "core/files.h"
 #include "core/ordered_pieces.h"
 #include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/safe_file.h"
 #include "core/strings.h"
 #include "export/dxf_output.h"
 #include "export/export_services.h"
 #include "export/mesh_text.h"
+#include "mesh/tube_band_writer.h"
+#include "mesh/tube_frames.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
@@ -95,13 +98,46 @@ bool copy_dxf_header(const char* resource, FILE* out) {
     return ok;
 }
 
+// A smooth tube's bands taken whole: face i of the band from ring b to ring b + 1 stores its first
+// corner, ring b's point (i + offset) mod n, and that point's normal, as the face-by-face store
+// does; on several threads, each face into its own place of the net. The faces past the net's
+// room are dropped, as the store drops them. Through the faces' hooks the net took three times as
+// long as everything else a large tube's file needs before its first byte.
+int take_net_rings(const TubeRings* r) {
+    ControlNet& c = control_net;
+    const int n = r->nseg;
+    const int bands = std::max(r->ring_count - 1, 0) + (r->has_closing && r->ring_count > 0 ? 1 : 0);
+    if (bands <= 0 || n <= 0) return 0;
+    const long room = c.points ? static_cast<long>(c.nu) * c.nv - c.filled : 0;
+    const long faces = std::min(static_cast<long>(bands) * n, std::max(room, 0L));
+    constexpr int kBandsPerBlock = 256;
+    Vec3* const points = c.points + c.filled;
+    Vec3* const normals = c.normals + c.filled;
+    auto copy = [&](int block) {
+        const long first = static_cast<long>(block) * kBandsPerBlock * n;
+        const long last = std::min(faces, first + static_cast<long>(kBandsPerBlock) * n);
+        for (long face = first; face < last; face++) {
+            const int b = static_cast<int>(face / n), i = static_cast<int>(face % n);
+            const int offset = r->has_closing && b == bands - 1 ? r->seam : 0;
+            const size_t at = static_cast<size_t>(b) * static_cast<size_t>(n) + static_cast<size_t>((i + offset) % n);
+            points[face] = r->points[at];
+            normals[face] = r->normals[at];
+        }
+    };
+    if (faces > 0) parallel_blocks(static_cast<int>((faces + static_cast<long>(kBandsPerBlock) * n - 1) / (static_cast<long>(kBandsPerBlock) * n)), copy);
+    c.filled += static_cast<int>(faces);
+    return bands * n;
+}
+
 // The collecting pass: the view drawn once with the "NURBS" method into a fresh net.
 bool collect_net(FILE* f) {
     stash_draw_method(0);
     set_draw_method("NURBS");
     bool ok = alloc_knot_control_vertices() != 0;
     ps_file = f;
+    tube_rings_writer = take_net_rings;
     draw_view_window();
+    tube_rings_writer = nullptr;
     ps_file = nullptr;
     stash_draw_method(1);
     return ok;

@@ -29,6 +29,9 @@
 #include "export/wavefront_tubes.h"
 #include "fourd/spin_surface.h"
 #include "model/knot_arrays.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
 
 namespace {
 
@@ -281,6 +284,47 @@ TEST_F(WriterPiecesTest, PovrayPatchesAreThoseOfThePlainFormula) {
             EXPECT_TRUE(made == expect) << c.what << ", threads " << threads << ": " << made.size() << " bytes, not "
                                         << expect.size();
         }
+    }
+}
+
+// povray's net taken from a tube's rings whole is the net that the face-by-face store collects
+// through the drawing's hooks: its patches are those of the plain formula over that net. A closed
+// tube with and without a twist (a seam offset in its closing band) and an open one (its end caps
+// still come face by face, before and after the bands).
+TEST_F(WriterPiecesTest, PovrayNetFromTheRingsIsTheNetOfTheFaces) {
+    struct Case {
+        double twist;
+        bool open;
+    } cases[] = {{0, false}, {1.3, false}, {0.4, true}};
+    for (const Case& c : cases) {
+        run("torus 3 2 300; smart = 0; ncur = 3; twist = " + std::to_string(c.twist));
+        ComponentRecord& component = knot.component_table[0];
+        if (c.open) component.closed = 0;
+        const int nu = params.nsegments, nv = params.ncurve * knot.bead_count;
+        std::vector<Vec3> points(static_cast<size_t>(nu) * nv), normals(points.size());
+        control_net.points = points.data();
+        control_net.normals = normals.data();
+        control_net.nu = nu;
+        control_net.nv = nv;
+        control_net.filled = 0;
+        control_net.surface_mode = 0;
+        stash_draw_method(0);
+        set_draw_method("NURBS");
+        draw_view_window();
+        stash_draw_method(1);
+        ControlNet faces = control_net;
+        control_net.points = control_net.normals = nullptr;
+        control_net.nu = control_net.nv = control_net.filled = 0;
+        ASSERT_GT(faces.filled, nu * (nv - 12));
+        const int limit = c.open ? params.ncurve * (knot.bead_count - 3) : INT_MAX;
+        const std::string expect = plain_povray_patches(faces, 0, limit, params.bezplane != 0);
+        run("povray " + dir + "/p");
+        const std::string made = contents(dir + "/p.pov");
+        ASSERT_GT(made.size(), expect.size()) << c.twist;
+        EXPECT_LT(made.size() - expect.size(), 400u) << c.twist;
+        EXPECT_TRUE(made.compare(made.size() - expect.size(), expect.size(), expect) == 0)
+            << "twist " << c.twist << (c.open ? ", open" : "");
+        component.closed = 1;
     }
 }
 
