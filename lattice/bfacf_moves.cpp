@@ -164,12 +164,14 @@ QX_HOT_INLINE bool energy_allows(const ClkEngine* engine, Rng& rng, const Vertex
 static inline bool in_wall_layer(int direction, const IVec3& s) {
     static constexpr int axis[6] = {1, 0, 0, 1, 2, 2};
     static constexpr int sign[6] = {1, 1, -1, -1, 1, -1};
+    static constexpr int positive[6] = {1, 1, 0, 0, 1, 0};
     const int k = static_cast<unsigned>(direction) < 6 ? direction : CLK_DOWN;
     const int c[3] = {s.x, s.y, s.z};
     const int n[3] = {clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
     const int a = axis[k];
-    // North: y > ny - 2; South: -y > -2, that is y < 2.
-    return sign[k] * c[a] > (sign[k] > 0 ? n[a] - 2 : -2);
+    // North: y > ny - 2; South: -y > -2, that is y < 2. The limit is a product, not a choice,
+    // which the compiler would make a jump.
+    return sign[k] * c[a] > positive[k] * n[a] - 2;
 }
 
 int clk_site_in_wall_layer(int direction, const IVec3& site) { return in_wall_layer(direction, site) ? 1 : 0; }
@@ -474,16 +476,24 @@ struct StepInvariants {
 // The corner sites of a step code's 0 moves as changes of the site index from the edge's start:
 // the corner before the edge is prev.start + e.increment = e.start - step p + step d, the one at
 // the edge e.start + step n (the directions' steps are the increments). By code, for the lattice
-// of the batch; codes past 215 have none.
+// of the batch; codes past 215 have none. Made again only when the lattice's size changes, so a
+// single step pays a comparison for it.
 struct CornerSites {
     int before[216], at_edge[216];
-    explicit CornerSites(const int* site_step) {
-        for (int code = 0; code < 216; code++) {
-            before[code] = site_step[code / 36] - site_step[code / 6 % 6];
-            at_edge[code] = site_step[code % 6];
-        }
-    }
+    int nx, nxy;
 };
+static const CornerSites& corner_sites(const int* site_step) {
+    static CornerSites made{{}, {}, -1, -1};
+    if (made.nx != clk_lattice.nx || made.nxy != clk_lattice.nxy) {
+        for (int code = 0; code < 216; code++) {
+            made.before[code] = site_step[code / 36] - site_step[code / 6 % 6];
+            made.at_edge[code] = site_step[code % 6];
+        }
+        made.nx = clk_lattice.nx;
+        made.nxy = clk_lattice.nxy;
+    }
+    return made;
+}
 
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
@@ -547,7 +557,7 @@ int bfacf_step(ClkEngine* engine) {
     ClkSpanQuotient pick;
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
-    const CornerSites corners(fixed.site_step);
+    const CornerSites& corners = corner_sites(fixed.site_step);
     int made = step_once(engine, rng, pick, fixed, corners);
     resume_random_state(rng.seed);
     return made;
@@ -569,7 +579,7 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
     ClkSpanQuotient pick;
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
-    const CornerSites corners(fixed.site_step);
+    const CornerSites& corners = corner_sites(fixed.site_step);
     long long made = 0;
     long long i = 0;
     while (i < n) {
