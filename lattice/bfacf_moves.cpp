@@ -588,11 +588,11 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
         // At the shortest unknot about nine steps in ten are refused -2 moves: they pass as draws
         // only, up to the next step that does something or the next reading of the clock.
         if (engine->edge_count < 5 && at_refusing_square(engine, fixed)) {
-            const ClkComponent* c = fixed.single;
+            // The thresholds step_once reads for these edges (every U-turn code has the same).
+            const int* t = fixed.single->raw_by_code[fixed.codes[fixed.frozen]];
             const long long stop = std::min(n, (i | 1023) + 1);
-            const unsigned width =
-                c->raw_uturn > c->raw_minus2 ? static_cast<unsigned>(c->raw_uturn - c->raw_minus2) : 0u;
-            i += rng.skip_pairs_outside(c->raw_minus2, width, stop - i);
+            const unsigned width = t[1] > t[0] ? static_cast<unsigned>(t[1] - t[0]) : 0u;
+            i += rng.skip_pairs_outside(t[0], width, stop - i);
             if (i == stop) continue;
         }
         made += step_once(engine, rng, pick, fixed, corners);
