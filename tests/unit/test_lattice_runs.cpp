@@ -267,13 +267,15 @@ TEST(BfacfBesideReference, SameMovesFromTheSameSeed) {
         int min_moves;  // made in the 200 000 steps at least
     };
     // At small z the square refuses nearly every step and grows rarely: the engine passes such
-    // runs as draws only, up to the step that grows it.
+    // runs as draws only, up to the step that grows it. A wide trefoil at small z mostly shrinks,
+    // near the critical z the chain mostly grows, and between them 0 moves lead.
     const Case cases[] = {
         {"square", unit_square(), 256, 0.20815, 1, false, 20000},
         {"square at small z", unit_square(), 256, 0.05, 5, false, 1000},
         {"square on a small lattice", unit_square(), 6, 0.15, 12, true, 10000},
         {"trefoil", lattice_trefoil(2.6), 256, 0.20815, 7, false, 20000},
         {"trefoil near critical", lattice_trefoil(2.6), 256, 0.2134, 8, false, 20000},
+        {"wide trefoil shrinking", lattice_trefoil(6.0), 256, 0.1, 13, false, 20000},
         {"rectangle recentring", rectangle(8, 6), 24, 0.24, 11, true, 20000},
     };
     for (const Case& c : cases) {
