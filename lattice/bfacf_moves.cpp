@@ -2,6 +2,7 @@
 // draws, the probabilities from z and the census. The step allocates nothing and prints nothing.
 #include "lattice/bfacf_moves.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/interrupt_check.h"
@@ -67,6 +68,32 @@ struct AheadRandom {
     }
     double uniform() { return raw() / 2147483647.0; }
     int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
+    // Skips the steps, at most limit, whose u (every second draw) is not in lo .. lo + width - 1,
+    // stopping before the first whose u is, and returns their number. Only the u decides such a
+    // step, so the pairs of draws advance as two chains of 16807^2 mod m each (2^31 = 1 mod m
+    // folds the product as in fold): one link a step on the path from one u to the next, not two.
+    // Values below 2 m stay below it (16807^2 < 2^29), so one subtraction reduces them.
+    long long skip_pairs_outside(int lo, unsigned width, long long limit) {
+        constexpr unsigned long long kSquare = 282475249ULL;  // 16807^2 mod (2^31 - 1)
+        const auto fold_square = [](unsigned x) {
+            const unsigned long long p = kSquare * x;
+            return static_cast<unsigned>((p & 0x7fffffffULL) + (p >> 31));
+        };
+        unsigned draw_a = next, draw_b = after;
+        int u_before = last;
+        long long k = 0;
+        for (; k < limit; k++) {
+            const int u = reduced(draw_b);
+            if (static_cast<unsigned>(u - lo) < width) break;
+            u_before = u;
+            draw_a = fold_square(draw_a);
+            draw_b = fold_square(draw_b);
+        }
+        next = draw_a;
+        after = draw_b;
+        last = u_before;
+        return k;
+    }
 };
 
 int clk_raw_threshold(double t) {
@@ -137,12 +164,14 @@ QX_HOT_INLINE bool energy_allows(const ClkEngine* engine, Rng& rng, const Vertex
 static inline bool in_wall_layer(int direction, const IVec3& s) {
     static constexpr int axis[6] = {1, 0, 0, 1, 2, 2};
     static constexpr int sign[6] = {1, 1, -1, -1, 1, -1};
+    static constexpr int positive[6] = {1, 1, 0, 0, 1, 0};
     const int k = static_cast<unsigned>(direction) < 6 ? direction : CLK_DOWN;
     const int c[3] = {s.x, s.y, s.z};
     const int n[3] = {clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
     const int a = axis[k];
-    // North: y > ny - 2; South: -y > -2, that is y < 2.
-    return sign[k] * c[a] > (sign[k] > 0 ? n[a] - 2 : -2);
+    // North: y > ny - 2; South: -y > -2, that is y < 2. The limit is a product, not a choice,
+    // which the compiler would make a jump.
+    return sign[k] * c[a] > positive[k] * n[a] - 2;
 }
 
 int clk_site_in_wall_layer(int direction, const IVec3& site) { return in_wall_layer(direction, site) ? 1 : 0; }
@@ -164,7 +193,10 @@ static inline void shift_step_code(ClkEngine* engine, const ClkEdge* x, int delt
 }
 
 // +2: prev -> e -> next becomes prev -> e1 -> e -> e2 -> next with e pushed one step along v.
-template <class Rng>
+// kInChain: e is a movable edge, so its next edge starts where e ends (only the released closing
+// edge of an open chain breaks that, and its ends are frozen): the second new site then comes from
+// e's own record, not from a read through its link.
+template <bool kInChain = false, class Rng>
 QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
     if (engine->edge_count > engine->pool_size - 3 || c->edge_count > c->max_edges) return 0;
     IVec3 p1 = add(e->start, v);
@@ -177,7 +209,7 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
     }
     ClkEdge* prev = e->prev;
     ClkEdge* next = e->next;
-    IVec3 p2 = add(next->start, v);
+    IVec3 p2 = kInChain ? add(p1, e->increment) : add(next->start, v);
     if (occupied(engine, p1) || occupied(engine, p2)) return 0;
     if (engine->energy_filter == 1) {
         ClkEdge t1 = trial_edge(e->start, v, e), te = trial_edge(p1, e->increment, e), t2 = trial_edge(p2, neg(v), e);
@@ -243,6 +275,19 @@ QX_HOT_INLINE int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdg
     return plus_two(engine, c, e, clk_directions.step[k], k, rng);
 }
 
+// The same for a movable edge whose step code (below 216) gives the three directions.
+template <class Rng>
+QX_HOT_INLINE int plus_two_random_dir_coded(ClkEngine* engine, ClkComponent* c, ClkEdge* e, int code, Rng& rng) {
+    const int* perp = clk_directions.perpendicular_list[code / 36];
+    const int skip_next = code % 6;
+    const int skip_prev = clk_directions.opposite[code / 6 % 6];
+    int k;
+    do {
+        k = perp[rng.integer(0, 4)];
+    } while (k == skip_next || k == skip_prev);
+    return plus_two<true>(engine, c, e, clk_directions.step[k], k, rng);
+}
+
 // 0: the corner e, n = e.next flips across its unit square: the increments swap and n starts at
 // the square's fourth corner.
 template <class Rng>
@@ -286,11 +331,23 @@ QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
     return 1;
 }
 
+// a when which holds, else b, by arithmetic: the compiler makes a jump of a conditional choice.
+static inline ClkEdge* chosen_edge(bool which, ClkEdge* a, ClkEdge* b) {
+    const uintptr_t ua = reinterpret_cast<uintptr_t>(a), ub = reinterpret_cast<uintptr_t>(b);
+    return reinterpret_cast<ClkEdge*>(ub ^ ((ua ^ ub) & (0 - static_cast<uintptr_t>(which))));
+}
+
 static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* x) {
     clk_swap_pool(engine, x->pool_index, engine->edge_count - 1);
     engine->edge_count--;
-    if (c->first == x) c->first = x->next;
-    else if (c->last == x) c->last = x->prev;
+    // On a short chain the released edge is the first or the last one often and at random: the
+    // two ends are chosen by selection, not by a guessed jump.
+    ClkEdge* const first = c->first;
+    ClkEdge* const last = c->last;
+    const bool was_first = first == x;
+    const bool was_last = !was_first && last == x;
+    c->first = chosen_edge(was_first, x->next, first);
+    c->last = chosen_edge(was_last, x->prev, last);
 }
 
 // -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
@@ -400,18 +457,49 @@ struct StepInvariants {
     ClkComponent* single;
     ClkEdge* const* pool;
     const unsigned char* codes;
+    const unsigned char* occupancy;
+    int nx, nxy;
+    int site_step[6];  // the change of the site index along each direction
     explicit StepInvariants(const ClkEngine* engine)
         : frozen(engine->frozen_count),
           small_pool(engine->frozen_count >= 0 && engine->pool_size < (1 << 20)),
           single(engine->first_component == engine->last_component ? engine->first_component : nullptr),
           pool(engine->pool),
-          codes(engine->step_codes) {}
+          codes(engine->step_codes),
+          occupancy(engine->occupancy),
+          nx(clk_lattice.nx),
+          nxy(clk_lattice.nxy) {
+        for (int k = 0; k < 6; k++) site_step[k] = site_of(clk_directions.step[k]);
+    }
 };
+
+// The corner sites of a step code's 0 moves as changes of the site index from the edge's start:
+// the corner before the edge is prev.start + e.increment = e.start - step p + step d, the one at
+// the edge e.start + step n (the directions' steps are the increments). By code, for the lattice
+// of the batch; codes past 215 have none. Made again only when the lattice's size changes, so a
+// single step pays a comparison for it.
+struct CornerSites {
+    int before[216], at_edge[216];
+    int nx, nxy;
+};
+static const CornerSites& corner_sites(const int* site_step) {
+    static CornerSites made{{}, {}, -1, -1};
+    if (made.nx != clk_lattice.nx || made.nxy != clk_lattice.nxy) {
+        for (int code = 0; code < 216; code++) {
+            made.before[code] = site_step[code / 36] - site_step[code / 6 % 6];
+            made.at_edge[code] = site_step[code % 6];
+        }
+        made.nx = clk_lattice.nx;
+        made.nxy = clk_lattice.nxy;
+    }
+    return made;
+}
 
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 template <class Rng>
-QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, const StepInvariants& fixed) {
+QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, const StepInvariants& fixed,
+                            const CornerSites& corners) {
     const int lo = fixed.frozen, hi = engine->edge_count;
     if (lo == hi) return 0;
     // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
@@ -431,13 +519,14 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     ClkEdge* e = fixed.pool[position];
     if (outcome == 1) {
         if (kind == kStraight) return 0;
-        if (!plus_two_random_dir(engine, c, e, rng)) return 0;
+        if (!(code < 216 ? plus_two_random_dir_coded(engine, c, e, code, rng) : plus_two_random_dir(engine, c, e, rng)))
+            return 0;
         pick.set(engine->edge_count - lo);
         return 1;
     }
     if (kind == kStraight) {
         int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
-        if (!plus_two(engine, c, e, clk_directions.step[k], k, rng)) return 0;
+        if (!plus_two<true>(engine, c, e, clk_directions.step[k], k, rng)) return 0;
         pick.set(engine->edge_count - lo);
         return 1;
     }
@@ -451,6 +540,14 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     // the generic case's even choice between its two corners is never guessed at a jump.
     const uintptr_t before =
         static_cast<uintptr_t>((kind == kBeforeStraight) | ((kind == kGeneric) & (u < c->raw_zero)));
+    // The common refusal, a taken corner site, from e's start and the code alone: known before
+    // the neighbours' records are read.
+    if (code < 216) {
+        const int mask = 0 - static_cast<int>(before);
+        const int delta = (corners.before[code] & mask) | (corners.at_edge[code] & ~mask);
+        const IVec3& a = e->start;
+        if (fixed.occupancy[a.x + fixed.nx * a.y + fixed.nxy * a.z + delta] == 1) return 0;
+    }
     const uintptr_t at_e = reinterpret_cast<uintptr_t>(e), at_prev = reinterpret_cast<uintptr_t>(e->prev);
     return zero_move(engine, reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before))), rng);
 }
@@ -459,9 +556,22 @@ int bfacf_step(ClkEngine* engine) {
     LocalRandom rng{current_seed()};
     ClkSpanQuotient pick;
     pick.set(engine->edge_count - engine->frozen_count);
-    int made = step_once(engine, rng, pick, StepInvariants(engine));
+    const StepInvariants fixed(engine);
+    const CornerSites& corners = corner_sites(fixed.site_step);
+    int made = step_once(engine, rng, pick, fixed, corners);
     resume_random_state(rng.seed);
     return made;
+}
+
+// One component of fewer than 5 edges, each movable edge a U-turn (a unit square): a step then
+// refuses its -2 move for the length, whichever edge it drew, so it is decided by u alone and
+// does nothing unless u falls below the U-turn's +2 threshold and not below the -2 one.
+static bool at_refusing_square(const ClkEngine* engine, const StepInvariants& fixed) {
+    if (!fixed.single || !fixed.small_pool || fixed.single->edge_count >= 5 || engine->edge_count <= fixed.frozen)
+        return false;
+    for (int i = fixed.frozen; i < engine->edge_count; i++)
+        if (edge_kind_by_code.kind[fixed.codes[i]] != kUTurn) return false;
+    return true;
 }
 
 long long bfacf_steps(ClkEngine* engine, long long n) {
@@ -469,10 +579,25 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
     ClkSpanQuotient pick;
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
+    const CornerSites& corners = corner_sites(fixed.site_step);
     long long made = 0;
-    // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
-    for (long long i = 0; i < n && ((i & 1023) != 0 || long_loop_may_go_on("lattice moves")); i++)
-        made += step_once(engine, rng, pick, fixed);
+    long long i = 0;
+    while (i < n) {
+        // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
+        if ((i & 1023) == 0 && !long_loop_may_go_on("lattice moves")) break;
+        // At the shortest unknot about nine steps in ten are refused -2 moves: they pass as draws
+        // only, up to the next step that does something or the next reading of the clock.
+        if (engine->edge_count < 5 && at_refusing_square(engine, fixed)) {
+            // The thresholds step_once reads for these edges (every U-turn code has the same).
+            const int* t = fixed.single->raw_by_code[fixed.codes[fixed.frozen]];
+            const long long stop = std::min(n, (i | 1023) + 1);
+            const unsigned width = t[1] > t[0] ? static_cast<unsigned>(t[1] - t[0]) : 0u;
+            i += rng.skip_pairs_outside(t[0], width, stop - i);
+            if (i == stop) continue;
+        }
+        made += step_once(engine, rng, pick, fixed, corners);
+        i++;
+    }
     resume_random_state(rng.last);
     return made;
 }

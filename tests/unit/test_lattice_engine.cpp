@@ -352,23 +352,57 @@ TEST(BfacfMoves, StraightRunAttemptsPlusTwoOnlyWithPositiveZ) {
     clk_z = saved;
 }
 
-TEST(BfacfMoves, StepBatchDrawsLikeSingleSteps) {
-    Chain sq = unit_square();
-    ClkEngine* a = build_engine({sq});
-    ClkEngine* b = build_engine({sq});
-    sRand(77);
-    for (int i = 0; i < 5000; i++) bfacf_step(a);
-    int after_single = current_seed();
-    sRand(77);
-    bfacf_steps(b, 5000);
-    EXPECT_EQ(current_seed(), after_single);
-    EXPECT_EQ(a->edge_count, b->edge_count);
-    for (int k = 0; k < 3; k++) EXPECT_EQ(a->accepted[k], b->accepted[k]);
-    clk_destroy_engine(a);
-    clk_destroy_engine(b);
-}
-
 static double rising_energy(const IVec3& site, const ClkEngine*, const ClkEdge*, const ClkEdge*) { return 50.0; }
+static double mild_energy(const IVec3& site, const ClkEngine*, const ClkEdge*, const ClkEdge*) { return 0.4; }
+
+// Batches of every size against the same number of single steps: the batch passes the square's
+// refused steps as draws only, stopping at the batch's end, at the clock's reading every 1024
+// moves and at the first step that does something, and it must leave the same generator state,
+// the same counts and the same chain. The energy filter adds draws that the skip must not take.
+TEST(BfacfMoves, StepBatchDrawsLikeSingleSteps) {
+    struct Case {
+        const char* name;
+        double z;
+        ClkVertexEnergy energy;  // null: the filter off
+        int batch, batches;
+    };
+    const Case cases[] = {
+        {"one step a batch", 0.20815, nullptr, 1, 3000},
+        {"odd batches", 0.20815, nullptr, 7, 700},
+        {"past the clock's reading", 0.05, nullptr, 1025, 8},
+        {"one long batch at small z", 0.03, nullptr, 20000, 1},
+        {"large z", 0.6, nullptr, 333, 15},
+        {"energy filter", 0.3, mild_energy, 97, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double saved = clk_z;
+        clk_z = c.z;
+        ClkEngine* a = build_engine({unit_square()});
+        ClkEngine* b = build_engine({unit_square()});
+        clk_z = saved;
+        a->energy_filter = b->energy_filter = c.energy ? 1 : 0;
+        set_clk_vertex_energy(c.energy);
+        sRand(77);
+        for (int i = 0; i < c.batch * c.batches; i++) bfacf_step(a);
+        const int after_single = current_seed();
+        sRand(77);
+        long long made = 0;
+        for (int k = 0; k < c.batches; k++) made += bfacf_steps(b, c.batch);
+        EXPECT_EQ(current_seed(), after_single);
+        EXPECT_EQ(a->edge_count, b->edge_count);
+        EXPECT_EQ(made, a->accepted[0] + a->accepted[1] + a->accepted[2]);
+        EXPECT_GT(a->accepted[2], 0);
+        for (int k = 0; k < 3; k++) EXPECT_EQ(a->accepted[k], b->accepted[k]);
+        const Chain pa = lattice_test::component_points(a->first_component), pb = lattice_test::component_points(b->first_component);
+        ASSERT_EQ(pa.size(), pb.size());
+        for (size_t i = 0; i < pa.size(); i++) EXPECT_TRUE(same(pa[i], pb[i])) << i;
+        EXPECT_EQ(clk_check_integrity(b), 0);
+        set_clk_vertex_energy(nullptr);
+        clk_destroy_engine(a);
+        clk_destroy_engine(b);
+    }
+}
 
 TEST(BfacfMoves, EnergyFilterRefusesCostlyGrowth) {
     ClkEngine* e = build_engine({unit_square()});

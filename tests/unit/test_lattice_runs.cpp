@@ -231,7 +231,7 @@ TEST(BfacfRawDraws, RawThresholdsSplitTheStatesLikeTheUniform) {
 // state and hold the same chain slot for slot. The small lattice makes both recentre at the wall
 // again and again; near the critical z the chain grows to hundreds of edges.
 template <class Sites>
-void expect_same_moves_as_reference(const Chain& chain, int lattice, double z, int seed, bool walls) {
+void expect_same_moves_as_reference(const Chain& chain, int lattice, double z, int seed, bool walls, int min_moves) {
     clk_set_lattice_dimensions(lattice, lattice, lattice);
     double saved = clk_z;
     clk_z = z;
@@ -247,7 +247,7 @@ void expect_same_moves_as_reference(const Chain& chain, int lattice, double z, i
         ASSERT_EQ(made, ref_made);
         ASSERT_TRUE(ref.same_moves_as(e));
     }
-    EXPECT_GT(e->accepted[0] + e->accepted[1] + e->accepted[2], 20000);
+    EXPECT_GT(e->accepted[0] + e->accepted[1] + e->accepted[2], min_moves);
     EXPECT_EQ(clk_check_integrity(e), 0);
     int hits = 0;
     for (int k = 0; k < 6; k++) hits += e->wall_hits[k];
@@ -263,17 +263,24 @@ TEST(BfacfBesideReference, SameMovesFromTheSameSeed) {
         int lattice;
         double z;
         int seed;
-        bool walls;  // whether the run meets the wall
+        bool walls;     // whether the run meets the wall
+        int min_moves;  // made in the 200 000 steps at least
     };
+    // At small z the square refuses nearly every step and grows rarely: the engine passes such
+    // runs as draws only, up to the step that grows it. A wide trefoil at small z mostly shrinks,
+    // near the critical z the chain mostly grows, and between them 0 moves lead.
     const Case cases[] = {
-        {"square", unit_square(), 256, 0.20815, 1, false},
-        {"trefoil", lattice_trefoil(2.6), 256, 0.20815, 7, false},
-        {"trefoil near critical", lattice_trefoil(2.6), 256, 0.2134, 8, false},
-        {"rectangle recentring", rectangle(8, 6), 24, 0.24, 11, true},
+        {"square", unit_square(), 256, 0.20815, 1, false, 20000},
+        {"square at small z", unit_square(), 256, 0.05, 5, false, 1000},
+        {"square on a small lattice", unit_square(), 6, 0.15, 12, true, 10000},
+        {"trefoil", lattice_trefoil(2.6), 256, 0.20815, 7, false, 20000},
+        {"trefoil near critical", lattice_trefoil(2.6), 256, 0.2134, 8, false, 20000},
+        {"wide trefoil shrinking", lattice_trefoil(6.0), 256, 0.1, 13, false, 20000},
+        {"rectangle recentring", rectangle(8, 6), 24, 0.24, 11, true, 20000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expect_same_moves_as_reference<DenseSites>(c.chain, c.lattice, c.z, c.seed, c.walls);
-        expect_same_moves_as_reference<HashedSites>(c.chain, c.lattice, c.z, c.seed, c.walls);
+        expect_same_moves_as_reference<DenseSites>(c.chain, c.lattice, c.z, c.seed, c.walls, c.min_moves);
+        expect_same_moves_as_reference<HashedSites>(c.chain, c.lattice, c.z, c.seed, c.walls, c.min_moves);
     }
 }
