@@ -982,6 +982,14 @@ void write_data_lines(FILE* stream, bool strings, long every) {
             }
             lines++;
             if (beads) {
+                // The beads come in key order from all over the knot: the bead and its links
+                // are asked for ahead (its neighbours mostly share its cache line).
+                if (n + kAhead < to) {
+                    const uint32_t ahead = items[static_cast<size_t>(n + kAhead)].at;
+                    __builtin_prefetch(&knot.bead_positions[ahead]);
+                    __builtin_prefetch(&knot.next_bead[ahead]);
+                    __builtin_prefetch(&knot.prev_bead[ahead]);
+                }
                 put_string_line(out, c, bead_on_page(c, item, &page));
                 continue;
             }
