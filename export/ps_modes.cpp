@@ -727,8 +727,9 @@ class OrderedPieces {
     // write(pieces, n) appends the pieces' text; shown(lines) shows the percentages of that many
     // lines more; both are called in order, write under the writing flag, shown on the
     // command's thread.
-    template <class Make, class Write, class Shown>
-    void run(long count, int width, long spares, Make& make, Write& write, Shown& shown) {
+    // begin() runs once on the command's thread before the first write.
+    template <class Begin, class Make, class Write, class Shown>
+    void run(long count, int width, long spares, Begin& begin, Make& make, Write& write, Shown& shown) {
         count_ = count;
         states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
         for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
@@ -742,12 +743,17 @@ class OrderedPieces {
         lines_written_.store(0);
         lines_shown_ = 0;
         writing_.store(false);
+        begun_writing_.store(false);
         while (spares_.size() < static_cast<size_t>(spares)) spares_.emplace_back(new LinePiece);
         free_.clear();
         for (long k = 0; k < spares; k++) free_.push_back(spares_[static_cast<size_t>(k)].get());
         const std::thread::id command = std::this_thread::get_id();
         auto body = [&](int) {
             const bool mine = std::this_thread::get_id() == command;
+            if (mine && !begun_writing_.load(std::memory_order_relaxed)) {
+                begin();
+                begun_writing_.store(true, std::memory_order_seq_cst);
+            }
             while (!stopped_now()) {
                 write_ready(write);
                 if (mine) show(shown);
@@ -760,7 +766,13 @@ class OrderedPieces {
         if (!parallel_blocks_stoppable(blocks, body, "psout")) stop_.store(true);
         // The command's thread had no block of the job (every piece was claimed before it came):
         // what is left is written now.
-        if (!stop_.load()) finish_on_command_thread(make, write, shown);
+        if (!stop_.load()) {
+            if (!begun_writing_.load()) {
+                begin();
+                begun_writing_.store(true);
+            }
+            finish_on_command_thread(make, write, shown);
+        }
         for (auto& p : spares_)
             if (p->text.capacity() > (size_t(4) << 20)) p->text.release();
         if (own_.text.capacity() > (size_t(4) << 20)) own_.text.release();
@@ -793,6 +805,7 @@ class OrderedPieces {
     template <class Write>
     void write_ready(Write& write) {
         for (;;) {
+            if (!begun_writing_.load(std::memory_order_seq_cst)) return;  // the command's thread looks again
             const long k = written_.load(std::memory_order_seq_cst);
             if (k >= count_ || states_[static_cast<size_t>(k)].load(std::memory_order_seq_cst) != kMade) return;
             if (writing_.exchange(true, std::memory_order_seq_cst)) return;
@@ -937,6 +950,7 @@ class OrderedPieces {
     std::atomic<long> lines_written_{0};
     long lines_shown_ = 0;
     std::atomic<bool> writing_{false};
+    std::atomic<bool> begun_writing_{false};
     std::vector<std::atomic<int>> states_;
     std::vector<std::atomic<long long>> begun_;
     std::vector<LinePiece*> made_;
@@ -953,7 +967,7 @@ class OrderedPieces {
     std::condition_variable freed_;
 };
 
-void write_data_lines(FILE* stream, bool strings, long every) {
+void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context) {
     const PsProjection& q = ps_projection;
     const LineContext c = line_context();
     const PsKeyItemList& items = ps_line_items();
@@ -967,8 +981,15 @@ void write_data_lines(FILE* stream, bool strings, long every) {
     // made, and they are shown as the pieces are written.
     const long total = fragment_lines(items);
     long lines_done = 0;
-    OutputStream* direct = begin_output_direct(stream);
-    bool ok = direct || !is_output_stream(stream);
+    // What goes ahead of the lines, then the stream's buffer out: the lines go to the file
+    // directly.
+    OutputStream* direct = nullptr;
+    bool ok = false;
+    auto begin = [&] {
+        if (before) before(context);
+        direct = begin_output_direct(stream);
+        ok = direct || !is_output_stream(stream);
+    };
     auto make = [&](long k, PieceText& out) -> long {
         out.begin();
         const long from = k * kPerPiece, to = std::min(count, from + kPerPiece);
@@ -1024,7 +1045,8 @@ void write_data_lines(FILE* stream, bool strings, long every) {
     // Two spares a thread bound a large file's memory; a small file's pieces may all be made
     // before the writing thread comes (its own wake-up of the workers goes first), so none waits.
     const long spares = std::max<long>(2L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
-    if (pieces > 0) ordered.run(pieces, width, spares, make, write, shown);
+    if (pieces > 0) ordered.run(pieces, width, spares, begin, make, write, shown);
+    else begin();
     if (ordered.stopped()) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
@@ -1038,12 +1060,12 @@ void write_patch_data(FILE* out) {
         return;
     }
     if (params.psmode == 5) run_pspattern("pass", 1);
-    write_data_lines(out, false, 102);
+    write_data_lines(out, false, 102, nullptr, nullptr);
     if (!ps_projection.stopped) print_text("- ");
 }
 
-void write_string_data(FILE* out) {
-    write_data_lines(out, true, 10);
+void write_string_data(FILE* out, void (*before)(void*), void* context) {
+    write_data_lines(out, true, 10, before, context);
     if (!ps_projection.stopped) print_text("- ");
 }
 
