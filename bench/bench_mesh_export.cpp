@@ -163,6 +163,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         const char* name;
         std::string before;  // run once, untimed, before the writer's first line
         std::string line, file;
+        int beads = 0;  // a knot of its own, of this many beads (the 20 000-bead one is put back after)
         double replacing = 0, synced = 0, bytes = 0;
         std::vector<double> ratios = {};
     };
@@ -176,6 +177,9 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         {"psout", "", "psout " + dir + "/e", dir + "/e.eps"},
         // The patch family: shaded triangle images of every visible patch of the tube.
         {"psout_patches", "psmode = 0", "psout " + dir + "/f", dir + "/f.eps"},
+        // The default psmode on a user's large knot, a file of some 30 MB: its speed as well as its
+        // fixed costs.
+        {"psout_large", "psmode = 40", "psout " + dir + "/g", dir + "/g.eps", 500000},
         {"ssave", "spin 60", "ssave " + dir + "/u", dir + "/u.4ds"},
     };
     const int runs = std::getenv("QX_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QX_BENCH_RUNS"))) : 5;
@@ -185,6 +189,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
     for (auto _ : state)
     for (Writer& w : writers) {
         if (only && w.name != std::string(only)) continue;
+        if (w.beads > 0 && !make_torus(w.beads, 3)) continue;
         if (!w.before.empty()) timed(w.before);
         capture_output = 1;
         execute_command_line(w.line.c_str());  // the first run pays for the first use of the mesh memory
@@ -212,6 +217,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
             w.synced += w.bytes / plain_fwrite_seconds(plain, w.bytes, true);
         }
         std::remove(w.file.c_str());
+        if (w.beads > 0) make_torus(20000, 3);
     }
     rmdir(folder);
     for (Writer& w : writers) {

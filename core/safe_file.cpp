@@ -547,17 +547,13 @@ int output_descriptor(FILE* stream) {
 bool write_output_bytes(FILE* stream, const char* data, size_t n) {
     OutputStream* o = begin_output_direct(stream);
     if (!o) return is_output_stream(stream) ? false : std::fwrite(data, 1, n, stream) == n;
-    bool ok = write_output_direct(o, data, n);
+    bool ok = output_write(o, data, n) == static_cast<ssize_t>(n);
     return end_output_direct(stream) && ok;
 }
 
 OutputStream* begin_output_direct(FILE* stream) {
     OutputStream* o = find_output(stream);
     return o && std::fflush(stream) == 0 ? o : nullptr;
-}
-
-bool write_output_direct(OutputStream* direct, const char* data, size_t n) {
-    return output_write(direct, data, n) == static_cast<ssize_t>(n);
 }
 
 bool write_output_direct(OutputStream* direct, iovec* pieces, int count) {

@@ -41,14 +41,14 @@ bool write_output_bytes(FILE* stream, const char* data, size_t n);
 // The same split for a writer that hands its pieces to a thread of its own: begin (on the stream's
 // thread) writes out what the stream's buffer holds and returns the file's handle, null for a
 // stream that is not an output stream or whose buffer could not be written. write_output_direct
-// then appends from that one thread, checked as the stream's own writes are, while nothing else
+// then appends, checked as the stream's own writes are, from one thread at a time (any thread,
+// each write ordered after the one before it, by a lock or an atomic flag), while nothing else
 // touches the stream; end, back on the stream's thread after the last of them, puts the stream's
 // position where the file now is and is false when any write failed.
-// The pieces form writes several in one call (their records are used up).
+// It writes the pieces in order in one call (their records are used up).
 struct OutputStream;
 struct iovec;
 OutputStream* begin_output_direct(FILE* stream);
-bool write_output_direct(OutputStream* direct, const char* data, size_t n);
 bool write_output_direct(OutputStream* direct, iovec* pieces, int count);
 bool end_output_direct(FILE* stream);
 // Commits every output stream still open (the record, log and echo files at exit). Not for a forked

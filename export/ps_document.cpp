@@ -275,17 +275,19 @@ static void write_name_label(FILE* f, double llx, double lly, double urx) {
     std::fprintf(f, "grestore\n\n");
 }
 
-void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption) {
-    PsProjection& q = ps_projection;
-    ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
-    int box[4];
-    ps_header_box(q, box);
-    // The name label sits one font size under the picture; the header's box takes it in (with its
-    // descenders), or a page that embeds the file would cut it off.
-    if (ps_options.name_flag && knot_name && knot_name[0])
-        box[1] = static_cast<int>(std::floor(q.lly - 1.5 * params.psfscale));
-    const int given_mode = params.psmode;
-    write_ps_prologue(name, method, caption, f, box);
+// Everything ahead of the data lines: the header, the definitions, the outlines, the background
+// and the holders' fills.
+struct PsDocumentHead {
+    FILE* f;
+    const std::string &name, &method, &caption;
+    const int* box;
+};
+
+static void write_document_head(void* context) {
+    const PsDocumentHead& h = *static_cast<const PsDocumentHead*>(context);
+    FILE* f = h.f;
+    const PsProjection& q = ps_projection;
+    write_ps_prologue(h.name, h.method, h.caption, f, h.box);
     std::fprintf(f, "\n%% High resolution bounding box:\n/bbox_llx %f def /bbox_lly %f def /bbox_urx %f def /bbox_ury %f def\n\n",
                  q.llx, q.lly, q.urx, q.ury);
     write_ps_transform(f);
@@ -310,9 +312,27 @@ void write_ps_document(FILE* f, const std::string& name, const std::string& meth
     const PsOptions& o = ps_options;
     if (o.fancy.draw_flags != 1) write_background(f);
     if (o.holders.output) write_holder_fills(f);
-    if (o.fancy.draw_flags & 1) {
-        if (q.string_family) write_string_data(f);
-        else write_patch_data(f);
+}
+
+void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption) {
+    PsProjection& q = ps_projection;
+    ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
+    int box[4];
+    ps_header_box(q, box);
+    // The name label sits one font size under the picture; the header's box takes it in (with its
+    // descenders), or a page that embeds the file would cut it off.
+    if (ps_options.name_flag && knot_name && knot_name[0])
+        box[1] = static_cast<int>(std::floor(q.lly - 1.5 * params.psfscale));
+    const int given_mode = params.psmode;
+    PsDocumentHead head{f, name, method, caption, box};
+    const PsOptions& o = ps_options;
+    // The string family's lines depend on nothing the head sets (the idea files' psmode, the
+    // texture, the shading pattern are the patches'): they are made while it is written.
+    if ((o.fancy.draw_flags & 1) && q.string_family) {
+        write_string_data(f, write_document_head, &head);
+    } else {
+        write_document_head(&head);
+        if (o.fancy.draw_flags & 1) write_patch_data(f);
     }
     if (given_mode >= 100) params.psmode = given_mode;  // the idea files read 100 until here
     if (q.stopped) return;  // interrupted: the file is given up

@@ -650,7 +650,7 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
     auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
     // A few items a group, fewer groups when their counts are kept for each run.
-    const size_t groups = std::max<size_t>(1, std::min<size_t>(runs > 1 ? n / 32 : n, size_t(1) << 20));
+    const size_t groups = std::max<size_t>(1, std::min<size_t>(runs > 1 ? n / 32 : 2 * n, size_t(1) << 20));
     const KeyBuckets by_group(lo, hi, groups);
     // Kept between outputs, as the store's room is: the groups' counts, the items in their
     // groups and each item's group.
@@ -691,14 +691,29 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     // Each group in place.
     const int blocks = runs > 1 ? static_cast<int>(std::min<size_t>(groups, 4 * static_cast<size_t>(runs))) : 1;
     std::vector<long> block_comparisons(static_cast<size_t>(blocks), 0);
+    // A crowded group is sorted on its own; the rest (mostly of none to a few items, in an order
+    // no branch foresees) by one insertion pass over the block's stretch, which never moves an
+    // item past its group's start, as every key of a group is at least every key of the groups
+    // before it: the order of a stable sort of each group, with no step from group to group.
+    constexpr uint32_t kFew = 16;
     auto sort_groups = [&](int b) {
         long compared_here = 0;
-        for (size_t g = groups * static_cast<size_t>(b) / static_cast<size_t>(blocks),
-                    end = groups * static_cast<size_t>(b + 1) / static_cast<size_t>(blocks);
-             g < end; g++)
-            if (group_start[g + 1] - group_start[g] > 1)
+        const size_t first = groups * static_cast<size_t>(b) / static_cast<size_t>(blocks),
+                     end = groups * static_cast<size_t>(b + 1) / static_cast<size_t>(blocks);
+        for (size_t g = first; g < end; g++)
+            if (group_start[g + 1] - group_start[g] > kFew)
                 sort_run(out + group_start[g], group_start[g + 1] - group_start[g], 0, &compared_here);
-        block_comparisons[static_cast<size_t>(b)] = compared_here;
+        PsKeyItem* a = out + group_start[first];
+        const size_t m = group_start[end] - group_start[first];
+        for (size_t i = 1; i < m; i++) {
+            if (!(a[i].key < a[i - 1].key)) continue;
+            const PsKeyItem v = a[i];
+            size_t j = i;
+            for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
+            a[j] = v;
+            compared_here += static_cast<long>(i - j);
+        }
+        block_comparisons[static_cast<size_t>(b)] = compared_here + static_cast<long>(m);
     };
     if (blocks > 1) parallel_blocks(blocks, sort_groups);
     else sort_groups(0);

@@ -14,6 +14,7 @@
 #include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <sys/uio.h>
 #endif
 
 #include "core/files.h"
@@ -690,6 +691,7 @@ long fragment_lines(const PsKeyItemList& items) {
 }
 
 constexpr long kAhead = 6;
+constexpr double kAllAtOnce = 8 << 20;
 
 // Pieces of about a megabyte for a large file, smaller for a small one (a few for each thread,
 // so that its lines are made on all of them while the first are written), and of one line at
@@ -707,18 +709,27 @@ struct alignas(64) LinePiece {
     long lines = 0;
 };
 
-// The pieces of the data lines, made on the pool's threads and written in order by the command's
-// own thread. A thread that stops in the middle of a piece (the machine's other work takes its
-// core for a time slice) would hold every later piece back: once the next piece to write has been
-// in the making for several times a piece's usual time, the writing thread makes it again itself
-// (a piece depends on its number alone) and the late copy is dropped. Pieces are claimed by a
-// compare-and-swap on their state, so each is written once; the makers draw their room from a
-// list of spare pieces, two a thread, that the writer gives back.
+// The pieces of the data lines, made on the pool's threads and written in order by whichever
+// thread finds the next one made (one at a time: the writing flag is taken by an exchange, and
+// whoever puts it down looks again for a piece made meanwhile), so the first pieces go out while
+// later ones are made, whether or not the command's own thread has yet come to the job (it wakes
+// the workers first, and a small file's pieces may all be made before it comes). A thread that
+// stops in the middle of a piece (the machine's other work takes its core for a time slice) would
+// hold every later piece back: once the next piece to write has been in the making for several
+// times a piece's usual time, the command's thread makes it again itself (a piece depends on its
+// number alone) and the late copy is dropped. Pieces are claimed by a compare-and-swap on their
+// state, so each is written once; the makers draw their room from a list of spare pieces, two a
+// thread (all of them for a small file), that the writes give back. The percentages are the
+// command's thread's to show, as the written lines reach them.
 class OrderedPieces {
   public:
     enum : int { kFree, kMaking, kMade, kDone };
-    template <class Make, class Write>
-    void run(long count, int width, Make& make, Write& write) {
+    // write(pieces, n) appends the pieces' text; shown(lines) shows the percentages of that many
+    // lines more; both are called in order, write under the writing flag, shown on the
+    // command's thread.
+    // begin() runs once on the command's thread before the first write.
+    template <class Begin, class Make, class Write, class Shown>
+    void run(long count, int width, long spares, Begin& begin, Make& make, Write& write, Shown& shown) {
         count_ = count;
         states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
         for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
@@ -728,22 +739,40 @@ class OrderedPieces {
         stop_.store(false);
         made_time_.store(0);
         made_count_.store(0);
-        ready_.store(0);
-        while (spares_.size() < static_cast<size_t>(2 * width)) spares_.emplace_back(new LinePiece);
+        written_.store(0);
+        lines_written_.store(0);
+        lines_shown_ = 0;
+        writing_.store(false);
+        begun_writing_.store(false);
+        while (spares_.size() < static_cast<size_t>(spares)) spares_.emplace_back(new LinePiece);
         free_.clear();
-        for (auto& p : spares_) free_.push_back(p.get());
-        written_ = 0;
-        const std::thread::id writer = std::this_thread::get_id();
+        for (long k = 0; k < spares; k++) free_.push_back(spares_[static_cast<size_t>(k)].get());
+        const std::thread::id command = std::this_thread::get_id();
         auto body = [&](int) {
-            if (std::this_thread::get_id() == writer) write_in_order(make, write);
-            else
-                while (make_one(make, true)) {
-                }
+            const bool mine = std::this_thread::get_id() == command;
+            if (mine && !begun_writing_.load(std::memory_order_relaxed)) {
+                begin();
+                begun_writing_.store(true, std::memory_order_seq_cst);
+            }
+            while (!stopped_now()) {
+                write_ready(write);
+                if (mine) show(shown);
+                if (!make_one(make, write)) break;
+            }
+            write_ready(write);
+            if (mine) finish_on_command_thread(make, write, shown);
         };
-        parallel_blocks(std::max(1, std::min(width, static_cast<int>(std::min<long>(count, 1 << 20)))), body);
-        // The writer had no block of the job (every piece was made before it came): it writes
-        // them now.
-        if (written_ < count_ && !stop_.load()) write_in_order(make, write);
+        const int blocks = std::max(1, std::min(width, static_cast<int>(std::min<long>(count, 1 << 20))));
+        if (!parallel_blocks_stoppable(blocks, body, "psout")) stop_.store(true);
+        // The command's thread had no block of the job (every piece was claimed before it came):
+        // what is left is written now.
+        if (!stop_.load()) {
+            if (!begun_writing_.load()) {
+                begin();
+                begun_writing_.store(true);
+            }
+            finish_on_command_thread(make, write, shown);
+        }
         for (auto& p : spares_)
             if (p->text.capacity() > (size_t(4) << 20)) p->text.release();
         if (own_.text.capacity() > (size_t(4) << 20)) own_.text.release();
@@ -755,14 +784,78 @@ class OrderedPieces {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    LinePiece* take_spare(bool wait) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (wait)
-            freed_.wait(lock, [&] { return !free_.empty() || stop_.load() || next_.load() >= count_; });
-        if (free_.empty()) return nullptr;
-        LinePiece* p = free_.back();
-        free_.pop_back();
-        return p;
+    // On the command's thread this also asks the interrupt (through the stoppable job).
+    bool stopped_now() {
+        if (stop_.load(std::memory_order_relaxed)) return true;
+        if (!parallel_job_stopped()) return false;
+        stop_.store(true);
+        { std::lock_guard<std::mutex> lock(mutex_); }
+        freed_.notify_all();
+        return true;
+    }
+    template <class Shown>
+    void show(Shown& shown) {
+        const long written = lines_written_.load(std::memory_order_acquire);
+        if (written > lines_shown_) shown(written - lines_shown_);
+        lines_shown_ = written;
+    }
+    // Writes every piece made in a row from the next one on, in one call (a call for each piece
+    // of a small file cost more than its copy), unless another thread is writing: that one looks
+    // again once it puts the flag down.
+    template <class Write>
+    void write_ready(Write& write) {
+        for (;;) {
+            if (!begun_writing_.load(std::memory_order_seq_cst)) return;  // the command's thread looks again
+            const long k = written_.load(std::memory_order_seq_cst);
+            if (k >= count_ || states_[static_cast<size_t>(k)].load(std::memory_order_seq_cst) != kMade) return;
+            if (writing_.exchange(true, std::memory_order_seq_cst)) return;
+            write_made_locked(write);
+            writing_.store(false, std::memory_order_seq_cst);
+        }
+    }
+    template <class Write>
+    void write_made_locked(Write& write) {
+        const size_t k = static_cast<size_t>(written_.load(std::memory_order_relaxed));
+        batch_.clear();
+        long lines = 0;
+        for (size_t j = k; j < static_cast<size_t>(count_) && batch_.size() < kBatch &&
+                           states_[j].load(std::memory_order_acquire) == kMade;
+             j++) {
+            batch_.push_back(made_[j]);
+            lines += made_[j]->lines;
+        }
+        if (batch_.empty()) return;
+        write(batch_.data(), batch_.size());
+        for (size_t j = 0; j < batch_.size(); j++) states_[k + j].store(kDone, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            free_.insert(free_.end(), batch_.begin(), batch_.end());
+        }
+        freed_.notify_all();
+        lines_written_.fetch_add(lines, std::memory_order_release);
+        written_.store(static_cast<long>(k + batch_.size()), std::memory_order_seq_cst);
+    }
+    // A spare, waiting for one while none is free (writing what is made meanwhile); null once
+    // nothing is left to make or the job stopped.
+    template <class Write>
+    LinePiece* take_spare(Write& write) {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (!free_.empty()) {
+                    LinePiece* p = free_.back();
+                    free_.pop_back();
+                    return p;
+                }
+                if (stop_.load() || next_.load() >= count_) return nullptr;
+                freed_.wait_for(lock, std::chrono::milliseconds(2), [&] {
+                    return !free_.empty() || stop_.load() || next_.load() >= count_;
+                });
+                if (!free_.empty()) continue;
+            }
+            if (stopped_now() || next_.load() >= count_) return nullptr;
+            write_ready(write);
+        }
     }
     void give_spare(LinePiece* p) {
         {
@@ -772,18 +865,26 @@ class OrderedPieces {
         freed_.notify_one();
     }
     // Claims the next free piece and makes it into a spare; false when there is none left.
-    template <class Make>
-    bool make_one(Make& make, bool wait) {
+    template <class Make, class Write>
+    bool make_one(Make& make, Write& write) {
         if (stop_.load(std::memory_order_relaxed) || next_.load() >= count_) return false;
-        LinePiece* p = take_spare(wait);
+        LinePiece* p = take_spare(write);
         if (!p) return false;
         for (;;) {
             const long k = next_.fetch_add(1);
+            // The last claim lets the threads waiting for a spare go: there is nothing left for
+            // them to make (the lock keeps the wake-up from falling between a waiter's test and
+            // its sleep).
+            if (k == count_ - 1) {
+                { std::lock_guard<std::mutex> lock(mutex_); }
+                freed_.notify_all();
+            }
             if (k >= count_ || stop_.load(std::memory_order_relaxed)) {
                 give_spare(p);
                 return false;
             }
-            // The start is set before the claim: the writer reads it once it sees the claim.
+            // The start is set before the claim: the command's thread reads it once it sees the
+            // claim.
             const long long t0 = now_ns();
             begun_[static_cast<size_t>(k)].store(t0, std::memory_order_relaxed);
             int expected = kFree;
@@ -793,63 +894,63 @@ class OrderedPieces {
             made_count_.fetch_add(1, std::memory_order_relaxed);
             made_[static_cast<size_t>(k)] = p;
             expected = kMaking;
-            if (states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMade, std::memory_order_acq_rel))
-                ready_.fetch_add(1, std::memory_order_relaxed);
-            else
-                give_spare(p);  // the writer made it again meanwhile
+            if (!states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMade, std::memory_order_seq_cst))
+                give_spare(p);  // made again meanwhile
             return true;
         }
     }
-    template <class Make, class Write>
-    void write_in_order(Make& make, Write& write) {
-        LinePiece& own = own_;
-        while (written_ < count_) {
-            if (!long_loop_may_go_on("psout")) {
-                stop_.store(true);
-                freed_.notify_all();
-                return;
-            }
-            const size_t k = static_cast<size_t>(written_);
-            int state = states_[k].load(std::memory_order_acquire);
-            if (state == kMade) {
-                LinePiece* p = made_[k];
-                ready_.fetch_sub(1, std::memory_order_relaxed);
-                write(p->text, p->lines);
-                states_[k].store(kDone, std::memory_order_relaxed);
-                give_spare(p);
-                written_++;
+    // Once nothing is left to claim: the pieces still in the making are waited for (made again
+    // here once late, or made here when still free after a stop of the others), written, and the
+    // percentages shown to the end.
+    template <class Make, class Write, class Shown>
+    void finish_on_command_thread(Make& make, Write& write, Shown& shown) {
+        while (written_.load() < count_) {
+            if (stopped_now()) return;
+            write_ready(write);
+            show(shown);
+            const long k = written_.load();
+            if (k >= count_) break;
+            const int state = states_[static_cast<size_t>(k)].load(std::memory_order_acquire);
+            if (state == kMade || state == kDone) continue;
+            if (writing_.exchange(true, std::memory_order_seq_cst)) {
+                std::this_thread::yield();
                 continue;
             }
-            if (state == kFree) {
-                int expected = kFree;
-                if (states_[k].compare_exchange_strong(expected, kMaking)) {
-                    own.lines = make(static_cast<long>(k), own.text);
-                    write(own.text, own.lines);
-                    states_[k].store(kDone, std::memory_order_relaxed);
-                    written_++;
+            // Holding the flag: no other thread writes, so the next piece stays the next one.
+            bool remake = false;
+            int expected = kFree;
+            if (states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMaking)) {
+                remake = true;
+            } else if (expected == kMaking) {
+                const long made = made_count_.load(std::memory_order_relaxed);
+                const long long usual = made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
+                const long long late = std::max<long long>(200000, 4 * usual);
+                remake = now_ns() - begun_[static_cast<size_t>(k)].load(std::memory_order_relaxed) > late;
+            }
+            if (remake) {
+                own_.lines = make(k, own_.text);
+                int was = states_[static_cast<size_t>(k)].load();
+                if (states_[static_cast<size_t>(k)].compare_exchange_strong(was, kDone) && was != kMade) {
+                    LinePiece* mine = &own_;
+                    write(&mine, 1);
+                    lines_written_.fetch_add(own_.lines, std::memory_order_release);
+                    written_.store(k + 1, std::memory_order_seq_cst);
+                } else if (was == kMade) {
+                    states_[static_cast<size_t>(k)].store(kMade);  // the first copy came meanwhile
                 }
-                continue;
             }
-            // In the making on another thread: help with a later piece meanwhile, or, once it
-            // is late, make it again here.
-            const long made = made_count_.load(std::memory_order_relaxed);
-            const long long usual = made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
-            const long long late = std::max<long long>(200000, 4 * usual);
-            if (now_ns() - begun_[k].load(std::memory_order_relaxed) > late) {
-                own.lines = make(static_cast<long>(k), own.text);
-                int expected = kMaking;
-                if (states_[k].compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) {
-                    write(own.text, own.lines);
-                    written_++;
-                }
-                continue;
-            }
-            // Helping holds the writes back for a piece's time: only while no made piece waits.
-            if (ready_.load(std::memory_order_relaxed) > 0 || !make_one(make, false)) std::this_thread::yield();
+            writing_.store(false, std::memory_order_seq_cst);
+            if (!remake) std::this_thread::yield();
         }
+        show(shown);
     }
 
-    long count_ = 0, written_ = 0;
+    long count_ = 0;
+    std::atomic<long> written_{0};
+    std::atomic<long> lines_written_{0};
+    long lines_shown_ = 0;
+    std::atomic<bool> writing_{false};
+    std::atomic<bool> begun_writing_{false};
     std::vector<std::atomic<int>> states_;
     std::vector<std::atomic<long long>> begun_;
     std::vector<LinePiece*> made_;
@@ -857,15 +958,16 @@ class OrderedPieces {
     std::atomic<bool> stop_{false};
     std::atomic<long long> made_time_{0};
     std::atomic<long> made_count_{0};
-    std::atomic<long> ready_{0};  // pieces made on the threads and not yet written
     std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
-    LinePiece own_;                                   // the writer's own, for the pieces it makes
+    LinePiece own_;                                   // the command's own, for the pieces it makes again
     std::vector<LinePiece*> free_;
+    static constexpr size_t kBatch = 64;
+    std::vector<LinePiece*> batch_;
     std::mutex mutex_;
     std::condition_variable freed_;
 };
 
-void write_data_lines(FILE* stream, bool strings, long every) {
+void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context) {
     const PsProjection& q = ps_projection;
     const LineContext c = line_context();
     const PsKeyItemList& items = ps_line_items();
@@ -879,8 +981,15 @@ void write_data_lines(FILE* stream, bool strings, long every) {
     // made, and they are shown as the pieces are written.
     const long total = fragment_lines(items);
     long lines_done = 0;
-    OutputStream* direct = begin_output_direct(stream);
-    bool ok = direct || !is_output_stream(stream);
+    // What goes ahead of the lines, then the stream's buffer out: the lines go to the file
+    // directly.
+    OutputStream* direct = nullptr;
+    bool ok = false;
+    auto begin = [&] {
+        if (before) before(context);
+        direct = begin_output_direct(stream);
+        ok = direct || !is_output_stream(stream);
+    };
     auto make = [&](long k, PieceText& out) -> long {
         out.begin();
         const long from = k * kPerPiece, to = std::min(count, from + kPerPiece);
@@ -894,6 +1003,14 @@ void write_data_lines(FILE* stream, bool strings, long every) {
             }
             lines++;
             if (beads) {
+                // The beads come in key order from all over the knot: the bead and its links
+                // are asked for ahead (its neighbours mostly share its cache line).
+                if (n + kAhead < to) {
+                    const uint32_t ahead = items[static_cast<size_t>(n + kAhead)].at;
+                    __builtin_prefetch(&knot.bead_positions[ahead]);
+                    __builtin_prefetch(&knot.next_bead[ahead]);
+                    __builtin_prefetch(&knot.prev_bead[ahead]);
+                }
                 put_string_line(out, c, bead_on_page(c, item, &page));
                 continue;
             }
@@ -909,15 +1026,27 @@ void write_data_lines(FILE* stream, bool strings, long every) {
         }
         return lines;
     };
-    auto write = [&](const PieceText& text, long lines) {
-        if (ok)
-            ok = direct ? write_output_direct(direct, text.data(), text.size())
-                        : std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    std::vector<iovec> pieces_out;
+    auto write = [&](LinePiece* const* made, size_t n) {
+        pieces_out.clear();
+        for (size_t j = 0; j < n; j++)
+            pieces_out.push_back(iovec{const_cast<char*>(made[j]->text.data()), made[j]->text.size()});
+        if (ok && direct) ok = write_output_direct(direct, pieces_out.data(), static_cast<int>(n));
+        for (size_t j = 0; j < n; j++) {
+            const PieceText& text = made[j]->text;
+            if (ok && !direct) ok = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        }
+    };
+    auto shown = [&](long lines) {
         print_percentages(lines_done, lines_done + lines, every, total);
         lines_done += lines;
     };
     static OrderedPieces ordered;
-    if (pieces > 0) ordered.run(pieces, width, make, write);
+    // Two spares a thread bound a large file's memory; a small file's pieces may all be made
+    // before the writing thread comes (its own wake-up of the workers goes first), so none waits.
+    const long spares = std::max<long>(2L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
+    if (pieces > 0) ordered.run(pieces, width, spares, begin, make, write, shown);
+    else begin();
     if (ordered.stopped()) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
@@ -931,12 +1060,12 @@ void write_patch_data(FILE* out) {
         return;
     }
     if (params.psmode == 5) run_pspattern("pass", 1);
-    write_data_lines(out, false, 102);
+    write_data_lines(out, false, 102, nullptr, nullptr);
     if (!ps_projection.stopped) print_text("- ");
 }
 
-void write_string_data(FILE* out) {
-    write_data_lines(out, true, 10);
+void write_string_data(FILE* out, void (*before)(void*), void* context) {
+    write_data_lines(out, true, 10, before, context);
     if (!ps_projection.stopped) print_text("- ");
 }
 

@@ -12,9 +12,11 @@ struct PsFragment;
 // psmode.", for a mode without procedures. psmode 30 loads its texture here and falls back to
 // mode 1 when it cannot.
 bool write_mode_procedures(FILE* stream, const std::string& caption);
-// The data lines of the store, in store order (patch or string family).
+// The data lines of the store, in store order (patch or string family). The string family's
+// before, when given, writes what goes ahead of the lines, on the command's thread, while the
+// first lines are made on the others (the lines depend on nothing it sets).
 void write_patch_data(FILE* stream);
-void write_string_data(FILE* stream);
+void write_string_data(FILE* stream, void (*before)(void*) = nullptr, void* context = nullptr);
 
 // The hex bytes "{<...>}" of a shaded triangle image: psN rows by psM columns of the plane
 // a + (b - a) u + (c - a) v through the apex shade a and the shades b, c of corners 1 and 3.

@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 
+#include "app/register_all.h"
+#include "core/command.h"
+#include "core/output.h"
+#include "core/parallel.h"
 #include "core/parameters.h"
+#include "core/runtime.h"
 #include "export/ps_document.h"
 #include "export/ps_text.h"
 #include "export/ps_fragments.h"
@@ -17,6 +25,7 @@
 #include "export/ps_options.h"
 #include "knot_fixture.h"
 #include "invariants/crossings.h"
+#include "model/knot_arrays.h"
 #include "model/view_matrix.h"
 #include "render/scene/draw_knot.h"
 #include "render/tubes/smooth_tubes.h"
@@ -427,6 +436,100 @@ TEST_F(PostScriptPieces, HolderListsAreUsedCyclically) {
     // Without holders nothing is written.
     EXPECT_EQ(written_by(write_holder_outlines), "");
     relax_test::run_and_capture("psop tholders init");
+}
+
+
+
+// psout through its command on 1, 2, 3 and all threads: the data lines are made on the worker
+// threads and written by whichever finds the next piece made, while the command's thread writes
+// the header (string family). Every thread count must give the same file and the same text, the
+// header whole before the data, one line a bead (closed components) and the depth keys, which
+// pszinfo writes on each line, never decreasing down the file.
+class PsoutThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!command_exists("psout")) register_all_commands();
+        set_default_parameters();
+        graphics_enabled = 0;
+        if (knot.bead_capacity < 25000) allocate_beads(25000, 1);
+        if (knot.component_capacity < 16) allocate_components(16, 1);
+        char folder[] = "/tmp/qx-psout-threads-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir = folder;
+    }
+    void TearDown() override {
+        set_parallel_threads(0);
+        capture_output = 0;
+        captured_output.clear();
+        std::remove((dir + "/t.eps").c_str());
+        rmdir(dir.c_str());
+    }
+    std::string run(const std::string& line) {
+        capture_output = 1;
+        captured_output.clear();
+        execute_command_line(line.c_str());
+        capture_output = 0;
+        return captured_output;
+    }
+    // The file without its date line.
+    std::string eps() {
+        std::ifstream in(dir + "/t.eps", std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = s.find("%%CreationDate:");
+        if (at != std::string::npos) s.erase(at, s.find('\n', at) - at);
+        return s;
+    }
+    std::string dir;
+};
+
+TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
+    struct Case {
+        const char* knot;
+        int mode;
+        const char* call;  // the procedure that ends each data line
+    };
+    const Case cases[] = {{"torus 3 2 20000", 40, " P"}, {"torus 2 4 3000", 42, " P"}, {"torus 3 5 1500", 1, " Patch"}};
+    run("smart = 0");
+    run("pszinfo = 1");
+    for (const Case& c : cases) {
+        run(c.knot);
+        run("psmode = " + std::to_string(c.mode));
+        const int beads = knot.bead_count;
+        ASSERT_GT(beads, 0) << c.knot;
+        std::string first, first_text;
+        for (int threads : {1, 2, 3, 0}) {
+            set_parallel_threads(threads);
+            const std::string said = run("psout " + dir + "/t");
+            const std::string file = eps();
+            SCOPED_TRACE(std::string(c.knot) + " threads " + std::to_string(threads));
+            ASSERT_NE(said.find("PostScript written"), std::string::npos) << said;
+            const size_t data = file.find("% Begin data");
+            ASSERT_NE(data, std::string::npos);
+            EXPECT_LT(file.find("% End definitions"), data);
+            EXPECT_LT(file.find("%%BoundingBox:"), data);
+            long lines = 0;
+            double last = -HUGE_VAL;
+            bool ordered = true;
+            for (size_t at = data; (at = file.find(" % Zpos ", at)) != std::string::npos; at++) {
+                const double key = std::strtod(file.c_str() + at + 8, nullptr);
+                ordered = ordered && key >= last;
+                last = key;
+                lines++;
+            }
+            EXPECT_TRUE(ordered);
+            if (c.mode >= 40) EXPECT_EQ(lines, beads);
+            else EXPECT_GT(lines, beads);
+            EXPECT_NE(file.find(c.call), std::string::npos);
+            EXPECT_NE(file.rfind("showpage"), std::string::npos);
+            if (threads == 1) {
+                first = file;
+                first_text = said;
+            } else {
+                EXPECT_TRUE(file == first);
+                EXPECT_EQ(said, first_text);
+            }
+        }
+    }
 }
 
 }  // namespace
