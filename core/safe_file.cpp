@@ -556,6 +556,10 @@ OutputStream* begin_output_direct(FILE* stream) {
     return o && std::fflush(stream) == 0 ? o : nullptr;
 }
 
+bool write_output_direct(OutputStream* direct, const char* data, size_t n) {
+    return output_write(direct, data, n) == static_cast<ssize_t>(n);
+}
+
 bool write_output_direct(OutputStream* direct, iovec* pieces, int count) {
     return output_write_pieces(direct, pieces, count);
 }

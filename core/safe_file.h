@@ -45,10 +45,11 @@ bool write_output_bytes(FILE* stream, const char* data, size_t n);
 // each write ordered after the one before it, by a lock or an atomic flag), while nothing else
 // touches the stream; end, back on the stream's thread after the last of them, puts the stream's
 // position where the file now is and is false when any write failed.
-// It writes the pieces in order in one call (their records are used up).
+// The pieces form writes several in order in one call (their records are used up).
 struct OutputStream;
 struct iovec;
 OutputStream* begin_output_direct(FILE* stream);
+bool write_output_direct(OutputStream* direct, const char* data, size_t n);
 bool write_output_direct(OutputStream* direct, iovec* pieces, int count);
 bool end_output_direct(FILE* stream);
 // Commits every output stream still open (the record, log and echo files at exit). Not for a forked
