@@ -4,6 +4,7 @@
 #include "mesh/tube_frames.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -254,13 +255,24 @@ struct SpareArrays {
 const TubeSettings* building = nullptr;
 bool placing_normals = true;
 
-void place_tube_ring_points(TubeRings* rings, int from, int to);
-void place_points(TubeRings* out, int from, int to);
+// The axes and centres of the window the consumer's thread has (overlapped windows): its points
+// are placed there, while the frames go on into ring_axes and the room's centres.
+std::vector<RingAxes> shown_axes;
+Vec3* shown_centres = nullptr;
+size_t shown_centres_size = 0;
+
+void place_tube_ring_points(TubeRings* rings, const RingAxes* axes, int from, int to);
+void place_points(TubeRings* out, const RingAxes* axes, int from, int to);
+
+// The rings the framing thread places at once while it waits for the consumer (overlapped
+// windows).
+constexpr int kRingsPlacedAtOnce = 256;
 
 // One component's path fed through the frame, as the smooth-tube emitter feeds it. The frames
 // follow each other along the path, but a ring's points depend on its own frame alone: they are
 // placed afterwards, on the worker threads for a long tube (the same points on any thread count),
-// or, with overlapped windows, each as its frame is made.
+// or, with overlapped windows, by whichever of the framing thread and the window's consumer is
+// free (see pass_window).
 struct RingBuilder {
     const TubeSettings* s;
     TubeRings* out;
@@ -273,14 +285,23 @@ struct RingBuilder {
     void pass_window() {
         const int r = out->ring_count;
         if (r == 0) return;
-        place_tube_ring_points(out, window_rings_placed, r);
         const size_t n = static_cast<size_t>(s->nseg), last = static_cast<size_t>(r - 1);
         if (window->overlap) {
-            // The consumer takes this window's arrays on its own thread (once done with the last
-            // window's), and the frames go on into the other set.
+            // The frames follow each other and hold up everything after them, so this thread
+            // makes frames first and places points only while it would otherwise wait for the
+            // consumer, a few hundred rings at a time; the consumer places the rest on the
+            // worker threads, on its own thread, before its bands. It takes this window's arrays
+            // (once done with the last window's) and the frames go on into the other set. The
+            // last ring, the next window's first, is placed here.
+            while (window_rings_placed < r - 1 && consumer.joinable() &&
+                   !consumer_done.load(std::memory_order_acquire)) {
+                const int to = std::min(r - 1, window_rings_placed + kRingsPlacedAtOnce);
+                place_points(out, ring_axes.data(), window_rings_placed, to);
+                window_rings_placed = to;
+            }
             wait_for_consumer();
+            if (window_rings_placed < r) place_points(out, ring_axes.data(), r - 1, r);
             shown = *out;
-            if (r > 1) consumer = std::thread([this, r] { window->bands(&shown, 1, r, window->context); });
             const size_t size = static_cast<size_t>(out->ring_capacity) * static_cast<size_t>(out->nseg_capacity);
             SpareArrays& a = spare_arrays;
             if (a.size < size) {
@@ -290,28 +311,51 @@ struct RingBuilder {
                 a.normals = static_cast<Vec3*>(std::malloc(size * sizeof(Vec3)));
                 a.size = size;
             }
+            if (shown_centres_size < static_cast<size_t>(out->ring_capacity)) {
+                std::free(shown_centres);
+                shown_centres = static_cast<Vec3*>(std::malloc(static_cast<size_t>(out->ring_capacity) * sizeof(Vec3)));
+                shown_centres_size = static_cast<size_t>(out->ring_capacity);
+            }
             std::swap(out->points, a.points);
             std::swap(out->normals, a.normals);
+            std::swap(out->centres, shown_centres);
+            ring_axes.swap(shown_axes);
+            if (ring_axes.size() < static_cast<size_t>(out->ring_capacity))
+                ring_axes.resize(static_cast<size_t>(out->ring_capacity));
+            const int placed = window_rings_placed;
+            consumer_done.store(false, std::memory_order_relaxed);
+            if (r > 1)
+                consumer = std::thread([this, r, placed] {
+                    place_tube_ring_points(&shown, shown_axes.data(), placed, r - 1);
+                    window->bands(&shown, 1, r, window->context);
+                    consumer_done.store(true, std::memory_order_release);
+                });
+            else
+                place_points(&shown, shown_axes.data(), placed, r - 1);
             std::copy(shown.points + last * n, shown.points + last * n + n, out->points);
             if (placing_normals) std::copy(shown.normals + last * n, shown.normals + last * n + n, out->normals);
+            out->centres[0] = shown.centres[last];
+            ring_axes[0] = shown_axes[last];
             if (window->go_on && !window->go_on(window->context)) stopped = true;
         } else {
+            place_tube_ring_points(out, ring_axes.data(), window_rings_placed, r);
             if (r > 1) window->bands(out, 1, r, window->context);
             std::copy(out->points + last * n, out->points + last * n + n, out->points);
             if (placing_normals) std::copy(out->normals + last * n, out->normals + last * n + n, out->normals);
+            out->centres[0] = out->centres[last];
+            ring_axes[0] = ring_axes[last];
             if (window->go_on && !window->go_on(window->context)) stopped = true;
         }
-        out->centres[0] = out->centres[last];
         out->frame_n[0] = out->frame_n[last];
         out->frame_b[0] = out->frame_b[last];
         out->bead[0] = out->bead[last];
-        ring_axes[0] = ring_axes[last];
         out->ring_count = 1;
         window_rings_placed = 1;
         window_passed = true;
     }
     bool window_passed = false;
     int window_rings_placed = 0;  // rings at the window's start whose points are placed
+    std::atomic<bool> consumer_done{false};  // the consumer has finished the last window
     ~RingBuilder() { wait_for_consumer(); }
     bool stopped = false;         // told to stop between windows: nothing more is built
     TubeRings shown{};            // the window the consumer's thread has
@@ -352,33 +396,27 @@ struct RingBuilder {
         out->bead[r] = bead;
         out->ring_count = r + 1;
         hvb += hvc;
-        // Overlapped windows: the ring is placed here, while its frame is at hand. The pool stays
-        // with the consumer's text, which a placing job would queue behind (one job at a time)
-        // and the frames with it; the same arithmetic on any thread, so the same points.
-        if (window && window->overlap && window_rings_placed == r) {
-            place_points(out, r, r + 1);
-            window_rings_placed = r + 1;
-        }
     }
 
     // The rings so far get their points (a window's: those not yet placed, then to the consumer).
     void place_all_points() {
         if (window) {
             wait_for_consumer();
-            place_tube_ring_points(out, window_rings_placed, out->ring_count);
+            place_tube_ring_points(out, ring_axes.data(), window_rings_placed, out->ring_count);
             if (out->ring_count > 1) window->bands(out, 1, out->ring_count, window->context);
         } else {
-            place_tube_ring_points(out, 0, out->ring_count);
+            place_tube_ring_points(out, ring_axes.data(), 0, out->ring_count);
         }
     }
 };
 
-// The points and normals of rings from .. to-1.
-void place_points(TubeRings* out, int from, int to) {
+// The points and normals of rings from .. to-1 (the same arithmetic on any thread, so the same
+// points).
+void place_points(TubeRings* out, const RingAxes* ring_axes, int from, int to) {
     const TubeSettings* s = building;
     const int nseg = s->nseg;
     for (int r = from; r < to; r++) {
-        const RingAxes& axes = ring_axes[static_cast<size_t>(r)];
+        const RingAxes& axes = ring_axes[r];
         Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
         Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
         if (!placing_normals) {
@@ -394,12 +432,13 @@ void place_points(TubeRings* out, int from, int to) {
     }
 }
 
-void place_tube_ring_points(TubeRings* rings, int from, int to) {
+void place_tube_ring_points(TubeRings* rings, const RingAxes* axes, int from, int to) {
     constexpr int kRingsPerBlock = 2048;
+    if (to <= from) return;
     const int blocks = (to - from + kRingsPerBlock - 1) / kRingsPerBlock;
     auto body = [&](int block) {
         const int first = from + block * kRingsPerBlock;
-        place_points(rings, first, std::min(to, first + kRingsPerBlock));
+        place_points(rings, axes, first, std::min(to, first + kRingsPerBlock));
     };
     parallel_blocks(blocks, body);
 }

@@ -3,9 +3,13 @@
 // tube before and after the twist fix.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <thread>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "mesh/tube_frames.h"
@@ -251,6 +255,69 @@ TEST(TubeGeometry, CoincidentBeadsDropPointsWithoutFailing) {
     EXPECT_EQ(r.ring_count, 0);
     EXPECT_EQ(r.has_closing, 0);
     free_tube_rings(&r);
+}
+
+// Overlapped windows place a window's points partly on the framing thread, while it waits for a
+// slow consumer, and the rest on the consumer's side: either way every ring handed to the consumer,
+// and the closing ring left at the end, holds the exact points (and normals, when read) of the
+// whole tube built at once, on one thread or several, closed or open, with or without twist.
+TEST(TubeGeometry, OverlappedWindowsPlaceThePointsOfTheWholeTube) {
+    struct Case {
+        bool closed;
+        double twist;
+        bool normals;
+        int threads, delay_us;
+    } cases[] = {{true, 0, false, 4, 0},  {true, 0, false, 4, 300}, {true, 35, true, 4, 300},
+                 {false, 0, true, 1, 300}, {false, 20, false, 4, 0}, {true, 0, true, 1, 0}};
+    const std::vector<Vec3> knot_points = trefoil(400);
+    struct Seen {
+        std::vector<Vec3> points, normals;
+        int nseg = 0, delay_us = 0;
+        bool normals_read = false;
+    };
+    for (const Case& c : cases) {
+        set_parallel_threads(c.threads);
+        std::vector<Vec3> p = knot_points;
+        build_test_knot({{p, c.closed}});
+        Tables t(12);
+        TubeSettings s = settings(t, 12, 5, 0.4);
+        s.twist = c.twist;
+        const int start = c.closed ? 0 : 1, end = c.closed ? 399 : 398;
+        TubeRings whole, room;
+        build_tube_rings(0, start, end, true, &s, 0, &whole);
+        Seen seen;
+        seen.nseg = 12;
+        seen.delay_us = c.delay_us;
+        seen.normals_read = c.normals;
+        auto bands = [](const TubeRings* r, int from, int to, void* context) {
+            Seen& w = *static_cast<Seen*>(context);
+            if (w.delay_us) std::this_thread::sleep_for(std::chrono::microseconds(w.delay_us));
+            for (int k = w.points.empty() ? from - 1 : from; k < to; k++) {
+                w.points.insert(w.points.end(), tube_ring_point(r, k, 0), tube_ring_point(r, k, 0) + w.nseg);
+                if (w.normals_read)
+                    w.normals.insert(w.normals.end(), r->normals + k * w.nseg, r->normals + (k + 1) * w.nseg);
+            }
+        };
+        stream_tube_rings(0, start, end, true, &s, 0, &room, TubeRingWindow{64, bands, &seen, true, nullptr, c.normals});
+        const char* what = c.closed ? "closed" : "open";
+        ASSERT_EQ(seen.points.size(), static_cast<size_t>(whole.ring_count) * 12) << what << " " << c.delay_us;
+        ASSERT_EQ(room.has_closing, whole.has_closing);
+        const size_t all = static_cast<size_t>(whole.ring_count) * 12;
+        EXPECT_EQ(std::memcmp(seen.points.data(), whole.points, all * sizeof(Vec3)), 0) << what << " " << c.delay_us;
+        if (c.normals) {
+            EXPECT_EQ(std::memcmp(seen.normals.data(), whole.normals, all * sizeof(Vec3)), 0) << what << " " << c.delay_us;
+        }
+        // The last ring and the closing ring stay in the room for the caller's closing band.
+        const int last = room.ring_count - 1;
+        EXPECT_EQ(std::memcmp(tube_ring_point(&room, last, 0), tube_ring_point(&whole, whole.ring_count - 1, 0),
+                              (whole.has_closing ? 24 : 12) * sizeof(Vec3)),
+                  0)
+            << what;
+        EXPECT_EQ(room.seam, whole.seam);
+        free_tube_rings(&whole);
+        free_tube_rings(&room);
+    }
+    set_parallel_threads(0);
 }
 
 }  // namespace
