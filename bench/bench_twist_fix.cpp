@@ -1,6 +1,6 @@
 // The twist fix that `smart` runs before every surface writer, on `torus 2 3 20000` (ncurve 3,
-// default nsegments), beside what it used to cost and what it precedes, in the same run: one full
-// silent smooth-tube draw of the same knot (rings placed and every face sent through a drawing
+// default nsegments), beside what it used to cost and what it precedes, in the same run: the fix
+// by whole silent draws (every ring made and every face sent), one full silent smooth-tube draw of the same knot (rings placed and every face sent through a drawing
 // method that keeps nothing), and a binary `stlout` of the knot with `smart` off (the writer
 // alone, to a new file). Each round starts from a changed knot, as after any edit: no ring of an earlier round
 // is reused. Medians of 7 rounds.
@@ -20,6 +20,7 @@
 #include "render/scene/draw_hooks.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/face_hooks.h"
+#include "render/tubes/smooth_tubes.h"
 #include "render/tubes/tube_cache.h"
 
 namespace {
@@ -40,6 +41,12 @@ double seconds_of(void (*body)()) {
 void twist_fix() {
     params.twist = 0;
     fix_component_twists(0, 0.0);
+}
+// The fix as it was: its silent draws made every ring and sent every face.
+void twist_fix_by_whole_draws() {
+    tube_closing_shortcut = 0;
+    twist_fix();
+    tube_closing_shortcut = 1;
 }
 
 void full_silent_draw() {
@@ -90,10 +97,11 @@ void BM_TwistFixBesideTubeDraw(benchmark::State& state) {
     params.smart = 0;
     const std::string file = std::string(folder) + "/s.stl";
     stl_line = "stlout " + std::string(folder) + "/s";
-    std::vector<double> fix, draw, stl;
+    std::vector<double> fix, old_fix, draw, stl;
     for (auto _ : state) {
         for (int k = 0; k < 7; k++) {
             fix.push_back(seconds_of(twist_fix));
+            old_fix.push_back(seconds_of(twist_fix_by_whole_draws));
             draw.push_back(seconds_of(full_silent_draw));
             stl.push_back(seconds_of(plain_stlout));
             std::remove(file.c_str());  // a new file each time: one that replaces another is synced
@@ -101,8 +109,9 @@ void BM_TwistFixBesideTubeDraw(benchmark::State& state) {
     }
     std::remove(file.c_str());
     rmdir(folder);
-    const double f = median(fix), d = median(draw), s = median(stl);
+    const double f = median(fix), o = median(old_fix), d = median(draw), s = median(stl);
     state.counters["fix_ms"] = f * 1e3;
+    state.counters["fix_by_whole_draws_ms"] = o * 1e3;
     state.counters["full_draw_ms"] = d * 1e3;
     state.counters["stlout_ms"] = s * 1e3;
     state.counters["fix_over_full_draw"] = d > 0 ? f / d : 0;
