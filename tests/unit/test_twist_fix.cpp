@@ -70,9 +70,7 @@ protected:
         if (knot.bead_capacity < 20100) allocate_beads(20100, 1);
         if (knot.component_capacity < 1022) allocate_components(1022, 1);
     }
-    void TearDown() override {
-        tube_closing_shortcut = 1;
-    }
+    void TearDown() override { tube_closing_shortcut = 1; }
 };
 
 struct Case {
@@ -113,6 +111,7 @@ TEST_F(TwistFix, ClosingAloneMeasuresWhatTheWholeDrawMeasures) {
          }},
         {"match off", [] { quietly("torus 2 3 500"); params.match = 1; }},
         {"modulated radius", [] { quietly("torus 2 3 600"); params.vcn = 3; params.vcA = 0.3; params.vcphi = 0.4; }},
+        {"every bead at one point", [] { build_test_knot({{{{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, true}}); }},
         {"coincident beads", [] {
              build_test_knot({{{{0, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 1}, {2, 2, 1}, {0, 2, 0}}, true}});
          }},
@@ -131,6 +130,7 @@ TEST_F(TwistFix, ClosingAloneMeasuresWhatTheWholeDrawMeasures) {
         const double start_twist = params.twist;
         const int start_itw = params.itw;
 
+        params.best_twist = params.test_twist = params.HVB = 0;
         tube_closing_shortcut = 0;
         tube_geometry_generation++;  // no rings of the case before
         const long builds_before = tube_ring_builds;
