@@ -263,8 +263,8 @@ static bool measure_only_draw() {
 }
 
 // What the ring draw below leaves for a closed tube, from its frames alone (the twist fix's silent
-// draws, and any draw with nothing installed).
-// False when the closing cannot be measured alone (an open component): nothing is changed then.
+// draws, and any draw with nothing installed). False, with nothing changed, when the closing cannot
+// be measured alone (an open component).
 static bool draw_closing_only(int component, int start, int end, const TubeSettings& s) {
     TubeClosing c;
     if (!measure_tube_closing(component, start, end, &s, params.HVC, &c)) return false;
