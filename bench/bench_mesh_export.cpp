@@ -5,6 +5,7 @@
 // beside a plain fwrite of its own bytes to a new file, and, replacing an old file, beside a plain
 // fwrite over an old file followed by the fsync that the output routine makes before such a
 // rename; and the tube mesher's time per bead from 2000 to 20000 beads, which should stay flat.
+// The writers run as a user runs them, with `smart` on: each pays for the twist fix before it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,7 +32,6 @@ bool make_torus(int beads, int ncur) {
     if (!make_command_torus(beads)) return false;
     knot.component_table[0].ncur = ncur;
     params.ncurve = ncur;
-    params.smart = 0;
     return true;
 }
 

@@ -164,6 +164,67 @@ bool closing_twist(const PathFrame* f, const Vec3* closing_point0, const Vec3* m
     return true;
 }
 
+// The frame chain of build_rings for a closed tube closed onto its first ring, with the same
+// arithmetic in the same order, but only the last ring and the closing ring get points: the seam
+// and the closing twist need no other.
+bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out) {
+    const ComponentRecord& c = knot.component_table[component];
+    if (!c.closed || s->radius_program || s->nseg < 1) return false;
+    static std::vector<Vec3> rings, corner;
+    rings.resize(4 * static_cast<size_t>(s->nseg));
+    if (corner.size() < static_cast<size_t>(s->ncurve)) corner.resize(static_cast<size_t>(s->ncurve));
+    auto radius = [s](double hvb) {
+        return s->vcn == 0 ? s->radius : s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
+    };
+    PathFrame frame = PathFrame();
+    path_frame_begin(&frame);
+    double hvb = 0;
+    int ring_count = 0;
+    Vec3 last_n{0, 0, 0}, last_b{0, 0, 0}, last_centre{0, 0, 0};
+    double last_radius = 0;
+    auto feed = [&](const Vec3* p) {
+        double rad = frame.start_pending ? 0 : radius(hvb);
+        Vec3 n, b;
+        PathStepResult res = path_frame_advance(&frame, p, s->twist, &n, &b);
+        if (res == PATH_STARTED || res == PATH_POINT_DROPPED) return;
+        last_n = n;
+        last_b = b;
+        last_centre = *p;
+        last_radius = rad;
+        ring_count++;
+        hvb += hvc;
+    };
+    const Vec3* p = knot.bead_positions;
+    for (int j = start; j <= end; j++) {
+        bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], s->ncurve, s->bezcpp, corner.data());
+        for (int i = 0; i < s->ncurve; i++) feed(&corner[static_cast<size_t>(i)]);
+    }
+    *out = TubeClosing();
+    const size_t n = static_cast<size_t>(s->nseg);
+    Vec3 *last = &rings[0], *last_normals = &rings[n], *closing = &rings[2 * n], *closing_normals = &rings[3 * n];
+    out->last_points = last;
+    out->last_normals = last_normals;
+    out->closing_points = closing;
+    out->closing_normals = closing_normals;
+    if (ring_count > 0) {
+        Vec3 first = frame.first;
+        feed(&first);
+        for (size_t i = 0; i < n; i++)
+            ring_point(&last_centre, &last_n, &last_b, s->cos_table[i], s->sin_table[i], last_radius, &last[i],
+                       &last_normals[i]);
+        path_closing_ring(&frame, radius(hvb), s->nseg, s->cos_table, s->sin_table, closing, closing_normals);
+        out->closing_centre = frame.first_centre;
+        out->has_closing = 1;
+        out->seam = seam_offset(last, &closing[0], s->nseg, s->match, s->atw, s->twalign);
+        const int path_points = s->ncurve * (c.last_bead - c.first_bead + 1);
+        out->twist_measured =
+            closing_twist(&frame, &closing[0], &last[out->seam], path_points, &out->best_twist, &out->test_twist);
+    }
+    out->ring_count = ring_count;
+    out->final_hvb = hvb;
+    return true;
+}
+
 int open_end_section_points(int which, int component, int ncurve, Vec3* out, Vec3* cap_direction) {
     const ComponentRecord& c = knot.component_table[component];
     const Vec3* p = knot.bead_positions;

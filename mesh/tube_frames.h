@@ -62,6 +62,22 @@ int seam_offset(const Vec3* last_ring, const Vec3* closing_point0, int nseg, int
 bool closing_twist(const PathFrame* f, const Vec3* closing_point0, const Vec3* matched_point, int path_points,
                    double* best, double* test);
 
+// What build_tube_rings gives at the closing of a closed tube (closed onto its first ring), and
+// the two rings there: the seam, the measured closing twist, the path rings, the running angle.
+struct TubeClosing {
+    int ring_count = 0, has_closing = 0, seam = 0, twist_measured = 0;
+    double best_twist = 0, test_twist = 0, final_hvb = 0;
+    Vec3 closing_centre{0, 0, 0};
+    const Vec3* last_points = nullptr;  // nseg each; kept until the next measurement
+    const Vec3* last_normals = nullptr;
+    const Vec3* closing_points = nullptr;
+    const Vec3* closing_normals = nullptr;
+};
+// The closing of component's tube over start..end as build_tube_rings(component, start, end, true,
+// s, hvc) makes it, bit for bit, from the frames alone: no other ring gets a point. False (nothing
+// written) for an open component or a radius program, whose rings it does not follow.
+bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out);
+
 // The path points of an open component's end section (which 0 the start, 1 the end): s = 2 when
 // ncurve < 4, else ncurve / 2, points spaced by half an edge / s. Writes them into out (room for
 // ncurve / 2 + 2 points) and the step direction of the flat cap into cap_normal (not unit).

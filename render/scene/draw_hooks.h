@@ -45,6 +45,9 @@ void init_default_draw_hooks();
 int set_draw_method(const char* name);
 // The word given to the last successful selection, as typed ("none" before any).
 const char* current_draw_method();
+// The active table's face entries (begin and end quads, normal, vertex) are the "nothing"
+// method's: a face sent through them has no effect at all.
+bool faces_go_nowhere();
 extern int writer_methods_enabled;  // 1; the draw command clears it around its own selection
 extern int broken_method_active;    // the current method writes a broken surface
 extern int writer_method_active;    // the current method writes a file (extra passes must not draw)

@@ -32,6 +32,11 @@ static std::string saved_method_name = "normal";
 
 void do_nothing_with_vect(const double*) {}
 
+bool faces_go_nowhere() {
+    return draw_hooks.begin_quads == no_op && draw_hooks.end_quads == no_op &&
+           draw_hooks.normal == do_nothing_with_vect && draw_hooks.vertex == do_nothing_with_vect;
+}
+
 namespace {
 
 const DrawHooks& D() { return default_draw_hooks; }

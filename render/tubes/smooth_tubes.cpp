@@ -253,6 +253,40 @@ void draw_cap(const TubeRings* r, int ring, const Vec3& direction, bool reverse)
 
 }  // namespace
 
+int tube_closing_shortcut = 1;
+
+// A draw whose faces go nowhere, with nothing else taking the rings and no bead colours to set
+// along them, leaves only what the closing gives: the measured twist and the emitter's state.
+static bool measure_only_draw() {
+    return tube_closing_shortcut && !tube_rings_writer && !tube_band_writer && !radius_machine_in_use() &&
+           faces_go_nowhere();
+}
+
+// What the ring draw below leaves for a closed tube, from its frames alone (the twist fix's silent
+// draws, and any draw with nothing installed). False, with nothing changed, when the closing cannot
+// be measured alone (an open component).
+static bool draw_closing_only(int component, int start, int end, const TubeSettings& s) {
+    TubeClosing c;
+    if (!measure_tube_closing(component, start, end, &s, params.HVC, &c)) return false;
+    const int n = s.nseg, rings = c.ring_count;
+    if (rings > 1) params.par_Npoly += (rings - 1) * n;
+    if (c.has_closing) {
+        params.par_Npoly += n;
+        drawing_bead = end;
+        tube_path_point = c.closing_centre;
+        if (c.twist_measured) {
+            params.best_twist = c.best_twist;
+            params.test_twist = c.test_twist;
+        }
+        copy_ring(ring_prev_points, ring_prev_normals, c.last_points, c.last_normals);
+        copy_ring(ring_points, ring_normals, c.closing_points, c.closing_normals);
+    }
+    path.start_pending = 0;
+    path.first_segment = rings == 0;
+    params.HVB = c.final_hvb;
+    return true;
+}
+
 void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     // The point-by-point emitter reports and panics at each null step; keep that path for it.
     if (params.PanicAllow) {
@@ -269,6 +303,7 @@ void draw_smooth_tube_rings(int component, int start, int end, bool close) {
     }
     TubeSettings s;
     tube_settings_from_parameters(&s, ring_cos, ring_sin);
+    if (close && measure_only_draw() && draw_closing_only(component, start, end, s)) return;
     const TubeRings* r = component_rings(component, start, end, close, s);
     int n = r->nseg;
     draw_cap(r, r->start_cap_ring, r->start_cap_direction, true);

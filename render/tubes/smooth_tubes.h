@@ -51,6 +51,9 @@ extern double texture_step_around, texture_step_along;
 // or a tube setting changed since the last draw. Sets drawing_bead per band, par-Npoly, HVB and
 // the measured best and test twists.
 void draw_smooth_tube_rings(int component, int start, int end, bool close);
+// 1: a closed tube drawn through faces that go nowhere (the "nothing" method, as the twist fix
+// draws) is followed only to its closing; 0 makes and sends every face all the same.
+extern int tube_closing_shortcut;
 extern int tube_ring_cache_enabled;  // 0 rebuilds the rings at every draw
 extern long tube_ring_builds;        // component tubes built so far (the cache's misses)
 
