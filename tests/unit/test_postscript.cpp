@@ -29,6 +29,7 @@
 #include "model/view_matrix.h"
 #include "render/scene/draw_knot.h"
 #include "render/tubes/smooth_tubes.h"
+#include "writer_test_support.h"
 
 namespace {
 
@@ -448,14 +449,8 @@ TEST_F(PostScriptPieces, HolderListsAreUsedCyclically) {
 class PsoutThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!command_exists("psout")) register_all_commands();
-        set_default_parameters();
-        graphics_enabled = 0;
-        if (knot.bead_capacity < 25000) allocate_beads(25000, 1);
-        if (knot.component_capacity < 16) allocate_components(16, 1);
-        char folder[] = "/tmp/qx-psout-threads-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
+        dir = prepare_writer_test("psout", 25000, "psout-threads");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         set_parallel_threads(0);

@@ -19,20 +19,15 @@
 #include "core/runtime.h"
 #include "export/stl_jvx_export.h"
 #include "model/knot_arrays.h"
+#include "writer_test_support.h"
 
 namespace {
 
 class StlBandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!command_exists("stlout")) register_all_commands();
-        set_default_parameters();
-        graphics_enabled = 0;
-        if (knot.bead_capacity < 8000) allocate_beads(8000, 1);
-        if (knot.component_capacity < 16) allocate_components(16, 1);
-        char folder[] = "/tmp/qx-stl-bands-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
+        dir = prepare_writer_test("stlout", 8000, "stl-bands");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         stl_band_writing = 1;

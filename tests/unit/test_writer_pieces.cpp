@@ -32,20 +32,15 @@
 #include "render/scene/draw_hooks.h"
 #include "render/scene/face_hooks.h"
 #include "render/scene/frame.h"
+#include "writer_test_support.h"
 
 namespace {
 
 class WriterPiecesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!command_exists("jvxout")) register_all_commands();
-        set_default_parameters();
-        graphics_enabled = 0;
-        if (knot.bead_capacity < 4000) allocate_beads(4000, 1);
-        if (knot.component_capacity < 16) allocate_components(16, 1);
-        char folder[] = "/tmp/qx-writer-pieces-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
+        dir = prepare_writer_test("jvxout", 4000, "writer-pieces");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         wavefront_whole_passes = 1;
