@@ -29,6 +29,7 @@
 #include "model/view_matrix.h"
 #include "render/scene/draw_knot.h"
 #include "render/tubes/smooth_tubes.h"
+#include "output_capture.h"
 #include "writer_test_support.h"
 
 namespace {
@@ -459,13 +460,7 @@ protected:
         std::remove((dir + "/t.eps").c_str());
         rmdir(dir.c_str());
     }
-    std::string run(const std::string& line) {
-        capture_output = 1;
-        captured_output.clear();
-        execute_command_line(line.c_str());
-        capture_output = 0;
-        return captured_output;
-    }
+    std::string run(const std::string& line) { return run_captured(line.c_str()); }
     // The file without its date line.
     std::string eps() {
         std::ifstream in(dir + "/t.eps", std::ios::binary);
