@@ -10,6 +10,7 @@
 #include <chrono>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #if defined(__SSE2__)
@@ -1018,7 +1019,11 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 // are asked for ahead (its neighbours mostly share its cache line).
                 if (n + kAhead < to) {
                     const uint32_t ahead = items[static_cast<size_t>(n + kAhead)].at;
-                    __builtin_prefetch(&knot.bead_positions[ahead]);
+                    // Its neighbours' positions too: mostly the beads beside it, whose lines
+                    // are not always its own.
+                    const uintptr_t at = reinterpret_cast<uintptr_t>(&knot.bead_positions[ahead]);
+                    __builtin_prefetch(reinterpret_cast<const void*>(at - sizeof(Vec3)));
+                    __builtin_prefetch(reinterpret_cast<const void*>(at + 2 * sizeof(Vec3) - 1));
                     __builtin_prefetch(&knot.next_bead[ahead]);
                     __builtin_prefetch(&knot.prev_bead[ahead]);
                 }
