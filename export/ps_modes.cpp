@@ -10,6 +10,7 @@
 #include <chrono>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #if defined(__SSE2__)
@@ -517,10 +518,13 @@ const PsFragment& on_page(const LineContext& c, const PsFragment& f, bool string
 QX_MESH_INLINE bool put_two_decimals(char*& q, double v) {
     const double scaled = std::fabs(v) * 100.0;
     if (!(scaled < 1e9)) return false;
-    const long long whole = static_cast<long long>(scaled);
-    const double frac = scaled - static_cast<double>(whole);
-    if (!(std::fabs(frac - 0.5) > 1e-3)) return false;
-    const unsigned units = static_cast<unsigned>(whole + (frac > 0.5 ? 1 : 0));
+    // The nearest integer from adding 2^52 (whose unit is 1) and read from the low bits: away from
+    // a tie it is the truncation rounded by the fraction, without the two conversions.
+    const double shifted = scaled + 0x1p52;
+    if (!(std::fabs(std::fabs(scaled - (shifted - 0x1p52)) - 0.5) > 1e-3)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const unsigned units = static_cast<unsigned>(bits & ((uint64_t(1) << 52) - 1));
     unsigned ip = units / 100;
     const unsigned f = units - ip * 100;
     const char* pairs = mesh_text_detail::kPairs.text;
@@ -548,20 +552,24 @@ QX_MESH_INLINE bool put_two_decimals(char*& q, double v) {
     return true;
 }
 
-QX_MESH_INLINE void put_pair(PieceText& out, const LineContext& c, double x, double y) {
-    char* const start = out.reserve(kPsPairRoom);
-    if (c.pairs.decimals == 2) {
-        char* q = start;
-        if (put_two_decimals(q, x)) {
-            *q++ = ' ';
-            if (put_two_decimals(q, y)) {
-                *q++ = ' ';
-                out.advance(static_cast<size_t>(q - start));
-                return;
+// The pair and its space at q, which has kPsPairRoom bytes; the end of the text.
+QX_MESH_INLINE char* put_pair_at(char* q, const PsPairFormat& format, double x, double y) {
+    if (format.decimals == 2) {
+        char* p = q;
+        if (put_two_decimals(p, x)) {
+            *p++ = ' ';
+            if (put_two_decimals(p, y)) {
+                *p++ = ' ';
+                return p;
             }
         }
     }
-    out.advance(static_cast<size_t>(put_ps_pair(c.pairs, start, x, y)));
+    return q + put_ps_pair(format, q, x, y);
+}
+
+QX_MESH_INLINE void put_pair(PieceText& out, const LineContext& c, double x, double y) {
+    char* const start = out.reserve(kPsPairRoom);
+    out.advance(static_cast<size_t>(put_pair_at(start, c.pairs, x, y) - start));
 }
 
 void put_corner(PieceText& out, const LineContext& c, const PsFragment& f, int corner) {
@@ -653,11 +661,15 @@ void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) 
         m1[k] += fudge * (m1[k] - c1[k]);
         m2[k] += fudge * (m2[k] - c2[k]);
     }
-    put_pair(out, c, m1[0], m1[1]);
-    put_pair(out, c, c1[0], c1[1]);
-    put_pair(out, c, c2[0], c2[1]);
-    if (c.string_kind == 1) put_pair(out, c, m2[0], m2[1]);
-    put_call(out, "P", f.component);
+    // The whole line in one room, taken once: the text's end stays in a register.
+    char* const start = out.reserve(4 * kPsPairRoom + 32);
+    char* q = put_pair_at(start, c.pairs, m1[0], m1[1]);
+    q = put_pair_at(q, c.pairs, c1[0], c1[1]);
+    q = put_pair_at(q, c.pairs, c2[0], c2[1]);
+    if (c.string_kind == 1) q = put_pair_at(q, c.pairs, m2[0], m2[1]);
+    *q++ = 'P';
+    q += format_mesh_integer(q, f.component);
+    out.advance(static_cast<size_t>(q - start));
     put_line_end(out, c, f);
 }
 
@@ -1007,7 +1019,11 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 // are asked for ahead (its neighbours mostly share its cache line).
                 if (n + kAhead < to) {
                     const uint32_t ahead = items[static_cast<size_t>(n + kAhead)].at;
-                    __builtin_prefetch(&knot.bead_positions[ahead]);
+                    // Its neighbours' positions too: mostly the beads beside it, whose lines
+                    // are not always its own.
+                    const uintptr_t at = reinterpret_cast<uintptr_t>(&knot.bead_positions[ahead]);
+                    __builtin_prefetch(reinterpret_cast<const void*>(at - sizeof(Vec3)));
+                    __builtin_prefetch(reinterpret_cast<const void*>(at + 2 * sizeof(Vec3) - 1));
                     __builtin_prefetch(&knot.next_bead[ahead]);
                     __builtin_prefetch(&knot.prev_bead[ahead]);
                 }
@@ -1053,6 +1069,10 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
 }
 
 }  // namespace
+
+int put_ps_line_pair(const PsPairFormat& format, char* out, double x, double y) {
+    return static_cast<int>(put_pair_at(out, format, x, y) - out);
+}
 
 void write_patch_data(FILE* out) {
     if (fragment_lines(ps_line_items()) == 0) {

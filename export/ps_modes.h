@@ -7,6 +7,7 @@
 #include <vector>
 
 struct PsFragment;
+struct PsPairFormat;
 
 // The procedures of the current psmode (the end of the definitions). False, after "!Unknown
 // psmode.", for a mode without procedures. psmode 30 loads its texture here and falls back to
@@ -17,6 +18,10 @@ bool write_mode_procedures(FILE* stream, const std::string& caption);
 // first lines are made on the others (the lines depend on nothing it sets).
 void write_patch_data(FILE* stream);
 void write_string_data(FILE* stream, void (*before)(void*) = nullptr, void* context = nullptr);
+
+// One coordinate pair as the data lines write it (their own fast form of put_ps_pair's bytes) at
+// out, which has kPsPairRoom bytes; returns the length.
+int put_ps_line_pair(const PsPairFormat& format, char* out, double x, double y);
 
 // The hex bytes "{<...>}" of a shaded triangle image: psN rows by psM columns of the plane
 // a + (b - a) u + (c - a) v through the apex shade a and the shades b, c of corners 1 and 3.

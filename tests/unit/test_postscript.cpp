@@ -250,7 +250,8 @@ TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
     std::mt19937_64 gen(31415);
     std::uniform_real_distribution<double> scale(-4, 7), unit(-1, 1);
     std::vector<double> values = {0.0, -0.0, 0.125, -0.125, 0.005, 2.5, 3.5, -0.004, 9.995, 99.9999999, 1e12, 1e300,
-                                  HUGE_VAL, -HUGE_VAL, std::nan(""), 0.045, 1.005, 0.0078125};
+                                  HUGE_VAL, -HUGE_VAL, std::nan(""), 0.045, 1.005, 0.0078125, 93.455, 399.445,
+                                  -0.005, 9999.995, 12345.675, 9999999.994, 9999999.996, -9999999.995, 1e7, 2.0e9};
     for (int i = 0; i < 40000; i++) values.push_back(unit(gen) * std::pow(10.0, scale(gen)));
     for (int j = 1; j < 400; j += 2) values.push_back(j * 0.0078125);
     for (const Row& row : rows) {
@@ -265,6 +266,8 @@ TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
 #pragma GCC diagnostic pop
             const int n = put_ps_pair(format, got, values[i], values[i + 1]);
             ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect) << row.format << " " << values[i];
+            const int line = put_ps_line_pair(format, got, values[i], values[i + 1]);
+            ASSERT_EQ(std::string(got, static_cast<size_t>(line)), expect) << "data line " << row.format << " " << values[i];
         }
     }
     ps_options.number_format = saved;
