@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <sys/uio.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <sys/uio.h>
 #endif
 
 #include "core/files.h"
