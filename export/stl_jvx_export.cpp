@@ -33,6 +33,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/segment_iterators.h"
+#include "mesh/tube_frames.h"
 #include "render/colour/hue_colours.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/display_settings.h"
@@ -152,6 +153,8 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     run.origin = Vec3{lo.x - pad, lo.y - pad, lo.z - pad};
     print_format("Vertex_StL = %f * [Vertex_QX - (%f, %f, %f)], using margin of %f QX units.\n", stl.scale,
                  run.origin.x, run.origin.y, run.origin.z, stl.margin);
+    // The frames the twist fix makes serve the writer too: the tube is not framed twice.
+    KeptTubeFramesScope frames_for_the_writer;
     fix_twist_for_export(1);
     long long most = 2LL * params.nsegments * params.ncurve * knot.bead_count;
     expected = most > INT32_MAX ? INT32_MAX : static_cast<int>(most);
@@ -381,6 +384,7 @@ int jvxout_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
     add_suffix_if_missing(".jvx", name);
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 1;
+    KeptTubeFramesScope frames_for_the_writer;
     fix_twist_for_export(1);
     stash_draw_method(0);
     WavefrontLines saved_lines = wavefront_lines;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,19 @@ static inline void ring_point(const Vec3* centre, const Vec3* n, const Vec3* b, 
     *point = {centre->x + radius * dir.x, centre->y + radius * dir.y, centre->z + radius * dir.z};
 }
 
+// The unit tangent of the step from last to p; false (the point is dropped) when the step has no
+// length. It depends on the two points alone, so a path's tangents can be made ahead of its frames.
+static inline bool path_tangent(const Vec3* last, const Vec3* p, Vec3* t) {
+    Vec3 d = {p->x - last->x, p->y - last->y, p->z - last->z};
+    double len = vector_length(&d);
+    if (len == 0) return false;
+    *t = {d.x / len, d.y / len, d.z / len};
+    return true;
+}
+
+static PathStepResult path_frame_turn(PathFrame* f, const Vec3* p, const Vec3* tangent, double twist, Vec3* ring_n,
+                                      Vec3* ring_b);
+
 // The frame step without the ring: the ring's axes (n, b turned by the running twist) for the
 // caller to place the points on.
 static PathStepResult path_frame_advance(PathFrame* f, const Vec3* p, double twist, Vec3* ring_n, Vec3* ring_b) {
@@ -39,10 +53,21 @@ static PathStepResult path_frame_advance(PathFrame* f, const Vec3* p, double twi
         f->twist_angle = 0;
         return PATH_STARTED;
     }
-    Vec3 d = {p->x - f->last.x, p->y - f->last.y, p->z - f->last.z};
-    double len = vector_length(&d);
-    if (len == 0) return PATH_POINT_DROPPED;
-    Vec3 t = {d.x / len, d.y / len, d.z / len};
+    Vec3 t;
+    if (!path_tangent(&f->last, p, &t)) return PATH_POINT_DROPPED;
+    return path_frame_turn(f, p, &t, twist, ring_n, ring_b);
+}
+
+// The ring axes of a frame (n, b) turned by the angle a.
+static inline void twisted_axes(const Vec3& n, const Vec3& b, double a, Vec3* ring_n, Vec3* ring_b) {
+    double ca = std::cos(a), sa = std::sin(a);
+    *ring_n = {n.x * ca + b.x * sa, n.y * ca + b.y * sa, n.z * ca + b.z * sa};
+    *ring_b = {b.x * ca - n.x * sa, b.y * ca - n.y * sa, b.z * ca - n.z * sa};
+}
+
+// The frame at p from its unit tangent t (see path_tangent), before any twist: the one step of the
+// frame chain that depends on the frame before. True for the path's first ring.
+static inline bool path_frame_carry(PathFrame* f, const Vec3* p, const Vec3& t) {
     Vec3 n, b, raw;
     bool first = f->first_segment != 0;
     if (first) {
@@ -59,21 +84,26 @@ static PathStepResult path_frame_advance(PathFrame* f, const Vec3* p, double twi
         f->b0 = b;
         f->first_centre = *p;
     }
-    if (f->twisting) {
-        // Point i at angle a + i 2 pi / nseg: the frame turned by a once, then the table angles.
-        double a = f->twist_angle;
-        f->twist_angle += twist / 1000.0;
-        double ca = std::cos(a), sa = std::sin(a);
-        *ring_n = {n.x * ca + b.x * sa, n.y * ca + b.y * sa, n.z * ca + b.z * sa};
-        *ring_b = {b.x * ca - n.x * sa, b.y * ca - n.y * sa, b.z * ca - n.z * sa};
-    } else {
-        *ring_n = n;
-        *ring_b = b;
-    }
     f->first_segment = 0;
     f->last = *p;
     f->n = n;
     f->b = b;
+    return first;
+}
+
+// The frame at p from its unit tangent, and the ring's axes turned by the running twist.
+static PathStepResult path_frame_turn(PathFrame* f, const Vec3* p, const Vec3* tangent, double twist, Vec3* ring_n,
+                                      Vec3* ring_b) {
+    const bool first = path_frame_carry(f, p, *tangent);
+    if (f->twisting) {
+        // Point i at angle a + i 2 pi / nseg: the frame turned by a once, then the table angles.
+        double a = f->twist_angle;
+        f->twist_angle += twist / 1000.0;
+        twisted_axes(f->n, f->b, a, ring_n, ring_b);
+    } else {
+        *ring_n = f->n;
+        *ring_b = f->b;
+    }
     return first ? PATH_FIRST_RING : PATH_RING;
 }
 
@@ -164,40 +194,205 @@ bool closing_twist(const PathFrame* f, const Vec3* closing_point0, const Vec3* m
     return true;
 }
 
+// ---- Frames kept for the writer ----
+
+namespace {
+
+// One accepted path point's ring frame before any twist: its centre and axes.
+struct KeptRing {
+    Vec3 centre, n, b;
+};
+
+// The frame chain of one component's closed path as the twist fix made it, and what it was made
+// from: the writer that follows takes it instead of running the chain again. The beads are kept
+// and compared, so a knot moved without a notice (a relaxation step) is not served old frames.
+struct KeptFrames {
+    bool valid = false;
+    int start = 0, end = 0, first = 0, last = 0, ncurve = 0;
+    double bezcpp = 0;
+    std::vector<Vec3> positions;
+    std::vector<KeptRing> rings;  // the path's rings, the closing point's last
+    std::vector<int> bead;
+    int dropped = 0;
+    bool closing = false;  // the closing point was fed (the path had rings)
+    PathFrame end_frame{};  // the chain after the closing point, untwisted
+};
+std::vector<KeptFrames> kept_frames;  // by component
+int frames_wanted = 0;                 // the scopes open
+size_t kept_ring_total = 0;
+// The frames of at most this many rings are kept (72 MB); a longer tube is framed again by its
+// writer, a window at a time, so that memory stays bounded by the windows.
+constexpr size_t kMostKeptRings = size_t(1) << 20;
+
+// The room of dropped frames is kept for the next writer up to this many rings (18 MB): fresh
+// room is a page fault per 4 KB on the chain's own thread, which cost the chain half its time.
+constexpr size_t kRoomKeptRings = size_t(1) << 18;
+
+void clear_kept(KeptFrames& k) {
+    k.valid = false;
+    k.positions.clear();
+    k.rings.clear();
+    k.bead.clear();
+}
+
+void drop_kept_frames() {
+    size_t room = 0;
+    for (KeptFrames& k : kept_frames) {
+        clear_kept(k);
+        room += k.rings.capacity();
+    }
+    if (room > kRoomKeptRings) {
+        kept_frames.clear();
+        kept_frames.shrink_to_fit();
+    }
+    kept_ring_total = 0;
+}
+
+// The knot's beads or links have changed: frames made from the old knot go.
+const bool kept_frames_follow_the_knot = (knot_events.changed_first.join(drop_kept_frames), true);
+
+bool kept_key_matches(const KeptFrames& k, int component, int start, int end, const TubeSettings* s) {
+    const ComponentRecord& c = knot.component_table[component];
+    const size_t beads = static_cast<size_t>(c.last_bead - c.first_bead + 1);
+    return k.valid && c.closed && !s->radius_program && k.start == start && k.end == end && k.first == c.first_bead &&
+           k.last == c.last_bead && k.ncurve == s->ncurve && k.bezcpp == s->bezcpp && k.positions.size() == beads &&
+           std::memcmp(k.positions.data(), &knot.bead_positions[c.first_bead], beads * sizeof(Vec3)) == 0;
+}
+
+// Room for component's frames with their key, or null when they are not wanted or would pass
+// the bound.
+KeptFrames* start_keeping(int component, int start, int end, const TubeSettings* s) {
+    if (frames_wanted == 0 || component < 0) return nullptr;
+    if (kept_frames.size() <= static_cast<size_t>(component)) kept_frames.resize(static_cast<size_t>(component) + 1);
+    KeptFrames& k = kept_frames[static_cast<size_t>(component)];
+    if (k.valid) kept_ring_total -= k.rings.size();
+    clear_kept(k);
+    const ComponentRecord& c = knot.component_table[component];
+    const size_t points = static_cast<size_t>(end >= start ? end - start + 1 : 0) * static_cast<size_t>(s->ncurve) + 1;
+    if (kept_ring_total + points > kMostKeptRings) return nullptr;
+    k.start = start;
+    k.end = end;
+    k.first = c.first_bead;
+    k.last = c.last_bead;
+    k.ncurve = s->ncurve;
+    k.bezcpp = s->bezcpp;
+    k.positions.assign(&knot.bead_positions[c.first_bead], &knot.bead_positions[c.last_bead] + 1);
+    k.rings.reserve(points);
+    k.bead.reserve(points);
+    return &k;
+}
+
+// The frames kept for this tube, or null.
+const KeptFrames* kept_frames_for(int component, int start, int end, bool close, const TubeSettings* s) {
+    if (!close || component < 0 || static_cast<size_t>(component) >= kept_frames.size()) return nullptr;
+    const KeptFrames& k = kept_frames[static_cast<size_t>(component)];
+    return kept_key_matches(k, component, start, end, s) ? &k : nullptr;
+}
+
+// The path points of the beads start..end (ncurve each) and the unit tangent of each point's step
+// from the point before it (before the first, from `before'): they do not depend on the frames, so
+// a chunk of them is made in one loop whose steps overlap, and the chain after it does only the
+// steps that wait for each other. A step of no length has no tangent.
+struct PathChunk {
+    std::vector<Vec3> points, tangents;
+    std::vector<unsigned char> has_tangent;
+};
+
+void make_path_chunk(int start, int end, int ncurve, double bezcpp, const Vec3* before, PathChunk* out) {
+    const Vec3* p = knot.bead_positions;
+    const size_t count = static_cast<size_t>(end - start + 1) * static_cast<size_t>(ncurve);
+    out->points.resize(count);
+    out->tangents.resize(count);
+    out->has_tangent.resize(count);
+    for (int j = start; j <= end; j++)
+        bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], ncurve, bezcpp,
+                             &out->points[static_cast<size_t>(j - start) * static_cast<size_t>(ncurve)]);
+    for (size_t k = 0; k < count; k++) {
+        const Vec3* last = k > 0 ? &out->points[k - 1] : before;
+        out->has_tangent[k] = last && path_tangent(last, &out->points[k], &out->tangents[k]);
+    }
+}
+
+}  // namespace
+
+long tube_frames_reused = 0;
+
+KeptTubeFramesScope::KeptTubeFramesScope() { frames_wanted++; }
+
+bool tube_frames_kept(int component, int start, int end, const TubeSettings* s) {
+    return kept_frames_for(component, start, end, true, s) != nullptr;
+}
+
+KeptTubeFramesScope::~KeptTubeFramesScope() {
+    if (--frames_wanted == 0) drop_kept_frames();
+}
+
 // The frame chain of build_rings for a closed tube closed onto its first ring, with the same
 // arithmetic in the same order, but only the last ring and the closing ring get points: the seam
-// and the closing twist need no other.
+// and the closing twist need no other. The path points and their tangents are made ahead, a chunk
+// at a time; only the frames follow each other. Inside a KeptTubeFramesScope the frames are kept
+// for the writer.
 bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out) {
     const ComponentRecord& c = knot.component_table[component];
     if (!c.closed || s->radius_program || s->nseg < 1) return false;
-    static std::vector<Vec3> rings, corner;
+    static std::vector<Vec3> rings;
     rings.resize(4 * static_cast<size_t>(s->nseg));
-    if (corner.size() < static_cast<size_t>(s->ncurve)) corner.resize(static_cast<size_t>(s->ncurve));
     auto radius = [s](double hvb) {
         return s->vcn == 0 ? s->radius : s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
     };
+    KeptFrames* keep = start_keeping(component, start, end, s);
     PathFrame frame = PathFrame();
     path_frame_begin(&frame);
-    double hvb = 0;
-    int ring_count = 0;
+    double hvb = 0, last_hvb = 0, last_angle = 0, angle = 0;
+    const double step = s->twist / 1000.0;
+    const bool twisting = s->twist != 0;
+    int ring_count = 0, dropped = 0;
+    bool last_dropped = false;  // the point before was dropped: the frame's last point is another
     Vec3 last_n{0, 0, 0}, last_b{0, 0, 0}, last_centre{0, 0, 0};
-    double last_radius = 0;
-    auto feed = [&](const Vec3* p) {
-        double rad = frame.start_pending ? 0 : radius(hvb);
-        Vec3 n, b;
-        PathStepResult res = path_frame_advance(&frame, p, s->twist, &n, &b);
-        if (res == PATH_STARTED || res == PATH_POINT_DROPPED) return;
-        last_n = n;
-        last_b = b;
+    // A ring at p whose tangent is t, the bead j's.
+    auto accept = [&](const Vec3* p, const Vec3& t, int j) {
+        path_frame_carry(&frame, p, t);
+        last_n = frame.n;
+        last_b = frame.b;
         last_centre = *p;
-        last_radius = rad;
+        last_hvb = hvb;
+        last_angle = angle;
+        if (twisting) angle += step;
         ring_count++;
         hvb += hvc;
+        if (keep) {
+            keep->rings.push_back(KeptRing{*p, frame.n, frame.b});
+            keep->bead.push_back(j);
+        }
     };
-    const Vec3* p = knot.bead_positions;
-    for (int j = start; j <= end; j++) {
-        bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], s->ncurve, s->bezcpp, corner.data());
-        for (int i = 0; i < s->ncurve; i++) feed(&corner[static_cast<size_t>(i)]);
+    auto feed = [&](const Vec3* p, const Vec3* t, bool has_tangent, int j) {
+        if (frame.start_pending) {
+            Vec3 unused_n, unused_b;
+            path_frame_advance(&frame, p, 0, &unused_n, &unused_b);
+            last_dropped = false;
+            return;
+        }
+        Vec3 own;
+        if (last_dropped) has_tangent = path_tangent(&frame.last, p, &own), t = &own;
+        last_dropped = !has_tangent;
+        if (!has_tangent) {
+            dropped++;
+            return;
+        }
+        accept(p, *t, j);
+    };
+    static PathChunk chunk;
+    constexpr int kPointsPerChunk = 512;
+    const int beads_per_chunk = std::max(1, kPointsPerChunk / std::max(1, s->ncurve));
+    Vec3 before{0, 0, 0};
+    for (int j0 = start; j0 <= end; j0 += beads_per_chunk) {
+        const int j1 = std::min(end, j0 + beads_per_chunk - 1);
+        make_path_chunk(j0, j1, s->ncurve, s->bezcpp, j0 > start ? &before : nullptr, &chunk);
+        const size_t count = chunk.points.size();
+        for (size_t k = 0; k < count; k++)
+            feed(&chunk.points[k], &chunk.tangents[k], chunk.has_tangent[k] != 0,
+                 j0 + static_cast<int>(k / static_cast<size_t>(s->ncurve)));
+        if (count > 0) before = chunk.points[count - 1];
     }
     *out = TubeClosing();
     const size_t n = static_cast<size_t>(s->nseg);
@@ -206,11 +401,15 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
     out->last_normals = last_normals;
     out->closing_points = closing;
     out->closing_normals = closing_normals;
+    if (keep) keep->closing = ring_count > 0;
     if (ring_count > 0) {
-        Vec3 first = frame.first;
-        feed(&first);
+        Vec3 first = frame.first, t;
+        feed(&first, &t, path_tangent(&frame.last, &first, &t), end);
+        Vec3 axis_n = last_n, axis_b = last_b;
+        if (twisting) twisted_axes(last_n, last_b, last_angle, &axis_n, &axis_b);
+        const double last_radius = radius(last_hvb);
         for (size_t i = 0; i < n; i++)
-            ring_point(&last_centre, &last_n, &last_b, s->cos_table[i], s->sin_table[i], last_radius, &last[i],
+            ring_point(&last_centre, &axis_n, &axis_b, s->cos_table[i], s->sin_table[i], last_radius, &last[i],
                        &last_normals[i]);
         path_closing_ring(&frame, radius(hvb), s->nseg, s->cos_table, s->sin_table, closing, closing_normals);
         out->closing_centre = frame.first_centre;
@@ -219,6 +418,12 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
         const int path_points = s->ncurve * (c.last_bead - c.first_bead + 1);
         out->twist_measured =
             closing_twist(&frame, &closing[0], &last[out->seam], path_points, &out->best_twist, &out->test_twist);
+    }
+    if (keep) {
+        keep->dropped = dropped;
+        keep->end_frame = frame;
+        keep->valid = true;
+        kept_ring_total += keep->rings.size();
     }
     out->ring_count = ring_count;
     out->final_hvb = hvb;
@@ -302,6 +507,7 @@ namespace {
 struct RingAxes {
     Vec3 n, b;
     double radius;
+    double angle;  // the twist still to turn them by, with turning_late
 };
 std::vector<RingAxes> ring_axes;
 // The second set of a window's point arrays while the consumer of the last window still reads the
@@ -315,6 +521,8 @@ struct SpareArrays {
 // rings' normals.
 const TubeSettings* building = nullptr;
 bool placing_normals = true;
+// The axes are a kept frame's, not yet turned by the twist: placing the points turns them.
+bool turning_late = false;
 
 // The axes and centres of the window the consumer's thread has (overlapped windows): its points
 // are placed there, while the frames go on into ring_axes and the room's centres.
@@ -380,6 +588,11 @@ struct RingBuilder {
             std::swap(out->points, a.points);
             std::swap(out->normals, a.normals);
             std::swap(out->centres, shown_centres);
+            // The spares now hold the room's arrays, of the room's size: a later tube of a larger
+            // room (a larger window, more points a ring) must not take them for the larger ones
+            // they replaced.
+            a.size = size;
+            shown_centres_size = static_cast<size_t>(out->ring_capacity);
             ring_axes.swap(shown_axes);
             if (ring_axes.size() < static_cast<size_t>(out->ring_capacity))
                 ring_axes.resize(static_cast<size_t>(out->ring_capacity));
@@ -459,6 +672,31 @@ struct RingBuilder {
         hvb += hvc;
     }
 
+    // A ring whose frame the chain made before (kept frames): what feed does for an accepted
+    // point, without the chain. With a twist the axes are turned when the points are placed.
+    void feed_kept(const KeptRing& k, int bead) {
+        if (stopped) return;
+        if (window && out->ring_count == window->rings) pass_window();
+        if (stopped) return;
+        int r = out->ring_count;
+        reserve(out, r + 2, s->nseg);
+        if (ring_axes.size() < static_cast<size_t>(out->ring_capacity)) ring_axes.resize(static_cast<size_t>(out->ring_capacity));
+        RingAxes& axes = ring_axes[static_cast<size_t>(r)];
+        axes.radius = radius();
+        axes.n = k.n;
+        axes.b = k.b;
+        if (frame.twisting) {
+            axes.angle = frame.twist_angle;
+            frame.twist_angle += s->twist / 1000.0;
+        }
+        out->centres[r] = k.centre;
+        out->frame_n[r] = k.n;
+        out->frame_b[r] = k.b;
+        out->bead[r] = bead;
+        out->ring_count = r + 1;
+        hvb += hvc;
+    }
+
     // The rings so far get their points (a window's: those not yet placed, then to the consumer).
     void place_all_points() {
         if (window) {
@@ -477,7 +715,8 @@ void place_points(TubeRings* out, const RingAxes* ring_axes, int from, int to) {
     const TubeSettings* s = building;
     const int nseg = s->nseg;
     for (int r = from; r < to; r++) {
-        const RingAxes& axes = ring_axes[r];
+        RingAxes axes = ring_axes[r];
+        if (turning_late) twisted_axes(ring_axes[r].n, ring_axes[r].b, ring_axes[r].angle, &axes.n, &axes.b);
         Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
         Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
         if (!placing_normals) {
@@ -523,36 +762,10 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
     if (ring_axes.size() < static_cast<size_t>(out->ring_capacity)) ring_axes.resize(static_cast<size_t>(out->ring_capacity));
     RingBuilder b{s, out, PathFrame(), 0.0, hvc, window};
     path_frame_begin(&b.frame);
-    const Vec3* p = knot.bead_positions;
-    // Room for the corner and end-section points of one bead; grown once, kept for later builds.
-    static std::vector<Vec3> scratch;
-    if (scratch.size() < static_cast<size_t>(s->ncurve) + 2) scratch.resize(static_cast<size_t>(s->ncurve) + 2);
-    Vec3* pts = scratch.data();
-    Vec3* corner = pts;
-    if (!c.closed) {
-        int n = open_end_section_points(0, component, s->ncurve, pts, &out->start_cap_direction);
-        for (int i = 0; i < n; i++) {
-            b.feed(&pts[i], c.first_bead);
-            if (i == 1 && out->ring_count > 0) out->start_cap_ring = out->ring_count - 1;
-        }
-    }
-    for (int j = start; j <= end; j++) {
-        bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], s->ncurve, s->bezcpp, corner);
-        for (int i = 0; i < s->ncurve; i++) b.feed(&corner[i], j);
-    }
-    if (!c.closed) {
-        int n = open_end_section_points(1, component, s->ncurve, pts, &out->end_cap_direction);
-        for (int i = 0; i < n; i++) b.feed(&pts[i], c.last_bead);
-        if (out->ring_count > 0) out->end_cap_ring = out->ring_count - 1;
-    }
-    if (!c.closed || !close || out->ring_count == 0) {
-        b.place_all_points();
-    } else {
-        // The closing point joins the last ring to a ring at the path's first point; the closing
-        // ring then repeats the first ring, rotated onto the nearest seam point, and is placed
-        // from the first frame.
-        Vec3 first = b.frame.first;
-        b.feed(&first, end);
+    // The closing point joins the last ring to a ring at the path's first point; the closing ring
+    // then repeats the first ring, rotated onto the nearest seam point, and is placed from the
+    // first frame.
+    auto close_tube = [&] {
         b.place_all_points();
         int r = out->ring_count;
         Vec3* closing = &out->points[static_cast<size_t>(r) * s->nseg];
@@ -568,12 +781,55 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
         int path_points = s->ncurve * (c.last_bead - c.first_bead + 1);
         out->twist_measured =
             closing_twist(&b.frame, &closing[0], &last_ring[out->seam], path_points, &out->best_twist, &out->test_twist);
+    };
+    if (const KeptFrames* kept = kept_frames_for(component, start, end, close, s)) {
+        // The chain the twist fix ran over this path: its frames, turned by this tube's twist.
+        b.frame = kept->end_frame;
+        b.frame.twisting = s->twist != 0;
+        b.frame.twist_angle = 0;
+        turning_late = b.frame.twisting != 0;
+        tube_frames_reused++;
+        for (size_t k = 0; k < kept->rings.size(); k++) b.feed_kept(kept->rings[k], kept->bead[k]);
+        out->dropped_points = kept->dropped;
+        if (kept->closing) close_tube();
+        else b.place_all_points();
+    } else {
+        const Vec3* p = knot.bead_positions;
+        // Room for the corner and end-section points of one bead; grown once, kept for later builds.
+        static std::vector<Vec3> scratch;
+        if (scratch.size() < static_cast<size_t>(s->ncurve) + 2) scratch.resize(static_cast<size_t>(s->ncurve) + 2);
+        Vec3* pts = scratch.data();
+        Vec3* corner = pts;
+        if (!c.closed) {
+            int n = open_end_section_points(0, component, s->ncurve, pts, &out->start_cap_direction);
+            for (int i = 0; i < n; i++) {
+                b.feed(&pts[i], c.first_bead);
+                if (i == 1 && out->ring_count > 0) out->start_cap_ring = out->ring_count - 1;
+            }
+        }
+        for (int j = start; j <= end; j++) {
+            bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], s->ncurve, s->bezcpp, corner);
+            for (int i = 0; i < s->ncurve; i++) b.feed(&corner[i], j);
+        }
+        if (!c.closed) {
+            int n = open_end_section_points(1, component, s->ncurve, pts, &out->end_cap_direction);
+            for (int i = 0; i < n; i++) b.feed(&pts[i], c.last_bead);
+            if (out->ring_count > 0) out->end_cap_ring = out->ring_count - 1;
+        }
+        if (!c.closed || !close || out->ring_count == 0) {
+            b.place_all_points();
+        } else {
+            Vec3 first = b.frame.first;
+            b.feed(&first, end);
+            close_tube();
+        }
     }
     // The start cap's ring has moved on once a window passed; the end cap's is in the last one.
     if (window && b.window_passed) out->start_cap_ring = -1;
     out->final_hvb = b.hvb;
     building = nullptr;
     placing_normals = true;
+    turning_late = false;
 }
 
 }  // namespace
@@ -581,6 +837,10 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
 // The path points build_rings feeds, in its order, accepted as path_frame_advance accepts them:
 // the first only starts the path, and a point at no distance from the last accepted one is dropped.
 int count_tube_rings(int component, int start, int end, bool close, const TubeSettings* s, bool* closing) {
+    if (const KeptFrames* k = kept_frames_for(component, start, end, close, s)) {
+        *closing = k->closing;
+        return static_cast<int>(k->rings.size());
+    }
     const ComponentRecord& c = knot.component_table[component];
     bool started = false;
     Vec3 first{0, 0, 0}, last{0, 0, 0};

@@ -78,6 +78,23 @@ struct TubeClosing {
 // written) for an open component or a radius program, whose rings it does not follow.
 bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out);
 
+// While one of these lives, the frame chain that measure_tube_closing runs for a component is kept
+// (the centre and axes of each ring, before any twist; a tube of up to a million rings), and a
+// stream_tube_rings of the same path takes its rings' frames from it instead of running the chain
+// again: the same rings, bit for bit. Kept frames are checked against the component's beads and
+// the path's settings before they are used, and dropped at knot_changed and when the last scope
+// ends. For a writer: open one before the twist fix, keep it until the tubes are written.
+struct KeptTubeFramesScope {
+    KeptTubeFramesScope();
+    ~KeptTubeFramesScope();
+    KeptTubeFramesScope(const KeptTubeFramesScope&) = delete;
+    KeptTubeFramesScope& operator=(const KeptTubeFramesScope&) = delete;
+};
+// Whether frames are kept for this path now, and the tubes built from kept frames so far (for
+// tests and benchmarks).
+bool tube_frames_kept(int component, int start, int end, const TubeSettings* s);
+extern long tube_frames_reused;
+
 // The path points of an open component's end section (which 0 the start, 1 the end): s = 2 when
 // ncurve < 4, else ncurve / 2, points spaced by half an edge / s. Writes them into out (room for
 // ncurve / 2 + 2 points) and the step direction of the flat cap into cap_normal (not unit).

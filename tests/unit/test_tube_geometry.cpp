@@ -321,3 +321,180 @@ TEST(TubeGeometry, OverlappedWindowsPlaceThePointsOfTheWholeTube) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a stream of a tube hands over, with what it leaves in the room at the end.
+struct StreamedTube {
+    std::vector<Vec3> points, normals, closing;
+    int seam = 0, twist_measured = 0, dropped = 0, has_closing = 0;
+    double best = 0, test = 0, final_hvb = 0;
+};
+
+StreamedTube stream_whole_tube(int component, int start, int end, const TubeSettings& s, double hvc, bool normals,
+                               int window = 64) {
+    struct Seen {
+        StreamedTube* out;
+        int nseg;
+        bool normals;
+    };
+    StreamedTube t;
+    Seen seen{&t, s.nseg, normals};
+    auto bands = [](const TubeRings* r, int from, int to, void* context) {
+        Seen& w = *static_cast<Seen*>(context);
+        for (int k = w.out->points.empty() ? from - 1 : from; k < to; k++) {
+            w.out->points.insert(w.out->points.end(), tube_ring_point(r, k, 0), tube_ring_point(r, k, 0) + w.nseg);
+            if (w.normals)
+                w.out->normals.insert(w.out->normals.end(), r->normals + k * w.nseg, r->normals + (k + 1) * w.nseg);
+        }
+    };
+    TubeRings room;
+    stream_tube_rings(component, start, end, true, &s, hvc, &room, TubeRingWindow{window, bands, &seen, true, nullptr, normals});
+    if (room.has_closing)
+        t.closing.assign(tube_ring_point(&room, room.ring_count, 0), tube_ring_point(&room, room.ring_count, 0) + s.nseg);
+    t.seam = room.seam;
+    t.twist_measured = room.twist_measured;
+    t.best = room.best_twist;
+    t.test = room.test_twist;
+    t.final_hvb = room.final_hvb;
+    t.dropped = room.dropped_points;
+    t.has_closing = room.has_closing;
+    free_tube_rings(&room);
+    return t;
+}
+
+bool same_bytes(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
+}
+
+void expect_same_tube(const StreamedTube& a, const StreamedTube& b, const char* what) {
+    EXPECT_TRUE(same_bytes(a.points, b.points)) << what;
+    EXPECT_TRUE(same_bytes(a.normals, b.normals)) << what;
+    EXPECT_TRUE(same_bytes(a.closing, b.closing)) << what;
+    EXPECT_EQ(a.seam, b.seam) << what;
+    EXPECT_EQ(a.has_closing, b.has_closing) << what;
+    EXPECT_EQ(a.twist_measured, b.twist_measured) << what;
+    EXPECT_EQ(std::memcmp(&a.best, &b.best, sizeof a.best), 0) << what;
+    EXPECT_EQ(std::memcmp(&a.test, &b.test, sizeof a.test), 0) << what;
+    EXPECT_EQ(std::memcmp(&a.final_hvb, &b.final_hvb, sizeof a.final_hvb), 0) << what;
+    EXPECT_EQ(a.dropped, b.dropped) << what;
+}
+
+// The closing that measure_tube_closing finds from the frames alone is the one the whole tube's
+// build gives, bit for bit; and inside a KeptTubeFramesScope the twist fix's chain is kept, so a
+// stream of the same path with the fixed twist takes it and hands over the very rings of a stream
+// that frames the tube afresh: twisted or not, a modulated radius, dropped points, several
+// windows, one component of a link.
+TEST(TubeGeometry, KeptFramesGiveTheRingsOfAFreshChain) {
+    struct Case {
+        const char* what;
+        int beads, nseg, ncurve;
+        double twist;
+        int vcn;
+        bool coincident, link, normals;
+    } cases[] = {{"plain", 300, 12, 3, 0, 0, false, false, false},
+                 {"twisted", 300, 12, 3, 35, 0, false, false, true},
+                 {"modulated radius", 200, 9, 5, -12, 3, false, false, true},
+                 {"coincident beads", 120, 12, 3, 0, 0, true, false, false},
+                 {"one point a bead", 500, 8, 1, 4, 0, false, false, false},
+                 {"second of a link", 150, 12, 3, 6, 0, false, true, false}};
+    for (const Case& c : cases) {
+        std::vector<Vec3> p = trefoil(c.beads);
+        if (c.coincident) p[7] = p[8] = p[6];
+        std::vector<TestComponent> comps;
+        if (c.link) comps.push_back({trefoil(40), true});
+        comps.push_back({p, true});
+        build_test_knot(comps);
+        const int component = c.link ? 1 : 0;
+        const int start = knot.component_table[component].first_bead, end = knot.component_table[component].last_bead;
+        Tables t(c.nseg);
+        TubeSettings s = settings(t, c.nseg, c.ncurve, 0.7);
+        s.twist = c.twist;
+        s.vcn = c.vcn;
+        const double hvc = 2 * M_PI / (c.ncurve * c.beads);
+        TubeRings whole;
+        build_tube_rings(component, start, end, true, &s, hvc, &whole);
+        StreamedTube kept, fresh;
+        {
+            KeptTubeFramesScope scope;
+            TubeClosing closing;
+            ASSERT_TRUE(measure_tube_closing(component, start, end, &s, hvc, &closing)) << c.what;
+            const size_t n = static_cast<size_t>(c.nseg), last = static_cast<size_t>(whole.ring_count - 1);
+            EXPECT_EQ(closing.ring_count, whole.ring_count) << c.what;
+            EXPECT_EQ(std::memcmp(closing.last_points, whole.points + last * n, n * sizeof(Vec3)), 0) << c.what;
+            EXPECT_EQ(std::memcmp(closing.closing_points, whole.points + (last + 1) * n, n * sizeof(Vec3)), 0) << c.what;
+            EXPECT_EQ(closing.seam, whole.seam) << c.what;
+            EXPECT_EQ(closing.test_twist, whole.test_twist) << c.what;
+            EXPECT_EQ(closing.final_hvb, whole.final_hvb) << c.what;
+            // The twist fix's outcome, as the writer then meshes the tube.
+            s.twist += closing.test_twist;
+            ASSERT_TRUE(tube_frames_kept(component, start, end, &s)) << c.what;
+            const long reused = tube_frames_reused;
+            kept = stream_whole_tube(component, start, end, s, hvc, c.normals);
+            EXPECT_EQ(tube_frames_reused, reused + 1) << c.what;
+        }
+        EXPECT_FALSE(tube_frames_kept(component, start, end, &s)) << c.what;  // gone with the scope
+        fresh = stream_whole_tube(component, start, end, s, hvc, c.normals);
+        ASSERT_GT(fresh.points.size(), static_cast<size_t>(c.nseg) * 64 * 3) << c.what;  // several windows
+        expect_same_tube(kept, fresh, c.what);
+        free_tube_rings(&whole);
+    }
+}
+
+// The second set of arrays that overlapped windows swap with the room's is kept from tube to tube:
+// tubes of more, then fewer, then more points a ring, or of longer, then shorter, then longer
+// windows, each get room for all their points and centres.
+TEST(TubeGeometry, OverlappedWindowsOfTubesOfChangingRingSizes) {
+    build_test_knot({{trefoil(150), true}});
+    const int sizes[][2] = {{12, 200}, {6, 64}, {9, 64}, {16, 200}, {5, 64}, {12, 300}};
+    for (const auto& size : sizes) {
+        const int nseg = size[0];
+        Tables t(nseg);
+        TubeSettings s = settings(t, nseg, 3, 0.7);
+        TubeRings whole;
+        build_tube_rings(0, 0, 149, true, &s, 0, &whole);
+        const StreamedTube streamed = stream_whole_tube(0, 0, 149, s, 0, true, size[1]);
+        std::vector<Vec3> points(whole.points, whole.points + static_cast<size_t>(whole.ring_count) * nseg);
+        EXPECT_TRUE(same_bytes(streamed.points, points)) << nseg << " " << size[1];
+        free_tube_rings(&whole);
+    }
+}
+
+// Kept frames serve only the path they were made from: a bead moved without any notice (as a
+// relaxation step moves them), the corner weight or the points per bead changed, another bead range,
+// or a knot_changed between the twist fix and the writer, and the writer frames the tube afresh.
+TEST(TubeGeometry, KeptFramesAreNotServedStale) {
+    struct Change {
+        const char* what;
+        void (*apply)(TubeSettings* s, int* start, int* end);
+    } changes[] = {
+        {"bead moved", [](TubeSettings*, int*, int*) { knot.bead_positions[17].z += 1e-9; }},
+        {"corner weight", [](TubeSettings* s, int*, int*) { s->bezcpp = 0.5; }},
+        {"points per bead", [](TubeSettings* s, int*, int*) { s->ncurve = 4; }},
+        {"bead range", [](TubeSettings*, int*, int* end) { *end -= 1; }},
+        {"knot changed", [](TubeSettings*, int*, int*) { knot_changed(); }},
+    };
+    for (const Change& change : changes) {
+        build_test_knot({{trefoil(200), true}});
+        Tables t(12);
+        TubeSettings s = settings(t, 12, 3, 0.7);
+        int start = 0, end = 199;
+        KeptTubeFramesScope scope;
+        TubeClosing closing;
+        ASSERT_TRUE(measure_tube_closing(0, start, end, &s, 0, &closing));
+        ASSERT_TRUE(tube_frames_kept(0, start, end, &s));
+        s.twist = closing.test_twist;
+        change.apply(&s, &start, &end);
+        EXPECT_FALSE(tube_frames_kept(0, start, end, &s)) << change.what;
+        const long reused = tube_frames_reused;
+        const StreamedTube written = stream_whole_tube(0, start, end, s, 0, true);
+        EXPECT_EQ(tube_frames_reused, reused) << change.what;
+        TubeRings whole;
+        build_tube_rings(0, start, end, true, &s, 0, &whole);
+        std::vector<Vec3> points(whole.points, whole.points + static_cast<size_t>(whole.ring_count) * 12);
+        EXPECT_TRUE(same_bytes(written.points, points)) << change.what;
+        free_tube_rings(&whole);
+    }
+}
+
+}  // namespace

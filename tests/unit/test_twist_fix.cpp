@@ -16,6 +16,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "mesh/tube_frames.h"
 #include "model/knot_arrays.h"
 #include "render/colour/component_style.h"
 #include "render/tubes/smooth_tubes.h"
@@ -70,7 +71,10 @@ protected:
         if (knot.bead_capacity < 20100) allocate_beads(20100, 1);
         if (knot.component_capacity < 1022) allocate_components(1022, 1);
     }
-    void TearDown() override { tube_closing_shortcut = 1; }
+    void TearDown() override {
+        tube_closing_shortcut = 1;
+        quietly("stlout flavour ascii");
+    }
 };
 
 struct Case {
@@ -175,7 +179,9 @@ std::string file_bytes(const std::string& path) {
     return s.str();
 }
 
-// The writers that run the fix first (`smart` on) write the same bytes either way.
+// The writers that run the fix first (`smart` on) write the same bytes either way. stlout and
+// jvxout take the frames the closing alone made, and a tube of several windows of rings (a binary
+// STL file: its header's time is not compared) or a twist in force changes nothing.
 TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
     char folder[] = "/tmp/qx-twist-fix-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -186,7 +192,13 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
         std::function<void()> make;
         int writers;  // povray takes one component only
     };
-    const Knot knots[] = {{"torus 2 3 300", [] { quietly("torus 2 3 300"); }, 4}, {"link 2.2.1", [] { load_table("2.2.1"); }, 3}};
+    const Knot knots[] = {{"torus 2 3 300", [] { quietly("torus 2 3 300"); }, 4},
+                          {"link 2.2.1", [] { load_table("2.2.1"); }, 3},
+                          {"torus 5 3 6000, binary, twist", [] {
+                               quietly("torus 5 3 6000");
+                               quietly("stlout flavour binary");
+                               params.twist = 14;
+                           }, 2}};
     for (const Knot& k : knots) {
         for (int wi = 0; wi < k.writers; wi++) {
             const auto& w = writers[wi];
@@ -199,9 +211,15 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                 k.make();
                 tube_closing_shortcut = shortcut;
                 const std::string base = dir + "/k";  // the name is written into some of the files
+                const long reused = tube_frames_reused;
                 quietly(std::string(w[0]) + " " + base);
+                // Only the closing alone keeps frames; the tube writers take them.
+                if (wi < 2) {
+                    EXPECT_EQ(tube_frames_reused - reused, shortcut ? knot.component_count : 0);
+                }
                 bytes[shortcut] = file_bytes(base + w[1]);
                 std::remove((base + w[1]).c_str());
+                if (wi == 0) bytes[shortcut].erase(0, 80);  // a binary header holds the time
             }
             EXPECT_GT(bytes[0].size(), 1000u);
             EXPECT_TRUE(bytes[0] == bytes[1]);
