@@ -323,15 +323,13 @@ bool tube_frames_kept(int component, int start, int end, const TubeSettings* s) 
     return kept_frames_for(component, start, end, true, s) != nullptr;
 }
 
-KeptTubeFramesScope::~KeptTubeFramesScope() {
-    if (--frames_wanted == 0) drop_kept_frames();
-}
+KeptTubeFramesScope::~KeptTubeFramesScope() { frames_wanted--; }
 
 // The frame chain of build_rings for a closed tube closed onto its first ring, with the same
 // arithmetic in the same order, but only the last ring and the closing ring get points: the seam
 // and the closing twist need no other. The path points and their tangents are made ahead, a chunk
 // at a time; only the frames follow each other. Inside a KeptTubeFramesScope the frames are kept
-// for the writer.
+// for the writer; kept frames of the same path close the tube without the chain.
 bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out) {
     const ComponentRecord& c = knot.component_table[component];
     if (!c.closed || s->radius_program || s->nseg < 1) return false;
@@ -340,59 +338,90 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
     auto radius = [s](double hvb) {
         return s->vcn == 0 ? s->radius : s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
     };
-    KeptFrames* keep = start_keeping(component, start, end, s);
     PathFrame frame = PathFrame();
-    path_frame_begin(&frame);
     double hvb = 0, last_hvb = 0, last_angle = 0, angle = 0;
     const double step = s->twist / 1000.0;
     const bool twisting = s->twist != 0;
-    int ring_count = 0, dropped = 0;
-    bool last_dropped = false;  // the point before was dropped: the frame's last point is another
+    int ring_count = 0;
+    bool closes = false;  // the closing point was fed: the path had rings
     Vec3 last_n{0, 0, 0}, last_b{0, 0, 0}, last_centre{0, 0, 0};
-    // A ring at p whose tangent is t, the bead j's.
-    auto accept = [&](const Vec3* p, const Vec3& t, int j) {
-        path_frame_carry(&frame, p, t);
-        last_n = frame.n;
-        last_b = frame.b;
-        last_centre = *p;
+    // The running angle and radius step of a ring: the last ring's values are kept.
+    auto count_ring = [&] {
         last_hvb = hvb;
         last_angle = angle;
         if (twisting) angle += step;
         ring_count++;
         hvb += hvc;
+    };
+    if (const KeptFrames* k = kept_frames_for(component, start, end, true, s)) {
+        // The chain ran over this very path before (the same beads and path settings): its last
+        // frame closes the tube as the chain would, and only the running sums are made again.
+        for (size_t r = 0; r < k->rings.size(); r++) count_ring();
+        if (!k->rings.empty()) {
+            last_n = k->rings.back().n;
+            last_b = k->rings.back().b;
+            last_centre = k->rings.back().centre;
+        }
+        frame = k->end_frame;
+        closes = k->closing;
+    } else {
+        KeptFrames* keep = start_keeping(component, start, end, s);
+        path_frame_begin(&frame);
+        int dropped = 0;
+        bool last_dropped = false;  // the point before was dropped: the frame's last point is another
+        // A ring at p whose tangent is t, the bead j's.
+        auto accept = [&](const Vec3* p, const Vec3& t, int j) {
+            path_frame_carry(&frame, p, t);
+            last_n = frame.n;
+            last_b = frame.b;
+            last_centre = *p;
+            count_ring();
+            if (keep) {
+                keep->rings.push_back(KeptRing{*p, frame.n, frame.b});
+                keep->bead.push_back(j);
+            }
+        };
+        auto feed = [&](const Vec3* p, const Vec3* t, bool has_tangent, int j) {
+            if (frame.start_pending) {
+                Vec3 unused_n, unused_b;
+                path_frame_advance(&frame, p, 0, &unused_n, &unused_b);
+                last_dropped = false;
+                return;
+            }
+            Vec3 own;
+            if (last_dropped) has_tangent = path_tangent(&frame.last, p, &own), t = &own;
+            last_dropped = !has_tangent;
+            if (!has_tangent) {
+                dropped++;
+                return;
+            }
+            accept(p, *t, j);
+        };
+        static PathChunk chunk;
+        constexpr int kPointsPerChunk = 512;
+        const int beads_per_chunk = std::max(1, kPointsPerChunk / std::max(1, s->ncurve));
+        Vec3 before{0, 0, 0};
+        for (int j0 = start; j0 <= end; j0 += beads_per_chunk) {
+            const int j1 = std::min(end, j0 + beads_per_chunk - 1);
+            make_path_chunk(j0, j1, s->ncurve, s->bezcpp, j0 > start ? &before : nullptr, &chunk);
+            const size_t count = chunk.points.size();
+            for (size_t k = 0; k < count; k++)
+                feed(&chunk.points[k], &chunk.tangents[k], chunk.has_tangent[k] != 0,
+                     j0 + static_cast<int>(k / static_cast<size_t>(s->ncurve)));
+            if (count > 0) before = chunk.points[count - 1];
+        }
+        closes = ring_count > 0;
+        if (closes) {
+            Vec3 first = frame.first, t;
+            feed(&first, &t, path_tangent(&frame.last, &first, &t), end);
+        }
         if (keep) {
-            keep->rings.push_back(KeptRing{*p, frame.n, frame.b});
-            keep->bead.push_back(j);
+            keep->closing = closes;
+            keep->dropped = dropped;
+            keep->end_frame = frame;
+            keep->valid = true;
+            kept_ring_total += keep->rings.size();
         }
-    };
-    auto feed = [&](const Vec3* p, const Vec3* t, bool has_tangent, int j) {
-        if (frame.start_pending) {
-            Vec3 unused_n, unused_b;
-            path_frame_advance(&frame, p, 0, &unused_n, &unused_b);
-            last_dropped = false;
-            return;
-        }
-        Vec3 own;
-        if (last_dropped) has_tangent = path_tangent(&frame.last, p, &own), t = &own;
-        last_dropped = !has_tangent;
-        if (!has_tangent) {
-            dropped++;
-            return;
-        }
-        accept(p, *t, j);
-    };
-    static PathChunk chunk;
-    constexpr int kPointsPerChunk = 512;
-    const int beads_per_chunk = std::max(1, kPointsPerChunk / std::max(1, s->ncurve));
-    Vec3 before{0, 0, 0};
-    for (int j0 = start; j0 <= end; j0 += beads_per_chunk) {
-        const int j1 = std::min(end, j0 + beads_per_chunk - 1);
-        make_path_chunk(j0, j1, s->ncurve, s->bezcpp, j0 > start ? &before : nullptr, &chunk);
-        const size_t count = chunk.points.size();
-        for (size_t k = 0; k < count; k++)
-            feed(&chunk.points[k], &chunk.tangents[k], chunk.has_tangent[k] != 0,
-                 j0 + static_cast<int>(k / static_cast<size_t>(s->ncurve)));
-        if (count > 0) before = chunk.points[count - 1];
     }
     *out = TubeClosing();
     const size_t n = static_cast<size_t>(s->nseg);
@@ -401,10 +430,7 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
     out->last_normals = last_normals;
     out->closing_points = closing;
     out->closing_normals = closing_normals;
-    if (keep) keep->closing = ring_count > 0;
-    if (ring_count > 0) {
-        Vec3 first = frame.first, t;
-        feed(&first, &t, path_tangent(&frame.last, &first, &t), end);
+    if (closes) {
         Vec3 axis_n = last_n, axis_b = last_b;
         if (twisting) twisted_axes(last_n, last_b, last_angle, &axis_n, &axis_b);
         const double last_radius = radius(last_hvb);
@@ -418,12 +444,6 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
         const int path_points = s->ncurve * (c.last_bead - c.first_bead + 1);
         out->twist_measured =
             closing_twist(&frame, &closing[0], &last[out->seam], path_points, &out->best_twist, &out->test_twist);
-    }
-    if (keep) {
-        keep->dropped = dropped;
-        keep->end_frame = frame;
-        keep->valid = true;
-        kept_ring_total += keep->rings.size();
     }
     out->ring_count = ring_count;
     out->final_hvb = hvb;

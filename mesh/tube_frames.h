@@ -79,11 +79,12 @@ struct TubeClosing {
 bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out);
 
 // While one of these lives, the frame chain that measure_tube_closing runs for a component is kept
-// (the centre and axes of each ring, before any twist; a tube of up to a million rings), and a
-// stream_tube_rings of the same path takes its rings' frames from it instead of running the chain
-// again: the same rings, bit for bit. Kept frames are checked against the component's beads and
-// the path's settings before they are used, and dropped at knot_changed and when the last scope
-// ends. For a writer: open one before the twist fix, keep it until the tubes are written.
+// (the centre and axes of each ring, before any twist; up to a million rings in all), and a
+// stream_tube_rings or a measure_tube_closing of the same path takes the frames from it instead of
+// running the chain again: the same rings and closing, bit for bit. Kept frames are checked
+// against the component's beads and the path's settings before every use, so they serve only the
+// path they were made from; they are dropped at knot_changed and replaced by the next chain kept.
+// For a writer: open one before the twist fix, keep it until the tubes are written.
 struct KeptTubeFramesScope {
     KeptTubeFramesScope();
     ~KeptTubeFramesScope();

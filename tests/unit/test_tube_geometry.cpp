@@ -433,7 +433,21 @@ TEST(TubeGeometry, KeptFramesGiveTheRingsOfAFreshChain) {
             kept = stream_whole_tube(component, start, end, s, hvc, c.normals);
             EXPECT_EQ(tube_frames_reused, reused + 1) << c.what;
         }
-        EXPECT_FALSE(tube_frames_kept(component, start, end, &s)) << c.what;  // gone with the scope
+        // Kept past the scope: a second twist fix closes the tube from them as the chain does.
+        ASSERT_TRUE(tube_frames_kept(component, start, end, &s)) << c.what;
+        TubeClosing again;
+        ASSERT_TRUE(measure_tube_closing(component, start, end, &s, hvc, &again)) << c.what;
+        knot_changed();
+        EXPECT_FALSE(tube_frames_kept(component, start, end, &s)) << c.what;
+        TubeClosing chain;
+        ASSERT_TRUE(measure_tube_closing(component, start, end, &s, hvc, &chain)) << c.what;
+        const size_t n = static_cast<size_t>(c.nseg);
+        EXPECT_EQ(std::memcmp(again.last_points, chain.last_points, n * sizeof(Vec3)), 0) << c.what;
+        EXPECT_EQ(std::memcmp(again.closing_points, chain.closing_points, n * sizeof(Vec3)), 0) << c.what;
+        EXPECT_EQ(again.seam, chain.seam) << c.what;
+        EXPECT_EQ(again.ring_count, chain.ring_count) << c.what;
+        EXPECT_TRUE(std::memcmp(&again.test_twist, &chain.test_twist, sizeof(double)) == 0) << c.what;
+        EXPECT_TRUE(std::memcmp(&again.final_hvb, &chain.final_hvb, sizeof(double)) == 0) << c.what;
         fresh = stream_whole_tube(component, start, end, s, hvc, c.normals);
         ASSERT_GT(fresh.points.size(), static_cast<size_t>(c.nseg) * 64 * 3) << c.what;  // several windows
         expect_same_tube(kept, fresh, c.what);
@@ -489,10 +503,20 @@ TEST(TubeGeometry, KeptFramesAreNotServedStale) {
         const long reused = tube_frames_reused;
         const StreamedTube written = stream_whole_tube(0, start, end, s, 0, true);
         EXPECT_EQ(tube_frames_reused, reused) << change.what;
+        // Nor is a second twist fix given the old closing.
+        TubeClosing again;
+        ASSERT_TRUE(measure_tube_closing(0, start, end, &s, 0, &again));
+        // The tube framed afresh, with nothing kept.
+        knot_changed();
         TubeRings whole;
         build_tube_rings(0, start, end, true, &s, 0, &whole);
         std::vector<Vec3> points(whole.points, whole.points + static_cast<size_t>(whole.ring_count) * 12);
         EXPECT_TRUE(same_bytes(written.points, points)) << change.what;
+        EXPECT_EQ(std::memcmp(again.last_points, whole.points + static_cast<size_t>(whole.ring_count - 1) * 12,
+                              12 * sizeof(Vec3)),
+                  0)
+            << change.what;
+        EXPECT_TRUE(std::memcmp(&again.test_twist, &whole.test_twist, sizeof(double)) == 0) << change.what;
         free_tube_rings(&whole);
     }
 }
