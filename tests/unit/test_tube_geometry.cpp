@@ -364,7 +364,7 @@ StreamedTube stream_whole_tube(int component, int start, int end, const TubeSett
 }
 
 bool same_bytes(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
 }
 
 void expect_same_tube(const StreamedTube& a, const StreamedTube& b, const char* what) {

@@ -219,7 +219,11 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                 }
                 bytes[shortcut] = file_bytes(base + w[1]);
                 std::remove((base + w[1]).c_str());
-                if (wi == 0) bytes[shortcut].erase(0, 80);  // a binary header holds the time
+                // A binary STL header and the JVX date line hold the time.
+                std::string& b = bytes[shortcut];
+                if (wi == 0) b.erase(0, 80);
+                const size_t date = wi == 1 ? b.find("<meta date=") : std::string::npos;
+                if (date != std::string::npos) b.erase(date, b.find('\n', date) - date);
             }
             EXPECT_GT(bytes[0].size(), 1000u);
             EXPECT_TRUE(bytes[0] == bytes[1]);
