@@ -323,7 +323,11 @@ bool tube_frames_kept(int component, int start, int end, const TubeSettings* s) 
     return kept_frames_for(component, start, end, true, s) != nullptr;
 }
 
-KeptTubeFramesScope::~KeptTubeFramesScope() { frames_wanted--; }
+// The frames go with the last scope: a writer's command holds them, not the session, and each
+// export pays for its own chain as a user's first export of a knot does.
+KeptTubeFramesScope::~KeptTubeFramesScope() {
+    if (--frames_wanted == 0) drop_kept_frames();
+}
 
 // The frame chain of build_rings for a closed tube closed onto its first ring, with the same
 // arithmetic in the same order, but only the last ring and the closing ring get points: the seam

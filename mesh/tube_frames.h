@@ -83,8 +83,9 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
 // stream_tube_rings or a measure_tube_closing of the same path takes the frames from it instead of
 // running the chain again: the same rings and closing, bit for bit. Kept frames are checked
 // against the component's beads and the path's settings before every use, so they serve only the
-// path they were made from; they are dropped at knot_changed and replaced by the next chain kept.
-// For a writer: open one before the twist fix, keep it until the tubes are written.
+// path they were made from; they are dropped at knot_changed, replaced by the next chain kept, and
+// dropped when the last scope ends. For a writer: open one before the twist fix, keep it until the
+// tubes are written.
 struct KeptTubeFramesScope {
     KeptTubeFramesScope();
     ~KeptTubeFramesScope();

@@ -433,21 +433,13 @@ TEST(TubeGeometry, KeptFramesGiveTheRingsOfAFreshChain) {
             kept = stream_whole_tube(component, start, end, s, hvc, c.normals);
             EXPECT_EQ(tube_frames_reused, reused + 1) << c.what;
         }
-        // Kept past the scope: a second twist fix closes the tube from them as the chain does.
-        ASSERT_TRUE(tube_frames_kept(component, start, end, &s)) << c.what;
-        TubeClosing again;
-        ASSERT_TRUE(measure_tube_closing(component, start, end, &s, hvc, &again)) << c.what;
-        knot_changed();
+        // Gone with the scope: a later twist fix runs the chain again.
         EXPECT_FALSE(tube_frames_kept(component, start, end, &s)) << c.what;
         TubeClosing chain;
+        const long reused = tube_frames_reused;
         ASSERT_TRUE(measure_tube_closing(component, start, end, &s, hvc, &chain)) << c.what;
-        const size_t n = static_cast<size_t>(c.nseg);
-        EXPECT_EQ(std::memcmp(again.last_points, chain.last_points, n * sizeof(Vec3)), 0) << c.what;
-        EXPECT_EQ(std::memcmp(again.closing_points, chain.closing_points, n * sizeof(Vec3)), 0) << c.what;
-        EXPECT_EQ(again.seam, chain.seam) << c.what;
-        EXPECT_EQ(again.ring_count, chain.ring_count) << c.what;
-        EXPECT_TRUE(std::memcmp(&again.test_twist, &chain.test_twist, sizeof(double)) == 0) << c.what;
-        EXPECT_TRUE(std::memcmp(&again.final_hvb, &chain.final_hvb, sizeof(double)) == 0) << c.what;
+        EXPECT_EQ(tube_frames_reused, reused) << c.what;
+        EXPECT_EQ(chain.ring_count, whole.ring_count) << c.what;
         fresh = stream_whole_tube(component, start, end, s, hvc, c.normals);
         ASSERT_GT(fresh.points.size(), static_cast<size_t>(c.nseg) * 64 * 3) << c.what;  // several windows
         expect_same_tube(kept, fresh, c.what);
