@@ -138,6 +138,51 @@ TEST_F(PostScriptPieces, ShadedImageBytesPerMode) {
     EXPECT_EQ(bright.back(), 253);
 }
 
+// The grey image as a user would write it: each pixel centre's value on the plane through the
+// three shades, held to 0..1, times 253 truncated, as two lower-case hex digits.
+static std::string plain_grey_image(int rows, int columns, double a, double b, double c, bool zinfo) {
+    std::string text = "{<";
+    for (int r = 1; r <= rows; r++)
+        for (int col = 1; col <= columns; col++) {
+            const double u = (2.0 * col - 1) / (2.0 * columns), v = (2.0 * r - 1) / (2.0 * rows);
+            const double value = std::min(std::max(a + (b - a) * u + (c - a) * v, 0.0), 1.0);
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<int>(value * 253));
+            text += hex;
+        }
+    return text + ">}" + (zinfo ? " " : "\n");
+}
+
+// psmode 0's images are made sixteen pixels at a time: every size (a whole sixteen, a part of
+// one, one pixel, none, the largest made so and one past it) and shades at 0 and 1, past them,
+// at and beside the values where a byte steps (k / 253), and planes that leave 0..1 inside the
+// triangle give the plain loop's bytes.
+TEST_F(PostScriptPieces, GreyImagesAreThePlainLoopsBytes) {
+    const double step = 1.0 / 253;
+    const std::vector<double> level = {0.0, -0.0, 1.0, 0.5, 0.25, 0.99999, 0.000001, 17 * step,
+                                       std::nextafter(17 * step, 0.0), std::nextafter(17 * step, 1.0), 252 * step,
+                                       std::nextafter(252 * step, 1.0), 128 * step, std::nextafter(128 * step, 0.0)};
+    struct Size {
+        int rows, columns;
+    } sizes[] = {{4, 4}, {3, 5}, {1, 1}, {2, 8}, {5, 7}, {0, 4}, {4, 0}, {32, 32}, {33, 32}};
+    for (const Size& size : sizes) {
+        params.psN = size.rows;
+        params.psM = size.columns;
+        for (int zinfo : {0, 1}) {
+            params.pszinfo = zinfo;
+            auto check = [&](double a, double b, double c) {
+                EXPECT_EQ(shaded_image_hex(0, a, b, c, 0, 0), plain_grey_image(size.rows, size.columns, a, b, c, zinfo))
+                    << size.rows << " x " << size.columns << " shades " << a << " " << b << " " << c;
+            };
+            for (double v : level) check(v, v, v);
+            for (size_t i = 0; i < level.size(); i++) check(level[i], level[(i + 3) % level.size()], level[(i + 7) % level.size()]);
+            check(0.1, 0.99, 0.99);  // b + c - a past 1
+            check(0.9, 0.0, 0.0);    // falling to 0 across
+            check(1.0, -0.5, 1.5);   // past both ends
+        }
+    }
+}
+
 TEST_F(PostScriptPieces, NumberFormatsMustReadOneDouble) {
     struct Case {
         const char* format;
@@ -398,6 +443,64 @@ TEST_F(PostScriptPieces, PatchFragmentsKeysShadesAnglesAndBackFaces) {
     EXPECT_EQ(q.count, 8u);
     q.store.clear();
     q.capacity = q.count = 0;
+}
+
+// psmode 0's data line of a patch, made in one piece from the store's fragment, is the line of
+// its parts: corner 2 and the image from its apex, corner 0 and the image from its own, corners
+// 1 and 3, the call with the component; the points taken from view units to the page, with and
+// without the depth comment.
+TEST_F(PostScriptPieces, GreyPatchLinesAreTheirParts) {
+    params.psmode = 0;
+    params.psN = 3;
+    params.psM = 5;
+    PsProjection& q = ps_projection;
+    q.view_units = true;
+    q.s = 3.5;
+    q.xs = 1.25;
+    q.ys = -2;
+    q.xt = 306;
+    q.yt = 396;
+    q.marker_count = 0;
+    q.store.clear();
+    q.items.clear();
+    q.sorted.clear();
+    std::mt19937_64 gen(31);
+    std::uniform_real_distribution<double> at(-40, 40), shade(0, 1);
+    for (int i = 0; i < 300; i++) {
+        PsFragment f{};
+        f.key = 400 + i;
+        for (double& p : f.points) p = at(gen);
+        for (double& s : f.shades) s = i % 5 == 0 ? 0.99999 : shade(gen);
+        f.component = i % 3;
+        q.store.push_back(f);
+    }
+    const PsPairFormat pairs = ps_pair_format();
+    for (int zinfo : {0, 1}) {
+        params.pszinfo = zinfo;
+        std::string expected;
+        for (const PsFragment& f : q.store) {
+            auto pair = [&](int corner) {
+                char text[kPsPairRoom];
+                const double x = q.s * (f.points[2 * corner] - q.xs) + q.xt;
+                const double y = q.s * (f.points[2 * corner + 1] - q.ys) + q.yt;
+                return std::string(text, static_cast<size_t>(put_ps_line_pair(pairs, text, x, y)));
+            };
+            const double* s = f.shades;
+            expected += pair(2) + shaded_image_hex(0, s[2], s[1], s[3], f.component, 0) + pair(0) +
+                        shaded_image_hex(0, s[0], s[1], s[3], f.component, 0) + pair(1) + pair(3) + "S" +
+                        std::to_string(f.component);
+            expected += zinfo ? " % Zpos " + std::to_string(f.key) + "\n" : "\n";
+        }
+        FILE* out = std::tmpfile();
+        write_patch_data(out);
+        std::rewind(out);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+        std::fclose(out);
+        EXPECT_EQ(text, expected) << "pszinfo " << zinfo;
+    }
+    release_fragment_store();
 }
 
 }  // namespace
