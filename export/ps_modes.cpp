@@ -329,6 +329,36 @@ inline char* put_grey_image_at(char* q, const ImagePlan& plan, double a, double 
     return q + 3;
 }
 
+// The colour image of psmodes 10 and 11, "{<...>}" and the blank (zinfo) or line end at q, which
+// has room for its text and 8 bytes more; the end of the text. One hue for the whole image: each
+// pixel's value (the plane held to 0..1, as the pixel by pixel form) times the hue's scale for
+// each channel, held to 0..1, times 253 truncated: the bytes of hsv_to_rgb's channels, without
+// finding the hue's sector again at every pixel.
+inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, double b, double c, const double scale[3],
+                                 bool zinfo) {
+    const double ba = b - a, ca = c - a;
+    const double* u = plan.pixel_u.data();
+    const double* v = plan.pixel_v.data();
+    q[0] = '{';
+    q[1] = '<';
+    q += 2;
+    for (int i = 0; i < plan.pixels; i++) {
+        // A zero of either sign gives byte 0 in every channel, as the value's own hold makes it.
+        double value = a + ba * u[i] + ca * v[i];
+        value = value > 0.0 ? value : 0.0;
+        value = value < 1.0 ? value : 1.0;
+        for (int k = 0; k < 3; k++, q += 2) {
+            double channel = value * scale[k];
+            channel = channel > 0.0 ? (channel < 1.0 ? channel : 1.0) : 0.0;
+            std::memcpy(q, kHexPairs.text + 2 * static_cast<int>(channel * 253), 2);
+        }
+    }
+    q[0] = '>';
+    q[1] = '}';
+    q[2] = zinfo ? ' ' : '\n';
+    return q + 3;
+}
+
 // The image's hex text "{<...>}" then the blank (pszinfo) or line end. An image of up to 64 KB of
 // text is made in one stretch of the buffer; a larger one (psM and psN are the user's) pixel by
 // pixel.
@@ -368,6 +398,15 @@ void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, doubl
         const bool zinfo = params.pszinfo != 0;
         out.write_with(static_cast<size_t>(text_bytes) + 8,
                        [&](char* q) { return static_cast<size_t>(put_grey_image_at(q, plan, a, b, c, zinfo) - q); });
+        return;
+    }
+    if ((mode == 10 || mode == 11) && plan.pixels >= 0) {
+        const bool zinfo = params.pszinfo != 0;
+        double scale[3];
+        hsv_channel_scales(hue, params.saturation, scale);
+        out.write_with(static_cast<size_t>(text_bytes) + 8, [&](char* q) {
+            return static_cast<size_t>(put_colour_image_at(q, plan, a, b, c, scale, zinfo) - q);
+        });
         return;
     }
     out.text("{<");

@@ -27,6 +27,7 @@
 #include "invariants/crossings.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
+#include "render/colour/colour.h"
 #include "render/scene/draw_knot.h"
 #include "render/tubes/smooth_tubes.h"
 #include "output_capture.h"
@@ -138,26 +139,48 @@ TEST_F(PostScriptPieces, ShadedImageBytesPerMode) {
     EXPECT_EQ(bright.back(), 253);
 }
 
-// The grey image as a user would write it: each pixel centre's value on the plane through the
-// three shades, held to 0..1, times 253 truncated, as two lower-case hex digits.
-static std::string plain_grey_image(int rows, int columns, double a, double b, double c, bool zinfo) {
+// A shaded image as a user would write it: each pixel centre's value on the plane through the
+// three shades, held to 0..1; grey (psmode 0) is the value, colour (10, 11) the six-sector HSV
+// channels of the hue (sector scale 0.01666666), each held to 0..1; every byte times 253
+// truncated, as two lower-case hex digits.
+static std::string plain_image(bool colour, int rows, int columns, double a, double b, double c, double hue,
+                               double saturation, bool zinfo) {
     std::string text = "{<";
+    auto put = [&](double channel) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<int>(std::min(std::max(channel, 0.0), 1.0) * 253));
+        text += hex;
+    };
     for (int r = 1; r <= rows; r++)
         for (int col = 1; col <= columns; col++) {
             const double u = (2.0 * col - 1) / (2.0 * columns), v = (2.0 * r - 1) / (2.0 * rows);
             const double value = std::min(std::max(a + (b - a) * u + (c - a) * v, 0.0), 1.0);
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02x", static_cast<int>(value * 253));
-            text += hex;
+            if (!colour) {
+                put(value);
+                continue;
+            }
+            const double s = std::min(saturation, 1.0);
+            if (s <= 0) {
+                for (int k = 0; k < 3; k++) put(value);
+                continue;
+            }
+            const double x = wrap_hue(hue) * 0.01666666;
+            const long long sector = static_cast<long long>(x);
+            const double f = x - static_cast<double>(sector);
+            const double p = value * (1 - s), q = value * (1 - s * f), t = value * (1 - s * (1 - f));
+            const double rgb[6][3] = {{value, t, p}, {q, value, p}, {p, value, t}, {p, q, value}, {t, p, value}, {value, p, q}};
+            for (int k = 0; k < 3; k++) put(rgb[sector % 6][k]);
         }
     return text + ">}" + (zinfo ? " " : "\n");
 }
 
-// psmode 0's images are made sixteen pixels at a time: every size (a whole sixteen, a part of
-// one, one pixel, none, the largest made so and one past it) and shades at 0 and 1, past them,
-// at and beside the values where a byte steps (k / 253), and planes that leave 0..1 inside the
-// triangle give the plain loop's bytes.
-TEST_F(PostScriptPieces, GreyImagesAreThePlainLoopsBytes) {
+// The images of psmodes 0, 10 and 11 are made from one list of pixels, the grey sixteen pixels at
+// a time, the colour with the hue's sector found once an image: every size (a whole sixteen, a
+// part of one, one pixel, none, the largest made so and one past it); shades at 0 and 1, past
+// them, at and beside the values where a byte steps (k / 253), and planes that leave 0..1 inside
+// the triangle; hues in every sector and on their edges, below zero and past twenty turns, and
+// saturations of none, some, full and past full give the plain loop's bytes.
+TEST_F(PostScriptPieces, ShadedImagesAreThePlainLoopsBytes) {
     const double step = 1.0 / 253;
     const std::vector<double> level = {0.0, -0.0, 1.0, 0.5, 0.25, 0.99999, 0.000001, 17 * step,
                                        std::nextafter(17 * step, 0.0), std::nextafter(17 * step, 1.0), 252 * step,
@@ -165,22 +188,37 @@ TEST_F(PostScriptPieces, GreyImagesAreThePlainLoopsBytes) {
     struct Size {
         int rows, columns;
     } sizes[] = {{4, 4}, {3, 5}, {1, 1}, {2, 8}, {5, 7}, {0, 4}, {4, 0}, {32, 32}, {33, 32}};
-    for (const Size& size : sizes) {
-        params.psN = size.rows;
-        params.psM = size.columns;
-        for (int zinfo : {0, 1}) {
-            params.pszinfo = zinfo;
-            auto check = [&](double a, double b, double c) {
-                EXPECT_EQ(shaded_image_hex(0, a, b, c, 0, 0), plain_grey_image(size.rows, size.columns, a, b, c, zinfo))
-                    << size.rows << " x " << size.columns << " shades " << a << " " << b << " " << c;
-            };
-            for (double v : level) check(v, v, v);
-            for (size_t i = 0; i < level.size(); i++) check(level[i], level[(i + 3) % level.size()], level[(i + 7) % level.size()]);
-            check(0.1, 0.99, 0.99);  // b + c - a past 1
-            check(0.9, 0.0, 0.0);    // falling to 0 across
-            check(1.0, -0.5, 1.5);   // past both ends
+    struct Hue {
+        int mode;
+        double hue, saturation;
+    } hues[] = {{0, 0, 0},      {10, 0, 1},     {10, 59.99, 0.5}, {10, 60, 1},    {10, 150, 0.3},
+                {11, 200, 1},   {11, 299.9, 1}, {11, 330, 0.8},   {10, -30, 1},   {10, 7300, 0.6},
+                {11, 0, 0},     {10, 90, 1.7},  {11, 45, -0.2},   {10, 1e16, 1}};
+    for (const Size& size : sizes)
+        for (const Hue& h : hues) {
+            params.psN = size.rows;
+            params.psM = size.columns;
+            params.saturation = h.saturation;
+            // psmode 10 takes its hue from the component, 11 from the patch's angle.
+            params.hstart = h.mode == 10 ? h.hue - 2 * 15.5 : 0;
+            params.hincr = 15.5;
+            const double hue = h.mode == 10 ? params.hstart + 2 * params.hincr : h.hue;
+            for (int zinfo : {0, 1}) {
+                params.pszinfo = zinfo;
+                auto check = [&](double a, double b, double c) {
+                    EXPECT_EQ(shaded_image_hex(h.mode, a, b, c, 2, h.hue),
+                              plain_image(h.mode != 0, size.rows, size.columns, a, b, c, hue, h.saturation, zinfo))
+                        << "psmode " << h.mode << " hue " << h.hue << " saturation " << h.saturation << ", "
+                        << size.rows << " x " << size.columns << " shades " << a << " " << b << " " << c;
+                };
+                for (double v : level) check(v, v, v);
+                for (size_t i = 0; i < level.size(); i++)
+                    check(level[i], level[(i + 3) % level.size()], level[(i + 7) % level.size()]);
+                check(0.1, 0.99, 0.99);  // b + c - a past 1
+                check(0.9, 0.0, 0.0);    // falling to 0 across
+                check(1.0, -0.5, 1.5);   // past both ends
+            }
         }
-    }
 }
 
 TEST_F(PostScriptPieces, NumberFormatsMustReadOneDouble) {
