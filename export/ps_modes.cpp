@@ -246,6 +246,7 @@ struct ImagePlan {
     std::vector<double> u, v;
     int pixels = -1;  // -1: no pixel list
     std::vector<double> pixel_u, pixel_v;
+    std::vector<double> pattern_lift;  // psmode 5: 0.01 x each pixel's shading-pattern cell (0 without one)
 };
 
 ImagePlan image_plan() {
@@ -264,6 +265,11 @@ ImagePlan image_plan() {
                 p.pixel_u[static_cast<size_t>(r * p.columns + col)] = p.u[static_cast<size_t>(col)];
                 p.pixel_v[static_cast<size_t>(r * p.columns + col)] = p.v[static_cast<size_t>(r)];
             }
+        const PsShadePattern& pattern = ps_options.pattern;
+        const bool patterned = pattern.rows == p.rows && pattern.columns == p.columns;
+        p.pattern_lift.assign(static_cast<size_t>(p.pixels), 0.0);
+        for (size_t cell = 0; cell < p.pattern_lift.size(); cell++)
+            p.pattern_lift[cell] = 0.01 * (patterned && cell < pattern.cells.size() ? pattern.cells[cell] : 0);
     }
     return p;
 }
@@ -323,6 +329,31 @@ inline char* put_grey_image_at(char* q, const ImagePlan& plan, double a, double 
         std::memcpy(q, kHexPairs.text + 2 * static_cast<int>(value * 253), 2);
     }
 #endif
+    q[0] = '>';
+    q[1] = '}';
+    q[2] = zinfo ? ' ' : '\n';
+    return q + 3;
+}
+
+// The grey image of psmode 5, as the grey one with each pixel's value raised by its cell of the
+// shading pattern (percent) and halved: (value + 0.01 cell) x 0.5 x 253 truncated, held to a byte.
+inline char* put_pattern_image_at(char* q, const ImagePlan& plan, double a, double b, double c, bool zinfo) {
+    const double ba = b - a, ca = c - a;
+    const double* u = plan.pixel_u.data();
+    const double* v = plan.pixel_v.data();
+    const double* lift = plan.pattern_lift.data();
+    q[0] = '{';
+    q[1] = '<';
+    q += 2;
+    for (int i = 0; i < plan.pixels; i++, q += 2) {
+        // A zero of either sign gives the same byte, the lift added to it.
+        double value = a + ba * u[i] + ca * v[i];
+        value = value > 0.0 ? value : 0.0;
+        value = value < 1.0 ? value : 1.0;
+        int byte = static_cast<int>((value + lift[i]) * 0.5 * 253);
+        byte = byte > 0 ? (byte < 255 ? byte : 255) : 0;
+        std::memcpy(q, kHexPairs.text + 2 * byte, 2);
+    }
     q[0] = '>';
     q[1] = '}';
     q[2] = zinfo ? ' ' : '\n';
@@ -398,6 +429,12 @@ void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, doubl
         const bool zinfo = params.pszinfo != 0;
         out.write_with(static_cast<size_t>(text_bytes) + 8,
                        [&](char* q) { return static_cast<size_t>(put_grey_image_at(q, plan, a, b, c, zinfo) - q); });
+        return;
+    }
+    if (mode == 5 && plan.pixels >= 0) {
+        const bool zinfo = params.pszinfo != 0;
+        out.write_with(static_cast<size_t>(text_bytes) + 8,
+                       [&](char* q) { return static_cast<size_t>(put_pattern_image_at(q, plan, a, b, c, zinfo) - q); });
         return;
     }
     if ((mode == 10 || mode == 11) && plan.pixels >= 0) {
@@ -583,7 +620,10 @@ struct LineContext {
     int string_kind = 1;
     double bezcpp = 0, fudge = 0;
     ImagePlan images;
-    bool grey_fast = false;  // psmode 0 with an image of at most kGreyImageMost pixels
+    // psmodes 0, 5, 10 and 11 with images of at most kGreyImageMost pixels: a patch's line in
+    // one room; 10's hue from the component, from hstart and hincr.
+    bool shaded_lines = false;
+    double saturation = 0, hstart = 0, hincr = 0;
     // The store in view units: page = s (view - source centre) + target centre, as ps_page_point.
     bool view_units = false;
     double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;
@@ -599,7 +639,10 @@ LineContext line_context() {
     c.bezcpp = params.bezcpp;
     c.fudge = params.psfudge;
     c.images = image_plan();
-    c.grey_fast = c.mode == 0 && c.images.pixels >= 0;
+    c.shaded_lines = (c.mode == 0 || c.mode == 5 || c.mode == 10 || c.mode == 11) && c.images.pixels >= 0;
+    c.saturation = params.saturation;
+    c.hstart = params.hstart;
+    c.hincr = params.hincr;
     const PsProjection& q = ps_projection;
     c.view_units = q.view_units;
     c.s = q.s;
@@ -720,10 +763,11 @@ void put_fixed(PieceText& out, double v, int decimals) {
     out.write_with(kMeshNumberRoom, [&](char* q) { return format_fixed_number(q, v, decimals); });
 }
 
-// psmode 0's line, the most of a shaded file, in one room taken once, from the store's fragment
-// itself (no copy of it on the page): corner 2 and the image of its triangle, corner 0 and the
-// image of its own, corners 1 and 3, the call. The page points are on_page's arithmetic.
-void put_grey_patch_line(PieceText& out, const LineContext& c, const PsFragment& f) {
+// A shaded patch's line (psmodes 0, 5, 10, 11), the most of such a file, in one room taken once,
+// from the store's fragment itself (no copy of it on the page): corner 2 and the image of its
+// triangle, corner 0 and the image of its own, corners 1 and 3, the call. The page points are
+// on_page's arithmetic; the two images of a colour patch share its hue, found once.
+void put_shaded_patch_line(PieceText& out, const LineContext& c, const PsFragment& f) {
     double x[4], y[4];
     for (int k = 0; k < 4; k++) {
         x[k] = f.points[2 * k];
@@ -734,12 +778,23 @@ void put_grey_patch_line(PieceText& out, const LineContext& c, const PsFragment&
         }
     }
     const double* s = f.shades;
-    const size_t image = 2 * static_cast<size_t>(c.images.pixels) + 8;
-    char* const start = out.reserve(4 * kPsPairRoom + 2 * image + 32);
+    const bool colour = c.mode == 10 || c.mode == 11;
+    double scale[3] = {1, 1, 1};
+    if (colour) {
+        const double hue = c.mode == 10 ? c.hstart + f.component * c.hincr : static_cast<double>(f.angle);
+        hsv_channel_scales(hue, c.saturation, scale);
+    }
+    auto image = [&](char* q, double a, double b, double d) {
+        if (c.mode == 0) return put_grey_image_at(q, c.images, a, b, d, c.zinfo);
+        if (c.mode == 5) return put_pattern_image_at(q, c.images, a, b, d, c.zinfo);
+        return put_colour_image_at(q, c.images, a, b, d, scale, c.zinfo);
+    };
+    const size_t room = (colour ? 6 : 2) * static_cast<size_t>(c.images.pixels) + 8;
+    char* const start = out.reserve(4 * kPsPairRoom + 2 * room + 32);
     char* q = put_pair_at(start, c.pairs, x[2], y[2]);
-    q = put_grey_image_at(q, c.images, s[2], s[1], s[3], c.zinfo);
+    q = image(q, s[2], s[1], s[3]);
     q = put_pair_at(q, c.pairs, x[0], y[0]);
-    q = put_grey_image_at(q, c.images, s[0], s[1], s[3], c.zinfo);
+    q = image(q, s[0], s[1], s[3]);
     q = put_pair_at(q, c.pairs, x[1], y[1]);
     q = put_pair_at(q, c.pairs, x[3], y[3]);
     *q++ = 'S';
@@ -750,8 +805,8 @@ void put_grey_patch_line(PieceText& out, const LineContext& c, const PsFragment&
 
 // The line of a patch of the store (its points in view units when the pass kept them so).
 void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& stored) {
-    if (c.grey_fast) {
-        put_grey_patch_line(out, c, stored);
+    if (c.shaded_lines) {
+        put_shaded_patch_line(out, c, stored);
         return;
     }
     PsFragment page;

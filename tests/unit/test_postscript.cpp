@@ -140,11 +140,13 @@ TEST_F(PostScriptPieces, ShadedImageBytesPerMode) {
 }
 
 // A shaded image as a user would write it: each pixel centre's value on the plane through the
-// three shades, held to 0..1; grey (psmode 0) is the value, colour (10, 11) the six-sector HSV
+// three shades, held to 0..1; grey (psmode 0) is the value, psmode 5 the value raised by its cell
+// of the shading pattern and halved (held to a byte), colour (10, 11) the six-sector HSV
 // channels of the hue (sector scale 0.01666666), each held to 0..1; every byte times 253
 // truncated, as two lower-case hex digits.
-static std::string plain_image(bool colour, int rows, int columns, double a, double b, double c, double hue,
-                               double saturation, bool zinfo) {
+static std::string plain_image(int mode, int rows, int columns, double a, double b, double c, double hue,
+                               double saturation, bool zinfo, const std::vector<int>& pattern) {
+    const bool colour = mode == 10 || mode == 11;
     std::string text = "{<";
     auto put = [&](double channel) {
         char hex[3];
@@ -155,6 +157,15 @@ static std::string plain_image(bool colour, int rows, int columns, double a, dou
         for (int col = 1; col <= columns; col++) {
             const double u = (2.0 * col - 1) / (2.0 * columns), v = (2.0 * r - 1) / (2.0 * rows);
             const double value = std::min(std::max(a + (b - a) * u + (c - a) * v, 0.0), 1.0);
+            if (mode == 5) {
+                // The pattern's cell (percent) raises the value, and the grey is halved.
+                const size_t cell = static_cast<size_t>((r - 1) * columns + col - 1);
+                const int lifted = static_cast<int>((value + 0.01 * (cell < pattern.size() ? pattern[cell] : 0)) * 0.5 * 253);
+                char hex[3];
+                std::snprintf(hex, sizeof hex, "%02x", std::min(std::max(lifted, 0), 255));
+                text += hex;
+                continue;
+            }
             if (!colour) {
                 put(value);
                 continue;
@@ -174,8 +185,9 @@ static std::string plain_image(bool colour, int rows, int columns, double a, dou
     return text + ">}" + (zinfo ? " " : "\n");
 }
 
-// The images of psmodes 0, 10 and 11 are made from one list of pixels, the grey sixteen pixels at
-// a time, the colour with the hue's sector found once an image: every size (a whole sixteen, a
+// The images of psmodes 0, 5, 10 and 11 are made from one list of pixels, the grey sixteen pixels
+// at a time, the colour with the hue's sector found once an image, psmode 5 with and without a
+// pattern: every size (a whole sixteen, a
 // part of one, one pixel, none, the largest made so and one past it); shades at 0 and 1, past
 // them, at and beside the values where a byte steps (k / 253), and planes that leave 0..1 inside
 // the triangle; hues in every sector and on their edges, below zero and past twenty turns, and
@@ -191,7 +203,7 @@ TEST_F(PostScriptPieces, ShadedImagesAreThePlainLoopsBytes) {
     struct Hue {
         int mode;
         double hue, saturation;
-    } hues[] = {{0, 0, 0},      {10, 0, 1},     {10, 59.99, 0.5}, {10, 60, 1},    {10, 150, 0.3},
+    } hues[] = {{0, 0, 0},      {5, 0, 0},      {10, 0, 1},     {10, 59.99, 0.5}, {10, 60, 1},    {10, 150, 0.3},
                 {11, 200, 1},   {11, 299.9, 1}, {11, 330, 0.8},   {10, -30, 1},   {10, 7300, 0.6},
                 {11, 0, 0},     {10, 90, 1.7},  {11, 45, -0.2},   {10, 1e16, 1}};
     for (const Size& size : sizes)
@@ -203,11 +215,19 @@ TEST_F(PostScriptPieces, ShadedImagesAreThePlainLoopsBytes) {
             params.hstart = h.mode == 10 ? h.hue - 2 * 15.5 : 0;
             params.hincr = 15.5;
             const double hue = h.mode == 10 ? params.hstart + 2 * params.hincr : h.hue;
+            // psmode 5's pattern where its size is the image's (cells far below and above zero
+            // as well), none where it is not.
+            std::vector<int> pattern;
+            ps_options.pattern = PsShadePattern{};
+            if (size.rows == 3 || size.rows == 4 || size.rows == 32) {
+                for (int cell = 0; cell < size.rows * size.columns; cell++) pattern.push_back(cell % 7 * 45 - 150);
+                ps_options.pattern = PsShadePattern{size.rows, size.columns, pattern};
+            }
             for (int zinfo : {0, 1}) {
                 params.pszinfo = zinfo;
                 auto check = [&](double a, double b, double c) {
                     EXPECT_EQ(shaded_image_hex(h.mode, a, b, c, 2, h.hue),
-                              plain_image(h.mode != 0, size.rows, size.columns, a, b, c, hue, h.saturation, zinfo))
+                              plain_image(h.mode, size.rows, size.columns, a, b, c, hue, h.saturation, zinfo, pattern))
                         << "psmode " << h.mode << " hue " << h.hue << " saturation " << h.saturation << ", "
                         << size.rows << " x " << size.columns << " shades " << a << " " << b << " " << c;
                 };
@@ -219,6 +239,7 @@ TEST_F(PostScriptPieces, ShadedImagesAreThePlainLoopsBytes) {
                 check(1.0, -0.5, 1.5);   // past both ends
             }
         }
+    ps_options.pattern = PsShadePattern{};
 }
 
 TEST_F(PostScriptPieces, NumberFormatsMustReadOneDouble) {
@@ -483,12 +504,12 @@ TEST_F(PostScriptPieces, PatchFragmentsKeysShadesAnglesAndBackFaces) {
     q.capacity = q.count = 0;
 }
 
-// psmode 0's data line of a patch, made in one piece from the store's fragment, is the line of
-// its parts: corner 2 and the image from its apex, corner 0 and the image from its own, corners
-// 1 and 3, the call with the component; the points taken from view units to the page, with and
-// without the depth comment.
-TEST_F(PostScriptPieces, GreyPatchLinesAreTheirParts) {
-    params.psmode = 0;
+// A shaded patch's data line (psmodes 0, 5, 10 and 11), made in one piece from the store's
+// fragment, is the line of its parts: corner 2 and the image from its apex, corner 0 and the image
+// from its own, corners 1 and 3, the call with the component; the points taken from view units
+// to the page, the hue from the component (10) or the patch's angle (11), with and without the
+// depth comment.
+TEST_F(PostScriptPieces, ShadedPatchLinesAreTheirParts) {
     params.psN = 3;
     params.psM = 5;
     PsProjection& q = ps_projection;
@@ -510,10 +531,16 @@ TEST_F(PostScriptPieces, GreyPatchLinesAreTheirParts) {
         for (double& p : f.points) p = at(gen);
         for (double& s : f.shades) s = i % 5 == 0 ? 0.99999 : shade(gen);
         f.component = i % 3;
+        f.angle = static_cast<float>(i * 7.25);
         q.store.push_back(f);
     }
+    params.saturation = 0.8;
+    params.hstart = 40;
+    params.hincr = 75;
     const PsPairFormat pairs = ps_pair_format();
+    for (int mode : {0, 5, 10, 11})
     for (int zinfo : {0, 1}) {
+        params.psmode = mode;
         params.pszinfo = zinfo;
         std::string expected;
         for (const PsFragment& f : q.store) {
@@ -524,8 +551,8 @@ TEST_F(PostScriptPieces, GreyPatchLinesAreTheirParts) {
                 return std::string(text, static_cast<size_t>(put_ps_line_pair(pairs, text, x, y)));
             };
             const double* s = f.shades;
-            expected += pair(2) + shaded_image_hex(0, s[2], s[1], s[3], f.component, 0) + pair(0) +
-                        shaded_image_hex(0, s[0], s[1], s[3], f.component, 0) + pair(1) + pair(3) + "S" +
+            expected += pair(2) + shaded_image_hex(mode, s[2], s[1], s[3], f.component, f.angle) + pair(0) +
+                        shaded_image_hex(mode, s[0], s[1], s[3], f.component, f.angle) + pair(1) + pair(3) + "S" +
                         std::to_string(f.component);
             expected += zinfo ? " % Zpos " + std::to_string(f.key) + "\n" : "\n";
         }
@@ -536,7 +563,7 @@ TEST_F(PostScriptPieces, GreyPatchLinesAreTheirParts) {
         char buffer[4096];
         for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
         std::fclose(out);
-        EXPECT_EQ(text, expected) << "pszinfo " << zinfo;
+        EXPECT_EQ(text, expected) << "psmode " << mode << " pszinfo " << zinfo;
     }
     release_fragment_store();
 }
