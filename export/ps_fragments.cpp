@@ -196,6 +196,17 @@ struct BandFace {
 
 constexpr int kBandsPerBlock = 64;
 
+// A fragment of the store as an item. When the pass kept count of its markers they are the
+// store's first fragments: the others' tag is 0, and only their keys are read (a fragment's
+// component lies in its second cache line).
+inline PsKeyItem store_item(const PsFragment* store, size_t i, size_t markers) {
+    return PsKeyItem{store[i].key, static_cast<uint32_t>(i), i < markers ? store[i].component : 0};
+}
+
+inline size_t store_markers(const PsProjection& q, size_t n) {
+    return q.marker_count >= 0 ? static_cast<size_t>(q.marker_count) : n;
+}
+
 int take_tube_rings(const TubeRings* r) {
     PsProjection& q = ps_projection;
     RingBands rb{r, std::max(r->ring_count - 1, 0) + (r->has_closing && r->ring_count > 0 ? 1 : 0), r->nseg};
@@ -228,12 +239,26 @@ int take_tube_rings(const TubeRings* r) {
         bl.at = at;
         at += bl.kept;
     }
+    const size_t before = q.store.size();
     q.store.resize(at);
+    // The items of the fragments before these (markers, patches drawn face by face) now, these
+    // as they are filled.
+    bool items = q.items_follow_store && at <= UINT32_MAX && q.items.size() <= before;
+    if (items) {
+        const size_t markers = store_markers(q, before);
+        for (size_t m = q.items.size(); m < before; m++) q.items.push_back(store_item(q.store.data(), m, markers));
+        q.items.resize(at);
+    } else if (q.items_follow_store) {
+        q.items_follow_store = false;
+        q.items.clear();
+    }
+    const size_t markers = store_markers(q, at);
     const int first_patch = params.par_Npoly, component = drawing_component;
     const float angle = q.current_angle;
     auto fill = [&](int k) {
         Block& bl = block[static_cast<size_t>(k)];
         PsFragment* f = &q.store[bl.at];
+        PsKeyItem* item = items ? &q.items[bl.at] : nullptr;
         double xmin = bl.xmin, xmax = bl.xmax, ymin = bl.ymin, ymax = bl.ymax;
         const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
         for (int b = k * kBandsPerBlock; b < last; b++)
@@ -260,6 +285,10 @@ int take_tube_rings(const TubeRings* r) {
                 f->patch_index = first_patch + b * rb.n + i;
                 f->kind = 0;
                 f->component = component;
+                if (item) {
+                    const size_t i = static_cast<size_t>(f - q.store.data());
+                    *item++ = PsKeyItem{f->key, static_cast<uint32_t>(i), i < markers ? component : 0};
+                }
                 f++;
             }
         bl.xmin = xmin;
@@ -281,7 +310,13 @@ int take_tube_rings(const TubeRings* r) {
 
 }  // namespace
 
-void ps_take_tube_rings(bool on) { tube_rings_writer = on ? take_tube_rings : nullptr; }
+void ps_take_tube_rings(bool on) {
+    tube_rings_writer = on ? take_tube_rings : nullptr;
+    if (on) {
+        ps_projection.items.clear();
+        ps_projection.items_follow_store = true;
+    }
+}
 
 void broken_ps_emit_patch_fragment() {
     if (face_transform) face_transform();
@@ -759,17 +794,18 @@ static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t
 static void make_store_items() {
     PsProjection& q = ps_projection;
     const size_t n = q.store.size();
+    // Those the tube rings' pass made are the store's own already.
+    const size_t from = q.items_follow_store ? std::min(q.items.size(), n) : 0;
     q.items.resize(n);
+    const size_t left = n - from;
     constexpr size_t kRunMin = size_t(1) << 15;
-    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
-    // When the pass kept count of its markers they are the store's first fragments, and only
-    // the keys are read: a fragment's component lies in its second cache line.
-    const size_t markers = q.marker_count >= 0 ? static_cast<size_t>(q.marker_count) : n;
+    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), left / kRunMin)));
+    const size_t markers = store_markers(q, n);
     auto take = [&](int t) {
-        for (size_t i = n * static_cast<size_t>(t) / static_cast<size_t>(runs),
-                    end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
+        for (size_t i = from + left * static_cast<size_t>(t) / static_cast<size_t>(runs),
+                    end = from + left * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
              i < end; i++)
-            q.items[i] = PsKeyItem{q.store[i].key, static_cast<uint32_t>(i), i < markers ? q.store[i].component : 0};
+            q.items[i] = store_item(q.store.data(), i, markers);
     };
     if (runs > 1) parallel_blocks(runs, take);
     else take(0);
@@ -833,6 +869,7 @@ void release_fragment_store() {
     q.marker_count = -1;
     q.stopped = false;
     q.bead_items = false;
+    q.items_follow_store = false;
     q.items.clear();
     q.sorted.clear();
     store.clear();

@@ -78,6 +78,10 @@ struct PsProjection {
     // markers alone.
     PsKeyItemList items, sorted;
     bool bead_items = false;
+    // The tube rings' pass makes the items of its fragments as it fills them (the items of the
+    // fragments before them first): items[0 .. items.size()) are then the store's own, and the
+    // sort takes only the rest from the store.
+    bool items_follow_store = false;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;

@@ -236,11 +236,17 @@ inline char* put_hex_byte(char* q, int byte) {
     return q + 2;
 }
 
+constexpr int kGreyImageMost = 1024;  // pixels of the grey images made sixteen at a time
+
 // The pixel centres of a psN x psM image, (2 col - 1) / (2 psM) across and (2 r - 1) / (2 psN) down,
-// made once per file rather than twice per pixel.
+// made once per file rather than twice per pixel; for an image of at most kGreyImageMost pixels
+// also each pixel's u and v in image order, padded with zeros to whole sixteens.
 struct ImagePlan {
     int rows = 0, columns = 0;
     std::vector<double> u, v;
+    int pixels = -1;  // -1: no pixel list
+    std::vector<double> pixel_u, pixel_v;
+    std::vector<double> pattern_lift;  // psmode 5: 0.01 x each pixel's shading-pattern cell (0 without one)
 };
 
 ImagePlan image_plan() {
@@ -249,7 +255,139 @@ ImagePlan image_plan() {
     p.columns = params.psM;
     for (int col = 1; col <= p.columns; col++) p.u.push_back((2.0 * col - 1) / (2.0 * p.columns));
     for (int r = 1; r <= p.rows; r++) p.v.push_back((2.0 * r - 1) / (2.0 * p.rows));
+    if (p.rows >= 0 && p.columns >= 0 && static_cast<long>(p.rows) * p.columns <= kGreyImageMost) {
+        p.pixels = p.rows * p.columns;
+        const size_t padded = (static_cast<size_t>(p.pixels) + 15) / 16 * 16;
+        p.pixel_u.assign(padded, 0.0);
+        p.pixel_v.assign(padded, 0.0);
+        for (int r = 0; r < p.rows; r++)
+            for (int col = 0; col < p.columns; col++) {
+                p.pixel_u[static_cast<size_t>(r * p.columns + col)] = p.u[static_cast<size_t>(col)];
+                p.pixel_v[static_cast<size_t>(r * p.columns + col)] = p.v[static_cast<size_t>(r)];
+            }
+        const PsShadePattern& pattern = ps_options.pattern;
+        const bool patterned = pattern.rows == p.rows && pattern.columns == p.columns;
+        p.pattern_lift.assign(static_cast<size_t>(p.pixels), 0.0);
+        for (size_t cell = 0; cell < p.pattern_lift.size(); cell++)
+            p.pattern_lift[cell] = 0.01 * (patterned && cell < pattern.cells.size() ? pattern.cells[cell] : 0);
+    }
     return p;
+}
+
+// The grey image of psmode 0, most of a patch line, "{<...>}" and the blank (zinfo) or line end at
+// q, which has room for its text and 8 bytes more; the end of the text. The same value and byte
+// as the pixel by pixel form: the plane a + (b - a) u + (c - a) v, held to 0..1, times 253
+// truncated; the plane's value is finite (the shades are), so the comparisons clamp it as
+// std::min and std::max do, without a branch (a zero of either sign makes byte 0). Sixteen pixels
+// at a time from the plan's pixel list, two to a lane pair, their bytes kept in registers and
+// turned into hex digits there (a store of a few bytes read back as sixteen waited for the store).
+inline char* put_grey_image_at(char* q, const ImagePlan& plan, double a, double b, double c, bool zinfo) {
+    const double ba = b - a, ca = c - a;
+    const int n = plan.pixels;
+    q[0] = '{';
+    q[1] = '<';
+    q += 2;
+#if defined(__SSE2__)
+    const double* u = plan.pixel_u.data();
+    const double* v = plan.pixel_v.data();
+    const __m128d va = _mm_set1_pd(a), vba = _mm_set1_pd(ba), vca = _mm_set1_pd(ca);
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), scale = _mm_set1_pd(253.0);
+    auto two = [&](int i) {
+        __m128d value = _mm_add_pd(_mm_add_pd(va, _mm_mul_pd(vba, _mm_loadu_pd(u + i))), _mm_mul_pd(vca, _mm_loadu_pd(v + i)));
+        value = _mm_min_pd(_mm_max_pd(value, zero), one);
+        return _mm_cvttpd_epi32(_mm_mul_pd(value, scale));
+    };
+    auto four = [&](int i) { return _mm_unpacklo_epi64(two(i), two(i + 2)); };
+    const __m128i low_nibble = _mm_set1_epi8(0x0f), nine = _mm_set1_epi8(9), zero_digit = _mm_set1_epi8('0'),
+                  past_nine = _mm_set1_epi8('a' - '0' - 10);
+    // A nibble d is the digit '0' + d, and 'a' - 10 + d past nine.
+    auto digits = [&](__m128i d) {
+        return _mm_add_epi8(_mm_add_epi8(d, zero_digit), _mm_and_si128(_mm_cmpgt_epi8(d, nine), past_nine));
+    };
+    // The list is padded to whole sixteens; the last group's digits go out as far as the image.
+    for (int i = 0; i < n; i += 16) {
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(four(i), four(i + 4)), _mm_packs_epi32(four(i + 8), four(i + 12)));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble), low = _mm_and_si128(bytes, low_nibble);
+        const __m128i first = digits(_mm_unpacklo_epi8(high, low)), second = digits(_mm_unpackhi_epi8(high, low));
+        if (n - i >= 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), second);
+            q += 32;
+        } else {
+            char last[32];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(last), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(last + 16), second);
+            std::memcpy(q, last, 2 * static_cast<size_t>(n - i));
+            q += 2 * (n - i);
+        }
+    }
+#else
+    for (int i = 0; i < n; i++, q += 2) {
+        double value = a + ba * plan.pixel_u[static_cast<size_t>(i)] + ca * plan.pixel_v[static_cast<size_t>(i)];
+        value = value > 0.0 ? value : 0.0;
+        value = value < 1.0 ? value : 1.0;
+        std::memcpy(q, kHexPairs.text + 2 * static_cast<int>(value * 253), 2);
+    }
+#endif
+    q[0] = '>';
+    q[1] = '}';
+    q[2] = zinfo ? ' ' : '\n';
+    return q + 3;
+}
+
+// The grey image of psmode 5, as the grey one with each pixel's value raised by its cell of the
+// shading pattern (percent) and halved: (value + 0.01 cell) x 0.5 x 253 truncated, held to a byte.
+inline char* put_pattern_image_at(char* q, const ImagePlan& plan, double a, double b, double c, bool zinfo) {
+    const double ba = b - a, ca = c - a;
+    const double* u = plan.pixel_u.data();
+    const double* v = plan.pixel_v.data();
+    const double* lift = plan.pattern_lift.data();
+    q[0] = '{';
+    q[1] = '<';
+    q += 2;
+    for (int i = 0; i < plan.pixels; i++, q += 2) {
+        // A zero of either sign gives the same byte, the lift added to it.
+        double value = a + ba * u[i] + ca * v[i];
+        value = value > 0.0 ? value : 0.0;
+        value = value < 1.0 ? value : 1.0;
+        int byte = static_cast<int>((value + lift[i]) * 0.5 * 253);
+        byte = byte > 0 ? (byte < 255 ? byte : 255) : 0;
+        std::memcpy(q, kHexPairs.text + 2 * byte, 2);
+    }
+    q[0] = '>';
+    q[1] = '}';
+    q[2] = zinfo ? ' ' : '\n';
+    return q + 3;
+}
+
+// The colour image of psmodes 10 and 11, "{<...>}" and the blank (zinfo) or line end at q, which
+// has room for its text and 8 bytes more; the end of the text. One hue for the whole image: each
+// pixel's value (the plane held to 0..1, as the pixel by pixel form) times the hue's scale for
+// each channel, held to 0..1, times 253 truncated: the bytes of hsv_to_rgb's channels, without
+// finding the hue's sector again at every pixel.
+inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, double b, double c, const double scale[3],
+                                 bool zinfo) {
+    const double ba = b - a, ca = c - a;
+    const double* u = plan.pixel_u.data();
+    const double* v = plan.pixel_v.data();
+    q[0] = '{';
+    q[1] = '<';
+    q += 2;
+    for (int i = 0; i < plan.pixels; i++) {
+        // A zero of either sign gives byte 0 in every channel, as the value's own hold makes it.
+        double value = a + ba * u[i] + ca * v[i];
+        value = value > 0.0 ? value : 0.0;
+        value = value < 1.0 ? value : 1.0;
+        for (int k = 0; k < 3; k++, q += 2) {
+            double channel = value * scale[k];
+            channel = channel > 0.0 ? (channel < 1.0 ? channel : 1.0) : 0.0;
+            std::memcpy(q, kHexPairs.text + 2 * static_cast<int>(channel * 253), 2);
+        }
+    }
+    q[0] = '>';
+    q[1] = '}';
+    q[2] = zinfo ? ' ' : '\n';
+    return q + 3;
 }
 
 // The image's hex text "{<...>}" then the blank (pszinfo) or line end. An image of up to 64 KB of
@@ -286,8 +424,29 @@ void put_shaded_image(Out& out, const ImagePlan& plan, int mode, double a, doubl
         put_hex_byte(q, static_cast<int>(blue * 253));
         return 6;
     };
-    out.text("{<");
     const double text_bytes = rows > 0 && columns > 0 ? static_cast<double>(rows) * columns * (colour ? 6 : 2) : 0;
+    if (mode == 0 && plan.pixels >= 0) {
+        const bool zinfo = params.pszinfo != 0;
+        out.write_with(static_cast<size_t>(text_bytes) + 8,
+                       [&](char* q) { return static_cast<size_t>(put_grey_image_at(q, plan, a, b, c, zinfo) - q); });
+        return;
+    }
+    if (mode == 5 && plan.pixels >= 0) {
+        const bool zinfo = params.pszinfo != 0;
+        out.write_with(static_cast<size_t>(text_bytes) + 8,
+                       [&](char* q) { return static_cast<size_t>(put_pattern_image_at(q, plan, a, b, c, zinfo) - q); });
+        return;
+    }
+    if ((mode == 10 || mode == 11) && plan.pixels >= 0) {
+        const bool zinfo = params.pszinfo != 0;
+        double scale[3];
+        hsv_channel_scales(hue, params.saturation, scale);
+        out.write_with(static_cast<size_t>(text_bytes) + 8, [&](char* q) {
+            return static_cast<size_t>(put_colour_image_at(q, plan, a, b, c, scale, zinfo) - q);
+        });
+        return;
+    }
+    out.text("{<");
     if (mode == 0 && text_bytes <= 65536) {
         // The grey image of the shaded modes, most of a patch line: the same value and byte as
         // pixel(), without its choice of mode at every pixel.
@@ -461,6 +620,10 @@ struct LineContext {
     int string_kind = 1;
     double bezcpp = 0, fudge = 0;
     ImagePlan images;
+    // psmodes 0, 5, 10 and 11 with images of at most kGreyImageMost pixels: a patch's line in
+    // one room; 10's hue from the component, from hstart and hincr.
+    bool shaded_lines = false;
+    double saturation = 0, hstart = 0, hincr = 0;
     // The store in view units: page = s (view - source centre) + target centre, as ps_page_point.
     bool view_units = false;
     double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;
@@ -476,6 +639,10 @@ LineContext line_context() {
     c.bezcpp = params.bezcpp;
     c.fudge = params.psfudge;
     c.images = image_plan();
+    c.shaded_lines = (c.mode == 0 || c.mode == 5 || c.mode == 10 || c.mode == 11) && c.images.pixels >= 0;
+    c.saturation = params.saturation;
+    c.hstart = params.hstart;
+    c.hincr = params.hincr;
     const PsProjection& q = ps_projection;
     c.view_units = q.view_units;
     c.s = q.s;
@@ -596,7 +763,54 @@ void put_fixed(PieceText& out, double v, int decimals) {
     out.write_with(kMeshNumberRoom, [&](char* q) { return format_fixed_number(q, v, decimals); });
 }
 
-void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& f) {
+// A shaded patch's line (psmodes 0, 5, 10, 11), the most of such a file, in one room taken once,
+// from the store's fragment itself (no copy of it on the page): corner 2 and the image of its
+// triangle, corner 0 and the image of its own, corners 1 and 3, the call. The page points are
+// on_page's arithmetic; the two images of a colour patch share its hue, found once.
+void put_shaded_patch_line(PieceText& out, const LineContext& c, const PsFragment& f) {
+    double x[4], y[4];
+    for (int k = 0; k < 4; k++) {
+        x[k] = f.points[2 * k];
+        y[k] = f.points[2 * k + 1];
+        if (c.view_units) {
+            x[k] = c.s * (x[k] - c.xs) + c.xt;
+            y[k] = c.s * (y[k] - c.ys) + c.yt;
+        }
+    }
+    const double* s = f.shades;
+    const bool colour = c.mode == 10 || c.mode == 11;
+    double scale[3] = {1, 1, 1};
+    if (colour) {
+        const double hue = c.mode == 10 ? c.hstart + f.component * c.hincr : static_cast<double>(f.angle);
+        hsv_channel_scales(hue, c.saturation, scale);
+    }
+    auto image = [&](char* q, double a, double b, double d) {
+        if (c.mode == 0) return put_grey_image_at(q, c.images, a, b, d, c.zinfo);
+        if (c.mode == 5) return put_pattern_image_at(q, c.images, a, b, d, c.zinfo);
+        return put_colour_image_at(q, c.images, a, b, d, scale, c.zinfo);
+    };
+    const size_t room = (colour ? 6 : 2) * static_cast<size_t>(c.images.pixels) + 8;
+    char* const start = out.reserve(4 * kPsPairRoom + 2 * room + 32);
+    char* q = put_pair_at(start, c.pairs, x[2], y[2]);
+    q = image(q, s[2], s[1], s[3]);
+    q = put_pair_at(q, c.pairs, x[0], y[0]);
+    q = image(q, s[0], s[1], s[3]);
+    q = put_pair_at(q, c.pairs, x[1], y[1]);
+    q = put_pair_at(q, c.pairs, x[3], y[3]);
+    *q++ = 'S';
+    q += format_mesh_integer(q, f.component);
+    out.advance(static_cast<size_t>(q - start));
+    put_line_end(out, c, f);
+}
+
+// The line of a patch of the store (its points in view units when the pass kept them so).
+void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& stored) {
+    if (c.shaded_lines) {
+        put_shaded_patch_line(out, c, stored);
+        return;
+    }
+    PsFragment page;
+    const PsFragment& f = on_page(c, stored, false, &page);
     const double* s = f.shades;
     const double mean_shade = (s[0] + s[1] + s[2] + s[3]) / 4;
     auto corners_and_call = [&] {
@@ -1030,15 +1244,17 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 put_string_line(out, c, bead_on_page(c, item, &page));
                 continue;
             }
-            // The fragments come in key order from all over the store: asked for ahead.
+            // The fragments come in key order from all over the store: asked for ahead, every
+            // cache line of one (a fragment starts anywhere in a line, so most span three).
             if (n + kAhead < to) {
                 const char* next = reinterpret_cast<const char*>(&q.store[items[static_cast<size_t>(n + kAhead)].at]);
                 __builtin_prefetch(next);
                 __builtin_prefetch(next + 64);
+                __builtin_prefetch(next + sizeof(PsFragment) - 1);
             }
             const PsFragment& f = q.store[item.at];
             if (strings) put_string_line(out, c, on_page(c, f, true, &page));
-            else put_patch_line(out, c, on_page(c, f, false, &page));
+            else put_patch_line(out, c, f);
         }
         return lines;
     };

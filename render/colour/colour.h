@@ -22,6 +22,9 @@ extern double anaglyph_saturation_scale;
 double wrap_hue(double h);
 // Channels leave the hue converters clamped to [0, 1] (NaN as 0).
 PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, double v);
+// What hsv_to_rgb multiplies a value v (held to 0..1) by for each channel of hue h and
+// saturation s before it holds the channel to 0..1: one hue for many values is found once.
+void hsv_channel_scales(double h, double s, double scale[3]);
 void rgb_to_hsv(double* h, double* s, double* v, double r, double g, double b);
 void unpack_rgb(PackedColour packed, double* r, double* g, double* b);
 

@@ -27,31 +27,38 @@ double wrap_hue(double h) {
 static double unit_channel(double c) { return c > 0 ? (c < 1 ? c : 1) : 0; }
 
 // The six-sector conversion; 0.01666666 (not exactly 1/60) is the sector scale the colours of
-// stored scenes were made with.
-PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, double v) {
-    v = unit_channel(v);
+// stored scenes were made with. Each channel is v or v (1 - s), v (1 - s f), v (1 - s (1 - f)):
+// v times a scale of the hue alone (times 1 is v exactly).
+void hsv_channel_scales(double h, double s, double scale[3]) {
     double sp = s * anaglyph_saturation_scale;
     if (sp > 1) sp = 1;
-    double rr, gg, bb;
     if (sp <= 0) {
-        rr = gg = bb = v;
-    } else {
-        double x = wrap_hue(h) * 0.01666666;
-        long long i = static_cast<long long>(x);
-        double f = x - static_cast<double>(i);
-        double p = v * (1 - sp), q = v * (1 - sp * f), t = v * (1 - sp * (1 - f));
-        switch (((i % 6) + 6) % 6) {
-            case 0: rr = v; gg = t; bb = p; break;
-            case 1: rr = q; gg = v; bb = p; break;
-            case 2: rr = p; gg = v; bb = t; break;
-            case 3: rr = p; gg = q; bb = v; break;
-            case 4: rr = t; gg = p; bb = v; break;
-            default: rr = v; gg = p; bb = q; break;
-        }
+        scale[0] = scale[1] = scale[2] = 1;
+        return;
     }
-    rr = unit_channel(rr);
-    gg = unit_channel(gg);
-    bb = unit_channel(bb);
+    double x = wrap_hue(h) * 0.01666666;
+    long long i = static_cast<long long>(x);
+    double f = x - static_cast<double>(i);
+    const double p = 1 - sp, q = 1 - sp * f, t = 1 - sp * (1 - f);
+    double rr, gg, bb;
+    switch (((i % 6) + 6) % 6) {
+        case 0: rr = 1; gg = t; bb = p; break;
+        case 1: rr = q; gg = 1; bb = p; break;
+        case 2: rr = p; gg = 1; bb = t; break;
+        case 3: rr = p; gg = q; bb = 1; break;
+        case 4: rr = t; gg = p; bb = 1; break;
+        default: rr = 1; gg = p; bb = q; break;
+    }
+    scale[0] = rr;
+    scale[1] = gg;
+    scale[2] = bb;
+}
+
+PackedColour hsv_to_rgb(double* r, double* g, double* b, double h, double s, double v) {
+    v = unit_channel(v);
+    double scale[3];
+    hsv_channel_scales(h, s, scale);
+    const double rr = unit_channel(v * scale[0]), gg = unit_channel(v * scale[1]), bb = unit_channel(v * scale[2]);
     if (r) *r = rr;
     if (g) *g = gg;
     if (b) *b = bb;

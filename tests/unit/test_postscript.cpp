@@ -27,6 +27,7 @@
 #include "invariants/crossings.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
+#include "render/colour/colour.h"
 #include "render/scene/draw_knot.h"
 #include "render/tubes/smooth_tubes.h"
 #include "output_capture.h"
@@ -136,6 +137,109 @@ TEST_F(PostScriptPieces, ShadedImageBytesPerMode) {
     const std::vector<int> bright = hex_bytes(shaded_image_hex(0, 0.1, 0.99, 0.99, 0, 0));
     EXPECT_EQ(static_cast<int>(bright.size()), 12);
     EXPECT_EQ(bright.back(), 253);
+}
+
+// A shaded image as a user would write it: each pixel centre's value on the plane through the
+// three shades, held to 0..1; grey (psmode 0) is the value, psmode 5 the value raised by its cell
+// of the shading pattern and halved (held to a byte), colour (10, 11) the six-sector HSV
+// channels of the hue (sector scale 0.01666666), each held to 0..1; every byte times 253
+// truncated, as two lower-case hex digits.
+static std::string plain_image(int mode, int rows, int columns, double a, double b, double c, double hue,
+                               double saturation, bool zinfo, const std::vector<int>& pattern) {
+    const bool colour = mode == 10 || mode == 11;
+    std::string text = "{<";
+    auto put = [&](double channel) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<int>(std::min(std::max(channel, 0.0), 1.0) * 253));
+        text += hex;
+    };
+    for (int r = 1; r <= rows; r++)
+        for (int col = 1; col <= columns; col++) {
+            const double u = (2.0 * col - 1) / (2.0 * columns), v = (2.0 * r - 1) / (2.0 * rows);
+            const double value = std::min(std::max(a + (b - a) * u + (c - a) * v, 0.0), 1.0);
+            if (mode == 5) {
+                // The pattern's cell (percent) raises the value, and the grey is halved.
+                const size_t cell = static_cast<size_t>((r - 1) * columns + col - 1);
+                const int lifted = static_cast<int>((value + 0.01 * (cell < pattern.size() ? pattern[cell] : 0)) * 0.5 * 253);
+                char hex[3];
+                std::snprintf(hex, sizeof hex, "%02x", std::min(std::max(lifted, 0), 255));
+                text += hex;
+                continue;
+            }
+            if (!colour) {
+                put(value);
+                continue;
+            }
+            const double s = std::min(saturation, 1.0);
+            if (s <= 0) {
+                for (int k = 0; k < 3; k++) put(value);
+                continue;
+            }
+            const double x = wrap_hue(hue) * 0.01666666;
+            const long long sector = static_cast<long long>(x);
+            const double f = x - static_cast<double>(sector);
+            const double p = value * (1 - s), q = value * (1 - s * f), t = value * (1 - s * (1 - f));
+            const double rgb[6][3] = {{value, t, p}, {q, value, p}, {p, value, t}, {p, q, value}, {t, p, value}, {value, p, q}};
+            for (int k = 0; k < 3; k++) put(rgb[sector % 6][k]);
+        }
+    return text + ">}" + (zinfo ? " " : "\n");
+}
+
+// The images of psmodes 0, 5, 10 and 11 are made from one list of pixels, the grey sixteen pixels
+// at a time, the colour with the hue's sector found once an image, psmode 5 with and without a
+// pattern: every size (a whole sixteen, a
+// part of one, one pixel, none, the largest made so and one past it); shades at 0 and 1, past
+// them, at and beside the values where a byte steps (k / 253), and planes that leave 0..1 inside
+// the triangle; hues in every sector and on their edges, below zero and past twenty turns, and
+// saturations of none, some, full and past full give the plain loop's bytes.
+TEST_F(PostScriptPieces, ShadedImagesAreThePlainLoopsBytes) {
+    const double step = 1.0 / 253;
+    const std::vector<double> level = {0.0, -0.0, 1.0, 0.5, 0.25, 0.99999, 0.000001, 17 * step,
+                                       std::nextafter(17 * step, 0.0), std::nextafter(17 * step, 1.0), 252 * step,
+                                       std::nextafter(252 * step, 1.0), 128 * step, std::nextafter(128 * step, 0.0)};
+    struct Size {
+        int rows, columns;
+    } sizes[] = {{4, 4}, {3, 5}, {1, 1}, {2, 8}, {5, 7}, {0, 4}, {4, 0}, {32, 32}, {33, 32}};
+    struct Hue {
+        int mode;
+        double hue, saturation;
+    } hues[] = {{0, 0, 0},      {5, 0, 0},      {10, 0, 1},     {10, 59.99, 0.5}, {10, 60, 1},    {10, 150, 0.3},
+                {11, 200, 1},   {11, 299.9, 1}, {11, 330, 0.8},   {10, -30, 1},   {10, 7300, 0.6},
+                {11, 0, 0},     {10, 90, 1.7},  {11, 45, -0.2},   {10, 1e16, 1}};
+    for (const Size& size : sizes)
+        for (const Hue& h : hues) {
+            params.psN = size.rows;
+            params.psM = size.columns;
+            params.saturation = h.saturation;
+            // psmode 10 takes its hue from the component, 11 from the patch's angle.
+            params.hstart = h.mode == 10 ? h.hue - 2 * 15.5 : 0;
+            params.hincr = 15.5;
+            const double hue = h.mode == 10 ? params.hstart + 2 * params.hincr : h.hue;
+            // psmode 5's pattern where its size is the image's (cells far below and above zero
+            // as well), none where it is not.
+            std::vector<int> pattern;
+            ps_options.pattern = PsShadePattern{};
+            if (size.rows == 3 || size.rows == 4 || size.rows == 32) {
+                for (int cell = 0; cell < size.rows * size.columns; cell++) pattern.push_back(cell % 7 * 45 - 150);
+                ps_options.pattern = PsShadePattern{size.rows, size.columns, pattern};
+            }
+            for (int zinfo : {0, 1}) {
+                params.pszinfo = zinfo;
+                auto check = [&](double a, double b, double c) {
+                    EXPECT_EQ(shaded_image_hex(h.mode, a, b, c, 2, h.hue),
+                              plain_image(h.mode, size.rows, size.columns, a, b, c, hue, h.saturation, zinfo, pattern))
+                        << "psmode " << h.mode << " hue " << h.hue << " saturation " << h.saturation << ", "
+                        << size.rows << " x " << size.columns << " shades " << a << " " << b << " " << c;
+                };
+                for (double v : level) check(v, v, v);
+                for (size_t i = 0; i < level.size(); i++)
+                    check(level[i], level[(i + 3) % level.size()], level[(i + 7) % level.size()]);
+                check(0.1, 0.99, 0.99);  // b + c - a past 1
+                check(0.9, 0.0, 0.0);    // falling to 0 across
+                check(1.0, -0.5, 1.5);   // past both ends
+            }
+        }
+    ps_options.pattern = PsShadePattern{};
 }
 
 TEST_F(PostScriptPieces, NumberFormatsMustReadOneDouble) {
@@ -398,6 +502,70 @@ TEST_F(PostScriptPieces, PatchFragmentsKeysShadesAnglesAndBackFaces) {
     EXPECT_EQ(q.count, 8u);
     q.store.clear();
     q.capacity = q.count = 0;
+}
+
+// A shaded patch's data line (psmodes 0, 5, 10 and 11), made in one piece from the store's
+// fragment, is the line of its parts: corner 2 and the image from its apex, corner 0 and the image
+// from its own, corners 1 and 3, the call with the component; the points taken from view units
+// to the page, the hue from the component (10) or the patch's angle (11), with and without the
+// depth comment.
+TEST_F(PostScriptPieces, ShadedPatchLinesAreTheirParts) {
+    params.psN = 3;
+    params.psM = 5;
+    PsProjection& q = ps_projection;
+    q.view_units = true;
+    q.s = 3.5;
+    q.xs = 1.25;
+    q.ys = -2;
+    q.xt = 306;
+    q.yt = 396;
+    q.marker_count = 0;
+    q.store.clear();
+    q.items.clear();
+    q.sorted.clear();
+    std::mt19937_64 gen(31);
+    std::uniform_real_distribution<double> at(-40, 40), shade(0, 1);
+    for (int i = 0; i < 300; i++) {
+        PsFragment f{};
+        f.key = 400 + i;
+        for (double& p : f.points) p = at(gen);
+        for (double& s : f.shades) s = i % 5 == 0 ? 0.99999 : shade(gen);
+        f.component = i % 3;
+        f.angle = static_cast<float>(i * 7.25);
+        q.store.push_back(f);
+    }
+    params.saturation = 0.8;
+    params.hstart = 40;
+    params.hincr = 75;
+    const PsPairFormat pairs = ps_pair_format();
+    for (int mode : {0, 5, 10, 11})
+    for (int zinfo : {0, 1}) {
+        params.psmode = mode;
+        params.pszinfo = zinfo;
+        std::string expected;
+        for (const PsFragment& f : q.store) {
+            auto pair = [&](int corner) {
+                char text[kPsPairRoom];
+                const double x = q.s * (f.points[2 * corner] - q.xs) + q.xt;
+                const double y = q.s * (f.points[2 * corner + 1] - q.ys) + q.yt;
+                return std::string(text, static_cast<size_t>(put_ps_line_pair(pairs, text, x, y)));
+            };
+            const double* s = f.shades;
+            expected += pair(2) + shaded_image_hex(mode, s[2], s[1], s[3], f.component, f.angle) + pair(0) +
+                        shaded_image_hex(mode, s[0], s[1], s[3], f.component, f.angle) + pair(1) + pair(3) + "S" +
+                        std::to_string(f.component);
+            expected += zinfo ? " % Zpos " + std::to_string(f.key) + "\n" : "\n";
+        }
+        FILE* out = std::tmpfile();
+        write_patch_data(out);
+        std::rewind(out);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+        std::fclose(out);
+        EXPECT_EQ(text, expected) << "psmode " << mode << " pszinfo " << zinfo;
+    }
+    release_fragment_store();
 }
 
 }  // namespace
