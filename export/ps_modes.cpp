@@ -464,6 +464,7 @@ struct LineContext {
     // The store in view units: page = s (view - source centre) + target centre, as ps_page_point.
     bool view_units = false;
     double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;
+    Vec3 X{1, 0, 0}, Y{0, 1, 0};
 };
 
 LineContext line_context() {
@@ -483,20 +484,9 @@ LineContext line_context() {
     c.ys = q.ys;
     c.xt = q.xt;
     c.yt = q.yt;
+    c.X = q.X;
+    c.Y = q.Y;
     return c;
-}
-
-// A bead of the string family as its fragment: the page points of the previous bead, the bead
-// and the next, the component, the key.
-const PsFragment& bead_on_page(const LineContext& c, const PsKeyItem& item, PsFragment* page) {
-    ps_string_bead_points(static_cast<int>(item.at), item.tag, page->points);
-    for (int k = 0; k < 3; k++) {
-        page->points[2 * k] = c.s * (page->points[2 * k] - c.xs) + c.xt;
-        page->points[2 * k + 1] = c.s * (page->points[2 * k + 1] - c.ys) + c.yt;
-    }
-    page->key = item.key;
-    page->component = item.tag;
-    return *page;
 }
 
 // A fragment's points on the page: the corners (patches) or the three beads (strings).
@@ -565,6 +555,52 @@ QX_MESH_INLINE char* put_pair_at(char* q, const PsPairFormat& format, double x, 
         }
     }
     return q + put_ps_pair(format, q, x, y);
+}
+
+// A line's numbers in the default "%.2f " form, all at once: each magnitude times 100 rounded as
+// put_two_decimals rounds it, all of them first (the same operations on every number, so the
+// compiler takes them side by side), then each number's text made in one word: the whole part's
+// three digits from the table of triples, the point, the two decimals and the blank, shifted past
+// the leading zeros of a whole part below 100. For the magnitudes of a page (below 1000, away from
+// a rounding tie); false, with nothing written, when any number of the line is not one of them,
+// and the line goes number by number through put_pair_at.
+constexpr int kMostLineNumbers = 8;
+QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* v, int n) {
+    double rounded[kMostLineNumbers];
+    bool page = true;
+    for (int k = 0; k < n; k++) {
+        const double scaled = std::fabs(v[k]) * 100.0;
+        const double shifted = scaled + 0x1p52;
+        rounded[k] = shifted - 0x1p52;
+        // NaN fails both tests.
+        page &= scaled < 99999.0;
+        page &= std::fabs(std::fabs(scaled - rounded[k]) - 0.5) > 1e-3;
+    }
+    if (!page) return false;
+    char* q = out;
+    for (int k = 0; k < n; k++) {
+        const unsigned units = static_cast<unsigned>(rounded[k]);
+        const unsigned whole = units / 100, hundredths = units - whole * 100;
+        const unsigned skip = (whole < 10) + (whole < 100);
+        const uint64_t word = (static_cast<uint64_t>(mesh_text_detail::kTriples.text[whole]) |
+                               uint64_t('.') << 24 | mesh_text_detail::digit_pair(hundredths) << 32 |
+                               uint64_t(' ') << 48) >>
+                              (8 * skip);
+        *q = '-';
+        q += std::signbit(v[k]) ? 1 : 0;
+        mesh_text_detail::store_text_word(q, word);
+        q += 7 - skip;
+    }
+    out = q;
+    return true;
+}
+
+// The line's numbers, n of them (pairs), at q, which has n / 2 x kPsPairRoom bytes and 8 more; the
+// end of the text.
+QX_MESH_INLINE char* put_line_numbers(char* q, const PsPairFormat& format, const double* v, int n) {
+    if (format.decimals == 2 && put_line_two_decimals(q, v, n)) return q;
+    for (int k = 0; k + 1 < n; k += 2) q = put_pair_at(q, format, v[k], v[k + 1]);
+    return q;
 }
 
 QX_MESH_INLINE void put_pair(PieceText& out, const LineContext& c, double x, double y) {
@@ -646,10 +682,10 @@ void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& f) {
 
 // From the middle of the edge before the bead, past the bead, to the middle of the next edge:
 // controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
-// curves overlap.
-void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) {
+// curves overlap. p, i, j are the page points of the previous bead, the bead and the next.
+QX_MESH_INLINE void put_string_line_at(PieceText& out, const LineContext& c, const double* p, const double* i,
+                                       const double* j, int component, double key) {
     const double b = c.bezcpp, fudge = c.fudge;
-    const double *p = f.points, *i = f.points + 2, *j = f.points + 4;
     double m1[2], m2[2], c1[2], c2[2];
     for (int k = 0; k < 2; k++) {
         m1[k] = (p[k] + i[k]) / 2;
@@ -661,16 +697,42 @@ void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) 
         m1[k] += fudge * (m1[k] - c1[k]);
         m2[k] += fudge * (m2[k] - c2[k]);
     }
+    const double numbers[kMostLineNumbers] = {m1[0], m1[1], c1[0], c1[1], c2[0], c2[1], m2[0], m2[1]};
     // The whole line in one room, taken once: the text's end stays in a register.
     char* const start = out.reserve(4 * kPsPairRoom + 32);
-    char* q = put_pair_at(start, c.pairs, m1[0], m1[1]);
-    q = put_pair_at(q, c.pairs, c1[0], c1[1]);
-    q = put_pair_at(q, c.pairs, c2[0], c2[1]);
-    if (c.string_kind == 1) q = put_pair_at(q, c.pairs, m2[0], m2[1]);
+    char* q = put_line_numbers(start, c.pairs, numbers, c.string_kind == 1 ? 8 : 6);
     *q++ = 'P';
-    q += format_mesh_integer(q, f.component);
+    q += format_mesh_integer(q, component);
+    if (!c.zinfo) {
+        *q++ = '\n';
+        out.advance(static_cast<size_t>(q - start));
+        return;
+    }
     out.advance(static_cast<size_t>(q - start));
-    put_line_end(out, c, f);
+    out.text(" % Zpos ");
+    out.printf_number(key);
+    out.chr('\n');
+}
+
+void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) {
+    put_string_line_at(out, c, f.points, f.points + 2, f.points + 4, f.component, f.key);
+}
+
+// A bead's line straight from the knot: the three beads' view points (ps_string_bead_points'
+// arithmetic, X.P and Y.P) taken to the page as on_page takes them, in registers.
+QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, const PsKeyItem& item) {
+    const int bead = static_cast<int>(item.at);
+    const ComponentRecord& component = knot.component_table[item.tag];
+    const int p = (!component.closed && bead == component.first_bead) ? bead : knot.prev_bead[bead];
+    const int j = knot.next_bead[bead];
+    const Vec3* b = knot.bead_positions;
+    const int beads[3] = {p, bead, j};
+    double page[6];
+    for (int e = 0; e < 3; e++) {
+        page[2 * e] = c.s * (dot_product(&c.X, &b[beads[e]]) - c.xs) + c.xt;
+        page[2 * e + 1] = c.s * (dot_product(&c.Y, &b[beads[e]]) - c.ys) + c.yt;
+    }
+    put_string_line_at(out, c, page, page + 2, page + 4, item.tag, item.key);
 }
 
 // "- N% \t" for every `every`-th line (the first, then every `every` after it) of lines from .. to-1
@@ -1027,7 +1089,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                     __builtin_prefetch(&knot.next_bead[ahead]);
                     __builtin_prefetch(&knot.prev_bead[ahead]);
                 }
-                put_string_line(out, c, bead_on_page(c, item, &page));
+                put_bead_string_line(out, c, item);
                 continue;
             }
             // The fragments come in key order from all over the store: asked for ahead.
@@ -1072,6 +1134,11 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
 
 int put_ps_line_pair(const PsPairFormat& format, char* out, double x, double y) {
     return static_cast<int>(put_pair_at(out, format, x, y) - out);
+}
+
+int put_ps_line_numbers(const PsPairFormat& format, char* out, const double* values, int count) {
+    if (count < 0 || count > kMostLineNumbers || count % 2) return 0;
+    return static_cast<int>(put_line_numbers(out, format, values, count) - out);
 }
 
 void write_patch_data(FILE* out) {

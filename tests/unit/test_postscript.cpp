@@ -270,6 +270,41 @@ TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
             ASSERT_EQ(std::string(got, static_cast<size_t>(line)), expect) << "data line " << row.format << " " << values[i];
         }
     }
+    // A string line's numbers, made all at once for the page's magnitudes (below 1000), and
+    // number by number once any of them is not: lines of page values of either sign, with exact
+    // ties at the last place, values a hair off a tie, negatives that round to zero, the edge of
+    // the fast form (999.99, 999.995, 1000) and lines where one number is huge or not finite.
+    std::uniform_real_distribution<double> page(-1000, 1000), small(-0.006, 0.006);
+    std::vector<double> line_values;
+    for (int i = 0; i < 60000; i++) line_values.push_back(i % 7 == 3 ? small(gen) : page(gen));
+    for (int j = 0; j < 4000; j++) line_values.push_back((j % 2 ? 1 : -1) * (j * 0.125 + 0.005));  // near ties
+    for (int j = 0; j < 4000; j++) line_values.push_back((j % 3 ? 1 : -1) * j * 0.015625);  // exact ties
+    for (int j = 0; j < 400; j++) line_values.push_back(std::nextafter(j * 0.005 + 0.0025, j % 2 ? 1.0 : -1.0));
+    const double edges[] = {999.99, 999.994, 999.995, 999.996, 1000, -999.99, -0.0, 0.0, -0.004, 0.004999, 9.995,
+                            99.995, 1e300, std::nan(""), HUGE_VAL, 123456.785, 5e-324};
+    for (int j = 0; j < 400; j++) line_values.push_back(edges[j % (sizeof edges / sizeof edges[0])]);
+    for (int j = 0; j < 4000; j++) line_values.push_back(page(gen));
+    std::shuffle(line_values.end() - 4400, line_values.end(), gen);
+    for (const char* form : {"%.2f", "%.3f", "%8.2f"}) {
+        ps_options.number_format = std::string(form) + " " + form + " ";
+        const PsPairFormat format = ps_pair_format();
+        for (int count : {8, 6}) {
+            for (size_t i = 0; i + static_cast<size_t>(count) <= line_values.size(); i += static_cast<size_t>(count)) {
+                std::string expect;
+                for (int k = 0; k < count; k++) {
+                    char one[kPsPairRoom];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+                    std::snprintf(one, sizeof one, form, line_values[i + static_cast<size_t>(k)]);
+#pragma GCC diagnostic pop
+                    expect += std::string(one) + " ";
+                }
+                char got[4 * kPsPairRoom + 8];
+                const int n = put_ps_line_numbers(format, got, &line_values[i], count);
+                ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect) << form << " line from " << line_values[i];
+            }
+        }
+    }
     ps_options.number_format = saved;
 }
 
