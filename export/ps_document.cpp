@@ -314,7 +314,8 @@ static void write_document_head(void* context) {
     if (o.holders.output) write_holder_fills(f);
 }
 
-void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption) {
+void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption,
+                       bool (*order)()) {
     PsProjection& q = ps_projection;
     ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
     int box[4];
@@ -329,8 +330,12 @@ void write_ps_document(FILE* f, const std::string& name, const std::string& meth
     // The string family's lines depend on nothing the head sets (the idea files' psmode, the
     // texture, the shading pattern are the patches'): they are made while it is written.
     if ((o.fancy.draw_flags & 1) && q.string_family) {
-        write_string_data(f, write_document_head, &head);
+        write_string_data(f, write_document_head, &head, order);
     } else {
+        if (order && !order()) {
+            q.stopped = true;
+            return;
+        }
         write_document_head(&head);
         if (o.fancy.draw_flags & 1) write_patch_data(f);
     }

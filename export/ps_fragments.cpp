@@ -628,6 +628,10 @@ KeyRange key_range(const PsKeyItem* items, size_t n) {
 // large list is counted and placed in runs, one a thread (each run's items placed after those of
 // the same group in the runs before it, the order of one run), and its groups sorted on all
 // threads. Keys that are not finite take the stable sort of their word order.
+constexpr size_t kKeySortRunMin = size_t(1) << 15;
+
+bool key_sort_runs_alone(size_t n) { return n / kKeySortRunMin < 2 || parallel_threads() < 2; }
+
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons) {
     // The slots span the fragments' keys: the markers' fixed keys (depth levels from -10 to 10)
     // reach far past a knot's depths and would leave most slots empty and a few crowded; they
@@ -646,7 +650,7 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
         if (comparisons) *comparisons += static_cast<long>(n) * 16;
         return true;
     }
-    constexpr size_t kRunMin = size_t(1) << 15;
+    constexpr size_t kRunMin = kKeySortRunMin;
     const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
     auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
     // A few items a group, fewer groups when their counts are kept for each run.

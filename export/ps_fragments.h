@@ -133,6 +133,8 @@ int add_crossing_markers(bool store);
 // grows by the work done. With stoppable the interrupt is asked between its passes: false when it
 // stopped them (out is then of no meaning).
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons);
+// True when order_key_items sorts n items on the calling thread alone (no job of the pool's).
+bool key_sort_runs_alone(size_t n);
 
 // The sort's order: a strict less-than on the keys (equal keys keep their drawing order).
 bool fragment_key_less(const PsFragment& a, const PsFragment& b);

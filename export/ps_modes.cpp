@@ -801,9 +801,11 @@ class OrderedPieces {
     // write(pieces, n) appends the pieces' text; shown(lines) shows the percentages of that many
     // lines more; both are called in order, write under the writing flag, shown on the
     // command's thread.
-    // begin() runs once on the command's thread before the first write.
+    // begin() runs once on the command's thread before the first write; false stops the job.
+    // With `wait', the other threads make no piece before begin() calls lines_may_start() (what
+    // the pieces read is made there, while they wake).
     template <class Begin, class Make, class Write, class Shown>
-    void run(long count, int width, long spares, Begin& begin, Make& make, Write& write, Shown& shown) {
+    void run(long count, int width, long spares, bool wait, Begin& begin, Make& make, Write& write, Shown& shown) {
         count_ = count;
         states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
         for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
@@ -818,6 +820,7 @@ class OrderedPieces {
         lines_shown_ = 0;
         writing_.store(false);
         begun_writing_.store(false);
+        ready_.store(!wait, std::memory_order_release);
         while (spares_.size() < static_cast<size_t>(spares)) spares_.emplace_back(new LinePiece);
         free_.clear();
         for (long k = 0; k < spares; k++) free_.push_back(spares_[static_cast<size_t>(k)].get());
@@ -825,8 +828,9 @@ class OrderedPieces {
         auto body = [&](int) {
             const bool mine = std::this_thread::get_id() == command;
             if (mine && !begun_writing_.load(std::memory_order_relaxed)) {
-                begin();
-                begun_writing_.store(true, std::memory_order_seq_cst);
+                start(begin);
+            } else if (!mine && !wait_for_start()) {
+                return;
             }
             while (!stopped_now()) {
                 write_ready(write);
@@ -841,19 +845,39 @@ class OrderedPieces {
         // The command's thread had no block of the job (every piece was claimed before it came):
         // what is left is written now.
         if (!stop_.load()) {
-            if (!begun_writing_.load()) {
-                begin();
-                begun_writing_.store(true);
-            }
-            finish_on_command_thread(make, write, shown);
+            if (!begun_writing_.load()) start(begin);
+            if (!stop_.load()) finish_on_command_thread(make, write, shown);
         }
         for (auto& p : spares_)
             if (p->text.capacity() > (size_t(4) << 20)) p->text.release();
         if (own_.text.capacity() > (size_t(4) << 20)) own_.text.release();
     }
     bool stopped() const { return stop_.load(); }
+    void lines_may_start() { ready_.store(true, std::memory_order_release); }
 
   private:
+    template <class Begin>
+    void start(Begin& begin) {
+        if (!begin()) {
+            stop_.store(true);
+            { std::lock_guard<std::mutex> lock(mutex_); }
+            freed_.notify_all();
+        }
+        ready_.store(true, std::memory_order_release);
+        begun_writing_.store(true, std::memory_order_seq_cst);
+    }
+    // A thread other than the command's waits (giving up its core) until the pieces may be made;
+    // false once the job stopped, or when the command's thread has not come for a long time (it
+    // takes a block of every job, so then this block ends and the thread looks for another).
+    bool wait_for_start() {
+        if (ready_.load(std::memory_order_acquire)) return true;
+        const long long until = now_ns() + 20000000;
+        while (!ready_.load(std::memory_order_acquire)) {
+            if (stop_.load(std::memory_order_relaxed) || now_ns() > until) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
     static long long now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
@@ -1025,6 +1049,7 @@ class OrderedPieces {
     long lines_shown_ = 0;
     std::atomic<bool> writing_{false};
     std::atomic<bool> begun_writing_{false};
+    std::atomic<bool> ready_{true};
     std::vector<std::atomic<int>> states_;
     std::vector<std::atomic<long long>> begun_;
     std::vector<LinePiece*> made_;
@@ -1041,11 +1066,22 @@ class OrderedPieces {
     std::condition_variable freed_;
 };
 
-void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context) {
+// order, when given, puts the items in order first: for the beads' lines on the command's thread
+// in the job, while the other threads wake (the sort of a small knot's beads is as long as their
+// wake-up), before it for the rest.
+void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context, bool (*order)()) {
     const PsProjection& q = ps_projection;
+    // A sort of its own threads would run on this one alone inside the job.
+    const bool in_job = order && strings && q.bead_items && key_sort_runs_alone(q.items.size());
+    if (order && !in_job && !order()) {
+        ps_projection.stopped = true;
+        return;
+    }
     const LineContext c = line_context();
-    const PsKeyItemList& items = ps_line_items();
-    const long count = static_cast<long>(items.size());
+    // The same count in order or not; the items are taken once they are in order.
+    const PsKeyItemList& list = ps_line_items();
+    const long count = static_cast<long>(list.size());
+    const PsKeyItem* items = in_job ? nullptr : list.data();
     const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
@@ -1053,16 +1089,23 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const long pieces = (count + kPerPiece - 1) / kPerPiece;
     // The lines that are not markers, for the percentages: each piece counts its own as it is
     // made, and they are shown as the pieces are written.
-    const long total = fragment_lines(items);
+    const long total = fragment_lines(list);
     long lines_done = 0;
     // What goes ahead of the lines, then the stream's buffer out: the lines go to the file
     // directly.
     OutputStream* direct = nullptr;
     bool ok = false;
-    auto begin = [&] {
+    static OrderedPieces ordered;
+    auto begin = [&]() -> bool {
+        if (in_job) {
+            if (!order()) return false;
+            items = ps_line_items().data();
+        }
+        ordered.lines_may_start();
         if (before) before(context);
         direct = begin_output_direct(stream);
         ok = direct || !is_output_stream(stream);
+        return true;
     };
     auto make = [&](long k, PieceText& out) -> long {
         out.begin();
@@ -1119,13 +1162,13 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         print_percentages(lines_done, lines_done + lines, every, total);
         lines_done += lines;
     };
-    static OrderedPieces ordered;
     // Two spares a thread bound a large file's memory; a small file's pieces may all be made
     // before the writing thread comes (its own wake-up of the workers goes first), so none waits.
     const long spares = std::max<long>(2L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
-    if (pieces > 0) ordered.run(pieces, width, spares, begin, make, write, shown);
-    else begin();
-    if (ordered.stopped()) ps_projection.stopped = true;
+    bool begun = true;
+    if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
+    else begun = begin();
+    if (ordered.stopped() || !begun) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
 }
@@ -1147,12 +1190,12 @@ void write_patch_data(FILE* out) {
         return;
     }
     if (params.psmode == 5) run_pspattern("pass", 1);
-    write_data_lines(out, false, 102, nullptr, nullptr);
+    write_data_lines(out, false, 102, nullptr, nullptr, nullptr);
     if (!ps_projection.stopped) print_text("- ");
 }
 
-void write_string_data(FILE* out, void (*before)(void*), void* context) {
-    write_data_lines(out, true, 10, before, context);
+void write_string_data(FILE* out, void (*before)(void*), void* context, bool (*order)()) {
+    write_data_lines(out, true, 10, before, context, order);
     if (!ps_projection.stopped) print_text("- ");
 }
 

@@ -15,9 +15,12 @@ struct PsPairFormat;
 bool write_mode_procedures(FILE* stream, const std::string& caption);
 // The data lines of the store, in store order (patch or string family). The string family's
 // before, when given, writes what goes ahead of the lines, on the command's thread, while the
-// first lines are made on the others (the lines depend on nothing it sets).
+// first lines are made on the others (the lines depend on nothing it sets). order, when given,
+// puts the store in order on the command's thread before that, while the other threads wake
+// (false: stopped, and nothing is written).
 void write_patch_data(FILE* stream);
-void write_string_data(FILE* stream, void (*before)(void*) = nullptr, void* context = nullptr);
+void write_string_data(FILE* stream, void (*before)(void*) = nullptr, void* context = nullptr,
+                       bool (*order)() = nullptr);
 
 // One coordinate pair as the data lines write it (their own fast form of put_ps_pair's bytes) at
 // out, which has kPsPairRoom bytes; returns the length.
