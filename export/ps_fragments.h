@@ -120,9 +120,6 @@ void ps_take_tube_rings(bool on);
 // The string family: one fragment per visited bead; without storing only widens the extent.
 // Returns the number of beads visited.
 int collect_string_fragments();
-// The view points (X.P, Y.P) of the previous bead, the bead and the next bead of a bead of the
-// string family, as its fragment holds them.
-void ps_string_bead_points(int bead, int component, double points[6]);
 // 21 depth markers (key 400 + 400 j, j = -10..10); returns 21.
 int add_depth_markers(bool store);
 // Crossings of the projection onto X, Y; with store, one marker each. Returns the number found.

@@ -718,8 +718,9 @@ void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) 
     put_string_line_at(out, c, f.points, f.points + 2, f.points + 4, f.component, f.key);
 }
 
-// A bead's line straight from the knot: the three beads' view points (ps_string_bead_points'
-// arithmetic, X.P and Y.P) taken to the page as on_page takes them, in registers.
+// A bead's line straight from the knot: the view points (X.P, Y.P) of the previous bead (the bead
+// itself at the start of an open component), the bead and the next, taken to the page as on_page
+// takes them, in registers.
 QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, const PsKeyItem& item) {
     const int bead = static_cast<int>(item.at);
     const ComponentRecord& component = knot.component_table[item.tag];
@@ -929,7 +930,9 @@ class OrderedPieces {
             std::lock_guard<std::mutex> lock(mutex_);
             free_.insert(free_.end(), batch_.begin(), batch_.end());
         }
-        freed_.notify_all();
+        // A waiter for each piece given back, not all of them: the writer paid for every
+        // sleeping maker's wake-up at every batch.
+        for (size_t j = 0; j < batch_.size(); j++) freed_.notify_one();
         lines_written_.fetch_add(lines, std::memory_order_release);
         written_.store(static_cast<long>(k + batch_.size()), std::memory_order_seq_cst);
     }
@@ -1060,7 +1063,9 @@ class OrderedPieces {
     std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
     LinePiece own_;                                   // the command's own, for the pieces it makes again
     std::vector<LinePiece*> free_;
-    static constexpr size_t kBatch = 64;
+    // A batch small enough that its pieces come back to the makers while the next is written:
+    // with the spares of a large file all in one batch, making and writing took turns.
+    static constexpr size_t kBatch = 16;
     std::vector<LinePiece*> batch_;
     std::mutex mutex_;
     std::condition_variable freed_;
@@ -1162,9 +1167,10 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         print_percentages(lines_done, lines_done + lines, every, total);
         lines_done += lines;
     };
-    // Two spares a thread bound a large file's memory; a small file's pieces may all be made
-    // before the writing thread comes (its own wake-up of the workers goes first), so none waits.
-    const long spares = std::max<long>(2L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
+    // Three spares a thread bound a large file's memory (one in the making, one written in a
+    // batch, one made and waiting); a small file's pieces may all be made before the writing
+    // thread comes (its own wake-up of the workers goes first), so none waits.
+    const long spares = std::max<long>(3L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
     bool begun = true;
     if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
     else begun = begin();
