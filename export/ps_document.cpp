@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <cstring>
+#include <unistd.h>
 
 #include "core/dates.h"
 #include "core/files.h"
@@ -314,6 +315,19 @@ static void write_document_head(void* context) {
     if (o.holders.output) write_holder_fills(f);
 }
 
+// True when the head of the string psmodes prints nothing to the console and reads nothing that
+// another module may change meanwhile: no name label, no tangle holders, a psmode with procedures
+// and the resource files it copies there readable (a missing one is reported). Such a head may
+// be written on another thread while this one sorts.
+static bool string_head_is_quiet() {
+    const int mode = params.psmode;
+    if (table_name_label.shown || ps_options.holders.output || params.Debug || mode < 40 || mode > 45) return false;
+    const std::string folder = resource_dir + "/";
+    if (access((folder + (mode == 42 || mode == 43 ? "ps/stringto2.ps" : "ps/stringto.ps")).c_str(), R_OK) != 0)
+        return false;
+    return params.psxing != 2 || access((folder + "ps/mark-conway-L.pro").c_str(), R_OK) == 0;
+}
+
 void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption,
                        bool (*order)()) {
     PsProjection& q = ps_projection;
@@ -330,7 +344,7 @@ void write_ps_document(FILE* f, const std::string& name, const std::string& meth
     // The string family's lines depend on nothing the head sets (the idea files' psmode, the
     // texture, the shading pattern are the patches'): they are made while it is written.
     if ((o.fancy.draw_flags & 1) && q.string_family) {
-        write_string_data(f, write_document_head, &head, order);
+        write_string_data(f, write_document_head, &head, order, string_head_is_quiet());
     } else {
         if (order && !order()) {
             q.stopped = true;

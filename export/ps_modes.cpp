@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <system_error>
 #include <thread>
 #include <mutex>
 #include <condition_variable>
@@ -1074,13 +1075,29 @@ class OrderedPieces {
 // order, when given, puts the items in order first: for the beads' lines on the command's thread
 // in the job, while the other threads wake (the sort of a small knot's beads is as long as their
 // wake-up), before it for the rest.
-void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context, bool (*order)()) {
+void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context, bool (*order)(),
+                      bool quiet_before) {
     const PsProjection& q = ps_projection;
     // A sort of its own threads would run on this one alone inside the job.
     const bool in_job = order && strings && q.bead_items && key_sort_runs_alone(q.items.size());
-    if (order && !in_job && !order()) {
-        ps_projection.stopped = true;
-        return;
+    if (order && !in_job) {
+        // A large store's sort takes the pool's threads and this one: a quiet head (2 ms of the
+        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own.
+        std::thread head;
+        if (before && quiet_before) {
+            try {
+                head = std::thread(before, context);
+                before = nullptr;
+            } catch (const std::system_error&) {
+                // No thread to be had: the head is written in its place, after the sort.
+            }
+        }
+        const bool ordered = order();
+        if (head.joinable()) head.join();
+        if (!ordered) {
+            ps_projection.stopped = true;
+            return;
+        }
     }
     const LineContext c = line_context();
     // The same count in order or not; the items are taken once they are in order.
@@ -1196,12 +1213,12 @@ void write_patch_data(FILE* out) {
         return;
     }
     if (params.psmode == 5) run_pspattern("pass", 1);
-    write_data_lines(out, false, 102, nullptr, nullptr, nullptr);
+    write_data_lines(out, false, 102, nullptr, nullptr, nullptr, false);
     if (!ps_projection.stopped) print_text("- ");
 }
 
-void write_string_data(FILE* out, void (*before)(void*), void* context, bool (*order)()) {
-    write_data_lines(out, true, 10, before, context, order);
+void write_string_data(FILE* out, void (*before)(void*), void* context, bool (*order)(), bool quiet_before) {
+    write_data_lines(out, true, 10, before, context, order, quiet_before);
     if (!ps_projection.stopped) print_text("- ");
 }
 

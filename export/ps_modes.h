@@ -19,8 +19,10 @@ bool write_mode_procedures(FILE* stream, const std::string& caption);
 // puts the store in order on the command's thread before that, while the other threads wake
 // (false: stopped, and nothing is written).
 void write_patch_data(FILE* stream);
+// A quiet before (one that prints nothing) may be written on a thread of its own while a large
+// store is put in order.
 void write_string_data(FILE* stream, void (*before)(void*) = nullptr, void* context = nullptr,
-                       bool (*order)() = nullptr);
+                       bool (*order)() = nullptr, bool quiet_before = false);
 
 // One coordinate pair as the data lines write it (their own fast form of put_ps_pair's bytes) at
 // out, which has kPsPairRoom bytes; returns the length.

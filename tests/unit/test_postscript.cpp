@@ -14,6 +14,7 @@
 
 #include "app/register_all.h"
 #include "core/command.h"
+#include "core/files.h"
 #include "core/output.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
@@ -490,8 +491,11 @@ protected:
     void SetUp() override {
         dir = prepare_writer_test("psout", 25000, "psout-threads");
         ASSERT_FALSE(dir.empty());
+        saved_resource = resource_dir;
+        resource_dir = QX_SOURCE_HOME "/resource";  // the string procedures the header copies
     }
     void TearDown() override {
+        resource_dir = saved_resource;
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
@@ -507,19 +511,27 @@ protected:
         if (at != std::string::npos) s.erase(at, s.find('\n', at) - at);
         return s;
     }
-    std::string dir;
+    std::string dir, saved_resource;
 };
 
+// A knot of 70 000 beads is sorted in runs on the threads before the lines, its header written
+// meanwhile on a thread of its own; on one thread the sort runs in the lines' job and the header
+// after it: the same file.
 TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
     struct Case {
+        const char* setup;
         const char* knot;
         int mode;
         const char* call;  // the procedure that ends each data line
     };
-    const Case cases[] = {{"torus 3 2 20000", 40, " P"}, {"torus 2 4 3000", 42, " P"}, {"torus 3 5 1500", 1, " Patch"}};
+    const Case cases[] = {{"", "torus 3 2 20000", 40, " P"},
+                          {"", "torus 2 4 3000", 42, " P"},
+                          {"", "torus 3 5 1500", 1, " Patch"},
+                          {"allocate 80000", "torus 3 2 70000", 44, " P"}};
     run("smart = 0");
     run("pszinfo = 1");
     for (const Case& c : cases) {
+        if (c.setup[0]) run(c.setup);
         run(c.knot);
         run("psmode = " + std::to_string(c.mode));
         const int beads = knot.bead_count;
@@ -549,6 +561,9 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
             else EXPECT_GT(lines, beads);
             EXPECT_NE(file.find(c.call), std::string::npos);
             EXPECT_NE(file.rfind("showpage"), std::string::npos);
+            if (c.mode >= 40) {
+                EXPECT_LT(file.find("% Line drawing of a knot"), data);  // the copied procedures
+            }
             if (threads == 1) {
                 first = file;
                 first_text = said;
