@@ -559,14 +559,85 @@ QX_MESH_INLINE char* put_pair_at(char* q, const PsPairFormat& format, double x, 
 }
 
 // A line's numbers in the default "%.2f " form, all at once: each magnitude times 100 rounded as
-// put_two_decimals rounds it, all of them first (the same operations on every number, so the
-// compiler takes them side by side), then each number's text made in one word: the whole part's
-// three digits from the table of triples, the point, the two decimals and the blank, shifted past
-// the leading zeros of a whole part below 100. For the magnitudes of a page (below 1000, away from
-// a rounding tie); false, with nothing written, when any number of the line is not one of them,
-// and the line goes number by number through put_pair_at.
+// put_two_decimals rounds it, all of them first, then each number's text in one word: the whole
+// part's three digits, the point, the two decimals and the blank, shifted past the leading zeros
+// of a whole part below 100. For the magnitudes of a page (below 1000, away from a rounding tie);
+// false, with nothing written, when any number of the line is not one of them, and the line goes
+// number by number through put_pair_at.
 constexpr int kMostLineNumbers = 8;
-QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* v, int n) {
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Eight numbers in the lanes of four pairs: the rounding and its tests as the scalar form makes
+// them, lane by lane; whole = trunc((units + 0.5) / 100) (exact: within 0.005 of the next
+// integer at most), hundredths = units - 100 whole, then their digits by multiply-high in
+// 16-bit lanes (x / 100 = x 656 >> 16 and x / 10 = x 6554 >> 16, exact below 1000), the words
+// laid out by unpacking, and each stored at its place.
+QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* values, int n) {
+    double v[kMostLineNumbers] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < n; k++) v[k] = values[k];
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d hundred = _mm_set1_pd(100.0), shift = _mm_set1_pd(0x1p52), limit = _mm_set1_pd(99999.0);
+    const __m128d half = _mm_set1_pd(0.5), near = _mm_set1_pd(1e-3), cent = _mm_set1_pd(0.01);
+    __m128d rounded[4];
+    int page = 3, negative = 0;
+    for (int k = 0; k < 4; k++) {
+        const __m128d x = _mm_loadu_pd(v + 2 * k);
+        negative |= _mm_movemask_pd(x) << (2 * k);
+        const __m128d scaled = _mm_mul_pd(_mm_and_pd(x, magnitude), hundred);
+        rounded[k] = _mm_sub_pd(_mm_add_pd(scaled, shift), shift);
+        const __m128d from_half =
+            _mm_and_pd(_mm_sub_pd(_mm_and_pd(_mm_sub_pd(scaled, rounded[k]), magnitude), half), magnitude);
+        // NaN fails both comparisons.
+        page &= _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(scaled, limit), _mm_cmpgt_pd(from_half, near)));
+    }
+    if (page != 3) return false;
+    __m128i whole32[4], hundredths32[4];
+    for (int k = 0; k < 4; k++) {
+        const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(rounded[k], half), cent)));
+        whole32[k] = _mm_cvttpd_epi32(whole);
+        hundredths32[k] = _mm_cvttpd_epi32(_mm_sub_pd(rounded[k], _mm_mul_pd(whole, hundred)));
+    }
+    const __m128i whole = _mm_packs_epi32(_mm_unpacklo_epi64(whole32[0], whole32[1]),
+                                          _mm_unpacklo_epi64(whole32[2], whole32[3]));
+    const __m128i hundredths = _mm_packs_epi32(_mm_unpacklo_epi64(hundredths32[0], hundredths32[1]),
+                                               _mm_unpacklo_epi64(hundredths32[2], hundredths32[3]));
+    const __m128i d0 = _mm_mulhi_epu16(whole, _mm_set1_epi16(656));
+    const __m128i tens = _mm_sub_epi16(whole, _mm_mullo_epi16(d0, _mm_set1_epi16(100)));
+    const __m128i d1 = _mm_mulhi_epu16(tens, _mm_set1_epi16(6554));
+    const __m128i d2 = _mm_sub_epi16(tens, _mm_mullo_epi16(d1, _mm_set1_epi16(10)));
+    const __m128i h0 = _mm_mulhi_epu16(hundredths, _mm_set1_epi16(6554));
+    const __m128i h1 = _mm_sub_epi16(hundredths, _mm_mullo_epi16(h0, _mm_set1_epi16(10)));
+    const __m128i zero = _mm_set1_epi16('0');
+    const __m128i first = _mm_or_si128(_mm_add_epi16(d0, zero), _mm_slli_epi16(_mm_add_epi16(d1, zero), 8));
+    const __m128i third = _mm_or_si128(_mm_add_epi16(d2, zero), _mm_set1_epi16('.' << 8));
+    const __m128i decimals = _mm_or_si128(_mm_add_epi16(h0, zero), _mm_slli_epi16(_mm_add_epi16(h1, zero), 8));
+    const __m128i blank = _mm_set1_epi16(' ');
+    const __m128i low = _mm_unpacklo_epi16(first, third), high = _mm_unpackhi_epi16(first, third);
+    const __m128i low_end = _mm_unpacklo_epi16(decimals, blank), high_end = _mm_unpackhi_epi16(decimals, blank);
+    alignas(16) uint64_t words[kMostLineNumbers];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi32(low, low_end));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 2), _mm_unpackhi_epi32(low, low_end));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpacklo_epi32(high, high_end));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 6), _mm_unpackhi_epi32(high, high_end));
+    // The leading zeros: (whole < 10) + (whole < 100), each comparison -1 where it holds.
+    const __m128i skip = _mm_sub_epi16(_mm_setzero_si128(), _mm_add_epi16(_mm_cmplt_epi16(whole, _mm_set1_epi16(10)),
+                                                                         _mm_cmplt_epi16(whole, _mm_set1_epi16(100))));
+    alignas(16) uint16_t skips[kMostLineNumbers];
+    _mm_store_si128(reinterpret_cast<__m128i*>(skips), skip);
+    char* q = out;
+    for (int k = 0; k < n; k++) {
+        *q = '-';
+        q += (negative >> k) & 1;
+        const uint64_t word = words[k] >> (8 * skips[k]);
+        std::memcpy(q, &word, 8);
+        q += 7 - skips[k];
+    }
+    out = q;
+    return true;
+}
+#define QX_PS_LINE_LANES 1
+#endif
+// The same, number by number (where the lanes are not, and for the tests).
+QX_MESH_INLINE bool put_line_two_decimals_one_by_one(char*& out, const double* v, int n) {
     double rounded[kMostLineNumbers];
     bool page = true;
     for (int k = 0; k < n; k++) {
@@ -595,11 +666,19 @@ QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* v, int n) {
     out = q;
     return true;
 }
+#ifndef QX_PS_LINE_LANES
+QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* v, int n) {
+    return put_line_two_decimals_one_by_one(out, v, n);
+}
+#endif
 
 // The line's numbers, n of them (pairs), at q, which has n / 2 x kPsPairRoom bytes and 8 more; the
 // end of the text.
-QX_MESH_INLINE char* put_line_numbers(char* q, const PsPairFormat& format, const double* v, int n) {
-    if (format.decimals == 2 && put_line_two_decimals(q, v, n)) return q;
+QX_MESH_INLINE char* put_line_numbers(char* q, const PsPairFormat& format, const double* v, int n,
+                                      bool lanes = true) {
+    if (format.decimals == 2 &&
+        (lanes ? put_line_two_decimals(q, v, n) : put_line_two_decimals_one_by_one(q, v, n)))
+        return q;
     for (int k = 0; k + 1 < n; k += 2) q = put_pair_at(q, format, v[k], v[k + 1]);
     return q;
 }
@@ -1202,9 +1281,9 @@ int put_ps_line_pair(const PsPairFormat& format, char* out, double x, double y) 
     return static_cast<int>(put_pair_at(out, format, x, y) - out);
 }
 
-int put_ps_line_numbers(const PsPairFormat& format, char* out, const double* values, int count) {
+int put_ps_line_numbers(const PsPairFormat& format, char* out, const double* values, int count, bool lanes) {
     if (count < 0 || count > kMostLineNumbers || count % 2) return 0;
-    return static_cast<int>(put_line_numbers(out, format, values, count) - out);
+    return static_cast<int>(put_line_numbers(out, format, values, count, lanes) - out);
 }
 
 void write_patch_data(FILE* out) {

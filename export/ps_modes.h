@@ -28,9 +28,10 @@ void write_string_data(FILE* stream, void (*before)(void*) = nullptr, void* cont
 // out, which has kPsPairRoom bytes; returns the length.
 int put_ps_line_pair(const PsPairFormat& format, char* out, double x, double y);
 // The numbers of one string line, count of them (6 or 8: three or four pairs), as the lines write
-// them: the pairs' bytes, all the numbers of a line made at once in the default "%.2f" format. out
-// has count / 2 x kPsPairRoom bytes and 8 more; returns the length.
-int put_ps_line_numbers(const PsPairFormat& format, char* out, const double* values, int count);
+// them: the pairs' bytes, all the numbers of a line made at once in the default "%.2f" format (in
+// vector lanes where the machine has them, else, or with lanes false, number by number). out has
+// count / 2 x kPsPairRoom bytes and 8 more; returns the length.
+int put_ps_line_numbers(const PsPairFormat& format, char* out, const double* values, int count, bool lanes = true);
 
 // The hex bytes "{<...>}" of a shaded triangle image: psN rows by psM columns of the plane
 // a + (b - a) u + (c - a) v through the apex shade a and the shades b, c of corners 1 and 3.

@@ -281,6 +281,14 @@ TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
     for (int j = 0; j < 4000; j++) line_values.push_back((j % 2 ? 1 : -1) * (j * 0.125 + 0.005));  // near ties
     for (int j = 0; j < 4000; j++) line_values.push_back((j % 3 ? 1 : -1) * j * 0.015625);  // exact ties
     for (int j = 0; j < 400; j++) line_values.push_back(std::nextafter(j * 0.005 + 0.0025, j % 2 ? 1.0 : -1.0));
+    // A few units of the last place either side of a tie at the second decimal: the product by
+    // 100 rounds to the tie or past it, and only the exact value tells which way printf goes.
+    for (int j = 0; j < 3000; j++) {
+        double v = (j % 1000 + 0.5) / 100 * (j % 3 ? 1 : -1);
+        for (int d = 0; d < j % 9 - 4; d++) v = std::nextafter(v, HUGE_VAL);
+        for (int d = 0; d < 4 - j % 9; d++) v = std::nextafter(v, -HUGE_VAL);
+        line_values.push_back(v);
+    }
     const double edges[] = {999.99, 999.994, 999.995, 999.996, 1000, -999.99, -0.0, 0.0, -0.004, 0.004999, 9.995,
                             99.995, 1e300, std::nan(""), HUGE_VAL, 123456.785, 5e-324};
     for (int j = 0; j < 400; j++) line_values.push_back(edges[j % (sizeof edges / sizeof edges[0])]);
@@ -300,9 +308,12 @@ TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
 #pragma GCC diagnostic pop
                     expect += std::string(one) + " ";
                 }
-                char got[4 * kPsPairRoom + 8];
-                const int n = put_ps_line_numbers(format, got, &line_values[i], count);
-                ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect) << form << " line from " << line_values[i];
+                for (bool lanes : {true, false}) {
+                    char got[4 * kPsPairRoom + 8];
+                    const int n = put_ps_line_numbers(format, got, &line_values[i], count, lanes);
+                    ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect)
+                        << form << (lanes ? " lanes" : " one by one") << " line from " << line_values[i];
+                }
             }
         }
     }
