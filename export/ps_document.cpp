@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "core/data_record.h"
 #include "core/dates.h"
 #include "core/files.h"
 #include "core/output.h"
@@ -315,13 +316,16 @@ static void write_document_head(void* context) {
     if (o.holders.output) write_holder_fills(f);
 }
 
-// True when the head of the string psmodes prints nothing to the console and reads nothing that
-// another module may change meanwhile: no name label, no tangle holders, a psmode with procedures
-// and the resource files it copies there readable (a missing one is reported). Such a head may
-// be written on another thread while this one sorts.
+// True when the head of the string psmodes prints nothing to the console and touches nothing that
+// another module may read or change meanwhile: no name label, no tangle holders, no data record
+// (the summary fills it), a psmode with procedures and the resource files it copies there
+// readable (a missing one is reported). Such a head may be written on another thread while this
+// one sorts.
 static bool string_head_is_quiet() {
     const int mode = params.psmode;
-    if (table_name_label.shown || ps_options.holders.output || params.Debug || mode < 40 || mode > 45) return false;
+    if (table_name_label.shown || ps_options.holders.output || data_recording_on || params.Debug || mode < 40 ||
+        mode > 45)
+        return false;
     const std::string folder = resource_dir + "/";
     if (access((folder + (mode == 42 || mode == 43 ? "ps/stringto2.ps" : "ps/stringto.ps")).c_str(), R_OK) != 0)
         return false;

@@ -633,7 +633,9 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     KeyRange range_of;
     if (runs > 1) {
         std::vector<KeyRange> of_run(static_cast<size_t>(runs));
-        auto find = [&](int t) { of_run[static_cast<size_t>(t)] = key_range(items + run_start(t), run_start(t + 1) - run_start(t)); };
+        auto find = [&](int t) {
+            of_run[static_cast<size_t>(t)] = key_range(items + run_start(t), run_start(t + 1) - run_start(t));
+        };
         parallel_blocks(runs, find);
         for (const KeyRange& r : of_run) {
             range_of.lo = std::min(range_of.lo, r.lo);

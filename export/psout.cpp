@@ -179,7 +179,8 @@ static int write_postscript(std::string& name, const char* method, const char* c
     print_text("writing raw data -- ");
     print_text("done  ");
     if (!params.pssort) print_text("\n*** NOT sorting *** -- done.\nwriting PostScript ");
-    write_ps_document(f, name, method ? method : "", caption ? caption : "", params.pssort ? sort_for_document : nullptr);
+    write_ps_document(f, name, method ? method : "", caption ? caption : "",
+                      params.pssort ? sort_for_document : nullptr);
     if (q.stopped) return give_up(f);
     const int closed = close_file(f);
     release_fragment_store();

@@ -502,7 +502,8 @@ bool bead_positions_finite(const Vec3* p, int n) {
     std::atomic<bool> finite{true};
     auto scan = [&](int s) {
         const int from = s * kStretch;
-        if (!bead_stretch_finite(p + from, std::min(kStretch, n - from))) finite.store(false, std::memory_order_relaxed);
+        if (!bead_stretch_finite(p + from, std::min(kStretch, n - from)))
+            finite.store(false, std::memory_order_relaxed);
     };
     parallel_blocks(stretches, scan);
     return finite.load();
