@@ -1,7 +1,8 @@
 // Owns the worker threads and the job they share. Workers sleep on a condition until a job is
 // posted and take blocks from one counter; the caller takes blocks too and then waits for the
-// last one. A job wakes only the workers it can use (one fewer than its blocks): every woken
-// thread costs the caller a wake-up and, on a busy machine, a thread that comes back late.
+// last one. A job wakes only the workers it can use (one fewer than its blocks), the caller two
+// and each woken worker two more: every wake-up costs its waker time in the system and, on a
+// busy machine, a thread that comes back late.
 // Never starts a thread before the first job that has more than one block.
 #include "core/parallel.h"
 
@@ -93,11 +94,11 @@ class Pool {
             ticket_.store(generation << 32, std::memory_order_relaxed);
         }
         // A worker still busy with the last job may take a seat instead of a sleeper; the sleeper
-        // woken for it finds none left and sleeps on, so no more than `want' ever join.
-        if (want >= static_cast<int>(workers_.size()))
-            wake_.notify_all();
-        else
-            for (int k = 0; k < want; k++) wake_.notify_one();
+        // woken for it finds none left and sleeps on, so no more than `want' ever join. The caller
+        // wakes two and each worker that takes a seat two more while seats are left: woken all
+        // at once by the caller, fourteen sleepers kept it in the system's wake-ups for 0.5-0.9 ms
+        // (a psout of 1.2 MB waited that long before its first line).
+        for (int k = 0; k < std::min(want, kWakesEach); k++) wake_.notify_one();
         take_blocks(generation, job);
         // Most small jobs end on the caller's own blocks: then it returns without the lock that
         // the workers waking for this job contend for.
@@ -134,6 +135,7 @@ class Pool {
     // blocks are all taken before it can finish). The generation wraps at 32 bits: a worker
     // would have to sleep between reading the job and its first claim through 2^32 jobs.
     static constexpr std::uint64_t kGenerationMask = 0xffffffffu;
+    static constexpr int kWakesEach = 2;
     void take_blocks(std::uint64_t generation, const Job& job) {
         inside_job_ = true;
         Stop* const outside = current_stop_;
@@ -162,6 +164,7 @@ class Pool {
         std::uint64_t seen = 0;
         for (;;) {
             Job job;
+            int wakes = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && seats_ > 0); });
@@ -169,7 +172,9 @@ class Pool {
                 seats_--;
                 seen = generation_;
                 job = job_;
+                wakes = std::min(seats_, kWakesEach);
             }
+            for (int k = 0; k < wakes; k++) wake_.notify_one();
             take_blocks(seen, job);
         }
     }

@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include <cstring>
+#include <unistd.h>
 
+#include "core/data_record.h"
 #include "core/dates.h"
 #include "core/files.h"
 #include "core/output.h"
@@ -103,10 +105,10 @@ void write_ps_prologue(const std::string& name, const std::string& method, const
     if (knot_drawing_mode & 1) std::fprintf(f, "%% sradius = %f\n\n", params.sradius);
     if (knot_drawing_mode & 2) std::fprintf(f, "%% cradius = %f\n\n", params.cradius);
     if (knot_drawing_mode & 16) std::fprintf(f, "%% bradius = %f\n\n", params.bradius);
-    knot_summary("long", f, "%", &link_centre_x, &link_centre_y, &link_radius);
-    // The centre disc is drawn about the centre of mass as the view shows it.
+    // The centre disc is drawn about the centre of mass as the view shows it (the summary's own,
+    // taken with it: a second scan of the beads for it cost a millisecond at 500 000 beads).
     Vec3 centre{0, 0, 0};
-    knot_extents(nullptr, nullptr, &centre, nullptr);
+    knot_summary("long", f, "%", &link_centre_x, &link_centre_y, &link_radius, &centre);
     ps_view_point(centre, &link_centre_x, &link_centre_y);
     if (params.itw) {
         if (knot.component_count < 20) {
@@ -314,7 +316,24 @@ static void write_document_head(void* context) {
     if (o.holders.output) write_holder_fills(f);
 }
 
-void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption) {
+// True when the head of the string psmodes prints nothing to the console and touches nothing that
+// another module may read or change meanwhile: no name label, no tangle holders, no data record
+// (the summary fills it), a psmode with procedures and the resource files it copies there
+// readable (a missing one is reported). Such a head may be written on another thread while this
+// one sorts.
+static bool string_head_is_quiet() {
+    const int mode = params.psmode;
+    if (table_name_label.shown || ps_options.holders.output || data_recording_on || params.Debug || mode < 40 ||
+        mode > 45)
+        return false;
+    const std::string folder = resource_dir + "/";
+    if (access((folder + (mode == 42 || mode == 43 ? "ps/stringto2.ps" : "ps/stringto.ps")).c_str(), R_OK) != 0)
+        return false;
+    return params.psxing != 2 || access((folder + "ps/mark-conway-L.pro").c_str(), R_OK) == 0;
+}
+
+void write_ps_document(FILE* f, const std::string& name, const std::string& method, const std::string& caption,
+                       bool (*order)()) {
     PsProjection& q = ps_projection;
     ps_page_bounding_box(&q.llx, &q.lly, &q.urx, &q.ury);
     int box[4];
@@ -329,8 +348,12 @@ void write_ps_document(FILE* f, const std::string& name, const std::string& meth
     // The string family's lines depend on nothing the head sets (the idea files' psmode, the
     // texture, the shading pattern are the patches'): they are made while it is written.
     if ((o.fancy.draw_flags & 1) && q.string_family) {
-        write_string_data(f, write_document_head, &head);
+        write_string_data(f, write_document_head, &head, order, string_head_is_quiet());
     } else {
+        if (order && !order()) {
+            q.stopped = true;
+            return;
+        }
         write_document_head(&head);
         if (o.fancy.draw_flags & 1) write_patch_data(f);
     }

@@ -18,5 +18,8 @@ void write_ps_transform(FILE* stream);
 void write_outline(FILE* stream, int index);
 void write_holder_fills(FILE* stream);
 void write_holder_outlines(FILE* stream);
-// The whole document for the sorted store of the projection.
-void write_ps_document(FILE* stream, const std::string& name, const std::string& method, const std::string& caption);
+// The whole document for the sorted store of the projection. order, when given, puts the store in
+// order first (false: stopped, and nothing is written); the string family's lines are then made
+// on the worker threads as they wake while it runs.
+void write_ps_document(FILE* stream, const std::string& name, const std::string& method, const std::string& caption,
+                       bool (*order)() = nullptr);

@@ -430,17 +430,6 @@ static int collect_string_items() {
     return static_cast<int>(at - first);
 }
 
-void ps_string_bead_points(int bead, int component, double page[6]) {
-    const ComponentRecord& c = knot.component_table[component];
-    const int p = (!c.closed && bead == c.first_bead) ? bead : knot.prev_bead[bead], j = knot.next_bead[bead];
-    const Vec3* b = knot.bead_positions;
-    const int beads[3] = {p, bead, j};
-    for (int e = 0; e < 3; e++) {
-        page[2 * e] = dot_product(&ps_projection.X, &b[beads[e]]);
-        page[2 * e + 1] = dot_product(&ps_projection.Y, &b[beads[e]]);
-    }
-}
-
 int collect_string_fragments() {
     PsProjection& q = ps_projection;
     if (q.view_units && q.collecting && !q.scratch) return collect_string_items();
@@ -663,11 +652,36 @@ KeyRange key_range(const PsKeyItem* items, size_t n) {
 // large list is counted and placed in runs, one a thread (each run's items placed after those of
 // the same group in the runs before it, the order of one run), and its groups sorted on all
 // threads. Keys that are not finite take the stable sort of their word order.
+constexpr size_t kKeySortRunMin = size_t(1) << 15;
+
+bool key_sort_runs_alone(size_t n) { return n / kKeySortRunMin < 2 || parallel_threads() < 2; }
+
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons) {
     // The slots span the fragments' keys: the markers' fixed keys (depth levels from -10 to 10)
     // reach far past a knot's depths and would leave most slots empty and a few crowded; they
     // go to the end slots (a list of markers alone spans its own).
-    const KeyRange range_of = key_range(items, n);
+    constexpr size_t kRunMin = kKeySortRunMin;
+    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
+    // A large list's range is found run by run on the threads (the smallest and largest of the
+    // runs' are the whole list's): one scan of 500 000 items took 0.7 ms on one.
+    KeyRange range_of;
+    if (runs > 1) {
+        std::vector<KeyRange> of_run(static_cast<size_t>(runs));
+        auto find = [&](int t) {
+            of_run[static_cast<size_t>(t)] = key_range(items + run_start(t), run_start(t + 1) - run_start(t));
+        };
+        parallel_blocks(runs, find);
+        for (const KeyRange& r : of_run) {
+            range_of.lo = std::min(range_of.lo, r.lo);
+            range_of.hi = std::max(range_of.hi, r.hi);
+            range_of.marker_lo = std::min(range_of.marker_lo, r.marker_lo);
+            range_of.marker_hi = std::max(range_of.marker_hi, r.marker_hi);
+            range_of.finite = range_of.finite && r.finite;
+        }
+    } else {
+        range_of = key_range(items, n);
+    }
     const bool finite = range_of.finite;
     double lo = range_of.lo, hi = range_of.hi;
     if (lo > hi) {
@@ -681,9 +695,6 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
         if (comparisons) *comparisons += static_cast<long>(n) * 16;
         return true;
     }
-    constexpr size_t kRunMin = size_t(1) << 15;
-    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
-    auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
     // A few items a group, fewer groups when their counts are kept for each run.
     const size_t groups = std::max<size_t>(1, std::min<size_t>(runs > 1 ? n / 32 : 2 * n, size_t(1) << 20));
     const KeyBuckets by_group(lo, hi, groups);

@@ -124,9 +124,6 @@ void ps_take_tube_rings(bool on);
 // The string family: one fragment per visited bead; without storing only widens the extent.
 // Returns the number of beads visited.
 int collect_string_fragments();
-// The view points (X.P, Y.P) of the previous bead, the bead and the next bead of a bead of the
-// string family, as its fragment holds them.
-void ps_string_bead_points(int bead, int component, double points[6]);
 // 21 depth markers (key 400 + 400 j, j = -10..10); returns 21.
 int add_depth_markers(bool store);
 // Crossings of the projection onto X, Y; with store, one marker each. Returns the number found.
@@ -137,6 +134,8 @@ int add_crossing_markers(bool store);
 // grows by the work done. With stoppable the interrupt is asked between its passes: false when it
 // stopped them (out is then of no meaning).
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons);
+// True when order_key_items sorts n items on the calling thread alone (no job of the pool's).
+bool key_sort_runs_alone(size_t n);
 
 // The sort's order: a strict less-than on the keys (equal keys keep their drawing order).
 bool fragment_key_less(const PsFragment& a, const PsFragment& b);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <system_error>
 #include <thread>
 #include <mutex>
 #include <condition_variable>
@@ -627,6 +628,7 @@ struct LineContext {
     // The store in view units: page = s (view - source centre) + target centre, as ps_page_point.
     bool view_units = false;
     double s = 1, xs = 0, ys = 0, xt = 0, yt = 0;
+    Vec3 X{1, 0, 0}, Y{0, 1, 0};
 };
 
 LineContext line_context() {
@@ -650,20 +652,9 @@ LineContext line_context() {
     c.ys = q.ys;
     c.xt = q.xt;
     c.yt = q.yt;
+    c.X = q.X;
+    c.Y = q.Y;
     return c;
-}
-
-// A bead of the string family as its fragment: the page points of the previous bead, the bead
-// and the next, the component, the key.
-const PsFragment& bead_on_page(const LineContext& c, const PsKeyItem& item, PsFragment* page) {
-    ps_string_bead_points(static_cast<int>(item.at), item.tag, page->points);
-    for (int k = 0; k < 3; k++) {
-        page->points[2 * k] = c.s * (page->points[2 * k] - c.xs) + c.xt;
-        page->points[2 * k + 1] = c.s * (page->points[2 * k + 1] - c.ys) + c.yt;
-    }
-    page->key = item.key;
-    page->component = item.tag;
-    return *page;
 }
 
 // A fragment's points on the page: the corners (patches) or the three beads (strings).
@@ -732,6 +723,131 @@ QX_MESH_INLINE char* put_pair_at(char* q, const PsPairFormat& format, double x, 
         }
     }
     return q + put_ps_pair(format, q, x, y);
+}
+
+// A line's numbers in the default "%.2f " form, all at once: each magnitude times 100 rounded as
+// put_two_decimals rounds it, all of them first, then each number's text in one word: the whole
+// part's three digits, the point, the two decimals and the blank, shifted past the leading zeros
+// of a whole part below 100. For the magnitudes of a page (below 1000, away from a rounding tie);
+// false, with nothing written, when any number of the line is not one of them, and the line goes
+// number by number through put_pair_at.
+constexpr int kMostLineNumbers = 8;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Eight numbers in the lanes of four pairs: the rounding and its tests as the scalar form makes
+// them, lane by lane; whole = trunc((units + 0.5) / 100) (exact: within 0.005 of the next
+// integer at most), hundredths = units - 100 whole, then their digits by multiply-high in
+// 16-bit lanes (x / 100 = x 656 >> 16 and x / 10 = x 6554 >> 16, exact below 1000), the words
+// laid out by unpacking, and each stored at its place.
+QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* values, int n) {
+    double v[kMostLineNumbers] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < n; k++) v[k] = values[k];
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d hundred = _mm_set1_pd(100.0), shift = _mm_set1_pd(0x1p52), limit = _mm_set1_pd(99999.0);
+    const __m128d half = _mm_set1_pd(0.5), near = _mm_set1_pd(1e-3), cent = _mm_set1_pd(0.01);
+    __m128d rounded[4];
+    int page = 3, negative = 0;
+    for (int k = 0; k < 4; k++) {
+        const __m128d x = _mm_loadu_pd(v + 2 * k);
+        negative |= _mm_movemask_pd(x) << (2 * k);
+        const __m128d scaled = _mm_mul_pd(_mm_and_pd(x, magnitude), hundred);
+        rounded[k] = _mm_sub_pd(_mm_add_pd(scaled, shift), shift);
+        const __m128d from_half =
+            _mm_and_pd(_mm_sub_pd(_mm_and_pd(_mm_sub_pd(scaled, rounded[k]), magnitude), half), magnitude);
+        // NaN fails both comparisons.
+        page &= _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(scaled, limit), _mm_cmpgt_pd(from_half, near)));
+    }
+    if (page != 3) return false;
+    __m128i whole32[4], hundredths32[4];
+    for (int k = 0; k < 4; k++) {
+        const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(rounded[k], half), cent)));
+        whole32[k] = _mm_cvttpd_epi32(whole);
+        hundredths32[k] = _mm_cvttpd_epi32(_mm_sub_pd(rounded[k], _mm_mul_pd(whole, hundred)));
+    }
+    const __m128i whole = _mm_packs_epi32(_mm_unpacklo_epi64(whole32[0], whole32[1]),
+                                          _mm_unpacklo_epi64(whole32[2], whole32[3]));
+    const __m128i hundredths = _mm_packs_epi32(_mm_unpacklo_epi64(hundredths32[0], hundredths32[1]),
+                                               _mm_unpacklo_epi64(hundredths32[2], hundredths32[3]));
+    const __m128i d0 = _mm_mulhi_epu16(whole, _mm_set1_epi16(656));
+    const __m128i tens = _mm_sub_epi16(whole, _mm_mullo_epi16(d0, _mm_set1_epi16(100)));
+    const __m128i d1 = _mm_mulhi_epu16(tens, _mm_set1_epi16(6554));
+    const __m128i d2 = _mm_sub_epi16(tens, _mm_mullo_epi16(d1, _mm_set1_epi16(10)));
+    const __m128i h0 = _mm_mulhi_epu16(hundredths, _mm_set1_epi16(6554));
+    const __m128i h1 = _mm_sub_epi16(hundredths, _mm_mullo_epi16(h0, _mm_set1_epi16(10)));
+    const __m128i zero = _mm_set1_epi16('0');
+    const __m128i first = _mm_or_si128(_mm_add_epi16(d0, zero), _mm_slli_epi16(_mm_add_epi16(d1, zero), 8));
+    const __m128i third = _mm_or_si128(_mm_add_epi16(d2, zero), _mm_set1_epi16('.' << 8));
+    const __m128i decimals = _mm_or_si128(_mm_add_epi16(h0, zero), _mm_slli_epi16(_mm_add_epi16(h1, zero), 8));
+    const __m128i blank = _mm_set1_epi16(' ');
+    const __m128i low = _mm_unpacklo_epi16(first, third), high = _mm_unpackhi_epi16(first, third);
+    const __m128i low_end = _mm_unpacklo_epi16(decimals, blank), high_end = _mm_unpackhi_epi16(decimals, blank);
+    alignas(16) uint64_t words[kMostLineNumbers];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi32(low, low_end));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 2), _mm_unpackhi_epi32(low, low_end));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpacklo_epi32(high, high_end));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 6), _mm_unpackhi_epi32(high, high_end));
+    // The leading zeros: (whole < 10) + (whole < 100), each comparison -1 where it holds.
+    const __m128i skip = _mm_sub_epi16(_mm_setzero_si128(), _mm_add_epi16(_mm_cmplt_epi16(whole, _mm_set1_epi16(10)),
+                                                                         _mm_cmplt_epi16(whole, _mm_set1_epi16(100))));
+    alignas(16) uint16_t skips[kMostLineNumbers];
+    _mm_store_si128(reinterpret_cast<__m128i*>(skips), skip);
+    char* q = out;
+    for (int k = 0; k < n; k++) {
+        *q = '-';
+        q += (negative >> k) & 1;
+        const uint64_t word = words[k] >> (8 * skips[k]);
+        std::memcpy(q, &word, 8);
+        q += 7 - skips[k];
+    }
+    out = q;
+    return true;
+}
+#define QX_PS_LINE_LANES 1
+#endif
+// The same, number by number (where the lanes are not, and for the tests).
+QX_MESH_INLINE bool put_line_two_decimals_one_by_one(char*& out, const double* v, int n) {
+    double rounded[kMostLineNumbers];
+    bool page = true;
+    for (int k = 0; k < n; k++) {
+        const double scaled = std::fabs(v[k]) * 100.0;
+        const double shifted = scaled + 0x1p52;
+        rounded[k] = shifted - 0x1p52;
+        // NaN fails both tests.
+        page &= scaled < 99999.0;
+        page &= std::fabs(std::fabs(scaled - rounded[k]) - 0.5) > 1e-3;
+    }
+    if (!page) return false;
+    char* q = out;
+    for (int k = 0; k < n; k++) {
+        const unsigned units = static_cast<unsigned>(rounded[k]);
+        const unsigned whole = units / 100, hundredths = units - whole * 100;
+        const unsigned skip = (whole < 10) + (whole < 100);
+        const uint64_t word = (static_cast<uint64_t>(mesh_text_detail::kTriples.text[whole]) |
+                               uint64_t('.') << 24 | mesh_text_detail::digit_pair(hundredths) << 32 |
+                               uint64_t(' ') << 48) >>
+                              (8 * skip);
+        *q = '-';
+        q += std::signbit(v[k]) ? 1 : 0;
+        mesh_text_detail::store_text_word(q, word);
+        q += 7 - skip;
+    }
+    out = q;
+    return true;
+}
+#ifndef QX_PS_LINE_LANES
+QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* v, int n) {
+    return put_line_two_decimals_one_by_one(out, v, n);
+}
+#endif
+
+// The line's numbers, n of them (pairs), at q, which has n / 2 x kPsPairRoom bytes and 8 more; the
+// end of the text.
+QX_MESH_INLINE char* put_line_numbers(char* q, const PsPairFormat& format, const double* v, int n,
+                                      bool lanes = true) {
+    if (format.decimals == 2 &&
+        (lanes ? put_line_two_decimals(q, v, n) : put_line_two_decimals_one_by_one(q, v, n)))
+        return q;
+    for (int k = 0; k + 1 < n; k += 2) q = put_pair_at(q, format, v[k], v[k + 1]);
+    return q;
 }
 
 QX_MESH_INLINE void put_pair(PieceText& out, const LineContext& c, double x, double y) {
@@ -860,10 +976,10 @@ void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& stor
 
 // From the middle of the edge before the bead, past the bead, to the middle of the next edge:
 // controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
-// curves overlap.
-void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) {
+// curves overlap. p, i, j are the page points of the previous bead, the bead and the next.
+QX_MESH_INLINE void put_string_line_at(PieceText& out, const LineContext& c, const double* p, const double* i,
+                                       const double* j, int component, double key) {
     const double b = c.bezcpp, fudge = c.fudge;
-    const double *p = f.points, *i = f.points + 2, *j = f.points + 4;
     double m1[2], m2[2], c1[2], c2[2];
     for (int k = 0; k < 2; k++) {
         m1[k] = (p[k] + i[k]) / 2;
@@ -875,16 +991,43 @@ void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) 
         m1[k] += fudge * (m1[k] - c1[k]);
         m2[k] += fudge * (m2[k] - c2[k]);
     }
+    const double numbers[kMostLineNumbers] = {m1[0], m1[1], c1[0], c1[1], c2[0], c2[1], m2[0], m2[1]};
     // The whole line in one room, taken once: the text's end stays in a register.
     char* const start = out.reserve(4 * kPsPairRoom + 32);
-    char* q = put_pair_at(start, c.pairs, m1[0], m1[1]);
-    q = put_pair_at(q, c.pairs, c1[0], c1[1]);
-    q = put_pair_at(q, c.pairs, c2[0], c2[1]);
-    if (c.string_kind == 1) q = put_pair_at(q, c.pairs, m2[0], m2[1]);
+    char* q = put_line_numbers(start, c.pairs, numbers, c.string_kind == 1 ? 8 : 6);
     *q++ = 'P';
-    q += format_mesh_integer(q, f.component);
+    q += format_mesh_integer(q, component);
+    if (!c.zinfo) {
+        *q++ = '\n';
+        out.advance(static_cast<size_t>(q - start));
+        return;
+    }
     out.advance(static_cast<size_t>(q - start));
-    put_line_end(out, c, f);
+    out.text(" % Zpos ");
+    out.printf_number(key);
+    out.chr('\n');
+}
+
+void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) {
+    put_string_line_at(out, c, f.points, f.points + 2, f.points + 4, f.component, f.key);
+}
+
+// A bead's line straight from the knot: the view points (X.P, Y.P) of the previous bead (the bead
+// itself at the start of an open component), the bead and the next, taken to the page as on_page
+// takes them, in registers.
+QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, const PsKeyItem& item) {
+    const int bead = static_cast<int>(item.at);
+    const ComponentRecord& component = knot.component_table[item.tag];
+    const int p = (!component.closed && bead == component.first_bead) ? bead : knot.prev_bead[bead];
+    const int j = knot.next_bead[bead];
+    const Vec3* b = knot.bead_positions;
+    const int beads[3] = {p, bead, j};
+    double page[6];
+    for (int e = 0; e < 3; e++) {
+        page[2 * e] = c.s * (dot_product(&c.X, &b[beads[e]]) - c.xs) + c.xt;
+        page[2 * e + 1] = c.s * (dot_product(&c.Y, &b[beads[e]]) - c.ys) + c.yt;
+    }
+    put_string_line_at(out, c, page, page + 2, page + 4, item.tag, item.key);
 }
 
 // "- N% \t" for every `every`-th line (the first, then every `every` after it) of lines from .. to-1
@@ -953,9 +1096,11 @@ class OrderedPieces {
     // write(pieces, n) appends the pieces' text; shown(lines) shows the percentages of that many
     // lines more; both are called in order, write under the writing flag, shown on the
     // command's thread.
-    // begin() runs once on the command's thread before the first write.
+    // begin() runs once on the command's thread before the first write; false stops the job.
+    // With `wait', the other threads make no piece before begin() calls lines_may_start() (what
+    // the pieces read is made there, while they wake).
     template <class Begin, class Make, class Write, class Shown>
-    void run(long count, int width, long spares, Begin& begin, Make& make, Write& write, Shown& shown) {
+    void run(long count, int width, long spares, bool wait, Begin& begin, Make& make, Write& write, Shown& shown) {
         count_ = count;
         states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
         for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
@@ -970,6 +1115,7 @@ class OrderedPieces {
         lines_shown_ = 0;
         writing_.store(false);
         begun_writing_.store(false);
+        ready_.store(!wait, std::memory_order_release);
         while (spares_.size() < static_cast<size_t>(spares)) spares_.emplace_back(new LinePiece);
         free_.clear();
         for (long k = 0; k < spares; k++) free_.push_back(spares_[static_cast<size_t>(k)].get());
@@ -977,8 +1123,9 @@ class OrderedPieces {
         auto body = [&](int) {
             const bool mine = std::this_thread::get_id() == command;
             if (mine && !begun_writing_.load(std::memory_order_relaxed)) {
-                begin();
-                begun_writing_.store(true, std::memory_order_seq_cst);
+                start(begin);
+            } else if (!mine && !wait_for_start()) {
+                return;
             }
             while (!stopped_now()) {
                 write_ready(write);
@@ -993,19 +1140,39 @@ class OrderedPieces {
         // The command's thread had no block of the job (every piece was claimed before it came):
         // what is left is written now.
         if (!stop_.load()) {
-            if (!begun_writing_.load()) {
-                begin();
-                begun_writing_.store(true);
-            }
-            finish_on_command_thread(make, write, shown);
+            if (!begun_writing_.load()) start(begin);
+            if (!stop_.load()) finish_on_command_thread(make, write, shown);
         }
         for (auto& p : spares_)
             if (p->text.capacity() > (size_t(4) << 20)) p->text.release();
         if (own_.text.capacity() > (size_t(4) << 20)) own_.text.release();
     }
     bool stopped() const { return stop_.load(); }
+    void lines_may_start() { ready_.store(true, std::memory_order_release); }
 
   private:
+    template <class Begin>
+    void start(Begin& begin) {
+        if (!begin()) {
+            stop_.store(true);
+            { std::lock_guard<std::mutex> lock(mutex_); }
+            freed_.notify_all();
+        }
+        ready_.store(true, std::memory_order_release);
+        begun_writing_.store(true, std::memory_order_seq_cst);
+    }
+    // A thread other than the command's waits (giving up its core) until the pieces may be made;
+    // false once the job stopped, or when the command's thread has not come for a long time (it
+    // takes a block of every job, so then this block ends and the thread looks for another).
+    bool wait_for_start() {
+        if (ready_.load(std::memory_order_acquire)) return true;
+        const long long until = now_ns() + 20000000;
+        while (!ready_.load(std::memory_order_acquire)) {
+            if (stop_.load(std::memory_order_relaxed) || now_ns() > until) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
     static long long now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
@@ -1057,7 +1224,9 @@ class OrderedPieces {
             std::lock_guard<std::mutex> lock(mutex_);
             free_.insert(free_.end(), batch_.begin(), batch_.end());
         }
-        freed_.notify_all();
+        // A waiter for each piece given back, not all of them: the writer paid for every
+        // sleeping maker's wake-up at every batch.
+        for (size_t j = 0; j < batch_.size(); j++) freed_.notify_one();
         lines_written_.fetch_add(lines, std::memory_order_release);
         written_.store(static_cast<long>(k + batch_.size()), std::memory_order_seq_cst);
     }
@@ -1177,6 +1346,7 @@ class OrderedPieces {
     long lines_shown_ = 0;
     std::atomic<bool> writing_{false};
     std::atomic<bool> begun_writing_{false};
+    std::atomic<bool> ready_{true};
     std::vector<std::atomic<int>> states_;
     std::vector<std::atomic<long long>> begun_;
     std::vector<LinePiece*> made_;
@@ -1187,17 +1357,46 @@ class OrderedPieces {
     std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
     LinePiece own_;                                   // the command's own, for the pieces it makes again
     std::vector<LinePiece*> free_;
-    static constexpr size_t kBatch = 64;
+    // A batch small enough that its pieces come back to the makers while the next is written:
+    // with the spares of a large file all in one batch, making and writing took turns.
+    static constexpr size_t kBatch = 16;
     std::vector<LinePiece*> batch_;
     std::mutex mutex_;
     std::condition_variable freed_;
 };
 
-void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context) {
+// order, when given, puts the items in order first: for the beads' lines on the command's thread
+// in the job, while the other threads wake (the sort of a small knot's beads is as long as their
+// wake-up), before it for the rest.
+void write_data_lines(FILE* stream, bool strings, long every, void (*before)(void*), void* context, bool (*order)(),
+                      bool quiet_before) {
     const PsProjection& q = ps_projection;
+    // A sort of its own threads would run on this one alone inside the job.
+    const bool in_job = order && strings && q.bead_items && key_sort_runs_alone(q.items.size());
+    if (order && !in_job) {
+        // A large store's sort takes the pool's threads and this one: a quiet head (2 ms of the
+        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own.
+        std::thread head;
+        if (before && quiet_before) {
+            try {
+                head = std::thread(before, context);
+                before = nullptr;
+            } catch (const std::system_error&) {
+                // No thread to be had: the head is written in its place, after the sort.
+            }
+        }
+        const bool ordered = order();
+        if (head.joinable()) head.join();
+        if (!ordered) {
+            ps_projection.stopped = true;
+            return;
+        }
+    }
     const LineContext c = line_context();
-    const PsKeyItemList& items = ps_line_items();
-    const long count = static_cast<long>(items.size());
+    // The same count in order or not; the items are taken once they are in order.
+    const PsKeyItemList& list = ps_line_items();
+    const long count = static_cast<long>(list.size());
+    const PsKeyItem* items = in_job ? nullptr : list.data();
     const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
@@ -1205,16 +1404,23 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const long pieces = (count + kPerPiece - 1) / kPerPiece;
     // The lines that are not markers, for the percentages: each piece counts its own as it is
     // made, and they are shown as the pieces are written.
-    const long total = fragment_lines(items);
+    const long total = fragment_lines(list);
     long lines_done = 0;
     // What goes ahead of the lines, then the stream's buffer out: the lines go to the file
     // directly.
     OutputStream* direct = nullptr;
     bool ok = false;
-    auto begin = [&] {
+    static OrderedPieces ordered;
+    auto begin = [&]() -> bool {
+        if (in_job) {
+            if (!order()) return false;
+            items = ps_line_items().data();
+        }
+        ordered.lines_may_start();
         if (before) before(context);
         direct = begin_output_direct(stream);
         ok = direct || !is_output_stream(stream);
+        return true;
     };
     auto make = [&](long k, PieceText& out) -> long {
         out.begin();
@@ -1241,7 +1447,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                     __builtin_prefetch(&knot.next_bead[ahead]);
                     __builtin_prefetch(&knot.prev_bead[ahead]);
                 }
-                put_string_line(out, c, bead_on_page(c, item, &page));
+                put_bead_string_line(out, c, item);
                 continue;
             }
             // The fragments come in key order from all over the store: asked for ahead, every
@@ -1273,13 +1479,14 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         print_percentages(lines_done, lines_done + lines, every, total);
         lines_done += lines;
     };
-    static OrderedPieces ordered;
-    // Two spares a thread bound a large file's memory; a small file's pieces may all be made
-    // before the writing thread comes (its own wake-up of the workers goes first), so none waits.
-    const long spares = std::max<long>(2L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
-    if (pieces > 0) ordered.run(pieces, width, spares, begin, make, write, shown);
-    else begin();
-    if (ordered.stopped()) ps_projection.stopped = true;
+    // Three spares a thread bound a large file's memory (one in the making, one written in a
+    // batch, one made and waiting); a small file's pieces may all be made before the writing
+    // thread comes (its own wake-up of the workers goes first), so none waits.
+    const long spares = std::max<long>(3L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
+    bool begun = true;
+    if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
+    else begun = begin();
+    if (ordered.stopped() || !begun) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
 }
@@ -1290,18 +1497,23 @@ int put_ps_line_pair(const PsPairFormat& format, char* out, double x, double y) 
     return static_cast<int>(put_pair_at(out, format, x, y) - out);
 }
 
+int put_ps_line_numbers(const PsPairFormat& format, char* out, const double* values, int count, bool lanes) {
+    if (count < 0 || count > kMostLineNumbers || count % 2) return 0;
+    return static_cast<int>(put_line_numbers(out, format, values, count, lanes) - out);
+}
+
 void write_patch_data(FILE* out) {
     if (fragment_lines(ps_line_items()) == 0) {
         report_message("No patches to output.");
         return;
     }
     if (params.psmode == 5) run_pspattern("pass", 1);
-    write_data_lines(out, false, 102, nullptr, nullptr);
+    write_data_lines(out, false, 102, nullptr, nullptr, nullptr, false);
     if (!ps_projection.stopped) print_text("- ");
 }
 
-void write_string_data(FILE* out, void (*before)(void*), void* context) {
-    write_data_lines(out, true, 10, before, context);
+void write_string_data(FILE* out, void (*before)(void*), void* context, bool (*order)(), bool quiet_before) {
+    write_data_lines(out, true, 10, before, context, order, quiet_before);
     if (!ps_projection.stopped) print_text("- ");
 }
 

@@ -46,6 +46,18 @@ static int give_up(FILE* f) {
     return 0;
 }
 
+// The depth sort, with its console lines; false when it was stopped. The document runs it: the
+// string lines' threads wake while it runs.
+static bool sort_for_document() {
+    PsProjection& q = ps_projection;
+    print_text("sorting -- ");
+    order_fragments_by_key();
+    if (q.stopped) return false;
+    if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
+    print_text("done.\nwriting PostScript ");
+    return true;
+}
+
 static void draw_pass(bool strings) {
     if (strings) collect_string_fragments();
     else draw_view_window();
@@ -166,16 +178,9 @@ static int write_postscript(std::string& name, const char* method, const char* c
     q.yt = (box[1] + box[3]) / 2.0;
     print_text("writing raw data -- ");
     print_text("done  ");
-    if (params.pssort) {
-        print_text("sorting -- ");
-        order_fragments_by_key();
-        if (q.stopped) return give_up(f);
-        if (params.Debug) std::printf("number of qsort comparisons is %ld.\n", q.comparisons);
-    } else {
-        print_text("\n*** NOT sorting *** -- ");
-    }
-    print_text("done.\nwriting PostScript ");
-    write_ps_document(f, name, method ? method : "", caption ? caption : "");
+    if (!params.pssort) print_text("\n*** NOT sorting *** -- done.\nwriting PostScript ");
+    write_ps_document(f, name, method ? method : "", caption ? caption : "",
+                      params.pssort ? sort_for_document : nullptr);
     if (q.stopped) return give_up(f);
     const int closed = close_file(f);
     release_fragment_store();

@@ -83,7 +83,7 @@ void clear_table_name() {
 
 // The box, centre and R of all beads as the measures give them; V is the box's volume.
 void knot_summary(const char* mode, FILE* stream, const char* prefix, double* centre_x, double* centre_y,
-                  double* radius) {
+                  double* radius, Vec3* centre) {
     Vec3 hi, lo, mean;
     double r;
     knot_extents(&hi, &lo, &mean, &r);
@@ -105,6 +105,7 @@ void knot_summary(const char* mode, FILE* stream, const char* prefix, double* ce
         emit(stream, format_to_string("%s Centre of mass = (%.4g, %.4g, %.4g), R = %.4g, V = %.4g\n", prefix, mean.x,
                                       mean.y, mean.z, r, volume));
     }
+    if (centre) *centre = mean;
     if (centre_x) *centre_x = mean.x;
     if (centre_y) *centre_y = mean.y;
     if (radius) *radius = r;

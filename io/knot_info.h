@@ -7,6 +7,8 @@
 
 #include "core/command.h"
 
+struct Vec3;
+
 // What the information commands ask of higher layers; installed at start-up. An empty slot
 // leaves the item as zeros (v, h) or reports that the service is missing.
 struct KnotInfoServices {
@@ -36,10 +38,10 @@ void clear_table_name();
 extern char picture_letter;
 
 // The knot summary: the short form (mode a prefix of "short") or the long one, each line of the
-// long one led by prefix; to stream, or the console when stream is null. The centre's x and y
-// and R are handed back through the pointers that are not null.
+// long one led by prefix; to stream, or the console when stream is null. The centre's x and y,
+// R and the whole centre are handed back through the pointers that are not null.
 void knot_summary(const char* mode, FILE* stream, const char* prefix, double* centre_x = nullptr,
-                  double* centre_y = nullptr, double* radius = nullptr);
+                  double* centre_y = nullptr, double* radius = nullptr, Vec3* centre = nullptr);
 // The summary and a line per component (box, centre, its window position, colour, radius) into
 // a file; false with a message when the name is refused or the file cannot be written.
 bool write_component_info_file(const char* name);

@@ -5,6 +5,7 @@
 #include "model/segment_iterators.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -489,8 +490,26 @@ void print_bead_component(int i, int ci, int j, int cj) {
 // ---- Finite values ----
 
 // A double is finite unless all its exponent bits are set; or-ing that test over the whole array
-// without an early exit lets the compiler vectorise the scan (a load checks every bead).
+// without an early exit lets the compiler vectorise the scan (a load checks every bead). A large
+// knot is scanned in stretches on the worker threads (a writer's check of 500 000 beads took a
+// millisecond on one core, before any of its work).
+static bool bead_stretch_finite(const Vec3* p, int n);
+
 bool bead_positions_finite(const Vec3* p, int n) {
+    constexpr int kStretch = 1 << 16;
+    if (n < 4 * kStretch || inside_parallel_job()) return bead_stretch_finite(p, n);
+    const int stretches = (n + kStretch - 1) / kStretch;
+    std::atomic<bool> finite{true};
+    auto scan = [&](int s) {
+        const int from = s * kStretch;
+        if (!bead_stretch_finite(p + from, std::min(kStretch, n - from)))
+            finite.store(false, std::memory_order_relaxed);
+    };
+    parallel_blocks(stretches, scan);
+    return finite.load();
+}
+
+static bool bead_stretch_finite(const Vec3* p, int n) {
     if (n <= 0) return true;
     constexpr uint64_t kExponent = 0x7ff0000000000000ull;
     const double* d = &p[0].x;

@@ -46,12 +46,24 @@ static bool range_box(int from, int to, Vec3* hi, Vec3* lo, Vec3* mean) {
     return true;
 }
 
+// The largest distance is the same whichever bead is met first: four running maxima (each a
+// chain of its own, where one waited for every comparison) and the largest of them.
 static double range_radius(int from, int to, const Vec3& centre) {
-    double r2 = 0;
-    for (int i = from; i <= to; i++) {
-        double d = distance_squared(&knot.bead_positions[i], &centre);
-        if (d > r2) r2 = d;
+    const Vec3* p = knot.bead_positions;
+    double r[4] = {0, 0, 0, 0};
+    int i = from;
+    for (; i + 3 <= to; i += 4)
+        for (int k = 0; k < 4; k++) {
+            const double d = distance_squared(&p[i + k], &centre);
+            if (d > r[k]) r[k] = d;
+        }
+    for (; i <= to; i++) {
+        const double d = distance_squared(&p[i], &centre);
+        if (d > r[0]) r[0] = d;
     }
+    double r2 = r[0];
+    for (int k = 1; k < 4; k++)
+        if (r[k] > r2) r2 = r[k];
     return std::sqrt(r2);
 }
 

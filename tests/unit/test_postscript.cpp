@@ -14,6 +14,7 @@
 
 #include "app/register_all.h"
 #include "core/command.h"
+#include "core/files.h"
 #include "core/output.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
@@ -374,6 +375,52 @@ TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
             ASSERT_EQ(std::string(got, static_cast<size_t>(line)), expect) << "data line " << row.format << " " << values[i];
         }
     }
+    // A string line's numbers, made all at once for the page's magnitudes (below 1000), and
+    // number by number once any of them is not: lines of page values of either sign, with exact
+    // ties at the last place, values a hair off a tie, negatives that round to zero, the edge of
+    // the fast form (999.99, 999.995, 1000) and lines where one number is huge or not finite.
+    std::uniform_real_distribution<double> page(-1000, 1000), small(-0.006, 0.006);
+    std::vector<double> line_values;
+    for (int i = 0; i < 60000; i++) line_values.push_back(i % 7 == 3 ? small(gen) : page(gen));
+    for (int j = 0; j < 4000; j++) line_values.push_back((j % 2 ? 1 : -1) * (j * 0.125 + 0.005));  // near ties
+    for (int j = 0; j < 4000; j++) line_values.push_back((j % 3 ? 1 : -1) * j * 0.015625);  // exact ties
+    for (int j = 0; j < 400; j++) line_values.push_back(std::nextafter(j * 0.005 + 0.0025, j % 2 ? 1.0 : -1.0));
+    // A few units of the last place either side of a tie at the second decimal: the product by
+    // 100 rounds to the tie or past it, and only the exact value tells which way printf goes.
+    for (int j = 0; j < 3000; j++) {
+        double v = (j % 1000 + 0.5) / 100 * (j % 3 ? 1 : -1);
+        for (int d = 0; d < j % 9 - 4; d++) v = std::nextafter(v, HUGE_VAL);
+        for (int d = 0; d < 4 - j % 9; d++) v = std::nextafter(v, -HUGE_VAL);
+        line_values.push_back(v);
+    }
+    const double edges[] = {999.99, 999.994, 999.995, 999.996, 1000, -999.99, -0.0, 0.0, -0.004, 0.004999, 9.995,
+                            99.995, 1e300, std::nan(""), HUGE_VAL, 123456.785, 5e-324};
+    for (int j = 0; j < 400; j++) line_values.push_back(edges[j % (sizeof edges / sizeof edges[0])]);
+    for (int j = 0; j < 4000; j++) line_values.push_back(page(gen));
+    std::shuffle(line_values.end() - 4400, line_values.end(), gen);
+    for (const char* form : {"%.2f", "%.3f", "%8.2f"}) {
+        ps_options.number_format = std::string(form) + " " + form + " ";
+        const PsPairFormat format = ps_pair_format();
+        for (int count : {8, 6}) {
+            for (size_t i = 0; i + static_cast<size_t>(count) <= line_values.size(); i += static_cast<size_t>(count)) {
+                std::string expect;
+                for (int k = 0; k < count; k++) {
+                    char one[kPsPairRoom];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+                    std::snprintf(one, sizeof one, form, line_values[i + static_cast<size_t>(k)]);
+#pragma GCC diagnostic pop
+                    expect += std::string(one) + " ";
+                }
+                for (bool lanes : {true, false}) {
+                    char got[4 * kPsPairRoom + 8];
+                    const int n = put_ps_line_numbers(format, got, &line_values[i], count, lanes);
+                    ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect)
+                        << form << (lanes ? " lanes" : " one by one") << " line from " << line_values[i];
+                }
+            }
+        }
+    }
     ps_options.number_format = saved;
 }
 
@@ -623,8 +670,11 @@ protected:
     void SetUp() override {
         dir = prepare_writer_test("psout", 25000, "psout-threads");
         ASSERT_FALSE(dir.empty());
+        saved_resource = resource_dir;
+        resource_dir = QX_SOURCE_HOME "/resource";  // the string procedures the header copies
     }
     void TearDown() override {
+        resource_dir = saved_resource;
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
@@ -640,19 +690,27 @@ protected:
         if (at != std::string::npos) s.erase(at, s.find('\n', at) - at);
         return s;
     }
-    std::string dir;
+    std::string dir, saved_resource;
 };
 
+// A knot of 70 000 beads is sorted in runs on the threads before the lines, its header written
+// meanwhile on a thread of its own; on one thread the sort runs in the lines' job and the header
+// after it: the same file.
 TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
     struct Case {
+        const char* setup;
         const char* knot;
         int mode;
         const char* call;  // the procedure that ends each data line
     };
-    const Case cases[] = {{"torus 3 2 20000", 40, " P"}, {"torus 2 4 3000", 42, " P"}, {"torus 3 5 1500", 1, " Patch"}};
+    const Case cases[] = {{"", "torus 3 2 20000", 40, " P"},
+                          {"", "torus 2 4 3000", 42, " P"},
+                          {"", "torus 3 5 1500", 1, " Patch"},
+                          {"allocate 80000", "torus 3 2 70000", 44, " P"}};
     run("smart = 0");
     run("pszinfo = 1");
     for (const Case& c : cases) {
+        if (c.setup[0]) run(c.setup);
         run(c.knot);
         run("psmode = " + std::to_string(c.mode));
         const int beads = knot.bead_count;
@@ -682,6 +740,9 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
             else EXPECT_GT(lines, beads);
             EXPECT_NE(file.find(c.call), std::string::npos);
             EXPECT_NE(file.rfind("showpage"), std::string::npos);
+            if (c.mode >= 40) {
+                EXPECT_LT(file.find("% Line drawing of a knot"), data);  // the copied procedures
+            }
             if (threads == 1) {
                 first = file;
                 first_text = said;
