@@ -108,16 +108,16 @@ inline uint64_t six_decimal_digits(uint64_t f) {
 }
 
 // |v| 10^6 to the nearest whole, made by adding 2^52 (whose unit is 1) and read from the low bits;
-// near is cleared unless the product lies below `below' and its fraction more than 10^-3 from one
+// fast is cleared unless the product lies below `below' and its fraction more than 10^-3 from one
 // half. The product |v| 10^6 of a |v| below 10^6 is below 2^40, within 2^-13 of the exact product,
 // so outside that band its nearest whole is the exact product's, which "%f" writes (printf rounds
-// the exact value, so either sign rounds alike). A value that is not finite clears near too.
-QX_MESH_INLINE uint64_t rounded_units(double v, double below, bool& near) {
+// the exact value, so either sign rounds alike). A value that is not finite clears fast too.
+QX_MESH_INLINE uint64_t rounded_units(double v, double below, bool& fast) {
     const double scaled = std::fabs(v) * 1e6;
     const double shifted = scaled + 0x1p52;
     const double nearest = shifted - 0x1p52;
     // The fraction |scaled - nearest| is exact and at most one half.
-    near &= (scaled < below) & (std::fabs(scaled - nearest) < 0.499);
+    fast &= (scaled < below) & (std::fabs(scaled - nearest) < 0.499);
     uint64_t bits;
     std::memcpy(&bits, &shifted, sizeof bits);
     return bits & ((uint64_t(1) << 52) - 1);
@@ -152,9 +152,9 @@ QX_MESH_INLINE char* put_small_units(char* q, uint64_t units, bool negative) {
 // finite, go to snprintf. Inline, so a writer's three numbers of a point overlap.
 template <bool kMesh>
 QX_MESH_INLINE int six_decimals(char* out, double v) {
-    bool near = true;
-    const uint64_t units = rounded_units(v, 1e12, near);
-    if (!near) return six_decimals_by_printf(out, v, kMesh);
+    bool fast = true;
+    const uint64_t units = rounded_units(v, 1e12, fast);
+    if (!fast) return six_decimals_by_printf(out, v, kMesh);
     const uint64_t ip = units / 1000000;  // at most 10^6
     int k = sign_places<kMesh>(out, std::signbit(v), units);
     // The whole part and the point in one word.
@@ -179,11 +179,11 @@ QX_MESH_INLINE int six_decimals(char* out, double v) {
 // and away from a tie: then one test for the three and the short way for each.
 template <bool kMesh>
 QX_MESH_INLINE char* three_numbers(char* q, double x, double y, double z) {
-    bool near = true;
+    bool fast = true;
     constexpr double kSmall = 99999999.0;  // units below 10^8: two places at most
-    const uint64_t ux = rounded_units(x, kSmall, near), uy = rounded_units(y, kSmall, near),
-                   uz = rounded_units(z, kSmall, near);
-    if (__builtin_expect(near, 1)) {
+    const uint64_t ux = rounded_units(x, kSmall, fast), uy = rounded_units(y, kSmall, fast),
+                   uz = rounded_units(z, kSmall, fast);
+    if (__builtin_expect(fast, 1)) {
         q = put_small_units<kMesh>(q, ux, std::signbit(x));
         *q++ = ' ';
         q = put_small_units<kMesh>(q, uy, std::signbit(y));
