@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <string>
@@ -262,6 +263,48 @@ void BM_MeshNumbersBesideSnprintf(benchmark::State& state) {
     state.counters["over_snprintf"] = ours_s > 0 ? plain_s / ours_s : 0;
 }
 BENCHMARK(BM_MeshNumbersBesideSnprintf)->Unit(benchmark::kMillisecond);
+
+// A mesh's point lines ("v x y z"), the three numbers of each made at once, beside the plain way,
+// snprintf with "v %f %f %f\n", over the points of a tube of radius 11 (one and two places
+// before the point, either sign), one core: nanoseconds a line of each, and the check that the
+// bytes are the same.
+void BM_MeshPointLinesBesideSnprintf(benchmark::State& state) {
+    std::vector<double> points(3 * (1 << 17));
+    for (size_t i = 0; i < points.size() / 3; i++) {
+        const double t = static_cast<double>(i) * 1e-3;
+        points[3 * i] = 11 * std::cos(t) + 0.3 * std::sin(7 * t);
+        points[3 * i + 1] = 11 * std::sin(t) - 0.2 * std::cos(5 * t);
+        points[3 * i + 2] = 0.9 * std::sin(3 * t + static_cast<double>(i));
+    }
+    const size_t lines = points.size() / 3;
+    std::string ours(lines * 48, ' '), plain(lines * 48, ' ');
+    double ours_s = 0, plain_s = 0;
+    size_t ours_n = 0, plain_n = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        char* q = &ours[0];
+        for (size_t i = 0; i < lines; i++) {
+            *q++ = 'v', *q++ = ' ';
+            q = put_printf_numbers(q, points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+            *q++ = '\n';
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        char* p = &plain[0];
+        for (size_t i = 0; i < lines; i++)
+            p += std::snprintf(p, 128, "v %f %f %f\n", points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+        auto t2 = std::chrono::steady_clock::now();
+        ours_s += std::chrono::duration<double>(t1 - t0).count();
+        plain_s += std::chrono::duration<double>(t2 - t1).count();
+        ours_n = static_cast<size_t>(q - &ours[0]);
+        plain_n = static_cast<size_t>(p - &plain[0]);
+    }
+    if (ours_n != plain_n || ours.compare(0, ours_n, plain, 0, plain_n) != 0) state.SkipWithError("the bytes differ");
+    const double made = static_cast<double>(lines) * static_cast<double>(state.iterations());
+    state.counters["ns_per_line"] = ours_s / made * 1e9;
+    state.counters["snprintf_ns_per_line"] = plain_s / made * 1e9;
+    state.counters["over_snprintf"] = ours_s > 0 ? plain_s / ours_s : 0;
+}
+BENCHMARK(BM_MeshPointLinesBesideSnprintf)->Unit(benchmark::kMillisecond);
 
 void count_quad() {}
 

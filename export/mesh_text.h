@@ -75,70 +75,126 @@ inline void store_text_word(char* out, uint64_t word) {
 // finite); with mesh set a "-0.000000" loses its sign.
 int six_decimals_by_printf(char* out, double v, bool mesh);
 
-// "%f" of v. For |v| < 10^6 the product |v| 10^6 is below 2^40, within 2^-13 of the exact product,
-// so its nearest integer (made by adding 2^52, whose unit is 1, and read from the low bits) is the
-// exact product's, which "%f" writes, unless the fraction lies within 10^-3 of one half: those,
-// and everything larger or not finite, go to snprintf. The sign goes in front of the rounded
-// magnitude (printf rounds the exact value, so either sign rounds alike); kMesh drops it from a
-// value that rounds to zero. Inline, so a writer's three numbers of a point overlap.
 #if defined(__GNUC__)
 #define QX_MESH_INLINE inline __attribute__((always_inline))
 #else
 #define QX_MESH_INLINE inline
 #endif
+
+// The thousands of f below 10^6, by one multiplication: 4294968 / 2^32 exceeds 1/1000 by less than
+// 1.7 10^-10, which over f adds less than 1.7 10^-4, short of the 1/1000 that a thousandth's
+// fraction leaves before the next whole (checked for every f).
+inline uint64_t thousands_of(uint64_t f) { return (f * 4294968) >> 32; }
+
+// The six decimals of f (below 10^6) in the low six bytes of a word in text order; the last two
+// bytes are the end of the text.
+inline uint64_t six_decimal_digits(uint64_t f) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Two triples, the thousands and the rest (two look-ups side by side instead of a chain of
+    // three steps).
+    const uint64_t thousands = thousands_of(f);
+    return static_cast<uint64_t>(kTriples.text[thousands]) | static_cast<uint64_t>(kTriples.text[f - thousands * 1000]) << 24;
+#else
+    // Three pairs from one fixed-point fraction: f 429497 / 2^32 is f / 10^4 plus less than
+    // 10^-4 f / 10^6, an excess that stays below one unit of the last digit as the fraction is
+    // taken times 100 twice, so each step's whole part is the next pair exactly.
+    uint64_t t = f * 429497;
+    const uint64_t first = digit_pair(t >> 32);
+    t = (t & 0xFFFFFFFFu) * 100;
+    const uint64_t second = digit_pair(t >> 32);
+    t = (t & 0xFFFFFFFFu) * 100;
+    return first | second << 16 | digit_pair(t >> 32) << 32;
+#endif
+}
+
+// |v| 10^6 to the nearest whole, made by adding 2^52 (whose unit is 1) and read from the low bits;
+// fast is cleared unless the product lies below `below' and its fraction more than 10^-3 from one
+// half. The product |v| 10^6 of a |v| below 10^6 is below 2^40, within 2^-13 of the exact product,
+// so outside that band its nearest whole is the exact product's, which "%f" writes (printf rounds
+// the exact value, so either sign rounds alike). A value that is not finite clears fast too.
+QX_MESH_INLINE uint64_t rounded_units(double v, double below, bool& fast) {
+    const double scaled = std::fabs(v) * 1e6;
+    const double shifted = scaled + 0x1p52;
+    const double nearest = shifted - 0x1p52;
+    // The fraction |scaled - nearest| is exact and at most one half.
+    fast &= (scaled < below) & (std::fabs(scaled - nearest) < 0.499);
+    uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return bits & ((uint64_t(1) << 52) - 1);
+}
+
+// The sign, when there is one, in front of the rounded magnitude; kMesh drops it from a value that
+// rounds to zero. out[0] is written in any case.
+template <bool kMesh>
+QX_MESH_INLINE int sign_places(char* out, bool negative, uint64_t units) {
+    out[0] = '-';
+    return static_cast<int>(negative & (!kMesh | (units != 0)));
+}
+
+// units (below 10^8: one or two places before the point) as "%f" text at q; returns the end. A
+// mesh's coordinates are nearly all such: the whole part is one pair look-up and one store, the
+// division by 10^6 one multiplication (1125899907 / 2^50 exceeds 10^-6 by less than 1.4 10^-16,
+// which over units below 10^8 adds less than 1.4 10^-8: short of the next whole, checked for
+// every such units).
+template <bool kMesh>
+QX_MESH_INLINE char* put_small_units(char* q, uint64_t units, bool negative) {
+    q += sign_places<kMesh>(q, negative, units);
+    const uint64_t ip = (units * 1125899907) >> 50;
+    const uint64_t f = units - ip * 1000000;
+    const int two = ip >= 10;
+    store_text_word(q, (digit_pair(ip) | uint64_t('.') << 16) >> (8 - 8 * two));
+    q += 2 + two;
+    store_text_word(q, six_decimal_digits(f));
+    return q + 6;
+}
+
+// "%f" of v: the fast way below 10^6 away from rounding ties; those, and everything larger or not
+// finite, go to snprintf. Inline, so a writer's three numbers of a point overlap.
 template <bool kMesh>
 QX_MESH_INLINE int six_decimals(char* out, double v) {
-    const double size = std::fabs(v);
-    if (size < 1e6) {
-        const double scaled = size * 1e6;
-        const double shifted = scaled + 0x1p52;
-        const double nearest = shifted - 0x1p52;
-        if (std::fabs(std::fabs(scaled - nearest) - 0.5) > 1e-3) {
-            uint64_t bits;
-            std::memcpy(&bits, &shifted, sizeof bits);
-            const uint64_t units = bits & ((uint64_t(1) << 52) - 1);
-            const uint64_t ip = units / 1000000;  // at most 10^6
-            const uint64_t f = units - ip * 1000000;
-            out[0] = '-';
-            int k = static_cast<int>(std::signbit(v) & (!kMesh | (units != 0)));
-            // The whole part and the point in one word (a mesh's coordinates mostly have one or
-            // two places before the point: one pair of digits).
-            uint64_t whole_text;
-            int places;
-            if (ip < 100) {
-                places = 1 + (ip >= 10);
-                whole_text = (digit_pair(ip) | uint64_t('.') << 16) >> (8 * (2 - places));
-            } else {
-                places = 3 + (ip >= 1000) + (ip >= 10000) + (ip >= 100000) + (ip >= 1000000);
-                whole_text = (static_cast<uint64_t>('0' + ip / 1000000) | digit_pair(ip / 10000 % 100) << 8 |
-                              digit_pair(ip / 100 % 100) << 24 | digit_pair(ip % 100) << 40 | uint64_t('.') << 56) >>
-                             (8 * (7 - places));
-            }
-            store_text_word(out + k, whole_text);
-            k += places + 1;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            // The six decimals as two triples, the thousands and the rest (two look-ups side by
-            // side instead of a chain of three steps). The word's last two bytes are the end of
-            // the text.
-            const uint64_t thousands = f / 1000;
-            store_text_word(out + k, static_cast<uint64_t>(kTriples.text[thousands]) |
-                                         static_cast<uint64_t>(kTriples.text[f - thousands * 1000]) << 24);
-#else
-            // The six decimals as three pairs from one fixed-point fraction: f 429497 / 2^32 is
-            // f / 10^4 plus less than 10^-4 f / 10^6, an excess that stays below one unit of the
-            // last digit as the fraction is taken times 100 twice, so each step's whole part is
-            // the next pair exactly. The word's last two bytes are the end of the text.
-            uint64_t t = f * 429497;
-            const uint64_t first = digit_pair(t >> 32);
-            t = (t & 0xFFFFFFFFu) * 100;
-            const uint64_t second = digit_pair(t >> 32);
-            t = (t & 0xFFFFFFFFu) * 100;
-            store_text_word(out + k, first | second << 16 | digit_pair(t >> 32) << 32);
-#endif
-            return k + 6;
-        }
+    bool fast = true;
+    const uint64_t units = rounded_units(v, 1e12, fast);
+    if (!fast) return six_decimals_by_printf(out, v, kMesh);
+    const uint64_t ip = units / 1000000;  // at most 10^6
+    int k = sign_places<kMesh>(out, std::signbit(v), units);
+    // The whole part and the point in one word.
+    uint64_t whole_text;
+    int places;
+    if (ip < 100) {
+        places = 1 + (ip >= 10);
+        whole_text = (digit_pair(ip) | uint64_t('.') << 16) >> (8 * (2 - places));
+    } else {
+        places = 3 + (ip >= 1000) + (ip >= 10000) + (ip >= 100000) + (ip >= 1000000);
+        whole_text = (static_cast<uint64_t>('0' + ip / 1000000) | digit_pair(ip / 10000 % 100) << 8 |
+                      digit_pair(ip / 100 % 100) << 24 | digit_pair(ip % 100) << 40 | uint64_t('.') << 56) >>
+                     (8 * (7 - places));
     }
-    return six_decimals_by_printf(out, v, kMesh);
+    store_text_word(out + k, whole_text);
+    k += places + 1;
+    store_text_word(out + k, six_decimal_digits(units - ip * 1000000));
+    return k + 6;
+}
+
+// "x y z", each as six_decimals writes it. A mesh's three coordinates nearly always lie below 100
+// and away from a tie: then one test for the three and the short way for each.
+template <bool kMesh>
+QX_MESH_INLINE char* three_numbers(char* q, double x, double y, double z) {
+    bool fast = true;
+    constexpr double kSmall = 99999999.0;  // units below 10^8: two places at most
+    const uint64_t ux = rounded_units(x, kSmall, fast), uy = rounded_units(y, kSmall, fast),
+                   uz = rounded_units(z, kSmall, fast);
+    if (__builtin_expect(fast, 1)) {
+        q = put_small_units<kMesh>(q, ux, std::signbit(x));
+        *q++ = ' ';
+        q = put_small_units<kMesh>(q, uy, std::signbit(y));
+        *q++ = ' ';
+        return put_small_units<kMesh>(q, uz, std::signbit(z));
+    }
+    q += six_decimals<kMesh>(q, x);
+    *q++ = ' ';
+    q += six_decimals<kMesh>(q, y);
+    *q++ = ' ';
+    return q + six_decimals<kMesh>(q, z);
 }
 
 }  // namespace mesh_text_detail
@@ -150,6 +206,15 @@ QX_MESH_INLINE int six_decimals(char* out, double v) {
 QX_MESH_INLINE int format_mesh_number(char* out, double v) { return mesh_text_detail::six_decimals<true>(out, v); }
 // The same bytes as "%f" (a negative zero kept as "-0.000000"): for files whose bytes are printf's.
 QX_MESH_INLINE int format_printf_number(char* out, double v) { return mesh_text_detail::six_decimals<false>(out, v); }
+// "x y z", each as format_mesh_number writes it, one blank between, at out (3 kMeshNumberRoom
+// bytes); returns the end. No zero byte is written after it.
+QX_MESH_INLINE char* put_mesh_numbers(char* out, double x, double y, double z) {
+    return mesh_text_detail::three_numbers<true>(out, x, y, z);
+}
+// The same with printf's own bytes, negative zeros kept ("%f %f %f").
+QX_MESH_INLINE char* put_printf_numbers(char* out, double x, double y, double z) {
+    return mesh_text_detail::three_numbers<false>(out, x, y, z);
+}
 // The same bytes as "%.*f" with 0 to 9 decimals (any other count goes to snprintf); out needs
 // kMeshNumberRoom bytes. For the files whose number format the user chooses.
 int format_fixed_number(char* out, double v, int decimals);
@@ -260,13 +325,7 @@ public:
     void point(const char* prefix, const double* p, const char* suffix) {
         text(prefix);
         reserve(3 * kMeshNumberRoom + 2);
-        char* q = base_ + used_;
-        q += format_mesh_number(q, p[0]);
-        *q++ = ' ';
-        q += format_mesh_number(q, p[1]);
-        *q++ = ' ';
-        q += format_mesh_number(q, p[2]);
-        used_ = static_cast<size_t>(q - base_);
+        used_ = static_cast<size_t>(put_mesh_numbers(base_ + used_, p[0], p[1], p[2]) - base_);
         text(suffix);
     }
     void flush();

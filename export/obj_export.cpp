@@ -106,11 +106,7 @@ void write_point_lines(MeshText& out, const Vec3* points, long count, double s, 
         out.write_with(3 * kMeshNumberRoom + 6, [&](char* q) {
             char* start = q;
             if (!entity) *q++ = 'v', *q++ = ' ';
-            q += format_mesh_number(q, p[first]);
-            *q++ = ' ';
-            q += format_mesh_number(q, p[second]);
-            *q++ = ' ';
-            q += format_mesh_number(q, p[third]);
+            q = put_mesh_numbers(q, p[first], p[second], p[third]);
             *q++ = '\n';
             return q - start;
         });

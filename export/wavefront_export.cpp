@@ -239,11 +239,7 @@ void put_point_lines(MeshText& t, const Vec3* points, long from, long to) {
             char* start = q;
             std::memcpy(q, prefix.data(), prefix.size());
             q += prefix.size();
-            q += format_mesh_number(q, p.x);
-            *q++ = ' ';
-            q += format_mesh_number(q, p.y);
-            *q++ = ' ';
-            q += format_mesh_number(q, p.z);
+            q = put_mesh_numbers(q, p.x, p.y, p.z);
             std::memcpy(q, suffix.data(), suffix.size());
             q += suffix.size();
             *q++ = '\n';

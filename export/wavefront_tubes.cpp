@@ -175,11 +175,7 @@ void put_ring_lines(MeshText& t, const Vec3* points, const Vec3* normals, int n,
             char* start = q;
             std::memcpy(q, prefix, before);
             q += before;
-            q += format_mesh_number(q, p.x);
-            *q++ = ' ';
-            q += format_mesh_number(q, p.y);
-            *q++ = ' ';
-            q += format_mesh_number(q, p.z);
+            q = put_mesh_numbers(q, p.x, p.y, p.z);
             std::memcpy(q, suffix, after);
             q += after;
             *q++ = '\n';

@@ -127,6 +127,57 @@ TEST(MeshNumbers, EveryFractionOnEverySideOfItsRoundingAgreesWithPrintf) {
     EXPECT_GT(checked, 3000000);
 }
 
+// A point's three numbers made at once: one test decides for the three, so every kind of value is
+// put beside every other in each place (the short way's edge at 100, the place count's carries,
+// ties, negatives that round to zero, large and non-finite values), and a tube's points of
+// either sign, against snprintf's "%f %f %f" (in the mesh form without its negative zeros).
+TEST(MeshNumbers, ThreeAtOnceAgreeWithPrintfBesideAnyNeighbour) {
+    const double kinds[] = {0.0,          -0.0,          -4.9e-7,     -5.1e-7,    0.0078125,  -0.0234375, 1.5e-6,
+                            9.9999994,    9.9999996,     -9.9999996,  10.0,       99.9999994, 99.9999995, 99.9999996,
+                            -99.9999996,  99.99999949,   99.999999,   100.0,      -123.4567894, 999999.9999996,
+                            1e6,          -1e300,        HUGE_VAL,    std::nan(""), 4.9e-324, 11.899888, -0.020592};
+    auto expect_of = [](double x, double y, double z, bool mesh) {
+        std::string text;
+        for (double v : {x, y, z}) {
+            char b[400];
+            std::snprintf(b, sizeof b, "%f", v);
+            text += (mesh && std::string(b) == "-0.000000") ? "0.000000" : b;
+            text += ' ';
+        }
+        text.pop_back();
+        return text;
+    };
+    auto check = [&](double x, double y, double z) {
+        char got[3 * kMeshNumberRoom];
+        char* end = put_mesh_numbers(got, x, y, z);
+        ASSERT_EQ(std::string(got, end), expect_of(x, y, z, true)) << x << " " << y << " " << z;
+        end = put_printf_numbers(got, x, y, z);
+        ASSERT_EQ(std::string(got, end), expect_of(x, y, z, false)) << x << " " << y << " " << z;
+    };
+    for (double x : kinds)
+        for (double y : kinds)
+            for (double z : kinds) check(x, y, z);
+    std::mt19937_64 gen(2468);
+    std::uniform_real_distribution<double> coordinate(-120, 120);
+    for (int i = 0; i < 100000; i++) check(coordinate(gen), coordinate(gen) * 1e-3, coordinate(gen));
+}
+
+// The face indices that count up in place: across every change of width a file can reach (9 to
+// 10, 99 to 100, 999 999 to 1 000 000 ...), the same text as "%ld" at each step.
+TEST(MeshNumbers, CountersAgreeWithPrintfAcrossEveryWidth) {
+    const long starts[] = {0, 1, 7, 95, 990, 9990, 99990, 999990, 9999990, 99999990, 999999990, 2147483640, 123456789};
+    for (long start : starts) {
+        DecimalCounter c;
+        c.set(start);
+        for (long v = start; v < start + 20; v++, c.next()) {
+            char expect[32], got[64];
+            std::snprintf(expect, sizeof expect, "%ld", v);
+            char* end = c.put(got);
+            ASSERT_EQ(std::string(got, end), expect) << v;
+        }
+    }
+}
+
 // The fixed formatter of the PostScript coordinates, at every decimal count it serves and past
 // them (snprintf's own), against printf: exact binary ties (which printf rounds to even on the
 // exact value), values a hair beside them, the edges of its fast range, tiny, huge and signed
