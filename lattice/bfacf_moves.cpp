@@ -192,6 +192,13 @@ static inline void shift_step_code(ClkEngine* engine, const ClkEdge* x, int delt
     else clk_refresh_step_code(engine, x);
 }
 
+// The same at a known pool position, with the code bytes' address at hand.
+static inline void shift_code_at(ClkEngine* engine, unsigned char* codes, int at, const ClkEdge* x, int delta) {
+    unsigned char* code = &codes[at];
+    if (*code < 216) *code = static_cast<unsigned char>(*code + delta);
+    else clk_refresh_step_code(engine, x);
+}
+
 // +2: prev -> e -> next becomes prev -> e1 -> e -> e2 -> next with e pushed one step along v.
 // kInChain: e is a movable edge, so its next edge starts where e ends (only the released closing
 // edge of an open chain breaks that, and its ends are frozen): the second new site then comes from
@@ -289,46 +296,61 @@ QX_HOT_INLINE int plus_two_random_dir_coded(ClkEngine* engine, ClkComponent* c, 
 }
 
 // 0: the corner e, n = e.next flips across its unit square: the increments swap and n starts at
-// the square's fourth corner.
+// the square's fourth corner s. at_s and at_n are the site indices of s and of n's start, found
+// empty and taken. The records' fields it needs are read before the site and code bytes are
+// written: a byte store may alias anything, and the compiler would read them again after it.
 template <class Rng>
-QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int zero_move_at(ClkEngine* engine, ClkEdge* e, int at_s, int at_n, Rng& rng) {
     ClkEdge* n = e->next;
     if ((e->flag & 1) || (n->flag & 1)) return 0;
-    IVec3 s = add(e->start, n->increment);
-    if (occupied(engine, s)) return 0;
+    const IVec3 inc_e = e->increment, inc_n = n->increment;
+    const IVec3 s = add(e->start, inc_n);
     if (engine->energy_filter == 1) {
-        ClkEdge te = trial_edge(e->start, n->increment, e), tn = trial_edge(s, e->increment, n);
-        IVec3 n_end = add(n->start, n->increment);
+        ClkEdge te = trial_edge(e->start, inc_n, e), tn = trial_edge(s, inc_e, n);
+        IVec3 n_end = add(n->start, inc_n);
         VertexTerm before[3] = {{e->start, e->prev, e}, {n->start, e, n}, {n_end, n, n->next}};
         VertexTerm after[3] = {{e->start, e->prev, &te}, {s, &te, &tn}, {n_end, &tn, n->next}};
         if (!energy_allows(engine, rng, before, 3, after, 3)) return 0;
     }
-    IVec3 inc = e->increment;
-    e->increment = n->increment;
-    n->increment = inc;
-    engine->occupancy[site_of(n->start)] = 0;
-    int d = e->direction;
-    e->direction = n->direction;
+    ClkEdge* const before_e = e->prev;
+    ClkEdge* const after_n = n->next;
+    const int d = e->direction, dn = n->direction;
+    const int at_before = before_e->pool_index, at_e = e->pool_index, at_next = n->pool_index,
+              at_after = after_n->pool_index;
+    unsigned char* const sites = engine->occupancy;
+    unsigned char* const codes = engine->step_codes;
+    e->increment = inc_n;
+    n->increment = inc_e;
+    e->direction = dn;
     n->direction = d;
-    n->start = add(e->start, e->increment);
-    engine->occupancy[site_of(s)] = 1;
+    n->start = s;
+    sites[at_n] = 0;
+    sites[at_s] = 1;
+    engine->accepted[1]++;
     // The flip swaps the directions d of e and n of its next edge, so each of the four codes it
     // touches (36 d + 6 p + n) moves by a multiple of n - d: no record beyond e's neighbours is
     // read. A code that is not one of the 216 is recomputed.
-    const int change = static_cast<unsigned>(d) < 6 && static_cast<unsigned>(e->direction) < 6 ? e->direction - d : 0;
-    if (change == 0 && d != e->direction) {
-        clk_refresh_step_code(engine, e->prev);
+    if (static_cast<unsigned>(d) < 6 && static_cast<unsigned>(dn) < 6) {
+        const int change = dn - d;
+        shift_code_at(engine, codes, at_before, before_e, change);
+        shift_code_at(engine, codes, at_e, e, 35 * change);
+        shift_code_at(engine, codes, at_next, n, -30 * change);
+        shift_code_at(engine, codes, at_after, after_n, -6 * change);
+    } else if (d != dn) {
+        clk_refresh_step_code(engine, before_e);
         clk_refresh_step_code(engine, e);
         clk_refresh_step_code(engine, n);
-        clk_refresh_step_code(engine, n->next);
-    } else {
-        shift_step_code(engine, e->prev, change);
-        shift_step_code(engine, e, 35 * change);
-        shift_step_code(engine, n, -30 * change);
-        shift_step_code(engine, n->next, -6 * change);
+        clk_refresh_step_code(engine, after_n);
     }
-    engine->accepted[1]++;
     return 1;
+}
+
+template <class Rng>
+QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
+    const IVec3 s = add(e->start, e->next->increment);
+    const int at_s = site_of(s);
+    if (engine->occupancy[at_s] == 1) return 0;
+    return zero_move_at(engine, e, at_s, site_of(e->next->start), rng);
 }
 
 // a when which holds, else b, by arithmetic: the compiler makes a jump of a conditional choice.
@@ -536,20 +558,21 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
         return 1;
     }
     // The three corner cases share one 0-move: the corner before e (in line with the next edge,
-    // or the generic case's first half) or at e, chosen by arithmetic on the case and u, so that
-    // the generic case's even choice between its two corners is never guessed at a jump.
-    const uintptr_t before =
-        static_cast<uintptr_t>((kind == kBeforeStraight) | ((kind == kGeneric) & (u < c->raw_zero)));
+    // or the generic case's first half) or at e, chosen by u against the code's third threshold,
+    // so that the generic case's even choice between its two corners is never guessed at a jump.
+    const uintptr_t before = static_cast<uintptr_t>(u < t[2]);
     // The common refusal, a taken corner site, from e's start and the code alone: known before
     // the neighbours' records are read.
-    if (code < 216) {
-        const int mask = 0 - static_cast<int>(before);
-        const int delta = (corners.before[code] & mask) | (corners.at_edge[code] & ~mask);
-        const IVec3& a = e->start;
-        if (fixed.occupancy[a.x + fixed.nx * a.y + fixed.nxy * a.z + delta] == 1) return 0;
-    }
     const uintptr_t at_e = reinterpret_cast<uintptr_t>(e), at_prev = reinterpret_cast<uintptr_t>(e->prev);
-    return zero_move(engine, reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before))), rng);
+    ClkEdge* const corner = reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before)));
+    if (code >= 216) return zero_move(engine, corner, rng);
+    // The corner's next edge starts at e's start (the corner before e) or at e's end.
+    const int mask = 0 - static_cast<int>(before);
+    const int delta = (corners.before[code] & mask) | (corners.at_edge[code] & ~mask);
+    const IVec3& a = e->start;
+    const int at_a = a.x + fixed.nx * a.y + fixed.nxy * a.z;
+    if (fixed.occupancy[at_a + delta] == 1) return 0;
+    return zero_move_at(engine, corner, at_a + delta, at_a + (fixed.site_step[code / 36] & ~mask), rng);
 }
 
 int bfacf_step(ClkEngine* engine) {
@@ -625,8 +648,12 @@ static void clk_set_component_probabilities(ClkComponent* c, double p_minus2, do
                                {c->raw_zero, c->raw_corner},
                                {c->raw_zero, c->raw_corner},
                                {c->raw_two_zero, c->raw_generic}};
-    for (int code = 0; code < 256; code++)
-        for (int j = 0; j < 2; j++) c->raw_by_code[code][j] = by_kind[edge_kind_by_code.kind[code]][j];
+    for (int code = 0; code < 256; code++) {
+        const int kind = edge_kind_by_code.kind[code];
+        for (int j = 0; j < 2; j++) c->raw_by_code[code][j] = by_kind[kind][j];
+        c->raw_by_code[code][2] = kind == kBeforeStraight ? 2147483647 : kind == kGeneric ? c->raw_zero : 0;
+        c->raw_by_code[code][3] = 0;
+    }
 }
 
 // With these values p(-2) + 3 p(+2) = 2 p(0) + 2 p(+2) = 1: a U-turn edge and a generic corner edge
