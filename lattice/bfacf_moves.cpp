@@ -68,6 +68,29 @@ struct AheadRandom {
     }
     double uniform() { return raw() / 2147483647.0; }
     int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
+    // rand_integer (0, 4) drawn until it lands on an index whose bit is set in allowed (at least
+    // one is). The first two draws are made at once and the generator advanced by one or two by
+    // selection: the loop's jump on a draw refused at random (a quarter or half of them) is then
+    // taken only when both are refused.
+    int index_of_four_in(unsigned allowed) {
+        const int s1 = reduced(next), s2 = reduced(after);
+        const int j1 = clk_integer_from_raw(s1, 0, 4), j2 = clk_integer_from_raw(s2, 0, 4);
+        const bool ok1 = (allowed >> j1) & 1u, ok2 = (allowed >> j2) & 1u;
+        if (ok1 || ok2) {
+            const unsigned after2 = fold(after), after3 = fold(after2);
+            last = ok1 ? s1 : s2;
+            next = ok1 ? after : after2;
+            after = ok1 ? after2 : after3;
+            return ok1 ? j1 : j2;
+        }
+        raw();
+        raw();
+        int j;
+        do {
+            j = integer(0, 4);
+        } while (!((allowed >> j) & 1u));
+        return j;
+    }
     // Skips the steps, at most limit, whose u (every second draw) is not in lo .. lo + width - 1,
     // stopping before the first whose u is, and returns their number. Only the u decides such a
     // step, so the pairs of draws advance as two chains of 16807^2 mod m each (2^31 = 1 mod m
@@ -282,16 +305,43 @@ QX_HOT_INLINE int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdg
     return plus_two(engine, c, e, clk_directions.step[k], k, rng);
 }
 
-// The same for a movable edge whose step code (below 216) gives the three directions.
+// By step code (below 216), a bit for each index into the edge's perpendicular list whose
+// direction the +2 move may take: neither the next edge's direction nor the previous one's opposite.
+struct AllowedPushes {
+    unsigned char bits[216];
+};
+static constexpr AllowedPushes make_allowed_pushes() {
+    AllowedPushes t{};
+    const int opposite[6] = {3, 2, 1, 0, 5, 4};
+    const int perp[6][4] = {{2, 4, 1, 5}, {0, 4, 3, 5}, {0, 4, 3, 5}, {2, 4, 1, 5}, {0, 1, 2, 3}, {0, 1, 2, 3}};
+    for (int code = 0; code < 216; code++) {
+        const int d = code / 36, skip_prev = opposite[code / 6 % 6], skip_next = code % 6;
+        unsigned bits = 0;
+        for (int j = 0; j < 4; j++)
+            if (perp[d][j] != skip_next && perp[d][j] != skip_prev) bits |= 1u << j;
+        t.bits[code] = static_cast<unsigned char>(bits);
+    }
+    return t;
+}
+static constexpr AllowedPushes allowed_pushes = make_allowed_pushes();
+
+// The perpendicular-list index drawn until allowed, one draw at a time.
+template <class Rng>
+QX_HOT_INLINE int push_index(Rng& rng, unsigned allowed) {
+    int j;
+    do {
+        j = rng.integer(0, 4);
+    } while (!((allowed >> j) & 1u));
+    return j;
+}
+QX_HOT_INLINE int push_index(AheadRandom& rng, unsigned allowed) { return rng.index_of_four_in(allowed); }
+
+// The same for a movable edge whose step code (below 216) gives the three directions. A U-turn
+// or an edge in line with one neighbour excludes one direction of its four, another corner two;
+// the drawn edge's own list always keeps two at least.
 template <class Rng>
 QX_HOT_INLINE int plus_two_random_dir_coded(ClkEngine* engine, ClkComponent* c, ClkEdge* e, int code, Rng& rng) {
-    const int* perp = clk_directions.perpendicular_list[code / 36];
-    const int skip_next = code % 6;
-    const int skip_prev = clk_directions.opposite[code / 6 % 6];
-    int k;
-    do {
-        k = perp[rng.integer(0, 4)];
-    } while (k == skip_next || k == skip_prev);
+    const int k = clk_directions.perpendicular_list[code / 36][push_index(rng, allowed_pushes.bits[code])];
     return plus_two<true>(engine, c, e, clk_directions.step[k], k, rng);
 }
 
@@ -359,9 +409,17 @@ static inline ClkEdge* chosen_edge(bool which, ClkEdge* a, ClkEdge* b) {
     return reinterpret_cast<ClkEdge*>(ub ^ ((ua ^ ub) & (0 - static_cast<uintptr_t>(which))));
 }
 
-static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* x) {
-    clk_swap_pool(engine, x->pool_index, engine->edge_count - 1);
-    engine->edge_count--;
+// x leaves the pool's edges in use (swapped with the last one, its code byte with it) and the
+// component's ends; its own links still name its old neighbours.
+static inline void unlink_released(ClkEngine* engine, unsigned char* codes, ClkComponent* c, ClkEdge* x) {
+    ClkEdge** const pool = engine->pool;
+    const int at = x->pool_index, last_at = engine->edge_count - 1;
+    ClkEdge* const moved = pool[last_at];
+    pool[at] = moved;
+    pool[last_at] = x;
+    moved->pool_index = at;
+    x->pool_index = last_at;
+    engine->edge_count = last_at;
     // On a short chain the released edge is the first or the last one often and at random: the
     // two ends are chosen by selection, not by a guessed jump.
     ClkEdge* const first = c->first;
@@ -370,6 +428,9 @@ static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* 
     const bool was_last = !was_first && last == x;
     c->first = chosen_edge(was_first, x->next, first);
     c->last = chosen_edge(was_last, x->prev, last);
+    const unsigned char code = codes[at];
+    codes[at] = codes[last_at];
+    codes[last_at] = code;
 }
 
 // -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
@@ -384,31 +445,39 @@ QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng&
         VertexTerm after[2] = {{p->start, p->prev, &te}, {n->next->start, &te, n->next}};
         if (!energy_allows(engine, rng, before, 4, after, 2)) return 0;
     }
-    engine->occupancy[site_of(e->start)] = 0;
-    engine->occupancy[site_of(n->start)] = 0;
-    p->prev->next = e;
-    e->prev = p->prev;
-    unlink_released(engine, c, p);
-    n->prev->next = n->next;
-    n->next->prev = n->prev;
-    unlink_released(engine, c, n);
-    c->edge_count -= 2;
-    e->start = add(e->prev->start, e->prev->increment);
-    // e's new neighbours' directions give its code; theirs move by the change of the direction
-    // next to them, from p's or n's to e's.
-    const unsigned dpp = static_cast<unsigned>(e->prev->direction), de = static_cast<unsigned>(e->direction),
-                   dnn = static_cast<unsigned>(e->next->direction), dp = static_cast<unsigned>(p->direction),
+    // The records' fields first, the site and code bytes last (a byte store may alias any field).
+    ClkEdge* const before_p = p->prev;
+    ClkEdge* const after_n = n->next;
+    const int at_e = site_of(e->start), at_n = site_of(n->start);
+    const IVec3 start_e = add(before_p->start, before_p->increment);
+    const unsigned dpp = static_cast<unsigned>(before_p->direction), de = static_cast<unsigned>(e->direction),
+                   dnn = static_cast<unsigned>(after_n->direction), dp = static_cast<unsigned>(p->direction),
                    dn = static_cast<unsigned>(n->direction);
-    if (dpp < 6 && de < 6 && dnn < 6 && dp < 6 && dn < 6) {
-        shift_step_code(engine, e->prev, static_cast<int>(de) - static_cast<int>(dp));
-        engine->step_codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dpp + dnn);
-        shift_step_code(engine, e->next, 6 * (static_cast<int>(de) - static_cast<int>(dn)));
-    } else {
-        clk_refresh_step_code(engine, e->prev);
-        clk_refresh_step_code(engine, e);
-        clk_refresh_step_code(engine, e->next);
-    }
+    unsigned char* const sites = engine->occupancy;
+    unsigned char* const codes = engine->step_codes;
+    before_p->next = e;
+    e->prev = before_p;
+    e->next = after_n;
+    after_n->prev = e;
+    e->start = start_e;
+    c->edge_count -= 2;
     engine->accepted[0]++;
+    unlink_released(engine, codes, c, p);
+    unlink_released(engine, codes, c, n);
+    sites[at_e] = 0;
+    sites[at_n] = 0;
+    // e's new neighbours' directions give its code; theirs move by the change of the direction
+    // next to them, from p's or n's to e's. The releases have moved pool positions: they are read
+    // now.
+    if (dpp < 6 && de < 6 && dnn < 6 && dp < 6 && dn < 6) {
+        shift_code_at(engine, codes, before_p->pool_index, before_p, static_cast<int>(de) - static_cast<int>(dp));
+        codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dpp + dnn);
+        shift_code_at(engine, codes, after_n->pool_index, after_n, 6 * (static_cast<int>(de) - static_cast<int>(dn)));
+    } else {
+        clk_refresh_step_code(engine, before_p);
+        clk_refresh_step_code(engine, e);
+        clk_refresh_step_code(engine, after_n);
+    }
     return 1;
 }
 
