@@ -409,8 +409,9 @@ static inline ClkEdge* chosen_edge(bool which, ClkEdge* a, ClkEdge* b) {
     return reinterpret_cast<ClkEdge*>(ub ^ ((ua ^ ub) & (0 - static_cast<uintptr_t>(which))));
 }
 
-// x leaves the pool's edges in use (swapped with the last one, its code byte with it) and the
-// component's ends; its own links still name its old neighbours.
+// x leaves the pool's edges in use (swapped with the last one, whose code byte moves into its
+// place; a free record's code is written when a +2 move takes it) and the component's ends; its
+// own links still name its old neighbours.
 static inline void unlink_released(ClkEngine* engine, unsigned char* codes, ClkComponent* c, ClkEdge* x) {
     ClkEdge** const pool = engine->pool;
     const int at = x->pool_index, last_at = engine->edge_count - 1;
@@ -428,9 +429,7 @@ static inline void unlink_released(ClkEngine* engine, unsigned char* codes, ClkC
     const bool was_last = !was_first && last == x;
     c->first = chosen_edge(was_first, x->next, first);
     c->last = chosen_edge(was_last, x->prev, last);
-    const unsigned char code = codes[at];
     codes[at] = codes[last_at];
-    codes[last_at] = code;
 }
 
 // -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
