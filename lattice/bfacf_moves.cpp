@@ -240,7 +240,8 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
     ClkEdge* prev = e->prev;
     ClkEdge* next = e->next;
     IVec3 p2 = kInChain ? add(p1, e->increment) : add(next->start, v);
-    if (occupied(engine, p1) || occupied(engine, p2)) return 0;
+    const int at_p1 = site_of(p1), at_p2 = site_of(p2);
+    if (engine->occupancy[at_p1] == 1 || engine->occupancy[at_p2] == 1) return 0;
     if (engine->energy_filter == 1) {
         ClkEdge t1 = trial_edge(e->start, v, e), te = trial_edge(p1, e->increment, e), t2 = trial_edge(p2, neg(v), e);
         VertexTerm before[2] = {{e->start, prev, e}, {next->start, e, next}};
@@ -274,11 +275,15 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
                    dn = static_cast<unsigned>(next->direction), dv = static_cast<unsigned>(d);
     if (dp < 6 && de < 6 && dn < 6 && dv < 6) {
         const unsigned back = static_cast<unsigned>(clk_directions.opposite[dv]);
-        shift_step_code(engine, prev, static_cast<int>(dv) - static_cast<int>(de));
-        engine->step_codes[e1->pool_index] = static_cast<unsigned char>(36 * dv + 6 * dp + de);
-        engine->step_codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dv + back);
-        engine->step_codes[e2->pool_index] = static_cast<unsigned char>(36 * back + 6 * de + dn);
-        shift_step_code(engine, next, 6 * (static_cast<int>(back) - static_cast<int>(de)));
+        // The five positions before the first byte store, which may alias them.
+        unsigned char* const codes = engine->step_codes;
+        const int at_prev = prev->pool_index, at_e1 = e1->pool_index, at_e = e->pool_index, at_e2 = e2->pool_index,
+                  at_next = next->pool_index;
+        shift_code_at(engine, codes, at_prev, prev, static_cast<int>(dv) - static_cast<int>(de));
+        codes[at_e1] = static_cast<unsigned char>(36 * dv + 6 * dp + de);
+        codes[at_e] = static_cast<unsigned char>(36 * de + 6 * dv + back);
+        codes[at_e2] = static_cast<unsigned char>(36 * back + 6 * de + dn);
+        shift_code_at(engine, codes, at_next, next, 6 * (static_cast<int>(back) - static_cast<int>(de)));
     } else {
         clk_refresh_step_code(engine, prev);
         clk_refresh_step_code(engine, e1);
@@ -286,8 +291,8 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
         clk_refresh_step_code(engine, e2);
         clk_refresh_step_code(engine, next);
     }
-    engine->occupancy[site_of(p1)] = 1;
-    engine->occupancy[site_of(p2)] = 1;
+    engine->occupancy[at_p1] = 1;
+    engine->occupancy[at_p2] = 1;
     engine->accepted[2]++;
     return 1;
 }
