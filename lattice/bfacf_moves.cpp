@@ -592,11 +592,12 @@ static const CornerSites& corner_sites(const int* site_step) {
 
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
+// The caller makes sure that some edge is movable; after a -2 move that leaves none, *end, the
+// caller's bound on its steps, becomes 0.
 template <class Rng>
 QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, const StepInvariants& fixed,
-                            const CornerSites& corners) {
+                            const CornerSites& corners, long long* end) {
     const int lo = fixed.frozen, hi = engine->edge_count;
-    if (lo == hi) return 0;
     // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
     // ClkSpanQuotient). Its multiplier is set again after every +2 and -2 move made, the only
     // changes of the span in a batch, so the pick itself asks nothing.
@@ -628,6 +629,10 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     if (kind == kUTurn) {
         if (!minus_two(engine, c, e, rng)) return 0;
         pick.set(engine->edge_count - lo);
+        // The released edges may have been frozen ones (the pool then swaps movable edges into
+        // their places): then no edge may be left to draw, the count even below the frozen one,
+        // and the batch ends there.
+        if (engine->edge_count <= lo) *end = 0;
         return 1;
     }
     // The three corner cases share one 0-move: the corner before e (in line with the next edge,
@@ -654,7 +659,9 @@ int bfacf_step(ClkEngine* engine) {
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
     const CornerSites& corners = corner_sites(fixed.site_step);
-    int made = step_once(engine, rng, pick, fixed, corners);
+    if (engine->frozen_count >= engine->edge_count) return 0;
+    long long end = 1;
+    int made = step_once(engine, rng, pick, fixed, corners, &end);
     resume_random_state(rng.seed);
     return made;
 }
@@ -678,6 +685,8 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
     const CornerSites& corners = corner_sites(fixed.site_step);
     long long made = 0;
     long long i = 0;
+    // No movable edge: nothing is drawn.
+    if (engine->frozen_count >= engine->edge_count) n = 0;
     while (i < n) {
         // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
         if ((i & 1023) == 0 && !long_loop_may_go_on("lattice moves")) break;
@@ -691,7 +700,7 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
             i += rng.skip_pairs_outside(t[0], width, stop - i);
             if (i == stop) continue;
         }
-        made += step_once(engine, rng, pick, fixed, corners);
+        made += step_once(engine, rng, pick, fixed, corners, &n);
         i++;
     }
     resume_random_state(rng.last);
