@@ -68,6 +68,29 @@ struct AheadRandom {
     }
     double uniform() { return raw() / 2147483647.0; }
     int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
+    // rand_integer (0, 4) drawn until it lands on an index whose bit is set in allowed (at least
+    // one is). The first two draws are made at once and the generator advanced by one or two by
+    // selection: the loop's jump on a draw refused at random (a quarter or half of them) is then
+    // taken only when both are refused.
+    int index_of_four_in(unsigned allowed) {
+        const int s1 = reduced(next), s2 = reduced(after);
+        const int j1 = clk_integer_from_raw(s1, 0, 4), j2 = clk_integer_from_raw(s2, 0, 4);
+        const bool ok1 = (allowed >> j1) & 1u, ok2 = (allowed >> j2) & 1u;
+        if (ok1 || ok2) {
+            const unsigned after2 = fold(after), after3 = fold(after2);
+            last = ok1 ? s1 : s2;
+            next = ok1 ? after : after2;
+            after = ok1 ? after2 : after3;
+            return ok1 ? j1 : j2;
+        }
+        raw();
+        raw();
+        int j;
+        do {
+            j = integer(0, 4);
+        } while (!((allowed >> j) & 1u));
+        return j;
+    }
     // Skips the steps, at most limit, whose u (every second draw) is not in lo .. lo + width - 1,
     // stopping before the first whose u is, and returns their number. Only the u decides such a
     // step, so the pairs of draws advance as two chains of 16807^2 mod m each (2^31 = 1 mod m
@@ -192,6 +215,13 @@ static inline void shift_step_code(ClkEngine* engine, const ClkEdge* x, int delt
     else clk_refresh_step_code(engine, x);
 }
 
+// The same at a known pool position, with the code bytes' address at hand.
+static inline void shift_code_at(ClkEngine* engine, unsigned char* codes, int at, const ClkEdge* x, int delta) {
+    unsigned char* code = &codes[at];
+    if (*code < 216) *code = static_cast<unsigned char>(*code + delta);
+    else clk_refresh_step_code(engine, x);
+}
+
 // +2: prev -> e -> next becomes prev -> e1 -> e -> e2 -> next with e pushed one step along v.
 // kInChain: e is a movable edge, so its next edge starts where e ends (only the released closing
 // edge of an open chain breaks that, and its ends are frozen): the second new site then comes from
@@ -210,7 +240,8 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
     ClkEdge* prev = e->prev;
     ClkEdge* next = e->next;
     IVec3 p2 = kInChain ? add(p1, e->increment) : add(next->start, v);
-    if (occupied(engine, p1) || occupied(engine, p2)) return 0;
+    const int at_p1 = site_of(p1), at_p2 = site_of(p2);
+    if (engine->occupancy[at_p1] == 1 || engine->occupancy[at_p2] == 1) return 0;
     if (engine->energy_filter == 1) {
         ClkEdge t1 = trial_edge(e->start, v, e), te = trial_edge(p1, e->increment, e), t2 = trial_edge(p2, neg(v), e);
         VertexTerm before[2] = {{e->start, prev, e}, {next->start, e, next}};
@@ -244,11 +275,15 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
                    dn = static_cast<unsigned>(next->direction), dv = static_cast<unsigned>(d);
     if (dp < 6 && de < 6 && dn < 6 && dv < 6) {
         const unsigned back = static_cast<unsigned>(clk_directions.opposite[dv]);
-        shift_step_code(engine, prev, static_cast<int>(dv) - static_cast<int>(de));
-        engine->step_codes[e1->pool_index] = static_cast<unsigned char>(36 * dv + 6 * dp + de);
-        engine->step_codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dv + back);
-        engine->step_codes[e2->pool_index] = static_cast<unsigned char>(36 * back + 6 * de + dn);
-        shift_step_code(engine, next, 6 * (static_cast<int>(back) - static_cast<int>(de)));
+        // The five positions before the first byte store, which may alias them.
+        unsigned char* const codes = engine->step_codes;
+        const int at_prev = prev->pool_index, at_e1 = e1->pool_index, at_e = e->pool_index, at_e2 = e2->pool_index,
+                  at_next = next->pool_index;
+        shift_code_at(engine, codes, at_prev, prev, static_cast<int>(dv) - static_cast<int>(de));
+        codes[at_e1] = static_cast<unsigned char>(36 * dv + 6 * dp + de);
+        codes[at_e] = static_cast<unsigned char>(36 * de + 6 * dv + back);
+        codes[at_e2] = static_cast<unsigned char>(36 * back + 6 * de + dn);
+        shift_code_at(engine, codes, at_next, next, 6 * (static_cast<int>(back) - static_cast<int>(de)));
     } else {
         clk_refresh_step_code(engine, prev);
         clk_refresh_step_code(engine, e1);
@@ -256,8 +291,8 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
         clk_refresh_step_code(engine, e2);
         clk_refresh_step_code(engine, next);
     }
-    engine->occupancy[site_of(p1)] = 1;
-    engine->occupancy[site_of(p2)] = 1;
+    engine->occupancy[at_p1] = 1;
+    engine->occupancy[at_p2] = 1;
     engine->accepted[2]++;
     return 1;
 }
@@ -275,60 +310,102 @@ QX_HOT_INLINE int plus_two_random_dir(ClkEngine* engine, ClkComponent* c, ClkEdg
     return plus_two(engine, c, e, clk_directions.step[k], k, rng);
 }
 
-// The same for a movable edge whose step code (below 216) gives the three directions.
+// By step code (below 216), a bit for each index into the edge's perpendicular list whose
+// direction the +2 move may take: neither the next edge's direction nor the previous one's opposite.
+struct AllowedPushes {
+    unsigned char bits[216];
+};
+static constexpr AllowedPushes make_allowed_pushes() {
+    AllowedPushes t{};
+    const int opposite[6] = {3, 2, 1, 0, 5, 4};
+    const int perp[6][4] = {{2, 4, 1, 5}, {0, 4, 3, 5}, {0, 4, 3, 5}, {2, 4, 1, 5}, {0, 1, 2, 3}, {0, 1, 2, 3}};
+    for (int code = 0; code < 216; code++) {
+        const int d = code / 36, skip_prev = opposite[code / 6 % 6], skip_next = code % 6;
+        unsigned bits = 0;
+        for (int j = 0; j < 4; j++)
+            if (perp[d][j] != skip_next && perp[d][j] != skip_prev) bits |= 1u << j;
+        t.bits[code] = static_cast<unsigned char>(bits);
+    }
+    return t;
+}
+static constexpr AllowedPushes allowed_pushes = make_allowed_pushes();
+
+// The perpendicular-list index drawn until allowed, one draw at a time.
+template <class Rng>
+QX_HOT_INLINE int push_index(Rng& rng, unsigned allowed) {
+    int j;
+    do {
+        j = rng.integer(0, 4);
+    } while (!((allowed >> j) & 1u));
+    return j;
+}
+QX_HOT_INLINE int push_index(AheadRandom& rng, unsigned allowed) { return rng.index_of_four_in(allowed); }
+
+// The same for a movable edge whose step code (below 216) gives the three directions. A U-turn
+// or an edge in line with one neighbour excludes one direction of its four, another corner two;
+// the drawn edge's own list always keeps two at least.
 template <class Rng>
 QX_HOT_INLINE int plus_two_random_dir_coded(ClkEngine* engine, ClkComponent* c, ClkEdge* e, int code, Rng& rng) {
-    const int* perp = clk_directions.perpendicular_list[code / 36];
-    const int skip_next = code % 6;
-    const int skip_prev = clk_directions.opposite[code / 6 % 6];
-    int k;
-    do {
-        k = perp[rng.integer(0, 4)];
-    } while (k == skip_next || k == skip_prev);
+    const int k = clk_directions.perpendicular_list[code / 36][push_index(rng, allowed_pushes.bits[code])];
     return plus_two<true>(engine, c, e, clk_directions.step[k], k, rng);
 }
 
 // 0: the corner e, n = e.next flips across its unit square: the increments swap and n starts at
-// the square's fourth corner.
+// the square's fourth corner s. at_s and at_n are the site indices of s and of n's start, found
+// empty and taken. The records' fields it needs are read before the site and code bytes are
+// written: a byte store may alias anything, and the compiler would read them again after it.
 template <class Rng>
-QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
+QX_HOT_INLINE int zero_move_at(ClkEngine* engine, ClkEdge* e, int at_s, int at_n, Rng& rng) {
     ClkEdge* n = e->next;
     if ((e->flag & 1) || (n->flag & 1)) return 0;
-    IVec3 s = add(e->start, n->increment);
-    if (occupied(engine, s)) return 0;
+    const IVec3 inc_e = e->increment, inc_n = n->increment;
+    const IVec3 s = add(e->start, inc_n);
     if (engine->energy_filter == 1) {
-        ClkEdge te = trial_edge(e->start, n->increment, e), tn = trial_edge(s, e->increment, n);
-        IVec3 n_end = add(n->start, n->increment);
+        ClkEdge te = trial_edge(e->start, inc_n, e), tn = trial_edge(s, inc_e, n);
+        IVec3 n_end = add(n->start, inc_n);
         VertexTerm before[3] = {{e->start, e->prev, e}, {n->start, e, n}, {n_end, n, n->next}};
         VertexTerm after[3] = {{e->start, e->prev, &te}, {s, &te, &tn}, {n_end, &tn, n->next}};
         if (!energy_allows(engine, rng, before, 3, after, 3)) return 0;
     }
-    IVec3 inc = e->increment;
-    e->increment = n->increment;
-    n->increment = inc;
-    engine->occupancy[site_of(n->start)] = 0;
-    int d = e->direction;
-    e->direction = n->direction;
+    ClkEdge* const before_e = e->prev;
+    ClkEdge* const after_n = n->next;
+    const int d = e->direction, dn = n->direction;
+    const int at_before = before_e->pool_index, at_e = e->pool_index, at_next = n->pool_index,
+              at_after = after_n->pool_index;
+    unsigned char* const sites = engine->occupancy;
+    unsigned char* const codes = engine->step_codes;
+    e->increment = inc_n;
+    n->increment = inc_e;
+    e->direction = dn;
     n->direction = d;
-    n->start = add(e->start, e->increment);
-    engine->occupancy[site_of(s)] = 1;
+    n->start = s;
+    sites[at_n] = 0;
+    sites[at_s] = 1;
+    engine->accepted[1]++;
     // The flip swaps the directions d of e and n of its next edge, so each of the four codes it
     // touches (36 d + 6 p + n) moves by a multiple of n - d: no record beyond e's neighbours is
     // read. A code that is not one of the 216 is recomputed.
-    const int change = static_cast<unsigned>(d) < 6 && static_cast<unsigned>(e->direction) < 6 ? e->direction - d : 0;
-    if (change == 0 && d != e->direction) {
-        clk_refresh_step_code(engine, e->prev);
+    if (static_cast<unsigned>(d) < 6 && static_cast<unsigned>(dn) < 6) {
+        const int change = dn - d;
+        shift_code_at(engine, codes, at_before, before_e, change);
+        shift_code_at(engine, codes, at_e, e, 35 * change);
+        shift_code_at(engine, codes, at_next, n, -30 * change);
+        shift_code_at(engine, codes, at_after, after_n, -6 * change);
+    } else if (d != dn) {
+        clk_refresh_step_code(engine, before_e);
         clk_refresh_step_code(engine, e);
         clk_refresh_step_code(engine, n);
-        clk_refresh_step_code(engine, n->next);
-    } else {
-        shift_step_code(engine, e->prev, change);
-        shift_step_code(engine, e, 35 * change);
-        shift_step_code(engine, n, -30 * change);
-        shift_step_code(engine, n->next, -6 * change);
+        clk_refresh_step_code(engine, after_n);
     }
-    engine->accepted[1]++;
     return 1;
+}
+
+template <class Rng>
+QX_HOT_INLINE int zero_move(ClkEngine* engine, ClkEdge* e, Rng& rng) {
+    const IVec3 s = add(e->start, e->next->increment);
+    const int at_s = site_of(s);
+    if (engine->occupancy[at_s] == 1) return 0;
+    return zero_move_at(engine, e, at_s, site_of(e->next->start), rng);
 }
 
 // a when which holds, else b, by arithmetic: the compiler makes a jump of a conditional choice.
@@ -337,9 +414,18 @@ static inline ClkEdge* chosen_edge(bool which, ClkEdge* a, ClkEdge* b) {
     return reinterpret_cast<ClkEdge*>(ub ^ ((ua ^ ub) & (0 - static_cast<uintptr_t>(which))));
 }
 
-static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* x) {
-    clk_swap_pool(engine, x->pool_index, engine->edge_count - 1);
-    engine->edge_count--;
+// x leaves the pool's edges in use (swapped with the last one, whose code byte moves into its
+// place; a free record's code is written when a +2 move takes it) and the component's ends; its
+// own links still name its old neighbours.
+static inline void unlink_released(ClkEngine* engine, unsigned char* codes, ClkComponent* c, ClkEdge* x) {
+    ClkEdge** const pool = engine->pool;
+    const int at = x->pool_index, last_at = engine->edge_count - 1;
+    ClkEdge* const moved = pool[last_at];
+    pool[at] = moved;
+    pool[last_at] = x;
+    moved->pool_index = at;
+    x->pool_index = last_at;
+    engine->edge_count = last_at;
     // On a short chain the released edge is the first or the last one often and at random: the
     // two ends are chosen by selection, not by a guessed jump.
     ClkEdge* const first = c->first;
@@ -348,6 +434,7 @@ static inline void unlink_released(ClkEngine* engine, ClkComponent* c, ClkEdge* 
     const bool was_last = !was_first && last == x;
     c->first = chosen_edge(was_first, x->next, first);
     c->last = chosen_edge(was_last, x->prev, last);
+    codes[at] = codes[last_at];
 }
 
 // -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
@@ -362,31 +449,39 @@ QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng&
         VertexTerm after[2] = {{p->start, p->prev, &te}, {n->next->start, &te, n->next}};
         if (!energy_allows(engine, rng, before, 4, after, 2)) return 0;
     }
-    engine->occupancy[site_of(e->start)] = 0;
-    engine->occupancy[site_of(n->start)] = 0;
-    p->prev->next = e;
-    e->prev = p->prev;
-    unlink_released(engine, c, p);
-    n->prev->next = n->next;
-    n->next->prev = n->prev;
-    unlink_released(engine, c, n);
-    c->edge_count -= 2;
-    e->start = add(e->prev->start, e->prev->increment);
-    // e's new neighbours' directions give its code; theirs move by the change of the direction
-    // next to them, from p's or n's to e's.
-    const unsigned dpp = static_cast<unsigned>(e->prev->direction), de = static_cast<unsigned>(e->direction),
-                   dnn = static_cast<unsigned>(e->next->direction), dp = static_cast<unsigned>(p->direction),
+    // The records' fields first, the site and code bytes last (a byte store may alias any field).
+    ClkEdge* const before_p = p->prev;
+    ClkEdge* const after_n = n->next;
+    const int at_e = site_of(e->start), at_n = site_of(n->start);
+    const IVec3 start_e = add(before_p->start, before_p->increment);
+    const unsigned dpp = static_cast<unsigned>(before_p->direction), de = static_cast<unsigned>(e->direction),
+                   dnn = static_cast<unsigned>(after_n->direction), dp = static_cast<unsigned>(p->direction),
                    dn = static_cast<unsigned>(n->direction);
-    if (dpp < 6 && de < 6 && dnn < 6 && dp < 6 && dn < 6) {
-        shift_step_code(engine, e->prev, static_cast<int>(de) - static_cast<int>(dp));
-        engine->step_codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dpp + dnn);
-        shift_step_code(engine, e->next, 6 * (static_cast<int>(de) - static_cast<int>(dn)));
-    } else {
-        clk_refresh_step_code(engine, e->prev);
-        clk_refresh_step_code(engine, e);
-        clk_refresh_step_code(engine, e->next);
-    }
+    unsigned char* const sites = engine->occupancy;
+    unsigned char* const codes = engine->step_codes;
+    before_p->next = e;
+    e->prev = before_p;
+    e->next = after_n;
+    after_n->prev = e;
+    e->start = start_e;
+    c->edge_count -= 2;
     engine->accepted[0]++;
+    unlink_released(engine, codes, c, p);
+    unlink_released(engine, codes, c, n);
+    sites[at_e] = 0;
+    sites[at_n] = 0;
+    // e's new neighbours' directions give its code; theirs move by the change of the direction
+    // next to them, from p's or n's to e's. The releases have moved pool positions: they are read
+    // now.
+    if (dpp < 6 && de < 6 && dnn < 6 && dp < 6 && dn < 6) {
+        shift_code_at(engine, codes, before_p->pool_index, before_p, static_cast<int>(de) - static_cast<int>(dp));
+        codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dpp + dnn);
+        shift_code_at(engine, codes, after_n->pool_index, after_n, 6 * (static_cast<int>(de) - static_cast<int>(dn)));
+    } else {
+        clk_refresh_step_code(engine, before_p);
+        clk_refresh_step_code(engine, e);
+        clk_refresh_step_code(engine, after_n);
+    }
     return 1;
 }
 
@@ -497,11 +592,12 @@ static const CornerSites& corner_sites(const int* site_step) {
 
 // With a uniform edge pick every elementary move has probability p(+2), p(0) or p(-2) per edge,
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
+// The caller makes sure that some edge is movable; after a -2 move that leaves none, *end, the
+// caller's bound on its steps, becomes 0.
 template <class Rng>
 QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, const StepInvariants& fixed,
-                            const CornerSites& corners) {
+                            const CornerSites& corners, long long* end) {
     const int lo = fixed.frozen, hi = engine->edge_count;
-    if (lo == hi) return 0;
     // rand_integer (lo, hi): the quotient below equals its double arithmetic in this range (see
     // ClkSpanQuotient). Its multiplier is set again after every +2 and -2 move made, the only
     // changes of the span in a batch, so the pick itself asks nothing.
@@ -533,23 +629,28 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     if (kind == kUTurn) {
         if (!minus_two(engine, c, e, rng)) return 0;
         pick.set(engine->edge_count - lo);
+        // The released edges may have been frozen ones (the pool then swaps movable edges into
+        // their places): then no edge may be left to draw, the count even below the frozen one,
+        // and the batch ends there.
+        if (engine->edge_count <= lo) *end = 0;
         return 1;
     }
     // The three corner cases share one 0-move: the corner before e (in line with the next edge,
-    // or the generic case's first half) or at e, chosen by arithmetic on the case and u, so that
-    // the generic case's even choice between its two corners is never guessed at a jump.
-    const uintptr_t before =
-        static_cast<uintptr_t>((kind == kBeforeStraight) | ((kind == kGeneric) & (u < c->raw_zero)));
+    // or the generic case's first half) or at e, chosen by u against the code's third threshold,
+    // so that the generic case's even choice between its two corners is never guessed at a jump.
+    const uintptr_t before = static_cast<uintptr_t>(u < t[2]);
     // The common refusal, a taken corner site, from e's start and the code alone: known before
     // the neighbours' records are read.
-    if (code < 216) {
-        const int mask = 0 - static_cast<int>(before);
-        const int delta = (corners.before[code] & mask) | (corners.at_edge[code] & ~mask);
-        const IVec3& a = e->start;
-        if (fixed.occupancy[a.x + fixed.nx * a.y + fixed.nxy * a.z + delta] == 1) return 0;
-    }
     const uintptr_t at_e = reinterpret_cast<uintptr_t>(e), at_prev = reinterpret_cast<uintptr_t>(e->prev);
-    return zero_move(engine, reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before))), rng);
+    ClkEdge* const corner = reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before)));
+    if (code >= 216) return zero_move(engine, corner, rng);
+    // The corner's next edge starts at e's start (the corner before e) or at e's end.
+    const int mask = 0 - static_cast<int>(before);
+    const int delta = (corners.before[code] & mask) | (corners.at_edge[code] & ~mask);
+    const IVec3& a = e->start;
+    const int at_a = a.x + fixed.nx * a.y + fixed.nxy * a.z;
+    if (fixed.occupancy[at_a + delta] == 1) return 0;
+    return zero_move_at(engine, corner, at_a + delta, at_a + (fixed.site_step[code / 36] & ~mask), rng);
 }
 
 int bfacf_step(ClkEngine* engine) {
@@ -558,7 +659,9 @@ int bfacf_step(ClkEngine* engine) {
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
     const CornerSites& corners = corner_sites(fixed.site_step);
-    int made = step_once(engine, rng, pick, fixed, corners);
+    if (engine->frozen_count >= engine->edge_count) return 0;
+    long long end = 1;
+    int made = step_once(engine, rng, pick, fixed, corners, &end);
     resume_random_state(rng.seed);
     return made;
 }
@@ -582,6 +685,8 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
     const CornerSites& corners = corner_sites(fixed.site_step);
     long long made = 0;
     long long i = 0;
+    // No movable edge: nothing is drawn.
+    if (engine->frozen_count >= engine->edge_count) n = 0;
     while (i < n) {
         // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
         if ((i & 1023) == 0 && !long_loop_may_go_on("lattice moves")) break;
@@ -595,7 +700,7 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
             i += rng.skip_pairs_outside(t[0], width, stop - i);
             if (i == stop) continue;
         }
-        made += step_once(engine, rng, pick, fixed, corners);
+        made += step_once(engine, rng, pick, fixed, corners, &n);
         i++;
     }
     resume_random_state(rng.last);
@@ -625,8 +730,12 @@ static void clk_set_component_probabilities(ClkComponent* c, double p_minus2, do
                                {c->raw_zero, c->raw_corner},
                                {c->raw_zero, c->raw_corner},
                                {c->raw_two_zero, c->raw_generic}};
-    for (int code = 0; code < 256; code++)
-        for (int j = 0; j < 2; j++) c->raw_by_code[code][j] = by_kind[edge_kind_by_code.kind[code]][j];
+    for (int code = 0; code < 256; code++) {
+        const int kind = edge_kind_by_code.kind[code];
+        for (int j = 0; j < 2; j++) c->raw_by_code[code][j] = by_kind[kind][j];
+        c->raw_by_code[code][2] = kind == kBeforeStraight ? 2147483647 : kind == kGeneric ? c->raw_zero : 0;
+        c->raw_by_code[code][3] = 0;
+    }
 }
 
 // With these values p(-2) + 3 p(+2) = 2 p(0) + 2 p(+2) = 1: a U-turn edge and a generic corner edge

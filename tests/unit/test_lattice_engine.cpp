@@ -404,6 +404,39 @@ TEST(BfacfMoves, StepBatchDrawsLikeSingleSteps) {
     }
 }
 
+// A rectangle frozen whole but for one short side: its -2 move releases two frozen edges, the
+// pool swaps the movable one into a frozen place, and no edge is left to draw (the count falls
+// below the frozen count). The steps after it, single or in the same batch, must draw nothing and
+// move nothing, where a pick over a span of -1 would read far outside the pool.
+TEST(BfacfMoves, StepsDrawNothingOnceNoEdgeIsMovable) {
+    const Chain rect = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}};
+    int seed_after[2] = {0, 0};
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "one batch" : "single steps");
+        ClkEngine* e = build_engine({rect});
+        ASSERT_EQ(clk_freeze_thaw_component(e, 0, 1), 1);
+        ClkEdge* side = e->first_component->first;
+        while (side->direction != CLK_NORTH) side = side->next;  // the U-turn at x = 2
+        clk_swap_pool(e, side->pool_index, e->frozen_count - 1);
+        e->frozen_count--;
+        sRand(1);
+        long long made = 0;
+        if (batch) made = bfacf_steps(e, 5000);
+        for (int i = 0; !batch && i < 5000; i++) made += bfacf_step(e);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(e->accepted[0], 1);
+        EXPECT_LT(e->edge_count, e->frozen_count);
+        seed_after[batch] = current_seed();
+        clk_destroy_engine(e);
+    }
+    EXPECT_EQ(seed_after[0], seed_after[1]);
+    // The only draws: the edge and u of the one step that made the move.
+    sRand(1);
+    rand_uniform();
+    rand_uniform();
+    EXPECT_EQ(seed_after[0], current_seed());
+}
+
 TEST(BfacfMoves, EnergyFilterRefusesCostlyGrowth) {
     ClkEngine* e = build_engine({unit_square()});
     e->energy_filter = 1;
