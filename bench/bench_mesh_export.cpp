@@ -230,6 +230,34 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_WritersAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Text made by our formatter and by the plain snprintf loop into rooms of the same size, each timed,
+// one core: nanoseconds an item of each (`unit`), their ratio, and the check that the bytes are
+// the same. ours(q) and plain(p) write the whole text from there and return its end.
+template <class Ours, class Plain>
+void text_beside_snprintf(benchmark::State& state, size_t room, size_t items, const std::string& unit, Ours ours,
+                          Plain plain) {
+    std::string ours_text(room, ' '), plain_text(room, ' ');
+    double ours_s = 0, plain_s = 0;
+    size_t ours_n = 0, plain_n = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        char* q = ours(&ours_text[0]);
+        auto t1 = std::chrono::steady_clock::now();
+        char* p = plain(&plain_text[0]);
+        auto t2 = std::chrono::steady_clock::now();
+        ours_s += std::chrono::duration<double>(t1 - t0).count();
+        plain_s += std::chrono::duration<double>(t2 - t1).count();
+        ours_n = static_cast<size_t>(q - &ours_text[0]);
+        plain_n = static_cast<size_t>(p - &plain_text[0]);
+    }
+    if (ours_n != plain_n || ours_text.compare(0, ours_n, plain_text, 0, plain_n) != 0)
+        state.SkipWithError("the bytes differ");
+    const double made = static_cast<double>(items) * static_cast<double>(state.iterations());
+    state.counters["ns_per_" + unit] = ours_s / made * 1e9;
+    state.counters["snprintf_ns_per_" + unit] = plain_s / made * 1e9;
+    state.counters["over_snprintf"] = ours_s > 0 ? plain_s / ours_s : 0;
+}
+
 // The mesh writers' "%f" numbers beside the plain way a user would make them, snprintf with
 // "%f", over the coordinates of a tube (one and two places before the point, either sign), one
 // core: nanoseconds a number of each, and the check that the bytes are the same.
@@ -240,27 +268,16 @@ void BM_MeshNumbersBesideSnprintf(benchmark::State& state) {
         x ^= x << 13, x ^= x >> 7, x ^= x << 17;
         v = (static_cast<double>(x >> 11) * 0x1p-53 - 0.5) * 24;
     }
-    std::string ours(values.size() * 16, ' '), plain(values.size() * 16, ' ');
-    double ours_s = 0, plain_s = 0;
-    size_t ours_n = 0, plain_n = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        char* q = &ours[0];
-        for (double v : values) q += format_printf_number(q, v), *q++ = ' ';
-        auto t1 = std::chrono::steady_clock::now();
-        char* p = &plain[0];
-        for (double v : values) p += std::snprintf(p, 64, "%f", v), *p++ = ' ';
-        auto t2 = std::chrono::steady_clock::now();
-        ours_s += std::chrono::duration<double>(t1 - t0).count();
-        plain_s += std::chrono::duration<double>(t2 - t1).count();
-        ours_n = static_cast<size_t>(q - &ours[0]);
-        plain_n = static_cast<size_t>(p - &plain[0]);
-    }
-    if (ours_n != plain_n || ours.compare(0, ours_n, plain, 0, plain_n) != 0) state.SkipWithError("the bytes differ");
-    const double numbers = static_cast<double>(values.size()) * static_cast<double>(state.iterations());
-    state.counters["ns_per_number"] = ours_s / numbers * 1e9;
-    state.counters["snprintf_ns_per_number"] = plain_s / numbers * 1e9;
-    state.counters["over_snprintf"] = ours_s > 0 ? plain_s / ours_s : 0;
+    text_beside_snprintf(
+        state, values.size() * 16, values.size(), "number",
+        [&](char* q) {
+            for (double v : values) q += format_printf_number(q, v), *q++ = ' ';
+            return q;
+        },
+        [&](char* p) {
+            for (double v : values) p += std::snprintf(p, 64, "%f", v), *p++ = ' ';
+            return p;
+        });
 }
 BENCHMARK(BM_MeshNumbersBesideSnprintf)->Unit(benchmark::kMillisecond);
 
@@ -277,32 +294,21 @@ void BM_MeshPointLinesBesideSnprintf(benchmark::State& state) {
         points[3 * i + 2] = 0.9 * std::sin(3 * t + static_cast<double>(i));
     }
     const size_t lines = points.size() / 3;
-    std::string ours(lines * 48, ' '), plain(lines * 48, ' ');
-    double ours_s = 0, plain_s = 0;
-    size_t ours_n = 0, plain_n = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        char* q = &ours[0];
-        for (size_t i = 0; i < lines; i++) {
-            *q++ = 'v', *q++ = ' ';
-            q = put_printf_numbers(q, points[3 * i], points[3 * i + 1], points[3 * i + 2]);
-            *q++ = '\n';
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        char* p = &plain[0];
-        for (size_t i = 0; i < lines; i++)
-            p += std::snprintf(p, 128, "v %f %f %f\n", points[3 * i], points[3 * i + 1], points[3 * i + 2]);
-        auto t2 = std::chrono::steady_clock::now();
-        ours_s += std::chrono::duration<double>(t1 - t0).count();
-        plain_s += std::chrono::duration<double>(t2 - t1).count();
-        ours_n = static_cast<size_t>(q - &ours[0]);
-        plain_n = static_cast<size_t>(p - &plain[0]);
-    }
-    if (ours_n != plain_n || ours.compare(0, ours_n, plain, 0, plain_n) != 0) state.SkipWithError("the bytes differ");
-    const double made = static_cast<double>(lines) * static_cast<double>(state.iterations());
-    state.counters["ns_per_line"] = ours_s / made * 1e9;
-    state.counters["snprintf_ns_per_line"] = plain_s / made * 1e9;
-    state.counters["over_snprintf"] = ours_s > 0 ? plain_s / ours_s : 0;
+    text_beside_snprintf(
+        state, lines * 48, lines, "line",
+        [&](char* q) {
+            for (size_t i = 0; i < lines; i++) {
+                *q++ = 'v', *q++ = ' ';
+                q = put_printf_numbers(q, points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+                *q++ = '\n';
+            }
+            return q;
+        },
+        [&](char* p) {
+            for (size_t i = 0; i < lines; i++)
+                p += std::snprintf(p, 128, "v %f %f %f\n", points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+            return p;
+        });
 }
 BENCHMARK(BM_MeshPointLinesBesideSnprintf)->Unit(benchmark::kMillisecond);
 
