@@ -49,7 +49,8 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     auto body = [&](int block) {
         std::string& piece = slots[static_cast<size_t>(block)];
         for (;;) {
-            if (parallel_job_stopped()) return;
+            // After a failed write the file is lost: the pieces not yet claimed are not made.
+            if (parallel_job_stopped() || failed.load(std::memory_order_relaxed)) return;
             const long k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= count) return;
             make(piece, k, context);

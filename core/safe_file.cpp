@@ -547,7 +547,7 @@ int output_descriptor(FILE* stream) {
 bool write_output_bytes(FILE* stream, const char* data, size_t n) {
     OutputStream* o = begin_output_direct(stream);
     if (!o) return is_output_stream(stream) ? false : std::fwrite(data, 1, n, stream) == n;
-    bool ok = output_write(o, data, n) == static_cast<ssize_t>(n);
+    bool ok = write_output_direct(o, data, n);
     return end_output_direct(stream) && ok;
 }
 

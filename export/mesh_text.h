@@ -77,8 +77,10 @@ int six_decimals_by_printf(char* out, double v, bool mesh);
 
 #if defined(__GNUC__)
 #define QX_MESH_INLINE inline __attribute__((always_inline))
+#define QX_MESH_LIKELY(x) __builtin_expect(!!(x), 1)
 #else
 #define QX_MESH_INLINE inline
+#define QX_MESH_LIKELY(x) (x)
 #endif
 
 // The thousands of f below 10^6, by one multiplication: 4294968 / 2^32 exceeds 1/1000 by less than
@@ -183,7 +185,7 @@ QX_MESH_INLINE char* three_numbers(char* q, double x, double y, double z) {
     constexpr double kSmall = 99999999.0;  // units below 10^8: two places at most
     const uint64_t ux = rounded_units(x, kSmall, fast), uy = rounded_units(y, kSmall, fast),
                    uz = rounded_units(z, kSmall, fast);
-    if (__builtin_expect(fast, 1)) {
+    if (QX_MESH_LIKELY(fast)) {
         q = put_small_units<kMesh>(q, ux, std::signbit(x));
         *q++ = ' ';
         q = put_small_units<kMesh>(q, uy, std::signbit(y));

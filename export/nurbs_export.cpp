@@ -106,7 +106,7 @@ bool copy_dxf_header(const char* resource, FILE* out) {
 int take_net_rings(const TubeRings* r) {
     ControlNet& c = control_net;
     const int n = r->nseg;
-    const int bands = std::max(r->ring_count - 1, 0) + (r->has_closing && r->ring_count > 0 ? 1 : 0);
+    const int bands = tube_ring_bands(r);
     if (bands <= 0 || n <= 0) return 0;
     const long room = c.points ? static_cast<long>(c.nu) * c.nv - c.filled : 0;
     const long faces = std::min(static_cast<long>(bands) * n, std::max(room, 0L));
@@ -118,7 +118,7 @@ int take_net_rings(const TubeRings* r) {
         const long last = std::min(faces, first + static_cast<long>(kBandsPerBlock) * n);
         for (long face = first; face < last; face++) {
             const int b = static_cast<int>(face / n), i = static_cast<int>(face % n);
-            const int offset = r->has_closing && b == bands - 1 ? r->seam : 0;
+            const int offset = tube_band_offset(r, b, bands);
             const size_t at = static_cast<size_t>(b) * static_cast<size_t>(n) + static_cast<size_t>((i + offset) % n);
             points[face] = r->points[at];
             normals[face] = r->normals[at];

@@ -162,7 +162,7 @@ struct RingBands {
     int bands, n;
     const Vec3* ring(int k) const { return &r->points[static_cast<size_t>(k) * static_cast<size_t>(r->nseg)]; }
     const Vec3* normals(int k) const { return &r->normals[static_cast<size_t>(k) * static_cast<size_t>(r->nseg)]; }
-    int offset(int b) const { return r->has_closing && b == bands - 1 ? r->seam : 0; }
+    int offset(int b) const { return tube_band_offset(r, b, bands); }
 };
 
 // Face i of band b as emit_band makes it: corners prev[u], prev[u + 1], cur[i + 1], cur[i] with
@@ -209,7 +209,7 @@ inline size_t store_markers(const PsProjection& q, size_t n) {
 
 int take_tube_rings(const TubeRings* r) {
     PsProjection& q = ps_projection;
-    RingBands rb{r, std::max(r->ring_count - 1, 0) + (r->has_closing && r->ring_count > 0 ? 1 : 0), r->nseg};
+    RingBands rb{r, tube_ring_bands(r), r->nseg};
     if (rb.bands <= 0 || rb.n <= 0) return 0;
     if (q.stopped) return rb.bands * rb.n;  // the output is given up: the rest of the draw is passed by
     const int blocks = (rb.bands + kBandsPerBlock - 1) / kBandsPerBlock;
@@ -645,6 +645,15 @@ KeyRange key_range(const PsKeyItem* items, size_t n) {
 
 }  // namespace
 
+// A list of n items is passed in runs of at least this many, one a thread.
+constexpr size_t kKeySortRunMin = size_t(1) << 15;
+
+static int key_runs(size_t n) {
+    return static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kKeySortRunMin)));
+}
+
+bool key_sort_runs_alone(size_t n) { return key_runs(n) < 2; }
+
 // A bucket sort on the keys' range: each item goes to its group (kSlots slots, some four items
 // a slot) by a stable counting pass, the groups are then sorted one by one, each by a counting
 // pass over its slots and a sort of each slot. Keys spread over a range, as depths are, take a
@@ -652,16 +661,11 @@ KeyRange key_range(const PsKeyItem* items, size_t n) {
 // large list is counted and placed in runs, one a thread (each run's items placed after those of
 // the same group in the runs before it, the order of one run), and its groups sorted on all
 // threads. Keys that are not finite take the stable sort of their word order.
-constexpr size_t kKeySortRunMin = size_t(1) << 15;
-
-bool key_sort_runs_alone(size_t n) { return n / kKeySortRunMin < 2 || parallel_threads() < 2; }
-
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons) {
     // The slots span the fragments' keys: the markers' fixed keys (depth levels from -10 to 10)
     // reach far past a knot's depths and would leave most slots empty and a few crowded; they
     // go to the end slots (a list of markers alone spans its own).
-    constexpr size_t kRunMin = kKeySortRunMin;
-    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    const int runs = key_runs(n);
     auto run_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(runs); };
     // A large list's range is found run by run on the threads (the smallest and largest of the
     // runs' are the whole list's): one scan of 500 000 items took 0.7 ms on one.
@@ -778,8 +782,7 @@ static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t
     static std::vector<PsKeyItem, UnsetAllocator<PsKeyItem>> items, sorted;
     items.resize(n);
     sorted.resize(n);
-    constexpr size_t kRunMin = size_t(1) << 15;
-    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kRunMin)));
+    const int runs = key_runs(n);
     auto take = [&](int t) {
         for (size_t i = n * static_cast<size_t>(t) / static_cast<size_t>(runs),
                     end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
@@ -809,8 +812,7 @@ static void make_store_items() {
     const size_t from = q.items_follow_store ? std::min(q.items.size(), n) : 0;
     q.items.resize(n);
     const size_t left = n - from;
-    constexpr size_t kRunMin = size_t(1) << 15;
-    const int runs = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), left / kRunMin)));
+    const int runs = key_runs(left);
     const size_t markers = store_markers(q, n);
     auto take = [&](int t) {
         for (size_t i = from + left * static_cast<size_t>(t) / static_cast<size_t>(runs),

@@ -657,14 +657,18 @@ LineContext line_context() {
     return c;
 }
 
+// A point in view units on the page.
+QX_MESH_INLINE double page_x(const LineContext& c, double x) { return c.s * (x - c.xs) + c.xt; }
+QX_MESH_INLINE double page_y(const LineContext& c, double y) { return c.s * (y - c.ys) + c.yt; }
+
 // A fragment's points on the page: the corners (patches) or the three beads (strings).
 const PsFragment& on_page(const LineContext& c, const PsFragment& f, bool strings, PsFragment* page) {
     if (!c.view_units) return f;
     *page = f;
     const int points = strings ? 3 : 4;
     for (int k = 0; k < points; k++) {
-        page->points[2 * k] = c.s * (f.points[2 * k] - c.xs) + c.xt;
-        page->points[2 * k + 1] = c.s * (f.points[2 * k + 1] - c.ys) + c.yt;
+        page->points[2 * k] = page_x(c, f.points[2 * k]);
+        page->points[2 * k + 1] = page_y(c, f.points[2 * k + 1]);
     }
     return *page;
 }
@@ -889,8 +893,8 @@ void put_shaded_patch_line(PieceText& out, const LineContext& c, const PsFragmen
         x[k] = f.points[2 * k];
         y[k] = f.points[2 * k + 1];
         if (c.view_units) {
-            x[k] = c.s * (x[k] - c.xs) + c.xt;
-            y[k] = c.s * (y[k] - c.ys) + c.yt;
+            x[k] = page_x(c, x[k]);
+            y[k] = page_y(c, y[k]);
         }
     }
     const double* s = f.shades;
@@ -1024,8 +1028,8 @@ QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, c
     const int beads[3] = {p, bead, j};
     double page[6];
     for (int e = 0; e < 3; e++) {
-        page[2 * e] = c.s * (dot_product(&c.X, &b[beads[e]]) - c.xs) + c.xt;
-        page[2 * e + 1] = c.s * (dot_product(&c.Y, &b[beads[e]]) - c.ys) + c.yt;
+        page[2 * e] = page_x(c, dot_product(&c.X, &b[beads[e]]));
+        page[2 * e + 1] = page_y(c, dot_product(&c.Y, &b[beads[e]]));
     }
     put_string_line_at(out, c, page, page + 2, page + 4, item.tag, item.key);
 }

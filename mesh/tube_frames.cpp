@@ -313,6 +313,11 @@ void make_path_chunk(int start, int end, int ncurve, double bezcpp, const Vec3* 
     }
 }
 
+// The tube's radius at arc hvb, modulated by vcn waves when asked (a radius program aside).
+double modulated_radius(const TubeSettings* s, double hvb) {
+    return s->vcn == 0 ? s->radius : s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
+}
+
 }  // namespace
 
 long tube_frames_reused = 0;
@@ -339,9 +344,7 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
     if (!c.closed || s->radius_program || s->nseg < 1) return false;
     static std::vector<Vec3> rings;
     rings.resize(4 * static_cast<size_t>(s->nseg));
-    auto radius = [s](double hvb) {
-        return s->vcn == 0 ? s->radius : s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
-    };
+    auto radius = [s](double hvb) { return modulated_radius(s, hvb); };
     PathFrame frame = PathFrame();
     double hvb = 0, last_hvb = 0, last_angle = 0, angle = 0;
     const double step = s->twist / 1000.0;
@@ -667,8 +670,7 @@ struct RingBuilder {
             params.HVB = hvb;  // the program's arc operand
             return run_radius_program(s->radius);
         }
-        if (s->vcn == 0) return s->radius;
-        return s->radius * (1.0 + s->vcA * std::cos(s->vcphi + s->vcn * hvb));
+        return modulated_radius(s, hvb);
     }
 
     void feed(const Vec3* p, int bead) {
@@ -735,12 +737,13 @@ struct RingBuilder {
 
 // The points and normals of rings from .. to-1 (the same arithmetic on any thread, so the same
 // points).
-void place_points(TubeRings* out, const RingAxes* ring_axes, int from, int to) {
+void place_points(TubeRings* out, const RingAxes* all_axes, int from, int to) {
     const TubeSettings* s = building;
     const int nseg = s->nseg;
     for (int r = from; r < to; r++) {
-        RingAxes axes = ring_axes[r];
-        if (turning_late) twisted_axes(ring_axes[r].n, ring_axes[r].b, ring_axes[r].angle, &axes.n, &axes.b);
+        const RingAxes& given = all_axes[r];
+        RingAxes axes = given;
+        if (turning_late) twisted_axes(given.n, given.b, given.angle, &axes.n, &axes.b);
         Vec3* pts = &out->points[static_cast<size_t>(r) * nseg];
         Vec3* nms = &out->normals[static_cast<size_t>(r) * nseg];
         if (!placing_normals) {

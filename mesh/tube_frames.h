@@ -164,3 +164,11 @@ int count_tube_rings(int component, int start, int end, bool close, const TubeSe
 void free_tube_rings(TubeRings* r);
 // Ring r's point i (r may be ring_count for the closing ring).
 inline const Vec3* tube_ring_point(const TubeRings* t, int r, int i) { return &t->points[r * t->nseg + i]; }
+// The bands of a ring set: band b joins ring b to ring b + 1; when the set closes, the last band
+// joins the last ring to the closing ring, turned by the seam offset.
+inline int tube_ring_bands(const TubeRings* t) {
+    return (t->ring_count > 1 ? t->ring_count - 1 : 0) + (t->has_closing && t->ring_count > 0 ? 1 : 0);
+}
+inline int tube_band_offset(const TubeRings* t, int band, int bands) {
+    return t->has_closing && band == bands - 1 ? t->seam : 0;
+}
