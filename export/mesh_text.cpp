@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/interrupt_check.h"
+#include "core/ordered_pieces.h"
 #include "core/parallel.h"
 #include "core/safe_file.h"
 
@@ -259,6 +260,25 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
         if (!out.keep_going()) return;
         parallel_pieces(std::min(kRun, count - first), width, make_run_piece, take_piece);
     }
+}
+
+void write_pieces_straight(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
+                           void* context, int makers) {
+    if (!out.file_ || count <= 0) {
+        write_pieces_in_order(out, count, make, context);
+        return;
+    }
+    out.flush();
+    if (out.stopped()) return;
+    auto piece = [&](std::string& text, long k) {
+        MeshText t(&text);
+        t.begin_piece();
+        make(t, k, context);
+        t.flush();
+    };
+    const bool asking = out.stop_what_ && std::this_thread::get_id() == out.owner_;
+    if (!write_ordered_pieces(out.file_, count, piece, asking ? out.stop_what_ : nullptr, makers))
+        out.stopped_.store(true, std::memory_order_relaxed);
 }
 
 long even_piece_items(long items, long most) {

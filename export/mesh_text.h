@@ -345,6 +345,8 @@ public:
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
 private:
+    friend void write_pieces_straight(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
+                                      void* context, int makers);
     // Pieces of about a megabyte: few system calls, and the buffer stays in the cache's reach.
     static constexpr size_t kRoom = 1 << 20;
     void reserve(size_t n) {
@@ -385,6 +387,20 @@ template <class Make>
 void write_pieces_in_order(MeshText& out, long count, Make& make) {
     write_pieces_in_order(
         out, count, [](MeshText& text, long k, void* context) { (*static_cast<Make*>(context))(text, k); }, &make);
+}
+
+// The same pieces, but over a C file each is written by the thread that made it, straight from
+// its cache, when its turn comes (core/ordered_pieces.h), by at most `makers' threads: no
+// thread hands pieces on and none waits for another's piece but the one before its own. What
+// out gathered goes first; the interrupt is asked between pieces when out asks it, and a stop
+// stops out. Over a string or a stream: write_pieces_in_order.
+void write_pieces_straight(MeshText& out, long count, void (*make)(MeshText& text, long k, void* context),
+                           void* context, int makers);
+template <class Make>
+void write_pieces_straight(MeshText& out, long count, Make& make, int makers) {
+    write_pieces_straight(
+        out, count, [](MeshText& text, long k, void* context) { (*static_cast<Make*>(context))(text, k); }, &make,
+        makers);
 }
 
 // The lines of items (rings, points) that the caller's thread makes one after another, made and

@@ -1,6 +1,8 @@
-// The STL writer's meshing and facets: each component's tube rings come from the tube geometry a
-// window at a time (mesh/tube_frames), and the window's bands become records on the worker threads
-// in pieces written in order, while the next window is framed. Includes nothing that draws.
+// The STL writer's meshing and facets: a tube whose frames are kept is written in pieces that
+// each place their own rings from the frames and go out from their maker's cache; any other
+// tube's rings come from the tube geometry a window at a time (mesh/tube_frames), and the window's
+// bands become records on the worker threads in pieces written in order, while the next window is
+// framed. Includes nothing that draws.
 #include "export/stl_mesh_writer.h"
 
 #include <algorithm>
@@ -152,6 +154,44 @@ void write_window(const TubeRings* r, int from, int to, void* context) {
     params.par_Npoly += static_cast<int>(n * bands);
 }
 
+// A closed tube whose frames the twist fix kept: every piece of its records is made from its
+// index alone, its rings placed from the frames inside the piece, and written by its maker in
+// order (no window, no thread between the frames and the file). Pieces of about a megabyte.
+constexpr long kAsciiFacesPerPiece = 2000;
+// Eight makers keep the writing going on a loaded machine (a maker waiting for its turn gives
+// way to other work).
+constexpr int kMakers = 8;
+
+void write_kept_tube(MeshText& out, StlFacets& f, const KeptTubeRings& t, uint16_t attribute) {
+    const int n = t.nseg;
+    // The path bands join ring b to ring b + 1; the last band joins the last ring to the closing
+    // ring, turned by the seam.
+    const long bands = t.ring_count;
+    const long most = (f.flavour == kStlAscii ? kAsciiFacesPerPiece : kFacesPerPiece) / n;
+    const long bands_per_piece = most > 0 ? most : 1;
+    const long pieces = (bands + bands_per_piece - 1) / bands_per_piece;
+    std::vector<Vec3> lo(static_cast<size_t>(pieces), f.lo), hi(static_cast<size_t>(pieces), f.hi);
+    auto make = [&](MeshText& text, long k) {
+        thread_local std::vector<Vec3> rings;
+        thread_local BandRoom room;
+        const long first = k * bands_per_piece, last = std::min(bands, first + bands_per_piece);
+        rings.resize(static_cast<size_t>(last - first + 1) * static_cast<size_t>(n));
+        place_kept_tube_rings(t, static_cast<int>(first), static_cast<int>(last + 1), rings.data(), nullptr);
+        for (long b = first; b < last; b++) {
+            const Vec3* prev = &rings[static_cast<size_t>(b - first) * static_cast<size_t>(n)];
+            write_band(text, f, prev, prev + n, n, b == bands - 1 ? t.closing.seam : 0, attribute, room,
+                       lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)], b > first);
+        }
+    };
+    write_pieces_straight(out, pieces, make, kMakers);
+    for (size_t k = 0; k < lo.size(); k++) {
+        take_extent(f.lo, f.hi, lo[k]);
+        take_extent(f.lo, f.hi, hi[k]);
+    }
+    f.written += 2LL * n * bands;
+    params.par_Npoly += static_cast<int>(n * bands);
+}
+
 }  // namespace
 
 uint16_t stl_colour_attribute(int component) {
@@ -226,6 +266,17 @@ void write_stl_tubes(MeshText& out, StlFacets& f) {
         TubeSettings s;
         tube_settings_from_parameters(&s, ring_cos, ring_sin);
         TubeWriting w{&out, &f, f.flavour == kStlColour ? stl_colour_attribute(i) : uint16_t(0)};
+        KeptTubeRings kept;
+        if (kept_tube_rings(i, start, end, &s, params.HVC, &kept)) {
+            write_kept_tube(out, f, kept, w.attribute);
+            if (kept.closing.twist_measured) {
+                params.best_twist = kept.closing.best_twist;
+                params.test_twist = kept.closing.test_twist;
+            }
+            params.HVB = kept.closing.final_hvb;
+            if (out.stopped()) break;
+            continue;
+        }
         // A window's records are made while the next window is framed; the interrupt is asked
         // between windows on this thread.
         auto go_on = [](void* context) { return static_cast<TubeWriting*>(context)->out->keep_going(); };

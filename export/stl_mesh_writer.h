@@ -1,6 +1,7 @@
-// The STL facets of the knot's smooth tubes, meshed straight from the tube geometry (mesh/) a window
-// of rings at a time and written as they are made: no drawing, no GL, memory for a window of rings
-// and the pieces on their way, not for the file.
+// The STL facets of the knot's smooth tubes, meshed straight from the tube geometry (mesh/) and
+// written as they are made: no drawing, no GL. A tube whose frames the twist fix kept is cut into
+// pieces made each from its index alone; any other a window of rings at a time. Memory for the
+// frames or a window of rings and the pieces on their way, not for the file.
 #pragma once
 #include <cstdint>
 

@@ -334,6 +334,73 @@ KeptTubeFramesScope::~KeptTubeFramesScope() {
     if (--frames_wanted == 0) drop_kept_frames();
 }
 
+namespace {
+// The running sums of a ring follow from the marks and the rings after the last mark before it.
+constexpr int kKeptRingMark = 64;
+static_assert(sizeof(KeptRing) == 3 * sizeof(Vec3), "a kept ring is its centre and two axes");
+}  // namespace
+
+bool kept_tube_rings(int component, int start, int end, const TubeSettings* s, double hvc, KeptTubeRings* out) {
+    const KeptFrames* k = kept_frames_for(component, start, end, true, s);
+    if (!k || !k->closing || k->rings.empty()) return false;
+    if (!measure_tube_closing(component, start, end, s, hvc, &out->closing) || !out->closing.has_closing) return false;
+    const size_t n = static_cast<size_t>(s->nseg);
+    out->closing_points.assign(out->closing.closing_points, out->closing.closing_points + n);
+    out->closing_normals.assign(out->closing.closing_normals, out->closing.closing_normals + n);
+    out->nseg = s->nseg;
+    out->ring_count = static_cast<int>(k->rings.size());
+    out->frames = &k->rings[0].centre;
+    out->s = s;
+    out->hvc = hvc;
+    out->twisting = s->twist != 0;
+    // The sums as feed_kept makes them: the angle grows by the twist step, the arc by hvc, a ring
+    // at a time, each ring taking the values before its own step.
+    out->marks.clear();
+    const double step = s->twist / 1000.0;
+    double angle = 0, hvb = 0;
+    for (int r = 0; r < out->ring_count; r++) {
+        if (r % kKeptRingMark == 0) {
+            out->marks.push_back(angle);
+            out->marks.push_back(hvb);
+        }
+        if (out->twisting) angle += step;
+        hvb += hvc;
+    }
+    tube_frames_reused++;
+    return true;
+}
+
+void place_kept_tube_rings(const KeptTubeRings& t, int from, int to, Vec3* points, Vec3* normals) {
+    const TubeSettings* s = t.s;
+    const int nseg = t.nseg;
+    const int path_to = std::min(to, t.ring_count);
+    if (from < path_to) {
+        const int mark = from / kKeptRingMark;
+        double angle = t.marks[2 * static_cast<size_t>(mark)], hvb = t.marks[2 * static_cast<size_t>(mark) + 1];
+        const double step = s->twist / 1000.0;
+        for (int r = mark * kKeptRingMark; r < path_to; r++) {
+            if (r >= from) {
+                const KeptRing& k = reinterpret_cast<const KeptRing*>(t.frames)[r];
+                Vec3 n = k.n, b = k.b;
+                if (t.twisting) twisted_axes(k.n, k.b, angle, &n, &b);
+                const double radius = modulated_radius(s, hvb);
+                Vec3* pts = points + static_cast<size_t>(r - from) * nseg;
+                Vec3 unused;
+                for (int i = 0; i < nseg; i++)
+                    ring_point(&k.centre, &n, &b, s->cos_table[i], s->sin_table[i], radius, &pts[i],
+                               normals ? &normals[static_cast<size_t>(r - from) * nseg + i] : &unused);
+            }
+            if (t.twisting) angle += step;
+            hvb += t.hvc;
+        }
+    }
+    if (to > t.ring_count && from <= t.ring_count) {
+        const size_t at = static_cast<size_t>(t.ring_count - from) * nseg;
+        std::copy(t.closing_points.begin(), t.closing_points.end(), points + at);
+        if (normals) std::copy(t.closing_normals.begin(), t.closing_normals.end(), normals + at);
+    }
+}
+
 // The frame chain of build_rings for a closed tube closed onto its first ring, with the same
 // arithmetic in the same order, but only the last ring and the closing ring get points: the seam
 // and the closing twist need no other. The path points and their tangents are made ahead, a chunk

@@ -4,6 +4,8 @@
 // closed tube (closing ring, seam offset, measured closing twist). The smooth-tube emitter and any
 // builder that follows the same frames (cables, doubled tubes) share these routines.
 #pragma once
+#include <vector>
+
 #include "core/vec.h"
 
 // What a tube's shape depends on besides the bead positions.
@@ -96,6 +98,30 @@ struct KeptTubeFramesScope {
 // tests and benchmarks).
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s);
 extern long tube_frames_reused;
+
+// A closed tube's rings from frames kept for it, each ring from its index alone: a writer cuts
+// the file into pieces, and each piece places the rings it needs from the frames while the other
+// pieces are made, with no window and no thread waiting on the chain. The rings are the ones
+// stream_tube_rings makes from the same frames, bit for bit, and so are the closing ring, the
+// seam and the closing twist (closing). Valid while the frames are kept (see the scope).
+struct KeptTubeRings {
+    int nseg = 0;
+    int ring_count = 0;  // path rings; the closing ring follows the last, joined with the seam
+    TubeClosing closing;  // its points are copied into closing_points / closing_normals
+    std::vector<Vec3> closing_points, closing_normals;
+    const Vec3* frames = nullptr;  // three a ring: centre, N, B before any twist
+    const TubeSettings* s = nullptr;
+    double hvc = 0;
+    bool twisting = false;
+    std::vector<double> marks;  // the running angle and arc at every kKeptRingMark-th ring
+};
+// The rings of component's closed tube over start..end with settings s (kept until the rings
+// are placed) and arc step hvc, from kept frames; false when no frames are kept for this path or
+// the tube does not close (a path of no rings).
+bool kept_tube_rings(int component, int start, int end, const TubeSettings* s, double hvc, KeptTubeRings* out);
+// The points (and, when normals is given, the normals) of rings from .. to-1 into points, nseg a
+// ring; ring_count is the closing ring, turned by no seam. Any thread.
+void place_kept_tube_rings(const KeptTubeRings& t, int from, int to, Vec3* points, Vec3* normals);
 
 // The path points of an open component's end section (which 0 the start, 1 the end): s = 2 when
 // ncurve < 4, else ncurve / 2, points spaced by half an edge / s. Writes them into out (room for

@@ -18,6 +18,9 @@ WAIT = 120.0  # the most any marker may take; uninterrupted, the files below tak
 
 # 300 000 beads at 24 sections and 8 rings a bead: 58 M ring points, some 3.8 GB of OBJ text.
 TUBE = ["allocate 310000", "smart = 0", "torus 3 2 300000", "nsegments = 24", "ncurve = 8"]
+# With `smart' on, a tube of a million rings keeps the twist fix's frames, and the writers make
+# each piece from them (the same text, 2.5 GB of STL): their interrupt between pieces.
+KEPT = ["allocate 140000", "smart = 1", "torus 3 2 130000", "nsegments = 24", "ncurve = 8"]
 # povray's control net is held whole (a point a quad): a smaller tube, still 1.6 GB of patches.
 NET = ["allocate 70000", "smart = 0", "torus 3 2 60000", "nsegments = 12", "ncurve = 4"]
 # (knot, lines before, the command, the file it replaces)
@@ -25,6 +28,9 @@ CASES = [
     (TUBE, [], "export big", "big.obj"),
     (TUBE, ["stlout flavour binary"], "stlout big", "big.stl"),
     (TUBE, [], "jvxout big", "big.jvx"),
+    (KEPT, ["stlout flavour binary"], "stlout big", "big.stl"),
+    (KEPT, [], "jvxout big", "big.jvx"),
+    (KEPT, [], "export big", "big.obj"),
     (NET, [], "povray big", "big.pov"),
 ]
 OLD = b"the file that was here\n"

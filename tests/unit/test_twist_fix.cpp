@@ -198,7 +198,17 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                                quietly("torus 5 3 6000");
                                quietly("stlout flavour binary");
                                params.twist = 14;
-                           }, 2}};
+                           }, 2},
+                          // Odd rings and sections, another corner weight, colour records turned.
+                          {"torus 5 2 1500, odd resolution, colour, cw", [] {
+                               quietly("torus 5 2 1500");
+                               quietly("stlout flavour colour");
+                               quietly("stlout ordering cw");
+                               params.ncurve = 5;
+                               params.nsegments = 7;
+                               params.bezcpp = 0.3;
+                               params.twist = -9;
+                           }, 3}};
     for (const Knot& k : knots) {
         for (int wi = 0; wi < k.writers; wi++) {
             const auto& w = writers[wi];
