@@ -283,10 +283,12 @@ void jvx_tube_component(FILE* f, int c, const Vec3& hi, const Vec3& lo) {
         // from the counted faces alone.
         MeshText text(f);
         text.stop_on_interrupt("jvxout");
-        write_wavefront_tube_points(text, c);
-        text.text(kPointTrailer);
-        text.text(faces_head);
-        write_wavefront_face_lines(text, w.polygons);
+        if (!write_wavefront_kept_tube(text, c, std::string(kPointTrailer) + faces_head, w.polygons)) {
+            write_wavefront_tube_points(text, c);
+            text.text(kPointTrailer);
+            text.text(faces_head);
+            write_wavefront_face_lines(text, w.polygons);
+        }
         text.flush();
         if (text.stopped()) jvx_stopped = true;
     } else {

@@ -145,6 +145,10 @@ void write_wavefront_face_lines(MeshText& out, int polygons) {
 
 namespace {
 
+// The makers of a tube whose frames are kept: enough to keep the writing going on a loaded
+// machine (a maker waiting for its turn gives way to other work).
+constexpr int kWavefrontMakers = 8;
+
 // Rings a window holds: a window's point lines are made while the next window is framed.
 constexpr int kWindowRings = 16384;
 
@@ -284,3 +288,56 @@ void write_wavefront_tube_points(MeshText& out, int component) {
     free_tube_rings(&room);
 }
 
+bool write_wavefront_kept_tube(MeshText& out, int component, const std::string& between, int polygons) {
+    const WavefrontLines& lines = wavefront_lines;
+    if (component < 0 || component >= knot.component_count) return false;
+    const ComponentRecord& c = knot.component_table[component];
+    if ((c.attributes & kComponentHidden) || !c.closed || polygons <= 0) return false;
+    int start, end;
+    begin_component_tube(component, &start, &end);
+    TubeSettings s;
+    tube_settings_from_parameters(&s, ring_cos, ring_sin);
+    KeptTubeRings t;
+    if (!kept_tube_rings(component, start, end, &s, params.HVC, &t)) return false;
+    const int n = t.nseg;
+    const long rings = t.ring_count, faces = rings * n;
+    // The face lines count with the prepared faces; a count that differs is the windows' to meet.
+    const int face_n = wavefront_face_ring_size(), total = wavefront_polygon_total();
+    if (faces != polygons || face_n != n) return false;
+    const bool normals = lines.normals != 0;
+    // Ring r's points are the first corners of band r; the last ring's are turned onto the seam
+    // (the closing band's). The text between follows the last point piece.
+    const long per_piece = std::max<long>(1, kWavefrontLinesPerPiece / (normals ? 2 * n : n));
+    const long point_pieces = (rings + per_piece - 1) / per_piece;
+    auto make = [&](MeshText& text, long k) {
+        if (k >= point_pieces) {
+            put_wavefront_face_piece(text, k - point_pieces, polygons, face_n, total);
+            return;
+        }
+        thread_local std::vector<Vec3> points, point_normals;
+        const long first = k * per_piece, last = std::min(rings, first + per_piece);
+        const size_t room = static_cast<size_t>(last - first) * static_cast<size_t>(n);
+        points.resize(room);
+        if (normals) point_normals.resize(room);
+        place_kept_tube_rings(t, static_cast<int>(first), static_cast<int>(last), points.data(),
+                              normals ? point_normals.data() : nullptr);
+        for (long r = first; r < last; r++) {
+            const size_t at = static_cast<size_t>(r - first) * static_cast<size_t>(n);
+            put_ring_lines(text, &points[at], normals ? &point_normals[at] : nullptr, n,
+                           r == rings - 1 ? t.closing.seam : 0, normals);
+        }
+        if (last == rings) text.bytes(between.data(), between.size());
+    };
+    params.npoly = 0;
+    write_pieces_straight(out, point_pieces + wavefront_face_pieces(polygons), make, kWavefrontMakers);
+    // The percentages come once the lines are out: the same texts the windows show between them.
+    point_progress(0, faces, total);
+    if (t.closing.twist_measured) {
+        params.best_twist = t.closing.best_twist;
+        params.test_twist = t.closing.test_twist;
+    }
+    params.HVB = t.closing.final_hvb;
+    params.par_Npoly = static_cast<int>(faces);
+    params.npoly = polygons;
+    return true;
+}

@@ -3,6 +3,7 @@
 // a time: no drawing, no GL. The face lines here also serve the drawn passes' hooks.
 #pragma once
 #include <cstdio>
+#include <string>
 
 class MeshText;
 
@@ -37,3 +38,9 @@ void prepare_wavefront_tube(int component);
 // wavefront_lines.normals; the point hook's progress percentages are printed. Leaves npoly,
 // par-Npoly, HVB and the measured twists as the drawing does.
 void write_wavefront_tube_points(MeshText& out, int component);
+// A closed tube whose frames the twist fix kept (component c prepared first, its `polygons'
+// faces counted): its point lines (as write_wavefront_tube_points writes them), then `between',
+// then its face lines (as write_wavefront_face_lines), in one run of pieces each made from its
+// index alone, its rings placed from the frames, and written by its maker in order. Leaves the
+// parameters as those two do. False, with nothing written, when no frames serve the tube.
+bool write_wavefront_kept_tube(MeshText& out, int component, const std::string& between, int polygons);
