@@ -1,7 +1,7 @@
-// The export command and its OBJ/MTL writer: the tube mesher is run per component with capturing
-// callbacks, each component's vertices written from its rings a window at a time as it is meshed
-// (memory for a window of rings, not the tube), then the faces by
-// index arithmetic over the captured counts. Owns the export settings (size and unit, up axis,
+// The export command and its OBJ/MTL writer: a closed component's vertices are written in pieces
+// each made from the frames of one frame chain; any other's come from the tube mesher, run with
+// capturing callbacks, a window of rings at a time as it is meshed (memory for the frames or a
+// window of rings, not the tube); then the faces by index arithmetic over the captured counts. Owns the export settings (size and unit, up axis,
 // materials), which last for the run.
 #include "export/obj_export.h"
 
@@ -283,11 +283,15 @@ void write_piece(MeshText& out, const Piece& p, double s, int base) {
     }
 }
 
+// Enough makers to keep the writing going on a loaded machine (a maker waiting for its turn gives
+// way to other work).
+constexpr int kMakers = 8;
+
 // Each piece's text depends on the piece alone, so the file is the same whatever the number of
 // threads.
 void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int base) {
     auto make = [&](MeshText& text, long k) { write_piece(text, pieces[static_cast<size_t>(k)], s, base); };
-    write_pieces_in_order(out, static_cast<long>(pieces.size()), make);
+    write_pieces_straight(out, static_cast<long>(pieces.size()), make, kMakers);
 }
 
 // The component being meshed goes a window of rings at a time: each window's vertex lines are
@@ -315,9 +319,48 @@ void write_window_vertices() {
     rings.clear();
 }
 
+// A closed component whose frame chain ran once and was kept: its vertex lines in pieces each made
+// from its index alone, its rings placed from the frames, written by their makers in order, with
+// what the mesher's capture would have gathered; the rings written (the first ring, then each
+// band's new ring, the closing band's the first ring turned by the seam). False, with nothing
+// written, when no frames serve it (an open component, a radius program, too many rings).
+bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rings_written) {
+    const ComponentRecord& c = knot.component_table[i];
+    TubeMeshSettings m;
+    if (!c.closed || !tube_mesh_settings(i, &m) || m.settings.radius_program) return false;
+    TubeClosing chain;
+    KeptTubeRings t;
+    if (!measure_tube_closing(i, m.start, m.end, &m.settings, m.hvc, &chain) ||
+        !kept_tube_rings(i, m.start, m.end, &m.settings, m.hvc, &t))
+        return false;
+    const int n = t.nseg;
+    obj_component_start(i, n, m.settings.ncurve, m.settings.twist);
+    capture.cap.clear();
+    // The closing band's new ring: the first ring's points, point j the first ring's j - seam.
+    std::vector<Vec3> first(static_cast<size_t>(n)), closing(static_cast<size_t>(n));
+    place_kept_tube_rings(t, 0, 1, first.data(), nullptr);
+    for (int j = 0; j < n; j++) closing[static_cast<size_t>(j)] = first[static_cast<size_t>(((j - t.closing.seam) % n + n) % n)];
+    const long count = t.ring_count + 1L, step = rings_per_piece(n), pieces = (count + step - 1) / step;
+    auto make = [&](MeshText& piece, long k) {
+        thread_local std::vector<Vec3> points;
+        const long from = k * step, to = std::min(count, from + step), path_to = std::min<long>(to, t.ring_count);
+        points.resize(static_cast<size_t>(to - from) * static_cast<size_t>(n));
+        if (from < path_to) place_kept_tube_rings(t, static_cast<int>(from), static_cast<int>(path_to), points.data(), nullptr);
+        if (to == count) std::copy(closing.begin(), closing.end(), points.end() - n);
+        write_point_lines(piece, points.data(), (to - from) * n, s, entity);
+    };
+    write_pieces_straight(text, pieces, make, kMakers);
+    capture.quads = t.ring_count * n;
+    *rings_written = count;
+    return true;
+}
+
 // Meshes the components in order, each one's vertex lines written to text a window of rings at a
-// time as they are meshed.
+// time as they are meshed, or, for a closed one whose frames serve, made from the frames in
+// pieces.
 void mesh_and_write_vertices(MeshText& text, double s, int base) {
+    // The frame chain runs once a tube, first; its frames serve the pieces of the vertex lines.
+    KeptTubeFramesScope frames_for_the_pieces;
     set_tube_callbacks(TubeCallbacks{obj_component_start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     set_tube_cap_callback(obj_first_ring);
     set_tube_band_callback(obj_band);
@@ -330,14 +373,16 @@ void mesh_and_write_vertices(MeshText& text, double s, int base) {
         capture.cap.clear();
         rings.clear();
         window_vertices = WindowVertices{&text, s, base == 0, 0};
-        set_tube_window_done(write_window_vertices);
-        // The window's lines are made while the next window is framed; the interrupt is asked
-        // between windows on this thread.
-        set_tube_window_overlap([] { return window_vertices.text->keep_going(); });
-        mesh_component(i);
-        set_tube_window_overlap(nullptr);
-        set_tube_window_done(nullptr);
-        write_window_vertices();
+        if (!write_kept_vertices(text, i, s, base == 0, &window_vertices.rings_written)) {
+            set_tube_window_done(write_window_vertices);
+            // The window's lines are made while the next window is framed; the interrupt is asked
+            // between windows on this thread.
+            set_tube_window_overlap([] { return window_vertices.text->keep_going(); });
+            mesh_component(i);
+            set_tube_window_overlap(nullptr);
+            set_tube_window_done(nullptr);
+            write_window_vertices();
+        }
         const ComponentRecord& c = knot.component_table[i];
         CapturedComponent out;
         if (!capture.started) capture.nseg = 0;

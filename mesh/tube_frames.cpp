@@ -262,7 +262,7 @@ bool kept_key_matches(const KeptFrames& k, int component, int start, int end, co
 // Room for component's frames with their key, or null when they are not wanted or would pass
 // the bound.
 KeptFrames* start_keeping(int component, int start, int end, const TubeSettings* s) {
-    if (frames_wanted == 0 || component < 0) return nullptr;
+    if (frames_wanted == 0 || !tube_frames_keeping || component < 0) return nullptr;
     if (kept_frames.size() <= static_cast<size_t>(component)) kept_frames.resize(static_cast<size_t>(component) + 1);
     KeptFrames& k = kept_frames[static_cast<size_t>(component)];
     if (k.valid) kept_ring_total -= k.rings.size();
@@ -321,6 +321,7 @@ double modulated_radius(const TubeSettings* s, double hvb) {
 }  // namespace
 
 long tube_frames_reused = 0;
+int tube_frames_keeping = 1;
 
 KeptTubeFramesScope::KeptTubeFramesScope() { frames_wanted++; }
 

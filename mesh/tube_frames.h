@@ -98,6 +98,9 @@ struct KeptTubeFramesScope {
 // tests and benchmarks).
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s);
 extern long tube_frames_reused;
+// 1 (the default): scopes keep frames; 0: none is kept, and the writers take every tube a window
+// of rings at a time (the tests compare the two).
+extern int tube_frames_keeping;
 
 // A closed tube's rings from frames kept for it, each ring from its index alone: a writer cuts
 // the file into pieces, and each piece places the rings it needs from the frames while the other

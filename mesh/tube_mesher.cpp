@@ -112,18 +112,18 @@ void emit_closing_band(const Vec3* last, const Vec3* last_normals, const Vec3* f
 
 }  // namespace
 
-void mesh_component(int component) {
-    if (component < 0 || component >= knot.component_count) return;
+bool tube_mesh_settings(int component, TubeMeshSettings* out) {
+    if (component < 0 || component >= knot.component_count) return false;
     const ComponentRecord& c = knot.component_table[component];
-    if (c.attributes & kComponentHidden) return;
-    int beads = c.last_bead - c.first_bead + 1;
-    if (beads < 2) return;
+    if (c.attributes & kComponentHidden) return false;
+    const int beads = c.last_bead - c.first_bead + 1;
+    if (beads < 2) return false;
     int nseg = c.nseg >= 3 ? c.nseg : params.nsegments;
     if (nseg < 3) nseg = 3;
     int ncur = c.ncur >= 1 ? c.ncur : params.ncurve;
     if (ncur < 1) ncur = 1;
     if (ncur % 2) ncur++;
-    double twist = params.itw ? c.twist : params.twist;
+    const double twist = params.itw ? c.twist : params.twist;
 
     mesh_cos.resize(static_cast<size_t>(nseg) + 1);
     mesh_sin.resize(static_cast<size_t>(nseg) + 1);
@@ -134,14 +134,24 @@ void mesh_component(int component) {
     }
     mesh_cos[static_cast<size_t>(nseg)] = 1;
     mesh_sin[static_cast<size_t>(nseg)] = 0;
-    TubeSettings s;
+    TubeSettings& s = out->settings;
     tube_settings_from_parameters(&s, mesh_cos.data(), mesh_sin.data());
     s.nseg = nseg;
     s.ncurve = ncur;
     s.twist = twist;
-    int start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
-    int end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
-    const double hvc = 2 * M_PI / (static_cast<double>(ncur) * beads);
+    out->start = c.closed ? c.first_bead : knot.next_bead[c.first_bead];
+    out->end = c.closed ? c.last_bead : knot.prev_bead[c.last_bead];
+    out->hvc = 2 * M_PI / (static_cast<double>(ncur) * beads);
+    return true;
+}
+
+void mesh_component(int component) {
+    TubeMeshSettings m;
+    if (!tube_mesh_settings(component, &m)) return;
+    const ComponentRecord& c = knot.component_table[component];
+    const TubeSettings& s = m.settings;
+    const int nseg = s.nseg, ncur = s.ncurve, start = m.start, end = m.end;
+    const double twist = s.twist, hvc = m.hvc;
     if (window_done) {
         WindowedMesh w{&c, component, nseg, ncur, twist, false, {}, {}};
         stream_tube_rings(component, start, end, c.closed != 0, &s, hvc, &mesh_rings,

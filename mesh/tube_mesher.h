@@ -2,6 +2,7 @@
 // screen functions, or a mesh writer's capturing functions), without any GL.
 #pragma once
 #include "core/vec.h"
+#include "mesh/tube_frames.h"
 
 struct TubeCallbacks {
     // Before the first quad: the ring size, the sections per bead and the twist the mesh uses.
@@ -50,3 +51,12 @@ void set_tube_band_callback(TubeBandCallback callback);  // null removes it
 // closed component's last ring repeats the first ring's exact points (turned by the seam offset),
 // so the mesh closes without a gap; an open one gets flat polygon caps through begin_polygon.
 void mesh_component(int component);
+// What mesh_component meshes component c with: its settings (the ring size, sections per bead
+// and twist as above; the angle tables are the mesher's own, kept until its next component), the
+// beads its path runs over and the arc step per ring. False for a component it meshes nothing of.
+struct TubeMeshSettings {
+    TubeSettings settings;
+    int start = 0, end = 0;
+    double hvc = 0;
+};
+bool tube_mesh_settings(int component, TubeMeshSettings* out);

@@ -180,8 +180,10 @@ std::string file_bytes(const std::string& path) {
 }
 
 // The writers that run the fix first (`smart` on) write the same bytes either way. stlout and
-// jvxout take the frames the closing alone made, and a tube of several windows of rings (a binary
-// STL file: its header's time is not compared) or a twist in force changes nothing.
+// jvxout take the frames the closing alone made, export those of its own chain, each piece made
+// from them alone, and write what the windows of rings write without them; a tube of several
+// windows of rings (a binary STL file: its header's time is not compared), a twist in force or
+// another resolution changes nothing.
 TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
     char folder[] = "/tmp/qx-twist-fix-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -198,7 +200,7 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                                quietly("torus 5 3 6000");
                                quietly("stlout flavour binary");
                                params.twist = 14;
-                           }, 2},
+                           }, 3},
                           // Odd rings and sections, another corner weight, colour records turned.
                           {"torus 5 2 1500, odd resolution, colour, cw", [] {
                                quietly("torus 5 2 1500");
@@ -220,11 +222,15 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                 ASSERT_EQ(params.smart, 1);
                 k.make();
                 tube_closing_shortcut = shortcut;
+                // Without kept frames every writer takes its tubes a window of rings at a time.
+                tube_frames_keeping = shortcut;
                 const std::string base = dir + "/k";  // the name is written into some of the files
                 const long reused = tube_frames_reused;
                 quietly(std::string(w[0]) + " " + base);
-                // Only the closing alone keeps frames; the tube writers take them.
-                if (wi < 2) {
+                tube_frames_keeping = 1;
+                // Only the closing alone keeps frames (export runs the chain itself); the tube
+                // writers take them.
+                if (wi < 3) {
                     EXPECT_EQ(tube_frames_reused - reused, shortcut ? knot.component_count : 0);
                 }
                 bytes[shortcut] = file_bytes(base + w[1]);
