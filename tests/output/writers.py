@@ -192,6 +192,24 @@ def writer_table():
                 check(temporaries(work) == [], f"{label}: nothing left beside the target ({case.__name__})")
 
 
+def failed_in_the_pieces():
+    """The mesh writers of a tube whose frames are kept (`smart' on) write it in pieces, each by the
+    thread that made it: a write that fails part way through them (a file-size limit of a few
+    megabytes under files of five to seven) is reported, no success is claimed, no piece after it
+    is written, the old file stays whole and the next line runs."""
+    for label, lines, target in [("binary stlout", ["stlout flavour binary", "stlout w"], "w.stl"),
+                                 ("export", ["export w"], "w.obj"), ("jvxout", ["jvxout w"], "w.jvx")]:
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, target)
+            write(path, OLD)
+            p = run(work, ["torus 2 3 2000"] + lines, limit=3 << 20)
+            check(p.returncode == 0 and "the-run-went-on" in p.stdout, f"{label}: the run goes on after a failed piece")
+            check(f"error writing `{target}'" in p.stdout, f"{label}: the failed piece reported: {p.stdout[-400:]}")
+            check(not any(w in p.stdout for w in SUCCESS), f"{label}: no success after a failed piece: {p.stdout[-400:]}")
+            check(read(path) == OLD, f"{label}: the old file is whole after a failed piece")
+            check(temporaries(work) == [], f"{label}: nothing left beside the target after a failed piece")
+
+
 # Inside a mount namespace of its own: a small tmpfs at $1 is filled up, then the program runs
 # with its input from $3 and its output to $4; what is on the tmpfs afterwards is copied out to $5.
 SMALL_DISK = r'''
@@ -353,6 +371,7 @@ def synced_only_over_contents():
 def main():
     small_disk_of_its_own()
     writer_table()
+    failed_in_the_pieces()
     synced_only_over_contents()
     killed_writes()
     killed_outright_elsewhere()
