@@ -389,6 +389,13 @@ void write_pieces_in_order(MeshText& out, long count, Make& make) {
         out, count, [](MeshText& text, long k, void* context) { (*static_cast<Make*>(context))(text, k); }, &make);
 }
 
+// The makers of the mesh writers' pieces of kept frames. Four make the text about as fast as the
+// file takes it, and on a loaded machine beat eight (at load 15-21, in turn: binary STL 0.35-0.75
+// of the plain fwrite against 0.28-0.57, OBJ 0.32-0.45 against 0.29-0.36, JVX 0.46-0.66 against
+// 0.34-0.37): each maker that waits for its turn is one more thread the other work preempts, and
+// one that waits on a preempted one holds the file up.
+constexpr int kMeshPieceMakers = 4;
+
 // The same pieces, but over a C file each is written by the thread that made it, straight from
 // its cache, when its turn comes (core/ordered_pieces.h), by at most `makers' threads: no
 // thread hands pieces on and none waits for another's piece but the one before its own. What

@@ -283,15 +283,11 @@ void write_piece(MeshText& out, const Piece& p, double s, int base) {
     }
 }
 
-// Enough makers to keep the writing going on a loaded machine (a maker waiting for its turn gives
-// way to other work).
-constexpr int kMakers = 8;
-
 // Each piece's text depends on the piece alone, so the file is the same whatever the number of
 // threads.
 void write_pieces(MeshText& out, const std::vector<Piece>& pieces, double s, int base) {
     auto make = [&](MeshText& text, long k) { write_piece(text, pieces[static_cast<size_t>(k)], s, base); };
-    write_pieces_straight(out, static_cast<long>(pieces.size()), make, kMakers);
+    write_pieces_straight(out, static_cast<long>(pieces.size()), make, kMeshPieceMakers);
 }
 
 // The component being meshed goes a window of rings at a time: each window's vertex lines are
@@ -349,7 +345,7 @@ bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rin
         if (to == count) std::copy(closing.begin(), closing.end(), points.end() - n);
         write_point_lines(piece, points.data(), (to - from) * n, s, entity);
     };
-    write_pieces_straight(text, pieces, make, kMakers);
+    write_pieces_straight(text, pieces, make, kMeshPieceMakers);
     capture.quads = t.ring_count * n;
     *rings_written = count;
     return true;

@@ -158,9 +158,6 @@ void write_window(const TubeRings* r, int from, int to, void* context) {
 // index alone, its rings placed from the frames inside the piece, and written by its maker in
 // order (no window, no thread between the frames and the file). Pieces of about a megabyte.
 constexpr long kAsciiFacesPerPiece = 2000;
-// Eight makers keep the writing going on a loaded machine (a maker waiting for its turn gives
-// way to other work).
-constexpr int kMakers = 8;
 
 void write_kept_tube(MeshText& out, StlFacets& f, const KeptTubeRings& t, uint16_t attribute) {
     const int n = t.nseg;
@@ -183,7 +180,7 @@ void write_kept_tube(MeshText& out, StlFacets& f, const KeptTubeRings& t, uint16
                        lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)], b > first);
         }
     };
-    write_pieces_straight(out, pieces, make, kMakers);
+    write_pieces_straight(out, pieces, make, kMeshPieceMakers);
     for (size_t k = 0; k < lo.size(); k++) {
         take_extent(f.lo, f.hi, lo[k]);
         take_extent(f.lo, f.hi, hi[k]);

@@ -145,10 +145,6 @@ void write_wavefront_face_lines(MeshText& out, int polygons) {
 
 namespace {
 
-// The makers of a tube whose frames are kept: enough to keep the writing going on a loaded
-// machine (a maker waiting for its turn gives way to other work).
-constexpr int kWavefrontMakers = 8;
-
 // Rings a window holds: a window's point lines are made while the next window is framed.
 constexpr int kWindowRings = 16384;
 
@@ -329,7 +325,7 @@ bool write_wavefront_kept_tube(MeshText& out, int component, const std::string& 
         if (last == rings) text.bytes(between.data(), between.size());
     };
     params.npoly = 0;
-    write_pieces_straight(out, point_pieces + wavefront_face_pieces(polygons), make, kWavefrontMakers);
+    write_pieces_straight(out, point_pieces + wavefront_face_pieces(polygons), make, kMeshPieceMakers);
     // The percentages come once the lines are out: the same texts the windows show between them.
     point_progress(0, faces, total);
     if (t.closing.twist_measured) {
