@@ -95,6 +95,8 @@ struct KeptTubeFramesScope {
 // Whether frames are kept for this path now, and the tubes built from kept frames so far (for
 // tests and benchmarks).
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s);
+// Whether a KeptTubeFramesScope is open: a measure of the closing then keeps its chain for the writer.
+bool tube_frames_wanted();
 extern long tube_frames_reused;
 
 // The path points of an open component's end section (which 0 the start, 1 the end): s = 2 when
