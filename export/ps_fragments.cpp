@@ -1130,7 +1130,7 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
         static_cast<long>(q.group_starts.back()) == count) {
         for (size_t g = 0; g + 1 < q.group_starts.size(); g++) {
             const long from = q.group_starts[g], to = q.group_starts[g + 1];
-            if (from - start >= per_piece) cuts.push_back(start = from);
+            if (from - start >= per_piece && from < count) cuts.push_back(start = from);
             if (to - from > static_cast<long>(kPsSortedGroup))
                 while (to - start > per_piece) cuts.push_back(start += per_piece);
         }
