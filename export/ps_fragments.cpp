@@ -196,6 +196,14 @@ struct BandFace {
 
 constexpr int kBandsPerBlock = 64;
 
+// Shade of a face's corner as ps_emit_patch_fragment makes it.
+inline double face_shade(const BandFace& face, int c, const Vec3& d, double value, double exponent) {
+    double s = dot_product(face.nrm[c], &d) * value;
+    s = std::min(std::max(s, 0.000001), 0.99999);
+    if (exponent > 0) s = std::pow(s, exponent);
+    return s;
+}
+
 // A fragment of the store as an item. When the pass kept count of its markers they are the
 // store's first fragments: the others' tag is 0, and only their keys are read (a fragment's
 // component lies in its second cache line).
@@ -207,17 +215,40 @@ inline size_t store_markers(const PsProjection& q, size_t n) {
     return q.marker_count >= 0 ? static_cast<size_t>(q.marker_count) : n;
 }
 
-int take_tube_rings(const TubeRings* r) {
+// The store's fragments drawn since the last ring set (at first the markers) as a stretch of
+// items, their keys in the range of the stretches'.
+void itemize_store() {
+    PsProjection& q = ps_projection;
+    const size_t n = q.store.size();
+    if (q.store_itemized >= n) return;
+    const size_t markers = store_markers(q, n), at = q.items.size();
+    double lo = q.run_lo, hi = q.run_hi, spread = 0;
+    for (size_t m = q.store_itemized; m < n; m++) {
+        const PsKeyItem item = store_item(q.store.data(), m, markers);
+        q.items.push_back(item);
+        if (item.tag < 0) continue;
+        lo = std::min(lo, item.key);
+        hi = std::max(hi, item.key);
+        spread += item.key - item.key;  // NaN once a key is not finite
+    }
+    q.run_lo = lo;
+    q.run_hi = hi;
+    q.run_finite = q.run_finite && spread == 0;
+    q.item_runs.push_back(PsItemRun{at, n - q.store_itemized});
+    q.run_items += n - q.store_itemized;
+    q.store_itemized = n;
+}
+
+// A ring set too large for the items' numbers: its fragments go to the store, each block of
+// bands into its place (first the faces each block keeps, then their fragments and the block's
+// extent, each block on its own thread; the extent's minima and maxima combine in any order).
+int store_tube_rings(const TubeRings* r) {
     PsProjection& q = ps_projection;
     RingBands rb{r, tube_ring_bands(r), r->nseg};
-    if (rb.bands <= 0 || rb.n <= 0) return 0;
-    if (q.stopped) return rb.bands * rb.n;  // the output is given up: the rest of the draw is passed by
     const int blocks = (rb.bands + kBandsPerBlock - 1) / kBandsPerBlock;
     const Vec3 d = q.D, vx = q.X, vy = q.Y;
     const bool backface = params.psbackface != 0;
     const double value = params.value, exponent = params.psshade;
-    // First the faces each block keeps, then their fragments in their places and the block's
-    // extent, each block on its own thread; the extent's minima and maxima combine in any order.
     struct Block {
         size_t kept = 0, at = 0;
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
@@ -239,26 +270,12 @@ int take_tube_rings(const TubeRings* r) {
         bl.at = at;
         at += bl.kept;
     }
-    const size_t before = q.store.size();
     q.store.resize(at);
-    // The items of the fragments before these (markers, patches drawn face by face) now, these
-    // as they are filled.
-    bool items = q.items_follow_store && at <= UINT32_MAX && q.items.size() <= before;
-    if (items) {
-        const size_t markers = store_markers(q, before);
-        for (size_t m = q.items.size(); m < before; m++) q.items.push_back(store_item(q.store.data(), m, markers));
-        q.items.resize(at);
-    } else if (q.items_follow_store) {
-        q.items_follow_store = false;
-        q.items.clear();
-    }
-    const size_t markers = store_markers(q, at);
     const int first_patch = params.par_Npoly, component = drawing_component;
     const float angle = q.current_angle;
     auto fill = [&](int k) {
         Block& bl = block[static_cast<size_t>(k)];
         PsFragment* f = &q.store[bl.at];
-        PsKeyItem* item = items ? &q.items[bl.at] : nullptr;
         double xmin = bl.xmin, xmax = bl.xmax, ymin = bl.ymin, ymax = bl.ymax;
         const int last = std::min(rb.bands, (k + 1) * kBandsPerBlock);
         for (int b = k * kBandsPerBlock; b < last; b++)
@@ -267,10 +284,7 @@ int take_tube_rings(const TubeRings* r) {
                 if (!face.visible(backface, d)) continue;
                 double depth_sum = 0;
                 for (int c = 0; c < 4; c++) {
-                    double s = dot_product(face.nrm[c], &d) * value;
-                    s = std::min(std::max(s, 0.000001), 0.99999);
-                    if (exponent > 0) s = std::pow(s, exponent);
-                    f->shades[c] = s;
+                    f->shades[c] = face_shade(face, c, d, value, exponent);
                     const double x = dot_product(&vx, face.p[c]), y = dot_product(&vy, face.p[c]);
                     f->points[2 * c] = x;
                     f->points[2 * c + 1] = y;
@@ -285,10 +299,6 @@ int take_tube_rings(const TubeRings* r) {
                 f->patch_index = first_patch + b * rb.n + i;
                 f->kind = 0;
                 f->component = component;
-                if (item) {
-                    const size_t i = static_cast<size_t>(f - q.store.data());
-                    *item++ = PsKeyItem{f->key, static_cast<uint32_t>(i), i < markers ? component : 0};
-                }
                 f++;
             }
         bl.xmin = xmin;
@@ -308,13 +318,205 @@ int take_tube_rings(const TubeRings* r) {
     return rb.bands * rb.n;
 }
 
+// The ring points of face i of band b (n points a ring, the band's offset): ring b's u and u + 1,
+// ring b + 1's i + 1 and i, with u = i + offset, all around the ring, as BandFace takes them.
+inline void face_points(int n, int offset, int b, int i, size_t at[4]) {
+    const int j = i + 1 == n ? 0 : i + 1;
+    int u = i + offset;
+    if (u >= n) u -= n;
+    const int w = u + 1 == n ? 0 : u + 1;
+    const size_t prev = static_cast<size_t>(b) * static_cast<size_t>(n), cur = prev + static_cast<size_t>(n);
+    at[0] = prev + static_cast<size_t>(u);
+    at[1] = prev + static_cast<size_t>(w);
+    at[2] = cur + static_cast<size_t>(j);
+    at[3] = cur + static_cast<size_t>(i);
+}
+
+// A tube's rings whole: each block of bands, on its own thread, takes its rings' points to the
+// view (x, y, depth and the shade of their normals, kept for the lines), then finds the faces it
+// keeps (the back-face test), their keys and the block's extent from their corners' values, and
+// writes the items from the block's own place; the sort takes the stretches in drawing order.
+int take_tube_rings(const TubeRings* r) {
+    PsProjection& q = ps_projection;
+    RingBands rb{r, tube_ring_bands(r), r->nseg};
+    if (rb.bands <= 0 || rb.n <= 0) return 0;
+    if (q.stopped) return rb.bands * rb.n;  // the output is given up: the rest of the draw is passed by
+    const size_t n = static_cast<size_t>(rb.n);
+    const size_t faces = static_cast<size_t>(rb.bands) * n;
+    const size_t first_face =
+        q.ring_sets.empty() ? 0
+                            : q.ring_sets.back().first_face +
+                                  static_cast<size_t>(q.ring_sets.back().bands) * static_cast<size_t>(q.ring_sets.back().n);
+    if (first_face + faces > UINT32_MAX || q.items.size() + faces + q.store.size() > UINT32_MAX) return store_tube_rings(r);
+    itemize_store();
+    const size_t base = q.items.size(), first_point = q.ring_points.size();
+    q.items.resize(base + faces);
+    q.ring_points.resize(first_point + (static_cast<size_t>(rb.bands) + 1) * n);
+    const int blocks = (rb.bands + kBandsPerBlock - 1) / kBandsPerBlock;
+    const Vec3 d = q.D, vx = q.X, vy = q.Y;
+    const bool backface = params.psbackface != 0;
+    const double value = q.face_value, exponent = q.face_exponent;
+    struct Block {
+        size_t kept = 0;
+        double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+        double lo = HUGE_VAL, hi = -HUGE_VAL, spread = 0;
+    };
+    std::vector<Block> block(static_cast<size_t>(blocks));
+    const size_t block_faces = static_cast<size_t>(kBandsPerBlock) * n;
+    PsRingPoint* const kept_points = &q.ring_points[first_point];
+    auto fill = [&](int k) {
+        Block& bl = block[static_cast<size_t>(k)];
+        const int b0 = k * kBandsPerBlock, b1 = std::min(rb.bands, b0 + kBandsPerBlock);
+        // The block's rings b0 .. b1 in view values; ring b1 is the next block's to keep.
+        struct ViewPoint {
+            double x, y, depth;
+        };
+        thread_local std::vector<ViewPoint> view;
+        view.resize(static_cast<size_t>(b1 - b0 + 1) * n);
+        for (int ring = b0; ring <= b1; ring++) {
+            const Vec3* p = rb.ring(ring);
+            const Vec3* m = rb.normals(ring);
+            ViewPoint* v = &view[static_cast<size_t>(ring - b0) * n];
+            PsRingPoint* kept = ring < b1 || b1 == rb.bands ? &kept_points[static_cast<size_t>(ring) * n] : nullptr;
+            for (size_t i = 0; i < n; i++) {
+                v[i] = ViewPoint{dot_product(&vx, &p[i]), dot_product(&vy, &p[i]), dot_product(&d, &p[i])};
+                if (!kept) continue;
+                double s = dot_product(&m[i], &d) * value;
+                s = std::min(std::max(s, 0.000001), 0.99999);
+                if (exponent > 0) s = std::pow(s, exponent);
+                kept[i] = PsRingPoint{v[i].x, v[i].y, s};
+            }
+        }
+        PsKeyItem* const start = &q.items[base + static_cast<size_t>(k) * block_faces];
+        PsKeyItem* item = start;
+        double xmin = bl.xmin, xmax = bl.xmax, ymin = bl.ymin, ymax = bl.ymax, lo = bl.lo, hi = bl.hi, spread = 0;
+        for (int b = b0; b < b1; b++) {
+            const int offset = rb.offset(b);
+            for (int i = 0; i < rb.n; i++) {
+                if (!BandFace(rb, b, i).visible(backface, d)) continue;
+                size_t at[4];
+                face_points(rb.n, offset, b - b0, i, at);
+                double depth_sum = 0;
+                for (int c = 0; c < 4; c++) {
+                    const ViewPoint& v = view[at[c]];
+                    xmin = std::min(xmin, v.x);
+                    xmax = std::max(xmax, v.x);
+                    ymin = std::min(ymin, v.y);
+                    ymax = std::max(ymax, v.y);
+                    depth_sum += v.depth;
+                }
+                const double key = 100.0 * depth_sum + 400.0;
+                lo = std::min(lo, key);
+                hi = std::max(hi, key);
+                spread += key - key;  // NaN once a key is not finite
+                *item++ = PsKeyItem{key, static_cast<uint32_t>(first_face + static_cast<size_t>(b) * n + static_cast<size_t>(i)),
+                                    kPsRingFaceTag};
+            }
+        }
+        bl.kept = static_cast<size_t>(item - start);
+        bl.xmin = xmin;
+        bl.xmax = xmax;
+        bl.ymin = ymin;
+        bl.ymax = ymax;
+        bl.lo = lo;
+        bl.hi = hi;
+        bl.spread = spread;
+    };
+    if (!parallel_blocks_stoppable(blocks, fill, "psout")) q.stopped = true;
+    size_t kept = 0;
+    for (int k = 0; k < blocks; k++) {
+        const Block& bl = block[static_cast<size_t>(k)];
+        if (!bl.kept) continue;
+        widen_extent(bl.xmin, bl.ymin);
+        widen_extent(bl.xmax, bl.ymax);
+        q.run_lo = std::min(q.run_lo, bl.lo);
+        q.run_hi = std::max(q.run_hi, bl.hi);
+        q.run_finite = q.run_finite && bl.spread == 0;
+        q.item_runs.push_back(PsItemRun{base + static_cast<size_t>(k) * block_faces, bl.kept});
+        kept += bl.kept;
+    }
+    q.ring_sets.push_back(PsRingSet{rb.bands, rb.n, rb.offset(rb.bands - 1), static_cast<uint32_t>(first_face),
+                                    first_point, params.par_Npoly, drawing_component, q.current_angle});
+    q.run_items += kept;
+    q.count += kept;
+    q.patch_counter += static_cast<long>(kept);
+    return rb.bands * rb.n;
+}
+
+const PsRingSet& ring_set_of(uint32_t face) {
+    const std::vector<PsRingSet>& sets = ps_projection.ring_sets;
+    if (sets.size() == 1) return sets[0];
+    const auto after = std::upper_bound(sets.begin(), sets.end(), face,
+                                        [](uint32_t f, const PsRingSet& s) { return f < s.first_face; });
+    return *(after - 1);
+}
+
+// The ring points of a ring face's corners, in ring_points.
+inline const PsRingSet& ring_face_points(uint32_t face, size_t at[4], int* band, int* index) {
+    const PsRingSet& set = ring_set_of(face);
+    const uint32_t local = face - set.first_face, n = static_cast<uint32_t>(set.n);
+    const int b = static_cast<int>(local / n), i = static_cast<int>(local % n);
+    face_points(set.n, b == set.bands - 1 ? set.seam : 0, b, i, at);
+    for (int c = 0; c < 4; c++) at[c] += set.first_point;
+    *band = b;
+    *index = i;
+    return set;
+}
+
 }  // namespace
 
+void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f) {
+    const PsRingPoint* points = ps_projection.ring_points.data();
+    size_t at[4];
+    int b, i;
+    const PsRingSet& set = ring_face_points(item.at, at, &b, &i);
+    for (int c = 0; c < 4; c++) {
+        const PsRingPoint& p = points[at[c]];
+        f->points[2 * c] = p.x;
+        f->points[2 * c + 1] = p.y;
+        f->shades[c] = p.shade;
+    }
+    f->key = item.key;
+    f->angle = set.angle;
+    f->patch_index = set.first_patch + b * set.n + i;
+    f->kind = 0;
+    f->component = set.component;
+}
+
+void ps_prefetch_ring_face(uint32_t face) {
+    const PsRingPoint* points = ps_projection.ring_points.data();
+    size_t at[4];
+    int b, i;
+    ring_face_points(face, at, &b, &i);
+    for (int c = 0; c < 4; c++) {
+        __builtin_prefetch(&points[at[c]]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&points[at[c]]) + sizeof(PsRingPoint) - 1);
+    }
+}
+
+size_t ps_fragment_count() {
+    const PsProjection& q = ps_projection;
+    return q.ring_faces ? q.run_items : q.bead_items ? q.items.size() : q.store.size();
+}
+
 void ps_take_tube_rings(bool on) {
+    PsProjection& q = ps_projection;
     tube_rings_writer = on ? take_tube_rings : nullptr;
     if (on) {
-        ps_projection.items.clear();
-        ps_projection.items_follow_store = true;
+        q.items.clear();
+        q.item_runs.clear();
+        q.ring_sets.clear();
+        q.store_itemized = 0;
+        q.run_items = 0;
+        q.run_lo = HUGE_VAL;
+        q.run_hi = -HUGE_VAL;
+        q.run_finite = true;
+        q.face_value = params.value;
+        q.face_exponent = params.psshade;
+        q.ring_faces = true;
+        q.ring_points.clear();
+    } else if (q.ring_faces) {
+        itemize_store();
     }
 }
 
@@ -808,8 +1010,7 @@ static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t
 static void make_store_items() {
     PsProjection& q = ps_projection;
     const size_t n = q.store.size();
-    // Those the tube rings' pass made are the store's own already.
-    const size_t from = q.items_follow_store ? std::min(q.items.size(), n) : 0;
+    const size_t from = 0;
     q.items.resize(n);
     const size_t left = n - from;
     const int runs = key_runs(left);
@@ -824,8 +1025,142 @@ static void make_store_items() {
     else take(0);
 }
 
+// The stretches of items put one after another from the start of the items, in their order, as
+// the only stretch (each moves towards the start, so in order no item is written over before it
+// moves).
+static void close_up_item_runs() {
+    PsProjection& q = ps_projection;
+    size_t to = 0;
+    for (const PsItemRun& run : q.item_runs) {
+        if (run.at != to) std::copy(q.items.begin() + static_cast<long>(run.at), q.items.begin() + static_cast<long>(run.at + run.count),
+                                    q.items.begin() + static_cast<long>(to));
+        to += run.count;
+    }
+    q.items.resize(to);
+    q.item_runs.assign(1, PsItemRun{0, to});
+}
+
+// The items of the stretches in key order into the sorted list, equal keys in drawing order (the
+// order a stable sort gives), from the stretches as they lie: the items are cut into parts, one a
+// thread (a part runs over the stretches in their order); each part counts its items in groups
+// over the fragments' key range (markers, whose fixed keys reach far past, go to the end groups)
+// and places them after those of the same group in the parts before it. A crowded group is then
+// sorted on its own; the others, of a few items each, are left for the lines' pieces to put in
+// order as they are made (on all threads, while the first pieces are written): the first line
+// waits for two passes over the items, not three. A small list, or keys that are not finite,
+// take order_key_items. False when the interrupt stopped it.
+static bool order_item_runs() {
+    PsProjection& q = ps_projection;
+    const size_t n = q.run_items;
+    const int parts = static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kKeySortRunMin)));
+    if (parts < 2 || !q.run_finite || !(q.run_hi > q.run_lo)) {
+        close_up_item_runs();
+        q.sorted.resize(n);
+        return order_key_items(q.items.data(), n, q.sorted.data(), true, &q.comparisons);
+    }
+    q.sorted.resize(n);
+    // Where each stretch begins in the items' order.
+    std::vector<size_t> run_start(q.item_runs.size() + 1, 0);
+    for (size_t r = 0; r < q.item_runs.size(); r++) run_start[r + 1] = run_start[r] + q.item_runs[r].count;
+    auto part_start = [&](int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(parts); };
+    // Calls take(item) for the items of part t in their order.
+    auto each_of_part = [&](int t, auto&& take) {
+        const size_t from = part_start(t), to = part_start(t + 1);
+        size_t r = static_cast<size_t>(std::upper_bound(run_start.begin(), run_start.end(), from) - run_start.begin()) - 1;
+        for (size_t at = from; at < to; r++) {
+            const PsItemRun& run = q.item_runs[r];
+            const size_t skip = at - run_start[r], count = std::min(run.count - skip, to - at);
+            const PsKeyItem* item = q.items.data() + run.at + skip;
+            for (size_t k = 0; k < count; k++) take(item[k]);
+            at += count;
+        }
+    };
+    const size_t groups = std::max<size_t>(1, std::min<size_t>(n / 32, size_t(1) << 20));
+    const KeyBuckets by_group(q.run_lo, q.run_hi, groups);
+    static std::vector<uint32_t> counts, group_start;
+    counts.assign(static_cast<size_t>(parts) * groups, 0);
+    group_start.resize(groups + 1);
+    auto count = [&](int t) {
+        uint32_t* c = &counts[static_cast<size_t>(t) * groups];
+        each_of_part(t, [&](const PsKeyItem& item) { c[by_group.bucket(item.key)]++; });
+    };
+    parallel_blocks(parts, count);
+    if (!long_loop_may_go_on("psout")) return false;
+    uint32_t sum = 0;
+    for (size_t g = 0; g < groups; g++) {
+        group_start[g] = sum;
+        for (int t = 0; t < parts; t++) {
+            uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+    }
+    group_start[groups] = static_cast<uint32_t>(n);
+    PsKeyItem* out = q.sorted.data();
+    auto place = [&](int t) {
+        uint32_t* c = &counts[static_cast<size_t>(t) * groups];
+        each_of_part(t, [&](const PsKeyItem& item) { out[c[by_group.bucket(item.key)]++] = item; });
+    };
+    parallel_blocks(parts, place);
+    if (!long_loop_may_go_on("psout")) return false;
+    // The crowded groups in order now; the others are put in order piece by piece as their lines
+    // are made.
+    std::vector<uint32_t> crowded;
+    for (size_t g = 0; g < groups; g++)
+        if (group_start[g + 1] - group_start[g] > kPsSortedGroup) crowded.push_back(static_cast<uint32_t>(g));
+    auto sort_crowded = [&](int k) {
+        const uint32_t g = crowded[static_cast<size_t>(k)];
+        std::stable_sort(out + group_start[g], out + group_start[g + 1],
+                         [](const PsKeyItem& x, const PsKeyItem& y) { return x.key < y.key; });
+    };
+    if (!crowded.empty()) parallel_blocks(static_cast<int>(crowded.size()), sort_crowded);
+    q.comparisons += static_cast<long>(n);
+    q.group_starts.assign(group_start.begin(), group_start.end());
+    q.groups_unsorted = true;
+    if (counts.capacity() * sizeof(uint32_t) > kKeptStoreBytes / 4) std::vector<uint32_t>().swap(counts);
+    return true;
+}
+
+std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
+    const PsProjection& q = ps_projection;
+    std::vector<long> cuts{0};
+    long start = 0;
+    if (q.groups_unsorted && !q.sorted.empty() && q.group_starts.size() >= 2 &&
+        static_cast<long>(q.group_starts.back()) == count) {
+        for (size_t g = 0; g + 1 < q.group_starts.size(); g++) {
+            const long from = q.group_starts[g], to = q.group_starts[g + 1];
+            if (from - start >= per_piece && from < count) cuts.push_back(start = from);
+            if (to - from > static_cast<long>(kPsSortedGroup))
+                while (to - start > per_piece) cuts.push_back(start += per_piece);
+        }
+    } else {
+        while (count - start > per_piece) cuts.push_back(start += per_piece);
+    }
+    if (count > 0) cuts.push_back(count);
+    return cuts;
+}
+
+void order_piece_items(PsKeyItem* a, size_t m) {
+    for (size_t i = 1; i < m; i++) {
+        if (!(a[i].key < a[i - 1].key)) continue;
+        const PsKeyItem v = a[i];
+        size_t j = i;
+        for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
+        a[j] = v;
+    }
+}
+
 void order_fragments_by_key() {
     PsProjection& q = ps_projection;
+    q.groups_unsorted = false;
+    if (q.ring_faces) {
+        if (!order_item_runs()) {
+            q.stopped = true;
+            q.sorted.clear();
+        }
+        return;
+    }
     if (q.store.size() > UINT32_MAX) {
         sort_fragments_by_key(q.store);
         q.items.clear();
@@ -843,6 +1178,10 @@ void order_fragments_by_key() {
 const PsKeyItemList& ps_line_items() {
     PsProjection& q = ps_projection;
     if (!q.sorted.empty()) return q.sorted;
+    if (q.ring_faces) {
+        close_up_item_runs();
+        return q.items;
+    }
     if (!q.bead_items) make_store_items();
     return q.items;
 }
@@ -882,7 +1221,13 @@ void release_fragment_store() {
     q.marker_count = -1;
     q.stopped = false;
     q.bead_items = false;
-    q.items_follow_store = false;
+    q.ring_faces = false;
+    q.groups_unsorted = false;
+    q.ring_points.clear();
+    if (q.ring_points.capacity() * sizeof(PsRingPoint) > kKeptStoreBytes / 2) PsRingPointList().swap(q.ring_points);
+    q.ring_sets.clear();
+    q.item_runs.clear();
+    q.store_itemized = q.run_items = 0;
     q.items.clear();
     q.sorted.clear();
     store.clear();

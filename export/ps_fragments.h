@@ -67,6 +67,29 @@ struct PsKeyItem {
 };
 using PsKeyItemList = std::vector<PsKeyItem, UnsetAllocator<PsKeyItem>>;
 
+struct TubeRings;
+// The visible faces of a tube's rings that psout's pass took whole are items only: the key, the
+// face's number among the pass's ring faces, and this tag. The pass keeps each ring point's view
+// x, y and shade (every point is a corner of four faces), and a face's fragment is made from its
+// corners' for its line: the values the face-by-face pass stores, in a third of the room.
+constexpr int32_t kPsRingFaceTag = INT32_MAX;
+struct PsRingPoint {
+    double x, y, shade;
+};
+struct PsRingSet {
+    int bands, n, seam;   // seam: the offset of the last band
+    uint32_t first_face;  // the number of band 0's face 0
+    size_t first_point;   // ring 0's point 0 in ring_points
+    int first_patch, component;
+    float angle;
+};
+// A stretch of the items in drawing order: each block of a ring set's bands writes its items
+// from its own place, so the stretches of a pass have room between them.
+struct PsItemRun {
+    size_t at, count;
+};
+using PsRingPointList = std::vector<PsRingPoint, UnsetAllocator<PsRingPoint>>;
+
 struct PsProjection {
     Vec3 X{1, 0, 0}, Y{0, 1, 0}, D{0, 0, 1};  // screen right, up, towards the viewer
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, xr = 0, yr = 0, range_max = 0;
@@ -78,10 +101,24 @@ struct PsProjection {
     // markers alone.
     PsKeyItemList items, sorted;
     bool bead_items = false;
-    // The tube rings' pass makes the items of its fragments as it fills them (the items of the
-    // fragments before them first): items[0 .. items.size()) are then the store's own, and the
-    // sort takes only the rest from the store.
-    bool items_follow_store = false;
+    // The pass takes tube rings whole (ps_take_tube_rings): the items, in drawing order, are the
+    // stretches of item_runs (the markers and the store's other fragments, then each ring set's
+    // faces, ...), run_items in all; the keys of those that are not markers lie in run_lo ..
+    // run_hi (run_finite: all of them finite).
+    bool ring_faces = false;
+    std::vector<PsRingSet> ring_sets;
+    PsRingPointList ring_points;
+    std::vector<PsItemRun> item_runs;
+    size_t store_itemized = 0, run_items = 0;
+    double run_lo = 0, run_hi = 0;
+    bool run_finite = true;
+    double face_value = 1, face_exponent = 0;  // `value` and psshade of the pass
+    // The sort left the groups of the sorted list as they were placed: group g is sorted[
+    // group_starts[g] .. group_starts[g + 1]), its keys at most the next group's, and only a group
+    // of more than kPsSortedGroup items is in order; the lines' pieces, cut at group starts (or
+    // anywhere in such a group), put their own in order.
+    bool groups_unsorted = false;
+    std::vector<uint32_t> group_starts;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;
@@ -116,10 +153,17 @@ void ps_view_point(const Vec3& p, double* x, double* y);
 // End-of-patch hooks of the drawing methods "postscript" and "broken-postscript".
 void ps_emit_patch_fragment();
 void broken_ps_emit_patch_fragment();
-// While set, psout's pass takes a smooth tube's rings whole (tube_rings_writer) and makes their
-// fragments on the worker threads, the same fragments in the same order as face by face; not for
-// psmode 11, whose angle follows the faces one by one.
+// While set, psout's pass takes a smooth tube's rings whole (tube_rings_writer) and makes the
+// items of their visible faces and their points' page values on the worker threads, the same
+// fragments in the same order as face by face; not for psmode 11, whose angle follows the faces
+// one by one.
 void ps_take_tube_rings(bool on);
+// The fragment of a ring face's item (tag kPsRingFaceTag), as the face-by-face pass stores it.
+void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f);
+// Asks for a ring face's corners ahead of its fragment.
+void ps_prefetch_ring_face(uint32_t face);
+// The fragments of the pass, markers included.
+size_t ps_fragment_count();
 
 // The string family: one fragment per visited bead; without storing only widens the extent.
 // Returns the number of beads visited.
@@ -151,6 +195,13 @@ void order_fragments_by_key();
 // The items the data lines take, in their order: the sorted list, else the items in drawing order
 // (made from the store when there are none).
 const PsKeyItemList& ps_line_items();
+constexpr uint32_t kPsSortedGroup = 256;
+// The cuts of the line items into pieces of about `per_piece` (cuts[k] .. cuts[k + 1] is piece
+// k): anywhere when the list is in order, else at group starts, or inside a group in order.
+std::vector<long> ps_line_piece_cuts(long count, long per_piece);
+// Items of a piece of the sorted list into order (where the groups were left as placed): an
+// insertion pass, which moves no item past its group's start.
+void order_piece_items(PsKeyItem* a, size_t m);
 // Empties the store at the end of an output. Its room is kept for the next one up to 64 MB (the
 // store of a tube of some 30 000 beads in a shaded psmode; a fresh page cost psout a fault each,
 // and the faults of many threads wait for each other), and given back past that.

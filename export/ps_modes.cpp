@@ -1405,7 +1405,10 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
     const long kPerPiece = lines_per_piece(count, line_bytes, width);
-    const long pieces = (count + kPerPiece - 1) / kPerPiece;
+    // Pieces of the sorted list's groups as they were placed put their own in order.
+    const std::vector<long> cuts = ps_line_piece_cuts(count, kPerPiece);
+    const long pieces = static_cast<long>(cuts.size()) - 1;
+    const bool own_order = !strings && q.groups_unsorted && !q.sorted.empty();
     // The lines that are not markers, for the percentages: each piece counts its own as it is
     // made, and they are shown as the pieces are written.
     const long total = fragment_lines(list);
@@ -1428,11 +1431,18 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     };
     auto make = [&](long k, PieceText& out) -> long {
         out.begin();
-        const long from = k * kPerPiece, to = std::min(count, from + kPerPiece);
+        const long from = cuts[static_cast<size_t>(k)], to = cuts[static_cast<size_t>(k) + 1];
+        const PsKeyItem* piece = items + from;
+        thread_local std::vector<PsKeyItem> own;
+        if (own_order) {
+            own.assign(piece, piece + (to - from));
+            order_piece_items(own.data(), own.size());
+            piece = own.data();
+        }
         PsFragment page;
         long lines = 0;
         for (long n = from; n < to; n++) {
-            const PsKeyItem& item = items[static_cast<size_t>(n)];
+            const PsKeyItem& item = piece[static_cast<size_t>(n - from)];
             if (item.tag < 0) {
                 out.text(ps_marker_line(q.store[item.at]).c_str());
                 continue;
@@ -1442,7 +1452,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 // The beads come in key order from all over the knot: the bead and its links
                 // are asked for ahead (its neighbours mostly share its cache line).
                 if (n + kAhead < to) {
-                    const uint32_t ahead = items[static_cast<size_t>(n + kAhead)].at;
+                    const uint32_t ahead = piece[static_cast<size_t>(n + kAhead - from)].at;
                     // Its neighbours' positions too: mostly the beads beside it, whose lines
                     // are not always its own.
                     const uintptr_t at = reinterpret_cast<uintptr_t>(&knot.bead_positions[ahead]);
@@ -1454,13 +1464,25 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 put_bead_string_line(out, c, item);
                 continue;
             }
-            // The fragments come in key order from all over the store: asked for ahead, every
-            // cache line of one (a fragment starts anywhere in a line, so most span three).
+            // The fragments come in key order from all over the store and the rings: asked for
+            // ahead, every cache line of one (a fragment starts anywhere in a line, so most span
+            // three), or a ring face's corners.
             if (n + kAhead < to) {
-                const char* next = reinterpret_cast<const char*>(&q.store[items[static_cast<size_t>(n + kAhead)].at]);
-                __builtin_prefetch(next);
-                __builtin_prefetch(next + 64);
-                __builtin_prefetch(next + sizeof(PsFragment) - 1);
+                const PsKeyItem& ahead = piece[static_cast<size_t>(n + kAhead - from)];
+                if (ahead.tag == kPsRingFaceTag) {
+                    ps_prefetch_ring_face(ahead.at);
+                } else if (ahead.tag >= 0) {
+                    const char* next = reinterpret_cast<const char*>(&q.store[ahead.at]);
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(next + 64);
+                    __builtin_prefetch(next + sizeof(PsFragment) - 1);
+                }
+            }
+            if (item.tag == kPsRingFaceTag) {
+                PsFragment face;
+                ps_ring_face_fragment(item, &face);
+                put_patch_line(out, c, face);
+                continue;
             }
             const PsFragment& f = q.store[item.at];
             if (strings) put_string_line(out, c, on_page(c, f, true, &page));

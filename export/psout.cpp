@@ -35,7 +35,7 @@ static bool old_method_wanted(const char* method) {
            knot_drawing_mode == 2048 || (show_flags & 0x20000u) || params.psclusters || params.psold;
 }
 
-// The fragments of the last output: the next one takes that much room at once.
+// The fragments the last output stored: the next one takes that much room at once.
 static size_t last_fragment_count = 0;
 
 // An output given up (stopped by the interrupt, or with nothing to scale): the file is left as
@@ -141,8 +141,8 @@ static int write_postscript(std::string& name, const char* method, const char* c
     ps_take_tube_rings(false);
     q.collecting = false;
     if (!q.string_family) stash_draw_method(1);
-    q.count = q.capacity = q.bead_items ? q.items.size() : q.store.size();
-    last_fragment_count = q.count;
+    q.count = q.capacity = ps_fragment_count();
+    last_fragment_count = q.store.size();
     if (q.stopped) return give_up(f);
     print_text("done  ");
 

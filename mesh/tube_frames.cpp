@@ -325,6 +325,8 @@ int tube_frames_keeping = 1;
 
 KeptTubeFramesScope::KeptTubeFramesScope() { frames_wanted++; }
 
+bool tube_frames_wanted() { return frames_wanted > 0; }
+
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s) {
     return kept_frames_for(component, start, end, true, s) != nullptr;
 }

@@ -97,6 +97,8 @@ struct KeptTubeFramesScope {
 // Whether frames are kept for this path now, and the tubes built from kept frames so far (for
 // tests and benchmarks).
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s);
+// Whether a KeptTubeFramesScope is open: a measure of the closing then keeps its chain for the writer.
+bool tube_frames_wanted();
 extern long tube_frames_reused;
 // 1 (the default): scopes keep frames; 0: none is kept, and the writers take every tube a window
 // of rings at a time (the tests compare the two).

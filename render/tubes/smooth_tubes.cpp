@@ -211,11 +211,11 @@ bool same_settings(const TubeSettings& a, const TubeSettings& b) {
            a.atw == b.atw && a.twalign == b.twalign;
 }
 
-// The rings of a component, rebuilt only when the beads or a tube setting changed since they were
-// built. Positions are compared exactly, so a knot moved without any flag raised is caught too.
-const TubeRings* component_rings(int component, int start, int end, bool close, const TubeSettings& s) {
-    while (static_cast<size_t>(component) >= cached_tubes.size()) cached_tubes.push_back(std::make_unique<CachedTube>());
-    CachedTube& t = *cached_tubes[static_cast<size_t>(component)];
+// The cached tube of a component when it was built from these very beads and settings.
+// Positions are compared exactly, so a knot moved without any flag raised is caught too.
+const TubeRings* cached_rings(int component, int start, int end, bool close, const TubeSettings& s) {
+    if (static_cast<size_t>(component) >= cached_tubes.size()) return nullptr;
+    const CachedTube& t = *cached_tubes[static_cast<size_t>(component)];
     const ComponentRecord& c = knot.component_table[component];
     const Vec3* p = &knot.bead_positions[c.first_bead];
     size_t beads = static_cast<size_t>(c.last_bead - c.first_bead + 1);
@@ -223,7 +223,18 @@ const TubeRings* component_rings(int component, int start, int end, bool close, 
                 t.close == close && t.first == c.first_bead && t.last == c.last_bead && t.closed == c.closed &&
                 t.hvc == params.HVC && t.generation == tube_geometry_generation && t.positions.size() == beads &&
                 std::memcmp(t.positions.data(), p, beads * sizeof(Vec3)) == 0;
-    if (same) return &t.rings;
+    return same ? &t.rings : nullptr;
+}
+
+// The rings of a component, rebuilt only when the beads or a tube setting changed since they were
+// built.
+const TubeRings* component_rings(int component, int start, int end, bool close, const TubeSettings& s) {
+    if (const TubeRings* kept = cached_rings(component, start, end, close, s)) return kept;
+    while (static_cast<size_t>(component) >= cached_tubes.size()) cached_tubes.push_back(std::make_unique<CachedTube>());
+    CachedTube& t = *cached_tubes[static_cast<size_t>(component)];
+    const ComponentRecord& c = knot.component_table[component];
+    const Vec3* p = &knot.bead_positions[c.first_bead];
+    size_t beads = static_cast<size_t>(c.last_bead - c.first_bead + 1);
     build_tube_rings(component, start, end, close, &s, params.HVC, &t.rings);
     tube_ring_builds++;
     t.valid = true;
@@ -267,7 +278,31 @@ static bool measure_only_draw() {
 // be measured alone (an open component).
 static bool draw_closing_only(int component, int start, int end, const TubeSettings& s) {
     TubeClosing c;
-    if (!measure_tube_closing(component, start, end, &s, params.HVC, &c)) return false;
+    // A tube built whole from these beads and settings (the last draw of a twist that the fix
+    // finds right again) has the closing the frames give, bit for bit: it is taken without the
+    // frame chain, unless a writer waits for the chain's frames.
+    const TubeRings* r = knot.component_table[component].closed && s.nseg >= 1 && !s.radius_program &&
+                                 !tube_frames_wanted()
+                             ? cached_rings(component, start, end, true, s)
+                             : nullptr;
+    if (r) {
+        c.ring_count = r->ring_count;
+        c.has_closing = r->has_closing;
+        c.seam = r->seam;
+        c.twist_measured = r->twist_measured;
+        c.best_twist = r->best_twist;
+        c.test_twist = r->test_twist;
+        c.final_hvb = r->final_hvb;
+        if (r->has_closing) {
+            c.closing_centre = r->centres[r->ring_count];
+            c.last_points = ring_at(r, r->ring_count - 1);
+            c.last_normals = normals_at(r, r->ring_count - 1);
+            c.closing_points = ring_at(r, r->ring_count);
+            c.closing_normals = normals_at(r, r->ring_count);
+        }
+    } else if (!measure_tube_closing(component, start, end, &s, params.HVC, &c)) {
+        return false;
+    }
     const int n = s.nseg, rings = c.ring_count;
     if (rings > 1) params.par_Npoly += (rings - 1) * n;
     if (c.has_closing) {

@@ -141,28 +141,35 @@ TEST_F(TwistFix, ClosingAloneMeasuresWhatTheWholeDrawMeasures) {
         FixResult whole = run_fix(c.given, c.twist);
         EXPECT_GT(tube_ring_builds, builds_before);  // the reference made its rings
 
-        for (int i = 0; i < knot.component_count; i++) knot.component_table[i].twist = start[static_cast<size_t>(i)];
-        params.twist = start_twist;
-        params.itw = start_itw;
-        params.best_twist = params.test_twist = params.HVB = 0;
-        tube_closing_shortcut = 1;
-        const long builds = tube_ring_builds;
-        FixResult closing = run_fix(c.given, c.twist);
-        EXPECT_EQ(tube_ring_builds, builds);  // no ring was made
+        // The closing measured from the frames alone, and taken from the rings the whole draw
+        // left in the cache (the same beads and settings: a writer's fix after its last draw).
+        for (int cache : {0, 1}) {
+            SCOPED_TRACE(cache ? "from the cached rings" : "measured from the frames");
+            tube_ring_cache_enabled = cache;
+            for (int i = 0; i < knot.component_count; i++) knot.component_table[i].twist = start[static_cast<size_t>(i)];
+            params.twist = start_twist;
+            params.itw = start_itw;
+            params.best_twist = params.test_twist = params.HVB = 0;
+            tube_closing_shortcut = 1;
+            const long builds = tube_ring_builds;
+            FixResult closing = run_fix(c.given, c.twist);
+            tube_ring_cache_enabled = 1;
+            EXPECT_EQ(tube_ring_builds, builds);  // no ring was made
 
-        ASSERT_EQ(whole.twists.size(), closing.twists.size());
-        for (size_t i = 0; i < whole.twists.size(); i++)
-            EXPECT_TRUE(same_bits(whole.twists[i], closing.twists[i]))
-                << "component " << i << ": " << whole.twists[i] << " against " << closing.twists[i];
-        EXPECT_TRUE(same_bits(whole.twist, closing.twist)) << whole.twist << " " << closing.twist;
-        EXPECT_TRUE(same_bits(whole.best, closing.best)) << whole.best << " " << closing.best;
-        EXPECT_TRUE(same_bits(whole.test, closing.test)) << whole.test << " " << closing.test;
-        EXPECT_TRUE(same_bits(whole.hvb, closing.hvb));
-        EXPECT_EQ(whole.faces, closing.faces);
-        EXPECT_EQ(whole.drawing_bead, closing.drawing_bead);
-        for (size_t i = 0; i < whole.ring.size(); i++) {
-            EXPECT_TRUE(same_bits(whole.prev_ring[i], closing.prev_ring[i])) << i;
-            EXPECT_TRUE(same_bits(whole.ring[i], closing.ring[i])) << i;
+            ASSERT_EQ(whole.twists.size(), closing.twists.size());
+            for (size_t i = 0; i < whole.twists.size(); i++)
+                EXPECT_TRUE(same_bits(whole.twists[i], closing.twists[i]))
+                    << "component " << i << ": " << whole.twists[i] << " against " << closing.twists[i];
+            EXPECT_TRUE(same_bits(whole.twist, closing.twist)) << whole.twist << " " << closing.twist;
+            EXPECT_TRUE(same_bits(whole.best, closing.best)) << whole.best << " " << closing.best;
+            EXPECT_TRUE(same_bits(whole.test, closing.test)) << whole.test << " " << closing.test;
+            EXPECT_TRUE(same_bits(whole.hvb, closing.hvb));
+            EXPECT_EQ(whole.faces, closing.faces);
+            EXPECT_EQ(whole.drawing_bead, closing.drawing_bead);
+            for (size_t i = 0; i < whole.ring.size(); i++) {
+                EXPECT_TRUE(same_bits(whole.prev_ring[i], closing.prev_ring[i])) << i;
+                EXPECT_TRUE(same_bits(whole.ring[i], closing.ring[i])) << i;
+            }
         }
         if (whole.test > 0) positive = true;
         if (whole.test < 0) negative = true;
