@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/dates.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -224,9 +225,11 @@ const TubeRings* component_rings(int component, int start, int end, bool close, 
                 t.hvc == params.HVC && t.generation == tube_geometry_generation && t.positions.size() == beads &&
                 std::memcmp(t.positions.data(), p, beads * sizeof(Vec3)) == 0;
     if (same) return &t.rings;
+    const unsigned stops = interrupt_count();
     build_tube_rings(component, start, end, close, &s, params.HVC, &t.rings);
     tube_ring_builds++;
-    t.valid = true;
+    // A build stopped part-way is built again the next time.
+    t.valid = interrupt_count() == stops;
     t.settings = s;
     t.start = start;
     t.end = end;
