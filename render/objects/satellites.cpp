@@ -8,6 +8,7 @@
 
 #include "core/argument_bounds.h"
 #include "core/command.h"
+#include "model/construction_buffer.h"
 #include "model/knot_memory.h"
 #include "core/interrupt_check.h"
 #include "core/output.h"
@@ -102,19 +103,6 @@ void companion_vertex_callback(const double p[3]) {
     s.capture_to_strands = !s.capture_to_strands;
 }
 
-// Links all beads as one closed component 0 from bead 0 to the last bead (the component count is
-// not changed).
-static void make_one_closed_component() {
-    const int n = knot.bead_count;
-    if (n < 1) return;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    for (int b = 0; b < n; b++) {
-        knot.next_bead[b] = b + 1 < n ? b + 1 : 0;
-        knot.prev_bead[b] = b > 0 ? b - 1 : n - 1;
-    }
-}
-
 // d = f (p(j) - p(i)); p(i) += d; p(j) -= d: draws two beads towards each other.
 static void pull(int i, int j, double f) {
     Vec3& a = knot.bead_positions[i];
@@ -161,7 +149,7 @@ static void build_satellite(SatelliteKind kind, int n) {
         knot.component_count = 2;
         rebuild_bead_links();
     } else {
-        make_one_closed_component();
+        make_one_component(total);
     }
     if (kind == SATELLITE_COMPANION) {
         const int m = total / 2;
