@@ -13,6 +13,7 @@
 #include "core/view_requests.h"
 #include "io/knot_file_services.h"
 #include "io/load_save.h"
+#include "model/construction_buffer.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 
@@ -64,10 +65,7 @@ static void resample_knot(const char* word, long long target) {
     std::swap(knot.bead_positions, knot.bead_velocities);
     std::fill(knot.bead_velocities, knot.bead_velocities + n, Vec3{0, 0, 0});
     std::fill(knot.bead_forces, knot.bead_forces + n, Vec3{0, 0, 0});
-    knot.bead_count = n;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    rebuild_bead_links();
+    make_one_component(n);
     knot_changed();
     open_or_close_components(1, "all", "", 0, 0, 0, 1);
 }

@@ -325,6 +325,71 @@ int fetch_for_picture(int type, bool detailed_message) {
 }
 }  // namespace
 
+namespace {
+// One arc that pre/post added: the sphere points (0 t, 1 u, 2 v, 3 w) it was made for and its two
+// end beads' positions.
+struct ArcEnds {
+    int point[2];
+    Vec3 end[2];
+};
+
+// The four end beads of the two loops, each matched to the sphere point it stands on: the
+// closest pairs first, so that every point gets its own end even when loops were moved since.
+void match_loop_ends(const Vec3* const pts[4], Vec3 loop_end[4]) {
+    int ends[4];
+    for (int c = 0; c < 2; c++) {
+        ends[2 * c] = knot.component_table[c].first_bead;
+        ends[2 * c + 1] = knot.component_table[c].last_bead;
+    }
+    bool point_done[4] = {}, end_done[4] = {};
+    for (int matched = 0; matched < 4; matched++) {
+        int best_p = -1, best_e = -1;
+        double best = 0;
+        for (int p = 0; p < 4; p++)
+            for (int k = 0; k < 4; k++) {
+                if (point_done[p] || end_done[k]) continue;
+                Vec3 at = world_point(*pts[p]);
+                double d2 = distance_squared(&knot.bead_positions[ends[k]], &at);
+                if (best_p < 0 || d2 < best) {
+                    best_p = p;
+                    best_e = k;
+                    best = d2;
+                }
+            }
+        point_done[best_p] = end_done[best_e] = true;
+        loop_end[best_p] = knot.bead_positions[ends[best_e]];
+    }
+}
+
+bool same_position(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The end bead of an open component that stands exactly at p, other than bead `other`; -1 when
+// there is none. Joins move beads between places but never change a position.
+int open_end_at(const Vec3& p, int other) {
+    for (int c = 0; c < knot.component_count; c++) {
+        const ComponentRecord& r = knot.component_table[c];
+        if (r.closed) continue;
+        for (int b : {r.first_bead, r.last_bead})
+            if (b != other && same_position(knot.bead_positions[b], p)) return b;
+    }
+    return -1;
+}
+
+// Every end of an added arc is joined to the loop end at the point it was made for. Joining by
+// nearness (join all) pairs two loop ends instead whenever two sphere points lie closer together
+// than a loop end and its arc, which changes how many components the recombination leaves.
+void join_arcs_to_loop_ends(const Vec3 loop_end[4], const ArcEnds* arcs, int arc_count) {
+    save_undo_state();
+    for (int i = 0; i < arc_count; i++)
+        for (int k = 0; k < 2; k++) {
+            int a = open_end_at(arcs[i].end[k], -1);
+            int b = a < 0 ? -1 : open_end_at(loop_end[arcs[i].point[k]], a);
+            if (b >= 0) join_ends(a, b);
+        }
+    colour_after_join();
+}
+}  // namespace
+
 // E_X = X - 1.02 c dir_X pulls each end back inside along its loop direction; pre joins t-u and v-w
 // (the two sites), post joins t-w and u-v.
 void dna_make_pre_post(int code) {
@@ -357,11 +422,19 @@ void dna_make_pre_post(int code) {
         negate_vector(&d[i], dirs[i]);
     }
     if (!reserve_for_construction(12, 2, 0)) return;
+    Vec3 loop_end[4];
+    match_loop_ends(pts, loop_end);
+    ArcEnds arcs[2];
+    int arc_count = 0;
     auto join = [&](int from, int to) {
+        const int before = knot.component_count;
         if (dna_params.join_type == 1)
             bezier_arc_of_length(&e[from], &d[from], &e[to], &d[to], 5, 1.3 * vector_distance(&e[from], &e[to]));
         else
             line_arc(&e[from], &d[from], &e[to], &d[to], 1);
+        if (knot.component_count == before) return;
+        const ComponentRecord& r = knot.component_table[knot.component_count - 1];
+        arcs[arc_count++] = {{from, to}, {knot.bead_positions[r.first_bead], knot.bead_positions[r.last_bead]}};
     };
     if (code == 103) {
         join(0, 1);
@@ -373,7 +446,7 @@ void dna_make_pre_post(int code) {
         dna_loop_configuration |= 8;
     }
     rebuild_bead_links();
-    execute_command_line("join all");
+    join_arcs_to_loop_ends(loop_end, arcs, arc_count);
 }
 
 static void dna_add_chord(const Vec3* a, const Vec3* b) {

@@ -15,6 +15,7 @@
 #include "dna/dna_services.h"
 #include "io/byte_order.h"
 #include "io/knot_file_hooks.h"
+#include "model/construction_buffer.h"
 #include "model/knot_arrays.h"
 #include "model/world.h"
 
@@ -172,14 +173,8 @@ int read_afm_data(const char* given, int nx, int ny, int word_count) {
         }
     }
     // a file without a single height gives no component rather than one of no beads
-    if (knot.bead_count > 0) {
-        ComponentRecord& rec = knot.component_table[0];
-        rec.first_bead = 0;
-        rec.last_bead = knot.bead_count - 1;
-        knot.component_count = 1;
-    }
+    make_one_component(knot.bead_count);
     params.dirty = 1;
-    rebuild_bead_links();
     print_format("Read %d points from file `%s'.\n", knot.bead_count, name);
     knot_changed();
     return std::fclose(f) == 0 ? 1 : 0;

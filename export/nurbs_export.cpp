@@ -51,12 +51,14 @@ int path_start = 0, path_skip = 1, path_polygons = 0, path_rings = 0;
 
 const char* const kDxfTail = "SEQEND\n  8\n0\n  0\nENDSEC\n  0\nEOF\n";
 
-bool allocate_net(int nu, int nv) {
+// A net its drawing fills from the start (zeroed false) is not cleared first: the drawing writes
+// its places in order and zero_unfilled_net clears the places after the last it wrote.
+bool allocate_net(int nu, int nv, bool zeroed) {
     free_control_vertices();
     if (nu < 1 || nv < 1 || static_cast<long long>(nu) * nv > (1LL << 27)) return false;
     size_t n = static_cast<size_t>(nu) * static_cast<size_t>(nv);
-    control_net.points = new (std::nothrow) Vec3[n]();
-    control_net.normals = new (std::nothrow) Vec3[n]();
+    control_net.points = zeroed ? new (std::nothrow) Vec3[n]() : new (std::nothrow) Vec3[n];
+    control_net.normals = zeroed ? new (std::nothrow) Vec3[n]() : new (std::nothrow) Vec3[n];
     if (!control_net.points || !control_net.normals) {
         free_control_vertices();
         return false;
@@ -65,6 +67,18 @@ bool allocate_net(int nu, int nv) {
     control_net.nv = nv;
     control_net.filled = 0;
     return true;
+}
+
+// The writers read every place of the net: those a drawing left (a tube of fewer faces than the
+// net's room) read as zero, as in a cleared net.
+void zero_unfilled_net() {
+    ControlNet& c = control_net;
+    if (!c.points) return;
+    const size_t room = static_cast<size_t>(c.nu) * static_cast<size_t>(c.nv);
+    const size_t filled = static_cast<size_t>(std::max(c.filled, 0));
+    if (filled >= room) return;
+    std::fill(c.points + filled, c.points + room, Vec3{0, 0, 0});
+    std::fill(c.normals + filled, c.normals + room, Vec3{0, 0, 0});
 }
 
 const Vec3& net_point(int u, int v) {
@@ -137,6 +151,7 @@ bool collect_net(FILE* f) {
     ps_file = f;
     tube_rings_writer = take_net_rings;
     draw_view_window();
+    zero_unfilled_net();
     tube_rings_writer = nullptr;
     ps_file = nullptr;
     stash_draw_method(1);
@@ -182,7 +197,7 @@ static int alloc_knot_control_vertices() {
     long long nv = static_cast<long long>(params.ncurve) * knot.bead_count;
     print_format("Number of CVs in U is %d, in V is %lld.\n", nu, nv);
     if (params.Debug) print_format("Trying to get %lld bytes for control vertex buffer... ", nu * nv * 24);
-    bool ok = nv <= INT_MAX && allocate_net(nu, static_cast<int>(nv));
+    bool ok = nv <= INT_MAX && allocate_net(nu, static_cast<int>(nv), false);
     if (ok && params.Debug)
         print_format("Got it!\nTrying to get %lld bytes for normals buffer... Got it!\n", nu * nv * 24);
     control_net.surface_mode = 0;
@@ -198,7 +213,7 @@ static int alloc_knot_control_vertices() {
 int alloc_control_vertices(int nu, int nv, Vec3** buffer, FILE* file) {
     ps_file = file;
     if (params.Debug) print_format("Number of CVs in U is %d, in V is %d.\n", nu, nv);
-    if (!allocate_net(nu, nv)) {
+    if (!allocate_net(nu, nv, true)) {
         report_message("!Can't allocate memory for control vertices.");
         return 0;
     }
@@ -608,6 +623,7 @@ static int sdl_command(char argv[][kWordSize], int*, double*, unsigned char*, in
     ps_file = f;
     write_sdl_patch_header(patch, shader);
     draw_view_window();
+    zero_unfilled_net();
     write_sdl_patch_cvs(patch);
     ps_file = nullptr;
     bool written = std::fclose(f) == 0;

@@ -324,14 +324,7 @@ void copy_from_update_plugin() {
     update_plugin.copy(&record);
     save_undo_state();
     for (int i = 0; i < n; i++) knot.bead_positions[i] = {buffer[3 * i], buffer[3 * i + 1], buffer[3 * i + 2]};
-    if (n == 0) {
-        knot.component_count = 0;
-    } else {
-        knot.component_count = 1;
-        knot.component_table[0].first_bead = 0;
-        knot.component_table[0].last_bead = n - 1;
-        rebuild_component_links(0);
-    }
+    make_one_component(n);
     knot_changed();
     request_view_redisplay();
 }

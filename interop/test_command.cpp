@@ -49,6 +49,7 @@
 #include "interop/procomp.h"
 #include "interop/test_experiments.h"
 #include "model/bead_parameter.h"
+#include "model/construction_buffer.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
@@ -468,13 +469,8 @@ void test_depth(const TestArgs&) {
         screen_to_world(&world, &window);
         set_vector(&knot.bead_positions[i], (i - 100) / 10.0, world.z, 0.0);
     }
-    ComponentRecord& r = knot.component_table[0];
-    r.first_bead = 0;
-    r.last_bead = count - 1;
-    r.closed = 0;
-    knot.bead_count = count;
-    knot.component_count = 1;
-    rebuild_bead_links();
+    make_one_component(count);
+    knot.component_table[0].closed = 0;
     knot_changed();
     execute_command_line("fitto npy 10.0");
 }

@@ -27,6 +27,7 @@
 #include "io/knot_info.h"
 #include "io/knot_tables.h"
 #include "io/load_save.h"
+#include "model/construction_buffer.h"
 #include "model/knot_memory.h"
 #include "core/meta.h"
 #include "model/knot_flags.h"
@@ -811,12 +812,8 @@ static int load_sequence_walk(const char* file, const int* values, int count) {
         set_base_weights(static_cast<double>(i), counts);
     }
     if (knot.bead_count > 0) {
-        ComponentRecord& r = knot.component_table[0];
-        r.first_bead = 0;
-        r.last_bead = knot.bead_count - 1;
-        r.closed = 0;
-        knot.component_count = 1;
-        rebuild_bead_links();
+        make_one_component(knot.bead_count);
+        knot.component_table[0].closed = 0;
         translate_component_range("to", 0, Vec3{0, 0, 0});
     }
     params.locdirty = 1;

@@ -7,6 +7,7 @@
 #include "core/command.h"
 #include "core/output.h"
 #include "lattice/clk_command.h"
+#include "model/construction_buffer.h"
 #include "model/knot_arrays.h"
 
 const char kNewsTurnSequence[] = "xxxxzyyyyzxxxxzyyyyxzzzzxxzzzzxz";
@@ -132,12 +133,8 @@ int load_news_string(const char* s) {
         IVec3 d = letter_step(s[k]);
         p = IVec3{p.x + d.x, p.y + d.y, p.z + d.z};
     }
-    knot.bead_count = n;
-    knot.component_count = 1;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
+    make_one_component(n);
     knot.component_table[0].closed = 1;
-    rebuild_bead_links();
     knot_changed();
     execute_command_line("centre");
     execute_command_line("trans to lattice");

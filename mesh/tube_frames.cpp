@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/parallel.h"
+#include "core/interrupt_check.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "mesh/radius_program.h"
@@ -904,21 +905,33 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
                 if (i == 1 && out->ring_count > 0) out->start_cap_ring = out->ring_count - 1;
             }
         }
+        bool abandoned = false;
         for (int j = start; j <= end; j++) {
+            // An unwindowed build (the satellites', the screen's) answers a stop here and leaves no
+            // rings; a windowed one is asked between windows (its go_on), which keeps the stop.
+            if (!window && long_loop_interrupted()) {
+                abandoned = true;
+                break;
+            }
             bezier_corner_points(&p[j], &p[knot.prev_bead[j]], &p[knot.next_bead[j]], s->ncurve, s->bezcpp, corner);
             for (int i = 0; i < s->ncurve; i++) b.feed(&corner[i], j);
         }
-        if (!c.closed) {
-            int n = open_end_section_points(1, component, s->ncurve, pts, &out->end_cap_direction);
-            for (int i = 0; i < n; i++) b.feed(&pts[i], c.last_bead);
-            if (out->ring_count > 0) out->end_cap_ring = out->ring_count - 1;
-        }
-        if (!c.closed || !close || out->ring_count == 0) {
-            b.place_all_points();
+        if (abandoned) {
+            out->ring_count = 0;
+            out->start_cap_ring = out->end_cap_ring = -1;
         } else {
-            Vec3 first = b.frame.first;
-            b.feed(&first, end);
-            close_tube();
+            if (!c.closed) {
+                int n = open_end_section_points(1, component, s->ncurve, pts, &out->end_cap_direction);
+                for (int i = 0; i < n; i++) b.feed(&pts[i], c.last_bead);
+                if (out->ring_count > 0) out->end_cap_ring = out->ring_count - 1;
+            }
+            if (!c.closed || !close || out->ring_count == 0) {
+                b.place_all_points();
+            } else {
+                Vec3 first = b.frame.first;
+                b.feed(&first, end);
+                close_tube();
+            }
         }
     }
     // The start cap's ring has moved on once a window passed; the end cap's is in the last one.

@@ -35,6 +35,16 @@ int reserve_for_construction(int beads, int components, int replace) {
     return 0;
 }
 
+void make_one_component(int n) {
+    knot.bead_count = n > 0 ? n : 0;
+    knot.component_count = n > 0 ? 1 : 0;
+    if (n > 0) {
+        knot.component_table[0].first_bead = 0;
+        knot.component_table[0].last_bead = n - 1;
+    }
+    rebuild_bead_links();
+}
+
 void append_component(int n, int closed) {
     int first = knot.bead_count;
     knot.bead_count += n;

@@ -11,6 +11,10 @@ int reserve_for_construction(int new_beads, int new_components, int replace);
 // when closed is 1). Checks nothing: the caller has reserved the room.
 void append_component(int n, int closed);
 
+// Makes the beads 0 .. n-1 the knot's only component (no component when n < 1) and links them.
+// Record 0 keeps its look and its closed word: the caller says open or closed where it knows.
+void make_one_component(int n);
+
 // The opening every ordinary constructor shares: reserve with the `new` setting, store the undo
 // snapshot and, when `new` is set, empty the knot. Returns 0 (nothing changed) when the room was refused.
 int begin_construction(int new_beads, int new_components);

@@ -8,7 +8,9 @@
 
 #include "core/argument_bounds.h"
 #include "core/command.h"
+#include "model/construction_buffer.h"
 #include "model/knot_memory.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "dynamics/relax.h"
@@ -101,19 +103,6 @@ void companion_vertex_callback(const double p[3]) {
     s.capture_to_strands = !s.capture_to_strands;
 }
 
-// Links all beads as one closed component 0 from bead 0 to the last bead (the component count is
-// not changed).
-static void make_one_closed_component() {
-    const int n = knot.bead_count;
-    if (n < 1) return;
-    knot.component_table[0].first_bead = 0;
-    knot.component_table[0].last_bead = n - 1;
-    for (int b = 0; b < n; b++) {
-        knot.next_bead[b] = b + 1 < n ? b + 1 : 0;
-        knot.prev_bead[b] = b > 0 ? b - 1 : n - 1;
-    }
-}
-
 // d = f (p(j) - p(i)); p(i) += d; p(j) -= d: draws two beads towards each other.
 static void pull(int i, int j, double f) {
     Vec3& a = knot.bead_positions[i];
@@ -160,7 +149,7 @@ static void build_satellite(SatelliteKind kind, int n) {
         knot.component_count = 2;
         rebuild_bead_links();
     } else {
-        make_one_closed_component();
+        make_one_component(total);
     }
     if (kind == SATELLITE_COMPANION) {
         const int m = total / 2;
@@ -193,11 +182,19 @@ static void single_satellite(SatelliteKind kind) {
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     stash_draw_method(0);
     set_draw_method("companion");
+    const unsigned stops = interrupt_count();
     emit_component_tube_rings(0, s, params.ncurve, params.sradius, params.twalign, draw_hooks.vertex);
     stash_draw_method(1);
     knot_drawing_mode = saved_mode;
     params.nsegments = saved_nsegments;
     params.ncurve = saved_ncurve;
+    // A stop inside the tube's rings leaves them unfinished: the knot stays as it was.
+    if (interrupt_count() != stops) {
+        params.twalign = 0;
+        params.atw = saved_atw;
+        report_format("!%s interrupted", kind_word(kind));
+        return;
+    }
 
     save_undo_state();
     const int n = capture.cindex;
@@ -227,18 +224,20 @@ static void link_satellite(SatelliteKind kind, int argc, double radius) {
     std::string kind_line = kind_word(kind);
     if (argc == 1) kind_line += format_to_string(" %f", radius);
     const int components = knot.component_count;
+    const unsigned stops = interrupt_count();
     execute_command_line("save |tmplink");
     execute_command_line("keep 0");
     execute_command_line(kind_line.c_str());
     execute_command_line("save |tmpaccum");
-    for (int i = 1; i < components; i++) {
+    for (int i = 1; i < components && interrupt_count() == stops; i++) {
         execute_command_line("load |tmplink");
         execute_formatted_command("keep %d", i);
         execute_command_line(kind_line.c_str());
         execute_command_line("load comb |tmpaccum");
         execute_command_line("save |tmpaccum");
     }
-    execute_command_line("load |tmpaccum");
+    // A component stopped part-way gives the link back whole.
+    execute_command_line(interrupt_count() == stops ? "load |tmpaccum" : "load |tmplink");
     params.silent = saved_silent;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/dates.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -235,9 +236,11 @@ const TubeRings* component_rings(int component, int start, int end, bool close, 
     const ComponentRecord& c = knot.component_table[component];
     const Vec3* p = &knot.bead_positions[c.first_bead];
     size_t beads = static_cast<size_t>(c.last_bead - c.first_bead + 1);
+    const unsigned stops = interrupt_count();
     build_tube_rings(component, start, end, close, &s, params.HVC, &t.rings);
     tube_ring_builds++;
-    t.valid = true;
+    // A build stopped part-way is built again the next time.
+    t.valid = interrupt_count() == stops;
     t.settings = s;
     t.start = start;
     t.end = end;

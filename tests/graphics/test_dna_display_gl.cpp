@@ -35,6 +35,9 @@ void draw_once() {
 
 TEST(DnaLoopingDisplayGl, EachShowBitDrawsItsPart) {
     if (!display_ready()) GTEST_SKIP() << "no display";
+    // The error flag is read below for these draws alone, not for whatever ran before them.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     build_test_knot({});
     const int saved = sphere_display_flags;
     dna_loop_solution_found = 1;

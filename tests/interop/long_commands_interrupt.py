@@ -23,6 +23,8 @@ HUGE = ["allocate 120000", "mxbx = 120000", "torus 2 3 400", "refine nbeads 1000
 # One step of these takes many seconds: a stopped step must leave every bead where it was.
 STEP = ["allocate 300000", "torus 2 3 300000"]
 STEP_REFINED = ["allocate 300000", "torus 2 3 400", "refine nbeads 300000"]
+# A satellite builds the tube's rings of every bead up to four times before it makes a bead.
+TUBE = ["allocate 2100000", "smart = 0", "torus 3 2 1000000", "nsegments = 4", "ncurve = 3"]
 # (group, knot set-up, command, beads afterwards); the step cases also compare the knot's length
 # to the last digit before and after.
 UNMOVED = {"step"}
@@ -54,6 +56,7 @@ CASES = [
     # searches are in the unit tests (MinimumDistanceSearch.StoppedSearchGivesNaN).
     ("pairs", LARGE, "othickness", 30000),
     ("pairs", HUGE, "tsp", 100000),
+    ("tubes", TUBE, "double", 1000000),
 ]
 
 

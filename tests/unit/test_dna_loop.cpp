@@ -252,6 +252,60 @@ TEST_F(DnaLoopTest, HollidayJunctionAddsFourChordsAndIsUndone) {
     EXPECT_EQ(params.cyl_rad, radius);
 }
 
+// Pre joins t-u and v-w, post t-w and u-v, each arc from X - 1.02 close dir_X: in the beads made,
+// every loop end X sits beside its own arc's end, and the rings are those of the recombination
+// (one, except post of the direct loops: two). The planar draws put two sites close together
+// often, where joining ends by nearness pairs two loop ends instead.
+TEST_F(DnaLoopTest, PreAndPostJoinEachLoopEndToItsOwnArc) {
+    if (!command_exists("ldna")) register_all_commands();
+    struct Case { const char* name; int method, join_type, seeds; };
+    const Case cases[] = {{"default, line", 1, 2, 12}, {"planar, line", 2, 2, 30}, {"planar, bezier", 2, 1, 30}};
+    const double R = utility_sphere_radius;
+    for (const Case& c : cases) {
+        dna_params.method = c.method;
+        dna_params.join_type = c.join_type;
+        dna_params.acni_min = dna_params.acnd_min = 0;
+        dna_params.acni_max = dna_params.acnd_max = 100;
+        for (int seed = 1; seed <= c.seeds; seed++) {
+            sRand(seed);
+            int found = 0;
+            for (int t = 0; t < 200 && !found; t++) found = dna_random_trial();
+            ASSERT_TRUE(found) << c.name << " seed " << seed;
+            dna_loop_solution_found = 1;
+            const Vec3* pts[4] = {&dna_loop.t0, &dna_loop.u0, &dna_loop.v0, &dna_loop.w0};
+            const Vec3* dirs[4] = {&dna_loop.dir_t, &dna_loop.dir_u, &dna_loop.dir_v, &dna_loop.dir_w};
+            for (int type : {kLoopInverse, kLoopDirect})
+                for (int code : {103, 104}) {
+                    ASSERT_TRUE(make_loop(type, 0, R * R));
+                    const int loop_beads = knot.bead_count;
+                    dna_make_pre_post(code);
+                    const bool two_rings = type == kLoopDirect && code == 104;
+                    const std::string where = std::string(c.name) + " seed " + std::to_string(seed) +
+                                              (type == kLoopDirect ? " direct " : " inverse ") +
+                                              (code == 103 ? "pre" : "post");
+                    ASSERT_EQ(knot.component_count, two_rings ? 2 : 1) << where;
+                    for (int k = 0; k < knot.component_count; k++) EXPECT_TRUE(knot.component_table[k].closed) << where;
+                    EXPECT_EQ(knot.bead_count, loop_beads + (c.join_type == 1 ? 12 : 4)) << where;
+                    for (int x = 0; x < 4; x++) {
+                        Vec3 site, arc_end, back;
+                        mult_vector(&site, pts[x], R);
+                        mult_vector(&back, dirs[x], 1.02 * params.close);
+                        subtract_vectors(&arc_end, pts[x], &back);
+                        mult_vector(&arc_end, &arc_end, R);
+                        int b = 0;
+                        for (int i = 1; i < knot.bead_count; i++)
+                            if (vector_distance(&knot.bead_positions[i], &site) <
+                                vector_distance(&knot.bead_positions[b], &site))
+                                b = i;
+                        const double beside = std::fmin(vector_distance(&knot.bead_positions[knot.prev_bead[b]], &arc_end),
+                                                         vector_distance(&knot.bead_positions[knot.next_bead[b]], &arc_end));
+                        EXPECT_LT(beside, 1e-9) << where << " point " << x;
+                    }
+                }
+        }
+    }
+}
+
 // Browsing steps round the numbered solutions in both directions; the loader only wraps a number
 // that has left the range.
 TEST_F(DnaLoopTest, BrowsingWrapsRoundTheSolutionNumbers) {

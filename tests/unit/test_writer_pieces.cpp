@@ -323,6 +323,18 @@ TEST_F(WriterPiecesTest, PovrayNetFromTheRingsIsTheNetOfTheFaces) {
     }
 }
 
+// An open tube leaves the last places of its net unwritten; its file reads them as zero whatever
+// the net's memory held before (here the net of a closed tube of the same size), as a net cleared
+// when it was made would.
+TEST_F(WriterPiecesTest, PovrayNetPlacesAnOpenTubeLeavesReadAsZero) {
+    run("torus 2 3; smart = 0; open all");
+    run("povray " + dir + "/p");
+    const std::string open_first = contents(dir + "/p.pov");
+    ASSERT_GT(open_first.size(), 1000u);
+    run("close all; povray " + dir + "/p; open all; povray " + dir + "/p");
+    EXPECT_TRUE(contents(dir + "/p.pov") == open_first);
+}
+
 // Bytes written past the stream's buffer come after what it holds; the stream then knows where it
 // is, so a seek back patches the right bytes; a failed direct write fails the commit and keeps the
 // old file.
