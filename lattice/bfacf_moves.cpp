@@ -184,17 +184,35 @@ QX_HOT_INLINE bool energy_allows(const ClkEngine* engine, Rng& rng, const Vertex
 // The boundary layer on the side the direction points to: beyond n - 2 on the positive sides, below
 // 2 on the negative ones. The coordinate along the direction's axis is signed so that the layer is
 // the values above one limit: no jump on the direction, which the +2 move draws at random.
+// By direction, from its unit step: the axis it runs along, its sign there, and 1 on the positive
+// side (where the limit is n - 2), 0 on the negative one (where it is 2).
+struct WallAxes {
+    int axis[6], sign[6], positive[6];
+};
+static constexpr WallAxes make_wall_axes() {
+    WallAxes t{};
+    for (int d = 0; d < 6; d++) {
+        const IVec3& v = clk_directions.step[d];
+        const int c[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; a++)
+            if (c[a] != 0) {
+                t.axis[d] = a;
+                t.sign[d] = c[a];
+                t.positive[d] = c[a] > 0 ? 1 : 0;
+            }
+    }
+    return t;
+}
+static constexpr WallAxes wall_axes = make_wall_axes();
+
 static inline bool in_wall_layer(int direction, const IVec3& s) {
-    static constexpr int axis[6] = {1, 0, 0, 1, 2, 2};
-    static constexpr int sign[6] = {1, 1, -1, -1, 1, -1};
-    static constexpr int positive[6] = {1, 1, 0, 0, 1, 0};
     const int k = static_cast<unsigned>(direction) < 6 ? direction : CLK_DOWN;
     const int c[3] = {s.x, s.y, s.z};
     const int n[3] = {clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
-    const int a = axis[k];
+    const int a = wall_axes.axis[k];
     // North: y > ny - 2; South: -y > -2, that is y < 2. The limit is a product, not a choice,
     // which the compiler would make a jump.
-    return sign[k] * c[a] > positive[k] * n[a] - 2;
+    return wall_axes.sign[k] * c[a] > wall_axes.positive[k] * n[a] - 2;
 }
 
 int clk_site_in_wall_layer(int direction, const IVec3& site) { return in_wall_layer(direction, site) ? 1 : 0; }
@@ -317,8 +335,8 @@ struct AllowedPushes {
 };
 static constexpr AllowedPushes make_allowed_pushes() {
     AllowedPushes t{};
-    const int opposite[6] = {3, 2, 1, 0, 5, 4};
-    const int perp[6][4] = {{2, 4, 1, 5}, {0, 4, 3, 5}, {0, 4, 3, 5}, {2, 4, 1, 5}, {0, 1, 2, 3}, {0, 1, 2, 3}};
+    const auto& opposite = clk_directions.opposite;
+    const auto& perp = clk_directions.perpendicular_list;
     for (int code = 0; code < 216; code++) {
         const int d = code / 36, skip_prev = opposite[code / 6 % 6], skip_next = code % 6;
         unsigned bits = 0;
@@ -515,7 +533,7 @@ struct EdgeKinds {
 };
 static constexpr EdgeKinds make_edge_kinds() {
     EdgeKinds t{};
-    const int opposite[6] = {3, 2, 1, 0, 5, 4};
+    const auto& opposite = clk_directions.opposite;
     for (int d = 0; d < 6; d++)
         for (int p = 0; p < 6; p++)
             for (int n = 0; n < 6; n++) {
