@@ -233,12 +233,10 @@ static inline void shift_step_code(ClkEngine* engine, const ClkEdge* x, int delt
     else clk_refresh_step_code(engine, x);
 }
 
-// The same at a known pool position, with the code bytes' address at hand. kCoded: the engine's
-// odd_codes is clear, so the code is one of the 216 (see ClkEngine) and needs no test.
-template <bool kCoded>
+// The same at a known pool position, with the code bytes' address at hand.
 static inline void shift_code_at(ClkEngine* engine, unsigned char* codes, int at, const ClkEdge* x, int delta) {
     unsigned char* code = &codes[at];
-    if (kCoded || *code < 216) *code = static_cast<unsigned char>(*code + delta);
+    if (*code < 216) *code = static_cast<unsigned char>(*code + delta);
     else clk_refresh_step_code(engine, x);
 }
 
@@ -246,7 +244,7 @@ static inline void shift_code_at(ClkEngine* engine, unsigned char* codes, int at
 // kInChain: e is a movable edge, so its next edge starts where e ends (only the released closing
 // edge of an open chain breaks that, and its ends are frozen): the second new site then comes from
 // e's own record, not from a read through its link.
-template <bool kInChain = false, bool kCoded = false, class Rng>
+template <bool kInChain = false, class Rng>
 QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const IVec3& v, int d, Rng& rng) {
     if (engine->edge_count > engine->pool_size - 3 || c->edge_count > c->max_edges) return 0;
     IVec3 p1 = add(e->start, v);
@@ -293,17 +291,17 @@ QX_HOT_INLINE int plus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, const
     // and next's previous direction change, so theirs move by a multiple of the change.
     const unsigned dp = static_cast<unsigned>(prev->direction), de = static_cast<unsigned>(e->direction),
                    dn = static_cast<unsigned>(next->direction), dv = static_cast<unsigned>(d);
-    if (kCoded || (dp < 6 && de < 6 && dn < 6 && dv < 6)) {
+    if (dp < 6 && de < 6 && dn < 6 && dv < 6) {
         const unsigned back = static_cast<unsigned>(clk_directions.opposite[dv]);
         // The five positions before the first byte store, which may alias them.
         unsigned char* const codes = engine->step_codes;
         const int at_prev = prev->pool_index, at_e1 = e1->pool_index, at_e = e->pool_index, at_e2 = e2->pool_index,
                   at_next = next->pool_index;
-        shift_code_at<kCoded>(engine, codes, at_prev, prev, static_cast<int>(dv) - static_cast<int>(de));
+        shift_code_at(engine, codes, at_prev, prev, static_cast<int>(dv) - static_cast<int>(de));
         codes[at_e1] = static_cast<unsigned char>(36 * dv + 6 * dp + de);
         codes[at_e] = static_cast<unsigned char>(36 * de + 6 * dv + back);
         codes[at_e2] = static_cast<unsigned char>(36 * back + 6 * de + dn);
-        shift_code_at<kCoded>(engine, codes, at_next, next, 6 * (static_cast<int>(back) - static_cast<int>(de)));
+        shift_code_at(engine, codes, at_next, next, 6 * (static_cast<int>(back) - static_cast<int>(de)));
     } else {
         clk_refresh_step_code(engine, prev);
         clk_refresh_step_code(engine, e1);
@@ -364,17 +362,17 @@ QX_HOT_INLINE int push_index(AheadRandom& rng, unsigned allowed) { return rng.in
 // The same for a movable edge whose step code (below 216) gives the three directions. A U-turn
 // or an edge in line with one neighbour excludes one direction of its four, another corner two;
 // the drawn edge's own list always keeps two at least.
-template <bool kCoded, class Rng>
+template <class Rng>
 QX_HOT_INLINE int plus_two_random_dir_coded(ClkEngine* engine, ClkComponent* c, ClkEdge* e, int code, Rng& rng) {
     const int k = clk_directions.perpendicular_list[code / 36][push_index(rng, allowed_pushes.bits[code])];
-    return plus_two<true, kCoded>(engine, c, e, clk_directions.step[k], k, rng);
+    return plus_two<true>(engine, c, e, clk_directions.step[k], k, rng);
 }
 
 // 0: the corner e, n = e.next flips across its unit square: the increments swap and n starts at
 // the square's fourth corner s. at_s and at_n are the site indices of s and of n's start, found
 // empty and taken. The records' fields it needs are read before the site and code bytes are
 // written: a byte store may alias anything, and the compiler would read them again after it.
-template <bool kCoded = false, class Rng>
+template <class Rng>
 QX_HOT_INLINE int zero_move_at(ClkEngine* engine, ClkEdge* e, int at_s, int at_n, Rng& rng) {
     ClkEdge* n = e->next;
     if ((e->flag & 1) || (n->flag & 1)) return 0;
@@ -405,12 +403,12 @@ QX_HOT_INLINE int zero_move_at(ClkEngine* engine, ClkEdge* e, int at_s, int at_n
     // The flip swaps the directions d of e and n of its next edge, so each of the four codes it
     // touches (36 d + 6 p + n) moves by a multiple of n - d: no record beyond e's neighbours is
     // read. A code that is not one of the 216 is recomputed.
-    if (kCoded || (static_cast<unsigned>(d) < 6 && static_cast<unsigned>(dn) < 6)) {
+    if (static_cast<unsigned>(d) < 6 && static_cast<unsigned>(dn) < 6) {
         const int change = dn - d;
-        shift_code_at<kCoded>(engine, codes, at_before, before_e, change);
-        shift_code_at<kCoded>(engine, codes, at_e, e, 35 * change);
-        shift_code_at<kCoded>(engine, codes, at_next, n, -30 * change);
-        shift_code_at<kCoded>(engine, codes, at_after, after_n, -6 * change);
+        shift_code_at(engine, codes, at_before, before_e, change);
+        shift_code_at(engine, codes, at_e, e, 35 * change);
+        shift_code_at(engine, codes, at_next, n, -30 * change);
+        shift_code_at(engine, codes, at_after, after_n, -6 * change);
     } else if (d != dn) {
         clk_refresh_step_code(engine, before_e);
         clk_refresh_step_code(engine, e);
@@ -458,7 +456,7 @@ static inline void unlink_released(ClkEngine* engine, unsigned char* codes, ClkC
 }
 
 // -2: the U-turn p, e, n (p and n antiparallel) loses p and n; e moves back onto p's line.
-template <bool kCoded = false, class Rng>
+template <class Rng>
 QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng& rng) {
     ClkEdge* p = e->prev;
     ClkEdge* n = e->next;
@@ -493,10 +491,10 @@ QX_HOT_INLINE int minus_two(ClkEngine* engine, ClkComponent* c, ClkEdge* e, Rng&
     // e's new neighbours' directions give its code; theirs move by the change of the direction
     // next to them, from p's or n's to e's. The releases have moved pool positions: they are read
     // now.
-    if (kCoded || (dpp < 6 && de < 6 && dnn < 6 && dp < 6 && dn < 6)) {
-        shift_code_at<kCoded>(engine, codes, before_p->pool_index, before_p, static_cast<int>(de) - static_cast<int>(dp));
+    if (dpp < 6 && de < 6 && dnn < 6 && dp < 6 && dn < 6) {
+        shift_code_at(engine, codes, before_p->pool_index, before_p, static_cast<int>(de) - static_cast<int>(dp));
         codes[e->pool_index] = static_cast<unsigned char>(36 * de + 6 * dpp + dnn);
-        shift_code_at<kCoded>(engine, codes, after_n->pool_index, after_n, 6 * (static_cast<int>(de) - static_cast<int>(dn)));
+        shift_code_at(engine, codes, after_n->pool_index, after_n, 6 * (static_cast<int>(de) - static_cast<int>(dn)));
     } else {
         clk_refresh_step_code(engine, before_p);
         clk_refresh_step_code(engine, e);
@@ -614,9 +612,7 @@ static const CornerSites& corner_sites(const int* site_step) {
 // so detailed balance gives the law n z^n on the polygons of one knot type (n edges).
 // The caller makes sure that some edge is movable; after a -2 move that leaves none, *end, the
 // caller's bound on its steps, becomes 0.
-// kCoded: the engine's odd_codes is clear, so every code is one of the 216 and no move meets one
-// that is not (see ClkEngine).
-template <bool kCoded, class Rng>
+template <class Rng>
 QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, const StepInvariants& fixed,
                             const CornerSites& corners, long long* end) {
     const int lo = fixed.frozen, hi = engine->edge_count;
@@ -637,20 +633,19 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     ClkEdge* e = fixed.pool[position];
     if (outcome == 1) {
         if (kind == kStraight) return 0;
-        if (!(kCoded || code < 216 ? plus_two_random_dir_coded<kCoded>(engine, c, e, code, rng)
-                                   : plus_two_random_dir(engine, c, e, rng)))
+        if (!(code < 216 ? plus_two_random_dir_coded(engine, c, e, code, rng) : plus_two_random_dir(engine, c, e, rng)))
             return 0;
         pick.set(engine->edge_count - lo);
         return 1;
     }
     if (kind == kStraight) {
         int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
-        if (!plus_two<true, kCoded>(engine, c, e, clk_directions.step[k], k, rng)) return 0;
+        if (!plus_two<true>(engine, c, e, clk_directions.step[k], k, rng)) return 0;
         pick.set(engine->edge_count - lo);
         return 1;
     }
     if (kind == kUTurn) {
-        if (!minus_two<kCoded>(engine, c, e, rng)) return 0;
+        if (!minus_two(engine, c, e, rng)) return 0;
         pick.set(engine->edge_count - lo);
         // The released edges may have been frozen ones (the pool then swaps movable edges into
         // their places): then no edge may be left to draw, the count even below the frozen one,
@@ -666,14 +661,14 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     // the neighbours' records are read.
     const uintptr_t at_e = reinterpret_cast<uintptr_t>(e), at_prev = reinterpret_cast<uintptr_t>(e->prev);
     ClkEdge* const corner = reinterpret_cast<ClkEdge*>(at_e ^ ((at_e ^ at_prev) & (0 - before)));
-    if (!kCoded && code >= 216) return zero_move(engine, corner, rng);
+    if (code >= 216) return zero_move(engine, corner, rng);
     // The corner's next edge starts at e's start (the corner before e) or at e's end.
     const int mask = 0 - static_cast<int>(before);
     const int delta = (corners.before[code] & mask) | (corners.at_edge[code] & ~mask);
     const IVec3& a = e->start;
     const int at_a = a.x + fixed.nx * a.y + fixed.nxy * a.z;
     if (fixed.occupancy[at_a + delta] == 1) return 0;
-    return zero_move_at<kCoded>(engine, corner, at_a + delta, at_a + (fixed.site_step[code / 36] & ~mask), rng);
+    return zero_move_at(engine, corner, at_a + delta, at_a + (fixed.site_step[code / 36] & ~mask), rng);
 }
 
 int bfacf_step(ClkEngine* engine) {
@@ -684,8 +679,7 @@ int bfacf_step(ClkEngine* engine) {
     const CornerSites& corners = corner_sites(fixed.site_step);
     if (engine->frozen_count >= engine->edge_count) return 0;
     long long end = 1;
-    int made = engine->odd_codes ? step_once<false>(engine, rng, pick, fixed, corners, &end)
-                                 : step_once<true>(engine, rng, pick, fixed, corners, &end);
+    int made = step_once(engine, rng, pick, fixed, corners, &end);
     resume_random_state(rng.seed);
     return made;
 }
@@ -701,8 +695,8 @@ static bool at_refusing_square(const ClkEngine* engine, const StepInvariants& fi
     return true;
 }
 
-template <bool kCoded>
-static long long run_steps(ClkEngine* engine, long long n, AheadRandom& rng) {
+long long bfacf_steps(ClkEngine* engine, long long n) {
+    AheadRandom rng{current_seed()};
     ClkSpanQuotient pick;
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
@@ -724,17 +718,9 @@ static long long run_steps(ClkEngine* engine, long long n, AheadRandom& rng) {
             i += rng.skip_pairs_outside(t[0], width, stop - i);
             if (i == stop) continue;
         }
-        made += step_once<kCoded>(engine, rng, pick, fixed, corners, &n);
+        made += step_once(engine, rng, pick, fixed, corners, &n);
         i++;
     }
-    return made;
-}
-
-long long bfacf_steps(ClkEngine* engine, long long n) {
-    AheadRandom rng{current_seed()};
-    // While odd_codes is clear the moves keep it so (they make directions only from directions),
-    // so it is asked once a batch.
-    const long long made = engine->odd_codes ? run_steps<false>(engine, n, rng) : run_steps<true>(engine, n, rng);
     resume_random_state(rng.last);
     return made;
 }

@@ -175,7 +175,6 @@ void clk_init_engine_pool(ClkEngine* engine, int centre_at_origin, int pool_size
     clk_place_knot(engine, centre);
     clk_refresh_step_codes(engine);
 
-    bool released = false;
     for (ClkComponent* c = engine->first_component; c; c = c->next) {
         if (!c->first || clk_is_unit_step(sub(c->first->start, c->last->start))) continue;
         // The closing edge of an open chain: its start, the chain's end point, stays occupied.
@@ -185,11 +184,7 @@ void clk_init_engine_pool(ClkEngine* engine, int centre_at_origin, int pool_size
         freeze_edge(engine, c->last);
         c->first->flag = 1;
         c->last->flag = 1;
-        released = true;
     }
-    // The closing edges had no direction and gave their neighbours the odd code: once they are
-    // gone every code is one of the 216 again.
-    if (released) clk_refresh_step_codes(engine);
 }
 
 void clk_destroy_engine(ClkEngine* engine) {
@@ -284,7 +279,6 @@ int clk_recentre(ClkEngine* engine) {
 
 void clk_refresh_step_codes(ClkEngine* engine) {
     if (!engine->step_codes) return;
-    engine->odd_codes = 0;
     for (int i = 0; i < engine->edge_count; i++) clk_refresh_step_code(engine, engine->pool[i]);
 }
 

@@ -162,11 +162,6 @@ struct ClkEngine {
     // reading three edge records, which on a long chain are three cache misses. Every change of a
     // direction, a link or a pool position refreshes the codes it touches.
     unsigned char* step_codes;
-    // Set when a code of 255 was written (an edge in use, or a neighbour of one, with a direction
-    // that is none of the six), cleared only by a refresh of every code that finds none. While it
-    // is clear every edge in use has one of the six directions, and the BFACF moves, which make
-    // directions only from directions, keep it so: their code updates then need no range test.
-    unsigned char odd_codes;
 };
 
 // The one engine, null when nothing is loaded.
@@ -205,12 +200,9 @@ inline int clk_step_code(const ClkEdge* e) {
     return d < 6 && p < 6 && n < 6 ? static_cast<int>(36 * d + 6 * p + n) : 255;
 }
 inline void clk_refresh_step_code(ClkEngine* engine, const ClkEdge* e) {
-    const int code = clk_step_code(e);
-    engine->step_codes[e->pool_index] = static_cast<unsigned char>(code);
-    if (code == 255) engine->odd_codes = 1;
+    engine->step_codes[e->pool_index] = static_cast<unsigned char>(clk_step_code(e));
 }
-// Every edge in use, after a change of many; odd_codes is then set again from what is found.
-void clk_refresh_step_codes(ClkEngine* engine);
+void clk_refresh_step_codes(ClkEngine* engine);  // every edge in use, after a change of many
 
 // Swaps the pool entries at positions i and j (pool indices and step codes follow).
 inline void clk_swap_pool(ClkEngine* engine, int i, int j) {

@@ -186,33 +186,6 @@ TEST(LatticeEngine, IntegrityCodes) {
     }
 }
 
-// The moves' code updates skip the range test while odd_codes is clear, so the flag must be set
-// whenever an edge in use or a neighbour of one has no direction, and clear once none has: an
-// open chain's released closing edge has none while the engine is built. A batch on the open
-// chain then keeps every code exact (the ring's closing link joins its frozen ends).
-TEST(LatticeEngine, OddCodesFollowEdgesWithoutADirection) {
-    const Chain open_chain = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}};
-    const Chain chains[] = {unit_square(), lattice_test::lattice_trefoil(2.6), open_chain};
-    for (const Chain& chain : chains) {
-        SCOPED_TRACE(chain.size());
-        ClkEngine* e = build_engine({chain});
-        EXPECT_EQ(e->odd_codes, 0);
-        ClkEdge* x = e->pool[e->frozen_count];
-        const int d = x->direction;
-        x->direction = kClkNoDirection;
-        clk_refresh_step_code(e, x->next);
-        EXPECT_EQ(e->odd_codes, 1);
-        x->direction = d;
-        clk_refresh_step_codes(e);
-        EXPECT_EQ(e->odd_codes, 0);
-        sRand(5);
-        EXPECT_GT(bfacf_steps(e, 20000), 0);
-        EXPECT_EQ(e->odd_codes, 0);
-        for (int i = 0; i < e->edge_count; i++) ASSERT_EQ(e->step_codes[i], clk_step_code(e->pool[i])) << i;
-        clk_destroy_engine(e);
-    }
-}
-
 TEST(LatticeEngineDeathTest, PoolOverflowIsAConsistencyExit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
