@@ -49,23 +49,25 @@ struct LocalRandom {
 // jump went wrong. The chain runs on states not yet brought below m = 2^31 - 1: one fold of the
 // product (2^31 = 1 mod m) leaves a number below m + 2^15 of the same class, which 16807 times
 // still fits in 64 bits, so each link is a multiplication, a shift and an addition; a draw
-// subtracts m once where needed. The states are the serial generator's, draw for draw; `last` is
-// the state of the last draw taken, where the generator then stands.
+// subtracts m once where needed. The states are the serial generator's, draw for draw. Where the
+// generator stands (the state of the last draw taken) is kept in no register: next is 16807 times
+// it mod m, so `standing` finds it once, at the end of a batch, with the inverse multiplier.
 struct AheadRandom {
     unsigned next, after;  // the next two states, each below m + 2^15, congruent to the state mod m
-    int last;
+    static constexpr unsigned long long kInverse = 1407677000ULL;  // 16807 kInverse = 1 mod m
     static unsigned fold(unsigned x) {
         const unsigned long long p = 16807ULL * x;
         return static_cast<unsigned>((p & 0x7fffffffULL) + (p >> 31));
     }
     static int reduced(unsigned x) { return static_cast<int>(x >= 0x7fffffffu ? x - 0x7fffffffu : x); }
-    explicit AheadRandom(int seed) : next(fold(static_cast<unsigned>(seed))), after(fold(next)), last(seed) {}
+    explicit AheadRandom(int seed) : next(fold(static_cast<unsigned>(seed))), after(fold(next)) {}
     int raw() {
-        last = reduced(next);
+        const int drawn = reduced(next);
         next = after;
         after = fold(after);
-        return last;
+        return drawn;
     }
+    int standing() const { return static_cast<int>(kInverse * static_cast<unsigned>(reduced(next)) % 2147483647ULL); }
     double uniform() { return raw() / 2147483647.0; }
     int integer(int lo, int hi) { return clk_integer_from_raw(raw(), lo, hi); }
     // rand_integer (0, 4) drawn until it lands on an index whose bit is set in allowed (at least
@@ -78,7 +80,6 @@ struct AheadRandom {
         const bool ok1 = (allowed >> j1) & 1u, ok2 = (allowed >> j2) & 1u;
         if (ok1 || ok2) {
             const unsigned after2 = fold(after), after3 = fold(after2);
-            last = ok1 ? s1 : s2;
             next = ok1 ? after : after2;
             after = ok1 ? after2 : after3;
             return ok1 ? j1 : j2;
@@ -103,18 +104,15 @@ struct AheadRandom {
             return static_cast<unsigned>((p & 0x7fffffffULL) + (p >> 31));
         };
         unsigned draw_a = next, draw_b = after;
-        int u_before = last;
         long long k = 0;
         for (; k < limit; k++) {
             const int u = reduced(draw_b);
             if (static_cast<unsigned>(u - lo) < width) break;
-            u_before = u;
             draw_a = fold_square(draw_a);
             draw_b = fold_square(draw_b);
         }
         next = draw_a;
         after = draw_b;
-        last = u_before;
         return k;
     }
 };
@@ -184,17 +182,35 @@ QX_HOT_INLINE bool energy_allows(const ClkEngine* engine, Rng& rng, const Vertex
 // The boundary layer on the side the direction points to: beyond n - 2 on the positive sides, below
 // 2 on the negative ones. The coordinate along the direction's axis is signed so that the layer is
 // the values above one limit: no jump on the direction, which the +2 move draws at random.
+// By direction, from its unit step: the axis it runs along, its sign there, and 1 on the positive
+// side (where the limit is n - 2), 0 on the negative one (where it is 2).
+struct WallAxes {
+    int axis[6], sign[6], positive[6];
+};
+static constexpr WallAxes make_wall_axes() {
+    WallAxes t{};
+    for (int d = 0; d < 6; d++) {
+        const IVec3& v = clk_directions.step[d];
+        const int c[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; a++)
+            if (c[a] != 0) {
+                t.axis[d] = a;
+                t.sign[d] = c[a];
+                t.positive[d] = c[a] > 0 ? 1 : 0;
+            }
+    }
+    return t;
+}
+static constexpr WallAxes wall_axes = make_wall_axes();
+
 static inline bool in_wall_layer(int direction, const IVec3& s) {
-    static constexpr int axis[6] = {1, 0, 0, 1, 2, 2};
-    static constexpr int sign[6] = {1, 1, -1, -1, 1, -1};
-    static constexpr int positive[6] = {1, 1, 0, 0, 1, 0};
     const int k = static_cast<unsigned>(direction) < 6 ? direction : CLK_DOWN;
     const int c[3] = {s.x, s.y, s.z};
     const int n[3] = {clk_lattice.nx, clk_lattice.ny, clk_lattice.nz};
-    const int a = axis[k];
+    const int a = wall_axes.axis[k];
     // North: y > ny - 2; South: -y > -2, that is y < 2. The limit is a product, not a choice,
     // which the compiler would make a jump.
-    return sign[k] * c[a] > positive[k] * n[a] - 2;
+    return wall_axes.sign[k] * c[a] > wall_axes.positive[k] * n[a] - 2;
 }
 
 int clk_site_in_wall_layer(int direction, const IVec3& site) { return in_wall_layer(direction, site) ? 1 : 0; }
@@ -317,8 +333,8 @@ struct AllowedPushes {
 };
 static constexpr AllowedPushes make_allowed_pushes() {
     AllowedPushes t{};
-    const int opposite[6] = {3, 2, 1, 0, 5, 4};
-    const int perp[6][4] = {{2, 4, 1, 5}, {0, 4, 3, 5}, {0, 4, 3, 5}, {2, 4, 1, 5}, {0, 1, 2, 3}, {0, 1, 2, 3}};
+    const auto& opposite = clk_directions.opposite;
+    const auto& perp = clk_directions.perpendicular_list;
     for (int code = 0; code < 216; code++) {
         const int d = code / 36, skip_prev = opposite[code / 6 % 6], skip_next = code % 6;
         unsigned bits = 0;
@@ -515,7 +531,7 @@ struct EdgeKinds {
 };
 static constexpr EdgeKinds make_edge_kinds() {
     EdgeKinds t{};
-    const int opposite[6] = {3, 2, 1, 0, 5, 4};
+    const auto& opposite = clk_directions.opposite;
     for (int d = 0; d < 6; d++)
         for (int p = 0; p < 6; p++)
             for (int n = 0; n < 6; n++) {
@@ -575,14 +591,16 @@ struct StepInvariants {
 // single step pays a comparison for it.
 struct CornerSites {
     int before[216], at_edge[216];
+    int along[216];  // the edge's own step: from its start to its next edge's start
     int nx, nxy;
 };
 static const CornerSites& corner_sites(const int* site_step) {
-    static CornerSites made{{}, {}, -1, -1};
+    static CornerSites made{{}, {}, {}, -1, -1};
     if (made.nx != clk_lattice.nx || made.nxy != clk_lattice.nxy) {
         for (int code = 0; code < 216; code++) {
             made.before[code] = site_step[code / 36] - site_step[code / 6 % 6];
             made.at_edge[code] = site_step[code % 6];
+            made.along[code] = site_step[code / 36];
         }
         made.nx = clk_lattice.nx;
         made.nxy = clk_lattice.nxy;
@@ -650,7 +668,7 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     const IVec3& a = e->start;
     const int at_a = a.x + fixed.nx * a.y + fixed.nxy * a.z;
     if (fixed.occupancy[at_a + delta] == 1) return 0;
-    return zero_move_at(engine, corner, at_a + delta, at_a + (fixed.site_step[code / 36] & ~mask), rng);
+    return zero_move_at(engine, corner, at_a + delta, at_a + (corners.along[code] & ~mask), rng);
 }
 
 int bfacf_step(ClkEngine* engine) {
@@ -703,7 +721,7 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
         made += step_once(engine, rng, pick, fixed, corners, &n);
         i++;
     }
-    resume_random_state(rng.last);
+    resume_random_state(rng.standing());
     return made;
 }
 

@@ -26,41 +26,6 @@ void clk_set_lattice_dimensions(int x, int y, int z) {
 
 // ---- Directions ----
 
-// N E W S U D with their unit steps; the perpendicular lists are fixed by the move sets' random
-// choices (an index drawn in 0..3 picks from them), so their order is part of a run's record.
-static constexpr ClkDirectionTables make_direction_tables() {
-    ClkDirectionTables t{};
-    const char* names[6] = {"North", "East", "West", "South", "Up", "Down"};
-    const IVec3 steps[6] = {{0, 1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    const int opposite[6] = {3, 2, 1, 0, 5, 4};
-    const int perp[6][4] = {{2, 4, 1, 5}, {0, 4, 3, 5}, {0, 4, 3, 5}, {2, 4, 1, 5}, {0, 1, 2, 3}, {0, 1, 2, 3}};
-    for (int d = 0; d < 6; d++) {
-        for (int k = 0; names[d][k] != 0; k++) t.names[d][k] = names[d][k];
-        t.step[d] = steps[d];
-        t.opposite[d] = opposite[d];
-        for (int k = 0; k < 4; k++) t.perpendicular_list[d][k] = perp[d][k];
-    }
-    for (int d = 0; d < 6; d++) {
-        for (int e = 0; e < 6; e++) {
-            const IVec3& a = steps[d];
-            const IVec3& b = steps[e];
-            int dot = a.x * b.x + a.y * b.y + a.z * b.z;
-            t.perpendicular[d][e] = dot == 0 ? 1 : 0;
-            t.is_opposite[d][e] = dot == -1 ? 1 : 0;
-            IVec3 c = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-            int cross = kClkNoDirection;
-            for (int f = 0; f < 6; f++)
-                if (steps[f].x == c.x && steps[f].y == c.y && steps[f].z == c.z) cross = f;
-            t.cross[d][e] = cross;
-            t.cross_or_self[d][e] = cross == kClkNoDirection ? e : cross;
-            t.reflection[d][e] = e == d ? opposite[d] : (e == opposite[d] ? d : e);
-        }
-    }
-    return t;
-}
-
-const ClkDirectionTables clk_directions = make_direction_tables();
-
 // The code 2^(x+1) | 2^(y+3) | 2^(z+5) is unique for each unit step; components beyond -1..1 are
 // no unit step (and would shift out of range).
 int clk_direction_index(const IVec3& s) {
