@@ -150,8 +150,10 @@ struct ClkEngine {
     ClkComponent* first_component;
     ClkComponent* last_component;
     int component_count;
-    int wall_hits[6];
-    int accepted[3];           // -2, 0, +2 moves
+    // 64 bits: the engine accepts tens of millions of moves a second, so an int would overflow
+    // within a minute of an ordinary run.
+    int64_t wall_hits[6];
+    int64_t accepted[3];       // -2, 0, +2 moves
     int64_t attempted;
     double* q_table;
     int q_length;

@@ -451,3 +451,22 @@ TEST(BfacfMoves, EnergyFilterRefusesCostlyGrowth) {
     EXPECT_EQ(clk_check_integrity(e), 0);
     clk_destroy_engine(e);
 }
+
+// A long run passes 2^31 accepted moves within a minute: the counters go on past it.
+TEST(BfacfMoves, CountersGoOnPastTwoToTheThirtyOne) {
+    ClkEngine* e = build_engine({unit_square()});
+    const int64_t start = INT32_MAX;
+    for (int k = 0; k < 3; k++) e->accepted[k] = start;
+    for (int k = 0; k < 6; k++) e->wall_hits[k] = start;
+    sRand(5);
+    bfacf_steps(e, 20000);
+    int64_t moved = 0;
+    for (int k = 0; k < 3; k++) {
+        EXPECT_GE(e->accepted[k], start);
+        moved += e->accepted[k] - start;
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_GT(e->accepted[2], start);
+    EXPECT_EQ(clk_check_integrity(e), 0);
+    clk_destroy_engine(e);
+}
