@@ -420,7 +420,14 @@ static int collect_string_items() {
         run.ymin = ymin;
         run.ymax = ymax;
     };
-    if (!parallel_blocks_stoppable(static_cast<int>(runs.size()), make, "psout")) q.stopped = true;
+    // One block more finds the knot's extents for the document's summary, beside the runs.
+    const int blocks = static_cast<int>(runs.size());
+    auto make_or_extents = [&](int r) {
+        if (r < blocks) make(r);
+        else q.summary_extents = knot_extents();
+    };
+    if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
+    else q.summary_extents_known = true;
     for (const Run& run : runs)
         if (run.to > run.from) {
             widen_extent(run.xmin, run.ymin);
@@ -725,13 +732,24 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     else count(0);
     if (stoppable && !long_loop_may_go_on("psout")) return false;
     uint32_t sum = 0;
-    for (size_t g = 0; g < groups; g++) {
-        group_start[g] = sum;
-        for (int t = 0; t < runs; t++) {
-            uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
-            const uint32_t here = c;
-            c = sum;
+    if (runs == 1) {
+        // One run: its counts become the groups' starts in one plain scan.
+        uint32_t* c = counts.data();
+        uint32_t* start = group_start.data();
+        for (size_t g = 0; g < groups; g++) {
+            const uint32_t here = c[g];
+            start[g] = c[g] = sum;
             sum += here;
+        }
+    } else {
+        for (size_t g = 0; g < groups; g++) {
+            group_start[g] = sum;
+            for (int t = 0; t < runs; t++) {
+                uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
+                const uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
         }
     }
     group_start[groups] = static_cast<uint32_t>(n);
@@ -882,6 +900,7 @@ void release_fragment_store() {
     q.marker_count = -1;
     q.stopped = false;
     q.bead_items = false;
+    q.summary_extents_known = false;
     q.items_follow_store = false;
     q.items.clear();
     q.sorted.clear();

@@ -12,6 +12,7 @@
 
 #include "core/command.h"
 #include "core/vec.h"
+#include "model/knot_measures.h"
 
 // Component values of the markers that travel through the sort with the fragments.
 enum { kPsDepthMarker = -1, kPsCrossingMarker = -2, kPsSpinPlaneMarker = -3, kPsClusterMarker = -4 };
@@ -78,6 +79,10 @@ struct PsProjection {
     // markers alone.
     PsKeyItemList items, sorted;
     bool bead_items = false;
+    // The knot's extents for the document's summary, found by the string psmodes' pass beside
+    // its runs of beads (the summary's own scan of the beads came after the sort).
+    KnotExtents summary_extents;
+    bool summary_extents_known = false;
     // The tube rings' pass makes the items of its fragments as it fills them (the items of the
     // fragments before them first): items[0 .. items.size()) are then the store's own, and the
     // sort takes only the rest from the store.

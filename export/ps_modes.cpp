@@ -1038,15 +1038,27 @@ QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, c
 // of total, as print_percentage shows them, in one print.
 void print_percentages(long from, long to, long every, long total) {
     if (total < 1) return;
+    const long first = from + (every - from % every) % every;
+    if (first >= to) return;
+    // A string psout shows one every ten lines, some two thousand for a 20 000-bead knot, and a
+    // percent is the same for many in a row: its entry is made once a run and copied.
     std::string text;
-    for (long d = from + (every - from % every) % every; d < to; d += every) {
-        const double percent = std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total));
-        text += "- ";
-        char digits[24];
-        text.append(digits, static_cast<size_t>(format_mesh_integer(digits, static_cast<long>(percent))));
-        text += "% \t";
+    text.reserve(static_cast<size_t>((to - first) / every + 1) * 8);
+    char entry[32] = {'-', ' '};
+    size_t length = 0;
+    long shown = 0;
+    for (long d = first; d < to; d += every) {
+        const long percent =
+            static_cast<long>(std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total)));
+        if (length == 0 || percent != shown) {
+            shown = percent;
+            length = 2 + static_cast<size_t>(format_mesh_integer(entry + 2, percent));
+            std::memcpy(entry + length, "% \t", 3);
+            length += 3;
+        }
+        text.append(entry, length);
     }
-    if (!text.empty()) print_std_string(text);
+    print_std_string(text);
 }
 
 // The store's lines in order (its order list's, when it has one): made in pieces on the worker
