@@ -1427,10 +1427,52 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     OutputStream* direct = nullptr;
     bool ok = false;
     static OrderedPieces ordered;
+    // A small knot's beads are left in their key groups by the sort when other threads make the
+    // lines: each piece then ends at a group's start and puts its own groups in order (in a copy,
+    // as a late piece may be made twice at once), and what was the sort's last pass is shared
+    // by the makers. A piece made far longer by a crowded group (keys nearly all equal, as of a
+    // flat knot seen from above) has the whole list put in order first instead.
+    static std::vector<long> piece_from;
+    static std::vector<size_t> piece_group;
+    bool grouped = false;
+    auto group_pieces = [&]() {
+        PsProjection& p = ps_projection;
+        std::vector<uint32_t>& starts = p.sorted_groups;
+        if (starts.size() < 2) return;
+        const size_t groups = starts.size() - 1;
+        if (pieces < 1) {
+            sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+            starts.clear();
+            return;
+        }
+        piece_from.assign(static_cast<size_t>(pieces) + 1, count);
+        piece_group.assign(static_cast<size_t>(pieces) + 1, groups);
+        bool even = true;
+        for (long k = 0; k < pieces; k++) {
+            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(k * kPerPiece));
+            piece_group[static_cast<size_t>(k)] = static_cast<size_t>(at - starts.begin());
+            piece_from[static_cast<size_t>(k)] = static_cast<long>(*at);
+            if (k > 0 && piece_from[static_cast<size_t>(k)] - piece_from[static_cast<size_t>(k) - 1] > 2 * kPerPiece)
+                even = false;
+        }
+        if (count - piece_from[static_cast<size_t>(pieces) - 1] > 2 * kPerPiece) even = false;
+        if (even) {
+            grouped = true;
+            return;
+        }
+        sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+        starts.clear();
+    };
     auto begin = [&]() -> bool {
         if (in_job) {
-            if (!order()) return false;
+            // The makers' own work, when there are other threads to make the lines; the
+            // comparisons' count that debugging shows is the whole sort's.
+            ps_projection.groups_wanted = width > 1 && !params.Debug;
+            const bool ordered_now = order();
+            ps_projection.groups_wanted = false;
+            if (!ordered_now) return false;
             items = ps_line_items().data();
+            group_pieces();
         }
         ordered.lines_may_start();
         if (before) before(context);
@@ -1440,11 +1482,23 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     };
     auto make = [&](long k, PieceText& out) -> long {
         out.begin();
-        const long from = k * kPerPiece, to = std::min(count, from + kPerPiece);
+        long from = k * kPerPiece, to = std::min(count, from + kPerPiece);
+        thread_local std::vector<PsKeyItem> own;
+        if (grouped) {
+            from = piece_from[static_cast<size_t>(k)];
+            to = piece_from[static_cast<size_t>(k) + 1];
+            own.assign(items + from, items + to);
+            if (to > from)
+                sort_key_groups(own.data(), q.sorted_groups.data(), piece_group[static_cast<size_t>(k)],
+                                piece_group[static_cast<size_t>(k) + 1]);
+        }
+        // The piece's items, run[0] the item at from.
+        const PsKeyItem* run = grouped ? own.data() : items + from;
+        const long m = to - from;
         PsFragment page;
         long lines = 0;
-        for (long n = from; n < to; n++) {
-            const PsKeyItem& item = items[static_cast<size_t>(n)];
+        for (long i = 0; i < m; i++) {
+            const PsKeyItem& item = run[i];
             if (item.tag < 0) {
                 out.text(ps_marker_line(q.store[item.at]).c_str());
                 continue;
@@ -1453,8 +1507,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             if (beads) {
                 // The beads come in key order from all over the knot: the bead and its links
                 // are asked for ahead (its neighbours mostly share its cache line).
-                if (n + kAhead < to) {
-                    const uint32_t ahead = items[static_cast<size_t>(n + kAhead)].at;
+                if (i + kAhead < m) {
+                    const uint32_t ahead = run[i + kAhead].at;
                     // Its neighbours' positions too: mostly the beads beside it, whose lines
                     // are not always its own.
                     const uintptr_t at = reinterpret_cast<uintptr_t>(&knot.bead_positions[ahead]);
@@ -1468,8 +1522,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             }
             // The fragments come in key order from all over the store: asked for ahead, every
             // cache line of one (a fragment starts anywhere in a line, so most span three).
-            if (n + kAhead < to) {
-                const char* next = reinterpret_cast<const char*>(&q.store[items[static_cast<size_t>(n + kAhead)].at]);
+            if (i + kAhead < m) {
+                const char* next = reinterpret_cast<const char*>(&q.store[run[i + kAhead].at]);
                 __builtin_prefetch(next);
                 __builtin_prefetch(next + 64);
                 __builtin_prefetch(next + sizeof(PsFragment) - 1);
@@ -1484,8 +1538,10 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     auto write = [&](LinePiece* const* made, size_t n) {
         pieces_out.clear();
         for (size_t j = 0; j < n; j++)
-            pieces_out.push_back(iovec{const_cast<char*>(made[j]->text.data()), made[j]->text.size()});
-        if (ok && direct) ok = write_output_direct(direct, pieces_out.data(), static_cast<int>(n));
+            if (made[j]->text.size() > 0)  // a piece of a small knot's groups may hold no line
+                pieces_out.push_back(iovec{const_cast<char*>(made[j]->text.data()), made[j]->text.size()});
+        if (ok && direct && !pieces_out.empty())
+            ok = write_output_direct(direct, pieces_out.data(), static_cast<int>(pieces_out.size()));
         for (size_t j = 0; j < n; j++) {
             const PieceText& text = made[j]->text;
             if (ok && !direct) ok = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
