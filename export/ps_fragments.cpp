@@ -435,9 +435,10 @@ static int collect_string_items() {
     };
     // One block more finds the knot's extents for the document's summary, beside the runs.
     const int blocks = static_cast<int>(runs.size());
+    // The extents first: one scan of every bead, the longest block.
     auto make_or_extents = [&](int r) {
-        if (r < blocks) make(r);
-        else q.summary_extents = knot_extents();
+        if (r == 0) q.summary_extents = knot_extents();
+        else make(r - 1);
     };
     if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
     else q.summary_extents_known = true;
@@ -753,7 +754,10 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
         return true;
     }
     // A few items a group, fewer groups when their counts are kept for each run.
-    const size_t groups = std::max<size_t>(1, std::min<size_t>(runs > 1 ? n / 32 : 2 * n, size_t(1) << 20));
+    // Left in their groups, the items are sorted by the line makers, many at once: half as many
+    // groups as items halves the counts' scan that comes before the first line.
+    const size_t groups = std::max<size_t>(
+        1, std::min<size_t>(runs > 1 ? n / 32 : groups_left ? n / 2 : 2 * n, size_t(1) << 20));
     const KeyBuckets by_group(lo, hi, groups);
     // Kept between outputs, as the store's room is: the groups' counts, the items in their
     // groups and each item's group.
@@ -803,7 +807,7 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     else place(0);
     if (stoppable && !long_loop_may_go_on("psout")) return false;
     if (groups_left && runs == 1) {
-        groups_left->assign(group_start.begin(), group_start.end());
+        groups_left->swap(group_start);  // each keeps its room for the next list
         if (comparisons) *comparisons += static_cast<long>(n);
         return true;
     }
