@@ -743,15 +743,22 @@ constexpr int kMostLineNumbers = 8;
 // 16-bit lanes (x / 100 = x 656 >> 16 and x / 10 = x 6554 >> 16, exact below 1000), the words
 // laid out by unpacking, and each stored at its place.
 QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* values, int n) {
-    double v[kMostLineNumbers] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (int k = 0; k < n; k++) v[k] = values[k];
+    // Each lane loaded by itself: the numbers were just stored one by one, and a load of two at
+    // once waits until both stores are through (as did a copy of them, a string move that took
+    // longer to start than the line's digits); the lanes past n are zeros.
+    const __m128d none = _mm_setzero_pd();
+    auto pair = [&](int k) {
+        const double* at = values + 2 * k;
+        if (2 * k + 2 <= n) return _mm_loadh_pd(_mm_load_sd(at), at + 1);
+        return 2 * k < n ? _mm_load_sd(at) : none;
+    };
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d hundred = _mm_set1_pd(100.0), shift = _mm_set1_pd(0x1p52), limit = _mm_set1_pd(99999.0);
     const __m128d half = _mm_set1_pd(0.5), near = _mm_set1_pd(1e-3), cent = _mm_set1_pd(0.01);
     __m128d rounded[4];
     int page = 3, negative = 0;
     for (int k = 0; k < 4; k++) {
-        const __m128d x = _mm_loadu_pd(v + 2 * k);
+        const __m128d x = pair(k);
         negative |= _mm_movemask_pd(x) << (2 * k);
         const __m128d scaled = _mm_mul_pd(_mm_and_pd(x, magnitude), hundred);
         rounded[k] = _mm_sub_pd(_mm_add_pd(scaled, shift), shift);
