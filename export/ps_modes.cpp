@@ -1145,6 +1145,7 @@ class OrderedPieces {
         const std::thread::id command = std::this_thread::get_id();
         auto body = [&](int) {
             const bool mine = std::this_thread::get_id() == command;
+            if (!mine) take_aside();
             if (mine && !begun_writing_.load(std::memory_order_relaxed)) {
                 start(begin);
             } else if (!mine && !wait_for_start()) {
@@ -1160,6 +1161,9 @@ class OrderedPieces {
         };
         const int blocks = std::max(1, std::min(width, static_cast<int>(std::min<long>(count, 1 << 20))));
         if (!parallel_blocks_stoppable(blocks, body, "psout")) stop_.store(true);
+        // A task taken aside ran inside a block of the job, which has ended; one not taken is
+        // dropped (begin was not reached, the job was stopped).
+        aside_ = nullptr;
         // The command's thread had no block of the job (every piece was claimed before it came):
         // what is left is written now.
         if (!stop_.load()) {
@@ -1172,8 +1176,38 @@ class OrderedPieces {
     }
     bool stopped() const { return stop_.load(); }
     void lines_may_start() { ready_.store(true, std::memory_order_release); }
+    // A task of the next run that any thread may do, the first to come: the other threads take
+    // it on their way into the job, the command's thread in begin() by finish_aside(), which
+    // returns once it is done (by whichever thread took it). It touches nothing that begin()
+    // touches before that.
+    void offer_aside(void (*task)(void*), void* context) {
+        aside_ = task;
+        aside_context_ = context;
+        aside_state_.store(task ? kFree : kDone, std::memory_order_release);
+    }
+    void finish_aside() {
+        if (!aside_) return;
+        if (!take_aside()) wait_aside();
+    }
+    // The task is not wanted after all: taken from the others, or waited for when one has it.
+    void drop_aside() {
+        int expected = kFree;
+        if (aside_ && !aside_state_.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) wait_aside();
+    }
 
   private:
+    void wait_aside() {
+        while (aside_state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+    }
+    // True when this thread did the task.
+    bool take_aside() {
+        if (!aside_ || aside_state_.load(std::memory_order_relaxed) != kFree) return false;
+        int expected = kFree;
+        if (!aside_state_.compare_exchange_strong(expected, kMaking, std::memory_order_acq_rel)) return false;
+        aside_(aside_context_);
+        aside_state_.store(kDone, std::memory_order_release);
+        return true;
+    }
     template <class Begin>
     void start(Begin& begin) {
         if (!begin()) {
@@ -1375,6 +1409,9 @@ class OrderedPieces {
     std::vector<LinePiece*> made_;
     std::atomic<long> next_{0};
     std::atomic<bool> stop_{false};
+    void (*aside_)(void*) = nullptr;
+    void* aside_context_ = nullptr;
+    std::atomic<int> aside_state_{kDone};
     std::atomic<long long> made_time_{0};
     std::atomic<long> made_count_{0};
     std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
@@ -1470,6 +1507,10 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
         starts.clear();
     };
+    // A quiet head of a small knot is written by the first other thread to come into the lines'
+    // job while this one sorts (nothing else touches the stream meanwhile).
+    const bool head_aside = in_job && before && quiet_before && width > 1;
+    ordered.offer_aside(head_aside ? before : nullptr, context);
     auto begin = [&]() -> bool {
         if (in_job) {
             // The makers' own work, when there are other threads to make the lines; the
@@ -1477,12 +1518,16 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             ps_projection.groups_wanted = width > 1 && !params.Debug;
             const bool ordered_now = order();
             ps_projection.groups_wanted = false;
-            if (!ordered_now) return false;
+            if (!ordered_now) {
+                ordered.drop_aside();
+                return false;
+            }
             items = ps_line_items().data();
             group_pieces();
         }
         ordered.lines_may_start();
-        if (before) before(context);
+        if (head_aside) ordered.finish_aside();
+        else if (before) before(context);
         direct = begin_output_direct(stream);
         ok = direct || !is_output_stream(stream);
         return true;
