@@ -1161,9 +1161,6 @@ class OrderedPieces {
         };
         const int blocks = std::max(1, std::min(width, static_cast<int>(std::min<long>(count, 1 << 20))));
         if (!parallel_blocks_stoppable(blocks, body, "psout")) stop_.store(true);
-        // A task taken aside ran inside a block of the job, which has ended; one not taken is
-        // dropped (begin was not reached, the job was stopped).
-        aside_ = nullptr;
         // The command's thread had no block of the job (every piece was claimed before it came):
         // what is left is written now.
         if (!stop_.load()) {
@@ -1610,6 +1607,9 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     bool begun = true;
     if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
     else begun = begin();
+    // A task taken aside ran inside the job, which has ended; one left (the job stopped before
+    // begin) is dropped.
+    ordered.offer_aside(nullptr, nullptr);
     if (ordered.stopped() || !begun) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);
