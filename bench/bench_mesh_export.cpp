@@ -20,6 +20,7 @@
 
 #include "bench_shapes.h"
 #include "core/command.h"
+#include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -160,6 +161,10 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         return;
     }
     const std::string dir = folder;
+    // The resource files a user's psout copies (the string psmodes' procedures): without them
+    // its file lacks them, and every psout reports the missing file.
+    const std::string saved_resource = resource_dir;
+    resource_dir = QX_SOURCE_HOME "/resource";
     struct Writer {
         const char* name;
         std::string before;  // run once, untimed, before the writer's first line
@@ -220,6 +225,7 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         std::remove(w.file.c_str());
         if (w.beads > 0) make_torus(20000, 3);
     }
+    resource_dir = saved_resource;
     rmdir(folder);
     for (Writer& w : writers) {
         state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;

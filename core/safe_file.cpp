@@ -136,6 +136,8 @@ static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
         return false;
     }
     o->written = asked;
+    // Pieces of no bytes ask nothing of the file: a writev of nothing returns 0, which is no error.
+    while (count > 0 && pieces->iov_len == 0) pieces++, count--;
     size_t done = 0;
     while (count > 0) {
         ssize_t n = writev(o->fd, pieces, std::min(count, IOV_MAX));

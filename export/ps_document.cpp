@@ -108,7 +108,9 @@ void write_ps_prologue(const std::string& name, const std::string& method, const
     // The centre disc is drawn about the centre of mass as the view shows it (the summary's own,
     // taken with it: a second scan of the beads for it cost a millisecond at 500 000 beads).
     Vec3 centre{0, 0, 0};
-    knot_summary("long", f, "%", &link_centre_x, &link_centre_y, &link_radius, &centre);
+    const PsProjection& q = ps_projection;
+    knot_summary("long", f, "%", &link_centre_x, &link_centre_y, &link_radius, &centre,
+                 q.summary_extents_known ? &q.summary_extents : nullptr);
     ps_view_point(centre, &link_centre_x, &link_centre_y);
     if (params.itw) {
         if (knot.component_count < 20) {

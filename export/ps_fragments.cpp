@@ -570,6 +570,10 @@ struct RecentPagePoints {
 
 }  // namespace
 
+namespace {
+PsKeySpan key_range(const PsKeyItem* items, size_t n);
+}  // namespace
+
 // Closed components: every bead; open ones: first .. last - 2, the first bead taking itself as
 // its previous bead (its cyclic neighbour, the far end, is not joined to it). Without collecting
 // only the beads widen the extent.
@@ -581,6 +585,7 @@ static int collect_string_items() {
         int component, from, to;  // beads from .. to - 1
         size_t at;
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+        PsKeySpan keys;  // the sort's span of the run's keys, found as they are made
     };
     constexpr int kBeadsPerRun = 8192;
     std::vector<Run> runs;
@@ -590,7 +595,7 @@ static int collect_string_items() {
         const int end = (c.closed ? c.last_bead : c.last_bead - 2) + 1;
         for (int from = c.first_bead; from < end; from += kBeadsPerRun) {
             const int to = std::min(end, from + kBeadsPerRun);
-            runs.push_back(Run{k, from, to, at});
+            runs.push_back(Run{k, from, to, at, 1e300, -1e300, 1e300, -1e300, PsKeySpan{}});
             at += static_cast<size_t>(to - from);
         }
     }
@@ -605,10 +610,15 @@ static int collect_string_items() {
         Run& run = runs[static_cast<size_t>(r)];
         PsKeyItem* item = &q.items[run.at];
         double xmin = run.xmin, xmax = run.xmax, ymin = run.ymin, ymax = run.ymax;
+        double klo = HUGE_VAL, khi = -HUGE_VAL, spread = 0;
         for (int i = run.from; i < run.to; i++, item++) {
             const int j = knot.next_bead[i];
-            item->key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
-                                  : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
+            const double key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
+                                         : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
+            item->key = key;
+            klo = std::min(klo, key);
+            khi = std::max(khi, key);
+            spread += key - key;  // NaN once a key is not finite
             item->at = static_cast<uint32_t>(i);
             item->tag = run.component;
             const double x = dot_product(&vx, &b[i]), y = dot_product(&vy, &b[i]);
@@ -621,8 +631,28 @@ static int collect_string_items() {
         run.xmax = xmax;
         run.ymin = ymin;
         run.ymax = ymax;
+        run.keys.lo = klo;
+        run.keys.hi = khi;
+        run.keys.finite = spread == 0;
     };
-    if (!parallel_blocks_stoppable(static_cast<int>(runs.size()), make, "psout")) q.stopped = true;
+    // One block more finds the knot's extents for the document's summary, beside the runs.
+    const int blocks = static_cast<int>(runs.size());
+    // The extents first: one scan of every bead, the longest block.
+    auto make_or_extents = [&](int r) {
+        if (r == 0) q.summary_extents = knot_extents();
+        else make(r - 1);
+    };
+    if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
+    else q.summary_extents_known = true;
+    // The sort's span: the markers' keys and each run's.
+    PsKeySpan& span = q.item_span;
+    span = key_range(q.items.data(), first);
+    for (const Run& run : runs) {
+        span.lo = std::min(span.lo, run.keys.lo);
+        span.hi = std::max(span.hi, run.keys.hi);
+        span.finite = span.finite && run.keys.finite;
+    }
+    q.item_span_known = !q.stopped;
     for (const Run& run : runs)
         if (run.to > run.from) {
             widen_extent(run.xmin, run.ymin);
@@ -823,10 +853,7 @@ void sort_run(PsKeyItem* a, size_t m, int level, long* comparisons) {
     }
 }
 
-struct KeyRange {
-    double lo = HUGE_VAL, hi = -HUGE_VAL, marker_lo = HUGE_VAL, marker_hi = -HUGE_VAL;
-    bool finite = true;
-};
+using KeyRange = PsKeySpan;
 
 // The smallest and largest keys of the fragments and of the markers (tag < 0), in registers.
 KeyRange key_range(const PsKeyItem* items, size_t n) {
@@ -863,7 +890,32 @@ bool key_sort_runs_alone(size_t n) { return key_runs(n) < 2; }
 // large list is counted and placed in runs, one a thread (each run's items placed after those of
 // the same group in the runs before it, the order of one run), and its groups sorted on all
 // threads. Keys that are not finite take the stable sort of their word order.
-bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons) {
+// A crowded group is sorted on its own; the rest (mostly of none to a few items, in an order no
+// branch foresees) by one insertion pass over the stretch, which never moves an item past its
+// group's start, as every key of a group is at least every key of the groups before it: the order
+// of a stable sort of each group, with no step from group to group.
+long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, size_t end) {
+    constexpr uint32_t kFew = 16;
+    long compared = 0;
+    const uint32_t base = group_start[first];
+    for (size_t g = first; g < end; g++)
+        if (group_start[g + 1] - group_start[g] > kFew)
+            sort_run(a + (group_start[g] - base), group_start[g + 1] - group_start[g], 0, &compared);
+    const size_t m = group_start[end] - base;
+    for (size_t i = 1; i < m; i++) {
+        if (!(a[i].key < a[i - 1].key)) continue;
+        const PsKeyItem v = a[i];
+        size_t j = i;
+        for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
+        a[j] = v;
+        compared += static_cast<long>(i - j);
+    }
+    return compared + static_cast<long>(m);
+}
+
+bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
+                     std::vector<uint32_t>* groups_left, const PsKeySpan* span) {
+    if (groups_left) groups_left->clear();
     // The slots span the fragments' keys: the markers' fixed keys (depth levels from -10 to 10)
     // reach far past a knot's depths and would leave most slots empty and a few crowded; they
     // go to the end slots (a list of markers alone spans its own).
@@ -872,7 +924,9 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     // A large list's range is found run by run on the threads (the smallest and largest of the
     // runs' are the whole list's): one scan of 500 000 items took 0.7 ms on one.
     KeyRange range_of;
-    if (runs > 1) {
+    if (span) {
+        range_of = *span;
+    } else if (runs > 1) {
         std::vector<KeyRange> of_run(static_cast<size_t>(runs));
         auto find = [&](int t) {
             of_run[static_cast<size_t>(t)] = key_range(items + run_start(t), run_start(t + 1) - run_start(t));
@@ -902,7 +956,10 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
         return true;
     }
     // A few items a group, fewer groups when their counts are kept for each run.
-    const size_t groups = std::max<size_t>(1, std::min<size_t>(runs > 1 ? n / 32 : 2 * n, size_t(1) << 20));
+    // Left in their groups, the items are sorted by the line makers, many at once: half as many
+    // groups as items halves the counts' scan that comes before the first line.
+    const size_t groups = std::max<size_t>(
+        1, std::min<size_t>(runs > 1 ? n / 32 : groups_left ? n / 2 : 2 * n, size_t(1) << 20));
     const KeyBuckets by_group(lo, hi, groups);
     // Kept between outputs, as the store's room is: the groups' counts, the items in their
     // groups and each item's group.
@@ -927,45 +984,42 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     else count(0);
     if (stoppable && !long_loop_may_go_on("psout")) return false;
     uint32_t sum = 0;
-    for (size_t g = 0; g < groups; g++) {
-        group_start[g] = sum;
-        for (int t = 0; t < runs; t++) {
-            uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
-            const uint32_t here = c;
-            c = sum;
+    if (runs == 1) {
+        // One run: its counts become the groups' starts in one plain scan.
+        uint32_t* c = counts.data();
+        uint32_t* start = group_start.data();
+        for (size_t g = 0; g < groups; g++) {
+            const uint32_t here = c[g];
+            start[g] = c[g] = sum;
             sum += here;
+        }
+    } else {
+        for (size_t g = 0; g < groups; g++) {
+            group_start[g] = sum;
+            for (int t = 0; t < runs; t++) {
+                uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
+                const uint32_t here = c;
+                c = sum;
+                sum += here;
+            }
         }
     }
     group_start[groups] = static_cast<uint32_t>(n);
     if (runs > 1) parallel_blocks(runs, place);
     else place(0);
     if (stoppable && !long_loop_may_go_on("psout")) return false;
+    if (groups_left && runs == 1) {
+        groups_left->swap(group_start);  // each keeps its room for the next list
+        if (comparisons) *comparisons += static_cast<long>(n);
+        return true;
+    }
     // Each group in place.
     const int blocks = runs > 1 ? static_cast<int>(std::min<size_t>(groups, 4 * static_cast<size_t>(runs))) : 1;
     std::vector<long> block_comparisons(static_cast<size_t>(blocks), 0);
-    // A crowded group is sorted on its own; the rest (mostly of none to a few items, in an order
-    // no branch foresees) by one insertion pass over the block's stretch, which never moves an
-    // item past its group's start, as every key of a group is at least every key of the groups
-    // before it: the order of a stable sort of each group, with no step from group to group.
-    constexpr uint32_t kFew = 16;
     auto sort_groups = [&](int b) {
-        long compared_here = 0;
         const size_t first = groups * static_cast<size_t>(b) / static_cast<size_t>(blocks),
                      end = groups * static_cast<size_t>(b + 1) / static_cast<size_t>(blocks);
-        for (size_t g = first; g < end; g++)
-            if (group_start[g + 1] - group_start[g] > kFew)
-                sort_run(out + group_start[g], group_start[g + 1] - group_start[g], 0, &compared_here);
-        PsKeyItem* a = out + group_start[first];
-        const size_t m = group_start[end] - group_start[first];
-        for (size_t i = 1; i < m; i++) {
-            if (!(a[i].key < a[i - 1].key)) continue;
-            const PsKeyItem v = a[i];
-            size_t j = i;
-            for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
-            a[j] = v;
-            compared_here += static_cast<long>(i - j);
-        }
-        block_comparisons[static_cast<size_t>(b)] = compared_here + static_cast<long>(m);
+        block_comparisons[static_cast<size_t>(b)] = sort_key_groups(out + group_start[first], group_start.data(), first, end);
     };
     if (blocks > 1) parallel_blocks(blocks, sort_groups);
     else sort_groups(0);
@@ -1169,9 +1223,11 @@ void order_fragments_by_key() {
     }
     if (!q.bead_items) make_store_items();
     q.sorted.resize(q.items.size());
-    if (!order_key_items(q.items.data(), q.items.size(), q.sorted.data(), true, &q.comparisons)) {
+    if (!order_key_items(q.items.data(), q.items.size(), q.sorted.data(), true, &q.comparisons,
+                         q.groups_wanted ? &q.sorted_groups : nullptr, q.item_span_known && q.bead_items ? &q.item_span : nullptr)) {
         q.stopped = true;
         q.sorted.clear();
+        q.sorted_groups.clear();
     }
 }
 
@@ -1228,6 +1284,10 @@ void release_fragment_store() {
     q.ring_sets.clear();
     q.item_runs.clear();
     q.store_itemized = q.run_items = 0;
+    q.summary_extents_known = false;
+    q.groups_wanted = false;
+    q.sorted_groups.clear();
+    q.item_span_known = false;
     q.items.clear();
     q.sorted.clear();
     store.clear();

@@ -2,6 +2,7 @@
 // fragments of the two drawing passes, the depth and crossing markers, the sort and the
 // fragments' scratch lines; psout itself is export/psout.h.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "core/command.h"
 #include "core/vec.h"
+#include "model/knot_measures.h"
 
 // Component values of the markers that travel through the sort with the fragments.
 enum { kPsDepthMarker = -1, kPsCrossingMarker = -2, kPsSpinPlaneMarker = -3, kPsClusterMarker = -4 };
@@ -90,6 +92,13 @@ struct PsItemRun {
 };
 using PsRingPointList = std::vector<PsRingPoint, UnsetAllocator<PsRingPoint>>;
 
+// The smallest and largest keys of a list's fragments (tag >= 0) and of its markers, and whether
+// every key is finite.
+struct PsKeySpan {
+    double lo = HUGE_VAL, hi = -HUGE_VAL, marker_lo = HUGE_VAL, marker_hi = -HUGE_VAL;
+    bool finite = true;
+};
+
 struct PsProjection {
     Vec3 X{1, 0, 0}, Y{0, 1, 0}, D{0, 0, 1};  // screen right, up, towards the viewer
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, xr = 0, yr = 0, range_max = 0;
@@ -119,6 +128,17 @@ struct PsProjection {
     // anywhere in such a group), put their own in order.
     bool groups_unsorted = false;
     std::vector<uint32_t> group_starts;
+    // The knot's extents for the document's summary, found by the string psmodes' pass beside
+    // its runs of beads (the summary's own scan of the beads came after the sort).
+    KnotExtents summary_extents;
+    bool summary_extents_known = false;
+    // The sort leaves a small knot's beads in their key groups (their starts in sorted_groups) for
+    // the string lines' makers, each piece putting its own groups in order as it is made.
+    bool groups_wanted = false;
+    std::vector<uint32_t> sorted_groups;
+    // The keys' span of the items, found by the string pass as it made them.
+    PsKeySpan item_span;
+    bool item_span_known = false;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;
@@ -177,7 +197,17 @@ int add_crossing_markers(bool store);
 // by key gives), in time near-linear in n for keys spread over a range; comparisons, when given,
 // grows by the work done. With stoppable the interrupt is asked between its passes: false when it
 // stopped them (out is then of no meaning).
-bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons);
+// With groups_left, when the list is sorted on this thread alone, the items are left in their key
+// groups, each group's own order not yet made: the groups' starts (and n at the end) are handed
+// back, and sort_key_groups puts any stretch of whole groups in order. An empty list of starts:
+// out is in order already.
+// span, when given, is the list's (see PsKeySpan), found already.
+struct PsKeySpan;
+bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
+                     std::vector<uint32_t>* groups_left = nullptr, const PsKeySpan* span = nullptr);
+// The groups first .. end - 1 of a list left in its groups (their starts as handed back), put in
+// order in a copy of their items at a (the item at group_start[first] first); the work done.
+long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, size_t end);
 // True when order_key_items sorts n items on the calling thread alone (no job of the pool's).
 bool key_sort_runs_alone(size_t n);
 

@@ -743,15 +743,22 @@ constexpr int kMostLineNumbers = 8;
 // 16-bit lanes (x / 100 = x 656 >> 16 and x / 10 = x 6554 >> 16, exact below 1000), the words
 // laid out by unpacking, and each stored at its place.
 QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* values, int n) {
-    double v[kMostLineNumbers] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (int k = 0; k < n; k++) v[k] = values[k];
+    // Each lane loaded by itself: the numbers were just stored one by one, and a load of two at
+    // once waits until both stores are through (as did a copy of them, a string move that took
+    // longer to start than the line's digits); the lanes past n are zeros.
+    const __m128d none = _mm_setzero_pd();
+    auto pair = [&](int k) {
+        const double* at = values + 2 * k;
+        if (2 * k + 2 <= n) return _mm_loadh_pd(_mm_load_sd(at), at + 1);
+        return 2 * k < n ? _mm_load_sd(at) : none;
+    };
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d hundred = _mm_set1_pd(100.0), shift = _mm_set1_pd(0x1p52), limit = _mm_set1_pd(99999.0);
     const __m128d half = _mm_set1_pd(0.5), near = _mm_set1_pd(1e-3), cent = _mm_set1_pd(0.01);
     __m128d rounded[4];
     int page = 3, negative = 0;
     for (int k = 0; k < 4; k++) {
-        const __m128d x = _mm_loadu_pd(v + 2 * k);
+        const __m128d x = pair(k);
         negative |= _mm_movemask_pd(x) << (2 * k);
         const __m128d scaled = _mm_mul_pd(_mm_and_pd(x, magnitude), hundred);
         rounded[k] = _mm_sub_pd(_mm_add_pd(scaled, shift), shift);
@@ -1038,15 +1045,27 @@ QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, c
 // of total, as print_percentage shows them, in one print.
 void print_percentages(long from, long to, long every, long total) {
     if (total < 1) return;
+    const long first = from + (every - from % every) % every;
+    if (first >= to) return;
+    // A string psout shows one every ten lines, some two thousand for a 20 000-bead knot, and a
+    // percent is the same for many in a row: its entry is made once a run and copied.
     std::string text;
-    for (long d = from + (every - from % every) % every; d < to; d += every) {
-        const double percent = std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total));
-        text += "- ";
-        char digits[24];
-        text.append(digits, static_cast<size_t>(format_mesh_integer(digits, static_cast<long>(percent))));
-        text += "% \t";
+    text.reserve(static_cast<size_t>((to - first) / every + 1) * 8);
+    char entry[32] = {'-', ' '};
+    size_t length = 0;
+    long shown = 0;
+    for (long d = first; d < to; d += every) {
+        const long percent =
+            static_cast<long>(std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total)));
+        if (length == 0 || percent != shown) {
+            shown = percent;
+            length = 2 + static_cast<size_t>(format_mesh_integer(entry + 2, percent));
+            std::memcpy(entry + length, "% \t", 3);
+            length += 3;
+        }
+        text.append(entry, length);
     }
-    if (!text.empty()) print_std_string(text);
+    print_std_string(text);
 }
 
 // The store's lines in order (its order list's, when it has one): made in pieces on the worker
@@ -1126,6 +1145,7 @@ class OrderedPieces {
         const std::thread::id command = std::this_thread::get_id();
         auto body = [&](int) {
             const bool mine = std::this_thread::get_id() == command;
+            if (!mine) take_aside();
             if (mine && !begun_writing_.load(std::memory_order_relaxed)) {
                 start(begin);
             } else if (!mine && !wait_for_start()) {
@@ -1153,8 +1173,38 @@ class OrderedPieces {
     }
     bool stopped() const { return stop_.load(); }
     void lines_may_start() { ready_.store(true, std::memory_order_release); }
+    // A task of the next run that any thread may do, the first to come: the other threads take
+    // it on their way into the job, the command's thread in begin() by finish_aside(), which
+    // returns once it is done (by whichever thread took it). It touches nothing that begin()
+    // touches before that.
+    void offer_aside(void (*task)(void*), void* context) {
+        aside_ = task;
+        aside_context_ = context;
+        aside_state_.store(task ? kFree : kDone, std::memory_order_release);
+    }
+    void finish_aside() {
+        if (!aside_) return;
+        if (!take_aside()) wait_aside();
+    }
+    // The task is not wanted after all: taken from the others, or waited for when one has it.
+    void drop_aside() {
+        int expected = kFree;
+        if (aside_ && !aside_state_.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel)) wait_aside();
+    }
 
   private:
+    void wait_aside() {
+        while (aside_state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+    }
+    // True when this thread did the task.
+    bool take_aside() {
+        if (!aside_ || aside_state_.load(std::memory_order_relaxed) != kFree) return false;
+        int expected = kFree;
+        if (!aside_state_.compare_exchange_strong(expected, kMaking, std::memory_order_acq_rel)) return false;
+        aside_(aside_context_);
+        aside_state_.store(kDone, std::memory_order_release);
+        return true;
+    }
     template <class Begin>
     void start(Begin& begin) {
         if (!begin()) {
@@ -1356,6 +1406,9 @@ class OrderedPieces {
     std::vector<LinePiece*> made_;
     std::atomic<long> next_{0};
     std::atomic<bool> stop_{false};
+    void (*aside_)(void*) = nullptr;
+    void* aside_context_ = nullptr;
+    std::atomic<int> aside_state_{kDone};
     std::atomic<long long> made_time_{0};
     std::atomic<long> made_count_{0};
     std::vector<std::unique_ptr<LinePiece>> spares_;  // kept between files with their room
@@ -1418,31 +1471,90 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     OutputStream* direct = nullptr;
     bool ok = false;
     static OrderedPieces ordered;
+    // A small knot's beads are left in their key groups by the sort when other threads make the
+    // lines: each piece then ends at a group's start and puts its own groups in order (in a copy,
+    // as a late piece may be made twice at once), and what was the sort's last pass is shared
+    // by the makers. A piece made far longer by a crowded group (keys nearly all equal, as of a
+    // flat knot seen from above) has the whole list put in order first instead.
+    static std::vector<long> piece_from;
+    static std::vector<size_t> piece_group;
+    bool grouped = false;
+    auto group_pieces = [&]() {
+        PsProjection& p = ps_projection;
+        std::vector<uint32_t>& starts = p.sorted_groups;
+        if (starts.size() < 2) return;
+        const size_t groups = starts.size() - 1;
+        if (pieces < 1) {
+            sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+            starts.clear();
+            return;
+        }
+        piece_from.assign(static_cast<size_t>(pieces) + 1, count);
+        piece_group.assign(static_cast<size_t>(pieces) + 1, groups);
+        bool even = true;
+        for (long k = 0; k < pieces; k++) {
+            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(k * kPerPiece));
+            piece_group[static_cast<size_t>(k)] = static_cast<size_t>(at - starts.begin());
+            piece_from[static_cast<size_t>(k)] = static_cast<long>(*at);
+            if (k > 0 && piece_from[static_cast<size_t>(k)] - piece_from[static_cast<size_t>(k) - 1] > 2 * kPerPiece)
+                even = false;
+        }
+        if (count - piece_from[static_cast<size_t>(pieces) - 1] > 2 * kPerPiece) even = false;
+        if (even) {
+            grouped = true;
+            return;
+        }
+        sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+        starts.clear();
+    };
+    // A quiet head of a small knot is written by the first other thread to come into the lines'
+    // job while this one sorts (nothing else touches the stream meanwhile).
+    const bool head_aside = in_job && before && quiet_before && width > 1;
+    ordered.offer_aside(head_aside ? before : nullptr, context);
     auto begin = [&]() -> bool {
         if (in_job) {
-            if (!order()) return false;
+            // The makers' own work, when there are other threads to make the lines; the
+            // comparisons' count that debugging shows is the whole sort's.
+            ps_projection.groups_wanted = width > 1 && !params.Debug;
+            const bool ordered_now = order();
+            ps_projection.groups_wanted = false;
+            if (!ordered_now) {
+                ordered.drop_aside();
+                return false;
+            }
             items = ps_line_items().data();
+            group_pieces();
         }
         ordered.lines_may_start();
-        if (before) before(context);
+        if (head_aside) ordered.finish_aside();
+        else if (before) before(context);
         direct = begin_output_direct(stream);
         ok = direct || !is_output_stream(stream);
         return true;
     };
     auto make = [&](long k, PieceText& out) -> long {
         out.begin();
-        const long from = cuts[static_cast<size_t>(k)], to = cuts[static_cast<size_t>(k) + 1];
-        const PsKeyItem* piece = items + from;
+        // The piece's items, run[0] the item at from: a small knot's beads put their own groups
+        // in order, a patch list left in groups its own items.
+        long from = cuts[static_cast<size_t>(k)], to = cuts[static_cast<size_t>(k) + 1];
         thread_local std::vector<PsKeyItem> own;
-        if (own_order) {
-            own.assign(piece, piece + (to - from));
+        if (grouped) {
+            from = piece_from[static_cast<size_t>(k)];
+            to = piece_from[static_cast<size_t>(k) + 1];
+            own.assign(items + from, items + to);
+            if (to > from)
+                sort_key_groups(own.data(), q.sorted_groups.data(), piece_group[static_cast<size_t>(k)],
+                                piece_group[static_cast<size_t>(k) + 1]);
+        } else if (own_order) {
+            own.assign(items + from, items + to);
             order_piece_items(own.data(), own.size());
-            piece = own.data();
         }
+        const PsKeyItem* run = grouped || own_order ? own.data() : items + from;
+        const long m = to - from;
         PsFragment page;
         long lines = 0;
-        for (long n = from; n < to; n++) {
-            const PsKeyItem& item = piece[static_cast<size_t>(n - from)];
+        for (long i = 0; i < m; i++) {
+            const PsKeyItem& item = run[i];
             if (item.tag < 0) {
                 out.text(ps_marker_line(q.store[item.at]).c_str());
                 continue;
@@ -1451,8 +1563,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             if (beads) {
                 // The beads come in key order from all over the knot: the bead and its links
                 // are asked for ahead (its neighbours mostly share its cache line).
-                if (n + kAhead < to) {
-                    const uint32_t ahead = piece[static_cast<size_t>(n + kAhead - from)].at;
+                if (i + kAhead < m) {
+                    const uint32_t ahead = run[i + kAhead].at;
                     // Its neighbours' positions too: mostly the beads beside it, whose lines
                     // are not always its own.
                     const uintptr_t at = reinterpret_cast<uintptr_t>(&knot.bead_positions[ahead]);
@@ -1467,8 +1579,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             // The fragments come in key order from all over the store and the rings: asked for
             // ahead, every cache line of one (a fragment starts anywhere in a line, so most span
             // three), or a ring face's corners.
-            if (n + kAhead < to) {
-                const PsKeyItem& ahead = piece[static_cast<size_t>(n + kAhead - from)];
+            if (i + kAhead < m) {
+                const PsKeyItem& ahead = run[i + kAhead];
                 if (ahead.tag == kPsRingFaceTag) {
                     ps_prefetch_ring_face(ahead.at);
                 } else if (ahead.tag >= 0) {
@@ -1494,8 +1606,10 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     auto write = [&](LinePiece* const* made, size_t n) {
         pieces_out.clear();
         for (size_t j = 0; j < n; j++)
-            pieces_out.push_back(iovec{const_cast<char*>(made[j]->text.data()), made[j]->text.size()});
-        if (ok && direct) ok = write_output_direct(direct, pieces_out.data(), static_cast<int>(n));
+            if (made[j]->text.size() > 0)  // a piece of a small knot's groups may hold no line
+                pieces_out.push_back(iovec{const_cast<char*>(made[j]->text.data()), made[j]->text.size()});
+        if (ok && direct && !pieces_out.empty())
+            ok = write_output_direct(direct, pieces_out.data(), static_cast<int>(pieces_out.size()));
         for (size_t j = 0; j < n; j++) {
             const PieceText& text = made[j]->text;
             if (ok && !direct) ok = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
@@ -1512,6 +1626,9 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     bool begun = true;
     if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
     else begun = begin();
+    // A task taken aside ran inside the job, which has ended; one left (the job stopped before
+    // begin) is dropped.
+    ordered.offer_aside(nullptr, nullptr);
     if (ordered.stopped() || !begun) ps_projection.stopped = true;
     // A failed write fails the stream's close, which reports it.
     if (direct) end_output_direct(stream);

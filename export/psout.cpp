@@ -68,6 +68,7 @@ static void draw_pass(bool strings) {
 // method word and the argument count. Returns 1 when the document was written.
 static int write_postscript(std::string& name, const char* method, const char* caption, double number, int argc) {
     PsProjection& q = ps_projection;
+    q.summary_extents_known = q.item_span_known = false;  // found again by this output's pass, if at all
     if (knot.bead_count == 0) {
         print_text("nothing to output\n");
         return 0;
@@ -92,6 +93,8 @@ static int write_postscript(std::string& name, const char* method, const char* c
     q.comparisons = 0;
     q.items.clear();
     q.sorted.clear();
+    q.sorted_groups.clear();
+    q.groups_wanted = false;
     q.bead_items = false;
     q.count = 0;
     q.capacity = 0;

@@ -51,11 +51,7 @@ static void emit(FILE* stream, const std::string& text) {
     else print_std_string(text);
 }
 
-bool write_text_to_file(FILE* stream, const char* text) {
-    for (const char* p = text; *p; p++)
-        if (std::fputc(*p, stream) == EOF) return false;
-    return true;
-}
+bool write_text_to_file(FILE* stream, const char* text) { return !*text || std::fputs(text, stream) != EOF; }
 
 // ---- the table-name label ----
 
@@ -83,10 +79,10 @@ void clear_table_name() {
 
 // The box, centre and R of all beads as the measures give them; V is the box's volume.
 void knot_summary(const char* mode, FILE* stream, const char* prefix, double* centre_x, double* centre_y,
-                  double* radius, Vec3* centre) {
-    Vec3 hi, lo, mean;
-    double r;
-    knot_extents(&hi, &lo, &mean, &r);
+                  double* radius, Vec3* centre, const KnotExtents* known) {
+    const KnotExtents e = known ? *known : knot_extents();
+    const Vec3 hi = e.hi, lo = e.lo, mean = e.mean;
+    const double r = e.radius;
     double volume = (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z);
     const int beads = knot.bead_count, nseg = params.nsegments, along = beads * params.ncurve;
     if (match_abbrev(mode, "short")) {

@@ -39,9 +39,12 @@ extern char picture_letter;
 
 // The knot summary: the short form (mode a prefix of "short") or the long one, each line of the
 // long one led by prefix; to stream, or the console when stream is null. The centre's x and y,
-// R and the whole centre are handed back through the pointers that are not null.
+// R and the whole centre are handed back through the pointers that are not null. known, when
+// given, holds the knot's extents found already (knot_extents() of the knot as it is).
+struct KnotExtents;
 void knot_summary(const char* mode, FILE* stream, const char* prefix, double* centre_x = nullptr,
-                  double* centre_y = nullptr, double* radius = nullptr, Vec3* centre = nullptr);
+                  double* centre_y = nullptr, double* radius = nullptr, Vec3* centre = nullptr,
+                  const KnotExtents* known = nullptr);
 // The summary and a line per component (box, centre, its window position, colour, radius) into
 // a file; false with a message when the name is refused or the file cannot be written.
 bool write_component_info_file(const char* name);

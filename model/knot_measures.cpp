@@ -86,6 +86,12 @@ void knot_extents(Vec3* max_out, Vec3* min_out, Vec3* centre_out, double* radius
     if (radius_out) *radius_out = r;
 }
 
+KnotExtents knot_extents() {
+    KnotExtents e;
+    knot_extents(&e.hi, &e.lo, &e.mean, &e.radius);
+    return e;
+}
+
 double knot_radius_about_centre() {
     double r = 0;
     knot_extents(nullptr, nullptr, nullptr, &r);

@@ -9,6 +9,12 @@
 void bounding_box(Vec3* max_out, Vec3* min_out);
 // Box, mean of the beads and the largest distance of a bead from that mean; zeros with no beads.
 void knot_extents(Vec3* max_out, Vec3* min_out, Vec3* centre_out, double* radius_out);
+// The same as one record, for a writer that finds it on another thread beside its own pass.
+struct KnotExtents {
+    Vec3 hi{0, 0, 0}, lo{0, 0, 0}, mean{0, 0, 0};
+    double radius = 0;
+};
+KnotExtents knot_extents();
 double knot_radius_about_centre();
 double knot_radius_about_origin();
 // Per component k; nothing is written when k is not a component index.

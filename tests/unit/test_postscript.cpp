@@ -304,7 +304,9 @@ TEST_F(PostScriptPieces, LinearSortIsTheStableSortsOrder) {
 // The bucket sort of the items gives the stable sort's order whatever the keys' spread: a peak of
 // depths with the markers far outside it, crowds of equal keys, a lone far outlier, all equal,
 // two far clusters, keys that are not finite (taken in the order of their words), sizes from none
-// to a list sorted in runs on several threads.
+// to a list sorted in runs on several threads. Also left in its key groups, with its span given as
+// the string pass finds it, and put in order a stretch of whole groups at a time in copies, as the
+// string lines' makers do: the same order, whatever the stretches.
 TEST_F(PostScriptPieces, KeySortIsTheStableSortsOrderForAnySpread) {
     std::mt19937_64 gen(1618);
     std::normal_distribution<double> peak(0, 1);
@@ -338,6 +340,30 @@ TEST_F(PostScriptPieces, KeySortIsTheStableSortsOrderForAnySpread) {
             long work = 0;
             ASSERT_TRUE(order_key_items(items.data(), n, out.data(), false, &work));
             for (size_t i = 0; i < n; i++) ASSERT_EQ(out[i].at, expect[i].at) << spread.name << " " << n << " " << i;
+            PsKeySpan span;
+            for (const PsKeyItem& item : items) {
+                double& lo = item.tag >= 0 ? span.lo : span.marker_lo;
+                double& hi = item.tag >= 0 ? span.hi : span.marker_hi;
+                lo = std::min(lo, item.key);
+                hi = std::max(hi, item.key);
+                span.finite = span.finite && std::isfinite(item.key);
+            }
+            std::vector<uint32_t> starts;
+            std::vector<PsKeyItem> grouped(n);
+            ASSERT_TRUE(order_key_items(items.data(), n, grouped.data(), false, &work, &starts, &span));
+            if (starts.empty()) {  // handed back in order
+                for (size_t i = 0; i < n; i++) ASSERT_EQ(grouped[i].at, expect[i].at) << spread.name << " " << n;
+                continue;
+            }
+            ASSERT_EQ(starts.back(), n);
+            std::uniform_int_distribution<size_t> stretch(1, 64);
+            for (size_t g = 0, end; g + 1 < starts.size(); g = end) {
+                end = std::min(starts.size() - 1, g + stretch(gen));
+                std::vector<PsKeyItem> copy(grouped.begin() + starts[g], grouped.begin() + starts[end]);
+                if (!copy.empty()) sort_key_groups(copy.data(), starts.data(), g, end);
+                for (size_t i = 0; i < copy.size(); i++)
+                    ASSERT_EQ(copy[i].at, expect[starts[g] + i].at) << spread.name << " grouped " << n << " " << g;
+            }
         }
 }
 

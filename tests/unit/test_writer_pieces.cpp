@@ -337,12 +337,13 @@ TEST_F(WriterPiecesTest, PovrayNetPlacesAnOpenTubeLeavesReadAsZero) {
 
 // Bytes written past the stream's buffer come after what it holds; the stream then knows where it
 // is, so a seek back patches the right bytes; a failed direct write fails the commit and keeps the
-// old file.
+// old file. Pieces of no bytes (alone or among others) write nothing and fail nothing.
 TEST_F(WriterPiecesTest, DirectWritesKeepTheStreamsPlaceAndItsFailures) {
     const std::string path = dir + "/d.txt";
     FILE* f = open_output_path(path);
     ASSERT_NE(f, nullptr);
     std::fputs("ab", f);
+    EXPECT_TRUE(write_output_bytes(f, "", 0));
     EXPECT_TRUE(write_output_bytes(f, "cdef", 4));
     EXPECT_EQ(std::ftell(f), 6);
     std::fputs("gh", f);
