@@ -197,6 +197,9 @@ bool closing_twist(const PathFrame* f, const Vec3* closing_point0, const Vec3* m
 
 // ---- Frames kept for the writer ----
 
+// Ring builds that answer the interrupt (TubeRingsAnswerStops).
+static int rings_answer_stops = 0;
+
 namespace {
 
 // One accepted path point's ring frame before any twist: its centre and axes.
@@ -325,6 +328,8 @@ long tube_frames_reused = 0;
 int tube_frames_keeping = 1;
 
 KeptTubeFramesScope::KeptTubeFramesScope() { frames_wanted++; }
+TubeRingsAnswerStops::TubeRingsAnswerStops() { rings_answer_stops++; }
+TubeRingsAnswerStops::~TubeRingsAnswerStops() { rings_answer_stops--; }
 
 bool tube_frames_wanted() { return frames_wanted > 0; }
 
@@ -907,9 +912,10 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
         }
         bool abandoned = false;
         for (int j = start; j <= end; j++) {
-            // An unwindowed build (the satellites', the screen's) answers a stop here and leaves no
-            // rings; a windowed one is asked between windows (its go_on), which keeps the stop.
-            if (!window && long_loop_interrupted()) {
+            // A command's own unwindowed build (the satellites') answers a stop here and leaves no
+            // rings; a windowed one is asked between windows (its go_on), which keeps the stop. The
+            // screen's draw does not poll: a stop it served would be lost to the command that drew.
+            if (!window && rings_answer_stops > 0 && long_loop_interrupted()) {
                 abandoned = true;
                 break;
             }

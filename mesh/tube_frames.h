@@ -94,6 +94,14 @@ struct KeptTubeFramesScope {
     KeptTubeFramesScope(const KeptTubeFramesScope&) = delete;
     KeptTubeFramesScope& operator=(const KeptTubeFramesScope&) = delete;
 };
+// While one of these lives, a tube's rings built whole (not a window at a time) answer the
+// interrupt and come back empty when stopped: for a command that builds a large tube's rings itself.
+struct TubeRingsAnswerStops {
+    TubeRingsAnswerStops();
+    ~TubeRingsAnswerStops();
+    TubeRingsAnswerStops(const TubeRingsAnswerStops&) = delete;
+    TubeRingsAnswerStops& operator=(const TubeRingsAnswerStops&) = delete;
+};
 // Whether frames are kept for this path now, and the tubes built from kept frames so far (for
 // tests and benchmarks).
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s);

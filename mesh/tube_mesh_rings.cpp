@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -279,8 +278,6 @@ void drawTube(int component) {
     double bz = params.bezcpp;
     if (c.closed || last >= first) {
         for (int j = first;; j = knot.next_bead[j]) {
-            // A stop leaves the tube unfinished; the next frame draws it again.
-            if (long_loop_interrupted()) return;
             const Vec3& pp = knot.bead_positions[knot.prev_bead[j]];
             const Vec3& pj = knot.bead_positions[j];
             const Vec3& pn = knot.bead_positions[knot.next_bead[j]];

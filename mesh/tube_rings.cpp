@@ -35,6 +35,8 @@ int emit_component_tube_rings(int component, int nseg, int ncurve, double radius
         cos_table[static_cast<size_t>(i)] = std::cos(2 * M_PI * i / nseg);
         sin_table[static_cast<size_t>(i)] = std::sin(2 * M_PI * i / nseg);
     }
+    // The satellites' tube is the command's own work: a stop ends it.
+    TubeRingsAnswerStops answer_stops;
     TubeSettings s;
     tube_settings_from_parameters(&s, cos_table.data(), sin_table.data());
     s.nseg = nseg;
