@@ -447,6 +447,9 @@ void dna_make_pre_post(int code) {
     }
     rebuild_bead_links();
     join_arcs_to_loop_ends(loop_end, arcs, arc_count);
+    // An arc that could not be made leaves its loop ends open: they are joined by nearness, as
+    // before there were arcs to match them to.
+    if (arc_count < 2) execute_command_line("join all");
 }
 
 static void dna_add_chord(const Vec3* a, const Vec3* b) {

@@ -6,6 +6,7 @@
 #include "export/obj_export.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -324,12 +325,17 @@ bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rin
     const ComponentRecord& c = knot.component_table[i];
     TubeMeshSettings m;
     if (!c.closed || !tube_mesh_settings(i, &m) || m.settings.radius_program) return false;
+    // A chain whose frames would not be kept (too many rings) is left to the mesher, which runs
+    // it once; after a stop nothing more is measured.
+    if (text.stopped() || !tube_frames_would_keep(i, m.start, m.end, &m.settings)) return false;
     TubeClosing chain;
     KeptTubeRings t;
     if (!measure_tube_closing(i, m.start, m.end, &m.settings, m.hvc, &chain) ||
         !kept_tube_rings(i, m.start, m.end, &m.settings, m.hvc, &t))
         return false;
     const int n = t.nseg;
+    const long quads = static_cast<long>(t.ring_count) * n;
+    if (quads > INT_MAX) return false;
     obj_component_start(i, n, m.settings.ncurve, m.settings.twist);
     capture.cap.clear();
     // The closing band's new ring: the first ring's points, point j the first ring's j - seam.
@@ -346,7 +352,7 @@ bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rin
         write_point_lines(piece, points.data(), (to - from) * n, s, entity);
     };
     write_pieces_straight(text, pieces, make, kMeshPieceMakers);
-    capture.quads = t.ring_count * n;
+    capture.quads = static_cast<int>(quads);
     *rings_written = count;
     return true;
 }

@@ -326,8 +326,9 @@ bool write_wavefront_kept_tube(MeshText& out, int component, const std::string& 
     };
     params.npoly = 0;
     write_pieces_straight(out, point_pieces + wavefront_face_pieces(polygons), make, kMeshPieceMakers);
-    // The percentages come once the lines are out: the same texts the windows show between them.
-    point_progress(0, faces, total);
+    // The percentages come once the lines are out: the same texts the windows show between them
+    // (none for lines a stop or a failed write left unwritten).
+    if (!out.stopped()) point_progress(0, faces, total);
     if (t.closing.twist_measured) {
         params.best_twist = t.closing.best_twist;
         params.test_twist = t.closing.test_twist;

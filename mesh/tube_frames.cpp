@@ -265,6 +265,11 @@ bool kept_key_matches(const KeptFrames& k, int component, int start, int end, co
 
 // Room for component's frames with their key, or null when they are not wanted or would pass
 // the bound.
+// The most rings a path's chain can keep: every path point and the closing one.
+size_t kept_points_bound(int start, int end, const TubeSettings* s) {
+    return static_cast<size_t>(end >= start ? end - start + 1 : 0) * static_cast<size_t>(s->ncurve) + 1;
+}
+
 KeptFrames* start_keeping(int component, int start, int end, const TubeSettings* s) {
     if (frames_wanted == 0 || !tube_frames_keeping || component < 0) return nullptr;
     if (kept_frames.size() <= static_cast<size_t>(component)) kept_frames.resize(static_cast<size_t>(component) + 1);
@@ -272,7 +277,7 @@ KeptFrames* start_keeping(int component, int start, int end, const TubeSettings*
     if (k.valid) kept_ring_total -= k.rings.size();
     clear_kept(k);
     const ComponentRecord& c = knot.component_table[component];
-    const size_t points = static_cast<size_t>(end >= start ? end - start + 1 : 0) * static_cast<size_t>(s->ncurve) + 1;
+    const size_t points = kept_points_bound(start, end, s);
     if (kept_ring_total + points > kMostKeptRings) return nullptr;
     k.start = start;
     k.end = end;
@@ -332,6 +337,14 @@ TubeRingsAnswerStops::TubeRingsAnswerStops() { rings_answer_stops++; }
 TubeRingsAnswerStops::~TubeRingsAnswerStops() { rings_answer_stops--; }
 
 bool tube_frames_wanted() { return frames_wanted > 0; }
+
+bool tube_frames_would_keep(int component, int start, int end, const TubeSettings* s) {
+    if (frames_wanted == 0 || !tube_frames_keeping || component < 0) return false;
+    size_t total = kept_ring_total;
+    if (static_cast<size_t>(component) < kept_frames.size() && kept_frames[static_cast<size_t>(component)].valid)
+        total -= kept_frames[static_cast<size_t>(component)].rings.size();
+    return total + kept_points_bound(start, end, s) <= kMostKeptRings;
+}
 
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s) {
     return kept_frames_for(component, start, end, true, s) != nullptr;

@@ -105,6 +105,8 @@ struct TubeRingsAnswerStops {
 // Whether frames are kept for this path now, and the tubes built from kept frames so far (for
 // tests and benchmarks).
 bool tube_frames_kept(int component, int start, int end, const TubeSettings* s);
+// Whether a measure of this path now would keep its frames (a scope is open and they fit).
+bool tube_frames_would_keep(int component, int start, int end, const TubeSettings* s);
 // Whether a KeptTubeFramesScope is open: a measure of the closing then keeps its chain for the writer.
 bool tube_frames_wanted();
 extern long tube_frames_reused;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "mesh/tube_frames.h"
@@ -47,18 +48,29 @@ int emit_component_tube_rings(int component, int nseg, int ncurve, double radius
     s.atw = 1;
     s.twalign = closing_turn;
 
+    // A build serves a stop once: the builds after it are not made, and no ring is given.
+    const unsigned stops = interrupt_count();
     TubeRings untwisted, tube;
+    auto stopped = [&]() {
+        if (interrupt_count() == stops) return false;
+        free_tube_rings(&untwisted);
+        free_tube_rings(&tube);
+        return true;
+    };
     build_closed_tube(component, s, 0.0, &untwisted);
+    if (stopped()) return 0;
     double twist = 0.0;
     if (untwisted.twist_measured && untwisted.best_twist > 0) {
         // Of the two senses the one that leaves the smaller step at the seam removes it.
         TubeRings other;
         build_closed_tube(component, s, untwisted.test_twist, &tube);
-        build_closed_tube(component, s, -untwisted.test_twist, &other);
+        if (interrupt_count() == stops) build_closed_tube(component, s, -untwisted.test_twist, &other);
         twist = other.best_twist < tube.best_twist ? -untwisted.test_twist : untwisted.test_twist;
         free_tube_rings(&other);
+        if (stopped()) return 0;
     }
     build_closed_tube(component, s, twist, &tube);
+    if (stopped()) return 0;
     for (int r = 0; r < tube.ring_count; r++)
         for (int i = 0; i < nseg; i++) {
             const Vec3* p = tube_ring_point(&tube, r, i);

@@ -173,6 +173,8 @@ static void single_satellite(SatelliteKind kind) {
     const int s = std::max(4, (params.nsegments + 3) / 4 * 4);
     params.nsegments = s;
     params.twalign = kind == SATELLITE_COMPANION ? s / 4 : (kind == SATELLITE_DOUBLE ? 0 : s / 2);
+    const double saved_twist = knot.component_table[0].twist, saved_param_twist = params.twist;
+    const auto saved_itw = params.itw;
     fix_component_twists(0, 0.0);
 
     reset_capture(s, params.ncurve);
@@ -192,6 +194,9 @@ static void single_satellite(SatelliteKind kind) {
     if (interrupt_count() != stops) {
         params.twalign = 0;
         params.atw = saved_atw;
+        knot.component_table[0].twist = saved_twist;
+        params.twist = saved_param_twist;
+        params.itw = saved_itw;
         report_format("!%s interrupted", kind_word(kind));
         return;
     }

@@ -200,9 +200,15 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
         const char* name;
         std::function<void()> make;
         int writers;  // povray takes one component only
+        int first = 0;  // stlout takes closed components only
     };
     const Knot knots[] = {{"torus 2 3 300", [] { quietly("torus 2 3 300"); }, 4},
                           {"link 2.2.1", [] { load_table("2.2.1"); }, 3},
+                          // An open component beside a closed one: the mesher's windows, then frames.
+                          {"link 2.2.1, its second component open", [] {
+                               load_table("2.2.1");
+                               quietly("open 1");
+                           }, 3, 1},
                           {"torus 5 3 6000, binary, twist", [] {
                                quietly("torus 5 3 6000");
                                quietly("stlout flavour binary");
@@ -219,7 +225,7 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                                params.twist = -9;
                            }, 3}};
     for (const Knot& k : knots) {
-        for (int wi = 0; wi < k.writers; wi++) {
+        for (int wi = k.first; wi < k.writers; wi++) {
             const auto& w = writers[wi];
             SCOPED_TRACE(std::string(k.name) + ", " + w[0]);
             std::string bytes[2];
@@ -238,7 +244,9 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                 // Only the closing alone keeps frames (export runs the chain itself); the tube
                 // writers take them.
                 if (wi < 3) {
-                    EXPECT_EQ(tube_frames_reused - reused, shortcut ? knot.component_count : 0);
+                    int closed = 0;
+                    for (int i = 0; i < knot.component_count; i++) closed += knot.component_table[i].closed ? 1 : 0;
+                    EXPECT_EQ(tube_frames_reused - reused, shortcut ? closed : 0);
                 }
                 bytes[shortcut] = file_bytes(base + w[1]);
                 std::remove((base + w[1]).c_str());
