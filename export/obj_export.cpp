@@ -341,7 +341,7 @@ bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rin
     // The closing band's new ring: the first ring's points, point j the first ring's j - seam.
     std::vector<Vec3> first(static_cast<size_t>(n)), closing(static_cast<size_t>(n));
     place_kept_tube_rings(t, 0, 1, first.data(), nullptr);
-    for (int j = 0; j < n; j++) closing[static_cast<size_t>(j)] = first[static_cast<size_t>(((j - t.closing.seam) % n + n) % n)];
+    for (int j = 0; j < n; j++) closing[static_cast<size_t>(j)] = first[static_cast<size_t>(closing_band_point(j, t.closing.seam, n))];
     const long count = t.ring_count + 1L, step = rings_per_piece(n), pieces = (count + step - 1) / step;
     auto make = [&](MeshText& piece, long k) {
         thread_local std::vector<Vec3> points;

@@ -233,6 +233,14 @@ void write_stl_facet(MeshText& out, StlFacets& f, const Vec3& a, const Vec3& b, 
     f.written++;
 }
 
+void end_component_tube(bool twist_measured, double best_twist, double test_twist, double final_hvb) {
+    if (twist_measured) {
+        params.best_twist = best_twist;
+        params.test_twist = test_twist;
+    }
+    params.HVB = final_hvb;
+}
+
 void begin_component_tube(int i, int* start, int* end) {
     const ComponentRecord& c = knot.component_table[i];
     if (per_component_tube_resolution) {
@@ -266,11 +274,8 @@ void write_stl_tubes(MeshText& out, StlFacets& f) {
         KeptTubeRings kept;
         if (kept_tube_rings(i, start, end, &s, params.HVC, &kept)) {
             write_kept_tube(out, f, kept, w.attribute);
-            if (kept.closing.twist_measured) {
-                params.best_twist = kept.closing.best_twist;
-                params.test_twist = kept.closing.test_twist;
-            }
-            params.HVB = kept.closing.final_hvb;
+            end_component_tube(kept.closing.twist_measured, kept.closing.best_twist, kept.closing.test_twist,
+                               kept.closing.final_hvb);
             if (out.stopped()) break;
             continue;
         }
@@ -286,12 +291,8 @@ void write_stl_tubes(MeshText& out, StlFacets& f) {
                        w.attribute, band, f.lo, f.hi);
             f.written += 2LL * room.nseg;
             params.par_Npoly += room.nseg;
-            if (room.twist_measured) {
-                params.best_twist = room.best_twist;
-                params.test_twist = room.test_twist;
-            }
         }
-        params.HVB = room.final_hvb;
+        end_component_tube(room.has_closing && room.twist_measured, room.best_twist, room.test_twist, room.final_hvb);
     }
     free_tube_rings(&room);
 }

@@ -31,6 +31,9 @@ void write_stl_facet(MeshText& out, StlFacets& f, const Vec3& a, const Vec3& b, 
 // in force, its radius with multi-valued cylinders, HVC and HVB, its twist with itw, par-Npoly 0),
 // and the beads its path runs over. The run's resolution is set before the first component.
 void begin_component_tube(int i, int* start, int* end);
+// What the view's drawing leaves after a component's tube: the twist its closing measured (when it
+// measured one) and the last HVB.
+void end_component_tube(bool twist_measured, double best_twist, double test_twist, double final_hvb);
 // The tubes of the visible components as the view draws them in smooth-tube mode (each component's
 // own radius and resolution when those are in force, its twist with itw), two facets per face. Sets
 // the parameters the drawing sets (nsegments and ncurve, HVB and HVC, the twist, par-Npoly, the

@@ -270,15 +270,11 @@ void write_wavefront_tube_points(MeshText& out, int component) {
         put_ring_lines(out, tube_ring_point(&room, r - 1, 0), &room.normals[(r - 1) * n], n, room.seam, w.normals);
         point_progress(w.faces, w.faces + n, total);
         w.faces += n;
-        if (room.twist_measured) {
-            params.best_twist = room.best_twist;
-            params.test_twist = room.test_twist;
-        }
     } else if (lines.open && w.faces > 0) {
         // An open tube's last ring belongs to no face's first corner: it follows the faces' points.
         put_ring_lines(out, tube_ring_point(&room, r - 1, 0), &room.normals[(r - 1) * n], n, 0, w.normals);
     }
-    params.HVB = room.final_hvb;
+    end_component_tube(room.has_closing && room.twist_measured, room.best_twist, room.test_twist, room.final_hvb);
     params.par_Npoly = static_cast<int>(w.faces);
     params.npoly = static_cast<int>(w.faces);
     free_tube_rings(&room);
@@ -329,11 +325,7 @@ bool write_wavefront_kept_tube(MeshText& out, int component, const std::string& 
     // The percentages come once the lines are out: the same texts the windows show between them
     // (none for lines a stop or a failed write left unwritten).
     if (!out.stopped()) point_progress(0, faces, total);
-    if (t.closing.twist_measured) {
-        params.best_twist = t.closing.best_twist;
-        params.test_twist = t.closing.test_twist;
-    }
-    params.HVB = t.closing.final_hvb;
+    end_component_tube(t.closing.twist_measured, t.closing.best_twist, t.closing.test_twist, t.closing.final_hvb);
     params.par_Npoly = static_cast<int>(faces);
     params.npoly = polygons;
     return true;

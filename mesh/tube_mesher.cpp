@@ -102,7 +102,7 @@ void emit_closing_band(const Vec3* last, const Vec3* last_normals, const Vec3* f
     closing_points.resize(static_cast<size_t>(nseg));
     closing_normals.resize(static_cast<size_t>(nseg));
     for (int j = 0; j < nseg; j++) {
-        int from = ((j - seam) % nseg + nseg) % nseg;
+        int from = closing_band_point(j, seam, nseg);
         closing_points[static_cast<size_t>(j)] = first[from];
         // A band writer takes no normals (the windows then make none).
         if (!band_callback) closing_normals[static_cast<size_t>(j)] = first_normals[from];

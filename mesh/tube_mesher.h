@@ -54,6 +54,10 @@ void mesh_component(int component);
 // What mesh_component meshes component c with: its settings (the ring size, sections per bead
 // and twist as above; the angle tables are the mesher's own, kept until its next component), the
 // beads its path runs over and the arc step per ring. False for a component it meshes nothing of.
+// The closing band's face j joins last-ring point j to first-ring point j - seam (mod n): the
+// writers that make that band themselves take the same point.
+inline int closing_band_point(int j, int seam, int n) { return ((j - seam) % n + n) % n; }
+
 struct TubeMeshSettings {
     TubeSettings settings;
     int start = 0, end = 0;
