@@ -53,6 +53,30 @@ void ps_view_point(const Vec3& p, double* x, double* y) {
 
 namespace {
 constexpr size_t kLargePage = size_t(2) << 20, kLargeFrom = size_t(8) << 20;
+
+// Counts of groups by part (part t's count of group g at t * groups + g) turned into each part's
+// first place in each group, the groups in key order and the parts in item order within one (a
+// stable placing), and each group's start.
+void place_group_counts(uint32_t* counts, int parts, size_t groups, uint32_t* group_start) {
+    uint32_t sum = 0;
+    for (size_t g = 0; g < groups; g++) {
+        group_start[g] = sum;
+        for (int t = 0; t < parts; t++) {
+            uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+    }
+}
+
+// The shade of a patch corner whose normal is n, seen along d: every patch path makes it so.
+inline double corner_shade(const Vec3* n, const Vec3* d, double value, double exponent) {
+    double s = dot_product(n, d) * value;
+    s = std::min(std::max(s, 0.000001), 0.99999);
+    if (exponent > 0) s = std::pow(s, exponent);
+    return s;
+}
 }  // namespace
 
 void* ps_large_room(size_t bytes) {
@@ -126,10 +150,7 @@ void ps_emit_patch_fragment() {
     if (params.psbackface && dot_product(&normal_sum, &q.D) < 0) return;
     double shade[4], x[4], y[4], depth_sum = 0;
     for (int c = 0; c < 4; c++) {
-        double s = dot_product(&face_normals[c], &q.D) * params.value;
-        s = std::min(std::max(s, 0.000001), 0.99999);
-        if (params.psshade > 0) s = std::pow(s, params.psshade);
-        shade[c] = s;
+        shade[c] = corner_shade(&face_normals[c], &q.D, params.value, params.psshade);
         if (q.view_units) ps_view_point(face_vertices[c], &x[c], &y[c]);
         else ps_page_point(face_vertices[c], &x[c], &y[c]);
         depth_sum += dot_product(&q.D, &face_vertices[c]);
@@ -198,10 +219,7 @@ constexpr int kBandsPerBlock = 64;
 
 // Shade of a face's corner as ps_emit_patch_fragment makes it.
 inline double face_shade(const BandFace& face, int c, const Vec3& d, double value, double exponent) {
-    double s = dot_product(face.nrm[c], &d) * value;
-    s = std::min(std::max(s, 0.000001), 0.99999);
-    if (exponent > 0) s = std::pow(s, exponent);
-    return s;
+    return corner_shade(face.nrm[c], &d, value, exponent);
 }
 
 // A fragment of the store as an item. When the pass kept count of its markers they are the
@@ -226,10 +244,10 @@ void itemize_store() {
     for (size_t m = q.store_itemized; m < n; m++) {
         const PsKeyItem item = store_item(q.store.data(), m, markers);
         q.items.push_back(item);
+        spread += item.key - item.key;  // NaN once a key (a marker's too) is not finite
         if (item.tag < 0) continue;
         lo = std::min(lo, item.key);
         hi = std::max(hi, item.key);
-        spread += item.key - item.key;  // NaN once a key is not finite
     }
     q.run_lo = lo;
     q.run_hi = hi;
@@ -265,7 +283,8 @@ int store_tube_rings(const TubeRings* r) {
         q.stopped = true;
         return rb.bands * rb.n;
     }
-    size_t at = q.store.size();
+    const size_t before = q.store.size();
+    size_t at = before;
     for (Block& bl : block) {
         bl.at = at;
         at += bl.kept;
@@ -312,8 +331,9 @@ int store_tube_rings(const TubeRings* r) {
             widen_extent(bl.xmin, bl.ymin);
             widen_extent(bl.xmax, bl.ymax);
         }
-    const size_t kept = at - q.count;
-    q.count = at;
+    // The count holds the item-only ring sets' faces too, which have no place in the store.
+    const size_t kept = at - before;
+    q.count += kept;
     q.patch_counter += static_cast<long>(kept);
     return rb.bands * rb.n;
 }
@@ -381,10 +401,7 @@ int take_tube_rings(const TubeRings* r) {
             for (size_t i = 0; i < n; i++) {
                 v[i] = ViewPoint{dot_product(&vx, &p[i]), dot_product(&vy, &p[i]), dot_product(&d, &p[i])};
                 if (!kept) continue;
-                double s = dot_product(&m[i], &d) * value;
-                s = std::min(std::max(s, 0.000001), 0.99999);
-                if (exponent > 0) s = std::pow(s, exponent);
-                kept[i] = PsRingPoint{v[i].x, v[i].y, s};
+                kept[i] = PsRingPoint{v[i].x, v[i].y, corner_shade(&m[i], &d, value, exponent)};
             }
         }
         PsKeyItem* const start = &q.items[base + static_cast<size_t>(k) * block_faces];
@@ -902,15 +919,7 @@ long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, si
         if (group_start[g + 1] - group_start[g] > kFew)
             sort_run(a + (group_start[g] - base), group_start[g + 1] - group_start[g], 0, &compared);
     const size_t m = group_start[end] - base;
-    for (size_t i = 1; i < m; i++) {
-        if (!(a[i].key < a[i - 1].key)) continue;
-        const PsKeyItem v = a[i];
-        size_t j = i;
-        for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
-        a[j] = v;
-        compared += static_cast<long>(i - j);
-    }
-    return compared + static_cast<long>(m);
+    return compared + order_piece_items(a, m) + static_cast<long>(m);
 }
 
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
@@ -983,9 +992,9 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     if (runs > 1) parallel_blocks(runs, count);
     else count(0);
     if (stoppable && !long_loop_may_go_on("psout")) return false;
-    uint32_t sum = 0;
     if (runs == 1) {
         // One run: its counts become the groups' starts in one plain scan.
+        uint32_t sum = 0;
         uint32_t* c = counts.data();
         uint32_t* start = group_start.data();
         for (size_t g = 0; g < groups; g++) {
@@ -994,15 +1003,7 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
             sum += here;
         }
     } else {
-        for (size_t g = 0; g < groups; g++) {
-            group_start[g] = sum;
-            for (int t = 0; t < runs; t++) {
-                uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
-                const uint32_t here = c;
-                c = sum;
-                sum += here;
-            }
-        }
+        place_group_counts(counts.data(), runs, groups, group_start.data());
     }
     group_start[groups] = static_cast<uint32_t>(n);
     if (runs > 1) parallel_blocks(runs, place);
@@ -1064,14 +1065,12 @@ static void key_order_of(const PsFragment* store, size_t n, std::vector<uint32_t
 static void make_store_items() {
     PsProjection& q = ps_projection;
     const size_t n = q.store.size();
-    const size_t from = 0;
     q.items.resize(n);
-    const size_t left = n - from;
-    const int runs = key_runs(left);
+    const int runs = key_runs(n);
     const size_t markers = store_markers(q, n);
     auto take = [&](int t) {
-        for (size_t i = from + left * static_cast<size_t>(t) / static_cast<size_t>(runs),
-                    end = from + left * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
+        for (size_t i = n * static_cast<size_t>(t) / static_cast<size_t>(runs),
+                    end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(runs);
              i < end; i++)
             q.items[i] = store_item(q.store.data(), i, markers);
     };
@@ -1140,16 +1139,7 @@ static bool order_item_runs() {
     };
     parallel_blocks(parts, count);
     if (!long_loop_may_go_on("psout")) return false;
-    uint32_t sum = 0;
-    for (size_t g = 0; g < groups; g++) {
-        group_start[g] = sum;
-        for (int t = 0; t < parts; t++) {
-            uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
-            const uint32_t here = c;
-            c = sum;
-            sum += here;
-        }
-    }
+    place_group_counts(counts.data(), parts, groups, group_start.data());
     group_start[groups] = static_cast<uint32_t>(n);
     PsKeyItem* out = q.sorted.data();
     auto place = [&](int t) {
@@ -1165,8 +1155,8 @@ static bool order_item_runs() {
         if (group_start[g + 1] - group_start[g] > kPsSortedGroup) crowded.push_back(static_cast<uint32_t>(g));
     auto sort_crowded = [&](int k) {
         const uint32_t g = crowded[static_cast<size_t>(k)];
-        std::stable_sort(out + group_start[g], out + group_start[g + 1],
-                         [](const PsKeyItem& x, const PsKeyItem& y) { return x.key < y.key; });
+        long compared = 0;
+        sort_run(out + group_start[g], group_start[g + 1] - group_start[g], 0, &compared);
     };
     if (!crowded.empty()) parallel_blocks(static_cast<int>(crowded.size()), sort_crowded);
     q.comparisons += static_cast<long>(n);
@@ -1180,8 +1170,7 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
     const PsProjection& q = ps_projection;
     std::vector<long> cuts{0};
     long start = 0;
-    if (q.groups_unsorted && !q.sorted.empty() && q.group_starts.size() >= 2 &&
-        static_cast<long>(q.group_starts.back()) == count) {
+    if (ps_line_groups_left(count)) {
         for (size_t g = 0; g + 1 < q.group_starts.size(); g++) {
             const long from = q.group_starts[g], to = q.group_starts[g + 1];
             if (from - start >= per_piece && from < count) cuts.push_back(start = from);
@@ -1195,14 +1184,30 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
     return cuts;
 }
 
-void order_piece_items(PsKeyItem* a, size_t m) {
+long order_piece_items(PsKeyItem* a, size_t m) {
+    long moved = 0;
     for (size_t i = 1; i < m; i++) {
         if (!(a[i].key < a[i - 1].key)) continue;
         const PsKeyItem v = a[i];
         size_t j = i;
         for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
         a[j] = v;
+        moved += static_cast<long>(i - j);
     }
+    return moved;
+}
+
+bool ps_line_groups_left(long count) {
+    const PsProjection& q = ps_projection;
+    return q.groups_unsorted && !q.sorted.empty() && q.group_starts.size() >= 2 &&
+           static_cast<long>(q.group_starts.back()) == count;
+}
+
+void ps_order_groups_left() {
+    PsProjection& q = ps_projection;
+    if (!q.groups_unsorted) return;
+    order_piece_items(q.sorted.data(), q.sorted.size());
+    q.groups_unsorted = false;
 }
 
 void order_fragments_by_key() {

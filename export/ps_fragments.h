@@ -202,7 +202,6 @@ int add_crossing_markers(bool store);
 // back, and sort_key_groups puts any stretch of whole groups in order. An empty list of starts:
 // out is in order already.
 // span, when given, is the list's (see PsKeySpan), found already.
-struct PsKeySpan;
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
                      std::vector<uint32_t>* groups_left = nullptr, const PsKeySpan* span = nullptr);
 // The groups first .. end - 1 of a list left in its groups (their starts as handed back), put in
@@ -230,8 +229,13 @@ constexpr uint32_t kPsSortedGroup = 256;
 // k): anywhere when the list is in order, else at group starts, or inside a group in order.
 std::vector<long> ps_line_piece_cuts(long count, long per_piece);
 // Items of a piece of the sorted list into order (where the groups were left as placed): an
-// insertion pass, which moves no item past its group's start.
-void order_piece_items(PsKeyItem* a, size_t m);
+// insertion pass, which moves no item past its group's start; the steps it moved items.
+long order_piece_items(PsKeyItem* a, size_t m);
+// Whether the sorted list of count items is left in its groups, their starts at hand: the lines'
+// pieces then cut at group starts and put their own in order.
+bool ps_line_groups_left(long count);
+// The sorted list's groups, where they were left as placed, put in order in place.
+void ps_order_groups_left();
 // Empties the store at the end of an output. Its room is kept for the next one up to 64 MB (the
 // store of a tube of some 30 000 beads in a shaded psmode; a fresh page cost psout a fault each,
 // and the faults of many threads wait for each other), and given back past that.

@@ -1458,10 +1458,13 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
     const long kPerPiece = lines_per_piece(count, line_bytes, width);
-    // Pieces of the sorted list's groups as they were placed put their own in order.
+    // Pieces of the sorted list's groups as they were placed put their own in order. Pieces of
+    // few lines (large images) would each grow to a whole group: the groups are put in order first.
+    if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsSortedGroup) || !ps_line_groups_left(count)))
+        ps_order_groups_left();
     const std::vector<long> cuts = ps_line_piece_cuts(count, kPerPiece);
     const long pieces = static_cast<long>(cuts.size()) - 1;
-    const bool own_order = !strings && q.groups_unsorted && !q.sorted.empty();
+    const bool own_order = !strings && ps_line_groups_left(count);
     // The lines that are not markers, for the percentages: each piece counts its own as it is
     // made, and they are shown as the pieces are written.
     const long total = fragment_lines(list);
