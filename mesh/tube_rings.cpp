@@ -62,9 +62,10 @@ int emit_component_tube_rings(int component, int nseg, int ncurve, double radius
     double twist = 0.0;
     if (untwisted.twist_measured && untwisted.best_twist > 0) {
         // Of the two senses the one that leaves the smaller step at the seam removes it.
-        TubeRings other;
         build_closed_tube(component, s, untwisted.test_twist, &tube);
-        if (interrupt_count() == stops) build_closed_tube(component, s, -untwisted.test_twist, &other);
+        if (stopped()) return 0;
+        TubeRings other;
+        build_closed_tube(component, s, -untwisted.test_twist, &other);
         twist = other.best_twist < tube.best_twist ? -untwisted.test_twist : untwisted.test_twist;
         free_tube_rings(&other);
         if (stopped()) return 0;
