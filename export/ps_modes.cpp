@@ -1172,7 +1172,7 @@ class OrderedPieces {
         if (own_.text.capacity() > (size_t(4) << 20)) own_.text.release();
     }
     bool stopped() const { return stop_.load(); }
-    void lines_may_start() { ready_.store(true, std::memory_order_release); }
+    void lines_may_start() { open_start(); }
     // A task of the next run that any thread may do, the first to come: the other threads take
     // it on their way into the job, the command's thread in begin() by finish_aside(), which
     // returns once it is done (by whichever thread took it). It touches nothing that begin()
@@ -1212,20 +1212,55 @@ class OrderedPieces {
             { std::lock_guard<std::mutex> lock(mutex_); }
             freed_.notify_all();
         }
-        ready_.store(true, std::memory_order_release);
+        open_start();
         begun_writing_.store(true, std::memory_order_seq_cst);
     }
-    // A thread other than the command's waits (giving up its core) until the pieces may be made;
-    // false once the job stopped, or when the command's thread has not come for a long time (it
-    // takes a block of every job, so then this block ends and the thread looks for another).
+    // The pieces may be made: the threads asleep for it are woken two by two (each woken one
+    // wakes two more), so the command's thread pays for two wake-ups, not for every sleeper's.
+    void open_start() {
+        if (ready_.exchange(true, std::memory_order_seq_cst)) return;
+        wake_sleepers(kStartWakes);
+    }
+    // Also every sleeper at once, once nothing is left to make or the job stopped: the job ends
+    // only when every block has, so none may sleep on for a wake-up another took.
+    void wake_sleepers(int wakes) {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        // The lock keeps the wake-up from falling between a sleeper's test and its sleep.
+        { std::lock_guard<std::mutex> lock(start_mutex_); }
+        if (wakes == kAllSleepers) start_cv_.notify_all();
+        else
+            for (int k = 0; k < wakes; k++) start_cv_.notify_one();
+    }
+    // A thread other than the command's waits until the pieces may be made: a few microseconds
+    // on its core, then asleep (it spun with yields for up to 20 ms while the command's thread
+    // sorted, taking cores the machine's other work wanted); false once the job stopped, or when
+    // the command's thread has not come for a long time (it takes a block of every job, so then
+    // this block ends and the thread looks for another).
     bool wait_for_start() {
         if (ready_.load(std::memory_order_acquire)) return true;
-        const long long until = now_ns() + 20000000;
+        const long long now = now_ns();
+        const long long spin_until = now + kStartSpinNs, until = now + 20000000;
         while (!ready_.load(std::memory_order_acquire)) {
-            if (stop_.load(std::memory_order_relaxed) || now_ns() > until) return false;
-            std::this_thread::yield();
+            if (stop_.load(std::memory_order_relaxed)) return false;
+            if (now_ns() > spin_until) break;
+            for (int k = 0; k < 16; k++) cpu_relax();
         }
-        return true;
+        if (!ready_.load(std::memory_order_acquire)) {
+            std::unique_lock<std::mutex> lock(start_mutex_);
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            start_cv_.wait_for(lock, std::chrono::nanoseconds(std::max(0LL, until - now_ns())), [&] {
+                return ready_.load(std::memory_order_seq_cst) || stop_.load(std::memory_order_relaxed);
+            });
+            sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+            lock.unlock();
+            if (ready_.load(std::memory_order_acquire)) wake_sleepers(kStartWakes);
+        }
+        return ready_.load(std::memory_order_acquire) && !stop_.load(std::memory_order_relaxed);
+    }
+    static void cpu_relax() {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
     }
     static long long now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -1238,6 +1273,7 @@ class OrderedPieces {
         stop_.store(true);
         { std::lock_guard<std::mutex> lock(mutex_); }
         freed_.notify_all();
+        wake_sleepers(kAllSleepers);
         return true;
     }
     template <class Shown>
@@ -1327,6 +1363,7 @@ class OrderedPieces {
             if (k == count_ - 1) {
                 { std::lock_guard<std::mutex> lock(mutex_); }
                 freed_.notify_all();
+                wake_sleepers(kAllSleepers);
             }
             if (k >= count_ || stop_.load(std::memory_order_relaxed)) {
                 give_spare(p);
@@ -1392,6 +1429,7 @@ class OrderedPieces {
             if (!remake) std::this_thread::yield();
         }
         show(shown);
+        wake_sleepers(kAllSleepers);
     }
 
     long count_ = 0;
@@ -1401,6 +1439,12 @@ class OrderedPieces {
     std::atomic<bool> writing_{false};
     std::atomic<bool> begun_writing_{false};
     std::atomic<bool> ready_{true};
+    // The threads asleep until the pieces may be made (see wait_for_start).
+    static constexpr long long kStartSpinNs = 20000;
+    static constexpr int kStartWakes = 2, kAllSleepers = -1;
+    std::atomic<int> sleepers_{0};
+    std::mutex start_mutex_;
+    std::condition_variable start_cv_;
     std::vector<std::atomic<int>> states_;
     std::vector<std::atomic<long long>> begun_;
     std::vector<LinePiece*> made_;
