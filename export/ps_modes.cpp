@@ -1231,9 +1231,11 @@ class OrderedPieces {
         else
             for (int k = 0; k < wakes; k++) start_cv_.notify_one();
     }
-    // A thread other than the command's waits until the pieces may be made: a few microseconds
-    // on its core, then asleep (it spun with yields for up to 20 ms while the command's thread
-    // sorted, taking cores the machine's other work wanted); false once the job stopped, or when
+    // A thread other than the command's waits until the pieces may be made: yielding its core for
+    // about a small knot's sort, then asleep (it yielded for up to 20 ms, taking cores the
+    // machine's other work wanted; spinning on the core without yields, or for a few microseconds
+    // only, made psout slower under load, the command's thread and the woken makers waiting for
+    // cores the spinners held or for their wake-ups); false once the job stopped, or when
     // the command's thread has not come for a long time (it takes a block of every job, so then
     // this block ends and the thread looks for another).
     bool wait_for_start() {
@@ -1243,7 +1245,7 @@ class OrderedPieces {
         while (!ready_.load(std::memory_order_acquire)) {
             if (stop_.load(std::memory_order_relaxed)) return false;
             if (now_ns() > spin_until) break;
-            for (int k = 0; k < 16; k++) cpu_relax();
+            std::this_thread::yield();
         }
         if (!ready_.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> lock(start_mutex_);
@@ -1256,11 +1258,6 @@ class OrderedPieces {
             if (ready_.load(std::memory_order_acquire)) wake_sleepers(kStartWakes);
         }
         return ready_.load(std::memory_order_acquire) && !stop_.load(std::memory_order_relaxed);
-    }
-    static void cpu_relax() {
-#if defined(__SSE2__)
-        _mm_pause();
-#endif
     }
     static long long now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -1440,7 +1437,7 @@ class OrderedPieces {
     std::atomic<bool> begun_writing_{false};
     std::atomic<bool> ready_{true};
     // The threads asleep until the pieces may be made (see wait_for_start).
-    static constexpr long long kStartSpinNs = 20000;
+    static constexpr long long kStartSpinNs = 250000;
     static constexpr int kStartWakes = 2, kAllSleepers = -1;
     std::atomic<int> sleepers_{0};
     std::mutex start_mutex_;
