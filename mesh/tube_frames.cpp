@@ -905,10 +905,24 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
         b.frame.twist_angle = 0;
         turning_late = b.frame.twisting != 0;
         tube_frames_reused++;
-        for (size_t k = 0; k < kept->rings.size(); k++) b.feed_kept(kept->rings[k], kept->bead[k]);
-        out->dropped_points = kept->dropped;
-        if (kept->closing) close_tube();
-        else b.place_all_points();
+        // Without the chain a ring costs less, but a tube of a million rings still takes longer
+        // than a stop may wait: the same poll as the chain's, once a bead.
+        bool abandoned = false;
+        for (size_t k = 0; k < kept->rings.size(); k++) {
+            if (!window && rings_answer_stops > 0 && (k == 0 || kept->bead[k] != kept->bead[k - 1]) &&
+                long_loop_interrupted()) {
+                abandoned = true;
+                break;
+            }
+            b.feed_kept(kept->rings[k], kept->bead[k]);
+        }
+        if (abandoned) {
+            out->ring_count = 0;
+        } else {
+            out->dropped_points = kept->dropped;
+            if (kept->closing) close_tube();
+            else b.place_all_points();
+        }
     } else {
         const Vec3* p = knot.bead_positions;
         // Room for the corner and end-section points of one bead; grown once, kept for later builds.

@@ -9,11 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "mesh/tube_frames.h"
 #include "tests/unit/knot_test_support.h"
+#include "ui/windows/ui_services.h"
 
 namespace {
 
@@ -511,6 +513,40 @@ TEST(TubeGeometry, KeptFramesAreNotServedStale) {
         EXPECT_TRUE(std::memcmp(&again.test_twist, &whole.test_twist, sizeof(double)) == 0) << change.what;
         free_tube_rings(&whole);
     }
+}
+
+// A command's own build of a tube's whole rings answers a stop and leaves no rings, whether it runs
+// the frame chain or takes the frames kept for the path; a build outside such a command (the
+// screen's draw) does not poll and makes every ring.
+TEST(TubeGeometry, AStoppedCommandBuildLeavesNoRings) {
+    build_test_knot({{trefoil(1200), true}});
+    Tables t(12);
+    TubeSettings s = settings(t, 12, 3, 0.7);
+    TubeRings whole;
+    build_tube_rings(0, 0, 1199, true, &s, 0, &whole);
+    for (const bool kept : {false, true}) {
+        KeptTubeFramesScope scope;
+        if (kept) {
+            TubeClosing closing;
+            ASSERT_TRUE(measure_tube_closing(0, 0, 1199, &s, 0, &closing));
+            ASSERT_TRUE(tube_frames_kept(0, 0, 1199, &s));
+        }
+        const long reused = tube_frames_reused;
+        TubeRings stopped, unasked;
+        install_interrupt_check([] { return 1; });
+        {
+            TubeRingsAnswerStops answer_stops;
+            build_tube_rings(0, 0, 1199, true, &s, 0, &stopped);
+        }
+        build_tube_rings(0, 0, 1199, true, &s, 0, &unasked);
+        install_interrupt_check(check_user_interrupt);
+        EXPECT_EQ(stopped.ring_count, 0) << kept;
+        EXPECT_EQ(unasked.ring_count, whole.ring_count) << kept;
+        EXPECT_EQ(tube_frames_reused, reused + (kept ? 2 : 0)) << kept;
+        free_tube_rings(&stopped);
+        free_tube_rings(&unasked);
+    }
+    free_tube_rings(&whole);
 }
 
 }  // namespace
