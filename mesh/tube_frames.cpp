@@ -239,7 +239,21 @@ void clear_kept(KeptFrames& k) {
     k.bead.clear();
 }
 
+// The chain of this thread's measure_tube_closing tells how far it is (KeptFramesInFlight).
+thread_local std::atomic<int>* framing_progress = nullptr;
+thread_local const Vec3** framing_frames = nullptr;
+// The chain running on a thread of its own, if any: its kept frames and the chain's room are its
+// own until it ends. A command run inside the writer's interrupt poll (a hang-up's script) that
+// reaches them first waits for that chain's end.
+std::atomic<const std::atomic<bool>*> flight_ended{nullptr};
+void land_frames_in_flight() {
+    if (framing_progress) return;  // the chain's own thread
+    if (const std::atomic<bool>* ended = flight_ended.load(std::memory_order_acquire))
+        while (!ended->load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
 void drop_kept_frames() {
+    land_frames_in_flight();
     size_t room = 0;
     for (KeptFrames& k : kept_frames) {
         clear_kept(k);
@@ -293,6 +307,7 @@ KeptFrames* start_keeping(int component, int start, int end, const TubeSettings*
 
 // The frames kept for this tube, or null.
 const KeptFrames* kept_frames_for(int component, int start, int end, bool close, const TubeSettings* s) {
+    land_frames_in_flight();
     if (!close || component < 0 || static_cast<size_t>(component) >= kept_frames.size()) return nullptr;
     const KeptFrames& k = kept_frames[static_cast<size_t>(component)];
     return kept_key_matches(k, component, start, end, s) ? &k : nullptr;
@@ -339,6 +354,7 @@ TubeRingsAnswerStops::~TubeRingsAnswerStops() { rings_answer_stops--; }
 bool tube_frames_wanted() { return frames_wanted > 0; }
 
 bool tube_frames_would_keep(int component, int start, int end, const TubeSettings* s) {
+    land_frames_in_flight();
     if (frames_wanted == 0 || !tube_frames_keeping || component < 0) return false;
     size_t total = kept_ring_total;
     if (static_cast<size_t>(component) < kept_frames.size() && kept_frames[static_cast<size_t>(component)].valid)
@@ -428,13 +444,8 @@ void place_kept_tube_rings(const KeptTubeRings& t, int from, int to, Vec3* point
 // and the closing twist need no other. The path points and their tangents are made ahead, a chunk
 // at a time; only the frames follow each other. Inside a KeptTubeFramesScope the frames are kept
 // for the writer; kept frames of the same path close the tube without the chain.
-namespace {
-// The chain of this thread's measure_tube_closing tells how far it is (KeptFramesInFlight).
-thread_local std::atomic<int>* framing_progress = nullptr;
-thread_local const Vec3** framing_frames = nullptr;
-}  // namespace
-
 bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out) {
+    land_frames_in_flight();
     const ComponentRecord& c = knot.component_table[component];
     if (!c.closed || s->radius_program || s->nseg < 1) return false;
     static std::vector<Vec3> rings;
@@ -571,6 +582,7 @@ bool KeptFramesInFlight::start(int component, int start, int end, const TubeSett
     closes_ = false;
     framed_.store(0, std::memory_order_relaxed);
     ended_.store(false, std::memory_order_relaxed);
+    flight_ended.store(&ended_, std::memory_order_release);
     chain_ = std::thread(run_chain, this, component, start, end);
     const double step = s->twist / 1000.0;
     double angle = 0, hvb = 0;
@@ -591,9 +603,9 @@ void KeptFramesInFlight::run_chain(KeptFramesInFlight* f, int component, int sta
     framing_frames = &t.frames;
     TubeClosing closing;
     const bool measured = measure_tube_closing(component, start, end, t.s, t.hvc, &closing);
+    const KeptFrames* k = kept_frames_for(component, start, end, true, t.s);
     framing_progress = nullptr;
     framing_frames = nullptr;
-    const KeptFrames* k = kept_frames_for(component, start, end, true, t.s);
     f->closes_ = measured && k && k->closing && !k->rings.empty() && closing.has_closing && t.frames;
     if (f->closes_) {
         t.closing = closing;
@@ -619,6 +631,7 @@ bool KeptFramesInFlight::wait_for(int to) const {
 bool KeptFramesInFlight::finish() {
     if (chain_.joinable()) {
         chain_.join();
+        flight_ended.store(nullptr, std::memory_order_release);
         if (closes_) {
             rings_.ring_count = framed_.load(std::memory_order_relaxed);
             tube_frames_reused++;

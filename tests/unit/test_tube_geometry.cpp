@@ -552,6 +552,7 @@ TEST(TubeGeometry, AStoppedCommandBuildLeavesNoRings) {
 // Frames made on the chain's own thread while the caller places rings from them: the rings
 // placed before and after the chain's end are a whole build's, bit for bit, the closing and the
 // kept frames too; a path whose coincident beads drop points ends with fewer rings than its bound.
+// Until the chain ends its kept frames are its own.
 TEST(TubeGeometry, FramesInFlightGiveTheRingsOfAWholeBuild) {
     struct Case {
         const char* what;
@@ -586,7 +587,10 @@ TEST(TubeGeometry, FramesInFlightGiveTheRingsOfAWholeBuild) {
             place_kept_tube_rings(flight.rings(), 0, early, points.data(), nullptr);
             EXPECT_EQ(std::memcmp(points.data(), whole.points, points.size() * sizeof(Vec3)), 0) << c.what;
         }
-        EXPECT_TRUE(flight.wait_for(flight.ring_bound() + 1)) << c.what;
+        // A look at the kept frames from another thread (a command run inside the writer's
+        // interrupt poll) waits for the chain's end: it finds them whole.
+        EXPECT_TRUE(tube_frames_kept(0, 0, c.beads - 1, &s)) << c.what;
+        EXPECT_TRUE(flight.wait_for(0)) << c.what;
         ASSERT_TRUE(flight.closes()) << c.what;
         EXPECT_EQ(flight.framed(), whole.ring_count) << c.what;
         EXPECT_EQ(c.coincident, whole.ring_count < 3 * c.beads) << c.what;
