@@ -328,31 +328,49 @@ bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rin
     // A chain whose frames would not be kept (too many rings) is left to the mesher, which runs
     // it once; after a stop nothing more is measured.
     if (text.stopped() || !tube_frames_would_keep(i, m.start, m.end, &m.settings)) return false;
-    TubeClosing chain;
-    KeptTubeRings t;
-    if (!measure_tube_closing(i, m.start, m.end, &m.settings, m.hvc, &chain) ||
-        !kept_tube_rings(i, m.start, m.end, &m.settings, m.hvc, &t))
-        return false;
+    // The chain runs on a thread of its own and each piece waits only for its own rings' frames:
+    // the first lines go out while the later frames are made. The path's rings are not known
+    // before the chain has ended (a point at no distance from the last gives none), so the pieces
+    // are counted for the most it can give, and those past its rings are empty.
+    KeptFramesInFlight flight;
+    if (!flight.start(i, m.start, m.end, &m.settings, m.hvc)) return false;
+    const KeptTubeRings& t = flight.rings();
     const int n = t.nseg;
-    const long quads = static_cast<long>(t.ring_count) * n;
-    if (quads > INT_MAX) return false;
+    const long bound = flight.ring_bound();
+    if (bound * n > INT_MAX) return false;
     obj_component_start(i, n, m.settings.ncurve, m.settings.twist);
     capture.cap.clear();
-    // The closing band's new ring: the first ring's points, point j the first ring's j - seam.
-    std::vector<Vec3> first(static_cast<size_t>(n)), closing(static_cast<size_t>(n));
-    place_kept_tube_rings(t, 0, 1, first.data(), nullptr);
-    for (int j = 0; j < n; j++) closing[static_cast<size_t>(j)] = first[static_cast<size_t>(closing_band_point(j, t.closing.seam, n))];
-    const long count = t.ring_count + 1L, step = rings_per_piece(n), pieces = (count + step - 1) / step;
+    const long step = rings_per_piece(n), pieces = (bound + step) / step;
     auto make = [&](MeshText& piece, long k) {
         thread_local std::vector<Vec3> points;
-        const long from = k * step, to = std::min(count, from + step), path_to = std::min<long>(to, t.ring_count);
+        const long from = k * step;
+        // A piece that may hold the closing ring waits for the chain's end, which sets it.
+        if (!flight.wait_for(static_cast<int>(from + step <= bound ? from + step : bound + 1))) {
+            points.resize(static_cast<size_t>(step) * static_cast<size_t>(n));
+            place_kept_tube_rings(t, static_cast<int>(from), static_cast<int>(from + step), points.data(), nullptr);
+            write_point_lines(piece, points.data(), step * n, s, entity);
+            return;
+        }
+        if (!flight.closes()) return;
+        const long rings = flight.framed(), count = rings + 1L;
+        if (from >= count) return;
+        const long to = std::min(count, from + step), path_to = std::min(to, rings);
         points.resize(static_cast<size_t>(to - from) * static_cast<size_t>(n));
         if (from < path_to) place_kept_tube_rings(t, static_cast<int>(from), static_cast<int>(path_to), points.data(), nullptr);
-        if (to == count) std::copy(closing.begin(), closing.end(), points.end() - n);
+        if (to == count) {
+            // The closing band's new ring: the first ring's points, point j the first ring's j - seam.
+            std::vector<Vec3> first(static_cast<size_t>(n));
+            place_kept_tube_rings(t, 0, 1, first.data(), nullptr);
+            Vec3* closing = points.data() + (to - 1 - from) * n;
+            for (int j = 0; j < n; j++) closing[j] = first[static_cast<size_t>(closing_band_point(j, t.closing.seam, n))];
+        }
         write_point_lines(piece, points.data(), (to - from) * n, s, entity);
     };
     write_pieces_straight(text, pieces, make, kMeshPieceMakers);
-    capture.quads = static_cast<int>(quads);
+    // A chain that gave no tube wrote nothing: the mesher takes the component.
+    if (!flight.finish()) return false;
+    const long count = t.ring_count + 1L;
+    capture.quads = static_cast<int>(static_cast<long>(t.ring_count) * n);
     *rings_written = count;
     return true;
 }

@@ -239,7 +239,21 @@ void clear_kept(KeptFrames& k) {
     k.bead.clear();
 }
 
+// The chain of this thread's measure_tube_closing tells how far it is (KeptFramesInFlight).
+thread_local std::atomic<int>* framing_progress = nullptr;
+thread_local const Vec3** framing_frames = nullptr;
+// The chain running on a thread of its own, if any: its kept frames and the chain's room are its
+// own until it ends. A command run inside the writer's interrupt poll (a hang-up's script) that
+// reaches them first waits for that chain's end.
+std::atomic<const std::atomic<bool>*> flight_ended{nullptr};
+void land_frames_in_flight() {
+    if (framing_progress) return;  // the chain's own thread
+    if (const std::atomic<bool>* ended = flight_ended.load(std::memory_order_acquire))
+        while (!ended->load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
 void drop_kept_frames() {
+    land_frames_in_flight();
     size_t room = 0;
     for (KeptFrames& k : kept_frames) {
         clear_kept(k);
@@ -293,6 +307,7 @@ KeptFrames* start_keeping(int component, int start, int end, const TubeSettings*
 
 // The frames kept for this tube, or null.
 const KeptFrames* kept_frames_for(int component, int start, int end, bool close, const TubeSettings* s) {
+    land_frames_in_flight();
     if (!close || component < 0 || static_cast<size_t>(component) >= kept_frames.size()) return nullptr;
     const KeptFrames& k = kept_frames[static_cast<size_t>(component)];
     return kept_key_matches(k, component, start, end, s) ? &k : nullptr;
@@ -339,6 +354,7 @@ TubeRingsAnswerStops::~TubeRingsAnswerStops() { rings_answer_stops--; }
 bool tube_frames_wanted() { return frames_wanted > 0; }
 
 bool tube_frames_would_keep(int component, int start, int end, const TubeSettings* s) {
+    land_frames_in_flight();
     if (frames_wanted == 0 || !tube_frames_keeping || component < 0) return false;
     size_t total = kept_ring_total;
     if (static_cast<size_t>(component) < kept_frames.size() && kept_frames[static_cast<size_t>(component)].valid)
@@ -429,6 +445,7 @@ void place_kept_tube_rings(const KeptTubeRings& t, int from, int to, Vec3* point
 // at a time; only the frames follow each other. Inside a KeptTubeFramesScope the frames are kept
 // for the writer; kept frames of the same path close the tube without the chain.
 bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out) {
+    land_frames_in_flight();
     const ComponentRecord& c = knot.component_table[component];
     if (!c.closed || s->radius_program || s->nseg < 1) return false;
     static std::vector<Vec3> rings;
@@ -462,6 +479,8 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
         closes = k->closing;
     } else {
         KeptFrames* keep = start_keeping(component, start, end, s);
+        std::atomic<int>* progress = keep ? framing_progress : nullptr;
+        if (progress) *framing_frames = &keep->rings.data()->centre;
         path_frame_begin(&frame);
         int dropped = 0;
         bool last_dropped = false;  // the point before was dropped: the frame's last point is another
@@ -475,6 +494,7 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
             if (keep) {
                 keep->rings.push_back(KeptRing{*p, frame.n, frame.b});
                 keep->bead.push_back(j);
+                if (progress && (ring_count & 255) == 0) progress->store(ring_count, std::memory_order_release);
             }
         };
         auto feed = [&](const Vec3* p, const Vec3* t, bool has_tangent, int j) {
@@ -544,6 +564,80 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
     out->ring_count = ring_count;
     out->final_hvb = hvb;
     return true;
+}
+
+// The chain's thread makes the frames while this one makes the running sums of every ring the path
+// can give, as kept_tube_rings makes them (the thread reads none of them).
+bool KeptFramesInFlight::start(int component, int start, int end, const TubeSettings* s, double hvc) {
+    finish();
+    const ComponentRecord& c = knot.component_table[component];
+    if (!c.closed || s->radius_program || s->nseg < 1 || !tube_frames_would_keep(component, start, end, s)) return false;
+    bound_ = static_cast<int>(kept_points_bound(start, end, s));
+    rings_ = KeptTubeRings();
+    rings_.nseg = s->nseg;
+    rings_.ring_count = bound_;
+    rings_.s = s;
+    rings_.hvc = hvc;
+    rings_.twisting = s->twist != 0;
+    closes_ = false;
+    framed_.store(0, std::memory_order_relaxed);
+    ended_.store(false, std::memory_order_relaxed);
+    flight_ended.store(&ended_, std::memory_order_release);
+    chain_ = std::thread(run_chain, this, component, start, end);
+    const double step = s->twist / 1000.0;
+    double angle = 0, hvb = 0;
+    for (int r = 0; r < bound_; r++) {
+        if (r % kKeptRingMark == 0) {
+            rings_.marks.push_back(angle);
+            rings_.marks.push_back(hvb);
+        }
+        if (rings_.twisting) angle += step;
+        hvb += hvc;
+    }
+    return true;
+}
+
+void KeptFramesInFlight::run_chain(KeptFramesInFlight* f, int component, int start, int end) {
+    KeptTubeRings& t = f->rings_;
+    framing_progress = &f->framed_;
+    framing_frames = &t.frames;
+    TubeClosing closing;
+    const bool measured = measure_tube_closing(component, start, end, t.s, t.hvc, &closing);
+    const KeptFrames* k = kept_frames_for(component, start, end, true, t.s);
+    framing_progress = nullptr;
+    framing_frames = nullptr;
+    f->closes_ = measured && k && k->closing && !k->rings.empty() && closing.has_closing && t.frames;
+    if (f->closes_) {
+        t.closing = closing;
+        const size_t n = static_cast<size_t>(t.nseg);
+        t.closing_points.assign(closing.closing_points, closing.closing_points + n);
+        t.closing_normals.assign(closing.closing_normals, closing.closing_normals + n);
+        // Rings past the chain's are never asked for: only ring_count changes when it ends.
+        f->framed_.store(static_cast<int>(k->rings.size()), std::memory_order_release);
+    }
+    f->ended_.store(true, std::memory_order_release);
+}
+
+bool KeptFramesInFlight::wait_for(int to) const {
+    // The chain makes some 256 rings in ten microseconds: a maker waits awake, giving its core
+    // away between looks.
+    for (int looks = 0;; looks++) {
+        if (ended_.load(std::memory_order_acquire)) return true;
+        if (framed_.load(std::memory_order_acquire) >= to) return false;
+        if (looks > 64) std::this_thread::yield();
+    }
+}
+
+bool KeptFramesInFlight::finish() {
+    if (chain_.joinable()) {
+        chain_.join();
+        flight_ended.store(nullptr, std::memory_order_release);
+        if (closes_) {
+            rings_.ring_count = framed_.load(std::memory_order_relaxed);
+            tube_frames_reused++;
+        }
+    }
+    return closes_;
 }
 
 int open_end_section_points(int which, int component, int ncurve, Vec3* out, Vec3* cap_direction) {
@@ -905,10 +999,24 @@ void build_rings(int component, int start, int end, bool close, const TubeSettin
         b.frame.twist_angle = 0;
         turning_late = b.frame.twisting != 0;
         tube_frames_reused++;
-        for (size_t k = 0; k < kept->rings.size(); k++) b.feed_kept(kept->rings[k], kept->bead[k]);
-        out->dropped_points = kept->dropped;
-        if (kept->closing) close_tube();
-        else b.place_all_points();
+        // Without the chain a ring costs less, but a tube of a million rings still takes longer
+        // than a stop may wait: the same poll as the chain's, once a bead.
+        bool abandoned = false;
+        for (size_t k = 0; k < kept->rings.size(); k++) {
+            if (!window && rings_answer_stops > 0 && (k == 0 || kept->bead[k] != kept->bead[k - 1]) &&
+                long_loop_interrupted()) {
+                abandoned = true;
+                break;
+            }
+            b.feed_kept(kept->rings[k], kept->bead[k]);
+        }
+        if (abandoned) {
+            out->ring_count = 0;
+        } else {
+            out->dropped_points = kept->dropped;
+            if (kept->closing) close_tube();
+            else b.place_all_points();
+        }
     } else {
         const Vec3* p = knot.bead_positions;
         // Room for the corner and end-section points of one bead; grown once, kept for later builds.

@@ -4,6 +4,8 @@
 // closed tube (closing ring, seam offset, measured closing twist). The smooth-tube emitter and any
 // builder that follows the same frames (cables, doubled tubes) share these routines.
 #pragma once
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "core/vec.h"
@@ -137,6 +139,43 @@ bool kept_tube_rings(int component, int start, int end, const TubeSettings* s, d
 // The points (and, when normals is given, the normals) of rings from .. to-1 into points, nseg a
 // ring; ring_count is the closing ring, turned by no seam. Any thread.
 void place_kept_tube_rings(const KeptTubeRings& t, int from, int to, Vec3* points, Vec3* normals);
+
+// The frame chain of a closed tube whose frames would be kept, run on a thread of its own while
+// the caller's pieces place rings from the frames made so far: a writer whose tube's twist is
+// the one in force (no twist fix first) writes its first pieces while the chain is still on its
+// way. rings() holds the frames' tube as kept_tube_rings gives it, but for ring_count, which is
+// ring_bound() until the chain has ended, and the closing, which is set when it has. The same
+// rings, bit for bit, and the same frames kept afterwards.
+class KeptFramesInFlight {
+public:
+    KeptFramesInFlight() = default;
+    KeptFramesInFlight(const KeptFramesInFlight&) = delete;
+    KeptFramesInFlight& operator=(const KeptFramesInFlight&) = delete;
+    ~KeptFramesInFlight() { finish(); }
+    // Starts the chain; false (no thread) when this closed path's frames would not be kept (or
+    // a radius program gives its radius). s must live until finish.
+    bool start(int component, int start, int end, const TubeSettings* s, double hvc);
+    // The rings the path can give at most: one a path point, and the closing point's.
+    int ring_bound() const { return bound_; }
+    // Waits until the rings below to are framed, or the chain has ended; true when it has ended.
+    bool wait_for(int to) const;
+    // After the chain has ended: whether its tube closes (it had rings) and its frames were kept.
+    bool closes() const { return closes_; }
+    // After the chain has ended with its tube closing: its path rings.
+    int framed() const { return framed_.load(std::memory_order_acquire); }
+    const KeptTubeRings& rings() const { return rings_; }
+    // Waits for the thread; the same answer as closes(), with rings().ring_count the chain's.
+    bool finish();
+
+private:
+    static void run_chain(KeptFramesInFlight* f, int component, int start, int end);
+    KeptTubeRings rings_;
+    int bound_ = 0;
+    bool closes_ = false;
+    std::atomic<int> framed_{0};
+    std::atomic<bool> ended_{false};
+    std::thread chain_;
+};
 
 // The path points of an open component's end section (which 0 the start, 1 the end): s = 2 when
 // ncurve < 4, else ncurve / 2, points spaced by half an edge / s. Writes them into out (room for

@@ -9,11 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "mesh/tube_frames.h"
 #include "tests/unit/knot_test_support.h"
+#include "ui/windows/ui_services.h"
 
 namespace {
 
@@ -509,6 +511,97 @@ TEST(TubeGeometry, KeptFramesAreNotServedStale) {
                   0)
             << change.what;
         EXPECT_TRUE(std::memcmp(&again.test_twist, &whole.test_twist, sizeof(double)) == 0) << change.what;
+        free_tube_rings(&whole);
+    }
+}
+
+// A command's own build of a tube's whole rings answers a stop and leaves no rings, whether it runs
+// the frame chain or takes the frames kept for the path; a build outside such a command (the
+// screen's draw) does not poll and makes every ring.
+TEST(TubeGeometry, AStoppedCommandBuildLeavesNoRings) {
+    build_test_knot({{trefoil(1200), true}});
+    Tables t(12);
+    TubeSettings s = settings(t, 12, 3, 0.7);
+    TubeRings whole;
+    build_tube_rings(0, 0, 1199, true, &s, 0, &whole);
+    for (const bool kept : {false, true}) {
+        KeptTubeFramesScope scope;
+        if (kept) {
+            TubeClosing closing;
+            ASSERT_TRUE(measure_tube_closing(0, 0, 1199, &s, 0, &closing));
+            ASSERT_TRUE(tube_frames_kept(0, 0, 1199, &s));
+        }
+        const long reused = tube_frames_reused;
+        TubeRings stopped, unasked;
+        install_interrupt_check([] { return 1; });
+        {
+            TubeRingsAnswerStops answer_stops;
+            build_tube_rings(0, 0, 1199, true, &s, 0, &stopped);
+        }
+        build_tube_rings(0, 0, 1199, true, &s, 0, &unasked);
+        install_interrupt_check(check_user_interrupt);
+        EXPECT_EQ(stopped.ring_count, 0) << kept;
+        EXPECT_EQ(unasked.ring_count, whole.ring_count) << kept;
+        EXPECT_EQ(tube_frames_reused, reused + (kept ? 2 : 0)) << kept;
+        free_tube_rings(&stopped);
+        free_tube_rings(&unasked);
+    }
+    free_tube_rings(&whole);
+}
+
+// Frames made on the chain's own thread while the caller places rings from them: the rings
+// placed before and after the chain's end are a whole build's, bit for bit, the closing and the
+// kept frames too; a path whose coincident beads drop points ends with fewer rings than its bound.
+// Until the chain ends its kept frames are its own.
+TEST(TubeGeometry, FramesInFlightGiveTheRingsOfAWholeBuild) {
+    struct Case {
+        const char* what;
+        int beads;
+        double twist;
+        int vcn;
+        bool coincident;
+    } cases[] = {{"plain", 1500, 0, 0, false},
+                 {"twisted, modulated radius", 900, 23, 3, false},
+                 {"coincident beads", 700, 0, 0, true},
+                 {"fewer rings than a progress step", 20, 5, 0, false}};
+    for (const Case& c : cases) {
+        std::vector<Vec3> p = trefoil(c.beads);
+        if (c.coincident) p[7] = p[8] = p[6];
+        build_test_knot({{p, true}});
+        Tables t(12);
+        TubeSettings s = settings(t, 12, 3, 0.7);
+        s.twist = c.twist;
+        s.vcn = c.vcn;
+        const double hvc = 2 * M_PI / (3 * c.beads);
+        TubeRings whole;
+        build_tube_rings(0, 0, c.beads - 1, true, &s, hvc, &whole);
+        const size_t n = 12;
+        KeptTubeFramesScope scope;
+        KeptFramesInFlight flight;
+        ASSERT_TRUE(flight.start(0, 0, c.beads - 1, &s, hvc)) << c.what;
+        EXPECT_EQ(flight.ring_bound(), 3 * c.beads + 1) << c.what;
+        // The first rings, most likely while the chain is still making later ones.
+        const int early = std::min(256, whole.ring_count);
+        if (!flight.wait_for(early) || flight.closes()) {
+            std::vector<Vec3> points(static_cast<size_t>(early) * n);
+            place_kept_tube_rings(flight.rings(), 0, early, points.data(), nullptr);
+            EXPECT_EQ(std::memcmp(points.data(), whole.points, points.size() * sizeof(Vec3)), 0) << c.what;
+        }
+        // A look at the kept frames from another thread (a command run inside the writer's
+        // interrupt poll) waits for the chain's end: it finds them whole.
+        EXPECT_TRUE(tube_frames_kept(0, 0, c.beads - 1, &s)) << c.what;
+        EXPECT_TRUE(flight.wait_for(0)) << c.what;
+        ASSERT_TRUE(flight.closes()) << c.what;
+        EXPECT_EQ(flight.framed(), whole.ring_count) << c.what;
+        EXPECT_EQ(c.coincident, whole.ring_count < 3 * c.beads) << c.what;
+        ASSERT_TRUE(flight.finish()) << c.what;
+        const KeptTubeRings& r = flight.rings();
+        EXPECT_EQ(r.ring_count, whole.ring_count) << c.what;
+        EXPECT_EQ(r.closing.seam, whole.seam) << c.what;
+        std::vector<Vec3> points(static_cast<size_t>(whole.ring_count + 1) * n);
+        place_kept_tube_rings(r, 0, whole.ring_count + 1, points.data(), nullptr);
+        EXPECT_EQ(std::memcmp(points.data(), whole.points, points.size() * sizeof(Vec3)), 0) << c.what;
+        EXPECT_TRUE(tube_frames_kept(0, 0, c.beads - 1, &s)) << c.what;
         free_tube_rings(&whole);
     }
 }

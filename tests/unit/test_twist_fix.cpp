@@ -209,6 +209,13 @@ TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
                                load_table("2.2.1");
                                quietly("open 1");
                            }, 3, 1},
+                          // Beads on one point drop path points: fewer rings than the path's points.
+                          {"torus 2 3 1200, coincident beads", [] {
+                               quietly("torus 2 3 1200");
+                               knot.bead_positions[8] = knot.bead_positions[7] = knot.bead_positions[6];
+                               knot.bead_positions[901] = knot.bead_positions[900];
+                               knot_changed();
+                           }, 3},
                           {"torus 5 3 6000, binary, twist", [] {
                                quietly("torus 5 3 6000");
                                quietly("stlout flavour binary");
