@@ -628,19 +628,15 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     // one jump on the outcome instead of a chain of guessed branches.
     const int* t = c->raw_by_code[code];
     int kind = edge_kind_by_code.kind[code];
+    // A straight edge has no first move (its first threshold is 0): its +2 move is the others'
+    // coded one, every perpendicular direction allowed, which draws the direction's index once as
+    // the straight case's own draw does.
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     if (outcome == 2) return 0;
     ClkEdge* e = fixed.pool[position];
     if (outcome == 1) {
-        if (kind == kStraight) return 0;
         if (!(code < 216 ? plus_two_random_dir_coded(engine, c, e, code, rng) : plus_two_random_dir(engine, c, e, rng)))
             return 0;
-        pick.set(engine->edge_count - lo);
-        return 1;
-    }
-    if (kind == kStraight) {
-        int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
-        if (!plus_two<true>(engine, c, e, clk_directions.step[k], k, rng)) return 0;
         pick.set(engine->edge_count - lo);
         return 1;
     }
@@ -743,7 +739,7 @@ static void clk_set_component_probabilities(ClkComponent* c, double p_minus2, do
     c->raw_uturn = clk_raw_threshold(c->thr_uturn);
     c->raw_two_zero = clk_raw_threshold(c->thr_two_zero);
     c->raw_generic = clk_raw_threshold(c->thr_generic);
-    const int by_kind[5][2] = {{c->raw_straight, c->raw_straight},
+    const int by_kind[5][2] = {{0, c->raw_straight},
                                {c->raw_minus2, c->raw_uturn},
                                {c->raw_zero, c->raw_corner},
                                {c->raw_zero, c->raw_corner},
