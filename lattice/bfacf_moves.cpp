@@ -697,28 +697,33 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
     const CornerSites& corners = corner_sites(fixed.site_step);
-    long long made = 0;
+    // Every move made counts itself once among the accepted ones: the batch's count is their
+    // growth, which keeps one more register free in the loop for the moves.
+    const int64_t accepted_before = engine->accepted[0] + engine->accepted[1] + engine->accepted[2];
+    // The clock is read every 1024 moves (a move is a few tens of nanoseconds); between readings
+    // the loop counts one number down, the steps left to the next one. A -2 move that leaves no
+    // movable edge sets it to 0, and nothing more is drawn.
     long long i = 0;
-    // No movable edge: nothing is drawn.
-    if (engine->frozen_count >= engine->edge_count) n = 0;
-    while (i < n) {
-        // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
-        if ((i & 1023) == 0 && !long_loop_may_go_on("lattice moves")) break;
-        // At the shortest unknot about nine steps in ten are refused -2 moves: they pass as draws
-        // only, up to the next step that does something or the next reading of the clock.
-        if (engine->edge_count < 5 && at_refusing_square(engine, fixed)) {
-            // The thresholds step_once reads for these edges (every U-turn code has the same).
-            const int* t = fixed.single->raw_by_code[fixed.codes[fixed.frozen]];
-            const long long stop = std::min(n, (i | 1023) + 1);
-            const unsigned width = t[1] > t[0] ? static_cast<unsigned>(t[1] - t[0]) : 0u;
-            i += rng.skip_pairs_outside(t[0], width, stop - i);
-            if (i == stop) continue;
+    while (i < n && engine->edge_count > fixed.frozen) {
+        if (!long_loop_may_go_on("lattice moves")) break;
+        long long left = std::min(n - i, 1024LL);
+        i += left;
+        while (left > 0) {
+            // At the shortest unknot about nine steps in ten are refused -2 moves: they pass as
+            // draws only, up to the next step that does something or the next reading of the clock.
+            if (engine->edge_count < 5 && at_refusing_square(engine, fixed)) {
+                // The thresholds step_once reads for these edges (every U-turn code has the same).
+                const int* t = fixed.single->raw_by_code[fixed.codes[fixed.frozen]];
+                const unsigned width = t[1] > t[0] ? static_cast<unsigned>(t[1] - t[0]) : 0u;
+                left -= rng.skip_pairs_outside(t[0], width, left);
+                if (left == 0) break;
+            }
+            step_once(engine, rng, pick, fixed, corners, &left);
+            left--;
         }
-        made += step_once(engine, rng, pick, fixed, corners, &n);
-        i++;
     }
     resume_random_state(rng.standing());
-    return made;
+    return engine->accepted[0] + engine->accepted[1] + engine->accepted[2] - accepted_before;
 }
 
 // ---- Probabilities ----
