@@ -628,19 +628,15 @@ QX_HOT_INLINE int step_once(ClkEngine* engine, Rng& rng, ClkSpanQuotient& pick, 
     // one jump on the outcome instead of a chain of guessed branches.
     const int* t = c->raw_by_code[code];
     int kind = edge_kind_by_code.kind[code];
+    // A straight edge has no first move (its first threshold is 0): its +2 move is the others'
+    // coded one, every perpendicular direction allowed, which draws the direction's index once as
+    // the straight case's own draw does.
     int outcome = (u >= t[0]) * (1 + (u >= t[1]));
     if (outcome == 2) return 0;
     ClkEdge* e = fixed.pool[position];
     if (outcome == 1) {
-        if (kind == kStraight) return 0;
         if (!(code < 216 ? plus_two_random_dir_coded(engine, c, e, code, rng) : plus_two_random_dir(engine, c, e, rng)))
             return 0;
-        pick.set(engine->edge_count - lo);
-        return 1;
-    }
-    if (kind == kStraight) {
-        int k = clk_directions.perpendicular_list[code / 36][rng.integer(0, 4)];
-        if (!plus_two<true>(engine, c, e, clk_directions.step[k], k, rng)) return 0;
         pick.set(engine->edge_count - lo);
         return 1;
     }
@@ -701,28 +697,33 @@ long long bfacf_steps(ClkEngine* engine, long long n) {
     pick.set(engine->edge_count - engine->frozen_count);
     const StepInvariants fixed(engine);
     const CornerSites& corners = corner_sites(fixed.site_step);
-    long long made = 0;
+    // Every move made counts itself once among the accepted ones: the batch's count is their
+    // growth, which keeps one more register free in the loop for the moves.
+    const int64_t accepted_before = engine->accepted[0] + engine->accepted[1] + engine->accepted[2];
+    // The clock is read every 1024 moves (a move is a few tens of nanoseconds); between readings
+    // the loop counts one number down, the steps left to the next one. A -2 move that leaves no
+    // movable edge sets it to 0, and nothing more is drawn.
     long long i = 0;
-    // No movable edge: nothing is drawn.
-    if (engine->frozen_count >= engine->edge_count) n = 0;
-    while (i < n) {
-        // The clock is read every 1024 moves: a move is a few tens of nanoseconds.
-        if ((i & 1023) == 0 && !long_loop_may_go_on("lattice moves")) break;
-        // At the shortest unknot about nine steps in ten are refused -2 moves: they pass as draws
-        // only, up to the next step that does something or the next reading of the clock.
-        if (engine->edge_count < 5 && at_refusing_square(engine, fixed)) {
-            // The thresholds step_once reads for these edges (every U-turn code has the same).
-            const int* t = fixed.single->raw_by_code[fixed.codes[fixed.frozen]];
-            const long long stop = std::min(n, (i | 1023) + 1);
-            const unsigned width = t[1] > t[0] ? static_cast<unsigned>(t[1] - t[0]) : 0u;
-            i += rng.skip_pairs_outside(t[0], width, stop - i);
-            if (i == stop) continue;
+    while (i < n && engine->edge_count > fixed.frozen) {
+        if (!long_loop_may_go_on("lattice moves")) break;
+        long long left = std::min(n - i, 1024LL);
+        i += left;
+        while (left > 0) {
+            // At the shortest unknot about nine steps in ten are refused -2 moves: they pass as
+            // draws only, up to the next step that does something or the next reading of the clock.
+            if (engine->edge_count < 5 && at_refusing_square(engine, fixed)) {
+                // The thresholds step_once reads for these edges (every U-turn code has the same).
+                const int* t = fixed.single->raw_by_code[fixed.codes[fixed.frozen]];
+                const unsigned width = t[1] > t[0] ? static_cast<unsigned>(t[1] - t[0]) : 0u;
+                left -= rng.skip_pairs_outside(t[0], width, left);
+                if (left == 0) break;
+            }
+            step_once(engine, rng, pick, fixed, corners, &left);
+            left--;
         }
-        made += step_once(engine, rng, pick, fixed, corners, &n);
-        i++;
     }
     resume_random_state(rng.standing());
-    return made;
+    return engine->accepted[0] + engine->accepted[1] + engine->accepted[2] - accepted_before;
 }
 
 // ---- Probabilities ----
@@ -743,7 +744,7 @@ static void clk_set_component_probabilities(ClkComponent* c, double p_minus2, do
     c->raw_uturn = clk_raw_threshold(c->thr_uturn);
     c->raw_two_zero = clk_raw_threshold(c->thr_two_zero);
     c->raw_generic = clk_raw_threshold(c->thr_generic);
-    const int by_kind[5][2] = {{c->raw_straight, c->raw_straight},
+    const int by_kind[5][2] = {{0, c->raw_straight},
                                {c->raw_minus2, c->raw_uturn},
                                {c->raw_zero, c->raw_corner},
                                {c->raw_zero, c->raw_corner},

@@ -125,11 +125,11 @@ struct ClkComponent {
     // uniform s / (2^31 - 1) is nondecreasing in s), so the step compares integers.
     int raw_minus2, raw_zero, raw_straight, raw_corner, raw_uturn, raw_two_zero, raw_generic;
     // Per step code (clk_step_code), the raw thresholds of its case (straight, U-turn, straight
-    // before, straight after, other): of its first move and of its +2 move, then the one below
-    // which a 0 move flips the corner before the edge rather than the one at it (all u for an edge
-    // in line with its next edge, none for one in line with its previous edge, below p(0) for the
-    // other corners), and a fourth for the row's alignment. By code, so that the step reaches them
-    // in one read from the code, not two.
+    // before, straight after, other): of its first move (0 for a straight edge, which has none)
+    // and of its +2 move, then the one below which a 0 move flips the corner before the edge
+    // rather than the one at it (all u for an edge in line with its next edge, none for one in
+    // line with its previous edge, below p(0) for the other corners), and a fourth for the row's
+    // alignment. By code, so that the step reaches them in one read from the code, not two.
     int raw_by_code[256][4];
 };
 
