@@ -468,47 +468,46 @@ const PsRingSet& ring_set_of(uint32_t face) {
     return *(after - 1);
 }
 
-// The ring points of a ring face's corners, in ring_points.
-inline const PsRingSet& ring_face_points(uint32_t face, size_t at[4], int* band, int* index) {
-    const PsRingSet& set = ring_set_of(face);
-    const uint32_t local = face - set.first_face, n = static_cast<uint32_t>(set.n);
-    const int b = static_cast<int>(local / n), i = static_cast<int>(local % n);
-    face_points(set.n, b == set.bands - 1 ? set.seam : 0, b, i, at);
-    for (int c = 0; c < 4; c++) at[c] += set.first_point;
-    *band = b;
-    *index = i;
-    return set;
-}
-
 }  // namespace
 
-void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f) {
-    const PsRingPoint* points = ps_projection.ring_points.data();
+void ps_find_ring_face(uint32_t face, PsRingFace* r) {
+    const PsRingSet& set = ring_set_of(face);
+    const uint32_t local = face - set.first_face, n = static_cast<uint32_t>(set.n);
+    const int b = static_cast<int>(local / n), i = static_cast<int>(local - static_cast<uint32_t>(b) * n);
     size_t at[4];
-    int b, i;
-    const PsRingSet& set = ring_face_points(item.at, at, &b, &i);
+    face_points(set.n, b == set.bands - 1 ? set.seam : 0, b, i, at);
+    // From one base, each corner by itself: added to the list of four in place, two lanes at a
+    // time, the sums were read back before the stores of the list were through.
+    const PsRingPoint* base = ps_projection.ring_points.data() + set.first_point;
     for (int c = 0; c < 4; c++) {
-        const PsRingPoint& p = points[at[c]];
+        const PsRingPoint* p = base + at[c];
+        r->corner[c] = p;
+        __builtin_prefetch(p);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + sizeof(PsRingPoint) - 1);
+    }
+    r->set = &set;
+    r->patch = set.first_patch + b * set.n + i;
+    r->face = face;
+}
+
+void ps_ring_face_fragment(const PsKeyItem& item, const PsRingFace& r, PsFragment* f) {
+    for (int c = 0; c < 4; c++) {
+        const PsRingPoint& p = *r.corner[c];
         f->points[2 * c] = p.x;
         f->points[2 * c + 1] = p.y;
         f->shades[c] = p.shade;
     }
     f->key = item.key;
-    f->angle = set.angle;
-    f->patch_index = set.first_patch + b * set.n + i;
+    f->angle = r.set->angle;
+    f->patch_index = r.patch;
     f->kind = 0;
-    f->component = set.component;
+    f->component = r.set->component;
 }
 
-void ps_prefetch_ring_face(uint32_t face) {
-    const PsRingPoint* points = ps_projection.ring_points.data();
-    size_t at[4];
-    int b, i;
-    ring_face_points(face, at, &b, &i);
-    for (int c = 0; c < 4; c++) {
-        __builtin_prefetch(&points[at[c]]);
-        __builtin_prefetch(reinterpret_cast<const char*>(&points[at[c]]) + sizeof(PsRingPoint) - 1);
-    }
+void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f) {
+    PsRingFace r;
+    ps_find_ring_face(item.at, &r);
+    ps_ring_face_fragment(item, r, f);
 }
 
 size_t ps_fragment_count() {

@@ -178,10 +178,21 @@ void broken_ps_emit_patch_fragment();
 // fragments in the same order as face by face; not for psmode 11, whose angle follows the faces
 // one by one.
 void ps_take_tube_rings(bool on);
-// The fragment of a ring face's item (tag kPsRingFaceTag), as the face-by-face pass stores it.
+// A ring face's corners in ring_points and what its fragment takes from its ring set, found
+// once: the lines find it some items ahead, asking for the corners' cache lines, and read it
+// when they come to the face.
+struct PsRingFace {
+    const PsRingPoint* corner[4];
+    const PsRingSet* set = nullptr;
+    int patch;
+    uint32_t face;
+};
+// Finds the face and asks for its corners.
+void ps_find_ring_face(uint32_t face, PsRingFace* r);
+// The fragment of a ring face's item (tag kPsRingFaceTag), as the face-by-face pass stores it;
+// from the face found for it.
 void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f);
-// Asks for a ring face's corners ahead of its fragment.
-void ps_prefetch_ring_face(uint32_t face);
+void ps_ring_face_fragment(const PsKeyItem& item, const PsRingFace& r, PsFragment* f);
 // The fragments of the pass, markers included.
 size_t ps_fragment_count();
 

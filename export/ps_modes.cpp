@@ -1556,6 +1556,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         const long m = to - from;
         PsFragment page;
         long lines = 0;
+        PsRingFace found[kAhead + 2];
         for (long i = 0; i < m; i++) {
             const PsKeyItem& item = run[i];
             if (item.tag < 0) {
@@ -1581,11 +1582,11 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             }
             // The fragments come in key order from all over the store and the rings: asked for
             // ahead, every cache line of one (a fragment starts anywhere in a line, so most span
-            // three), or a ring face's corners.
+            // three), or a ring face (found then, for its line to read).
             if (i + kAhead < m) {
                 const PsKeyItem& ahead = run[i + kAhead];
                 if (ahead.tag == kPsRingFaceTag) {
-                    ps_prefetch_ring_face(ahead.at);
+                    ps_find_ring_face(ahead.at, &found[(i + kAhead) % (kAhead + 2)]);
                 } else if (ahead.tag >= 0) {
                     const char* next = reinterpret_cast<const char*>(&q.store[ahead.at]);
                     __builtin_prefetch(next);
@@ -1594,8 +1595,12 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 }
             }
             if (item.tag == kPsRingFaceTag) {
+                // Found ahead, unless a marker came in its place then (or it is one of the
+                // first): the items' faces are all different.
                 PsFragment face;
-                ps_ring_face_fragment(item, &face);
+                const PsRingFace& r = found[i % (kAhead + 2)];
+                if (r.set && r.face == item.at) ps_ring_face_fragment(item, r, &face);
+                else ps_ring_face_fragment(item, &face);
                 put_patch_line(out, c, face);
                 continue;
             }
