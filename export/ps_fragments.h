@@ -83,7 +83,11 @@ struct PsRingSet {
     uint32_t first_face;  // the number of band 0's face 0
     size_t first_point;   // ring 0's point 0 in ring_points
     int first_patch, component;
-    float angle;
+    float angle;  // psmode 11: the angle before the set's first ring; else every face's
+    // psmode 11: a ring of patches numbered a multiple of `period' (the patch number goes on
+    // from first_patch) starts the angle (number / period) x 360 / along; 0 where it never does.
+    int period = 0;
+    double along = 0;
 };
 // A stretch of the items in drawing order: each block of a ring set's bands writes its items
 // from its own place, so the stretches of a pass have room between them.
@@ -175,8 +179,8 @@ void ps_emit_patch_fragment();
 void broken_ps_emit_patch_fragment();
 // While set, psout's pass takes a smooth tube's rings whole (tube_rings_writer) and makes the
 // items of their visible faces and their points' page values on the worker threads, the same
-// fragments in the same order as face by face; not for psmode 11, whose angle follows the faces
-// one by one.
+// fragments in the same order as face by face (psmode 11's angle too, as its faces one by one
+// would set it).
 void ps_take_tube_rings(bool on);
 // A ring face's corners in ring_points and what its fragment takes from its ring set, found
 // once: the lines find it some items ahead, asking for the corners' cache lines, and read it
@@ -185,6 +189,7 @@ struct PsRingFace {
     const PsRingPoint* corner[4];
     const PsRingSet* set = nullptr;
     int patch;
+    float angle;
     uint32_t face;
 };
 // Finds the face and asks for its corners.
