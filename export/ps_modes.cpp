@@ -1084,13 +1084,17 @@ long fragment_lines(const PsKeyItemList& items) {
 
 constexpr long kAhead = 6;
 constexpr double kAllAtOnce = 8 << 20;
+constexpr double kSparesBytes = 16 << 20;
 
 // Pieces of about a megabyte for a large file, smaller for a small one (a few for each thread,
 // so that its lines are made on all of them while the first are written), and of one line at
 // least: the images of the shaded modes may make a line of megabytes (psM and psN are the user's).
-long lines_per_piece(long count, double line_bytes, int width) {
+// The string lines, of 2048 at most; the patches' by their bytes alone: their pieces of 2048
+// lines (270 KB for the 4 x 4 images) each went through the hand-on and the writes on their own,
+// and a loaded machine's 48 MB took 20-30% longer than in megabytes.
+long lines_per_piece(long count, double line_bytes, int width, bool strings) {
     const double piece = std::min(double(1 << 20), std::max(double(1 << 15), count * line_bytes / (4.0 * width)));
-    return static_cast<long>(std::min(2048.0, std::max(1.0, piece / line_bytes)));
+    return static_cast<long>(std::min(strings ? 2048.0 : 1e9, std::max(1.0, piece / line_bytes)));
 }
 
 // A piece of the lines and the count of its lines that are not markers, on a cache line of its
@@ -1457,7 +1461,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
-    const long kPerPiece = lines_per_piece(count, line_bytes, width);
+    const long kPerPiece = lines_per_piece(count, line_bytes, width, strings);
     // Pieces of the sorted list's groups as they were placed put their own in order. Pieces of
     // few lines (large images) would each grow to a whole group: the groups are put in order first.
     if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsSortedGroup) || !ps_line_groups_left(count)))
@@ -1628,9 +1632,12 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         lines_done += lines;
     };
     // Three spares a thread bound a large file's memory (one in the making, one written in a
-    // batch, one made and waiting); a small file's pieces may all be made before the writing
-    // thread comes (its own wake-up of the workers goes first), so none waits.
-    const long spares = std::max<long>(3L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
+    // batch, one made and waiting), and no more than kSparesBytes of pieces, one a thread at
+    // least (the patches' megabyte pieces); a small file's pieces may all be made before the
+    // writing thread comes (its own wake-up of the workers goes first), so none waits.
+    const long most_spares = std::max<long>(width, static_cast<long>(kSparesBytes / (kPerPiece * line_bytes)));
+    const long spares = std::max<long>(std::min<long>(3L * width, most_spares),
+                                       pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
     bool begun = true;
     if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
     else begun = begin();
