@@ -123,15 +123,29 @@ static PsFragment* next_fragment() {
 
 // ---- patches ----
 
+// psmode 11's angle: ncurve x the beads of the component drawn; 0 when there is none.
+static double ring_angle_along() {
+    if (drawing_component < 0 || drawing_component >= knot.component_count) return 0;
+    const ComponentRecord& c = knot.component_table[drawing_component];
+    return static_cast<double>(params.ncurve) * (c.last_bead - c.first_bead + 1);
+}
+
+// The angle of a ring set's patch numbered n: that of the last ring start at or before it in the
+// set, else the one before the set.
+static float patch_angle(const PsRingSet& set, int n) {
+    if (set.period <= 0) return set.angle;
+    const int start = n / set.period;
+    if (start * set.period < set.first_patch) return set.angle;
+    return static_cast<float>(start * 360.0 / set.along);
+}
+
 // psmode 11: at the start of every ring of patches the position along the component in degrees,
 // (ring number) x 360 / (ncurve x beads of the component).
 static void ps_fragment_angle() {
     if (params.psmode != 11) return;
     const int n = params.par_Npoly;
     if (params.nsegments <= 0 || n % params.nsegments != 0) return;
-    if (drawing_component < 0 || drawing_component >= knot.component_count) return;
-    const ComponentRecord& c = knot.component_table[drawing_component];
-    const double along = static_cast<double>(params.ncurve) * (c.last_bead - c.first_bead + 1);
+    const double along = ring_angle_along();
     if (along > 0) ps_projection.current_angle = static_cast<float>((n / params.nsegments) * 360.0 / along);
 }
 
@@ -454,6 +468,13 @@ int take_tube_rings(const TubeRings* r) {
     }
     q.ring_sets.push_back(PsRingSet{rb.bands, rb.n, rb.offset(rb.bands - 1), static_cast<uint32_t>(first_face),
                                     first_point, params.par_Npoly, drawing_component, q.current_angle});
+    if (params.psmode == 11) {
+        PsRingSet& set = q.ring_sets.back();
+        set.along = ring_angle_along();
+        if (set.along > 0 && params.nsegments > 0) set.period = params.nsegments;
+        // Left as the faces one by one leave it: the angle of the set's last face.
+        q.current_angle = patch_angle(set, set.first_patch + rb.bands * rb.n - 1);
+    }
     q.run_items += kept;
     q.count += kept;
     q.patch_counter += static_cast<long>(kept);
@@ -468,47 +489,47 @@ const PsRingSet& ring_set_of(uint32_t face) {
     return *(after - 1);
 }
 
-// The ring points of a ring face's corners, in ring_points.
-inline const PsRingSet& ring_face_points(uint32_t face, size_t at[4], int* band, int* index) {
-    const PsRingSet& set = ring_set_of(face);
-    const uint32_t local = face - set.first_face, n = static_cast<uint32_t>(set.n);
-    const int b = static_cast<int>(local / n), i = static_cast<int>(local % n);
-    face_points(set.n, b == set.bands - 1 ? set.seam : 0, b, i, at);
-    for (int c = 0; c < 4; c++) at[c] += set.first_point;
-    *band = b;
-    *index = i;
-    return set;
-}
-
 }  // namespace
 
-void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f) {
-    const PsRingPoint* points = ps_projection.ring_points.data();
+void ps_find_ring_face(uint32_t face, PsRingFace* r) {
+    const PsRingSet& set = ring_set_of(face);
+    const uint32_t local = face - set.first_face, n = static_cast<uint32_t>(set.n);
+    const int b = static_cast<int>(local / n), i = static_cast<int>(local - static_cast<uint32_t>(b) * n);
     size_t at[4];
-    int b, i;
-    const PsRingSet& set = ring_face_points(item.at, at, &b, &i);
+    face_points(set.n, b == set.bands - 1 ? set.seam : 0, b, i, at);
+    // From one base, each corner by itself: added to the list of four in place, two lanes at a
+    // time, the sums were read back before the stores of the list were through.
+    const PsRingPoint* base = ps_projection.ring_points.data() + set.first_point;
     for (int c = 0; c < 4; c++) {
-        const PsRingPoint& p = points[at[c]];
+        const PsRingPoint* p = base + at[c];
+        r->corner[c] = p;
+        __builtin_prefetch(p);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + sizeof(PsRingPoint) - 1);
+    }
+    r->set = &set;
+    r->patch = set.first_patch + b * set.n + i;
+    r->angle = patch_angle(set, r->patch);
+    r->face = face;
+}
+
+void ps_ring_face_fragment(const PsKeyItem& item, const PsRingFace& r, PsFragment* f) {
+    for (int c = 0; c < 4; c++) {
+        const PsRingPoint& p = *r.corner[c];
         f->points[2 * c] = p.x;
         f->points[2 * c + 1] = p.y;
         f->shades[c] = p.shade;
     }
     f->key = item.key;
-    f->angle = set.angle;
-    f->patch_index = set.first_patch + b * set.n + i;
+    f->angle = r.angle;
+    f->patch_index = r.patch;
     f->kind = 0;
-    f->component = set.component;
+    f->component = r.set->component;
 }
 
-void ps_prefetch_ring_face(uint32_t face) {
-    const PsRingPoint* points = ps_projection.ring_points.data();
-    size_t at[4];
-    int b, i;
-    ring_face_points(face, at, &b, &i);
-    for (int c = 0; c < 4; c++) {
-        __builtin_prefetch(&points[at[c]]);
-        __builtin_prefetch(reinterpret_cast<const char*>(&points[at[c]]) + sizeof(PsRingPoint) - 1);
-    }
+void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f) {
+    PsRingFace r;
+    ps_find_ring_face(item.at, &r);
+    ps_ring_face_fragment(item, r, f);
 }
 
 size_t ps_fragment_count() {

@@ -83,7 +83,11 @@ struct PsRingSet {
     uint32_t first_face;  // the number of band 0's face 0
     size_t first_point;   // ring 0's point 0 in ring_points
     int first_patch, component;
-    float angle;
+    float angle;  // psmode 11: the angle before the set's first ring; else every face's
+    // psmode 11: a ring of patches numbered a multiple of `period' (the patch number goes on
+    // from first_patch) starts the angle (number / period) x 360 / along; 0 where it never does.
+    int period = 0;
+    double along = 0;
 };
 // A stretch of the items in drawing order: each block of a ring set's bands writes its items
 // from its own place, so the stretches of a pass have room between them.
@@ -175,13 +179,25 @@ void ps_emit_patch_fragment();
 void broken_ps_emit_patch_fragment();
 // While set, psout's pass takes a smooth tube's rings whole (tube_rings_writer) and makes the
 // items of their visible faces and their points' page values on the worker threads, the same
-// fragments in the same order as face by face; not for psmode 11, whose angle follows the faces
-// one by one.
+// fragments in the same order as face by face (psmode 11's angle too, as its faces one by one
+// would set it).
 void ps_take_tube_rings(bool on);
-// The fragment of a ring face's item (tag kPsRingFaceTag), as the face-by-face pass stores it.
+// A ring face's corners in ring_points and what its fragment takes from its ring set, found
+// once: the lines find it some items ahead, asking for the corners' cache lines, and read it
+// when they come to the face.
+struct PsRingFace {
+    const PsRingPoint* corner[4];
+    const PsRingSet* set = nullptr;
+    int patch;
+    float angle;
+    uint32_t face;
+};
+// Finds the face and asks for its corners.
+void ps_find_ring_face(uint32_t face, PsRingFace* r);
+// The fragment of a ring face's item (tag kPsRingFaceTag), as the face-by-face pass stores it;
+// from the face found for it.
 void ps_ring_face_fragment(const PsKeyItem& item, PsFragment* f);
-// Asks for a ring face's corners ahead of its fragment.
-void ps_prefetch_ring_face(uint32_t face);
+void ps_ring_face_fragment(const PsKeyItem& item, const PsRingFace& r, PsFragment* f);
 // The fragments of the pass, markers included.
 size_t ps_fragment_count();
 

@@ -1084,13 +1084,17 @@ long fragment_lines(const PsKeyItemList& items) {
 
 constexpr long kAhead = 6;
 constexpr double kAllAtOnce = 8 << 20;
+constexpr double kSparesBytes = 16 << 20;
 
 // Pieces of about a megabyte for a large file, smaller for a small one (a few for each thread,
 // so that its lines are made on all of them while the first are written), and of one line at
 // least: the images of the shaded modes may make a line of megabytes (psM and psN are the user's).
-long lines_per_piece(long count, double line_bytes, int width) {
+// The string lines, of 2048 at most; the patches' by their bytes alone: their pieces of 2048
+// lines (270 KB for the 4 x 4 images) each went through the hand-on and the writes on their own,
+// and a loaded machine's 48 MB took 20-30% longer than in megabytes.
+long lines_per_piece(long count, double line_bytes, int width, bool strings) {
     const double piece = std::min(double(1 << 20), std::max(double(1 << 15), count * line_bytes / (4.0 * width)));
-    return static_cast<long>(std::min(2048.0, std::max(1.0, piece / line_bytes)));
+    return static_cast<long>(std::min(strings ? 2048.0 : 1e9, std::max(1.0, piece / line_bytes)));
 }
 
 // A piece of the lines and the count of its lines that are not markers, on a cache line of its
@@ -1498,7 +1502,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
-    const long kPerPiece = lines_per_piece(count, line_bytes, width);
+    const long kPerPiece = lines_per_piece(count, line_bytes, width, strings);
     // Pieces of the sorted list's groups as they were placed put their own in order. Pieces of
     // few lines (large images) would each grow to a whole group: the groups are put in order first.
     if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsSortedGroup) || !ps_line_groups_left(count)))
@@ -1597,6 +1601,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         const long m = to - from;
         PsFragment page;
         long lines = 0;
+        PsRingFace found[kAhead + 2];
         for (long i = 0; i < m; i++) {
             const PsKeyItem& item = run[i];
             if (item.tag < 0) {
@@ -1622,11 +1627,11 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             }
             // The fragments come in key order from all over the store and the rings: asked for
             // ahead, every cache line of one (a fragment starts anywhere in a line, so most span
-            // three), or a ring face's corners.
+            // three), or a ring face (found then, for its line to read).
             if (i + kAhead < m) {
                 const PsKeyItem& ahead = run[i + kAhead];
                 if (ahead.tag == kPsRingFaceTag) {
-                    ps_prefetch_ring_face(ahead.at);
+                    ps_find_ring_face(ahead.at, &found[(i + kAhead) % (kAhead + 2)]);
                 } else if (ahead.tag >= 0) {
                     const char* next = reinterpret_cast<const char*>(&q.store[ahead.at]);
                     __builtin_prefetch(next);
@@ -1635,8 +1640,12 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 }
             }
             if (item.tag == kPsRingFaceTag) {
+                // Found ahead, unless a marker came in its place then (or it is one of the
+                // first): the items' faces are all different.
                 PsFragment face;
-                ps_ring_face_fragment(item, &face);
+                const PsRingFace& r = found[i % (kAhead + 2)];
+                if (r.set && r.face == item.at) ps_ring_face_fragment(item, r, &face);
+                else ps_ring_face_fragment(item, &face);
                 put_patch_line(out, c, face);
                 continue;
             }
@@ -1664,9 +1673,12 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         lines_done += lines;
     };
     // Three spares a thread bound a large file's memory (one in the making, one written in a
-    // batch, one made and waiting); a small file's pieces may all be made before the writing
-    // thread comes (its own wake-up of the workers goes first), so none waits.
-    const long spares = std::max<long>(3L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
+    // batch, one made and waiting), and no more than kSparesBytes of pieces, one a thread at
+    // least (the patches' megabyte pieces); a small file's pieces may all be made before the
+    // writing thread comes (its own wake-up of the workers goes first), so none waits.
+    const long most_spares = std::max<long>(width, static_cast<long>(kSparesBytes / (kPerPiece * line_bytes)));
+    const long spares = std::max<long>(std::min<long>(3L * width, most_spares),
+                                       pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
     bool begun = true;
     if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
     else begun = begin();

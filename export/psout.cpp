@@ -139,7 +139,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
         set_draw_method("postscript");
     }
     print_text("finding scale factors -- ");
-    if (!q.string_family && mode != 11) ps_take_tube_rings(true);
+    if (!q.string_family) ps_take_tube_rings(true);
     draw_pass(q.string_family);
     ps_take_tube_rings(false);
     q.collecting = false;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "app/register_all.h"
 #include "core/command.h"
@@ -19,6 +20,7 @@
 #include "core/parallel.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "dna/dna_services.h"
 #include "export/ps_document.h"
 #include "export/ps_text.h"
 #include "export/ps_fragments.h"
@@ -30,6 +32,9 @@
 #include "model/view_matrix.h"
 #include "render/colour/colour.h"
 #include "render/scene/draw_knot.h"
+#include "render/scene/draw_hooks.h"
+#include "render/scene/face_hooks.h"
+#include "render/scene/frame.h"
 #include "render/tubes/smooth_tubes.h"
 #include "output_capture.h"
 #include "writer_test_support.h"
@@ -722,6 +727,66 @@ TEST_F(PostScriptPieces, StretchedItemsAreLinedInTheStableSortsOrder) {
     }
     set_parallel_threads(0);
     release_fragment_store();
+}
+
+// psmode 11's hue is the patch's place along its component, started at each ring of patches:
+// the pass that takes the tube rings whole gives each face the angle the faces drawn one by one
+// give it (an open component's cap before its rings, a second component after the first, every
+// face kept: the back faces' rings start angles too), and leaves the running angle as they do.
+TEST_F(PostScriptPieces, RingFacesTakeTheAnglesOfTheFacesOneByOne) {
+    if (!command_exists("torus")) register_all_commands();
+    for (const char* line : {"allocate beads 1000", "allocate components 4", "torus 4 2 90", "open 1", "smart = 0",
+                             "nsegments = 5", "ncurve = 2", "psmode = 11", "psbackface = 0"})
+        relax_test::run_and_capture(line);
+    capture_output = 1;
+    // Only the knot, through the draw hooks: no window, no looping spheres an earlier test showed.
+    const int spheres = sphere_display_flags, graphics = graphics_enabled, drawing = params.Drawing;
+    sphere_display_flags = 0;
+    graphics_enabled = 0;
+    params.Drawing = 1;
+    PsProjection& q = ps_projection;
+    auto lined = [&](bool rings) {
+        release_fragment_store();
+        q.X = Vec3{1, 0, 0};
+        q.Y = Vec3{0, 1, 0};
+        q.D = Vec3{0, 0, 1};
+        q.view_units = true;
+        q.collecting = true;
+        q.current_angle = 0;
+        q.marker_count = 0;
+        stash_draw_method(0);
+        EXPECT_EQ(set_draw_method("postscript"), 1);
+        ps_take_tube_rings(rings);
+        draw_view_window();
+        ps_take_tube_rings(false);
+        stash_draw_method(1);
+        q.collecting = false;
+        q.count = q.capacity = ps_fragment_count();
+        const float left = q.current_angle;
+        const bool took = q.ring_faces;
+        q.s = 1;
+        q.xs = q.ys = q.xt = q.yt = 0;
+        order_fragments_by_key();
+        FILE* out = std::tmpfile();
+        write_patch_data(out);
+        std::rewind(out);
+        std::string text;
+        char buffer[1 << 16];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+        std::fclose(out);
+        release_fragment_store();
+        return std::make_tuple(text, left, took);
+    };
+    const auto one_by_one = lined(false), whole = lined(true);
+    sphere_display_flags = spheres;
+    graphics_enabled = graphics;
+    params.Drawing = drawing;
+    EXPECT_FALSE(std::get<2>(one_by_one));
+    EXPECT_TRUE(std::get<2>(whole));
+    ASSERT_GT(std::get<0>(one_by_one).size(), 10000u);
+    EXPECT_TRUE(std::get<0>(whole) == std::get<0>(one_by_one));
+    EXPECT_EQ(std::get<1>(whole), std::get<1>(one_by_one));
+    EXPECT_GT(std::get<1>(one_by_one), 300.0f);  // the last ring of the second component
 }
 
 }  // namespace
