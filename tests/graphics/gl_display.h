@@ -10,11 +10,14 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "model/view_matrix.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
+#include "tests/unit/output_capture.h"
 #include "ui/windows/graphics_startup.h"
 #include "ui/events/timed_commands.h"
+#include "ui/text/txt.h"
 #include "ui/windows/console.h"
 #include "ui/windows/windows.h"
 
@@ -59,6 +62,19 @@ inline bool display_ready() {
         }
     }
     return state == 1;
+}
+
+// The view as the process's first test finds it, whatever the tests before left: the default
+// parameters (a loaded knot rescales the view), no rotation, the start-up camera and perspective
+// loaded into GL (a mode's own projection stays there until the next camera command), and no text
+// objects over the scene. Tests that read the view's pixels or projection start from it.
+inline void fresh_view() {
+    select_view_window();
+    set_default_parameters();
+    set_view_matrix(&kIdentityMatrix4);
+    run_captured("persp 60 1 28");
+    run_captured("eye");
+    txt_reset_all();
 }
 
 inline void pump() {
