@@ -87,11 +87,13 @@ void build_circle() {
 struct DrawingMethodGl : ::testing::Test {
     Parameters saved;
     int saved_mode = 0;
+    std::string saved_resources;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
         gl_test::fresh_view();
         saved = params;
         saved_mode = knot_drawing_mode;
+        saved_resources = resource_dir;
         if (resource_dir.empty()) {
             resource_dir = std::string(QX_SOURCE_HOME) + "/resource";
             forget_colour_database();
@@ -117,6 +119,10 @@ struct DrawingMethodGl : ::testing::Test {
         clear_radius_program();
         free_bead_colours();
         build_test_knot({});
+        if (resource_dir != saved_resources) {
+            resource_dir = saved_resources;
+            forget_colour_database();
+        }
     }
 };
 
