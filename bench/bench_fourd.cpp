@@ -4,11 +4,8 @@
 // run, and the allocations per step (a counting allocator: the steps must make none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "app/register_all.h"
@@ -18,38 +15,8 @@
 #include "fourd/spin_surface.h"
 #include "fourd/view_4d.h"
 #include "model/knot_arrays.h"
+#include "tests/alloc/counting_allocator.h"
 #include "tests/unit/output_capture.h"
-
-namespace {
-std::atomic<long> allocation_count{0};
-}
-
-// The replacements pair malloc with free themselves.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -107,12 +74,12 @@ void BM_SpunSurfaceReprojection(benchmark::State& state) {
     long allocations = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        long before = allocation_count.load();
+        long before = allocations_so_far();
         for (int s = 0; s < steps; s++) {
             spin_theta[0] += M_PI / 180;
             spin_knot();
         }
-        allocations += allocation_count.load() - before;
+        allocations += allocations_so_far() - before;
         auto t1 = std::chrono::steady_clock::now();
         for (int s = 0; s < steps; s++) {
             spin_theta[0] += M_PI / 180;

@@ -104,15 +104,22 @@ void run_relaxation_batch(int n) {
 
 void relax_steps(int count) { run_relaxation_batch(count); }
 
-static void do_n_relaxation_steps_normal(int n) {
+// Without a window a run of steps is one batch; graph mode has no run in the window. True when
+// the caller is to start the run in the window.
+static bool run_starts_in_window(int n) {
     if (!graphics_enabled) {
         run_relaxation_batch(n);
-        return;
+        return false;
     }
     if (params.HVA) {
         report_message("Not implemented yet.");
-        return;
+        return false;
     }
+    return true;
+}
+
+static void do_n_relaxation_steps_normal(int n) {
+    if (!run_starts_in_window(n)) return;
     if (n < 1) {
         relaxation_running = 0;
         steps_remaining = 0;
@@ -124,14 +131,7 @@ static void do_n_relaxation_steps_normal(int n) {
 }
 
 static void do_n_relaxation_steps_limit_fps(int n) {
-    if (!graphics_enabled) {
-        run_relaxation_batch(n);
-        return;
-    }
-    if (params.HVA) {
-        report_message("Not implemented yet.");
-        return;
-    }
+    if (!run_starts_in_window(n)) return;
     relaxation_running = 1;
     steps_remaining = n < 1 ? 1 : n;
     start_idle_run();

@@ -19,12 +19,12 @@
 #include "export/ps_fragments.h"
 #include "export/ps_modes.h"
 #include "export/ps_options.h"
+#include "export/ps_projection_start.h"
 #include "export/spun_surface_export.h"
 #include "fourd/spin_surface.h"
 #include "io/knot_info.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "model/view_matrix.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/face_hooks.h"
 #include "render/scene/frame.h"
@@ -167,24 +167,9 @@ int write_old_postscript(std::string& name, const char* method, const char* capt
         return 0;
     }
     const int mode = params.psmode;
-    q.string_family = mode >= 40 && mode <= 60;
-    if (mode == 40 || mode == 41 || mode == 44 || mode == 45) q.string_kind = 1;
-    else if (mode == 42 || mode == 43) q.string_kind = 2;
-    else if (q.string_family && q.string_kind == 0) q.string_kind = 1;
     if (argc < 1 || name.empty()) name = "psout";
     if (!ends_with_nocase(name, ps_options.extension.c_str())) name += ps_options.extension;
-
-    q.xmin = q.ymin = 100000;
-    q.xmax = q.ymax = -100000;
-    q.s = 1;
-    q.xs = q.ys = q.xt = q.yt = 0;
-    const double* m = view_matrix.m;
-    q.X = Vec3{static_cast<float>(m[0]), static_cast<float>(m[4]), static_cast<float>(m[8])};
-    q.Y = Vec3{static_cast<float>(m[1]), static_cast<float>(m[5]), static_cast<float>(m[9])};
-    cross_product(&q.D, &q.X, &q.Y);
-    normalize_vector(&q.D, &q.D);
-    normalize_vector(&q.X, &q.X);
-    normalize_vector(&q.Y, &q.Y);
+    start_ps_projection(q);
 
     // The spun surface is made for the current beads first, as the other spun-surface writers do.
     if (knot_drawing_mode == 2048 && (!spin_state.spun_ready || knot.bead_count != spin_records_bead_count()))
@@ -220,15 +205,7 @@ int write_old_postscript(std::string& name, const char* method, const char* capt
         q.xmax += widen;
         q.ymax += widen;
     }
-    q.xr = q.xmax - q.xmin;
-    q.yr = q.ymax - q.ymin;
-    q.range_max = std::max(q.xr, q.yr);
-    if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
-        report_message("!x or y range is zero.");
-        return 0;
-    }
-    q.xs = (q.xmin + q.xmax) / 2;
-    q.ys = (q.ymin + q.ymax) / 2;
+    if (!set_ps_projection_ranges(q)) return 0;
     q.s = params.psscale > 0 ? params.psscale : std::min(540.0 / q.xr, 540.0 / q.yr);
     q.xt = 306;
     q.yt = 396;

@@ -18,9 +18,9 @@
 #include "export/ps_fragments.h"
 #include "export/ps_old_method.h"
 #include "export/ps_options.h"
+#include "export/ps_projection_start.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
-#include "model/view_matrix.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/draw_knot.h"
 #include "render/scene/face_hooks.h"
@@ -106,22 +106,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
     if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 0;
 
     const int mode = params.psmode;
-    q.string_family = mode >= 40 && mode <= 60;
-    if (mode == 40 || mode == 41 || mode == 44 || mode == 45) q.string_kind = 1;
-    else if (mode == 42 || mode == 43) q.string_kind = 2;
-    else if (q.string_family && q.string_kind == 0) q.string_kind = 1;
-
-    q.xmin = q.ymin = 100000;
-    q.xmax = q.ymax = -100000;
-    q.s = 1;
-    q.xs = q.ys = q.xt = q.yt = 0;
-    const double* m = view_matrix.m;
-    q.X = Vec3{static_cast<float>(m[0]), static_cast<float>(m[4]), static_cast<float>(m[8])};
-    q.Y = Vec3{static_cast<float>(m[1]), static_cast<float>(m[5]), static_cast<float>(m[9])};
-    cross_product(&q.D, &q.X, &q.Y);
-    normalize_vector(&q.D, &q.D);
-    normalize_vector(&q.X, &q.X);
-    normalize_vector(&q.Y, &q.Y);
+    start_ps_projection(q);
 
     // One pass: the markers, then the fragments in drawing order, in view units, while the extent
     // is found; the lines take them to the page.
@@ -166,15 +151,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
         q.xmax += widen;
         q.ymax += widen;
     }
-    q.xr = q.xmax - q.xmin;
-    q.yr = q.ymax - q.ymin;
-    q.range_max = std::max(q.xr, q.yr);
-    if (!(q.xr != 0) || !(q.yr != 0) || !std::isfinite(q.xr) || !std::isfinite(q.yr)) {
-        report_message("!x or y range is zero.");
-        return give_up(f);
-    }
-    q.xs = (q.xmin + q.xmax) / 2;
-    q.ys = (q.ymin + q.ymax) / 2;
+    if (!set_ps_projection_ranges(q)) return give_up(f);
     const int* box = o.square_bbox;
     q.s = params.psscale > 0 ? params.psscale : std::min((box[2] - box[0]) / q.xr, (box[3] - box[1]) / q.yr);
     q.xt = (box[0] + box[2]) / 2.0;

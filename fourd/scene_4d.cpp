@@ -289,6 +289,9 @@ void draw_4d() {
         params.dirty = 1;
     }
     if (!graphics_enabled) return;
+    // The tesseract is drawn unlit; the lighting the pass found is given back, or the next
+    // frame's surfaces (and the passes after this one) would be drawn unlit too.
+    const int lit = lighting();
     set_lighting(0);
     if (drawing_flags_4d & 2) draw_tesseract();
     if (drawing_flags_4d & 8) {
@@ -297,6 +300,7 @@ void draw_4d() {
         draw_polytope(polytope_index_4d);
     }
     if (drawing_flags_4d & 4) draw_axes();
+    set_lighting(lit);
 }
 
 static void activate_segments(int on, int quiet, int count, double start, double stop) {

@@ -86,6 +86,23 @@ inline void split_term(int i, int j, int s, double h, double* unsigned_out, doub
 std::vector<PairRow> rows;
 std::vector<double> acn, writhe;
 
+// Runs the blocks of rows, each filling its acn and writhe entries, and adds the entries in block
+// order, so the sums are the same on any number of threads (a stop that cut the blocks short makes
+// both NaN); then the writhe sum is divided by 2 pi in place and the ACN returned.
+template <class Block>
+double sum_row_blocks(int n, Block& block) {
+    row_blocks_stopped = false;
+    for_each_row_block(n, block);
+    gauss_acn_sum = gauss_writhe_sum = 0;
+    if (row_blocks_stopped) gauss_acn_sum = gauss_writhe_sum = std::numeric_limits<double>::quiet_NaN();
+    for (size_t b = 0; b < acn.size(); b++) {
+        gauss_acn_sum += acn[b];
+        gauss_writhe_sum += writhe[b];
+    }
+    gauss_writhe_sum /= 2 * M_PI;
+    return gauss_acn_sum / (2 * M_PI);
+}
+
 template <class Term>
 double gauss_form(bool intercomponent_only, Term term) {
     const int n = build_pair_rows(rows);
@@ -105,16 +122,7 @@ double gauss_form(bool intercomponent_only, Term term) {
         writhe[b] = w;
         progress.advance();
     };
-    row_blocks_stopped = false;
-    for_each_row_block(n, block);
-    gauss_acn_sum = gauss_writhe_sum = 0;
-    if (row_blocks_stopped) gauss_acn_sum = gauss_writhe_sum = std::numeric_limits<double>::quiet_NaN();
-    for (size_t b = 0; b < acn.size(); b++) {
-        gauss_acn_sum += acn[b];
-        gauss_writhe_sum += writhe[b];
-    }
-    gauss_writhe_sum /= 2 * M_PI;
-    return gauss_acn_sum / (2 * M_PI);
+    return sum_row_blocks(n, block);
 }
 
 // The end points of every segment by its start bead, coordinate by coordinate, for the kernel.
@@ -155,16 +163,7 @@ double exact_form() {
         writhe[b] = w;
         progress.advance();
     };
-    row_blocks_stopped = false;
-    for_each_row_block(n, block);
-    gauss_acn_sum = gauss_writhe_sum = 0;
-    if (row_blocks_stopped) gauss_acn_sum = gauss_writhe_sum = std::numeric_limits<double>::quiet_NaN();
-    for (size_t b = 0; b < acn.size(); b++) {
-        gauss_acn_sum += acn[b];
-        gauss_writhe_sum += writhe[b];
-    }
-    gauss_writhe_sum /= 2 * M_PI;
-    return gauss_acn_sum / (2 * M_PI);
+    return sum_row_blocks(n, block);
 }
 
 bool accept_splits(int splits) {

@@ -4,8 +4,6 @@
 // once per search). A program of its own, so the replacement touches no other test.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include "core/random.h"
@@ -13,37 +11,7 @@
 #include "dna/dna_services.h"
 #include "model/knot_arrays.h"
 #include "model/world.h"
-
-namespace {
-std::atomic<long> allocation_count{0};
-}
-
-// The replacements pair malloc with free themselves.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/alloc/counting_allocator.h"
 
 namespace {
 
@@ -53,9 +21,21 @@ long allocations_over_trials(int trials, int* successes) {
     EXPECT_TRUE(dna_reserve_loop_room());
     for (int t = 0; t < 50; t++) dna_random_trial();
     *successes = 0;
-    long before = allocation_count.load();
+    long before = allocations_so_far();
     for (int t = 0; t < trials; t++) *successes += dna_random_trial() ? 1 : 0;
-    return allocation_count.load() - before;
+    return allocations_so_far() - before;
+}
+
+// A count of none means something only if the program's operator new is the counting one.
+TEST(CountingAllocator, CountsEveryFormOfNew) {
+    const long before = allocations_so_far();
+    int* volatile one = new int(1);
+    int* volatile many = new int[8];
+    int* volatile quiet = new (std::nothrow) int(2);
+    delete one;
+    delete[] many;
+    delete quiet;
+    EXPECT_EQ(allocations_so_far() - before, 3);
 }
 
 TEST(DnaTrialAllocations, NoneInTrialsThatFailAtTheAcnTest) {

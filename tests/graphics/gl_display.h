@@ -10,11 +10,14 @@
 #include "core/command.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "model/view_matrix.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
+#include "tests/unit/output_capture.h"
 #include "ui/windows/graphics_startup.h"
 #include "ui/events/timed_commands.h"
+#include "ui/text/txt.h"
 #include "ui/windows/console.h"
 #include "ui/windows/windows.h"
 
@@ -32,6 +35,9 @@ inline void close_windows() {
         }
     for (int i = 0; i < 5; i++) glutMainLoopEvent();
 }
+
+// The view window's place and size as the display set-up left it.
+inline int startup_view_x = 0, startup_view_y = 0, startup_view_width = 0, startup_view_height = 0;
 
 inline bool display_ready() {
     static int state = -1;
@@ -55,10 +61,42 @@ inline bool display_ready() {
             init_graphics();
             open_monitor_window();
             for (int i = 0; i < 20; i++) glutMainLoopEvent();
+            startup_view_x = window_table[VIEW_WINDOW].x;
+            startup_view_y = window_table[VIEW_WINDOW].y;
+            startup_view_width = window_table[VIEW_WINDOW].width;
+            startup_view_height = window_table[VIEW_WINDOW].height;
             std::atexit(close_windows);
         }
     }
     return state == 1;
+}
+
+// The view as the process's first test finds it, whatever the tests before left: the window at
+// its start-up place and size (the window commands' tests move and resize it), the default parameters (a loaded knot
+// rescales the view), no rotation, the start-up camera and perspective loaded into GL (a mode's
+// own projection stays there until the next camera command), and no text objects over the scene.
+// Tests that read the view's pixels, size or projection start from it.
+inline void fresh_view() {
+    select_view_window();
+    const int x = startup_view_x, y = startup_view_y, w = startup_view_width, h = startup_view_height;
+    auto placed = [&] {
+        return glutGet(GLUT_WINDOW_X) == x && glutGet(GLUT_WINDOW_Y) == y && glutGet(GLUT_WINDOW_WIDTH) == w &&
+               glutGet(GLUT_WINDOW_HEIGHT) == h;
+    };
+    if (!placed()) {
+        glutPositionWindow(x, y);
+        glutReshapeWindow(w, h);
+        for (int i = 0; i < 1000 && !placed(); i++) {
+            glutMainLoopEvent();
+            select_view_window();
+        }
+    }
+    view_window_reshape(w, h);
+    set_default_parameters();
+    set_view_matrix(&kIdentityMatrix4);
+    run_captured("persp 60 1 28");
+    run_captured("eye");
+    txt_reset_all();
 }
 
 inline void pump() {

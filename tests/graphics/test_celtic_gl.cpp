@@ -39,6 +39,8 @@ struct CelticGl : ::testing::Test {
         if (!display_ready()) return;
         leave_celtic_mode();
         discard_paths();
+        // The tests drive the mode's reshape and scales directly: its projection would stay.
+        gl_test::fresh_view();
     }
 };
 

@@ -87,11 +87,13 @@ void build_circle() {
 struct DrawingMethodGl : ::testing::Test {
     Parameters saved;
     int saved_mode = 0;
+    std::string saved_resources;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        select_view_window();
+        gl_test::fresh_view();
         saved = params;
         saved_mode = knot_drawing_mode;
+        saved_resources = resource_dir;
         if (resource_dir.empty()) {
             resource_dir = std::string(QX_SOURCE_HOME) + "/resource";
             forget_colour_database();
@@ -117,6 +119,10 @@ struct DrawingMethodGl : ::testing::Test {
         clear_radius_program();
         free_bead_colours();
         build_test_knot({});
+        if (resource_dir != saved_resources) {
+            resource_dir = saved_resources;
+            forget_colour_database();
+        }
     }
 };
 
@@ -157,17 +163,22 @@ TEST_F(DrawingMethodGl, BeadColoursSplitTheTube) {
     EXPECT_NEAR(static_cast<double>(count[0]) / count[8], 1.0, 0.35);
 }
 
+// The frame stays unlit to its end, also when the text objects' overlay is drawn over it.
 TEST_F(DrawingMethodGl, SelfEmissionClearsToBlackAndLightsTheTube) {
     knot.component_table[0].green = 0;
     knot.component_table[0].blue = 0;
-    ASSERT_EQ(set_draw_method("SE"), 1);
-    Frame f = draw_frame();
-    const unsigned char* corner = pixel_at(f.rgb, f.w, 2, 2);
-    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
-    EXPECT_EQ(main_classes(hue_classes(f)), std::set<int>{0});  // lit in the component's red
-    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    set_draw_method("normal");
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));  // the next method is lit again
+    for (int text_shown : {0, 1}) {
+        txt_display_off = !text_shown;
+        ASSERT_EQ(set_draw_method("SE"), 1);
+        Frame f = draw_frame();
+        const unsigned char* corner = pixel_at(f.rgb, f.w, 2, 2);
+        EXPECT_EQ(corner[0] + corner[1] + corner[2], 0) << text_shown;
+        EXPECT_EQ(main_classes(hue_classes(f)), std::set<int>{0}) << text_shown;  // lit in the component's red
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING)) << text_shown;
+        set_draw_method("normal");
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << text_shown;  // the next method is lit again
+    }
+    txt_display_off = 1;
 }
 
 // The force colouring glows in proportion to the force over fmax; without a scale it gives no

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "tests/graphics/gl_display.h"
 #include "tests/unit/knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
@@ -39,23 +40,12 @@ using relax_test::chain;
 
 namespace {
 
+// The one display set-up of the graphics tests: GLUT may be initialised only once a process.
+// The monitor window it opens last is made current: the tests' GL calls are the view's.
 bool open_window_once() {
-    static int state = 0;  // 0 not tried, 1 open, 2 no display
-    if (state == 0) {
-        state = 2;
-        if (std::getenv("DISPLAY")) {
-            static char name[] = "qx_unit";
-            static char* argv[] = {name, nullptr};
-            int argc = 1;
-            glutInit(&argc, argv);
-            glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-            graphics_enabled = 1;
-            open_view_window();
-            init_graphics();
-            state = window_table[VIEW_WINDOW].open ? 1 : 2;
-        }
-    }
-    return state == 1;
+    if (!gl_test::display_ready()) return false;
+    select_view_window();
+    return window_table[VIEW_WINDOW].open != 0;
 }
 
 // GLUT window coordinates (y from the top) of a world point.

@@ -96,7 +96,9 @@ TEST_F(FourDGl, SuspensionDrawsFourTrianglesPerBead) {
     EXPECT_NE(out.take().find("A suspended link may self intersect in 4d"), std::string::npos);
     EXPECT_EQ(knot_drawing_mode, 2048);
     CountingMethod counting;
+    glEnable(GL_LIGHTING);
     draw_knot();
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "the unlit tesseract pass gives the lighting back";
     ASSERT_EQ(static_cast<int>(polygons.size()), 4 * n);
     double up[3], down[3], p[3], q[3];
     project_4d_point(up, 0, 0, 0, params.p4dw);

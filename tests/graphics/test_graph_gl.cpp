@@ -33,7 +33,7 @@ struct GraphGl : ::testing::Test {
     int saved_mode = 0;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        select_view_window();
+        gl_test::fresh_view();
         saved = params;
         saved_mode = knot_drawing_mode;
         set_draw_method("normal");

@@ -59,13 +59,17 @@ struct Capture {
 TEST(InteractionGL, TimedCommandsFireFromTheWindowTimersInDueOrder) {
     if (!display_ready()) GTEST_SKIP() << "no display";
     register_once();
+    // Timers an earlier test left (a panel page's scripts) are cancelled; a cancelled one still
+    // counts until its time comes.
+    reset_tfuncs(0, false);
+    const int left = scheduled_event_count;
     Capture capture;
     execute_command_line("tfunc 0.15 \"echo first\"");
     execute_command_line("tfunc 0.05 \"echo second\"");
     execute_command_line("tfunc 0.1 \"echo cancelled\"");
     execute_command_line("tfunc ignore \"echo c\"");
-    EXPECT_EQ(scheduled_event_count, 3);
-    ASSERT_TRUE(run_loop_until([] { return scheduled_event_count == 0; }));
+    EXPECT_EQ(scheduled_event_count, left + 3);
+    ASSERT_TRUE(run_loop_until([] { return captured_output.find("first\n") != std::string::npos; }));
     EXPECT_EQ(captured_output, "ignoring tfunction `echo cancelled'\nsecond\nfirst\n");
 }
 

@@ -211,7 +211,7 @@ struct SkyBoxGl : ::testing::Test {
     Matrix4 saved_view;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        select_view_window();
+        gl_test::fresh_view();
         saved_view = view_matrix;
         char buf[4096];
         saved_dir = getcwd(buf, sizeof buf) ? buf : ".";

@@ -34,14 +34,17 @@ PanelObject* radio = nullptr;
 PanelObject* toggle = nullptr;
 
 // The panel opened once for the whole program, with one linear slider (0..10) on the main page.
+// Another test of the process may have opened the panel first: the objects are added to it then.
 bool panel_ready() {
     if (!display_ready()) return false;
-    if (!control_panel_exists) {
-        // The window's machinery on a bare main page: only the tab rows, none of the page's own objects.
-        set_panel_page_slot(PANEL_BUILD_MAIN_PAGE, build_tab_only_main_page);
-        set_panel_page_slot(PANEL_BUILD_DYNAMICS_PAGE, nullptr);
-        open_control_panel(panel_offset);
-        pump();
+    if (!slider) {
+        if (!control_panel_exists) {
+            // The window's machinery on a bare main page: only the tab rows, none of the page's own objects.
+            set_panel_page_slot(PANEL_BUILD_MAIN_PAGE, build_tab_only_main_page);
+            set_panel_page_slot(PANEL_BUILD_DYNAMICS_PAGE, nullptr);
+            open_control_panel(panel_offset);
+            pump();
+        }
         slider = create_slider(130, &slider_value, nullptr, "len", nullptr, 1, 0, 100, 10, 160, 0, 10);
         radio = create_radio_button(0, &radio_value, " a| b| c", 1, 10, 150, 40, 30);
         toggle = create_button(&toggle_state, nullptr, 0, "On", "Off", 0xff0000ff, 0xffff0000, 1, 80, 150, 30, 10);

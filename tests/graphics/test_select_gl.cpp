@@ -13,6 +13,7 @@
 
 #include "app/register_all.h"
 #include "core/command.h"
+#include "core/files.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -149,7 +150,13 @@ TEST_F(Select, ColourChooserScene) {
     ASSERT_NE(f, nullptr);
     std::fputs("255 255 255 White\n0 0 0 black\n0 0 0 Night\n135 206 235 SkyBlue\n1 2 3 bad;echo\n", f);
     std::fclose(f);
-    ASSERT_TRUE(setColoursDatabase(file.c_str()));
+    // The database is named within the resource folder, which another test may have set.
+    struct ResourceDir {
+        std::string saved = resource_dir;
+        ~ResourceDir() { resource_dir = saved; }
+    } put_back;
+    resource_dir = dir;
+    ASSERT_TRUE(setColoursDatabase("few.txt"));
     capture_output = 1;
     showColours();
     capture_output = 0;

@@ -46,7 +46,7 @@ struct StereoGl : ::testing::Test {
     void (*saved_scene)() = nullptr;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        select_view_window();
+        gl_test::fresh_view();
         saved_background = params.background;
         saved_scene = scene_function;
     }

@@ -38,8 +38,8 @@ std::string run(const char* line) { return run_captured(line); }
 struct ViewGl : ::testing::Test {
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
+        gl_test::fresh_view();
         params.verbose = 1;
-        select_view_window();
     }
     void TearDown() override {
         if (!display_ready()) return;

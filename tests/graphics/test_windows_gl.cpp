@@ -33,6 +33,7 @@ void write_ppm(const std::string& path, int w, int h, const std::vector<unsigned
 
 TEST(GraphicsWindows, ViewAndCommandWindowGeometryFollowsTheScreen) {
     if (!display_ready()) GTEST_SKIP() << "no display";
+    gl_test::fresh_view();
     const WindowRecord& v = window_table[VIEW_WINDOW];
     EXPECT_EQ(v.open, 1);
     EXPECT_STREQ(v.name, "view");
@@ -90,6 +91,7 @@ TEST(GraphicsWindows, ResizeByNameFillsGaps) {
         EXPECT_EQ(window_table[VIEW_WINDOW].width, k.ew);
         EXPECT_EQ(window_table[VIEW_WINDOW].height, k.eh);
     }
+    gl_test::fresh_view();  // the view's own size back for the tests after this one
 }
 
 TEST(GraphicsWindows, ConsoleOutputReachesTheRing) {

@@ -614,6 +614,29 @@ TEST_F(MinimumDistanceSearch, StoppedSearchGivesNaN) {
     }
 }
 
+// A stopped Gauss integral gives NaN for the ACN and the writhe sum alike (no partial sum passes
+// for the whole), and the next whole one is as before.
+TEST_F(MinimumDistanceSearch, StoppedGaussIntegralsGiveNaN) {
+    const struct {
+        const char* name;
+        double (*form)();
+    } cases[] = {{"midpoint", midpoint_gauss_acn}, {"exact", exact_acn_and_writhe}};
+    torus(2, 3, 2000);
+    for (const auto& c : cases) {
+        const double whole = c.form(), whole_writhe = gauss_writhe_sum;
+        install_interrupt_check([] { return 1; });
+        // The check is asked at most every 20 ms: the first wave of blocks asks it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        CaptureOutput out;
+        const double stopped = c.form(), stopped_writhe = gauss_writhe_sum;
+        install_interrupt_check(check_user_interrupt);
+        EXPECT_TRUE(std::isnan(stopped)) << c.name;
+        EXPECT_TRUE(std::isnan(stopped_writhe)) << c.name;
+        EXPECT_EQ(c.form(), whole) << c.name;
+        EXPECT_EQ(gauss_writhe_sum, whole_writhe) << c.name;
+    }
+}
+
 TEST_F(MeasureTest, SetcylMakesTheTubesTouch) {
     torus(2, 3, 100);
     run_captured("thickness setcyl");

@@ -19,6 +19,7 @@
 #include "io/native_file.h"
 #include "io/native_knot.h"
 #include "knot_test_support.h"
+#include "native_bytes.h"
 #include "output_capture.h"
 #include "model/knot.h"
 #include "model/knot_arrays.h"
@@ -26,28 +27,7 @@
 
 namespace {
 
-struct Bytes {
-    std::string s;
-    Bytes& tag(const char* t) {
-        s.append(t, 4);
-        return *this;
-    }
-    Bytes& u32(uint32_t v) {
-        unsigned char b[4];
-        encode_be_u32(b, v);
-        s.append(reinterpret_cast<char*>(b), 4);
-        return *this;
-    }
-    Bytes& f32(float v) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        return u32(u);
-    }
-    Bytes& raw(const std::string& r) {
-        s += r;
-        return *this;
-    }
-};
+using native_test::Bytes;
 
 const std::string kHeader("Quixoran 1.0  \f\n", 16);
 const std::string kEnd("endf\n\n\n\n", 8);

@@ -20,51 +20,14 @@
 #include "model/tangle_holders.h"
 #include "io/native_file.h"
 #include "knot_test_support.h"
+#include "native_bytes.h"
 #include "model/knot_arrays.h"
 #include "model/draw_mode.h"
 #include "model/view_matrix.h"
 
 namespace {
 
-// Builds file bytes by the format's own rules, independently of the writer.
-struct Bytes {
-    std::string s;
-    Bytes& tag(const char* t) {
-        s.append(t, 4);
-        return *this;
-    }
-    Bytes& u32(uint32_t v) {
-        unsigned char b[4];
-        encode_be_u32(b, v);
-        s.append(reinterpret_cast<char*>(b), 4);
-        return *this;
-    }
-    Bytes& u16(uint16_t v) {
-        unsigned char b[2];
-        encode_be_u16(b, v);
-        s.append(reinterpret_cast<char*>(b), 2);
-        return *this;
-    }
-    Bytes& f32(float v) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        return u32(u);
-    }
-    Bytes& f64(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        u32(static_cast<uint32_t>(u >> 32));
-        return u32(static_cast<uint32_t>(u));
-    }
-    Bytes& i8(int v) {
-        s.push_back(static_cast<char>(v));
-        return *this;
-    }
-    Bytes& raw(const std::string& r) {
-        s += r;
-        return *this;
-    }
-};
+using native_test::Bytes;
 
 std::string header() { return std::string("Quixoran 1.0  \f\n", 16); }
 std::string end_mark() { return std::string("endf\n\n\n\n", 8); }

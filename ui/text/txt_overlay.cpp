@@ -165,11 +165,12 @@ static void txt_begin_overlay() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// The plain text state's pop gives the scene back its lighting as it was (self-emission draws
+// its frame unlit): no switch here may override it.
 static void txt_end_overlay() {
     end_plain_text_state();
     glBlendFunc(static_cast<GLenum>(saved_blend_src), static_cast<GLenum>(saved_blend_dst));
     if (!blend_was_on) glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
