@@ -139,6 +139,15 @@ static float patch_angle(const PsRingSet& set, int n) {
     return static_cast<float>(start * 360.0 / set.along);
 }
 
+// In psmode 11 a set's faces take their angles from their patch numbers (patch_angle), and the
+// angle is left as the faces one by one leave it: that of the set's last face.
+static void start_ring_set_angles(PsRingSet& set, int faces) {
+    if (params.psmode != 11) return;
+    set.along = ring_angle_along();
+    if (set.along > 0 && params.nsegments > 0) set.period = params.nsegments;
+    ps_projection.current_angle = patch_angle(set, set.first_patch + faces - 1);
+}
+
 // psmode 11: at the start of every ring of patches the position along the component in degrees,
 // (ring number) x 360 / (ncurve x beads of the component).
 static void ps_fragment_angle() {
@@ -305,7 +314,8 @@ int store_tube_rings(const TubeRings* r) {
     }
     q.store.resize(at);
     const int first_patch = params.par_Npoly, component = drawing_component;
-    const float angle = q.current_angle;
+    PsRingSet set{rb.bands, rb.n, 0, 0, 0, first_patch, component, q.current_angle};
+    start_ring_set_angles(set, rb.bands * rb.n);
     auto fill = [&](int k) {
         Block& bl = block[static_cast<size_t>(k)];
         PsFragment* f = &q.store[bl.at];
@@ -328,8 +338,8 @@ int store_tube_rings(const TubeRings* r) {
                     depth_sum += dot_product(&d, face.p[c]);
                 }
                 f->key = 100.0 * depth_sum + 400.0;
-                f->angle = angle;
                 f->patch_index = first_patch + b * rb.n + i;
+                f->angle = patch_angle(set, f->patch_index);
                 f->kind = 0;
                 f->component = component;
                 f++;
@@ -468,13 +478,7 @@ int take_tube_rings(const TubeRings* r) {
     }
     q.ring_sets.push_back(PsRingSet{rb.bands, rb.n, rb.offset(rb.bands - 1), static_cast<uint32_t>(first_face),
                                     first_point, params.par_Npoly, drawing_component, q.current_angle});
-    if (params.psmode == 11) {
-        PsRingSet& set = q.ring_sets.back();
-        set.along = ring_angle_along();
-        if (set.along > 0 && params.nsegments > 0) set.period = params.nsegments;
-        // Left as the faces one by one leave it: the angle of the set's last face.
-        q.current_angle = patch_angle(set, set.first_patch + rb.bands * rb.n - 1);
-    }
+    start_ring_set_angles(q.ring_sets.back(), rb.bands * rb.n);
     q.run_items += kept;
     q.count += kept;
     q.patch_counter += static_cast<long>(kept);
