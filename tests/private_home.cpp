@@ -4,6 +4,7 @@
 // land in a scratch folder that is removed when the process ends, never in the user's home (nor do
 // the user's preferences reach the tests).
 #include <ftw.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,16 +27,32 @@ void remove_private_home() {
         nftw(private_home.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+// A scratch folder under base, by its absolute path (a test that changes the working folder must
+// not take the home with it); empty when none can be made there.
+std::string make_home_under(const char* base) {
+    std::string pattern = std::string(base) + "/qx-home-XXXXXX";
+    if (!mkdtemp(&pattern[0])) return "";
+    char* absolute = realpath(pattern.c_str(), nullptr);
+    if (!absolute) {
+        rmdir(pattern.c_str());
+        return "";
+    }
+    std::string home = absolute;
+    std::free(absolute);
+    return home;
+}
+
 // Set before main, so nothing the tests start (the GL driver, the program's start-up) reads the
-// user's home first.
+// user's home first. A TMPDIR that is missing or closed gives way to /tmp, as the program's own
+// scratch folders do; with neither, the tests run in the home they were given, and say so.
 bool set_private_home() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qx-home-XXXXXX";
-    if (!mkdtemp(&pattern[0])) {
-        std::fprintf(stderr, "no private home folder could be made under %s\n", tmp && *tmp ? tmp : "/tmp");
-        std::abort();
+    if (tmp && *tmp) private_home = make_home_under(tmp);
+    if (private_home.empty()) private_home = make_home_under("/tmp");
+    if (private_home.empty()) {
+        std::fprintf(stderr, "no private home folder could be made: the tests run in HOME as given\n");
+        return false;
     }
-    private_home = pattern;
     owner = getpid();
     setenv("HOME", private_home.c_str(), 1);
     static const char* const xdg[][2] = {{"XDG_CONFIG_HOME", "/.config"},

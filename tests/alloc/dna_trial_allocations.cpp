@@ -32,10 +32,17 @@ TEST(CountingAllocator, CountsEveryFormOfNew) {
     int* volatile one = new int(1);
     int* volatile many = new int[8];
     int* volatile quiet = new (std::nothrow) int(2);
+    struct alignas(64) Line {
+        char bytes[64];
+    };
+    Line* volatile line = new Line;
+    Line* volatile lines = new Line[3];
     delete one;
     delete[] many;
     delete quiet;
-    EXPECT_EQ(allocations_so_far() - before, 3);
+    delete line;
+    delete[] lines;
+    EXPECT_EQ(allocations_so_far() - before, 5);
 }
 
 TEST(DnaTrialAllocations, NoneInTrialsThatFailAtTheAcnTest) {
