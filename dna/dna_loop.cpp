@@ -191,7 +191,8 @@ int make_loop(int type, int check, double r_squared) {
         s.sep1i = vector_distance(&s.v0, &s.t0);
         lo = dna_params.acni_min; hi = dna_params.acni_max;
     }
-    if (check && (acn > hi || acn < lo)) return 0;
+    // A stopped measure gives NaN, which no window holds.
+    if (check && !(acn >= lo && acn <= hi)) return 0;
     if (position_is_safe() != 1) return 0;
     dna_loop_configuration = type;
     if (params.auto_colour) auto_colour_components();

@@ -3,6 +3,7 @@
 #include "render/overlays/info_overlay.h"
 
 #include <GL/gl.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,13 @@ void acn_values(double* acn, double* writhe) {
     if (knot_moved_since_cache()) {
         const int n = knot.bead_count;
         exact_acn_writhe_pair(&acn_cache.acn, &acn_cache.writhe);
+        // A stopped measure (NaN) is shown once and measured again at the next draw.
+        if (std::isnan(acn_cache.acn) || std::isnan(acn_cache.writhe)) {
+            *acn = acn_cache.acn;
+            *writhe = acn_cache.writhe;
+            acn_cache.positions.clear();
+            return;
+        }
         acn_cache.positions.assign(knot.bead_positions, knot.bead_positions + n);
         acn_cache.prev.assign(knot.prev_bead, knot.prev_bead + n);
         acn_cache.components = knot.component_count;

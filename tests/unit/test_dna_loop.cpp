@@ -3,14 +3,17 @@
 // far-apart loops, and the DNAL section's bytes read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/register_all.h"
 #include "core/command.h"
+#include "core/interrupt_check.h"
 #include "core/parameters.h"
 #include "core/random.h"
 #include "dna/dna_loop.h"
@@ -18,6 +21,7 @@
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/world.h"
+#include "ui/windows/ui_services.h"
 
 // The ldna command's workers (the display and panel pages call them).
 void dna_figure_vectors(int nc, int nf, double hc, double hf);
@@ -143,6 +147,22 @@ TEST_F(DnaLoopTest, AcnWindowIsInclusive) {
     EXPECT_EQ(make_loop(kLoopDirect, 1, 36.0), 1);
     dna_params.acnd_max = acnd - 1e-9;
     EXPECT_EQ(make_loop(kLoopDirect, 1, 36.0), 0);
+}
+
+// A stopped measure gives NaN, which no window holds: the trial fails, whatever the window.
+TEST_F(DnaLoopTest, StoppedAcnFailsTheTrial) {
+    sRand(5);
+    dna_params.acnd_min = dna_params.acni_min = -1e9;
+    dna_params.acnd_max = dna_params.acni_max = 1e9;
+    int found = 0;
+    for (int t = 0; t < 200 && !found; t++) found = dna_random_trial();
+    ASSERT_TRUE(found);
+    install_interrupt_check([] { return 1; });
+    // The check is asked at most every 20 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const int made = make_loop(kLoopDirect, 1, 36.0);
+    install_interrupt_check(check_user_interrupt);
+    EXPECT_EQ(made, 0);
 }
 
 // With an interior-angle range nothing can meet, the default method gives up on the 22nd draw: one
