@@ -1255,7 +1255,7 @@ class OrderedPieces {
             std::unique_lock<std::mutex> lock(start_mutex_);
             sleepers_.fetch_add(1, std::memory_order_seq_cst);
             start_cv_.wait_for(lock, std::chrono::nanoseconds(std::max(0LL, until - now_ns())), [&] {
-                return ready_.load(std::memory_order_seq_cst) || stop_.load(std::memory_order_relaxed);
+                return ready_.load(std::memory_order_seq_cst) || stop_.load(std::memory_order_seq_cst);
             });
             sleepers_.fetch_sub(1, std::memory_order_seq_cst);
             lock.unlock();
