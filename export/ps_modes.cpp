@@ -1473,7 +1473,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool in_job = order && strings && q.bead_items && key_sort_runs_alone(q.items.size());
     if (order && !in_job) {
         // A large store's sort takes the pool's threads and this one: a quiet head (2 ms of the
-        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own.
+        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own. The beads
+        // are left in their key groups for the line makers, as a small knot's are.
         std::thread head;
         if (before && quiet_before) {
             try {
@@ -1483,7 +1484,9 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 // No thread to be had: the head is written in its place, after the sort.
             }
         }
+        ps_projection.groups_wanted = strings && q.bead_items && parallel_piece_width() > 1 && !params.Debug;
         const bool ordered = order();
+        ps_projection.groups_wanted = false;
         if (head.joinable()) head.join();
         if (!ordered) {
             ps_projection.stopped = true;
@@ -1548,9 +1551,21 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             grouped = true;
             return;
         }
-        sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+        if (in_job) {
+            sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+        } else {
+            // A large list's groups on all threads, as the sort put them in order.
+            const int blocks = static_cast<int>(std::min<size_t>(groups, 4 * static_cast<size_t>(width)));
+            auto sort_block = [&](int b) {
+                const size_t first = groups * static_cast<size_t>(b) / static_cast<size_t>(blocks),
+                             end = groups * static_cast<size_t>(b + 1) / static_cast<size_t>(blocks);
+                sort_key_groups(p.sorted.data() + starts[first], starts.data(), first, end);
+            };
+            parallel_blocks(blocks, sort_block);
+        }
         starts.clear();
     };
+    if (!in_job) group_pieces();
     // A quiet head of a small knot is written by the first other thread to come into the lines'
     // job while this one sorts (nothing else touches the stream meanwhile).
     const bool head_aside = in_job && before && quiet_before && width > 1;
