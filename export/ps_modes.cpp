@@ -1122,8 +1122,11 @@ class OrderedPieces {
     // begin() runs once on the command's thread before the first write; false stops the job.
     // With `wait', the other threads make no piece before begin() calls lines_may_start() (what
     // the pieces read is made there, while they wake).
+    // With `begin_now' (and not `wait'), begin() runs on the command's thread before the job, so
+    // the first piece made may be written by whichever thread made it.
     template <class Begin, class Make, class Write, class Shown>
-    void run(long count, int width, long spares, bool wait, Begin& begin, Make& make, Write& write, Shown& shown) {
+    void run(long count, int width, long spares, bool wait, bool begin_now, Begin& begin, Make& make, Write& write,
+             Shown& shown) {
         count_ = count;
         states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
         for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
@@ -1142,6 +1145,7 @@ class OrderedPieces {
         while (spares_.size() < static_cast<size_t>(spares)) spares_.emplace_back(new LinePiece);
         free_.clear();
         for (long k = 0; k < spares; k++) free_.push_back(spares_[static_cast<size_t>(k)].get());
+        if (begin_now && !wait) start(begin);
         const std::thread::id command = std::this_thread::get_id();
         auto body = [&](int) {
             const bool mine = std::this_thread::get_id() == command;
@@ -1683,7 +1687,11 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     // thread comes (its own wake-up of the workers goes first), so none waits.
     const long spares = std::max<long>(3L * width, pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
     bool begun = true;
-    if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
+    // Once the head is written, what begin() has left (the stream's buffer out) is done before
+    // the job: the command's thread comes into it after waking the others, a millisecond or more
+    // later on a loaded machine, and the first pieces made would wait for it to be written.
+    const bool begin_now = strings && !in_job && !before;
+    if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin_now, begin, make, write, shown);
     else begun = begin();
     // A task taken aside ran inside the job, which has ended; one left (the job stopped before
     // begin) is dropped.
