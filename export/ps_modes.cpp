@@ -1505,7 +1505,12 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
-    const long kPerPiece = lines_per_piece(count, line_bytes, width);
+    long per_piece = lines_per_piece(count, line_bytes, width);
+    // A large knot's pieces end at its key groups' starts, past where asked by up to a group (a
+    // few hundred beads where the depths crowd): asked an eighth shorter, they stay within the
+    // room a piece of the full length takes, and the spares do not grow to twice it.
+    if (strings && !in_job && q.sorted_groups.size() > 1) per_piece -= per_piece / 8;
+    const long kPerPiece = per_piece;
     // Pieces of the sorted list's groups as they were placed put their own in order. Pieces of
     // few lines (large images) would each grow to a whole group: the groups are put in order first.
     if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsSortedGroup) || !ps_line_groups_left(count)))
