@@ -1034,9 +1034,18 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     if (runs > 1) parallel_blocks(runs, place);
     else place(0);
     if (stoppable && !long_loop_may_go_on("psout")) return false;
-    if (groups_left && runs == 1) {
+    // A large list's groups, some 32 items each, are put in order by the line makers too: they
+    // read those items next, and the first line no longer waits for a third pass on all threads.
+    auto let_go = [&] {
+        if (group_of.capacity() * sizeof(uint32_t) > kKeptStoreBytes / 4) {
+            decltype(group_of)().swap(group_of);
+            std::vector<uint32_t>().swap(counts);
+        }
+    };
+    if (groups_left) {
         groups_left->swap(group_start);  // each keeps its room for the next list
         if (comparisons) *comparisons += static_cast<long>(n);
+        let_go();
         return true;
     }
     // Each group in place.
@@ -1052,10 +1061,7 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     long compared = static_cast<long>(n);
     for (long c : block_comparisons) compared += c;
     if (comparisons) *comparisons += compared;
-    if (group_of.capacity() * sizeof(uint32_t) > kKeptStoreBytes / 4) {
-        decltype(group_of)().swap(group_of);
-        std::vector<uint32_t>().swap(counts);
-    }
+    let_go();
     return true;
 }
 

@@ -136,8 +136,8 @@ struct PsProjection {
     // its runs of beads (the summary's own scan of the beads came after the sort).
     KnotExtents summary_extents;
     bool summary_extents_known = false;
-    // The sort leaves a small knot's beads in their key groups (their starts in sorted_groups) for
-    // the string lines' makers, each piece putting its own groups in order as it is made.
+    // The sort leaves the beads in their key groups (their starts in sorted_groups) for the string
+    // lines' makers, each piece putting its own groups in order as it is made.
     bool groups_wanted = false;
     std::vector<uint32_t> sorted_groups;
     // The keys' span of the items, found by the string pass as it made them.
@@ -213,8 +213,7 @@ int add_crossing_markers(bool store);
 // by key gives), in time near-linear in n for keys spread over a range; comparisons, when given,
 // grows by the work done. With stoppable the interrupt is asked between its passes: false when it
 // stopped them (out is then of no meaning).
-// With groups_left, when the list is sorted on this thread alone, the items are left in their key
-// groups, each group's own order not yet made: the groups' starts (and n at the end) are handed
+// With groups_left the items are left in their key groups, each group's own order not yet made: the groups' starts (and n at the end) are handed
 // back, and sort_key_groups puts any stretch of whole groups in order. An empty list of starts:
 // out is in order already.
 // span, when given, is the list's (see PsKeySpan), found already.

@@ -1126,8 +1126,11 @@ class OrderedPieces {
     // begin() runs once on the command's thread before the first write; false stops the job.
     // With `wait', the other threads make no piece before begin() calls lines_may_start() (what
     // the pieces read is made there, while they wake).
+    // With `begin_now' (and not `wait'), begin() runs on the command's thread before the job, so
+    // the first piece made may be written by whichever thread made it.
     template <class Begin, class Make, class Write, class Shown>
-    void run(long count, int width, long spares, bool wait, Begin& begin, Make& make, Write& write, Shown& shown) {
+    void run(long count, int width, long spares, bool wait, bool begin_now, Begin& begin, Make& make, Write& write,
+             Shown& shown) {
         count_ = count;
         states_ = std::vector<std::atomic<int>>(static_cast<size_t>(count));
         for (auto& s : states_) s.store(kFree, std::memory_order_relaxed);
@@ -1146,6 +1149,7 @@ class OrderedPieces {
         while (spares_.size() < static_cast<size_t>(spares)) spares_.emplace_back(new LinePiece);
         free_.clear();
         for (long k = 0; k < spares; k++) free_.push_back(spares_[static_cast<size_t>(k)].get());
+        if (begin_now && !wait) start(begin);
         const std::thread::id command = std::this_thread::get_id();
         auto body = [&](int) {
             const bool mine = std::this_thread::get_id() == command;
@@ -1477,7 +1481,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool in_job = order && strings && q.bead_items && key_sort_runs_alone(q.items.size());
     if (order && !in_job) {
         // A large store's sort takes the pool's threads and this one: a quiet head (2 ms of the
-        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own.
+        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own. The beads
+        // are left in their key groups for the line makers, as a small knot's are.
         std::thread head;
         if (before && quiet_before) {
             try {
@@ -1487,7 +1492,9 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                 // No thread to be had: the head is written in its place, after the sort.
             }
         }
+        ps_projection.groups_wanted = strings && q.bead_items && parallel_piece_width() > 1 && !params.Debug;
         const bool ordered = order();
+        ps_projection.groups_wanted = false;
         if (head.joinable()) head.join();
         if (!ordered) {
             ps_projection.stopped = true;
@@ -1502,7 +1509,12 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
-    const long kPerPiece = lines_per_piece(count, line_bytes, width, strings);
+    long per_piece = lines_per_piece(count, line_bytes, width, strings);
+    // A large knot's pieces end at its key groups' starts, past where asked by up to a group (a
+    // few hundred beads where the depths crowd): asked an eighth shorter, they stay within the
+    // room a piece of the full length takes, and the spares do not grow to twice it.
+    if (strings && !in_job && q.sorted_groups.size() > 1) per_piece -= per_piece / 8;
+    const long kPerPiece = per_piece;
     // Pieces of the sorted list's groups as they were placed put their own in order. Pieces of
     // few lines (large images) would each grow to a whole group: the groups are put in order first.
     if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsSortedGroup) || !ps_line_groups_left(count)))
@@ -1552,9 +1564,21 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             grouped = true;
             return;
         }
-        sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+        if (in_job) {
+            sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+        } else {
+            // A large list's groups on all threads, as the sort put them in order.
+            const int blocks = static_cast<int>(std::min<size_t>(groups, 4 * static_cast<size_t>(width)));
+            auto sort_block = [&](int b) {
+                const size_t first = groups * static_cast<size_t>(b) / static_cast<size_t>(blocks),
+                             end = groups * static_cast<size_t>(b + 1) / static_cast<size_t>(blocks);
+                sort_key_groups(p.sorted.data() + starts[first], starts.data(), first, end);
+            };
+            parallel_blocks(blocks, sort_block);
+        }
         starts.clear();
     };
+    if (!in_job) group_pieces();
     // A quiet head of a small knot is written by the first other thread to come into the lines'
     // job while this one sorts (nothing else touches the stream meanwhile).
     const bool head_aside = in_job && before && quiet_before && width > 1;
@@ -1680,7 +1704,11 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const long spares = std::max<long>(std::min<long>(3L * width, most_spares),
                                        pieces * kPerPiece * line_bytes <= kAllAtOnce ? pieces : 0);
     bool begun = true;
-    if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin, make, write, shown);
+    // Once the head is written, what begin() has left (the stream's buffer out) is done before
+    // the job: the command's thread comes into it after waking the others, a millisecond or more
+    // later on a loaded machine, and the first pieces made would wait for it to be written.
+    const bool begin_now = strings && !in_job && !before;
+    if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin_now, begin, make, write, shown);
     else begun = begin();
     // A task taken aside ran inside the job, which has ended; one left (the job stopped before
     // begin) is dropped.

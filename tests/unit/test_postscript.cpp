@@ -876,16 +876,21 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
         const char* knot;
         int mode;
         const char* call;  // the procedure that ends each data line
+        const char* after = "";  // run after the knot is made
     };
+    // The large knots' beads are left in their key groups for the line makers; seen flat from
+    // above their keys fall into one crowded group, put in order before the lines.
     const Case cases[] = {{"", "torus 3 2 20000", 40, " P"},
                           {"", "torus 2 4 3000", 42, " P"},
                           {"", "torus 3 5 1500", 1, " Patch"},
-                          {"allocate 80000", "torus 3 2 70000", 44, " P"}};
+                          {"allocate 80000", "torus 3 2 70000", 44, " P"},
+                          {"allocate 80000", "torus 3 2 70000", 40, " P", "scale 1 1 0"}};
     run("smart = 0");
     run("pszinfo = 1");
     for (const Case& c : cases) {
         if (c.setup[0]) run(c.setup);
         run(c.knot);
+        if (c.after[0]) run(c.after);
         run("psmode = " + std::to_string(c.mode));
         const int beads = knot.bead_count;
         ASSERT_GT(beads, 0) << c.knot;
