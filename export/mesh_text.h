@@ -2,8 +2,9 @@
 // that goes to a C file, a stream or a string in large pieces; and the pieces of a file made on
 // the worker threads and written in order.
 #pragma once
-#include <cmath>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -382,6 +383,28 @@ void write_pieces_in_order(MeshText& out, long count, void (*make)(MeshText& tex
 // the piece count is made a multiple of the worker threads: a window of six pieces on four threads
 // left two of them idle for the last piece's time.
 long even_piece_items(long items, long most);
+
+// Items cut into pieces of `most' each but for the first few, which grow from a sixteenth of it,
+// doubling: the first piece is made and written in a sixteenth of a piece's time, so the file's
+// writes begin while the other makers make the larger ones, and no maker waits long for its turn
+// behind them. Piece k holds items first(k) .. first(k + 1) - 1; first(count()) is the items.
+struct RampedPieces {
+    static constexpr int kRamp = 4;  // the pieces smaller than `most'
+    long items, most;
+    RampedPieces(long items_, long most_) : items(items_ > 0 ? items_ : 0), most(most_ > 0 ? most_ : 1) {}
+    long first(long k) const {
+        long at = 0;
+        for (long j = 0; j < k && j < kRamp && at < items; j++) at += std::max(1L, most >> (kRamp - j));
+        if (k > kRamp) at += (k - kRamp) * most;
+        return std::min(at, items);
+    }
+    long count() const {
+        long k = 0;
+        while (k < kRamp && first(k) < items) k++;
+        const long ramped = first(k);
+        return ramped >= items ? k : k + (items - ramped + most - 1) / most;
+    }
+};
 
 template <class Make>
 void write_pieces_in_order(MeshText& out, long count, Make& make) {

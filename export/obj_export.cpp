@@ -266,9 +266,11 @@ std::vector<Piece> plan_face_pieces(int base) {
     for (int i = 0; i < static_cast<int>(components.size()); i++) {
         pieces.push_back(Piece{Piece::kHead, i, 0, 0});
         const long n = components[static_cast<size_t>(i)].group.nseg;
-        const long count = counted_rings(i, base), step = n > 0 && kPieceLines / n > 0 ? kPieceLines / n : 1;
-        for (long r = 0; r < count; r += step)
-            pieces.push_back(Piece{Piece::kRings, i, r, count - r < step ? count - r : step});
+        // The first pieces small, growing: the face lines reach the file while the larger ones are made.
+        const long count = counted_rings(i, base);
+        const RampedPieces cut(count, rings_per_piece(n));
+        for (long k = 0, cuts = cut.count(); k < cuts; k++)
+            pieces.push_back(Piece{Piece::kRings, i, cut.first(k), cut.first(k + 1) - cut.first(k)});
         pieces.push_back(Piece{Piece::kTail, i, count, 0});
     }
     return pieces;
@@ -340,21 +342,24 @@ bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rin
     if (bound * n > INT_MAX) return false;
     obj_component_start(i, n, m.settings.ncurve, m.settings.twist);
     capture.cap.clear();
-    const long step = rings_per_piece(n), pieces = (bound + step) / step;
+    // The first pieces small, growing: the first lines wait for few frames and little text.
+    const RampedPieces cut(bound + 1, rings_per_piece(n));
+    const long pieces = cut.count();
     auto make = [&](MeshText& piece, long k) {
         thread_local std::vector<Vec3> points;
-        const long from = k * step;
-        // A piece that may hold the closing ring waits for the chain's end, which sets it.
-        if (!flight.wait_for(static_cast<int>(from + step <= bound ? from + step : bound + 1))) {
-            points.resize(static_cast<size_t>(step) * static_cast<size_t>(n));
-            place_kept_tube_rings(t, static_cast<int>(from), static_cast<int>(from + step), points.data(), nullptr);
-            write_point_lines(piece, points.data(), step * n, s, entity);
+        const long from = cut.first(k), until = cut.first(k + 1);
+        // A piece that may hold the closing ring (past the bound) waits for the chain's end, which
+        // sets it.
+        if (!flight.wait_for(static_cast<int>(until))) {
+            points.resize(static_cast<size_t>(until - from) * static_cast<size_t>(n));
+            place_kept_tube_rings(t, static_cast<int>(from), static_cast<int>(until), points.data(), nullptr);
+            write_point_lines(piece, points.data(), (until - from) * n, s, entity);
             return;
         }
         if (!flight.closes()) return;
         const long rings = flight.framed(), count = rings + 1L;
         if (from >= count) return;
-        const long to = std::min(count, from + step), path_to = std::min(to, rings);
+        const long to = std::min(count, until), path_to = std::min(to, rings);
         points.resize(static_cast<size_t>(to - from) * static_cast<size_t>(n));
         if (from < path_to) place_kept_tube_rings(t, static_cast<int>(from), static_cast<int>(path_to), points.data(), nullptr);
         if (to == count) {

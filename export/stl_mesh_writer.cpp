@@ -156,7 +156,8 @@ void write_window(const TubeRings* r, int from, int to, void* context) {
 
 // A closed tube whose frames the twist fix kept: every piece of its records is made from its
 // index alone, its rings placed from the frames inside the piece, and written by its maker in
-// order (no window, no thread between the frames and the file). Pieces of about a megabyte.
+// order (no window, no thread between the frames and the file). Pieces of about a megabyte, the
+// first few smaller.
 constexpr long kAsciiFacesPerPiece = 2000;
 
 void write_kept_tube(MeshText& out, StlFacets& f, const KeptTubeRings& t, uint16_t attribute) {
@@ -165,13 +166,13 @@ void write_kept_tube(MeshText& out, StlFacets& f, const KeptTubeRings& t, uint16
     // ring, turned by the seam.
     const long bands = t.ring_count;
     const long most = (f.flavour == kStlAscii ? kAsciiFacesPerPiece : kFacesPerPiece) / n;
-    const long bands_per_piece = most > 0 ? most : 1;
-    const long pieces = (bands + bands_per_piece - 1) / bands_per_piece;
+    const RampedPieces cut(bands, most > 0 ? most : 1);
+    const long pieces = cut.count();
     std::vector<Vec3> lo(static_cast<size_t>(pieces), f.lo), hi(static_cast<size_t>(pieces), f.hi);
     auto make = [&](MeshText& text, long k) {
         thread_local std::vector<Vec3> rings;
         thread_local BandRoom room;
-        const long first = k * bands_per_piece, last = std::min(bands, first + bands_per_piece);
+        const long first = cut.first(k), last = cut.first(k + 1);
         rings.resize(static_cast<size_t>(last - first + 1) * static_cast<size_t>(n));
         place_kept_tube_rings(t, static_cast<int>(first), static_cast<int>(last + 1), rings.data(), nullptr);
         for (long b = first; b < last; b++) {

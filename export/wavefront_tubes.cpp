@@ -299,15 +299,16 @@ bool write_wavefront_kept_tube(MeshText& out, int component, const std::string& 
     const bool normals = lines.normals != 0;
     // Ring r's points are the first corners of band r; the last ring's are turned onto the seam
     // (the closing band's). The text between follows the last point piece.
-    const long per_piece = std::max<long>(1, kWavefrontLinesPerPiece / (normals ? 2 * n : n));
-    const long point_pieces = (rings + per_piece - 1) / per_piece;
+    // The first point pieces small, growing: the file's writes begin while the larger ones are made.
+    const RampedPieces cut(rings, std::max<long>(1, kWavefrontLinesPerPiece / (normals ? 2 * n : n)));
+    const long point_pieces = cut.count();
     auto make = [&](MeshText& text, long k) {
         if (k >= point_pieces) {
             put_wavefront_face_piece(text, k - point_pieces, polygons, face_n, total);
             return;
         }
         thread_local std::vector<Vec3> points, point_normals;
-        const long first = k * per_piece, last = std::min(rings, first + per_piece);
+        const long first = cut.first(k), last = cut.first(k + 1);
         const size_t room = static_cast<size_t>(last - first) * static_cast<size_t>(n);
         points.resize(room);
         if (normals) point_normals.resize(room);

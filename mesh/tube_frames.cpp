@@ -376,12 +376,21 @@ namespace {
 // The running sums of a ring follow from the marks and the rings after the last mark before it.
 constexpr int kKeptRingMark = 64;
 static_assert(sizeof(KeptRing) == 3 * sizeof(Vec3), "a kept ring is its centre and two axes");
+// measure_tube_closing with the frames kept for the path (or null: the chain runs), and with
+// marks, the running sums at every kKeptRingMark-th ring appended to it.
+bool measure_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out,
+                     const KeptFrames* kept, std::vector<double>* marks);
 }  // namespace
 
 bool kept_tube_rings(int component, int start, int end, const TubeSettings* s, double hvc, KeptTubeRings* out) {
     const KeptFrames* k = kept_frames_for(component, start, end, true, s);
     if (!k || !k->closing || k->rings.empty()) return false;
-    if (!measure_tube_closing(component, start, end, s, hvc, &out->closing) || !out->closing.has_closing) return false;
+    // The closing's running sums and the marks in one pass over the rings, the frames' key
+    // checked once: two passes and two checks took half a millisecond before the file's first
+    // write.
+    out->marks.clear();
+    if (!measure_closing(component, start, end, s, hvc, &out->closing, k, &out->marks) || !out->closing.has_closing)
+        return false;
     const size_t n = static_cast<size_t>(s->nseg);
     out->closing_points.assign(out->closing.closing_points, out->closing.closing_points + n);
     out->closing_normals.assign(out->closing.closing_normals, out->closing.closing_normals + n);
@@ -391,19 +400,6 @@ bool kept_tube_rings(int component, int start, int end, const TubeSettings* s, d
     out->s = s;
     out->hvc = hvc;
     out->twisting = s->twist != 0;
-    // The sums as feed_kept makes them: the angle grows by the twist step, the arc by hvc, a ring
-    // at a time, each ring taking the values before its own step.
-    out->marks.clear();
-    const double step = s->twist / 1000.0;
-    double angle = 0, hvb = 0;
-    for (int r = 0; r < out->ring_count; r++) {
-        if (r % kKeptRingMark == 0) {
-            out->marks.push_back(angle);
-            out->marks.push_back(hvb);
-        }
-        if (out->twisting) angle += step;
-        hvb += hvc;
-    }
     tube_frames_reused++;
     return true;
 }
@@ -446,6 +442,13 @@ void place_kept_tube_rings(const KeptTubeRings& t, int from, int to, Vec3* point
 // for the writer; kept frames of the same path close the tube without the chain.
 bool measure_tube_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out) {
     land_frames_in_flight();
+    return measure_closing(component, start, end, s, hvc, out, kept_frames_for(component, start, end, true, s),
+                           nullptr);
+}
+
+namespace {
+bool measure_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out,
+                     const KeptFrames* kept, std::vector<double>* marks) {
     const ComponentRecord& c = knot.component_table[component];
     if (!c.closed || s->radius_program || s->nseg < 1) return false;
     static std::vector<Vec3> rings;
@@ -466,10 +469,32 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
         ring_count++;
         hvb += hvc;
     };
-    if (const KeptFrames* k = kept_frames_for(component, start, end, true, s)) {
+    if (const KeptFrames* k = kept) {
         // The chain ran over this very path before (the same beads and path settings): its last
-        // frame closes the tube as the chain would, and only the running sums are made again.
-        for (size_t r = 0; r < k->rings.size(); r++) count_ring();
+        // frame closes the tube as the chain would, and only the running sums are made again
+        // (with marks, the sums at every kKeptRingMark-th ring too, as kept_tube_rings gives them).
+        // The sums stay in registers here: through count_ring's captures each step waited on a
+        // store and a load, three times the adds' own time.
+        const size_t rings_kept = k->rings.size();
+        double a = angle, h = hvb, last_a = last_angle, last_h = last_hvb;
+        for (size_t r = 0; r < rings_kept; r += kKeptRingMark) {
+            if (marks) {
+                marks->push_back(a);
+                marks->push_back(h);
+            }
+            const size_t stop = std::min(rings_kept, r + kKeptRingMark);
+            for (size_t q = r; q < stop; q++) {
+                last_h = h;
+                last_a = a;
+                if (twisting) a += step;
+                h += hvc;
+            }
+        }
+        angle = a;
+        hvb = h;
+        last_angle = last_a;
+        last_hvb = last_h;
+        ring_count += static_cast<int>(rings_kept);
         if (!k->rings.empty()) {
             last_n = k->rings.back().n;
             last_b = k->rings.back().b;
@@ -565,6 +590,7 @@ bool measure_tube_closing(int component, int start, int end, const TubeSettings*
     out->final_hvb = hvb;
     return true;
 }
+}  // namespace
 
 // The chain's thread makes the frames while this one makes the running sums of every ring the path
 // can give, as kept_tube_rings makes them (the thread reads none of them).

@@ -178,3 +178,30 @@ TEST(MeshTextPieces, EverySizeKeepsItsPlace) {
     EXPECT_TRUE(stream.str() == expect);
     EXPECT_TRUE(sink == expect);
 }
+
+// The ramped cut covers every item once, in order, with no empty piece: a gap or an overlap is a
+// lost or doubled band in the file. Its pieces never pass `most' and the first ones grow to it.
+TEST(MeshTextPieces, RampedPiecesCoverTheItemsOnce) {
+    const long cases[][2] = {{0, 100}, {1, 100}, {5, 100}, {6, 100}, {93, 100}, {94, 100}, {95, 100},
+                             {1000, 100}, {1001, 100}, {60000, 1250}, {3, 1}, {7, 0}, {10, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c[0]) + " items, " + std::to_string(c[1]) + " a piece");
+        const RampedPieces cut(c[0], c[1]);
+        const long most = std::max(1L, c[1]), count = cut.count();
+        EXPECT_EQ(cut.first(0), 0);
+        EXPECT_EQ(cut.first(count), c[0]);
+        long last_size = 0;
+        for (long k = 0; k < count; k++) {
+            const long size = cut.first(k + 1) - cut.first(k);
+            EXPECT_GT(size, 0);
+            EXPECT_LE(size, most);
+            if (k + 1 < count) {
+                EXPECT_GE(size, last_size);
+            }
+            last_size = size;
+        }
+        if (c[0] > 16 * most) {
+            EXPECT_EQ(cut.first(1), most / 16);
+        }
+    }
+}
