@@ -6,7 +6,6 @@
 #include "export/obj_export.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -339,7 +338,6 @@ bool write_kept_vertices(MeshText& text, int i, double s, bool entity, long* rin
     const KeptTubeRings& t = flight.rings();
     const int n = t.nseg;
     const long bound = flight.ring_bound();
-    if (bound * n > INT_MAX) return false;
     obj_component_start(i, n, m.settings.ncurve, m.settings.twist);
     capture.cap.clear();
     // The first pieces small, growing: the first lines wait for few frames and little text.

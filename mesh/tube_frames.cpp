@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -243,8 +244,9 @@ void clear_kept(KeptFrames& k) {
 thread_local std::atomic<int>* framing_progress = nullptr;
 thread_local const Vec3** framing_frames = nullptr;
 // The chain running on a thread of its own, if any: its kept frames and the chain's room are its
-// own until it ends. A command run inside the writer's interrupt poll (a hang-up's script) that
-// reaches them first waits for that chain's end.
+// own until it ends. No command runs inside a writer's interrupt poll (an interrupt file's script
+// waits for the loop's end); should anything on another thread reach the kept frames meanwhile,
+// it waits for the chain's end first.
 std::atomic<const std::atomic<bool>*> flight_ended{nullptr};
 void land_frames_in_flight() {
     if (framing_progress) return;  // the chain's own thread
@@ -382,6 +384,13 @@ bool measure_closing(int component, int start, int end, const TubeSettings* s, d
                      const KeptFrames* kept, std::vector<double>* marks);
 }  // namespace
 
+// The closing ring's points and normals kept beside the frames (the measure's own are its room's).
+static void take_closing_ring(KeptTubeRings* t, int nseg) {
+    const size_t n = static_cast<size_t>(nseg);
+    t->closing_points.assign(t->closing.closing_points, t->closing.closing_points + n);
+    t->closing_normals.assign(t->closing.closing_normals, t->closing.closing_normals + n);
+}
+
 bool kept_tube_rings(int component, int start, int end, const TubeSettings* s, double hvc, KeptTubeRings* out) {
     const KeptFrames* k = kept_frames_for(component, start, end, true, s);
     if (!k || !k->closing || k->rings.empty()) return false;
@@ -391,9 +400,7 @@ bool kept_tube_rings(int component, int start, int end, const TubeSettings* s, d
     out->marks.clear();
     if (!measure_closing(component, start, end, s, hvc, &out->closing, k, &out->marks) || !out->closing.has_closing)
         return false;
-    const size_t n = static_cast<size_t>(s->nseg);
-    out->closing_points.assign(out->closing.closing_points, out->closing.closing_points + n);
-    out->closing_normals.assign(out->closing.closing_normals, out->closing.closing_normals + n);
+    take_closing_ring(out, s->nseg);
     out->nseg = s->nseg;
     out->ring_count = static_cast<int>(k->rings.size());
     out->frames = &k->rings[0].centre;
@@ -596,8 +603,11 @@ bool measure_closing(int component, int start, int end, const TubeSettings* s, d
 // can give, as kept_tube_rings makes them (the thread reads none of them).
 bool KeptFramesInFlight::start(int component, int start, int end, const TubeSettings* s, double hvc) {
     finish();
+    closes_ = false;
     const ComponentRecord& c = knot.component_table[component];
     if (!c.closed || s->radius_program || s->nseg < 1 || !tube_frames_would_keep(component, start, end, s)) return false;
+    // The writer numbers the points of every ring the path can give with ints.
+    if (static_cast<long long>(kept_points_bound(start, end, s)) * s->nseg > INT_MAX) return false;
     bound_ = static_cast<int>(kept_points_bound(start, end, s));
     rings_ = KeptTubeRings();
     rings_.nseg = s->nseg;
@@ -605,7 +615,6 @@ bool KeptFramesInFlight::start(int component, int start, int end, const TubeSett
     rings_.s = s;
     rings_.hvc = hvc;
     rings_.twisting = s->twist != 0;
-    closes_ = false;
     framed_.store(0, std::memory_order_relaxed);
     ended_.store(false, std::memory_order_relaxed);
     flight_ended.store(&ended_, std::memory_order_release);
@@ -632,12 +641,12 @@ void KeptFramesInFlight::run_chain(KeptFramesInFlight* f, int component, int sta
     const KeptFrames* k = kept_frames_for(component, start, end, true, t.s);
     framing_progress = nullptr;
     framing_frames = nullptr;
+    // Frames kept before this chain began close the tube without it: the chain never saw them.
+    if (!t.frames && k && !k->rings.empty()) t.frames = &k->rings[0].centre;
     f->closes_ = measured && k && k->closing && !k->rings.empty() && closing.has_closing && t.frames;
     if (f->closes_) {
         t.closing = closing;
-        const size_t n = static_cast<size_t>(t.nseg);
-        t.closing_points.assign(closing.closing_points, closing.closing_points + n);
-        t.closing_normals.assign(closing.closing_normals, closing.closing_normals + n);
+        take_closing_ring(&t, t.nseg);
         // Rings past the chain's are never asked for: only ring_count changes when it ends.
         f->framed_.store(static_cast<int>(k->rings.size()), std::memory_order_release);
     }

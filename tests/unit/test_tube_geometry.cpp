@@ -560,10 +560,12 @@ TEST(TubeGeometry, FramesInFlightGiveTheRingsOfAWholeBuild) {
         double twist;
         int vcn;
         bool coincident;
+        bool kept_before = false;  // the path's frames kept by a chain before the flight's
     } cases[] = {{"plain", 1500, 0, 0, false},
                  {"twisted, modulated radius", 900, 23, 3, false},
                  {"coincident beads", 700, 0, 0, true},
-                 {"fewer rings than a progress step", 20, 5, 0, false}};
+                 {"fewer rings than a progress step", 20, 5, 0, false},
+                 {"frames kept before", 1500, 7, 0, false, true}};
     for (const Case& c : cases) {
         std::vector<Vec3> p = trefoil(c.beads);
         if (c.coincident) p[7] = p[8] = p[6];
@@ -577,6 +579,11 @@ TEST(TubeGeometry, FramesInFlightGiveTheRingsOfAWholeBuild) {
         build_tube_rings(0, 0, c.beads - 1, true, &s, hvc, &whole);
         const size_t n = 12;
         KeptTubeFramesScope scope;
+        if (c.kept_before) {
+            TubeClosing closing;
+            ASSERT_TRUE(measure_tube_closing(0, 0, c.beads - 1, &s, hvc, &closing)) << c.what;
+            ASSERT_TRUE(tube_frames_kept(0, 0, c.beads - 1, &s)) << c.what;
+        }
         KeptFramesInFlight flight;
         ASSERT_TRUE(flight.start(0, 0, c.beads - 1, &s, hvc)) << c.what;
         EXPECT_EQ(flight.ring_bound(), 3 * c.beads + 1) << c.what;
