@@ -87,6 +87,16 @@ void write_stl_header(FILE* f) {
     write_le_i32(&count, f);
 }
 
+// The header's count when it promised another (tubes with their own nseg or ncur, rings lost to
+// coincident beads): a binary reader takes exactly that many facets, so it must be the written one.
+// A failed write fails the stream, whose close then reports it.
+void correct_stl_facet_count(FILE* f, long long written) {
+    int32_t count = written > INT32_MAX ? INT32_MAX : static_cast<int32_t>(written);
+    if (std::fflush(f) != 0 || std::fseek(f, 80, SEEK_SET) != 0) return;
+    write_le_i32(&count, f);
+    if (std::fflush(f) == 0) std::fseek(f, 0, SEEK_END);
+}
+
 const char* const kFlavourNames[] = {"ascii", "binary", "colour", "color"};
 
 int stl_settings_command(char argv[][kWordSize]) {
@@ -186,8 +196,10 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
         return 1;
     }
     if (stl.flavour == kAscii) std::fputs("endsolid\n", f);
-    if (run.written != expected)
+    if (run.written != expected) {
         report_format("!Warning: error in number of facets (expected %d, output %lld).", expected, run.written);
+        if (stl.flavour != kAscii) correct_stl_facet_count(f, run.written);
+    }
     if (std::fclose(f) != 0) return 1;  // the output routine says why not
     print_format("Model extent: %f < x < %f, %f < y < %f, %f < z < %f.\nVertices ordered ", run.lo.x, run.hi.x,
                  run.lo.y, run.hi.y, run.lo.z, run.hi.z);

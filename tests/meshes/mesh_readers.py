@@ -123,6 +123,17 @@ for name, attribute in (("b", 0), ("c", 0xFC00), ("w", 0xFFFF)):
     check(set(records["a"].tolist()) == {attribute}, "STL %s attributes %s" % (name, set(records["a"].tolist())))
 check("Vertices ordered CCW" in out and "Vertices ordered CW" in out, "STL ordering report")
 
+# A binary file's count is the facets it holds, also where the tubes' own resolution differs from
+# the one the header was first made for (`nseg` per component, no twist fix to draw before it).
+d, out = run(["smart = 0", "torus 3 2 30", "nseg 20", "stlout flavour binary", "stlout n", "stlout flavour colour",
+              "ncur 4", "stlout m"])
+for name, facets in (("n", 2 * 20 * 3 * 30), ("m", 2 * 20 * 4 * 30)):
+    data = open(os.path.join(d, name + ".stl"), "rb").read()
+    check(struct.unpack("<I", data[80:84])[0] == facets and len(data) == 84 + 50 * facets,
+          "binary STL %s: count %d, size %d, %d facets made" % (name, struct.unpack("<I", data[80:84])[0], len(data), facets))
+    m = admesh(os.path.join(d, name + ".stl"))
+    check(m["facets"] == facets and m["parts"] == 1 and m["disconnected"] == 0, "STL %s: %s" % (name, m))
+
 # ---- OBJ from export: the mesher's own counts (ncur 3 rounded up to 4) ----
 d, out = run(["torus 2 4 40", "open 0", "export two", "close 0", "export -mat -yup m", "export -nomat -zup z",
               "export -size 10cm s", "export -mat -xup knot.OBJ"])
