@@ -931,7 +931,8 @@ bool key_sort_runs_alone(size_t n) { return key_runs(n) < 2; }
 // few moves an item, linear in their number; crowded keys fall to the merge sort of their slot. A
 // large list is counted and placed in runs, one a thread (each run's items placed after those of
 // the same group in the runs before it, the order of one run), and its groups sorted on all
-// threads. Keys that are not finite take the stable sort of their word order.
+// threads, or, asked to leave them, left to the line makers. Keys that are not finite take the
+// stable sort of their word order.
 // A crowded group is sorted on its own; the rest (mostly of none to a few items, in an order no
 // branch foresees) by one insertion pass over the stretch, which never moves an item past its
 // group's start, as every key of a group is at least every key of the groups before it: the order

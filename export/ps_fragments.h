@@ -213,9 +213,9 @@ int add_crossing_markers(bool store);
 // by key gives), in time near-linear in n for keys spread over a range; comparisons, when given,
 // grows by the work done. With stoppable the interrupt is asked between its passes: false when it
 // stopped them (out is then of no meaning).
-// With groups_left the items are left in their key groups, each group's own order not yet made: the groups' starts (and n at the end) are handed
-// back, and sort_key_groups puts any stretch of whole groups in order. An empty list of starts:
-// out is in order already.
+// With groups_left the items are left in their key groups, each group's own order not yet made:
+// the groups' starts (and n at the end) are handed back, and sort_key_groups puts any stretch of
+// whole groups in order. An empty list of starts: out is in order already.
 // span, when given, is the list's (see PsKeySpan), found already.
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
                      std::vector<uint32_t>* groups_left = nullptr, const PsKeySpan* span = nullptr);

@@ -1531,7 +1531,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     OutputStream* direct = nullptr;
     bool ok = false;
     static OrderedPieces ordered;
-    // A small knot's beads are left in their key groups by the sort when other threads make the
+    // The beads are left in their key groups by the sort when other threads make the
     // lines: each piece then ends at a group's start and puts its own groups in order (in a copy,
     // as a late piece may be made twice at once), and what was the sort's last pass is shared
     // by the makers. A piece made far longer by a crowded group (keys nearly all equal, as of a

@@ -378,7 +378,7 @@ namespace {
 // The running sums of a ring follow from the marks and the rings after the last mark before it.
 constexpr int kKeptRingMark = 64;
 static_assert(sizeof(KeptRing) == 3 * sizeof(Vec3), "a kept ring is its centre and two axes");
-// measure_tube_closing with the frames kept for the path (or null: the chain runs), and with
+// measure_tube_closing with the frames kept for the path (null: the chain is run and its frames kept), and with
 // marks, the running sums at every kKeptRingMark-th ring appended to it.
 bool measure_closing(int component, int start, int end, const TubeSettings* s, double hvc, TubeClosing* out,
                      const KeptFrames* kept, std::vector<double>* marks);
