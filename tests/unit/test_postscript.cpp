@@ -516,6 +516,18 @@ void emit_patch(double z, const Vec3& n) {
     params.par_Npoly++;
 }
 
+// The store's patch lines as write_patch_data makes them.
+std::string patch_data_text() {
+    FILE* out = std::tmpfile();
+    write_patch_data(out);
+    std::rewind(out);
+    std::string text;
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    std::fclose(out);
+    return text;
+}
+
 TEST_F(PostScriptPieces, PatchFragmentsKeysShadesAnglesAndBackFaces) {
     relax_test::build_test_knot({relax_test::ring(10, 5)});
     params.nsegments = 4;
@@ -676,16 +688,7 @@ TEST_F(PostScriptPieces, StretchedItemsAreLinedInTheStableSortsOrder) {
         drawn.push_back(f);
     }
     // The store in the stable sort's order, lined as it stands.
-    auto lined = [&]() {
-        FILE* out = std::tmpfile();
-        write_patch_data(out);
-        std::rewind(out);
-        std::string text;
-        char buffer[1 << 16];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
-        std::fclose(out);
-        return text;
-    };
+    auto lined = [&]() { return patch_data_text(); };
     auto reset = [&]() {
         release_fragment_store();
         q.view_units = true;
@@ -767,13 +770,7 @@ TEST_F(PostScriptPieces, RingFacesTakeTheAnglesOfTheFacesOneByOne) {
         q.s = 1;
         q.xs = q.ys = q.xt = q.yt = 0;
         order_fragments_by_key();
-        FILE* out = std::tmpfile();
-        write_patch_data(out);
-        std::rewind(out);
-        std::string text;
-        char buffer[1 << 16];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
-        std::fclose(out);
+        const std::string text = patch_data_text();
         release_fragment_store();
         return std::make_tuple(text, left, took);
     };
