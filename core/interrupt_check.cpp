@@ -10,9 +10,16 @@ namespace {
 int (*installed_check)() = nullptr;
 unsigned calls = 0;
 unsigned served = 0;
+// When long_loop_may_go_on next asks the check and the budget.
+std::chrono::steady_clock::time_point next_ask;
 }  // namespace
 
-void install_interrupt_check(int (*check)()) { installed_check = check; }
+// A check just installed is asked at the next poll of every kind.
+void install_interrupt_check(int (*check)()) {
+    installed_check = check;
+    calls = 255;
+    next_ask = {};
+}
 
 // The same, asked now.
 static bool interrupt_requested_now() { return installed_check && installed_check() != 0; }
@@ -34,10 +41,9 @@ bool long_loop_may_go_on(const char* what) {
     // Asked by the clock, not by a count: one pass of these loops may take from nanoseconds (a
     // pair of segments) to seconds (a relaxation step of a large knot).
     using clock = std::chrono::steady_clock;
-    static clock::time_point next;
     const clock::time_point now = clock::now();
-    if (now < next) return true;
-    next = now + std::chrono::milliseconds(20);
+    if (now < next_ask) return true;
+    next_ask = now + std::chrono::milliseconds(20);
     if (interrupt_requested_now()) {
         report_format("!%s interrupted", what ? what : "command");
         return false;

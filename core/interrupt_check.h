@@ -4,6 +4,7 @@
 // signals is installed from above at start-up; until then nothing interrupts.
 #pragma once
 
+// A check installed is asked at the next poll.
 void install_interrupt_check(int (*check)());
 // True once the installed check served a stop. Cheap enough for a loop's every pass: the check
 // itself is asked every 256th call.

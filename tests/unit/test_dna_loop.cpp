@@ -3,12 +3,10 @@
 // far-apart loops, and the DNAL section's bytes read back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/register_all.h"
@@ -158,8 +156,6 @@ TEST_F(DnaLoopTest, StoppedAcnFailsTheTrial) {
     for (int t = 0; t < 200 && !found; t++) found = dna_random_trial();
     ASSERT_TRUE(found);
     install_interrupt_check([] { return 1; });
-    // The check is asked at most every 20 ms.
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const int made = make_loop(kLoopDirect, 1, 36.0);
     install_interrupt_check(check_user_interrupt);
     EXPECT_EQ(made, 0);

@@ -5,7 +5,6 @@
 // the sphere piercings of chords and circles.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -14,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/register_all.h"
@@ -599,8 +597,6 @@ TEST_F(MinimumDistanceSearch, StoppedSearchGivesNaN) {
         const double whole = c.search();
         const int first = closest_pair_first, second = closest_pair_second;
         install_interrupt_check([] { return 1; });
-        // The check is asked at most every 20 ms: the first poll of the search asks it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
         CaptureOutput out;
         const double stopped = c.search();
         install_interrupt_check(check_user_interrupt);
@@ -625,8 +621,6 @@ TEST_F(MinimumDistanceSearch, StoppedGaussIntegralsGiveNaN) {
     for (const auto& c : cases) {
         const double whole = c.form(), whole_writhe = gauss_writhe_sum;
         install_interrupt_check([] { return 1; });
-        // The check is asked at most every 20 ms: the first wave of blocks asks it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
         CaptureOutput out;
         const double stopped = c.form(), stopped_writhe = gauss_writhe_sum;
         install_interrupt_check(check_user_interrupt);
