@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <sys/mman.h>
 
 #include "core/files.h"
@@ -680,12 +681,21 @@ static int collect_string_items() {
     // One block more finds the knot's extents for the document's summary, beside the runs.
     const int blocks = static_cast<int>(runs.size());
     // The extents first: one scan of every bead, the longest block.
+    void (*beside)(void*) = q.pass_beside;
+    q.pass_beside = nullptr;
+    const std::thread::id command = std::this_thread::get_id();
     auto make_or_extents = [&](int r) {
+        if (beside && std::this_thread::get_id() == command) {
+            void (*task)(void*) = beside;
+            beside = nullptr;  // read and written by the command's thread alone
+            task(q.pass_beside_context);
+        }
         if (r == 0) q.summary_extents = knot_extents();
         else make(r - 1);
     };
     if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
     else q.summary_extents_known = true;
+    if (beside) beside(q.pass_beside_context);
     // The sort's span: the markers' keys and each run's.
     PsKeySpan& span = q.item_span;
     span = key_range(q.items.data(), first);

@@ -143,6 +143,11 @@ struct PsProjection {
     // The keys' span of the items, found by the string pass as it made them.
     PsKeySpan item_span;
     bool item_span_known = false;
+    // Work of the command's thread that the string pass does not read, done in the first block
+    // of the pass's job that this thread takes (after the job when it took none): the job's other
+    // threads make the beads' items meanwhile.
+    void (*pass_beside)(void*) = nullptr;
+    void* pass_beside_context = nullptr;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;

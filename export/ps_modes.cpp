@@ -1543,12 +1543,33 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         PsProjection& p = ps_projection;
         std::vector<uint32_t>& starts = p.sorted_groups;
         if (starts.size() < 2) return;
-        const size_t groups = starts.size() - 1;
         if (pieces < 1) {
-            sort_key_groups(p.sorted.data(), starts.data(), 0, groups);
+            sort_key_groups(p.sorted.data(), starts.data(), 0, starts.size() - 1);
             starts.clear();
             return;
         }
+        // A crowded group (the depths crowd at a knot's front and back) would stretch its piece
+        // past twice a piece, and the whole list was then put in order first (1.7-4 ms at 500 000
+        // beads): such a group alone is put in order now and cut into groups of a few, which
+        // the makers then find in order.
+        constexpr uint32_t kCutGroup = 16;
+        const uint32_t crowded = static_cast<uint32_t>(std::max<long>(kCutGroup, kPerPiece / 2));
+        bool any_crowded = false;
+        for (size_t g = 0; g + 1 < starts.size() && !any_crowded; g++) any_crowded = starts[g + 1] - starts[g] > crowded;
+        if (any_crowded) {
+            static std::vector<uint32_t> cut;
+            cut.clear();
+            for (size_t g = 0; g + 1 < starts.size(); g++) {
+                const uint32_t from = starts[g], to = starts[g + 1];
+                cut.push_back(from);
+                if (to - from <= crowded) continue;
+                sort_key_groups(p.sorted.data() + from, starts.data(), g, g + 1);
+                for (uint32_t at = from + kCutGroup; at < to; at += kCutGroup) cut.push_back(at);
+            }
+            cut.push_back(starts.back());
+            starts.swap(cut);
+        }
+        const size_t groups = starts.size() - 1;
         piece_from.assign(static_cast<size_t>(pieces) + 1, count);
         piece_group.assign(static_cast<size_t>(pieces) + 1, groups);
         bool even = true;

@@ -58,6 +58,21 @@ static bool sort_for_document() {
     return true;
 }
 
+// The string psmodes' finite check and open, beside their pass: a refused knot or a file that
+// will not open ends the output with the same message and no file as before the pass.
+struct PsOpening {
+    std::string* name;
+    FILE** f;
+    bool opened = false;
+};
+
+static void refuse_or_open(void* context) {
+    PsOpening& o = *static_cast<PsOpening*>(context);
+    if (refuse_out_of_range_knot()) return;
+    o.opened = open_file_on_search_path(o.name->c_str(), "w", o.f) && *o.f;
+    if (o.opened) print_text("finding scale factors -- ");
+}
+
 static void draw_pass(bool strings) {
     if (strings) collect_string_fragments();
     else draw_view_window();
@@ -89,7 +104,11 @@ static int write_postscript(std::string& name, const char* method, const char* c
         }
         return write_old_postscript(name, method, caption, number, argc);
     }
-    if (refuse_out_of_range_knot()) return 0;
+    // The string psmodes' pass reads only the beads and the view: the finite check and the open
+    // go beside it on the command's thread (the crossings' markers, made before the pass, take
+    // a knot already checked).
+    const bool open_beside = params.psmode >= 40 && params.psmode <= 60 && !params.psxing;
+    if (!open_beside && refuse_out_of_range_knot()) return 0;
     q.comparisons = 0;
     q.items.clear();
     q.sorted.clear();
@@ -103,10 +122,15 @@ static int write_postscript(std::string& name, const char* method, const char* c
     if (argc < 1 || name.empty()) name = "psout";
     if (!ends_with_nocase(name, ps_options.extension.c_str())) name += ps_options.extension;
     FILE* f = nullptr;
-    if (!open_file_on_search_path(name.c_str(), "w", &f) || !f) return 0;
+    if (!open_beside && (!open_file_on_search_path(name.c_str(), "w", &f) || !f)) return 0;
 
     const int mode = params.psmode;
     start_ps_projection(q);
+    PsOpening opening{&name, &f};
+    if (open_beside) {
+        q.pass_beside = refuse_or_open;
+        q.pass_beside_context = &opening;
+    }
 
     // One pass: the markers, then the fragments in drawing order, in view units, while the extent
     // is found; the lines take them to the page.
@@ -123,7 +147,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
         stash_draw_method(0);
         set_draw_method("postscript");
     }
-    print_text("finding scale factors -- ");
+    if (!open_beside) print_text("finding scale factors -- ");
     if (!q.string_family) ps_take_tube_rings(true);
     draw_pass(q.string_family);
     ps_take_tube_rings(false);
@@ -131,6 +155,15 @@ static int write_postscript(std::string& name, const char* method, const char* c
     if (!q.string_family) stash_draw_method(1);
     q.count = q.capacity = ps_fragment_count();
     last_fragment_count = q.store.size();
+    if (q.pass_beside) {  // a pass that took no beads' items
+        q.pass_beside = nullptr;
+        refuse_or_open(&opening);
+    }
+    if (open_beside && !opening.opened) {
+        q.store.clear();
+        q.items.clear();
+        return 0;
+    }
     if (q.stopped) return give_up(f);
     print_text("done  ");
 
