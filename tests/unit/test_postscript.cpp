@@ -930,4 +930,35 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
     }
 }
 
+// The string psmodes check the knot and open the file beside their pass: a knot holding a
+// number that is not finite, or a file that cannot be opened, still ends the output with its own
+// message, before anything else is said, and no file; the next psout writes as before.
+TEST_F(PsoutThreads, RefusedKnotAndUnopenedFileLeaveNoFile) {
+    run("smart = 0");
+    run("torus 3 2 20000");
+    const std::string target = dir + "/t.eps";
+    for (int mode : {40, 42}) {
+        run("psmode = " + std::to_string(mode));
+        for (int threads : {1, 0}) {
+            set_parallel_threads(threads);
+            SCOPED_TRACE("psmode " + std::to_string(mode) + " threads " + std::to_string(threads));
+            const Vec3 kept = knot.bead_positions[777];
+            knot.bead_positions[777].y = std::nan("");
+            std::string said = run("psout " + dir + "/t");
+            knot.bead_positions[777] = kept;
+            EXPECT_NE(said.find("out of range (nan or inf): nothing written"), std::string::npos) << said;
+            EXPECT_EQ(said.find("finding scale factors"), std::string::npos) << said;
+            EXPECT_NE(access(target.c_str(), F_OK), 0);
+            said = run("psout " + dir + "/no-such-folder/t");
+            EXPECT_NE(said.find("can't open file"), std::string::npos) << said;
+            EXPECT_EQ(said.find("finding scale factors"), std::string::npos) << said;
+            said = run("psout " + dir + "/t");
+            EXPECT_NE(said.find("finding scale factors -- done  "), std::string::npos) << said;
+            EXPECT_NE(said.find("PostScript written"), std::string::npos) << said;
+            EXPECT_NE(eps().rfind("showpage"), std::string::npos);
+            std::remove(target.c_str());
+        }
+    }
+}
+
 }  // namespace
