@@ -248,6 +248,7 @@ struct ImagePlan {
     int pixels = -1;  // -1: no pixel list
     std::vector<double> pixel_u, pixel_v;
     std::vector<double> pattern_lift;  // psmode 5: 0.01 x each pixel's shading-pattern cell (0 without one)
+    std::vector<double> byte_u, byte_v;  // the colour images: each pixel's u and v thrice, padded to sixteens
 };
 
 ImagePlan image_plan() {
@@ -271,6 +272,13 @@ ImagePlan image_plan() {
         p.pattern_lift.assign(static_cast<size_t>(p.pixels), 0.0);
         for (size_t cell = 0; cell < p.pattern_lift.size(); cell++)
             p.pattern_lift[cell] = 0.01 * (patterned && cell < pattern.cells.size() ? pattern.cells[cell] : 0);
+        const size_t bytes = 3 * static_cast<size_t>(p.pixels);
+        p.byte_u.assign((bytes + 15) / 16 * 16, 0.0);
+        p.byte_v.assign(p.byte_u.size(), 0.0);
+        for (size_t j = 0; j < bytes; j++) {
+            p.byte_u[j] = p.pixel_u[j / 3];
+            p.byte_v[j] = p.pixel_v[j / 3];
+        }
     }
     return p;
 }
@@ -374,6 +382,64 @@ inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, doubl
     q[0] = '{';
     q[1] = '<';
     q += 2;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, in the image's order (red, green, blue of each pixel), from the
+    // plan's lists of each byte's pixel: each lane the value of its pixel and its channel, the same
+    // operations in the same order as the pixel by pixel form below (a channel is held to 0..1 as
+    // min and max do for finite numbers).
+    {
+        const int n = 3 * plan.pixels;
+        const double* bu = plan.byte_u.data();
+        const double* bv = plan.byte_v.data();
+        const __m128d va = _mm_set1_pd(a), vba = _mm_set1_pd(ba), vca = _mm_set1_pd(ca);
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), full = _mm_set1_pd(253.0);
+        // The channels' scales of bytes j and j + 1, S[j mod 3]; a stretch of 48 bytes (16 pixels)
+        // starts at a pixel's red, and its three sixteens' pairs take them in a fixed order.
+        const __m128d S[3] = {_mm_set_pd(scale[1], scale[0]), _mm_set_pd(scale[2], scale[1]),
+                              _mm_set_pd(scale[0], scale[2])};
+        auto two = [&](int j, __m128d s) {
+            __m128d value = _mm_add_pd(_mm_add_pd(va, _mm_mul_pd(vba, _mm_loadu_pd(bu + j))), _mm_mul_pd(vca, _mm_loadu_pd(bv + j)));
+            value = _mm_min_pd(_mm_max_pd(value, zero), one);
+            __m128d channel = _mm_min_pd(_mm_max_pd(_mm_mul_pd(value, s), zero), one);
+            return _mm_cvttpd_epi32(_mm_mul_pd(channel, full));
+        };
+        auto four = [&](int j, __m128d s, __m128d t) { return _mm_unpacklo_epi64(two(j, s), two(j + 2, t)); };
+        // Sixteen bytes from j, whose pairs have the scales A B C A B C A B.
+        auto sixteen = [&](int j, __m128d A, __m128d B, __m128d C) {
+            return _mm_packus_epi16(_mm_packs_epi32(four(j, A, B), four(j + 4, C, A)),
+                                    _mm_packs_epi32(four(j + 8, B, C), four(j + 12, A, B)));
+        };
+        const __m128i low_nibble = _mm_set1_epi8(0x0f), nine = _mm_set1_epi8(9), zero_digit = _mm_set1_epi8('0'),
+                      past_nine = _mm_set1_epi8('a' - '0' - 10);
+        auto digits = [&](__m128i d) {
+            return _mm_add_epi8(_mm_add_epi8(d, zero_digit), _mm_and_si128(_mm_cmpgt_epi8(d, nine), past_nine));
+        };
+        auto put = [&](int j, __m128i bytes) {
+            const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble), low = _mm_and_si128(bytes, low_nibble);
+            const __m128i first = digits(_mm_unpacklo_epi8(high, low)), second = digits(_mm_unpackhi_epi8(high, low));
+            if (n - j >= 16) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), first);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), second);
+                q += 32;
+            } else {
+                char last[32];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(last), first);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(last + 16), second);
+                std::memcpy(q, last, 2 * static_cast<size_t>(n - j));
+                q += 2 * (n - j);
+            }
+        };
+        for (int j = 0; j < n; j += 48) {
+            put(j, sixteen(j, S[0], S[2], S[1]));
+            if (j + 16 < n) put(j + 16, sixteen(j + 16, S[1], S[0], S[2]));
+            if (j + 32 < n) put(j + 32, sixteen(j + 32, S[2], S[1], S[0]));
+        }
+        q[0] = '>';
+        q[1] = '}';
+        q[2] = zinfo ? ' ' : '\n';
+        return q + 3;
+    }
+#endif
     for (int i = 0; i < plan.pixels; i++) {
         // A zero of either sign gives byte 0 in every channel, as the value's own hold makes it.
         double value = a + ba * u[i] + ca * v[i];

@@ -2,12 +2,29 @@
 // becomes its own twist.
 #include "render/colour/component_style.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/draw_knot.h"
 #include "model/draw_mode.h"
 #include "render/scene/face_hooks.h"
+
+// The closing's angle comes from the cosine of two unit vectors; a cosine within some 64 units in
+// the last place of 1 tells no step from one of up to this angle, in radians.
+static const double kClosingResolution = std::sqrt(64 * DBL_EPSILON);
+
+// The twist that closes a tube drawn with t0, from the step measured at its seam (thousandths of a
+// radian a path point). A twist already in force whose step is below what the measure resolves is
+// kept as it is: otherwise the rounding of the measure moves it a little at each fix, a tube fixed
+// before never counts as fixed again, and every later export builds its rings anew. A tube drawn
+// untwisted takes the measure as it stands.
+static double twist_after_fix(double t0, double test, int path_points) {
+    if (t0 != 0 && std::fabs(test) * path_points / 1000.0 < kClosingResolution) return t0;
+    return test + t0;
+}
 
 // Each closed component is drawn alone as a smooth tube through the method that draws nothing;
 // the draw measures the twist that closes its tube without a step, which becomes its own twist.
@@ -26,7 +43,7 @@ void fix_component_twists(int given, double twist) {
         first_tube_component = last_tube_component = i;
         params.twist = t0;
         draw_knot();
-        params.twist = params.test_twist + t0;
+        params.twist = twist_after_fix(t0, params.test_twist, params.ncurve * component_bead_count(i));
         r.twist = params.twist;
     }
     first_tube_component = 0;

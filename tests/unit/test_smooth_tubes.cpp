@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,51 @@ TEST_F(SmoothTubeDraw, TheTwistFixClosesTheSeam) {
     }
     first_tube_component = 0;
     last_tube_component = 1000000000;
+}
+
+// A tube the fix has closed is found closed again: once a fix leaves a step too small for the
+// closing's measure to resolve (each fix leaves about 1/(path points) of the step before), the next
+// fix keeps the twist bit for bit and so does every later one, and the draws after them take their
+// rings from the cache. A coarse knot, fine ones and a link, whose first component starts from the
+// last one's twist and so settles a fix later.
+TEST_F(SmoothTubeDraw, TheTwistFixSettlesOnATwistItKeeps) {
+    struct {
+        std::vector<TestComponent> knot;
+        int settled_by;  // the fix that finds the twist of the one before
+    } cases[] = {
+        {{{trefoil(48), true}}, 4},
+        {{{trefoil(4000), true}}, 3},
+        {{{trefoil(20000), true}}, 3},
+        {{{trefoil(900), true}, {trefoil(500, 0.6), true}}, 4},
+    };
+    for (size_t k = 0; k < std::size(cases); k++) {
+        build_test_knot(cases[k].knot);
+        params.twist = 0;
+        params.itw = 0;
+        auto twists = [] {
+            std::vector<double> t;
+            for (int i = 0; i < knot.component_count; i++) t.push_back(knot.component_table[i].twist);
+            return t;
+        };
+        std::vector<double> before, now;
+        int fix = 0;
+        do {
+            before = now;
+            run("twfix");
+            now = twists();
+        } while (now != before && ++fix < 10);
+        EXPECT_LE(fix + 1, cases[k].settled_by) << k;
+        record();
+        draw_knot();
+        long builds = tube_ring_builds;
+        for (int again = 0; again < 5; again++) {
+            run("twfix");
+            EXPECT_EQ(twists(), now) << k << " " << again;
+            record();
+            draw_knot();
+        }
+        EXPECT_EQ(tube_ring_builds, builds) << k;
+    }
 }
 
 TEST_F(SmoothTubeDraw, ComponentStyleLetters) {
