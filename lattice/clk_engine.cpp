@@ -231,19 +231,30 @@ static void clk_place_knot(ClkEngine* engine, const IVec3& centre) {
     }
 }
 
+static void widen_box(IVec3* min, IVec3* max, const IVec3& p) {
+    if (p.x < min->x) min->x = p.x;
+    if (p.y < min->y) min->y = p.y;
+    if (p.z < min->z) min->z = p.z;
+    if (p.x > max->x) max->x = p.x;
+    if (p.y > max->y) max->y = p.y;
+    if (p.z > max->z) max->z = p.z;
+}
+
+// An open chain's end point starts no edge in use (its closing edge is released) but is a site of
+// the chain: left out, a recentring could place it one site beyond the lattice, where the corner
+// test of the edge before it reads past the occupancy bytes.
 void clk_bounding_box(IVec3* min, IVec3* max, const ClkEngine* engine) {
     *min = IVec3{0, 0, 0};
     *max = IVec3{0, 0, 0};
     for (int i = 0; i < engine->edge_count; i++) {
         IVec3 p = sub(engine->pool[i]->start, engine->offset);
         if (i == 0) *min = *max = p;
-        if (p.x < min->x) min->x = p.x;
-        if (p.y < min->y) min->y = p.y;
-        if (p.z < min->z) min->z = p.z;
-        if (p.x > max->x) max->x = p.x;
-        if (p.y > max->y) max->y = p.y;
-        if (p.z > max->z) max->z = p.z;
+        widen_box(min, max, p);
     }
+    if (engine->edge_count == 0) return;
+    for (const ClkComponent* c = engine->first_component; c; c = c->next)
+        if ((c->flags & kClkOpenChain) && c->last)
+            widen_box(min, max, sub(add(c->last->start, c->last->increment), engine->offset));
 }
 
 void clk_knot_extent(int* dx, int* dy, int* dz, const ClkEngine* engine) {

@@ -189,7 +189,7 @@ void clk_free_engine();                             // destroys clk_engine and s
 // ---- Placing ----
 
 int clk_recentre(ClkEngine* engine);                // 0 done, 1 refused
-void clk_bounding_box(IVec3* min, IVec3* max, const ClkEngine* engine);  // knot coordinates
+void clk_bounding_box(IVec3* min, IVec3* max, const ClkEngine* engine);  // knot coordinates, open chains' ends included
 void clk_knot_extent(int* dx, int* dy, int* dz, const ClkEngine* engine);
 
 // ---- Pool and rings ----
