@@ -58,6 +58,9 @@ CASES = [
     # searches are in the unit tests (MinimumDistanceSearch.StoppedSearchGivesNaN).
     ("pairs", LARGE, "othickness", 30000),
     ("pairs", HUGE, "tsp", 100000),
+    # alternate walks every pair of segments of the projection (minutes on these beads); stopped,
+    # it moves no bead.
+    ("pairs", ["allocate 160000", "torus 2 3 400", "refine nbeads 150000"], "alternate", 150000),
     ("tubes", TUBE, "double", 1000000),
 ]
 
