@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -138,8 +139,10 @@ void random_chain(int n, const double* reals, int k) {
 
 // Proposals p = last + l d with d uniform on the sphere and l = mean + sigma g, g standard normal
 // (a negative l steps backwards); the first proposal whose new segment keeps `close` from every
-// segment not sharing its beads is kept.
-static int place_bead_with_clearance(int attempts, double mean, double sigma) {
+// segment not sharing its beads is kept. Each try is checked against every bead before it, so a
+// crowded walk with many tries answers the interrupt and the closed world's seconds: *stopped is
+// then set and the bead is left out.
+static int place_bead_with_clearance(int attempts, double mean, double sigma, bool* stopped) {
     const int b = knot.bead_count;
     knot.bead_count = b + 1;
     knot.component_table[0].last_bead = b;
@@ -147,6 +150,10 @@ static int place_bead_with_clearance(int attempts, double mean, double sigma) {
     Vec3* pos = knot.bead_positions;
     bool placed = false;
     for (int trial = 0; trial <= attempts && !placed; trial++) {
+        if (!long_loop_may_go_on("random gaussian")) {
+            *stopped = true;
+            break;
+        }
         Vec3 d;
         random_unit_vector(&d);
         const double l = mean + sigma * random_gaussian();
@@ -159,7 +166,7 @@ static int place_bead_with_clearance(int attempts, double mean, double sigma) {
         placed = move_keeps_clearance(pos[b], b, b - 1, 0) != 0;
     }
     if (!placed) {
-        report_formatted_int("!can't place bead after %d attempts", attempts);
+        if (!*stopped) report_formatted_int("!can't place bead after %d attempts", attempts);
         knot.bead_count = b;
         knot.component_table[0].last_bead = b - 1;
         rebuild_component_links(0);
@@ -194,7 +201,8 @@ void random_gaussian_walk(int n, int attempts, int k, double mean, double sigma)
     record.closed = 0;
     record.name[0] = '\0';
     rebuild_bead_links();
+    bool stopped = false;
     for (int b = 2; b < n; b++)
-        if (!place_bead_with_clearance(attempts, mean, sigma)) break;
+        if (!place_bead_with_clearance(attempts, mean, sigma, &stopped)) break;
     knot_changed();
 }

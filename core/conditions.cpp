@@ -3,6 +3,10 @@
 #include "core/interrupt_check.h"
 #include "core/conditions.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -44,10 +48,21 @@ static void run_conditional_command(const char* text) {
 // The value of a keyword (QXbuild, T, Tmax, measures, counts, xmax ...) or of a parameter; 1 on
 // success, 0 after a message for an unknown word.
 // Runs a copy of the text (nothing for null).
+// Whether the name opens for reading. A named pipe, socket or device is only asked whether it could
+// be read: opening a pipe waits for a writer that may never come, and opening a device may act.
+static bool opens_for_reading(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return access(path, R_OK) == 0;
+    // Non-blocking still: the name may have become a pipe since it was looked at.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 static void run_if_file_exists(const char* path, const char* then_command, const char* else_command) {
-    FILE* f = std::fopen(path, "r");
-    if (f) std::fclose(f);
-    run_conditional_command(f ? then_command : else_command);
+    run_conditional_command(opens_for_reading(path) ? then_command : else_command);
 }
 
 int test_condition(const char* word, const char* then_command, const char* else_command) {

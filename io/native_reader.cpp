@@ -539,11 +539,33 @@ int handle_comm(FILE* f) {
     int saved_offset = bead_index_offset;
     // Nor can it end the program: not by exit or stop, not by making a complaint fatal.
     int saved_result = command_result;
+    // The line sees the knot as read so far: a component still waiting for its beads is no part
+    // of it (every command takes a component to hold beads). It is opened again after the line,
+    // at the end of the knot the line left.
+    const int waiting = rs.open_component;
+    const bool hide_waiting = waiting >= 0 && waiting == knot.component_count - 1 &&
+                              knot.component_table[waiting].last_bead < knot.component_table[waiting].first_bead;
+    ComponentRecord held{};
+    if (hide_waiting) {
+        held = knot.component_table[waiting];
+        knot.component_count--;
+    }
     {
         ClosedWorldScope closed;
         comm_depth++;
         execute_command_line(static_cast<const char*>(line));
         comm_depth--;
+    }
+    if (hide_waiting) {
+        if (knot.component_count >= knot.component_capacity - 1) {
+            report_message("!too many components");
+            return 0;
+        }
+        held.first_bead = knot.bead_count;
+        held.last_bead = -1;
+        knot.component_table[knot.component_count] = held;
+        saved_state.open_component = knot.component_count;
+        knot.component_count++;
     }
     command_result = saved_result;
     rs = saved_state;

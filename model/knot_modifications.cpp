@@ -11,6 +11,7 @@
 #include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/geometry.h"
+#include "core/interrupt_check.h"
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -168,16 +169,21 @@ static void make_alternating(const char* word) {
         return;
     }
     save_undo_state();
-    for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b].z = 0.0;
+    // The walk sees only the projection, so the beads keep their heights until it is whole: a
+    // stopped walk (it takes every pair of segments) leaves the knot as it was.
     std::vector<char> marked(static_cast<size_t>(knot.bead_count), 0);
-    for_each_segment_pair([&](int i, int, int j, int) {
-        const Vec3* p = knot.bead_positions;
-        if (segments_intersect_2d(&p[i], &p[knot.next_bead[i]], &p[j], &p[knot.next_bead[j]], nullptr, nullptr,
-                                  nullptr)) {
-            marked[static_cast<size_t>(i)] = 1;
-            marked[static_cast<size_t>(j)] = 1;
-        }
-    });
+    const bool whole = for_each_segment_pair_while(
+        [&](int i, int, int j, int) {
+            const Vec3* p = knot.bead_positions;
+            if (segments_intersect_2d(&p[i], &p[knot.next_bead[i]], &p[j], &p[knot.next_bead[j]], nullptr, nullptr,
+                                      nullptr)) {
+                marked[static_cast<size_t>(i)] = 1;
+                marked[static_cast<size_t>(j)] = 1;
+            }
+        },
+        [] { return long_loop_may_go_on("alternate"); });
+    if (!whole) return;
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b].z = 0.0;
     const int length = static_cast<int>(std::strlen(word));
     if (params.verbose > 1) print_format("sequence length is %d\n", length);
     int k = 0;

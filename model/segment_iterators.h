@@ -63,20 +63,16 @@ auto for_each_segment_with_end(Fn&& fn) {
     return last.result();
 }
 
-// fn(i, ci, j, cj) for every pair of non-adjacent segments. For each component c in order and
-// each of its segments i: first the pairs inside c (only when c has at least four beads),
-// j = next[next[i]] .. e2 where e2 is the end segment, or the one before it when i is the first
-// segment of a closed component (its predecessor is the closing segment); nothing when
-// next[next[i]] <= i. Then every segment j of each later component. So i < j within a
-// component and adjacent segments are never paired.
-template <class Fn>
-auto for_each_segment_pair(Fn&& fn) {
-    knot_iteration::LastResult<decltype(fn(0, 0, 0, 0))> last;
+namespace knot_iteration {
+// The pair walk; go_on() is asked before each segment i's pairs, and false ends the walk.
+template <class R, class Fn, class Go>
+bool walk_segment_pairs(LastResult<R>& last, Fn& fn, Go& go_on) {
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& r = knot.component_table[c];
         const int e = segment_end(c);
         const bool inner = r.last_bead - r.first_bead >= 3;
         for (int i = r.first_bead; i <= e; i++) {
+            if (!go_on()) return false;
             if (inner) {
                 int j0 = knot.next_bead[knot.next_bead[i]];
                 int e2 = knot.prev_bead[i] == e ? knot.prev_bead[e] : e;
@@ -89,7 +85,30 @@ auto for_each_segment_pair(Fn&& fn) {
             }
         }
     }
+    return true;
+}
+}  // namespace knot_iteration
+
+// fn(i, ci, j, cj) for every pair of non-adjacent segments. For each component c in order and
+// each of its segments i: first the pairs inside c (only when c has at least four beads),
+// j = next[next[i]] .. e2 where e2 is the end segment, or the one before it when i is the first
+// segment of a closed component (its predecessor is the closing segment); nothing when
+// next[next[i]] <= i. Then every segment j of each later component. So i < j within a
+// component and adjacent segments are never paired.
+template <class Fn>
+auto for_each_segment_pair(Fn&& fn) {
+    knot_iteration::LastResult<decltype(fn(0, 0, 0, 0))> last;
+    auto always = [] { return true; };
+    knot_iteration::walk_segment_pairs(last, fn, always);
     return last.result();
+}
+
+// The same walk for a loop that may be stopped: go_on() is asked before each segment's pairs
+// (once a row, so it may read a clock); false there ends the walk, and the result is false.
+template <class Fn, class Go>
+bool for_each_segment_pair_while(Fn&& fn, Go&& go_on) {
+    knot_iteration::LastResult<void> last;
+    return knot_iteration::walk_segment_pairs(last, fn, go_on);
 }
 
 // fn(i, ci, j, cj) for ci < cj: every segment i of ci with every segment j of cj; the order is

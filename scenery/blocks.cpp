@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +135,14 @@ int read_blok_section(FILE* f) {
     }
     // A name holding a zero byte is cut there, as the name's C string always was.
     name = name.c_str();
+    // A block that cannot be drawn or measured is left out, as a short one is: the read goes on.
+    for (int k = 0; k < 3; k++)
+        if (!std::isfinite(p[k]) || !std::isfinite(s[k]) || !std::isfinite(c[k])) {
+            report_format("!BLOK section `%.40s' holds numbers out of range (nan, inf or beyond the largest double), "
+                          "skipped",
+                          name.c_str());
+            return 1;
+        }
     const Vec3 position = {p[0], p[1], p[2]}, size = {s[0], s[1], s[2]};
     const double colour[3] = {c[0], c[1], c[2]};
     append_block(name.c_str(), position, size, colour);

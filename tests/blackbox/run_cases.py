@@ -9,6 +9,7 @@ A case:
     @file NAME           copy tests/fixtures/NAME into the case's working folder first
     @pairs NAME N ...    write the integers to NAME in the case's folder, each as a little-endian
                          32-bit signed integer (a fraction-pair file: numerator, denominator, ...)
+    @fifo NAME           make a named pipe NAME (no writer ever opens it) in the case's folder
     @fsize BYTES         the largest file the run may write (RLIMIT_FSIZE): a writer past its cap
                          is killed instead of filling the disk
     @env NAME=VALUE      extra environment variable (QX_TEST_CLOCK=1: the program's test clock, on which
@@ -46,7 +47,7 @@ def parse(path):
         for line in f.read().split("\n"):
             if line.startswith("=== "):
                 cur = {"name": line[4:].strip(), "args": [], "status": 0, "raw": False,
-                       "files": [], "pairs": [], "env": {}, "counts": [], "input": [], "expect": [], "display": False,
+                       "files": [], "fifos": [], "pairs": [], "env": {}, "counts": [], "input": [], "expect": [], "display": False,
                        "pace": 0.0, "sync": False}
                 cases.append(cur)
                 part = "head"
@@ -75,6 +76,8 @@ def parse(path):
                 elif key == "count":
                     fname, _, text = val.partition(" ")
                     cur["counts"].append((fname, text))
+                elif key == "fifo":
+                    cur["fifos"].append(val.strip())
                 elif key == "fsize":
                     cur["fsize"] = int(val)
                 elif key == "env":
@@ -208,6 +211,8 @@ def run(binary, case, fixtures):
                 shutil.copytree(src, dst)
             else:
                 shutil.copy(src, dst)
+        for name in case["fifos"]:
+            os.mkfifo(os.path.join(work, name))
         for name, nums in case["pairs"]:
             with open(os.path.join(work, name), "wb") as f:
                 f.write(struct.pack("<%di" % len(nums), *nums))

@@ -48,6 +48,8 @@ CASES = [
     ("relax", ["ldna acnI 1000 1001"], "ldna 2000000000", None),
     ("relax", SMALL, "mangle 10000000", 400),
     ("relax", SMALL, "random test 100000000", 400),
+    # A walk whose every bead may take two thousand million tries, each against every bead before it.
+    ("relax", SMALL, "random gaussian 19000 3 1 2000000000", None),
     ("relax", ["torus 2 3"], "profile draw 100000", None),
     ("pairs", LARGE, "acn", 30000),
     ("pairs", LARGE, "ted", 30000),
@@ -56,6 +58,9 @@ CASES = [
     # searches are in the unit tests (MinimumDistanceSearch.StoppedSearchGivesNaN).
     ("pairs", LARGE, "othickness", 30000),
     ("pairs", HUGE, "tsp", 100000),
+    # alternate walks every pair of segments of the projection (minutes on these beads); stopped,
+    # it moves no bead.
+    ("pairs", ["allocate 160000", "torus 2 3 400", "refine nbeads 150000"], "alternate", 150000),
     ("tubes", TUBE, "double", 1000000),
 ]
 

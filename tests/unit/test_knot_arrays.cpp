@@ -89,6 +89,24 @@ TEST(KnotIterators, SegmentPairOrder) {
     }
 }
 
+// A stoppable walk visits the pairs of the full walk in its order, and ends before the row at
+// which it is told to stop.
+TEST(KnotIterators, StoppedPairWalkEndsBeforeTheRowAsked) {
+    build_counts({{4, true}, {2, false}});
+    const PairList all = segment_pairs();
+    PairList seen;
+    auto note = [&](int i, int ci, int j, int cj) { seen.emplace_back(i, ci, j, cj); };
+    EXPECT_TRUE(for_each_segment_pair_while(note, [] { return true; }));
+    EXPECT_EQ(seen, all);
+    seen.clear();
+    int rows = 0;
+    EXPECT_FALSE(for_each_segment_pair_while(note, [&] { return ++rows <= 2; }));
+    PairList first_two_rows;
+    for (const auto& p : all)
+        if (std::get<0>(p) < 2) first_two_rows.push_back(p);
+    EXPECT_EQ(seen, first_two_rows);
+}
+
 TEST(KnotIterators, IntercomponentAndLastComponentPairs) {
     build_counts({{3, true}, {2, false}, {3, false}});
     PairList inter, last;

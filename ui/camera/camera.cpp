@@ -462,6 +462,12 @@ static int vpunproject_command(char[][kWordSize], int*, double* doubles, unsigne
     }
     Vec3 window = {doubles[0], doubles[1], doubles[2]}, world;
     screen_to_world(&world, &window);
+    // Without a window (or with a view that cannot be inverted) there is no world point.
+    if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.z)) {
+        report_message(graphics_enabled ? "!the view cannot be inverted: no point to unproject"
+                                        : "!no view window: no point to unproject");
+        return 1;
+    }
     print_format("%f %f %f\n", world.x, world.y, world.z);
     return 1;
 }
