@@ -203,7 +203,8 @@ void clk_set_flip_sites(ClkEngine* engine, unsigned char value) {
 }
 
 // Clears the knot's sites (each must have been occupied), then requires the whole lattice to be
-// empty; on failure the knot's sites are marked again, on success they are left cleared.
+// empty; on failure (a knot site found empty, or a site left over) the knot's sites are marked
+// again, on success they are left cleared.
 int clk_check_lattice(ClkEngine* engine) {
     if (!engine || !engine->occupancy) return 0;
     unsigned char* o = engine->occupancy;
@@ -244,6 +245,13 @@ int clk_check_lattice(ClkEngine* engine) {
                     clk_mark_knot_sites(engine);
                     return 0;
                 }
+    // A knot site that was not occupied is a disagreement even when the lattice ends up empty:
+    // the engine would have stepped as if that site were free.
+    if (empty > 0) {
+        std::fflush(stdout);
+        clk_mark_knot_sites(engine);
+        return 0;
+    }
     std::printf("lattice checks out!\n");
     std::fflush(stdout);
     return 1;

@@ -164,14 +164,18 @@ TEST(LatticeSites, KnotSitesFlipSitesAndTheConsistencyCheck) {
                   5 + s.e->offset.x, 5 + s.e->offset.y, 5 + s.e->offset.z);
     EXPECT_NE(out.find(expect), std::string::npos) << out;
     EXPECT_EQ(clk_count_knot_sites(s.e, 1), 4);
-    // A knot site left empty is reported as such.
+    // A knot site left empty fails the check, though the lattice is empty afterwards, and the
+    // knot's sites are marked again.
     clk_clear_box(s.e, IVec3{5, 5, 5}, IVec3{5, 5, 5});
     s.e->occupancy[clk_site_index(s.e->first_component->first->start)] = 0;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(clk_check_lattice(s.e), 1);
+    EXPECT_EQ(clk_check_lattice(s.e), 0);
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("is not OCCUPIED!"), std::string::npos);
     EXPECT_NE(out.find("found 3 OCCUPIED, 1 EMPTY"), std::string::npos);
+    EXPECT_EQ(out.find("checks out"), std::string::npos) << out;
+    EXPECT_EQ(clk_count_knot_sites(s.e, 1), 4);
+    EXPECT_EQ(clk_count_occupied_sites(s.e), 4);
     // Every edge of a square turns a corner: the four flip sites are the knot's own sites.
     s.clear_all();
     clk_set_flip_sites(s.e, 1);
