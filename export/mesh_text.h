@@ -188,7 +188,7 @@ QX_MESH_INLINE char* three_numbers(char* q, double x, double y, double z) {
     bool fast = true;
     constexpr double kSmall = 99999999.0;  // units below 10^8: two places at most
     // Below 10^8 < 2^27 the product's error is at most 2^-27 < 10^-8: only a fraction within 10^-7
-    // of one half goes the long way (one in five million; a band of 10^-3 sent one point line in
+    // of one half goes the long way (one point line in some two million; a band of 10^-3 sent one in
     // 170 to snprintf).
     constexpr double kMost = 0.4999999;
     const uint64_t ux = rounded_units(x, kSmall, kMost, fast), uy = rounded_units(y, kSmall, kMost, fast),
