@@ -149,15 +149,18 @@ void MeshText::make_room(size_t n) {
         used_ = sink_->size();
         bound_ = true;
     }
+    // A string's growth clears the bytes it adds, and a piece's string is cut back to its text when
+    // the piece is done: grown to its whole capacity at once, every piece longer than the one
+    // before cleared a megabyte or more, as many bytes as the file. It grows in steps instead, so
+    // only what a piece adds past the last one's length is cleared.
+    constexpr size_t kStep = size_t(1) << 16;
     const size_t want = used_ + n, capacity = sink_->capacity();
-    if (want <= capacity && capacity >= kRoom) {
-        // Its bytes past the text are room already: only those past its size are cleared.
-        sink_->resize(capacity);
-    } else {
+    if (want > capacity || capacity < kRoom) {
         // Only the text is carried over when the string moves.
         sink_->resize(used_);
-        sink_->resize(std::max(std::max(want, 2 * capacity), kRoom));
+        sink_->reserve(std::max(std::max(want, 2 * capacity), kRoom));
     }
+    sink_->resize(std::min(sink_->capacity(), std::max(want, std::max(sink_->size(), used_) + kStep)));
     base_ = &(*sink_)[0];
     room_ = sink_->size();
 }

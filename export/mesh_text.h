@@ -111,16 +111,18 @@ inline uint64_t six_decimal_digits(uint64_t f) {
 }
 
 // |v| 10^6 to the nearest whole, made by adding 2^52 (whose unit is 1) and read from the low bits;
-// fast is cleared unless the product lies below `below' and its fraction more than 10^-3 from one
-// half. The product |v| 10^6 of a |v| below 10^6 is below 2^40, within 2^-13 of the exact product,
-// so outside that band its nearest whole is the exact product's, which "%f" writes (printf rounds
-// the exact value, so either sign rounds alike). A value that is not finite clears fast too.
-QX_MESH_INLINE uint64_t rounded_units(double v, double below, bool& fast) {
+// fast is cleared unless the product lies below `below' and its fraction lies below `most' (short
+// of one half by more than the product's rounding error). The product |v| 10^6 is rounded once:
+// below 2^40 it lies within 2^-14 of the exact product, below 2^27 within 2^-27, so where the
+// fraction is that far from one half its nearest whole is the exact product's, which "%f" writes
+// (printf rounds the exact value, so either sign rounds alike). A value that is not finite clears
+// fast too.
+QX_MESH_INLINE uint64_t rounded_units(double v, double below, double most, bool& fast) {
     const double scaled = std::fabs(v) * 1e6;
     const double shifted = scaled + 0x1p52;
     const double nearest = shifted - 0x1p52;
     // The fraction |scaled - nearest| is exact and at most one half.
-    fast &= (scaled < below) & (std::fabs(scaled - nearest) < 0.499);
+    fast &= (scaled < below) & (std::fabs(scaled - nearest) < most);
     uint64_t bits;
     std::memcpy(&bits, &shifted, sizeof bits);
     return bits & ((uint64_t(1) << 52) - 1);
@@ -156,7 +158,8 @@ QX_MESH_INLINE char* put_small_units(char* q, uint64_t units, bool negative) {
 template <bool kMesh>
 QX_MESH_INLINE int six_decimals(char* out, double v) {
     bool fast = true;
-    const uint64_t units = rounded_units(v, 1e12, fast);
+    // Below 10^12 < 2^40: the product's error is at most 2^-14 < 10^-4.
+    const uint64_t units = rounded_units(v, 1e12, 0.4999, fast);
     if (!fast) return six_decimals_by_printf(out, v, kMesh);
     const uint64_t ip = units / 1000000;  // at most 10^6
     int k = sign_places<kMesh>(out, std::signbit(v), units);
@@ -184,8 +187,12 @@ template <bool kMesh>
 QX_MESH_INLINE char* three_numbers(char* q, double x, double y, double z) {
     bool fast = true;
     constexpr double kSmall = 99999999.0;  // units below 10^8: two places at most
-    const uint64_t ux = rounded_units(x, kSmall, fast), uy = rounded_units(y, kSmall, fast),
-                   uz = rounded_units(z, kSmall, fast);
+    // Below 10^8 < 2^27 the product's error is at most 2^-27 < 10^-8: only a fraction within 10^-7
+    // of one half goes the long way (one point line in some two million; a band of 10^-3 sent one in
+    // 170 to snprintf).
+    constexpr double kMost = 0.4999999;
+    const uint64_t ux = rounded_units(x, kSmall, kMost, fast), uy = rounded_units(y, kSmall, kMost, fast),
+                   uz = rounded_units(z, kSmall, kMost, fast);
     if (QX_MESH_LIKELY(fast)) {
         q = put_small_units<kMesh>(q, ux, std::signbit(x));
         *q++ = ' ';

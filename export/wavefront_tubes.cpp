@@ -27,21 +27,49 @@ int wavefront_direct_meshing = 1;
 
 namespace {
 
+// A line's prefix and suffix (a few bytes each) copied as one fixed-size block: a copy of a length
+// known only at run time was a library call per line. Past the text the block's bytes are of no
+// meaning; the line's room holds `most' bytes more than its text. Longer ends are copied as they
+// are.
+struct LineEnds {
+    static constexpr size_t kBlock = 16;
+    char prefix[kBlock] = {}, suffix[kBlock] = {};
+    const std::string &long_prefix, &long_suffix;
+    size_t before, after, most;
+    bool fixed;
+    LineEnds(const std::string& p, const std::string& s)
+        : long_prefix(p), long_suffix(s), before(p.size()), after(s.size()), most(p.size() + s.size() + 2 * kBlock),
+          fixed(p.size() <= kBlock && s.size() <= kBlock) {
+        if (!fixed) return;
+        std::memcpy(prefix, p.data(), before);
+        std::memcpy(suffix, s.data(), after);
+    }
+    char* put_prefix(char* q) const {
+        if (QX_MESH_LIKELY(fixed)) std::memcpy(q, prefix, kBlock);
+        else std::memcpy(q, long_prefix.data(), before);
+        return q + before;
+    }
+    char* put_suffix(char* q) const {
+        if (QX_MESH_LIKELY(fixed)) std::memcpy(q, suffix, kBlock);
+        else std::memcpy(q, long_suffix.data(), after);
+        return q + after;
+    }
+};
+
 // Faces from..to-1, all before the last ring (see the hook): a = k + 1 and d = a + n, and the
 // other two corners one more, except on a ring's last column, where they go back to the ring's
-// first a and d. The indices are counted up in text.
+// first a and d. The indices are counted up in text; a face's other two corners are the next
+// face's a and d, so only those two are counted.
 void put_ring_face_lines(MeshText& t, long from, long to, int n) {
     const WavefrontLines& w = wavefront_lines;
-    const std::string &prefix = w.face_prefix, &suffix = w.face_suffix;
-    DecimalCounter a, d, b, cc, ring_a, ring_d;
+    const LineEnds ends(w.face_prefix, w.face_suffix);
+    DecimalCounter a, d, ring_a, ring_d;
     long c = from % n;
     a.set(from + 1);
     d.set(from + 1 + n);
-    b.set(from + 2);
-    cc.set(from + 2 + n);
     ring_a.set(from - c + 1);
     ring_d.set(from - c + 1 + n);
-    const size_t most = prefix.size() + suffix.size() + 4 * (sizeof a.text + 1) + 1;
+    const size_t most = ends.most + 4 * (sizeof a.text + 1) + 1;
     for (long k = from; k < to; k++) {
         if (c == 0) {
             ring_a = a;
@@ -50,24 +78,20 @@ void put_ring_face_lines(MeshText& t, long from, long to, int n) {
         const bool last_column = c + 1 == n;
         t.write_with(most, [&](char* q) {
             char* start = q;
-            std::memcpy(q, prefix.data(), prefix.size());
-            q += prefix.size();
+            q = ends.put_prefix(q);
             q = a.put(q);
             *q++ = ' ';
             q = d.put(q);
             *q++ = ' ';
-            q = (last_column ? ring_d : cc).put(q);
+            a.next();
+            d.next();
+            q = (last_column ? ring_d : d).put(q);
             *q++ = ' ';
-            q = (last_column ? ring_a : b).put(q);
-            std::memcpy(q, suffix.data(), suffix.size());
-            q += suffix.size();
+            q = (last_column ? ring_a : a).put(q);
+            q = ends.put_suffix(q);
             *q++ = '\n';
             return q - start;
         });
-        a.next();
-        d.next();
-        b.next();
-        cc.next();
         c = last_column ? 0 : c + 1;
     }
 }
@@ -166,18 +190,15 @@ void put_ring_lines(MeshText& t, const Vec3* points, const Vec3* normals, int n,
         return;
     }
     const WavefrontLines& w = wavefront_lines;
-    const char *prefix = w.point_prefix.data(), *suffix = w.point_suffix.data();
-    const size_t before = w.point_prefix.size(), after = w.point_suffix.size();
-    const size_t most = before + after + 3 * kMeshNumberRoom + 3;
+    const LineEnds ends(w.point_prefix, w.point_suffix);
+    const size_t most = ends.most + 3 * kMeshNumberRoom + 3;
     for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) {
         const Vec3& p = points[u];
         t.write_with(most, [&](char* q) {
             char* start = q;
-            std::memcpy(q, prefix, before);
-            q += before;
+            q = ends.put_prefix(q);
             q = put_mesh_numbers(q, p.x, p.y, p.z);
-            std::memcpy(q, suffix, after);
-            q += after;
+            q = ends.put_suffix(q);
             *q++ = '\n';
             return q - start;
         });

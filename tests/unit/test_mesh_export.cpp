@@ -162,6 +162,37 @@ TEST(MeshNumbers, ThreeAtOnceAgreeWithPrintfBesideAnyNeighbour) {
     for (int i = 0; i < 100000; i++) check(coordinate(gen), coordinate(gen) * 1e-3, coordinate(gen));
 }
 
+// Point numbers from a fraction of an ulp to a million ulps away from a rounding tie: exact ties
+// (multiples of 2^-7 are whole and a half millionths), the doubles nearest to others, and the
+// doubles walked out from both by powers of two of ulps, across the band where the three at once
+// give up the short way, both signs, in every place of the three, against snprintf.
+TEST(MeshNumbers, ThreeAtOnceNearRoundingTiesAgreeWithPrintf) {
+    std::vector<double> ties, near;
+    for (int j = 1; j < 128 * 100; j += 37) ties.push_back(j * 0.0078125);
+    for (long f = 3; f < 100000000; f += 99991) ties.push_back((static_cast<double>(f) + 0.5) / 1e6);
+    for (double tie : ties) {
+        near.push_back(tie);
+        const double ulp = std::nextafter(tie, HUGE_VAL) - tie;
+        for (int k = 0; k <= 40; k++) {
+            const double ulps = std::ldexp(ulp, k);
+            near.push_back(tie + ulps);
+            near.push_back(tie - ulps);
+        }
+    }
+    char got[3 * kMeshNumberRoom], expect[3 * 400];
+    size_t i = 0;
+    for (double v : near)
+        for (double sign : {1.0, -1.0}) {
+            const double x = sign * v, y = near[i++ % near.size()], z = -near[(i * 7) % near.size()];
+            const double placed[3][3] = {{x, y, z}, {y, x, z}, {z, y, x}};
+            for (const auto& p : placed) {
+                const int n = std::snprintf(expect, sizeof expect, "%f %f %f", p[0], p[1], p[2]);
+                char* end = put_printf_numbers(got, p[0], p[1], p[2]);
+                ASSERT_EQ(std::string(got, end), std::string(expect, static_cast<size_t>(n))) << p[0] << " " << p[1] << " " << p[2];
+            }
+        }
+}
+
 // The face indices that count up in place: across every change of width a file can reach (9 to
 // 10, 99 to 100, 999 999 to 1 000 000 ...), the same text as "%ld" at each step.
 TEST(MeshNumbers, CountersAgreeWithPrintfAcrossEveryWidth) {
