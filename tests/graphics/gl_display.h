@@ -8,6 +8,7 @@
 
 #include "app/register_all.h"
 #include "core/command.h"
+#include "core/files.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/view_matrix.h"
@@ -54,6 +55,11 @@ inline bool display_ready() {
             set_default_parameters();
             init_default_draw_hooks();
             set_max_par_nseg(40);
+            // The working folder heads the read and write lists, as the home search leaves them:
+            // a test that puts a folder of the home on the read list must not hide the files
+            // another test writes where it works.
+            add_search_dirs(".", "w");
+            add_search_dirs(".", "r");
             init_arrow_heads();
             graphics_enabled = 1;
             init_window_table();

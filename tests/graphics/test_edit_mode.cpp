@@ -730,6 +730,9 @@ TEST_F(EditMode, NapWaitsOnTheProgramClockOnlyWithGraphics) {
 
 // The highlight fattens the tube only while it draws; the map pair reads the pair it is given.
 TEST_F(EditMode, HighlightAndMapPairLeaveTheDrawingParametersAsTheyWere) {
+    // The hooks the program installed (the select command's highlight, the map's pair) come back
+    // after: the select tests read them.
+    const EditOverlayHooks installed = edit_overlay_hooks;
     for (bool closed : {true, false}) {
         build_test_knot({chain({{-2, 0, 0}, {0, -1, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 1, 0}}, closed)});
         const double cradius = params.cradius;
@@ -746,7 +749,7 @@ TEST_F(EditMode, HighlightAndMapPairLeaveTheDrawingParametersAsTheyWere) {
             draw_selection_overlay();
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "mode " << m;
         }
-        edit_overlay_hooks = EditOverlayHooks();
+        edit_overlay_hooks = installed;
         EXPECT_DOUBLE_EQ(params.cradius, cradius);
         EXPECT_DOUBLE_EQ(knot.bead_positions[1].y, -1.0);
     }

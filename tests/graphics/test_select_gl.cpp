@@ -155,6 +155,11 @@ TEST_F(Select, ColourChooserScene) {
         std::string saved = resource_dir;
         ~ResourceDir() { resource_dir = saved; }
     } put_back;
+    // The chooser's colour blocks stay in the scene until removed: the views of later tests
+    // must not show them.
+    struct Blocks {
+        ~Blocks() { execute_command_line("block init"); }
+    } blocks_removed;
     resource_dir = dir;
     ASSERT_TRUE(setColoursDatabase("few.txt"));
     capture_output = 1;

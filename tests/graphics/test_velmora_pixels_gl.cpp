@@ -60,6 +60,7 @@ void centroid_in(const std::vector<unsigned char>& rgb, int w, const Quarter& q,
 struct VelmoraPixels : ::testing::Test {
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
+        gl_test::fresh_view();
         // What start-up reserves and finds: the tool's init script and 's' template need them.
         if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
         if (knot.component_capacity < 100) allocate_components(1022, 1);
