@@ -48,6 +48,8 @@ bool panel_ready() {
         slider = create_slider(130, &slider_value, nullptr, "len", nullptr, 1, 0, 100, 10, 160, 0, 10);
         radio = create_radio_button(0, &radio_value, " a| b| c", 1, 10, 150, 40, 30);
         toggle = create_button(&toggle_state, nullptr, 0, "On", "Off", 0xff0000ff, 0xffff0000, 1, 80, 150, 30, 10);
+        show_panel_page(1);
+        pump();
     }
     // The tests read the main page: another test of the process may have left the panel on its own.
     if (current_panel_page != 1) {

@@ -61,6 +61,8 @@ struct VelmoraPixels : ::testing::Test {
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
         gl_test::fresh_view();
+        // Black captions (start-up makes them white): the ring is then the only white in the view.
+        execute_command_line("3dop colt x000000");
         // What start-up reserves and finds: the tool's init script and 's' template need them.
         if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
         if (knot.component_capacity < 100) allocate_components(1022, 1);
