@@ -195,6 +195,12 @@ double split_gauss_linking(int splits) { return split_form(splits, true); }
 
 double exact_acn_and_writhe() { return exact_form(); }
 
+bool gauss_measure_undefined(double value) {
+    if (std::isfinite(value)) return false;
+    if (!row_blocks_stopped) report_message("!no average crossing number: two segments of the knot meet");
+    return true;
+}
+
 double exact_writhe() {
     exact_form();
     return gauss_writhe_sum;

@@ -137,7 +137,7 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     bool computed = true;
     if (argc == 0 || match_abbrev(w, "exact")) {
         acn = exact_acn_and_writhe();
-        if (std::isnan(acn)) return 1;  // stopped, after its message
+        if (gauss_measure_undefined(acn)) return 1;
         print_format("Average xing # = %f (exact), space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "bf")) {
         if (n > kMaxViews) {
@@ -147,17 +147,17 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
         acn = average_crossings_bf(n, 1);
     } else if (match_abbrev(w, "gauss")) {
         acn = midpoint_gauss_acn();
-        if (std::isnan(acn)) return 1;  // stopped, after its message
+        if (gauss_measure_undefined(acn)) return 1;
         report_message("!Option is deprecated, simply enter `acn'");
         print_format("Average xing # (Gauss approx) = %f, space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "sgauss")) {
         acn = split_gauss_acn(n);
-        if (std::isnan(acn)) return 1;  // stopped, after its message
+        if (gauss_measure_undefined(acn)) return 1;
         report_message("!Option is deprecated, simply enter `acn'");
         print_format("Average xing # (Gauss approx, splitting) = %f, space writhe = %f\n", acn, gauss_writhe_sum);
     } else if (match_abbrev(w, "isgauss")) {
         acn = split_gauss_linking(n);
-        if (std::isnan(acn)) return 1;  // stopped, after its message
+        if (gauss_measure_undefined(acn)) return 1;
         print_format("Average xing # (Gauss approx, splitting) = %f, space writhe = %f, interdomainal\n", acn,
                      gauss_writhe_sum);
     } else if (match_abbrev(w, "check")) {
@@ -165,7 +165,7 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
         double between = split_gauss_linking(n);
         double between_signed = gauss_writhe_sum;
         acn = split_gauss_acn(n);
-        if (std::isnan(acn) || std::isnan(between)) return 1;  // stopped, after its message
+        if (gauss_measure_undefined(acn + between)) return 1;
         print_format("%f %f %f %f\n", acn, between, gauss_writhe_sum, between_signed);
     } else if (match_abbrev(w, "test")) {
         make_acn_test_configuration();

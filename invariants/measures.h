@@ -18,6 +18,10 @@ double split_gauss_linking(int splits);  // pairs of different components only
 double exact_acn_and_writhe();
 double exact_writhe();
 void exact_acn_writhe_pair(double* acn_out, double* writhe_out);
+// Whether a Gauss form's result is no number: the form was stopped (its message said so) or two
+// segments of the knot meet, where the integrand has no value (said here). Callers print nothing
+// of the result then.
+bool gauss_measure_undefined(double value);
 // With two or more components, prints "%d, %d: %f\n" with the exact linking value of every pair.
 void print_pairwise_gauss_linking();
 

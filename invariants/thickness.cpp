@@ -449,24 +449,36 @@ double equilateral_measure() {
     return ratio;
 }
 
+// Whether a thickness search gave a value to show: a stopped one gives none (its message was
+// said), nor does a knot without two segments that are not neighbours (said here): its value is
+// only the search's starting bound.
+static bool thickness_found(double value) {
+    if (std::isnan(value)) return false;
+    if (thickness_best.first < 0) {
+        report_message("!no thickness: the knot has no two segments that are not neighbours");
+        return false;
+    }
+    return true;
+}
+
 void thickness_command(const char* word) {
     if (!word) word = "";
     if (!std::strcmp(word, "alt")) {
-        athickness_value();
+        if (!thickness_found(athickness_value())) return;
         print_text("alt ");
         print_format("thickness = %f (from %d to %d)\n", thickness_best.separation, thickness_best.first,
                      thickness_best.second);
         record_separation();
     } else if (!std::strcmp(word, "setcyl")) {
-        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
+        if (!thickness_found(knot_thickness())) return;
         set_parameter("cyl-rad", 0, thickness_best.separation / 2);
     } else if (!std::strcmp(word, "full")) {
-        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
+        if (!thickness_found(knot_thickness())) return;
         const ThicknessBest& b = thickness_best;
         print_format("%f %d %d %f %f %f %f %f %f\n", b.separation, b.first, b.second, b.on_first.x, b.on_first.y,
                      b.on_first.z, b.on_second.x, b.on_second.y, b.on_second.z);
     } else {
-        if (std::isnan(knot_thickness())) return;  // stopped: no partial value is shown or used
+        if (!thickness_found(knot_thickness())) return;
         print_format("thickness = %f (from %d to %d)\n", thickness_best.separation, thickness_best.first,
                      thickness_best.second);
         record_separation();

@@ -25,8 +25,10 @@ void reset_value_plot() {
 }
 
 // The buffer holds the last `size` values; the oldest sits at position oldest mod size.
+// A measure that was stopped or has no value (NaN, infinite) adds no point: it would spoil the
+// plot's scale for as long as it stays in the buffer.
 void plot_add_value(double value) {
-    if (!plot.buffer || plot.size <= 0) return;
+    if (!plot.buffer || plot.size <= 0 || !std::isfinite(value)) return;
     plot.buffer[plot.write_count % plot.size] = std::fabs(value);
     if (plot.write_count >= plot.size) plot.oldest++;
     plot.write_count++;

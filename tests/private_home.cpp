@@ -2,13 +2,21 @@
 // black-box and script tests give each run of the program: the preferences folder, the record of
 // temporary folders, the GL driver's shader cache and whatever else goes to HOME or the XDG folders
 // land in a scratch folder that is removed when the process ends, never in the user's home (nor do
-// the user's preferences reach the tests).
+// the user's preferences reach the tests). A process that crashes leaves its home behind: the
+// next one sweeps away the homes of processes that are gone.
+#include "tests/private_home.h"
+
+#include <dirent.h>
 #include <ftw.h>
 #include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -27,10 +35,13 @@ void remove_private_home() {
         nftw(private_home.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-// A scratch folder under base, by its absolute path (a test that changes the working folder must
-// not take the home with it); empty when none can be made there.
+const char kPrefix[] = "qx-home-";
+
+// A scratch folder under base, named for this process, by its absolute path (a test that changes
+// the working folder must not take the home with it); empty when none can be made there.
 std::string make_home_under(const char* base) {
-    std::string pattern = std::string(base) + "/qx-home-XXXXXX";
+    sweep_stale_private_homes(base);
+    std::string pattern = std::string(base) + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(&pattern[0])) return "";
     char* absolute = realpath(pattern.c_str(), nullptr);
     if (!absolute) {
@@ -64,6 +75,30 @@ bool set_private_home() {
     return true;
 }
 
-const bool home_set = set_private_home();
+}  // namespace
 
+int sweep_stale_private_homes(const char* base) {
+    DIR* dir = opendir(base);
+    if (!dir) return 0;
+    int removed = 0;
+    const size_t prefix = std::strlen(kPrefix);
+    while (const struct dirent* e = readdir(dir)) {
+        if (std::strncmp(e->d_name, kPrefix, prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name + prefix, &end, 10);
+        if (pid <= 0 || end == e->d_name + prefix || *end != '-') continue;
+        // A process that runs (or one of another user, which kill may not reach) keeps its home.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string path = std::string(base) + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+        removed++;
+    }
+    closedir(dir);
+    return removed;
+}
+
+namespace {
+const bool home_set = set_private_home();
 }  // namespace

@@ -3,11 +3,14 @@
 // (no DISPLAY) display_ready() is false and the tests skip.
 #pragma once
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/register_all.h"
 #include "core/command.h"
+#include "core/files.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/view_matrix.h"
@@ -15,6 +18,7 @@
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
 #include "tests/unit/output_capture.h"
+#include "ui/camera/camera.h"
 #include "ui/windows/graphics_startup.h"
 #include "ui/events/timed_commands.h"
 #include "ui/text/txt.h"
@@ -54,6 +58,11 @@ inline bool display_ready() {
             set_default_parameters();
             init_default_draw_hooks();
             set_max_par_nseg(40);
+            // The working folder heads the read and write lists, as the home search leaves them:
+            // a test that puts a folder of the home on the read list must not hide the files
+            // another test writes where it works.
+            add_search_dirs(".", "w");
+            add_search_dirs(".", "r");
             init_arrow_heads();
             graphics_enabled = 1;
             init_window_table();
@@ -97,6 +106,32 @@ inline void fresh_view() {
     run_captured("persp 60 1 28");
     run_captured("eye");
     txt_reset_all();
+}
+
+// GLUT window coordinates (y from the top) of a world point under the current camera.
+inline void window_point(const Vec3& world, int* x, int* y) {
+    matrices_stale = 1;
+    update_projection_matrices();
+    Vec3 w;
+    world_to_screen(&w, &world);
+    *x = static_cast<int>(std::lround(w.x));
+    *y = window_table[VIEW_WINDOW].height - static_cast<int>(std::lround(w.y));
+}
+
+// The fixed camera the picking tests aim with: no rotation, scale 1, the eye at z = 8 looking at
+// the origin under a 60 degree perspective. Outside the main loop the projection is only applied
+// at the next frame: it is loaded here.
+inline void use_pick_camera() {
+    params.vscale = 1.0;
+    set_view_matrix(&kIdentityMatrix4);
+    view_window_reshape(window_table[VIEW_WINDOW].width, window_table[VIEW_WINDOW].height);
+    set_perspective(1, params.fov, params.v_dist - 7, params.v_dist + 20, 0, nullptr, nullptr, nullptr);
+    set_look_at(0, 0, 8, 0, 0, 0, 0, 1, 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.0, 1.0, 28.0);
+    glMatrixMode(GL_MODELVIEW);
+    matrices_stale = 1;
 }
 
 inline void pump() {

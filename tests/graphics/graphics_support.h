@@ -11,6 +11,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "render/scene/draw_hooks.h"
+#include "render/scene/frame.h"
 #include "render/scene/gl_state.h"
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
@@ -47,6 +48,30 @@ inline void write_ppm(const std::string& path, int w, int h, const std::vector<u
             std::fwrite(&rgb[static_cast<size_t>(y) * w * 3], 1, static_cast<size_t>(w) * 3, f);
         std::fclose(f);
     }
+}
+
+// One frame of the view window: drawn single-buffered after the pending events, read back.
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return pixel_at(rgb, w, x, y); }
+    const unsigned char* centre() const { return at(w / 2, h / 2); }
+    int count(bool (*is)(const unsigned char*)) const {
+        int n = 0;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) n += is(at(x, y));
+        return n;
+    }
+};
+
+inline Frame draw_frame() {
+    pump();
+    set_double_buffering(0);
+    draw_view_window();
+    Frame f;
+    f.rgb = read_view_pixels(&f.w, &f.h);
+    set_double_buffering(1);
+    return f;
 }
 
 }  // namespace graphics_test

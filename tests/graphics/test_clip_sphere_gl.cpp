@@ -295,14 +295,15 @@ TEST_F(SphereGl, EobjWritesTheIcosphereOnTheUnitSphere) {
         char line[64];
         std::snprintf(line, sizeof line, "sphere icos %d", refine);
         run(line);
-        glNewList(glGenLists(1), GL_COMPILE);  // keep the drawing out of the frame buffer
+        while (glGetError() != GL_NO_ERROR) {
+        }
         std::string out;
         {
             CaptureOutput capture;
             draw_unit_icos_sphere();
             out = capture.take();
         }
-        glEndList();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(out, "vertices written to file `__icos-tmp.txt'\n");
         EXPECT_EQ(write_icos_vertices, 0);
         std::ifstream in("__icos-tmp.txt");
@@ -328,14 +329,12 @@ TEST_F(SphereGl, EobjIsRefusedInSecureMode) {
     run("sphere eobj");
     run("sphere icos 1");
     secure_mode = 1;
-    glNewList(glGenLists(1), GL_COMPILE);
     std::string out;
     {
         CaptureOutput capture;
         draw_unit_icos_sphere();
         out = capture.take();
     }
-    glEndList();
     secure_mode = 0;
     EXPECT_NE(out.find("secure mode"), std::string::npos) << out;
     EXPECT_EQ(access("__icos-tmp.txt", F_OK), -1);

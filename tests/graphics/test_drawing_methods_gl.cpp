@@ -34,20 +34,8 @@ using graphics_test::pixel_at;
 using graphics_test::pump;
 using graphics_test::read_view_pixels;
 
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Frame draw_frame() {
-    pump();
-    set_double_buffering(0);
-    draw_view_window();
-    Frame f;
-    f.rgb = read_view_pixels(&f.w, &f.h);
-    set_double_buffering(1);
-    return f;
-}
+using graphics_test::Frame;
+using graphics_test::draw_frame;
 
 // The hue classes (30 degrees wide) of the clearly coloured pixels, each with its pixel count.
 std::vector<int> hue_classes(const Frame& f) {

@@ -48,15 +48,7 @@ bool open_window_once() {
     return window_table[VIEW_WINDOW].open != 0;
 }
 
-// GLUT window coordinates (y from the top) of a world point.
-void window_point(const Vec3& world, int* x, int* y) {
-    matrices_stale = 1;
-    update_projection_matrices();
-    Vec3 w;
-    world_to_screen(&w, &world);
-    *x = static_cast<int>(std::lround(w.x));
-    *y = window_table[VIEW_WINDOW].height - static_cast<int>(std::lround(w.y));
-}
+using gl_test::window_point;
 
 class EditMode : public ::testing::Test {
   protected:
@@ -65,17 +57,7 @@ class EditMode : public ::testing::Test {
         if (!open_window_once()) GTEST_SKIP() << "no display";
         graphics_enabled = 1;
         set_default_parameters();
-        params.vscale = 1.0;
-        set_view_matrix(&kIdentityMatrix4);
-        view_window_reshape(window_table[VIEW_WINDOW].width, window_table[VIEW_WINDOW].height);
-        set_perspective(1, params.fov, params.v_dist - 7, params.v_dist + 20, 0, nullptr, nullptr, nullptr);
-        set_look_at(0, 0, 8, 0, 0, 0, 0, 1, 0);
-        // Outside the main loop the projection is only applied at the next frame: load it here.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60.0, 1.0, 1.0, 28.0);
-        glMatrixMode(GL_MODELVIEW);
-        matrices_stale = 1;
+        gl_test::use_pick_camera();
         set_modifier_override(0);
         info_flags = 7;  // no handles unless a test asks for them
         prohibit_unsafe = 1;
@@ -730,6 +712,9 @@ TEST_F(EditMode, NapWaitsOnTheProgramClockOnlyWithGraphics) {
 
 // The highlight fattens the tube only while it draws; the map pair reads the pair it is given.
 TEST_F(EditMode, HighlightAndMapPairLeaveTheDrawingParametersAsTheyWere) {
+    // The hooks the program installed (the select command's highlight, the map's pair) come back
+    // after: the select tests read them.
+    const EditOverlayHooks installed = edit_overlay_hooks;
     for (bool closed : {true, false}) {
         build_test_knot({chain({{-2, 0, 0}, {0, -1, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 1, 0}}, closed)});
         const double cradius = params.cradius;
@@ -746,7 +731,7 @@ TEST_F(EditMode, HighlightAndMapPairLeaveTheDrawingParametersAsTheyWere) {
             draw_selection_overlay();
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "mode " << m;
         }
-        edit_overlay_hooks = EditOverlayHooks();
+        edit_overlay_hooks = installed;
         EXPECT_DOUBLE_EQ(params.cradius, cradius);
         EXPECT_DOUBLE_EQ(knot.bead_positions[1].y, -1.0);
     }

@@ -39,21 +39,8 @@ using graphics_test::read_view_pixels;
 
 std::string run(const char* line) { return run_captured(line); }
 
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* centre() const { return pixel_at(rgb, w, w / 2, h / 2); }
-};
-
-Frame draw_frame() {
-    pump();
-    set_double_buffering(0);
-    draw_view_window();
-    Frame f;
-    f.rgb = read_view_pixels(&f.w, &f.h);
-    set_double_buffering(1);
-    return f;
-}
+using graphics_test::Frame;
+using graphics_test::draw_frame;
 
 struct MaterialGl : ::testing::Test {
     Parameters saved;

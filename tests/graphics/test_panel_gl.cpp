@@ -51,6 +51,11 @@ bool panel_ready() {
         show_panel_page(1);
         pump();
     }
+    // The tests read the main page: another test of the process may have left the panel on its own.
+    if (current_panel_page != 1) {
+        show_panel_page(1);
+        pump();
+    }
     return true;
 }
 

@@ -23,8 +23,11 @@ using graphics_test::display_ready;
 
 struct ReactionTreeGl : ::testing::Test {
     int w = 0, h = 0;
+    // The tool's state as the tests found it comes back after (the path search changes it).
+    VelmoraState saved;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
+        saved = velmora_state;
         add_search_dirs(QX_SOURCE_HOME "/tables", "r");
         free_remembered_reaction_trees();
         execute_command_line("tsolver legacy 0");
@@ -37,6 +40,7 @@ struct ReactionTreeGl : ::testing::Test {
         if (!display_ready()) return;
         set_interaction_mode(0);
         free_remembered_reaction_trees();
+        velmora_state = saved;
     }
     // Window coordinates as GLUT gives them (y down) of a point of the tree's plane.
     int gx(double x) const { return int(std::lround(velmora_state.tree_origin.x + x + w / 2.0)); }

@@ -35,14 +35,7 @@ using relax_test::chain;
 
 namespace {
 
-void window_point(const Vec3& world, int* x, int* y) {
-    matrices_stale = 1;
-    update_projection_matrices();
-    Vec3 w;
-    world_to_screen(&w, &world);
-    *x = static_cast<int>(std::lround(w.x));
-    *y = window_table[VIEW_WINDOW].height - static_cast<int>(std::lround(w.y));
-}
+using gl_test::window_point;
 
 class Select : public ::testing::Test {
   protected:
@@ -51,16 +44,7 @@ class Select : public ::testing::Test {
         if (!gl_test::display_ready()) GTEST_SKIP() << "no display";
         graphics_enabled = 1;
         set_default_parameters();
-        params.vscale = 1.0;
-        set_view_matrix(&kIdentityMatrix4);
-        view_window_reshape(window_table[VIEW_WINDOW].width, window_table[VIEW_WINDOW].height);
-        set_perspective(1, params.fov, params.v_dist - 7, params.v_dist + 20, 0, nullptr, nullptr, nullptr);
-        set_look_at(0, 0, 8, 0, 0, 0, 0, 1, 0);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(60.0, 1.0, 1.0, 28.0);
-        glMatrixMode(GL_MODELVIEW);
-        matrices_stale = 1;
+        gl_test::use_pick_camera();
         set_modifier_override(0);
         info_flags = 7;  // no component handles: the strands themselves are picked
         // Two open strands, y = 0 and y = 2, each a single cylinder picked at its middle.
@@ -155,6 +139,11 @@ TEST_F(Select, ColourChooserScene) {
         std::string saved = resource_dir;
         ~ResourceDir() { resource_dir = saved; }
     } put_back;
+    // The chooser's colour blocks stay in the scene until removed: the views of later tests
+    // must not show them.
+    struct Blocks {
+        ~Blocks() { execute_command_line("block init"); }
+    } blocks_removed;
     resource_dir = dir;
     ASSERT_TRUE(setColoursDatabase("few.txt"));
     capture_output = 1;

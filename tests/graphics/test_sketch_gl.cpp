@@ -30,14 +30,7 @@
 
 namespace {
 
-void window_point(const Vec3& world, int* x, int* y) {
-    matrices_stale = 1;
-    update_projection_matrices();
-    Vec3 w;
-    world_to_screen(&w, &world);
-    *x = static_cast<int>(std::lround(w.x));
-    *y = window_table[VIEW_WINDOW].height - static_cast<int>(std::lround(w.y));
-}
+using gl_test::window_point;
 
 class Sketch : public ::testing::Test {
   protected:

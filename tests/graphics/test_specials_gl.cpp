@@ -56,7 +56,7 @@ struct SpecialsGl : ::testing::Test {
     Parameters saved_params;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        select_view_window();
+        gl_test::fresh_view();
         saved_hooks = specials_hooks;
         saved_params = params;
         specials_hooks.draw_text = capture_text;
@@ -220,27 +220,8 @@ TEST_F(SpecialsGl, EachDrawerLeavesTheAttributeStackBalanced) {
 
 // ---- pixel classes ----
 
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return pixel_at(rgb, w, x, y); }
-    int count(bool (*is)(const unsigned char*)) const {
-        int n = 0;
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) n += is(at(x, y));
-        return n;
-    }
-};
-
-Frame draw_frame() {
-    pump();
-    set_double_buffering(0);
-    draw_view_window();
-    Frame f;
-    f.rgb = read_view_pixels(&f.w, &f.h);
-    set_double_buffering(1);
-    return f;
-}
+using graphics_test::Frame;
+using graphics_test::draw_frame;
 
 bool is_background(const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
 bool is_not_background(const unsigned char* p) { return !is_background(p); }

@@ -60,6 +60,12 @@ void centroid_in(const std::vector<unsigned char>& rgb, int w, const Quarter& q,
 struct VelmoraPixels : ::testing::Test {
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
+        gl_test::fresh_view();
+        // Black captions (start-up makes them white): the ring is then the only white in the view.
+        execute_command_line("3dop colt x000000");
+        // The start-up zoom as the user's (a test before may have left a drag's zoom): each
+        // display is fitted from it.
+        velmora_zoom = 0.35;
         // What start-up reserves and finds: the tool's init script and 's' template need them.
         if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
         if (knot.component_capacity < 100) allocate_components(1022, 1);

@@ -24,15 +24,22 @@ void fake_set_highlight(void*, int h) { highlight = h; }
 const char* fake_command(void*) { return "tsolver option rat"; }
 
 struct VelmoraGl : ::testing::Test {
+    // The program's own label hooks come back after: the pixel tests draw and click real labels.
+    VelmoraLabelHooks wired{};
+    // So does the tool's state (the fake label's clicks change it).
+    VelmoraState saved;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
+        wired = installed_velmora_label_hooks();
+        saved = velmora_state;
         install_velmora_label_hooks({fake_label_at, fake_set_highlight, fake_command, nullptr});
         execute_command_line("tsolver legacy 0");
         execute_command_line("tsolver 1 1 5 2");
     }
     void TearDown() override {
         if (!display_ready()) return;
-        install_velmora_label_hooks({});
+        install_velmora_label_hooks(wired);
+        velmora_state = saved;
         set_interaction_mode(0);
     }
 };

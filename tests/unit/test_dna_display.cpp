@@ -198,3 +198,26 @@ TEST(DnaPanels, BackgroundGreyAndTheActionsThatNeedNoWindow) {
         EXPECT_EQ(captured_output.substr(0, 6), "ACN = ");
     }
 }
+
+// Two rings that pass through each other have no average crossing number: the panel's button and
+// the acn command say so instead of printing "nan".
+TEST(DnaPanels, AcnOfRingsThroughEachOtherIsRefusedNotNan) {
+    if (!command_exists("ldna")) register_all_commands();
+    const int saved_split = dna_params.acnsplit;
+    dna_params.acnsplit = 1;
+    // The first segments of the two rings meet at their middles.
+    build_test_knot({{{{-1, 0, 0}, {1, 0, 0}, {1, 0, 1}, {-1, 0, 1}}, true},
+                     {{{0, -1, 0}, {0, 1, 0}, {0, 1, -1}, {0, -1, -1}}, true}});
+    captured_output.clear();
+    capture_output = 1;
+    dna_search_panel_action(108);
+    capture_output = 0;
+    EXPECT_EQ(captured_output.find("nan"), std::string::npos) << captured_output;
+    EXPECT_NE(captured_output.find("segments of the knot meet"), std::string::npos) << captured_output;
+    for (const char* line : {"acn", "acn sgauss 1", "acn isgauss 1", "acn check 1"}) {
+        const std::string out = run(line);
+        EXPECT_EQ(out.find("nan"), std::string::npos) << line << ": " << out;
+    }
+    dna_params.acnsplit = saved_split;
+    build_test_knot({});
+}

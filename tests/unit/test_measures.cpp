@@ -322,6 +322,15 @@ TEST_F(MeasureTest, ThicknessOfKnownConfigurations) {
     EXPECT_EQ(thickness_best.first, -1);
     EXPECT_EQ(thickness_best.second, -1);
     EXPECT_EQ(inverse_thickness(), 1e-18);
+    // The command shows no value for it (the bound is no thickness) and sets no tube radius.
+    if (!command_exists("thickness")) register_all_commands();
+    const double cradius = params.cradius;
+    for (const char* line : {"thickness", "thickness full", "thickness alt", "thickness setcyl"}) {
+        const std::string out = run_captured(line);
+        EXPECT_NE(out.find("no two segments"), std::string::npos) << line << ": " << out;
+        EXPECT_EQ(out.find("1000000000"), std::string::npos) << line << ": " << out;
+    }
+    EXPECT_EQ(params.cradius, cradius);
 
     // Two parallel unit-spaced segments overlapping along their length.
     build_test_knot({{{{0, 0, 0}, {4, 0, 0}}, false}, {{{1, 1, 0}, {3, 1, 0}}, false}});

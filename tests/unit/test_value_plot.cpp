@@ -2,6 +2,8 @@
 // first, as absolute values; sizes outside 40..10000 come from the view window's width.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/runtime.h"
@@ -63,6 +65,10 @@ TEST_F(PlotFixture, RingBufferKeepsTheLatestValuesOldestFirst) {
     EXPECT_EQ(value_plot_at(0), 4.0) << "after size + 3 pushes the chart starts with the fourth value";
     EXPECT_EQ(value_plot_at(39), 43.0) << "negative values are drawn as their absolute values";
     for (int i = 0; i < 40; i++) EXPECT_EQ(value_plot_at(i), i + 4.0);
+    // A stopped or undefined measure adds no point.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) plot_add_value(bad);
+    EXPECT_EQ(value_plot().write_count, 43);
+    EXPECT_EQ(value_plot_at(39), 43.0);
     run_captured("plot on");
     reset_value_plot();
     EXPECT_EQ(value_plot().on, 0);

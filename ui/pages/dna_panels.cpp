@@ -13,6 +13,7 @@
 #include "dna/dna_display.h"
 #include "dna/dna_loop.h"
 #include "dna/dna_services.h"
+#include "invariants/measures.h"
 #include "model/knot_arrays.h"
 #include "render/overlays/specials.h"
 #include "ui/panel/panel_colours.h"
@@ -83,7 +84,11 @@ void dna_search_panel_action(int code) {
         case 105: fetch(kLoopInverse); break;
         case 106: fetch(kLoopDirect); break;
         case 107: execute_command_line("tfunc reset"); break;
-        case 108: print_format("ACN = %f\n", dna_loop_acn(dna_params.acnsplit, nullptr)); break;
+        case 108: {
+            const double acn = dna_loop_acn(dna_params.acnsplit, nullptr);
+            if (!gauss_measure_undefined(acn)) print_format("ACN = %f\n", acn);
+            break;
+        }
         case 109: dna_remake_loops(); break;
         case 110: dna_make_holliday_junction(); break;
         default: break;

@@ -28,6 +28,7 @@
 
 static VelmoraLabelHooks label_hooks = {};
 void install_velmora_label_hooks(const VelmoraLabelHooks& hooks) { label_hooks = hooks; }
+const VelmoraLabelHooks& installed_velmora_label_hooks() { return label_hooks; }
 
 double velmora_zoom = 0.35;
 static double velmora_pan_x = 0.0, velmora_pan_y = 0.0;

@@ -10,6 +10,7 @@ struct VelmoraLabelHooks {
     void (*draw_view_strings)();
 };
 void install_velmora_label_hooks(const VelmoraLabelHooks& hooks);
+const VelmoraLabelHooks& installed_velmora_label_hooks();
 
 // The window callbacks of interaction mode 18, with the display's own zoom (its pan is its own).
 extern double velmora_zoom;
