@@ -318,18 +318,20 @@ static void write_document_head(void* context) {
     if (o.holders.output) write_holder_fills(f);
 }
 
-// True when the head of the string psmodes prints nothing to the console and touches nothing that
-// another module may read or change meanwhile: no name label, no tangle holders, no data record
-// (the summary fills it), a psmode with procedures and the resource files it copies there
-// readable (a missing one is reported). Such a head may be written on another thread while this
-// one sorts.
-static bool string_head_is_quiet() {
+// True when the head prints nothing to the console and touches nothing that another module may
+// read or change meanwhile: no name label, no tangle holders, no data record (the summary fills
+// it), a psmode whose procedures are written from the parameters alone (the strings' and the
+// shaded images' and patches'; not a texture, an idea file or a pattern, which may be reported
+// on) and the resource files it copies there readable (a missing one is reported). Such a head
+// may be written on another thread while this one sorts.
+static bool head_is_quiet() {
     const int mode = params.psmode;
-    if (table_name_label.shown || ps_options.holders.output || data_recording_on || params.Debug || mode < 40 ||
-        mode > 45)
+    const bool strings = mode >= 40 && mode <= 45;
+    const bool patches = (mode >= 0 && mode <= 4) || mode == 10 || mode == 11 || mode == 13;
+    if (table_name_label.shown || ps_options.holders.output || data_recording_on || params.Debug || !(strings || patches))
         return false;
     const std::string folder = resource_dir + "/";
-    if (access((folder + (mode == 42 || mode == 43 ? "ps/stringto2.ps" : "ps/stringto.ps")).c_str(), R_OK) != 0)
+    if (strings && access((folder + (mode == 42 || mode == 43 ? "ps/stringto2.ps" : "ps/stringto.ps")).c_str(), R_OK) != 0)
         return false;
     return params.psxing != 2 || access((folder + "ps/mark-conway-L.pro").c_str(), R_OK) == 0;
 }
@@ -350,7 +352,12 @@ void write_ps_document(FILE* f, const std::string& name, const std::string& meth
     // The string family's lines depend on nothing the head sets (the idea files' psmode, the
     // texture, the shading pattern are the patches'): they are made while it is written.
     if ((o.fancy.draw_flags & 1) && q.string_family) {
-        write_string_data(f, write_document_head, &head, order, string_head_is_quiet());
+        write_string_data(f, write_document_head, &head, order, head_is_quiet());
+    } else if (order && (o.fancy.draw_flags & 1) && q.marker_count >= 0 &&
+               static_cast<long>(ps_fragment_count()) > q.marker_count && head_is_quiet()) {
+        // The patches' lines too depend on nothing a quiet head sets: it is written on a thread of
+        // its own while the sort runs.
+        write_patch_data(f, write_document_head, &head, order);
     } else {
         if (order && !order()) {
             q.stopped = true;

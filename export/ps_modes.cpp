@@ -1816,7 +1816,12 @@ int put_ps_line_numbers(const PsPairFormat& format, char* out, const double* val
     return static_cast<int>(put_line_numbers(out, format, values, count, lanes) - out);
 }
 
-void write_patch_data(FILE* out) {
+void write_patch_data(FILE* out, void (*before)(void*), void* context, bool (*order)()) {
+    if (order) {  // patches there are, found by the caller; the head goes beside the sort
+        write_data_lines(out, false, 102, before, context, order, true);
+        if (!ps_projection.stopped) print_text("- ");
+        return;
+    }
     if (fragment_lines(ps_line_items()) == 0) {
         report_message("No patches to output.");
         return;

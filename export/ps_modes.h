@@ -18,7 +18,9 @@ bool write_mode_procedures(FILE* stream, const std::string& caption);
 // first lines are made on the others (the lines depend on nothing it sets). order, when given,
 // puts the store in order on the command's thread before that, while the other threads wake
 // (false: stopped, and nothing is written).
-void write_patch_data(FILE* stream);
+// The patches' data lines: with order given, the store holds patches (the caller found them) and
+// a quiet before is written on a thread of its own while order puts them in order.
+void write_patch_data(FILE* stream, void (*before)(void*) = nullptr, void* context = nullptr, bool (*order)() = nullptr);
 // A quiet before (one that prints nothing) may be written on a thread of its own while a large
 // store is put in order.
 void write_string_data(FILE* stream, void (*before)(void*) = nullptr, void* context = nullptr,

@@ -866,7 +866,8 @@ protected:
 
 // A knot of 70 000 beads is sorted in runs on the threads before the lines, its header written
 // meanwhile on a thread of its own; on one thread the sort runs in the lines' job and the header
-// after it: the same file.
+// after it: the same file. A large tube's patches are sorted with their header written beside
+// the sort on every thread count.
 TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
     struct Case {
         const char* setup;
@@ -880,6 +881,7 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
     const Case cases[] = {{"", "torus 3 2 20000", 40, " P"},
                           {"", "torus 2 4 3000", 42, " P"},
                           {"", "torus 3 5 1500", 1, " Patch"},
+                          {"", "torus 3 2 20000", 13, " Patch"},
                           {"allocate 80000", "torus 3 2 70000", 44, " P"},
                           {"allocate 80000", "torus 3 2 70000", 40, " P", "scale 1 1 0"}};
     run("smart = 0");
