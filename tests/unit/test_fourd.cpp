@@ -18,6 +18,7 @@
 #include "fourd/view_4d.h"
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
+#include "render/overlays/specials.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 
@@ -48,6 +49,8 @@ protected:
         if (!command_exists("splane")) register_all_commands();
         set_default_parameters();
         graphics_enabled = 0;
+        saved_drawing_mode = knot_drawing_mode;
+        saved_show_flags = show_flags;
         CaptureOutput quiet;
         reset_4d_views();
         set_4d_projection_mode(0, "persp", 1);
@@ -59,7 +62,12 @@ protected:
         CaptureOutput quiet;
         reset_4d_views();
         set_4d_projection_mode(0, "persp", 1);
+        // A spin draws the surface and shows its plane from then on.
+        knot_drawing_mode = saved_drawing_mode;
+        show_flags = saved_show_flags;
     }
+    int saved_drawing_mode = 0;
+    unsigned int saved_show_flags = 0;
 };
 
 TEST_F(FourD, PlaneRotationsTurnOneAxisTowardsTheOther) {
