@@ -163,7 +163,8 @@ TEST(MeshNumbers, ThreeAtOnceAgreeWithPrintfBesideAnyNeighbour) {
 }
 
 // Point numbers from a fraction of an ulp to a million ulps away from a rounding tie: exact ties
-// (multiples of 2^-7 are whole and a half millionths), the doubles nearest to others, and the
+// (odd multiples of 2^-7 are whole and a half millionths, even ones whole millionths beside
+// them), the doubles nearest to others, and the
 // doubles walked out from both by powers of two of ulps, across the band where the three at once
 // give up the short way, both signs, in every place of the three, against snprintf.
 TEST(MeshNumbers, ThreeAtOnceNearRoundingTiesAgreeWithPrintf) {
