@@ -229,8 +229,15 @@ int clk_check_lattice(ClkEngine* engine) {
             }
             s = 0;
         }
+        // An open chain's end is a site of the chain as its edges' starts are: one off the lattice
+        // or not marked is a disagreement too.
         if ((c->flags & kClkOpenChain) && c->last) {
             IVec3 end = plus(c->last->start, c->last->increment);
+            if (!in_lattice(end) || o[clk_site_index(end)] != 1) {
+                std::printf("\n\nlattice location %d %d %d for edge with ID %d is not OCCUPIED!\n", end.x, end.y,
+                            end.z, c->last->id);
+                empty++;
+            }
             if (in_lattice(end)) o[clk_site_index(end)] = 0;
         }
     }

@@ -8,6 +8,7 @@
 #include "lattice/clk_engine.h"
 #include "lattice/lattice_loading.h"
 #include "lattice/lattice_services.h"
+#include "lattice/lattice_sites.h"
 #include "knot_fixture.h"
 #include "output_capture.h"
 
@@ -80,6 +81,28 @@ TEST(LatticeLoader, MapsBeadZeroOntoTheLatticeCentreAndKeepsOpenChainsOpen) {
     EXPECT_EQ(c->first->start.y, 128 + 1);
     EXPECT_EQ(c->first->start.z, 128);
     EXPECT_EQ(e->frozen_count, 2);
+    clk_destroy_engine(e);
+}
+
+// The consistency check counts an open chain's end as a site of the chain: its end left unmarked
+// fails the check, and the chain's sites are marked again.
+TEST(LatticeLoader, TheCheckTakesAnOpenChainsEndAsItsSite) {
+    build_test_knot({beads({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 2, 1}}, false)});
+    ClkEngine* e = clk_load_current_knot();
+    ASSERT_NE(e, nullptr);
+    CaptureOutput quiet;
+    EXPECT_EQ(clk_check_lattice(e), 1);
+    clk_mark_knot_sites(e);
+    const ClkComponent* c = e->first_component;
+    const IVec3 end{c->last->start.x + c->last->increment.x, c->last->start.y + c->last->increment.y,
+                    c->last->start.z + c->last->increment.z};
+    e->occupancy[clk_site_index(end)] = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(clk_check_lattice(e), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("is not OCCUPIED!"), std::string::npos) << out;
+    EXPECT_EQ(out.find("checks out"), std::string::npos) << out;
+    EXPECT_EQ(e->occupancy[clk_site_index(end)], 1);
     clk_destroy_engine(e);
 }
 
