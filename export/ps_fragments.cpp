@@ -685,9 +685,9 @@ static int collect_string_items() {
     q.pass_beside = nullptr;
     const std::thread::id command = std::this_thread::get_id();
     auto make_or_extents = [&](int r) {
-        if (beside && std::this_thread::get_id() == command) {
+        if (std::this_thread::get_id() == command && beside) {  // the workers never touch `beside'
             void (*task)(void*) = beside;
-            beside = nullptr;  // read and written by the command's thread alone
+            beside = nullptr;
             task(q.pass_beside_context);
         }
         if (r == 0) q.summary_extents = knot_extents();

@@ -272,6 +272,7 @@ ImagePlan image_plan() {
         p.pattern_lift.assign(static_cast<size_t>(p.pixels), 0.0);
         for (size_t cell = 0; cell < p.pattern_lift.size(); cell++)
             p.pattern_lift[cell] = 0.01 * (patterned && cell < pattern.cells.size() ? pattern.cells[cell] : 0);
+#if defined(__SSE2__)  // read by the sixteen-byte form alone
         const size_t bytes = 3 * static_cast<size_t>(p.pixels);
         p.byte_u.assign((bytes + 15) / 16 * 16, 0.0);
         p.byte_v.assign(p.byte_u.size(), 0.0);
@@ -279,6 +280,7 @@ ImagePlan image_plan() {
             p.byte_u[j] = p.pixel_u[j / 3];
             p.byte_v[j] = p.pixel_v[j / 3];
         }
+#endif
     }
     return p;
 }
@@ -386,9 +388,11 @@ inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, doubl
     // Sixteen bytes at a time, in the image's order (red, green, blue of each pixel), from the
     // plan's lists of each byte's pixel: each lane the value of its pixel and its channel, the same
     // operations in the same order as the pixel by pixel form below (a channel is held to 0..1 as
-    // min and max do for finite numbers).
+    // min and max do for finite numbers). Neither form is contracted to fused multiply-adds (the
+    // build targets plain x86-64, which has none), so the lanes give the scalar bytes exactly; a
+    // build for a processor with FMA would need -ffp-contract=off to keep them so.
     {
-        const int n = 3 * plan.pixels;
+        const size_t n = 3 * static_cast<size_t>(plan.pixels);
         const double* bu = plan.byte_u.data();
         const double* bv = plan.byte_v.data();
         const __m128d va = _mm_set1_pd(a), vba = _mm_set1_pd(ba), vca = _mm_set1_pd(ca);
@@ -397,15 +401,15 @@ inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, doubl
         // starts at a pixel's red, and its three sixteens' pairs take them in a fixed order.
         const __m128d S[3] = {_mm_set_pd(scale[1], scale[0]), _mm_set_pd(scale[2], scale[1]),
                               _mm_set_pd(scale[0], scale[2])};
-        auto two = [&](int j, __m128d s) {
+        auto two = [&](size_t j, __m128d s) {
             __m128d value = _mm_add_pd(_mm_add_pd(va, _mm_mul_pd(vba, _mm_loadu_pd(bu + j))), _mm_mul_pd(vca, _mm_loadu_pd(bv + j)));
             value = _mm_min_pd(_mm_max_pd(value, zero), one);
             __m128d channel = _mm_min_pd(_mm_max_pd(_mm_mul_pd(value, s), zero), one);
             return _mm_cvttpd_epi32(_mm_mul_pd(channel, full));
         };
-        auto four = [&](int j, __m128d s, __m128d t) { return _mm_unpacklo_epi64(two(j, s), two(j + 2, t)); };
+        auto four = [&](size_t j, __m128d s, __m128d t) { return _mm_unpacklo_epi64(two(j, s), two(j + 2, t)); };
         // Sixteen bytes from j, whose pairs have the scales A B C A B C A B.
-        auto sixteen = [&](int j, __m128d A, __m128d B, __m128d C) {
+        auto sixteen = [&](size_t j, __m128d A, __m128d B, __m128d C) {
             return _mm_packus_epi16(_mm_packs_epi32(four(j, A, B), four(j + 4, C, A)),
                                     _mm_packs_epi32(four(j + 8, B, C), four(j + 12, A, B)));
         };
@@ -414,7 +418,7 @@ inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, doubl
         auto digits = [&](__m128i d) {
             return _mm_add_epi8(_mm_add_epi8(d, zero_digit), _mm_and_si128(_mm_cmpgt_epi8(d, nine), past_nine));
         };
-        auto put = [&](int j, __m128i bytes) {
+        auto put = [&](size_t j, __m128i bytes) {
             const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble), low = _mm_and_si128(bytes, low_nibble);
             const __m128i first = digits(_mm_unpacklo_epi8(high, low)), second = digits(_mm_unpackhi_epi8(high, low));
             if (n - j >= 16) {
@@ -425,11 +429,11 @@ inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, doubl
                 char last[32];
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(last), first);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(last + 16), second);
-                std::memcpy(q, last, 2 * static_cast<size_t>(n - j));
+                std::memcpy(q, last, 2 * (n - j));
                 q += 2 * (n - j);
             }
         };
-        for (int j = 0; j < n; j += 48) {
+        for (size_t j = 0; j < n; j += 48) {
             put(j, sixteen(j, S[0], S[2], S[1]));
             if (j + 16 < n) put(j + 16, sixteen(j + 16, S[1], S[0], S[2]));
             if (j + 32 < n) put(j + 32, sixteen(j + 32, S[2], S[1], S[0]));
@@ -1614,10 +1618,12 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
             starts.clear();
             return;
         }
-        // A crowded group (the depths crowd at a knot's front and back) would stretch its piece
-        // past twice a piece, and the whole list was then put in order first (1.7-4 ms at 500 000
-        // beads): such a group alone is put in order now and cut into groups of a few, which
-        // the makers then find in order.
+        // A crowded group (the depths crowd at a knot's front and back) stretches its piece by
+        // its own length: past twice a piece, from a group of more than one, the whole list was
+        // then put in order first (1.7-4 ms at 500 000 beads). A group of more than half a piece
+        // alone is put in order now and cut into groups of a few, which the makers then find in
+        // order: the pieces stay within one and a half, and the 500 000-bead string psout took
+        // about a fifth less time than with only the groups past a whole piece cut.
         constexpr uint32_t kCutGroup = 16;
         const uint32_t crowded = static_cast<uint32_t>(std::max<long>(kCutGroup, kPerPiece / 2));
         bool any_crowded = false;

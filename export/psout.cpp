@@ -68,7 +68,9 @@ struct PsOpening {
 
 static void refuse_or_open(void* context) {
     PsOpening& o = *static_cast<PsOpening*>(context);
-    if (refuse_out_of_range_knot()) return;
+    // A stopped pass says only why the knot would have been refused: no file is made only to be
+    // thrown away, and nothing follows the interrupt's message.
+    if (refuse_out_of_range_knot() || ps_projection.stopped) return;
     o.opened = open_file_on_search_path(o.name->c_str(), "w", o.f) && *o.f;
     if (o.opened) print_text("finding scale factors -- ");
 }
@@ -159,11 +161,7 @@ static int write_postscript(std::string& name, const char* method, const char* c
         q.pass_beside = nullptr;
         refuse_or_open(&opening);
     }
-    if (open_beside && !opening.opened) {
-        q.store.clear();
-        q.items.clear();
-        return 0;
-    }
+    if (open_beside && !opening.opened) return give_up(f);  // the pass's state goes with its store
     if (q.stopped) return give_up(f);
     print_text("done  ");
 

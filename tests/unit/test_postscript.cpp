@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <dirent.h>
 #include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/files.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parallel.h"
 #include "core/parameters.h"
@@ -36,6 +41,7 @@
 #include "render/scene/face_hooks.h"
 #include "render/scene/frame.h"
 #include "render/tubes/smooth_tubes.h"
+#include "ui/windows/ui_services.h"
 #include "output_capture.h"
 #include "writer_test_support.h"
 
@@ -934,13 +940,34 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
 
 // The string psmodes check the knot and open the file beside their pass: a knot holding a
 // number that is not finite, or a file that cannot be opened, still ends the output with its own
-// message, before anything else is said, and no file; the next psout writes as before.
+// message, before anything else is said, and no file, nor a stopped pass a file or a word after
+// the interrupt's; the next psout, by either method, writes as before.
 TEST_F(PsoutThreads, RefusedKnotAndUnopenedFileLeaveNoFile) {
     run("smart = 0");
     run("torus 3 2 20000");
     const std::string target = dir + "/t.eps";
+    // The old method's file, from a pass that follows a refused or unopened one: as from a fresh one.
+    auto old_method = [&] {
+        run("psold = 1");
+        run("psout " + dir + "/t");
+        run("psold = 0");
+        std::string s = eps();
+        std::remove(target.c_str());
+        return s;
+    };
+    auto folder_names = [&] {  // a refused output leaves nothing there, no temporary either
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    };
     for (int mode : {40, 42}) {
         run("psmode = " + std::to_string(mode));
+        const std::string fresh = old_method();
+        ASSERT_NE(fresh.rfind("showpage"), std::string::npos);
         for (int threads : {1, 0}) {
             set_parallel_threads(threads);
             SCOPED_TRACE("psmode " + std::to_string(mode) + " threads " + std::to_string(threads));
@@ -950,10 +977,31 @@ TEST_F(PsoutThreads, RefusedKnotAndUnopenedFileLeaveNoFile) {
             knot.bead_positions[777] = kept;
             EXPECT_NE(said.find("out of range (nan or inf): nothing written"), std::string::npos) << said;
             EXPECT_EQ(said.find("finding scale factors"), std::string::npos) << said;
-            EXPECT_NE(access(target.c_str(), F_OK), 0);
+            EXPECT_EQ(folder_names(), std::vector<std::string>{});
+            EXPECT_EQ(old_method(), fresh);
             said = run("psout " + dir + "/no-such-folder/t");
             EXPECT_NE(said.find("can't open file"), std::string::npos) << said;
             EXPECT_EQ(said.find("finding scale factors"), std::string::npos) << said;
+            EXPECT_EQ(folder_names(), std::vector<std::string>{});
+            EXPECT_EQ(old_method(), fresh);
+            // Stopped before its first block (one thread asks before each, and the check is asked
+            // once its interval has passed): the refusal, if any, and nothing after the
+            // interrupt's message.
+            install_interrupt_check([] { return 1; });
+            for (bool refused : {false, true}) {
+                if (threads != 1) continue;
+                if (refused) knot.bead_positions[777].y = std::nan("");
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                said = run("psout " + dir + "/t");
+                knot.bead_positions[777] = kept;
+                const size_t stop = said.find("psout interrupted");
+                EXPECT_NE(stop, std::string::npos) << said;
+                EXPECT_EQ(said.find("finding scale factors", stop), std::string::npos) << said;
+                EXPECT_EQ(said.find("nothing written") != std::string::npos, refused) << said;
+                EXPECT_EQ(folder_names(), std::vector<std::string>{});
+            }
+            install_interrupt_check(check_user_interrupt);
+            EXPECT_EQ(old_method(), fresh);
             said = run("psout " + dir + "/t");
             EXPECT_NE(said.find("finding scale factors -- done  "), std::string::npos) << said;
             EXPECT_NE(said.find("PostScript written"), std::string::npos) << said;
