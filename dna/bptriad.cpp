@@ -426,10 +426,18 @@ int read_tria_section(FILE* f) {
         report_formatted_int("!too many triads (%d)", bptriad.triad_count + static_cast<int>(count));
         return 0;
     }
+    const int before = bptriad.triad_count;
     for (uint64_t k = 0; k < count; k++) {
         BasePairTriad& t = bptriad.triads[bptriad.triad_count];
         Vec3 u, v, uxv;
         if (!read_be_vec3_f32(&u, f) || !read_be_vec3_f32(&v, f)) return 0;
+        // A triad belongs to the knot's beads: one that is not finite refuses the load.
+        if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.z) || !std::isfinite(v.x) ||
+            !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            bptriad.triad_count = before;
+            report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
+            return 0;
+        }
         zero_vector(&t.u);
         zero_vector(&t.w);
         unit_vector(&t.u, &u);

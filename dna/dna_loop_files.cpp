@@ -1,6 +1,7 @@
 // Owns the looping model's two file formats: the DNAL section of the native knot file (points,
 // directions, loop type and lengths, big-endian 32-bit floats) and the AFM height grid read as one
 // component. Neither reader allocates from a size the file gives unchecked.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -82,29 +83,16 @@ int read_dnal_section(FILE* f) {
         return 1;
     }
     double four[4] = {0, 0, 0, 0};
+    double radius = 0;
+    uint32_t word = 0;
     bool ok = true;
     if (length == kLengthFull) {
         for (double& v : four) ok = read_be_double_f32(&v, f) && ok;
         if (params.verbose)
             print_format("ACN = %f, swrithe = %f, len0 = %f, len1 = %f\n", four[0], four[1], four[2], four[3]);
-        double radius = 0;
         ok = read_be_double_f32(&radius, f) && ok;
-        if (ok && radius > 0) utility_sphere_radius = radius;
-        if (utility_sphere_radius != old_radius) {
-            if (dna_loop_hooks.redisplay) dna_loop_hooks.redisplay();
-            if (params.verbose) print_format("Changing radius of utility sphere to %f.\n", utility_sphere_radius);
-        }
     }
-    if (length != kLengthShort) {
-        uint32_t word = 0;
-        ok = read_be_u32(&word, f) && ok;
-        dna_loop_configuration = static_cast<int>(word);
-        if ((word & 3) == kLoopInverse) {
-            s.acni = four[0]; s.swi = four[1]; s.len0i = four[2]; s.len1i = four[3];
-        } else {
-            s.acnd = four[0]; s.swd = four[1]; s.len0d = four[2]; s.len1d = four[3];
-        }
-    }
+    if (length != kLengthShort) ok = read_be_u32(&word, f) && ok;
     Vec3 read[8];
     for (Vec3& v : read) ok = read_be_vec3_f32(&v, f) && ok;
     double l0 = 0, l1 = 0;
@@ -113,6 +101,29 @@ int read_dnal_section(FILE* f) {
     if (!ok) {
         report_message("!DNAL section too short");
         return 0;
+    }
+    // A loop that cannot be drawn or measured is left out; the file read goes on.
+    bool finite = std::isfinite(radius) && std::isfinite(l0) && std::isfinite(l1);
+    for (double v : four) finite = finite && std::isfinite(v);
+    for (const Vec3& v : read) finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    if (!finite) {
+        report_message("!DNAL section holds numbers out of range (nan, inf or beyond the largest double), skipped");
+        return 1;
+    }
+    if (length == kLengthFull) {
+        if (radius > 0) utility_sphere_radius = radius;
+        if (utility_sphere_radius != old_radius) {
+            if (dna_loop_hooks.redisplay) dna_loop_hooks.redisplay();
+            if (params.verbose) print_format("Changing radius of utility sphere to %f.\n", utility_sphere_radius);
+        }
+    }
+    if (length != kLengthShort) {
+        dna_loop_configuration = static_cast<int>(word);
+        if ((word & 3) == kLoopInverse) {
+            s.acni = four[0]; s.swi = four[1]; s.len0i = four[2]; s.len1i = four[3];
+        } else {
+            s.acnd = four[0]; s.swd = four[1]; s.len0d = four[2]; s.len1d = four[3];
+        }
     }
     for (int i = 0; i < 8; i++) *point_field(i) = read[i];
     if (params.verbose) {

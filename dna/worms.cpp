@@ -362,6 +362,16 @@ int read_worm_section(FILE* f) {
             return 0;
         s.identifier = 0;
     }
+    // A worm that cannot be drawn is left out; the file read goes on.
+    bool finite = std::isfinite(worm->start.x) && std::isfinite(worm->start.y) && std::isfinite(worm->start.z);
+    for (const WormSegment& s : worm->segments)
+        finite = finite && std::isfinite(s.length) && std::isfinite(s.theta) && std::isfinite(s.phi) &&
+                 std::isfinite(s.tau);
+    if (!finite) {
+        worm_list.pop_back();
+        worms_present = worm_list.empty() ? 0 : 1;
+        report_message("!WORM section holds numbers out of range (nan, inf or beyond the largest double), skipped");
+    }
     return 1;
 }
 

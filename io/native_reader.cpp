@@ -72,6 +72,12 @@ int bad_length(const char* tag, uint32_t length) {
     return 0;
 }
 
+// A mass or colour that is not finite is refused as a bead position is: the knot is not loaded.
+int numbers_out_of_range() {
+    report_message("!file holds numbers out of range (nan, inf or beyond the largest double)");
+    return 0;
+}
+
 int too_long(const char* tag, uint32_t length) {
     report_format("!%.4s section has a length (%u) above the limit of %ld bytes", tag, length, kUnknownSectionLimit);
     return 0;
@@ -284,6 +290,7 @@ int handle_colr(FILE* f) {
     }
     float rgb[3];
     if (!read_be_f32x3(rgb, f)) return end_of_data();
+    if (!std::isfinite(rgb[0]) || !std::isfinite(rgb[1]) || !std::isfinite(rgb[2])) return numbers_out_of_range();
     c->red = rgb[0];
     c->green = rgb[1];
     c->blue = rgb[2];
@@ -457,7 +464,13 @@ int handle_mass(FILE* f) {
     for (int64_t k = 0; k < beads;) {
         int64_t m = beads - k < kBeadsPerChunk ? beads - k : kBeadsPerChunk;
         if (!read_exact(buf, static_cast<size_t>(4 * m), f)) return end_of_data();
-        for (int64_t j = 0; j < m; j++, k++) knot.bead_masses[bead_index_offset + k] = decode_be_f32(buf + 4 * j);
+        bool finite = true;
+        for (int64_t j = 0; j < m; j++, k++) {
+            const float mass = decode_be_f32(buf + 4 * j);
+            finite = finite && std::isfinite(mass);
+            knot.bead_masses[bead_index_offset + k] = mass;
+        }
+        if (!finite) return numbers_out_of_range();
     }
     knot_load_state.masses_are_default = 0;
     return 1;
@@ -556,22 +569,24 @@ int handle_comm(FILE* f) {
         execute_command_line(static_cast<const char*>(line));
         comm_depth--;
     }
-    if (hide_waiting) {
-        if (knot.component_count >= knot.component_capacity - 1) {
-            report_message("!too many components");
-            return 0;
-        }
-        held.first_bead = knot.bead_count;
-        held.last_bead = -1;
-        knot.component_table[knot.component_count] = held;
-        saved_state.open_component = knot.component_count;
-        knot.component_count++;
-    }
     command_result = saved_result;
     rs = saved_state;
     pending_fraction = saved_fraction;
     twist_seen = saved_twist;
     bead_index_offset = saved_offset;
+    if (hide_waiting) {
+        // The line may have filled the slot the waiting component left: the table grows, so a
+        // sound file still loads.
+        if (!ensure_knot_capacity(knot.bead_count, knot.component_count + 1)) {
+            rs.open_component = -1;
+            return 0;
+        }
+        held.first_bead = knot.bead_count;
+        held.last_bead = -1;
+        knot.component_table[knot.component_count] = held;
+        rs.open_component = knot.component_count;
+        knot.component_count++;
+    }
     return 1;
 }
 
