@@ -39,15 +39,13 @@ void report_missing(const char* what, const char* owner) {
 // ---------------------------------------------------------------------------------------------
 // if
 
+// Runs the text as a command line (nothing for null).
 static void run_conditional_command(const char* text) {
     if (!text) return;
     if (params.Debug) std::printf("executing `%s'\n", text);
     execute_command_line(text);
 }
 
-// The value of a keyword (QXbuild, T, Tmax, measures, counts, xmax ...) or of a parameter; 1 on
-// success, 0 after a message for an unknown word.
-// Runs a copy of the text (nothing for null).
 // Whether the name opens for reading. A named pipe, socket or device is only asked whether it could
 // be read: opening a pipe waits for a writer that may never come, and opening a device may act.
 static bool opens_for_reading(const char* path) {
@@ -103,6 +101,8 @@ int test_condition(const char* word, const char* then_command, const char* else_
     return 0;
 }
 
+// The value of a keyword (QXbuild, T, Tmax, measures, counts, xmax ...) or of a parameter; 1 on
+// success, 0 after a message for an unknown word.
 static int keyword_value(const char* word, double* value) {
     const ConditionReaders& r = condition_readers();
     auto is = [&](const char* name) { return match_abbrev_min(word, name, 4); };

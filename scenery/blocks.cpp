@@ -136,10 +136,10 @@ int read_blok_section(FILE* f) {
     // A name holding a zero byte is cut there, as the name's C string always was.
     name = name.c_str();
     // A block that cannot be drawn or measured is left out, as a short one is: the read goes on.
+    // Every finite single-precision value is a finite double, so only nan and inf are refused.
     for (int k = 0; k < 3; k++)
         if (!std::isfinite(p[k]) || !std::isfinite(s[k]) || !std::isfinite(c[k])) {
-            report_format("!BLOK section `%.40s' holds numbers out of range (nan, inf or beyond the largest double), "
-                          "skipped",
+            report_format("!BLOK section `%.40s' holds numbers that are not finite (nan or inf), skipped",
                           name.c_str());
             return 1;
         }

@@ -81,6 +81,22 @@ TEST_F(ViewGl, VpprojectOfTheOriginIsTheWindowCentre) {
     params.vscale = saved;
 }
 
+// A view squashed flat by a scale of 0 has no inverse, and a point in the eye's plane no window
+// point: the mappings say so and the commands print no point.
+TEST_F(ViewGl, MappingsWithoutAnAnswerSaySo) {
+    Vec3 window = {100, 100, 0.5}, world, eye_plane = {1, 2, 8}, win;
+    double saved = params.vscale;
+    params.vscale = 1;  // the eye's plane is then z = v-dist
+    EXPECT_TRUE(screen_to_world(&world, &window));
+    EXPECT_EQ(run("vpproject 1 2 8"), " *** the view cannot project this point: no point to project\n");
+    EXPECT_FALSE(world_to_screen(&win, &eye_plane));
+    params.vscale = 0;
+    EXPECT_FALSE(screen_to_world(&world, &window));
+    EXPECT_EQ(run("vpunproject 100 100 0.5"), " *** the view cannot be inverted: no point to unproject\n");
+    params.vscale = saved;
+    EXPECT_TRUE(screen_to_world(&world, &window));
+}
+
 TEST_F(ViewGl, PerspectiveArgumentsKeepStoredValues) {
     std::string out = run("perspective 600");
     EXPECT_NE(out.find("`perspective' command now takes angle               in degrees, dividing angle by 10"),

@@ -101,44 +101,53 @@ void update_projection_matrices() {
     matrices_stale = 0;
 }
 
-void world_to_screen(Vec3* window, const Vec3* world) {
+static bool finite_point(const Vec3* p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
+
+// Without graphics the cached matrices and the viewport are placeholders, so whatever GLU makes of
+// them is no point at all; callers that ignore the answer still get the same numbers as before.
+bool world_to_screen(Vec3* window, const Vec3* world) {
     update_projection_matrices();
     zero_vector(window);
-    gluProject(world->x, world->y, world->z, cached_modelview.m, cached_projection.m, cached_viewport, &window->x,
-               &window->y, &window->z);
+    GLint ok = gluProject(world->x, world->y, world->z, cached_modelview.m, cached_projection.m, cached_viewport,
+                          &window->x, &window->y, &window->z);
+    return graphics_enabled && ok == GL_TRUE && finite_point(window);
 }
 
-void screen_to_world(Vec3* world, const Vec3* window) {
+bool screen_to_world(Vec3* world, const Vec3* window) {
     update_projection_matrices();
     zero_vector(world);
-    gluUnProject(window->x, window->y, window->z, cached_modelview.m, cached_projection.m, cached_viewport,
-                 &world->x, &world->y, &world->z);
+    GLint ok = gluUnProject(window->x, window->y, window->z, cached_modelview.m, cached_projection.m,
+                            cached_viewport, &world->x, &world->y, &world->z);
+    return graphics_enabled && ok == GL_TRUE && finite_point(world);
 }
 
-void world_to_screen(const double world[3], double window[3]) {
+bool world_to_screen(const double world[3], double window[3]) {
     Vec3 w = {world[0], world[1], world[2]}, out;
-    world_to_screen(&out, &w);
+    bool ok = world_to_screen(&out, &w);
     window[0] = out.x;
     window[1] = out.y;
     window[2] = out.z;
+    return ok;
 }
 
-void screen_to_world(double x, double y, double z, double world[3]) {
+bool screen_to_world(double x, double y, double z, double world[3]) {
     Vec3 w = {x, y, z}, out;
-    screen_to_world(&out, &w);
+    bool ok = screen_to_world(&out, &w);
     world[0] = out.x;
     world[1] = out.y;
     world[2] = out.z;
+    return ok;
 }
 
-void unproject_camera(Vec3* point, const Vec3* window) {
+bool unproject_camera(Vec3* point, const Vec3* window) {
     update_projection_matrices();
     zero_vector(point);
     static const Matrix4 identity = IDENTITY4;
     bool plain = anaglyph_mode || quad_stereo || split_window;
     const double* mv = plain ? identity.m : base_view_matrix.m;
     const double* pr = plain ? identity.m : cached_projection.m;
-    gluUnProject(window->x, window->y, window->z, mv, pr, cached_viewport, &point->x, &point->y, &point->z);
+    GLint ok = gluUnProject(window->x, window->y, window->z, mv, pr, cached_viewport, &point->x, &point->y, &point->z);
+    return graphics_enabled && ok == GL_TRUE && finite_point(point);
 }
 
 static bool up_is_parallel(const Vec3& eye, const Vec3& centre, const Vec3& up) {
@@ -448,7 +457,12 @@ static int vpproject_command(char[][kWordSize], int*, double* doubles, unsigned 
         return 1;
     }
     Vec3 world = {doubles[0], doubles[1], doubles[2]}, window;
-    world_to_screen(&window, &world);
+    // A point in the eye's plane has no window point.
+    if (!world_to_screen(&window, &world)) {
+        report_message(graphics_enabled ? "!the view cannot project this point: no point to project"
+                                        : "!no view window: no point to project");
+        return 1;
+    }
     print_format("%f %f %f\n", window.x, window.y, window.z);
     return 1;
 }
@@ -461,9 +475,8 @@ static int vpunproject_command(char[][kWordSize], int*, double* doubles, unsigne
         return 1;
     }
     Vec3 window = {doubles[0], doubles[1], doubles[2]}, world;
-    screen_to_world(&world, &window);
-    // Without a window (or with a view that cannot be inverted) there is no world point.
-    if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.z)) {
+    // A view squashed flat (a scale of 0, say) cannot be inverted: there is no world point.
+    if (!screen_to_world(&world, &window)) {
         report_message(graphics_enabled ? "!the view cannot be inverted: no point to unproject"
                                         : "!no view window: no point to unproject");
         return 1;

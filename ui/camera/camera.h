@@ -25,13 +25,15 @@ constexpr double kDistanceSliderMin = 7.0, kDistanceSliderMax = 102.2;
 
 void update_projection_matrices();
 // Window x, y (pixels, origin bottom left) and depth (0 near plane, 1 far plane) of a world point.
-void world_to_screen(Vec3* window, const Vec3* world);
-void screen_to_world(Vec3* world, const Vec3* window);
+// Each mapping answers false when there is no such point: no view window, a view that cannot be
+// inverted, a point in the eye's plane, or a result that is not finite.
+bool world_to_screen(Vec3* window, const Vec3* world);
+bool screen_to_world(Vec3* world, const Vec3* window);
 // The same on plain arrays of three doubles.
-void world_to_screen(const double world[3], double window[3]);
-void screen_to_world(double x, double y, double z, double world[3]);
+bool world_to_screen(const double world[3], double window[3]);
+bool screen_to_world(double x, double y, double z, double world[3]);
 // Unprojects with the camera alone (no pan, rotation or scale).
-void unproject_camera(Vec3* point, const Vec3* window);
+bool unproject_camera(Vec3* point, const Vec3* window);
 
 // use_given 0: the eye is (0, 0, v-dist) looking at the origin.
 void set_look_at(int use_given, const Vec3* eye, const Vec3* centre);

@@ -436,7 +436,8 @@ static void edit_knot_move_bead(int x, int y) {
     Vec3 target_window = {grab_screen_point.x + (x - press_x), grab_screen_point.y + (press_y - y),
                           grab_screen_point.z};
     Vec3 T;
-    screen_to_world(&T, &target_window);
+    // A view that cannot be inverted has no point under the pointer: the beads stay where they are.
+    if (!screen_to_world(&T, &target_window)) return;
     const ComponentRecord& rc = knot.component_table[grabbed_component];
     int n = rc.last_bead - rc.first_bead;
     int steps = move_mode == 2 ? params.roisize : n + 1;
@@ -582,11 +583,17 @@ static void change_length_angle_mouse(int state) {
     }
 }
 
+// The dragged end follows the pointer only where the view has a world point under it.
+static void follow_pointer(const Vec3& window) {
+    Vec3 p;
+    if (screen_to_world(&p, &window)) drag_target() = p;
+}
+
 static void drag_bead_cyl_drag(int x, int y) {
     if (!is_bead(dragged_bead)) return;
     drag_screen_point.x = x;
     drag_screen_point.y = view_height() - y;
-    if (!push_along_ray) screen_to_world(&drag_target(), &drag_screen_point);
+    if (!push_along_ray) follow_pointer(drag_screen_point);
     edit_check_for_join();
     redisplay_view_window();
 }
@@ -613,7 +620,7 @@ static void drag_bead_cyl_mouse(int state, int x, int y) {
     world_to_screen(&drag_screen_point, &drag_target());
     drag_screen_point.x = x;
     drag_screen_point.y = view_height() - y;
-    if (!push_along_ray) screen_to_world(&drag_target(), &drag_screen_point);
+    if (!push_along_ray) follow_pointer(drag_screen_point);
     edit_check_for_join();
     redisplay_view_window();
 }
