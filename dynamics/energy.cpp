@@ -102,9 +102,12 @@ double MD_energy_old() {
     return blocked_row_sum(n, add_row);
 }
 
+// NaN when stopped, as MD_energy_old: the walk takes every pair of segments of two components.
 double MD_energy_hu() {
     double sum = 0;
-    for_each_intercomponent_segment_pair([&](int i, int, int j, int) { sum += md_pair_term(i, j); });
+    if (!for_each_intercomponent_segment_pair_while([&](int i, int, int j, int) { sum += md_pair_term(i, j); },
+                                                    [] { return long_loop_may_go_on("energy"); }))
+        return std::numeric_limits<double>::quiet_NaN();
     return sum;
 }
 

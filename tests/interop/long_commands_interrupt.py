@@ -32,7 +32,7 @@ LINK = ["allocate 210000", "torus 2 4 400", "refine nbeads 200000"]
 UNMOVED = {"step"}
 # Stopped, these leave the knot and the undo steps as they were and print none of their result.
 UNCHANGED = {"alternate": None, "hausdorff": "distance between", "pairs nonadj 0": "non-adjacent to",
-             "dist 1": "minimum distance is", "thickness alt": "alt thickness"}
+             "dist 1": "minimum distance is", "thickness alt": "alt thickness", "energy model MDhu": "E = "}
 CASES = [
     ("step", STEP, "go 1", 300000),
     ("step", STEP_REFINED, "go 1", 300000),
@@ -72,6 +72,7 @@ CASES = [
     # and the measures between its components: each segment of one with each of the other
     ("pairs", [], "dist 1", 200000),
     ("pairs", [], "thickness alt", 200000),
+    ("pairs", [], "energy model MDhu", 200000),
     ("tubes", TUBE, "double", 1000000),
 ]
 
