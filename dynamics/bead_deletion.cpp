@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/command.h"
 #include "core/geometry.h"
+#include "core/interrupt_check.h"
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -163,12 +165,21 @@ static void distance_histogram(int k, int argc, double size) {
 }
 
 void pairs_command_body(const char* word, int k, int argc, double size) {
+    // Both walk every pair of segments (minutes on a long knot), so they may be stopped.
+    auto go_on = [] { return long_loop_may_go_on("pairs"); };
     if (match_abbrev(word, "list")) {
-        for_each_segment_pair(print_segment_pair);
+        // The list is the walk itself: a stopped one has printed the rows before the stop.
+        for_each_segment_pair_while(print_segment_pair, go_on);
     } else if (match_abbrev(word, "nonadj")) {
-        nonadjacent_query_cylinder = k;
+        // The partners are printed once the walk is whole: a stopped one prints only its stop message.
+        std::vector<std::pair<int, int>> partners;
+        auto note = [&](int i, int ci, int j, int cj) {
+            if (i == k) partners.emplace_back(j, cj);
+            else if (j == k) partners.emplace_back(i, ci);
+        };
+        if (!for_each_segment_pair_while(note, go_on)) return;
         print_format("Cylinder %d is non-adjacent to:\n", k);
-        for_each_segment_pair(print_bead_component);
+        for (const auto& p : partners) print_format("%d in comp %d\n", p.first, p.second);
     } else if (match_abbrev(word, "dhist")) {
         distance_histogram(k, argc, size);
     } else {

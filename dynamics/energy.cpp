@@ -14,6 +14,7 @@
 
 #include "core/command.h"
 #include "core/dates.h"
+#include "core/interrupt_check.h"
 #include "core/parallel.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -101,9 +102,12 @@ double MD_energy_old() {
     return blocked_row_sum(n, add_row);
 }
 
+// NaN when stopped, as MD_energy_old: the walk takes every pair of segments of two components.
 double MD_energy_hu() {
     double sum = 0;
-    for_each_intercomponent_segment_pair([&](int i, int, int j, int) { sum += md_pair_term(i, j); });
+    if (!for_each_intercomponent_segment_pair_while([&](int i, int, int j, int) { sum += md_pair_term(i, j); },
+                                                    [] { return long_loop_may_go_on("energy"); }))
+        return std::numeric_limits<double>::quiet_NaN();
     return sum;
 }
 
@@ -262,16 +266,23 @@ double minimum_segment_distance() {
     return closest_of(found);
 }
 
+// NaN when stopped: the walk takes every pair of segments of two components, minutes on a long link.
 static double shortest_distance_diff_comp() {
     double best = 1e18;
-    for_each_intercomponent_segment_pair([&](int i, int, int j, int) {
-        double d = std::sqrt(segments_distance_squared(i, j));
-        if (d < best) {
-            best = d;
-            closest_pair_first = i;
-            closest_pair_second = j;
-        }
-    });
+    int first = closest_pair_first, second = closest_pair_second;
+    const bool whole = for_each_intercomponent_segment_pair_while(
+        [&](int i, int, int j, int) {
+            double d = std::sqrt(segments_distance_squared(i, j));
+            if (d < best) {
+                best = d;
+                first = i;
+                second = j;
+            }
+        },
+        [] { return long_loop_may_go_on("distance"); });
+    if (!whole) return std::numeric_limits<double>::quiet_NaN();
+    closest_pair_first = first;
+    closest_pair_second = second;
     intercomponent_minimum = best;
     return best;
 }
@@ -570,6 +581,7 @@ static int distance_command(char[][kWordSize], int*, double*, unsigned char*, in
                      closest_pair_second);
     } else {
         double d = shortest_distance_diff_comp();
+        if (std::isnan(d)) return 1;  // stopped, after its message
         if (d >= 1e18) {
             report_message("!no two components to measure between");
             return 1;

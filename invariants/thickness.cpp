@@ -376,7 +376,11 @@ double all_pairs_knot_thickness() { return all_pairs_thickness(); }
 double athickness_value() {
     if (knot.component_count <= 1) return knot_thickness();
     thickness_best = ThicknessBest{};
-    for_each_segment_pair_with_last_component([](int i, int, int j, int) { test_both_orders(i, j, &thickness_best); });
+    // Every segment of the last component against every other: minutes on a long link, so it may be stopped (NaN).
+    if (!for_each_segment_pair_with_last_component_while(
+            [](int i, int, int j, int) { test_both_orders(i, j, &thickness_best); },
+            [] { return long_loop_may_go_on("thickness"); }))
+        return std::numeric_limits<double>::quiet_NaN();
     return thickness_best.separation;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 // max over the beads of one component of the distance to the nearest bead of the other, taken
-// both ways.
+// both ways; NaN when the walk was stopped (the interrupt or the closed world's seconds).
 double hausdorff_distance(int i, int j);
 
 void register_hausdorff_commands();

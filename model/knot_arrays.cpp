@@ -32,7 +32,6 @@ int multi_valued_cylinders = 0;
 char* knot_name = nullptr;
 KnotLoadState knot_load_state;
 KnotEvents knot_events;
-int nonadjacent_query_cylinder = -1;
 
 // Requests beyond these are refused before asking for memory: their byte counts would not fit
 // the 32-bit indexes and sizes the rest of the program uses.
@@ -481,11 +480,6 @@ void compute_component_boxes(ComponentBoxes& boxes) {
 bool ComponentBoxes::overlap(int a, int b) const { return boxes_overlap(&lo[a], &hi[a], &lo[b], &hi[b]); }
 
 void print_segment_pair(int i, int ci, int j, int cj) { print_format("%d (%d)  %d (%d)\n", i, ci, j, cj); }
-
-void print_bead_component(int i, int ci, int j, int cj) {
-    if (i == nonadjacent_query_cylinder) print_format("%d in comp %d\n", j, cj);
-    else if (j == nonadjacent_query_cylinder) print_format("%d in comp %d\n", i, ci);
-}
 
 // ---- Finite values ----
 

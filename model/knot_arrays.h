@@ -212,10 +212,8 @@ int component_holding_bead(int bead);
 
 // The iterators over beads, segments and segment pairs are model/segment_iterators.h.
 
-// Pair callbacks of the pairs command.
-extern int nonadjacent_query_cylinder; // the segment whose partners print_bead_component lists
+// The pair callback of pairs list.
 void print_segment_pair(int i, int ci, int j, int cj);
-void print_bead_component(int i, int ci, int j, int cj);
 
 // ---- Editing operations (model/knot_edit.cpp) ----
 // close (value 1) / open (value 0): index list, all, info, toggle, A to B, no arguments (list),

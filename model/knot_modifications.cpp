@@ -168,9 +168,8 @@ static void make_alternating(const char* word) {
         report_message("!nothing to make alternating!");
         return;
     }
-    save_undo_state();
     // The walk sees only the projection, so the beads keep their heights until it is whole: a
-    // stopped walk (it takes every pair of segments) leaves the knot as it was.
+    // stopped walk (it takes every pair of segments) leaves the knot and the undo steps as they were.
     std::vector<char> marked(static_cast<size_t>(knot.bead_count), 0);
     const bool whole = for_each_segment_pair_while(
         [&](int i, int, int j, int) {
@@ -183,6 +182,7 @@ static void make_alternating(const char* word) {
         },
         [] { return long_loop_may_go_on("alternate"); });
     if (!whole) return;
+    save_undo_state();
     for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b].z = 0.0;
     const int length = static_cast<int>(std::strlen(word));
     if (params.verbose > 1) print_format("sequence length is %d\n", length);

@@ -111,20 +111,40 @@ bool for_each_segment_pair_while(Fn&& fn, Go&& go_on) {
     return knot_iteration::walk_segment_pairs(last, fn, go_on);
 }
 
+namespace knot_iteration {
+// The walk between components; go_on() is asked before each segment i's pairs with one later
+// component, and false ends the walk.
+template <class R, class Fn, class Go>
+bool walk_intercomponent_pairs(LastResult<R>& last, Fn& fn, Go& go_on) {
+    for (int c = 0; c < knot.component_count; c++) {
+        const int e = segment_end(c);
+        for (int c2 = c + 1; c2 < knot.component_count; c2++) {
+            const int e2 = segment_end(c2);
+            for (int i = knot.component_table[c].first_bead; i <= e; i++) {
+                if (!go_on()) return false;
+                for (int j = knot.component_table[c2].first_bead; j <= e2; j++) last.call(fn, i, c, j, c2);
+            }
+        }
+    }
+    return true;
+}
+}  // namespace knot_iteration
+
 // fn(i, ci, j, cj) for ci < cj: every segment i of ci with every segment j of cj; the order is
 // ci, then cj, then i, then j.
 template <class Fn>
 auto for_each_intercomponent_segment_pair(Fn&& fn) {
     knot_iteration::LastResult<decltype(fn(0, 0, 0, 0))> last;
-    for (int c = 0; c < knot.component_count; c++) {
-        const int e = segment_end(c);
-        for (int c2 = c + 1; c2 < knot.component_count; c2++) {
-            const int e2 = segment_end(c2);
-            for (int i = knot.component_table[c].first_bead; i <= e; i++)
-                for (int j = knot.component_table[c2].first_bead; j <= e2; j++) last.call(fn, i, c, j, c2);
-        }
-    }
+    auto always = [] { return true; };
+    knot_iteration::walk_intercomponent_pairs(last, fn, always);
     return last.result();
+}
+
+// The same walk for a loop that may be stopped, as for_each_segment_pair_while.
+template <class Fn, class Go>
+bool for_each_intercomponent_segment_pair_while(Fn&& fn, Go&& go_on) {
+    knot_iteration::LastResult<void> last;
+    return knot_iteration::walk_intercomponent_pairs(last, fn, go_on);
 }
 
 // The bounding boxes of all components, taken once before a boxed pair walk.
@@ -156,16 +176,19 @@ auto for_each_boxed_intercomponent_segment_pair(Fn&& fn) {
 
 // fn(i, L, j, c): every segment i of the last component L with every segment j of each other
 // component c = 0..L-1 (i outermost, then c, then j); nothing with fewer than two components.
-template <class Fn>
-auto for_each_segment_pair_with_last_component(Fn&& fn) {
-    knot_iteration::LastResult<decltype(fn(0, 0, 0, 0))> last;
+// go_on() is asked before each segment i's pairs; false there ends the walk, and the result is false.
+template <class Fn, class Go>
+bool for_each_segment_pair_with_last_component_while(Fn&& fn, Go&& go_on) {
+    knot_iteration::LastResult<void> last;
     const int L = knot.component_count - 1;
-    if (L < 1) return last.result();
+    if (L < 1) return true;
     const int e = segment_end(L);
-    for (int i = knot.component_table[L].first_bead; i <= e; i++)
+    for (int i = knot.component_table[L].first_bead; i <= e; i++) {
+        if (!go_on()) return false;
         for (int c = 0; c < L; c++) {
             const int e2 = segment_end(c);
             for (int j = knot.component_table[c].first_bead; j <= e2; j++) last.call(fn, i, L, j, c);
         }
-    return last.result();
+    }
+    return true;
 }

@@ -25,9 +25,14 @@ STEP = ["allocate 300000", "torus 2 3 300000"]
 STEP_REFINED = ["allocate 300000", "torus 2 3 400", "refine nbeads 300000"]
 # A satellite builds the tube's rings of every bead up to four times before it makes a bead.
 TUBE = ["allocate 2100000", "smart = 0", "torus 3 2 1000000", "nsegments = 4", "ncurve = 3"]
-# (group, knot set-up, command, beads afterwards); the step cases also compare the knot's length
-# to the last digit before and after.
+# A two-component link on which hausdorff takes every pair of beads (many seconds unstopped).
+LINK = ["allocate 210000", "torus 2 4 400", "refine nbeads 200000"]
+# (group, knot set-up, command, beads afterwards); the step cases and the commands that change
+# nothing when stopped also compare the knot's length to the last digit before and after.
 UNMOVED = {"step"}
+# Stopped, these leave the knot and the undo steps as they were and print none of their result.
+UNCHANGED = {"alternate": None, "hausdorff": "distance between", "pairs nonadj 0": "non-adjacent to",
+             "dist 1": "minimum distance is", "thickness alt": "alt thickness", "energy model MDhu": "E = "}
 CASES = [
     ("step", STEP, "go 1", 300000),
     ("step", STEP_REFINED, "go 1", 300000),
@@ -61,8 +66,21 @@ CASES = [
     # alternate walks every pair of segments of the projection (minutes on these beads); stopped,
     # it moves no bead.
     ("pairs", ["allocate 160000", "torus 2 3 400", "refine nbeads 150000"], "alternate", 150000),
+    ("pairs", LINK, "hausdorff", 200000),
+    # the same link again (no set-up): the walk over every pair of segments takes minutes
+    ("pairs", [], "pairs nonadj 0", 200000),
+    # and the measures between its components: each segment of one with each of the other
+    ("pairs", [], "dist 1", 200000),
+    ("pairs", [], "thickness alt", 200000),
+    ("pairs", [], "energy model MDhu", 200000),
     ("tubes", TUBE, "double", 1000000),
 ]
+
+
+def undo_count(text, begin, end):
+    """The undo steps that `undo list' shows between the markers begin and end."""
+    text = text[text.rfind(begin + "\n"):text.rfind(end + "\n")]
+    return len(re.findall(r"^(?:Quixoran> )*undo\d+: ", text, re.M))
 
 
 def main():
@@ -77,9 +95,12 @@ def main():
             for line in setup:
                 run.send(line)
             run.send("length")
+            run.send("echo undo-%d" % k)
+            run.send("undo list")
             run.send("echo start-%d" % k)
             check(run.wait_for("start-%d\n" % k), "%s: the set-up ran" % command)
             lengths = re.findall(r" tot (\S+)", run.text())
+            undo_steps = undo_count(run.text(), "undo-%d" % k, "start-%d" % k)
             ended, part = run.interrupted(command, "after-%d" % k)
             check(ended, "`%s' ends at the interrupt and the next line runs" % command)
             if not ended:
@@ -102,14 +123,21 @@ def main():
             centre = re.search(r"\n(?:Quixoran> )*(\S+) (\S+) (\S+)\n", tail[tail.find("nbeads"):])
             check(centre is not None and all(math.isfinite(float(v)) for v in centre.groups()),
                   "`%s' leaves no NaN in the knot (%s)" % (command, centre.group(0).strip() if centre else "?"))
-            if group in UNMOVED:
+            if group in UNMOVED or command in UNCHANGED:
                 run.send("length")
+                run.send("echo undo-after-%d" % k)
+                run.send("undo list")
                 run.send("echo moved-%d" % k)
                 run.wait_for("moved-%d\n" % k)
                 after = re.findall(r" tot (\S+)", run.text()[run.text().rfind("knot-%d" % k):])
                 check(lengths and after and lengths[-1] == after[0],
                       "`%s' stopped leaves the beads where they were (length %s, then %s)" %
                       (command, lengths[-1:] , after[:1]))
+            if command in UNCHANGED:
+                now = undo_count(run.text(), "undo-after-%d" % k, "moved-%d" % k)
+                check(now == undo_steps, "`%s' stopped stores no undo step (%d, then %d)" % (command, undo_steps, now))
+                result = UNCHANGED[command]
+                check(result is None or result not in part, "`%s' stopped prints no result" % command)
         return run.finish(failures, check)
 
 

@@ -111,13 +111,24 @@ TEST(KnotIterators, IntercomponentAndLastComponentPairs) {
     build_counts({{3, true}, {2, false}, {3, false}});
     PairList inter, last;
     for_each_intercomponent_segment_pair([&](int i, int ci, int j, int cj) { inter.emplace_back(i, ci, j, cj); });
-    for_each_segment_pair_with_last_component([&](int i, int ci, int j, int cj) { last.emplace_back(i, ci, j, cj); });
+    EXPECT_TRUE(for_each_segment_pair_with_last_component_while(
+        [&](int i, int ci, int j, int cj) { last.emplace_back(i, ci, j, cj); }, [] { return true; }));
     PairList want_inter = {{0, 0, 3, 1}, {1, 0, 3, 1}, {2, 0, 3, 1}, {0, 0, 5, 2}, {0, 0, 6, 2},
                            {1, 0, 5, 2}, {1, 0, 6, 2}, {2, 0, 5, 2}, {2, 0, 6, 2}, {3, 1, 5, 2}, {3, 1, 6, 2}};
     PairList want_last = {{5, 2, 0, 0}, {5, 2, 1, 0}, {5, 2, 2, 0}, {5, 2, 3, 1},
                           {6, 2, 0, 0}, {6, 2, 1, 0}, {6, 2, 2, 0}, {6, 2, 3, 1}};
     EXPECT_EQ(inter, want_inter);
     EXPECT_EQ(last, want_last);
+    // Stopped before the second row, each walk has taken only its first.
+    PairList inter_first, last_first;
+    int rows = 0;
+    EXPECT_FALSE(for_each_intercomponent_segment_pair_while(
+        [&](int i, int ci, int j, int cj) { inter_first.emplace_back(i, ci, j, cj); }, [&] { return ++rows <= 1; }));
+    rows = 0;
+    EXPECT_FALSE(for_each_segment_pair_with_last_component_while(
+        [&](int i, int ci, int j, int cj) { last_first.emplace_back(i, ci, j, cj); }, [&] { return ++rows <= 1; }));
+    EXPECT_EQ(inter_first, PairList(want_inter.begin(), want_inter.begin() + 1));
+    EXPECT_EQ(last_first, PairList(want_last.begin(), want_last.begin() + 4));
 }
 
 TEST(KnotIterators, BoxedPairsSkipSeparatedComponents) {
