@@ -285,6 +285,31 @@ ImagePlan image_plan() {
     return p;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes as 32 lowercase hex digits at q, the first 2 * left of them when fewer than
+// sixteen bytes are left; returns the end. A nibble d is the digit '0' + d, and 'a' - 10 + d past
+// nine.
+inline char* put_hex_sixteen(char* q, __m128i bytes, size_t left) {
+    const __m128i low_nibble = _mm_set1_epi8(0x0f), nine = _mm_set1_epi8(9), zero_digit = _mm_set1_epi8('0'),
+                  past_nine = _mm_set1_epi8('a' - '0' - 10);
+    auto digits = [&](__m128i d) {
+        return _mm_add_epi8(_mm_add_epi8(d, zero_digit), _mm_and_si128(_mm_cmpgt_epi8(d, nine), past_nine));
+    };
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble), low = _mm_and_si128(bytes, low_nibble);
+    const __m128i first = digits(_mm_unpacklo_epi8(high, low)), second = digits(_mm_unpackhi_epi8(high, low));
+    if (left >= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), second);
+        return q + 32;
+    }
+    char last[32];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last + 16), second);
+    std::memcpy(q, last, 2 * left);
+    return q + 2 * left;
+}
+#endif
+
 // The grey image of psmode 0, most of a patch line, "{<...>}" and the blank (zinfo) or line end at
 // q, which has room for its text and 8 bytes more; the end of the text. The same value and byte
 // as the pixel by pixel form: the plane a + (b - a) u + (c - a) v, held to 0..1, times 253
@@ -309,28 +334,10 @@ inline char* put_grey_image_at(char* q, const ImagePlan& plan, double a, double 
         return _mm_cvttpd_epi32(_mm_mul_pd(value, scale));
     };
     auto four = [&](int i) { return _mm_unpacklo_epi64(two(i), two(i + 2)); };
-    const __m128i low_nibble = _mm_set1_epi8(0x0f), nine = _mm_set1_epi8(9), zero_digit = _mm_set1_epi8('0'),
-                  past_nine = _mm_set1_epi8('a' - '0' - 10);
-    // A nibble d is the digit '0' + d, and 'a' - 10 + d past nine.
-    auto digits = [&](__m128i d) {
-        return _mm_add_epi8(_mm_add_epi8(d, zero_digit), _mm_and_si128(_mm_cmpgt_epi8(d, nine), past_nine));
-    };
     // The list is padded to whole sixteens; the last group's digits go out as far as the image.
     for (int i = 0; i < n; i += 16) {
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(four(i), four(i + 4)), _mm_packs_epi32(four(i + 8), four(i + 12)));
-        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble), low = _mm_and_si128(bytes, low_nibble);
-        const __m128i first = digits(_mm_unpacklo_epi8(high, low)), second = digits(_mm_unpackhi_epi8(high, low));
-        if (n - i >= 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), first);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), second);
-            q += 32;
-        } else {
-            char last[32];
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(last), first);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(last + 16), second);
-            std::memcpy(q, last, 2 * static_cast<size_t>(n - i));
-            q += 2 * (n - i);
-        }
+        q = put_hex_sixteen(q, bytes, static_cast<size_t>(n - i));
     }
 #else
     for (int i = 0; i < n; i++, q += 2) {
@@ -413,26 +420,7 @@ inline char* put_colour_image_at(char* q, const ImagePlan& plan, double a, doubl
             return _mm_packus_epi16(_mm_packs_epi32(four(j, A, B), four(j + 4, C, A)),
                                     _mm_packs_epi32(four(j + 8, B, C), four(j + 12, A, B)));
         };
-        const __m128i low_nibble = _mm_set1_epi8(0x0f), nine = _mm_set1_epi8(9), zero_digit = _mm_set1_epi8('0'),
-                      past_nine = _mm_set1_epi8('a' - '0' - 10);
-        auto digits = [&](__m128i d) {
-            return _mm_add_epi8(_mm_add_epi8(d, zero_digit), _mm_and_si128(_mm_cmpgt_epi8(d, nine), past_nine));
-        };
-        auto put = [&](size_t j, __m128i bytes) {
-            const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_nibble), low = _mm_and_si128(bytes, low_nibble);
-            const __m128i first = digits(_mm_unpacklo_epi8(high, low)), second = digits(_mm_unpackhi_epi8(high, low));
-            if (n - j >= 16) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), first);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), second);
-                q += 32;
-            } else {
-                char last[32];
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(last), first);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(last + 16), second);
-                std::memcpy(q, last, 2 * (n - j));
-                q += 2 * (n - j);
-            }
-        };
+        auto put = [&](size_t j, __m128i bytes) { q = put_hex_sixteen(q, bytes, n - j); };
         for (size_t j = 0; j < n; j += 48) {
             put(j, sixteen(j, S[0], S[2], S[1]));
             if (j + 16 < n) put(j + 16, sixteen(j + 16, S[1], S[0], S[2]));
