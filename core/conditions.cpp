@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "core/clock.h"
@@ -174,6 +175,9 @@ static void evaluate_if(const char* const w[8], int n, unsigned char type1, unsi
             if ((type3 & ARG_TEXT) && !keyword_value(w[3], &b)) return;
         }
         if (params.Debug) std::printf("rpar0 is %f and rpar2 is %f\n", a, b);
+        // A measure stopped by the interrupt or the closed world's seconds reads as NaN, its stop
+        // already said: it is neither more nor less than anything, so neither branch runs.
+        if (std::isnan(a) || std::isnan(b)) return;
         const char* op = w[2];
         int truth = -1;
         if (std::strcmp(op, "==") == 0) truth = a == b;

@@ -561,7 +561,8 @@ static int compute_knot_energy(char argv[][kWordSize], int*, double* doubles, un
         return 1;
     }
     if (argc >= 1 && match_abbrev(word, "-TeX")) {
-        print_energy_value("E_{MD} = %.1f", energy_model());
+        const double e = energy_model();
+        if (!std::isnan(e)) print_energy_value("E_{MD} = %.1f", e);  // a stopped measure has said so
         return 1;
     }
     print_current_energy();

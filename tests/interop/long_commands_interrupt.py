@@ -32,7 +32,8 @@ LINK = ["allocate 210000", "torus 2 4 400", "refine nbeads 200000"]
 UNMOVED = {"step"}
 # Stopped, these leave the knot and the undo steps as they were and print none of their result.
 UNCHANGED = {"alternate": None, "hausdorff": "distance between", "pairs nonadj 0": "non-adjacent to",
-             "dist 1": "minimum distance is", "thickness alt": "alt thickness", "energy model MDhu": "E = "}
+             "dist 1": "minimum distance is", "thickness alt": "alt thickness", "energy model MDhu": "E = ",
+             "energy -TeX": "E_{MD}", 'if athickness < 100 then "echo branch-ran" else "echo branch-ran"': "branch-ran"}
 CASES = [
     ("step", STEP, "go 1", 300000),
     ("step", STEP_REFINED, "go 1", 300000),
@@ -73,6 +74,9 @@ CASES = [
     ("pairs", [], "dist 1", 200000),
     ("pairs", [], "thickness alt", 200000),
     ("pairs", [], "energy model MDhu", 200000),
+    # the model stays MDhu: its TeX line, and a condition on a measure stopped (neither branch runs)
+    ("pairs", [], "energy -TeX", 200000),
+    ("pairs", [], 'if athickness < 100 then "echo branch-ran" else "echo branch-ran"', 200000),
     ("tubes", TUBE, "double", 1000000),
 ]
 
