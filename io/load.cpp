@@ -505,6 +505,14 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     return 1;
 }
 
+// A load that fails puts the knot back; the triads and base sequences it had were forgotten when
+// the read began, and those the refused file gave its first components go with it.
+static void restore_after_failed_read(KnotBackup& backup) {
+    backup.restore();
+    reset_owned_section("TRIA");
+    reset_owned_section("ATGC");
+}
+
 int read_native_knot_in_place(FILE* stream) {
     KnotBackup backup;
     backup.take();
@@ -520,7 +528,7 @@ int read_native_knot_in_place(FILE* stream) {
         ok = 0;
     }
     if (ok && components_are_sound()) return 1;
-    backup.restore();
+    restore_after_failed_read(backup);
     return 0;
 }
 
@@ -538,7 +546,7 @@ int load_knot_file(const char* word1, const char* word2, int count) {
         return 1;
     }
     int ok = load_knot_file_inner(word1, word2, count, backup);
-    if (!ok) backup.restore();
+    if (!ok) restore_after_failed_read(backup);
     return ok;
 }
 
