@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <dirent.h>
@@ -13,7 +12,6 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -984,14 +982,13 @@ TEST_F(PsoutThreads, RefusedKnotAndUnopenedFileLeaveNoFile) {
             EXPECT_EQ(said.find("finding scale factors"), std::string::npos) << said;
             EXPECT_EQ(folder_names(), std::vector<std::string>{});
             EXPECT_EQ(old_method(), fresh);
-            // Stopped before its first block (one thread asks before each, and the check is asked
-            // once its interval has passed): the refusal, if any, and nothing after the
+            // Stopped before its first block (one thread asks before each, and a check just
+            // installed is asked at the next poll): the refusal, if any, and nothing after the
             // interrupt's message.
-            install_interrupt_check([] { return 1; });
             for (bool refused : {false, true}) {
                 if (threads != 1) continue;
                 if (refused) knot.bead_positions[777].y = std::nan("");
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                install_interrupt_check([] { return 1; });
                 said = run("psout " + dir + "/t");
                 knot.bead_positions[777] = kept;
                 const size_t stop = said.find("psout interrupted");
