@@ -41,6 +41,14 @@ static bool positive_argument(double v) {
     return false;
 }
 
+// A size or radius is a length: fitted to a negative one the knot would come out mirrored (another
+// knot type), so it is refused; 0 keeps each form's own answer.
+static bool not_negative(double v) {
+    if (!(v < 0)) return true;
+    report_format("!needs a positive argument, not %f", v);
+    return false;
+}
+
 static void unknown_fit_option() {
     report_message("!Unknown option (choose from: x y z npx npy npz radius mindist length avlength thickness)");
 }
@@ -56,6 +64,10 @@ static int axis_of_letter(const char* w) {
 // has none to fit, and is left as it is rather than scaled to nothing or to infinity.
 static void fit_to_value(const char* w1, double v) {
     int axis = axis_of_letter(w1);
+    const bool sized = axis >= 0 || match_abbrev(w1, "radius") || match_abbrev(w1, "sphere") ||
+                       match_abbrev(w1, "mindist") || !std::strcmp(w1, "npx") || !std::strcmp(w1, "npy") ||
+                       !std::strcmp(w1, "npz");
+    if (sized && !not_negative(v)) return;
     if (axis >= 0) {
         fit_to_half_extent(1, axis, axis, axis, v);
     } else if (match_abbrev(w1, "radius")) {
@@ -105,7 +117,7 @@ static void fit_knot(char argv[][kWordSize], const int* ints, const double* doub
         fit_to_half_extent(1, 0, 1, 2, 1.5);
     } else if (argc == 1) {
         if (types[0] == ARG_TEXT) unknown_fit_option();
-        else fit_to_half_extent(1, 0, 1, 2, doubles[0]);
+        else if (not_negative(doubles[0])) fit_to_half_extent(1, 0, 1, 2, doubles[0]);
     } else if (argc == 2) {
         // A size that is no number would be read as 0, and a radius of 0 puts every bead on one
         // point; the other forms answer 0 with their own messages (mindist reads it as the default).
