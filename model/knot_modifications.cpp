@@ -311,10 +311,26 @@ static int snap_command(char[][kWordSize], int*, double* doubles, unsigned char*
         report_formatted_double("!bad parameter value (%f)", s);
         return 1;
     }
+    // A spacing wider than the knot puts every bead on one lattice point: the knot would be lost
+    // without a word, so such a spacing is refused and the beads stay where they are.
+    auto snapped = [s](const Vec3& p, int k) { return s * std::round(p[k] / s); };
+    bool one_point = knot.bead_count > 1, already_one = knot.bead_count > 1;
+    for (int i = 1; i < knot.bead_count && (one_point || already_one); i++) {
+        const Vec3& p = knot.bead_positions[i];
+        const Vec3& first = knot.bead_positions[0];
+        for (int k = 0; k < 3; k++) {
+            if (snapped(p, k) != snapped(first, k)) one_point = false;
+            if (p[k] != first[k]) already_one = false;
+        }
+    }
+    if (one_point && !already_one) {
+        report_formatted_double("!a spacing of %g puts every bead on one point", s);
+        return 1;
+    }
     save_undo_state();
     for (int i = 0; i < knot.bead_count; i++) {
         Vec3& p = knot.bead_positions[i];
-        for (int k = 0; k < 3; k++) p[k] = s * std::round(p[k] / s);
+        for (int k = 0; k < 3; k++) p[k] = snapped(p, k);
     }
     beads_moved();
     return 1;
