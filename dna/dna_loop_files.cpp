@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/files.h"
@@ -197,12 +198,30 @@ int afm_reader(const char* file_name) { return read_afm_data(file_name, 0, 0, 1)
 int write_dnal_if_solution(FILE* f) { return dnal_active() ? write_dnal_section(f) : 1; }
 }  // namespace
 
+namespace {
+// What a DNAL section sets; a load that fails gives the loop back.
+struct KeptLoop : KeptSection {
+    DnaLoopState loop = dna_loop;
+    int configuration = dna_loop_configuration;
+    double radius = utility_sphere_radius, length0 = dna_params.length0, length1 = dna_params.length1;
+    void put_back() override {
+        dna_loop = loop;
+        dna_loop_configuration = configuration;
+        utility_sphere_radius = radius;
+        dna_params.length0 = length0;
+        dna_params.length1 = length1;
+    }
+};
+std::unique_ptr<KeptSection> keep_loop() { return std::make_unique<KeptLoop>(); }
+}  // namespace
+
 void register_dna_loop_files() {
     OwnedSection section;
     section.tag = "DNAL";
     section.read = read_dnal_section;
     section.write = write_dnal_if_solution;
     section.active = dnal_active;
+    section.keep = keep_loop;
     register_owned_section(section);
     register_file_reader(FileKind::AfmHeights, afm_reader);
 }
