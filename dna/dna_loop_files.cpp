@@ -89,8 +89,6 @@ int read_dnal_section(FILE* f) {
     bool ok = true;
     if (length == kLengthFull) {
         for (double& v : four) ok = read_be_double_f32(&v, f) && ok;
-        if (params.verbose)
-            print_format("ACN = %f, swrithe = %f, len0 = %f, len1 = %f\n", four[0], four[1], four[2], four[3]);
         ok = read_be_double_f32(&radius, f) && ok;
     }
     if (length != kLengthShort) ok = read_be_u32(&word, f) && ok;
@@ -112,6 +110,9 @@ int read_dnal_section(FILE* f) {
         return 1;
     }
     if (length == kLengthFull) {
+        // Printed only once the section is known to be whole and finite.
+        if (params.verbose)
+            print_format("ACN = %f, swrithe = %f, len0 = %f, len1 = %f\n", four[0], four[1], four[2], four[3]);
         if (radius > 0) utility_sphere_radius = radius;
         if (utility_sphere_radius != old_radius) {
             if (dna_loop_hooks.redisplay) dna_loop_hooks.redisplay();
