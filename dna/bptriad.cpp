@@ -3,9 +3,11 @@
 // ATGC sections. Drawing and text objects are reached only through bptriad_hooks.
 #include "dna/bptriad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "core/files.h"
 #include "core/command.h"
@@ -522,6 +524,47 @@ int bptriad_command(char argv[][kWordSize], int* ints, double* doubles, unsigned
 }
 }  // namespace
 
+namespace {
+// The triads of the beads before a load, the table's slots beyond them being unused.
+struct KeptTriads : KeptSection {
+    std::vector<BasePairTriad> triads;
+    void put_back() override {
+        refresh_bptriad_tables();
+        const size_t n = std::min(triads.size(), bptriad.triads.size());
+        std::copy(triads.begin(), triads.begin() + static_cast<std::ptrdiff_t>(n), bptriad.triads.begin());
+        bptriad.triad_count = static_cast<int>(n);
+    }
+};
+
+std::unique_ptr<KeptSection> keep_triads() {
+    if (bptriad.triad_count <= 0) return nullptr;
+    auto kept = std::make_unique<KeptTriads>();
+    const size_t n = std::min(static_cast<size_t>(bptriad.triad_count), bptriad.triads.size());
+    kept->triads.assign(bptriad.triads.begin(), bptriad.triads.begin() + static_cast<std::ptrdiff_t>(n));
+    return kept;
+}
+
+struct KeptSequences : KeptSection {
+    std::vector<std::string> sequences;
+    int count = 0;
+    void put_back() override {
+        refresh_bptriad_tables();
+        clear_base_sequences();
+        const size_t n = std::min(sequences.size(), bptriad.sequences.size());
+        for (size_t k = 0; k < n; k++) bptriad.sequences[k] = sequences[k];
+        bptriad.sequence_count = count;
+    }
+};
+
+std::unique_ptr<KeptSection> keep_sequences() {
+    if (bptriad.sequence_count <= 0) return nullptr;
+    auto kept = std::make_unique<KeptSequences>();
+    kept->sequences = bptriad.sequences;
+    kept->count = bptriad.sequence_count;
+    return kept;
+}
+}  // namespace
+
 void register_bptriad_commands() {
     register_command("dna,bptriad", bptriad_command);
     OwnedSection tria;
@@ -532,6 +575,7 @@ void register_bptriad_commands() {
     // A load only forgets the triads: the table is sized to the bead arrays by the readers and the
     // command that fill it, so a knot without triads costs no table (80 bytes a bead).
     tria.reset = clear_bptriads;
+    tria.keep = keep_triads;
     register_owned_section(tria);
     OwnedSection atgc;
     atgc.tag = "ATGC";
@@ -545,5 +589,6 @@ void register_bptriad_commands() {
     };
     atgc.active = [] { return bptriad.sequence_count > 0; };
     atgc.reset = clear_base_sequences;
+    atgc.keep = keep_sequences;
     register_owned_section(atgc);
 }

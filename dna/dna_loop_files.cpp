@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/files.h"
@@ -88,8 +89,6 @@ int read_dnal_section(FILE* f) {
     bool ok = true;
     if (length == kLengthFull) {
         for (double& v : four) ok = read_be_double_f32(&v, f) && ok;
-        if (params.verbose)
-            print_format("ACN = %f, swrithe = %f, len0 = %f, len1 = %f\n", four[0], four[1], four[2], four[3]);
         ok = read_be_double_f32(&radius, f) && ok;
     }
     if (length != kLengthShort) ok = read_be_u32(&word, f) && ok;
@@ -111,6 +110,9 @@ int read_dnal_section(FILE* f) {
         return 1;
     }
     if (length == kLengthFull) {
+        // Printed only once the section is known to be whole and finite.
+        if (params.verbose)
+            print_format("ACN = %f, swrithe = %f, len0 = %f, len1 = %f\n", four[0], four[1], four[2], four[3]);
         if (radius > 0) utility_sphere_radius = radius;
         if (utility_sphere_radius != old_radius) {
             if (dna_loop_hooks.redisplay) dna_loop_hooks.redisplay();
@@ -197,12 +199,30 @@ int afm_reader(const char* file_name) { return read_afm_data(file_name, 0, 0, 1)
 int write_dnal_if_solution(FILE* f) { return dnal_active() ? write_dnal_section(f) : 1; }
 }  // namespace
 
+namespace {
+// What a DNAL section sets; a load that fails gives the loop back.
+struct KeptLoop : KeptSection {
+    DnaLoopState loop = dna_loop;
+    int configuration = dna_loop_configuration;
+    double radius = utility_sphere_radius, length0 = dna_params.length0, length1 = dna_params.length1;
+    void put_back() override {
+        dna_loop = loop;
+        dna_loop_configuration = configuration;
+        utility_sphere_radius = radius;
+        dna_params.length0 = length0;
+        dna_params.length1 = length1;
+    }
+};
+std::unique_ptr<KeptSection> keep_loop() { return std::make_unique<KeptLoop>(); }
+}  // namespace
+
 void register_dna_loop_files() {
     OwnedSection section;
     section.tag = "DNAL";
     section.read = read_dnal_section;
     section.write = write_dnal_if_solution;
     section.active = dnal_active;
+    section.keep = keep_loop;
     register_owned_section(section);
     register_file_reader(FileKind::AfmHeights, afm_reader);
 }

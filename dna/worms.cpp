@@ -375,6 +375,24 @@ int read_worm_section(FILE* f) {
     return 1;
 }
 
+namespace {
+struct KeptWorms : KeptSection {
+    std::vector<Worm> worms;
+    void put_back() override {
+        free_worms();
+        for (const Worm& w : worms) worm_list.push_back(std::make_unique<Worm>(w));
+        worms_present = worm_list.empty() ? 0 : 1;
+    }
+};
+
+std::unique_ptr<KeptSection> keep_worms() {
+    if (worm_list.empty()) return nullptr;
+    auto kept = std::make_unique<KeptWorms>();
+    for (const auto& w : worm_list) kept->worms.push_back(*w);
+    return kept;
+}
+}  // namespace
+
 void register_dna_worm_commands() {
     register_command("worm", worm_command);
     register_bptriad_commands();
@@ -384,5 +402,6 @@ void register_dna_worm_commands() {
     section.write = write_worm_sections;
     section.active = [] { return worms_present != 0; };
     section.reset = free_worms;
+    section.keep = keep_worms;
     register_owned_section(section);
 }

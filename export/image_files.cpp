@@ -233,8 +233,12 @@ static void write_depth_image(std::string name) {
     matrices_stale = 1;
     // The viewing direction points from the far plane toward the viewer.
     double near_world[3], far_world[3], origin_window[3], zero[3] = {0, 0, 0};
-    screen_to_world(width / 2.0, height / 2.0, 0.0, near_world);
-    screen_to_world(width / 2.0, height / 2.0, 1.0, far_world);
+    // A view that cannot be inverted has no viewing direction and so no depth range to map.
+    if (!screen_to_world(width / 2.0, height / 2.0, 0.0, near_world) ||
+        !screen_to_world(width / 2.0, height / 2.0, 1.0, far_world)) {
+        report_message("!the view cannot be inverted: no depth map written");
+        return;
+    }
     Vec3 direction = {near_world[0] - far_world[0], near_world[1] - far_world[1], near_world[2] - far_world[2]};
     double length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (length > 0) direction = {direction.x / length, direction.y / length, direction.z / length};

@@ -6,6 +6,7 @@
 #include <GL/freeglut.h>
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <functional>
@@ -462,13 +463,19 @@ void test_depth(const TestArgs&) {
     make_view_window_current();
     mark_camera_matrices_stale();
     constexpr int count = 201;
-    if (!ensure_knot_capacity(count, 1)) return;
-    save_undo_state();
+    // A view that cannot be inverted has no curve: the knot stays.
+    std::vector<double> depth(count);
     for (int i = 0; i < count; i++) {
         Vec3 window = {view_width() / 2.0, view_height() / 2.0, i / 200.0}, world;
-        screen_to_world(&world, &window);
-        set_vector(&knot.bead_positions[i], (i - 100) / 10.0, world.z, 0.0);
+        if (!screen_to_world(&world, &window)) {
+            report_message("!the view cannot be inverted: no point to unproject");
+            return;
+        }
+        depth[static_cast<size_t>(i)] = world.z;
     }
+    if (!ensure_knot_capacity(count, 1)) return;
+    save_undo_state();
+    for (int i = 0; i < count; i++) set_vector(&knot.bead_positions[i], (i - 100) / 10.0, depth[static_cast<size_t>(i)], 0.0);
     make_one_component(count);
     knot.component_table[0].closed = 0;
     knot_changed();
@@ -643,22 +650,33 @@ void test_unproject(const TestArgs&) {
     if (!need_view_window("unproject")) return;
     make_view_window_current();
     double w = view_width(), h = view_height(), s = w < h ? w : h;
-    save_undo_state();
+    // Every bead is mapped before one moves: a view that cannot be inverted leaves the knot.
+    std::vector<Vec3> moved(static_cast<size_t>(knot.bead_count));
     for (int i = 0; i < knot.bead_count; i++) {
-        Vec3& b = knot.bead_positions[i];
-        Vec3 window = {b.x * s / 2 + w / 2, b.y * s / 2 + h / 2, b.z}, world;
-        screen_to_world(&world, &window);
-        b = world;
+        const Vec3& b = knot.bead_positions[i];
+        Vec3 window = {b.x * s / 2 + w / 2, b.y * s / 2 + h / 2, b.z};
+        if (!screen_to_world(&moved[static_cast<size_t>(i)], &window)) {
+            report_message("!the view cannot be inverted: no point to unproject");
+            return;
+        }
     }
+    save_undo_state();
+    std::copy(moved.begin(), moved.end(), knot.bead_positions);
     params.dirty = 1;
     knot_changed();
 }
 
 void test_project(const TestArgs&) {
+    // Without a window there are no window points; a bead in the eye's plane has none either and
+    // is named, not printed as a made-up point.
+    if (!graphics_enabled) {
+        report_message("!no view window: no point to project");
+        return;
+    }
     for (int i = 0; i < knot.bead_count; i++) {
         Vec3 window;
-        world_to_screen(&window, &knot.bead_positions[i]);
-        print_vector_parenthesized(&window);
+        if (world_to_screen(&window, &knot.bead_positions[i])) print_vector_parenthesized(&window);
+        else print_format("(bead %d: no window point)", i);
         print_text("  ");
     }
     print_text("\n");

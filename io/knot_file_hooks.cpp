@@ -37,6 +37,20 @@ void reset_owned_section(const char* tag) {
     if (s && s->reset) s->reset();
 }
 
+void KeptSections::take() {
+    kept_.clear();
+    for (const OwnedSection& s : owned_sections)
+        if (s.keep) kept_.emplace_back(&s, s.keep());
+}
+
+void KeptSections::put_back() {
+    for (auto& [section, state] : kept_) {
+        if (state) state->put_back();
+        else if (section->reset) section->reset();
+    }
+    kept_.clear();
+}
+
 static NamedFileReader file_readers[static_cast<int>(FileKind::Count)];
 
 void register_file_reader(FileKind kind, NamedFileReader reader) { file_readers[static_cast<int>(kind)] = reader; }

@@ -5,6 +5,9 @@
 // written. Also the readers of the other file kinds that the load command hands files to.
 #pragma once
 #include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
 
 // Reads one section from the stream positioned right after its tag: the owner reads the length word
 // and the payload itself. The stream it gets holds exactly that section, so an owner can never lose
@@ -19,6 +22,14 @@ typedef int (*ComponentSectionWriter)(FILE* stream, int component);
 typedef bool (*SectionActive)();
 // Drops the owner's state that the file replaces (run at the start of every file load).
 typedef void (*SectionReset)();
+// The owner's state of its section as it was before a load, in the owner's own form: a load that
+// fails calls put_back() to make it current again (the reset runs instead where the owner kept
+// nothing, having nothing to keep).
+struct KeptSection {
+    virtual ~KeptSection() = default;
+    virtual void put_back() = 0;
+};
+typedef std::unique_ptr<KeptSection> (*SectionKeep)();
 
 struct OwnedSection {
     const char* tag;                   // "META", "DNAL", "WORM", "TRIA", "ATGC", "CELT", "CBC1", "BLOK", "CUBE"
@@ -27,6 +38,7 @@ struct OwnedSection {
     ComponentSectionWriter write_component = nullptr;
     SectionActive active = nullptr;
     SectionReset reset = nullptr;
+    SectionKeep keep = nullptr;
 };
 
 // Installs the owner's functions for one of the tags above; false for any other tag.
@@ -37,6 +49,16 @@ const OwnedSection* owned_section(const char* tag);
 bool owned_section_active(const char* tag);
 // Runs the owner's reset, when there is one.
 void reset_owned_section(const char* tag);
+
+// What every owner with a keep hook kept, taken before a load and put back when it fails.
+class KeptSections {
+public:
+    void take();
+    void put_back();
+
+private:
+    std::vector<std::pair<const OwnedSection*, std::unique_ptr<KeptSection>>> kept_;
+};
 
 // Readers of the other file kinds the load command recognises, by name. Each takes the file name as
 // data (never pasted into a command line) and returns 1 when the knot was read.

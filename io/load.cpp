@@ -99,6 +99,9 @@ struct KnotBackup {
     KnotLoadState load_state;
     MetaMap meta;
     bool colours_from_file = false;
+    // The sections other subsystems own (triads, base sequences, worms, the DNA loop, blocks):
+    // the read forgets or overwrites them, and a load that fails gives them back as they were.
+    KeptSections owned;
 
     void take() {
         bead_count = knot.bead_count;
@@ -131,6 +134,7 @@ struct KnotBackup {
         load_state = knot_load_state;
         meta = meta_map;
         colours_from_file = ::colours_from_file;
+        owned.take();
     }
 
     // Before the first change to the positions: shared with the undo snapshot just stored of this
@@ -150,7 +154,7 @@ struct KnotBackup {
         keep_positions(false);
     }
 
-    void restore() const {
+    void restore() {
         // A command line of the file may have shrunk the arrays meanwhile.
         if (knot.bead_capacity < bead_count + 1) allocate_beads(bead_count + 1, 1);
         if (knot.component_capacity < component_count + 2) allocate_components(component_count + 2, 1);
@@ -188,6 +192,8 @@ struct KnotBackup {
         knot_load_state = load_state;
         meta_map = meta;
         ::colours_from_file = colours_from_file;
+        // After the arrays: the owners size their tables to them.
+        owned.put_back();
         params.dirty = 1;
     }
 };
@@ -505,14 +511,6 @@ static int load_knot_file_inner(const char* word1, const char* word2, int count,
     return 1;
 }
 
-// A load that fails puts the knot back; the triads and base sequences it had were forgotten when
-// the read began, and those the refused file gave its first components go with it.
-static void restore_after_failed_read(KnotBackup& backup) {
-    backup.restore();
-    reset_owned_section("TRIA");
-    reset_owned_section("ATGC");
-}
-
 int read_native_knot_in_place(FILE* stream) {
     KnotBackup backup;
     backup.take();
@@ -528,7 +526,7 @@ int read_native_knot_in_place(FILE* stream) {
         ok = 0;
     }
     if (ok && components_are_sound()) return 1;
-    restore_after_failed_read(backup);
+    backup.restore();
     return 0;
 }
 
@@ -546,7 +544,7 @@ int load_knot_file(const char* word1, const char* word2, int count) {
         return 1;
     }
     int ok = load_knot_file_inner(word1, word2, count, backup);
-    if (!ok) restore_after_failed_read(backup);
+    if (!ok) backup.restore();
     return ok;
 }
 

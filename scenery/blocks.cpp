@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/command.h"
@@ -308,6 +309,34 @@ static int write_blok_or_nothing(FILE* f) {
 
 static bool blocks_present() { return block_list_head != nullptr; }
 
+namespace {
+struct KeptBlocks : KeptSection {
+    std::vector<BlockRecord> blocks;
+    int shown = 0;
+    void put_back() override {
+        clear_blocks();
+        for (const BlockRecord& kept : blocks) {
+            BlockRecord* b = new BlockRecord(kept);
+            b->next = nullptr;
+            b->previous = block_list_tail;
+            if (block_list_tail) block_list_tail->next = b;
+            else block_list_head = b;
+            block_list_tail = b;
+        }
+        blocks_shown = shown;
+        params.dirty = 1;
+    }
+};
+
+std::unique_ptr<KeptSection> keep_blocks() {
+    if (!block_list_head) return nullptr;
+    auto kept = std::make_unique<KeptBlocks>();
+    for (const BlockRecord* b = block_list_head; b; b = b->next) kept->blocks.push_back(*b);
+    kept->shown = blocks_shown;
+    return kept;
+}
+}  // namespace
+
 void register_block_commands() {
     register_command("block", block_command);
     register_reset_hook(clear_blocks_hook, "block");
@@ -317,5 +346,6 @@ void register_block_commands() {
     section.write = write_blok_or_nothing;
     section.active = blocks_present;
     section.reset = clear_blocks;
+    section.keep = keep_blocks;
     register_owned_section(section);
 }

@@ -4,7 +4,7 @@
 //   QX-cons-diagram-ARCH BASE ITERATION KEY FLAGS LEVEL pd LABEL...
 // (FLAGS: bit 0 relax, bit 1 align; LEVEL: points inside each edge of the diagram). A refusal is
 // the first output line; nothing is written then. The only file written is BASE-diagram.txt.
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -48,6 +48,35 @@ bool safe_base_name(const std::string& base) {
     for (unsigned char c : base)
         if (!(std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+')) return false;
     return true;
+}
+
+// Writes the whole text beside the target and renames it over the target only when every write
+// succeeded, so a failed write leaves the old file as it was. A target that is not a plain file
+// (a symbolic link, a folder) is refused; an old file's permissions are kept, a new one is private.
+bool write_file_whole(const std::string& file, const std::string& text) {
+    struct stat st;
+    mode_t mode = 0600;
+    if (lstat(file.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    std::string temp = file + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, mode) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -95,17 +124,16 @@ int main(int argc, char** argv) {
     const double scale = count && total > 0 ? static_cast<double>(count) / total : 1.0;
 
     const std::string file = base + "-diagram.txt";
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-    FILE* out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!out) {
-        if (fd >= 0) close(fd);
-        return refuse("cannot write `" + file + "'");
-    }
+    std::string text;
     for (const auto& comp : polygon.components) {
-        std::fprintf(out, "%% closed\n");
-        for (const diagram::Point3& p : comp) std::fprintf(out, "%.12f %.12f %.12f\n", p.x * scale, p.y * scale, p.z * scale);
+        text += "% closed\n";
+        for (const diagram::Point3& p : comp) {
+            char line[1024];  // three %.12f of any double fit
+            std::snprintf(line, sizeof line, "%.12f %.12f %.12f\n", p.x * scale, p.y * scale, p.z * scale);
+            text += line;
+        }
     }
-    if (std::fclose(out) != 0) return refuse("cannot write `" + file + "'");
+    if (!write_file_whole(file, text)) return refuse("cannot write `" + file + "'");
 
     std::printf("%% Quixoran diagram constructor: %zu crossings, %zu components\n", d.crossings.size(),
                 d.components.size());

@@ -26,6 +26,7 @@
 #include "tests/unit/output_capture.h"
 #include "ui/camera/camera.h"
 #include "ui/camera/clip_plane_commands.h"
+#include "ui/modes/modes.h"
 #include "ui/windows/windows.h"
 
 namespace {
@@ -123,6 +124,46 @@ TEST_F(ClipGl, PlaneStaysFixedInKnotCoordinatesWhileTheViewTurns) {
             EXPECT_NEAR(gl_plane_at(mv, p), expect, 1e-5) << degrees;  // GL keeps floats
         }
     }
+}
+
+// Where the view has no point under the pointer (a scale of 0 squashes it flat) the plane's
+// handle is not under the pointer and a move drag leaves the plane's point; a handle with no
+// window point cannot be pressed.
+TEST_F(ClipGl, ASingularViewNeitherHoversPressesNorMovesThePlane) {
+    run("clip point 0.5 0 0");
+    run("clip on");
+    ASSERT_NE(view_callbacks.passive, nullptr);
+    const int h = window_table[VIEW_WINDOW].height;
+    auto over_handle = [&] {
+        params.vscale = 1;
+        Vec3 s;
+        ASSERT_TRUE(world_to_screen(&s, &clip_point));
+        view_callbacks.passive(static_cast<int>(std::lround(s.x)), h - static_cast<int>(std::lround(s.y)));
+        ASSERT_EQ(clip_hover, 1);
+    };
+    over_handle();
+    params.vscale = 0;
+    view_callbacks.passive(10, 10);
+    EXPECT_EQ(clip_hover, 0) << "no world point under the pointer";
+
+    // A point in the eye's plane has no window point: a handle moved there cannot be pressed.
+    over_handle();
+    run("clip point 1 2 8");
+    view_callbacks.mouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 10, 10);
+    EXPECT_EQ(clip_drag, 0) << "the handle has no window point to press";
+    view_callbacks.mouse(GLUT_MIDDLE_BUTTON, GLUT_UP, 10, 10);
+    run("clip point 0.5 0 0");
+
+    over_handle();
+    view_callbacks.mouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 10, 10);
+    ASSERT_EQ(clip_drag, 2);
+    params.vscale = 0;
+    view_callbacks.motion(40, 30);
+    EXPECT_EQ(clip_point.x, 0.5);
+    EXPECT_EQ(clip_point.y, 0);
+    EXPECT_EQ(clip_point.z, 0);
+    view_callbacks.mouse(GLUT_MIDDLE_BUTTON, GLUT_UP, 40, 30);
+    params.vscale = 1;
 }
 
 TEST_F(ClipGl, CommandFormsAndPrintout) {

@@ -236,6 +236,9 @@ TEST_F(TxtGraphics, HoverTextIsDrawnAboveThePointer) {
 }
 
 TEST_F(TxtGraphics, PanelDrawnInsideTheView) {
+    // Drawn in the view, the panel takes the panel window's record for its own size and font; a
+    // panel window another test opened gets its record back afterwards.
+    const WindowRecord panel_window = window_table[PANEL_WINDOW];
     run("txt subw on");
     ASSERT_EQ(view_subwindows, 1);
     ViewPanelPlace p = view_panel_place();
@@ -250,6 +253,8 @@ TEST_F(TxtGraphics, PanelDrawnInsideTheView) {
     EXPECT_TRUE(blue);
     run("txt subw off");
     EXPECT_EQ(view_subwindows, 0);
+    if (panel_window.width > 0) set_view_panel_size(panel_window.width, panel_window.height);
+    window_table[PANEL_WINDOW] = panel_window;
 }
 
 }  // namespace

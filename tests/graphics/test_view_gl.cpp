@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/command.h"
@@ -95,6 +97,37 @@ TEST_F(ViewGl, MappingsWithoutAnAnswerSaySo) {
     EXPECT_EQ(run("vpunproject 100 100 0.5"), " *** the view cannot be inverted: no point to unproject\n");
     params.vscale = saved;
     EXPECT_TRUE(screen_to_world(&world, &window));
+}
+
+// The test command's window mappings say where the view has no point instead of using zeros: a
+// view that cannot be inverted leaves the knot for unproject and depth, and a bead in the eye's
+// plane is named by project; no depth map is written for such a view.
+TEST_F(ViewGl, TestCommandMappingsWithoutAnAnswerSaySoAndKeepTheKnot) {
+    const std::vector<Vec3> beads = {{0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.25}};
+    build_test_knot({{beads, true}});
+    const double saved = params.vscale;
+    params.vscale = 0;
+    for (const char* line : {"test unproject", "test depth"}) {
+        EXPECT_EQ(run(line), " *** the view cannot be inverted: no point to unproject\n") << line;
+        ASSERT_EQ(knot.bead_count, 3) << line;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(knot.bead_positions[i].x, beads[static_cast<size_t>(i)].x) << line;
+            EXPECT_EQ(knot.bead_positions[i].y, beads[static_cast<size_t>(i)].y) << line;
+            EXPECT_EQ(knot.bead_positions[i].z, beads[static_cast<size_t>(i)].z) << line;
+        }
+    }
+    char folder[] = "/tmp/qxviewgl-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string depth_map = std::string(folder) + "/d.pgm";
+    EXPECT_EQ(run(("imgout depth " + depth_map).c_str()), " *** the view cannot be inverted: no depth map written\n");
+    EXPECT_NE(access(depth_map.c_str(), F_OK), 0);
+    rmdir(folder);
+    params.vscale = 1;  // the eye's plane is then z = v-dist
+    knot.bead_positions[1] = {1, 2, 8};
+    std::string out = run("test project");
+    EXPECT_NE(out.find("(bead 1: no window point)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("(0.000000, 0.000000, 0.000000)"), std::string::npos) << out;
+    params.vscale = saved;
 }
 
 TEST_F(ViewGl, PerspectiveArgumentsKeepStoredValues) {

@@ -18,6 +18,10 @@
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/runtime.h"
+#include "dna/bptriad.h"
+#include "dna/dna_loop.h"
+#include "dna/dna_services.h"
+#include "dna/worms.h"
 #include "dynamics/forces.h"
 #include "core/meta.h"
 #include "core/output.h"
@@ -33,6 +37,8 @@
 #include "model/tangle_holders.h"
 #include "model/transformations.h"
 #include "model/view_matrix.h"
+#include "model/world.h"
+#include "scenery/blocks.h"
 
 namespace {
 
@@ -812,4 +818,147 @@ TEST(LoadWorker, ALoadedKnotStartsAtRestWhateverMovedTheReplacedOne) {
     graphics_enabled = saved_graphics;
     reset_dynamics_parameters();
     clear_memo_store();
+}
+
+namespace {
+// What the knot's own DNA and block data hold, compared whole.
+struct OwnedData {
+    std::vector<BasePairTriad> triads;
+    std::vector<std::string> sequences;
+    int sequence_count = 0;
+    std::vector<std::pair<Vec3, std::vector<double>>> worms;  // start, segment lengths and angles
+    std::vector<std::string> blocks;                          // name and geometry
+    DnaLoopState loop;
+    int loop_configuration = 0;
+    double sphere_radius = 0, length0 = 0, length1 = 0;
+};
+
+OwnedData owned_data() {
+    OwnedData d;
+    d.triads.assign(bptriad.triads.begin(), bptriad.triads.begin() + bptriad.triad_count);
+    for (int c = 0; c < knot.component_count; c++) d.sequences.push_back(bptriad.sequences[c]);
+    d.sequence_count = bptriad.sequence_count;
+    for (const auto& w : worm_list) {
+        std::vector<double> segments;
+        for (const WormSegment& s : w->segments) segments.insert(segments.end(), {s.length, s.theta, s.phi, s.tau});
+        d.worms.emplace_back(w->start, segments);
+    }
+    for (const BlockRecord* b = block_list_head; b; b = b->next)
+        d.blocks.push_back(b->name + " " + std::to_string(b->position.x) + " " + std::to_string(b->size.y) + " " +
+                           std::to_string(b->colour[2]));
+    d.loop = dna_loop;
+    d.loop_configuration = dna_loop_configuration;
+    d.sphere_radius = utility_sphere_radius;
+    d.length0 = dna_params.length0;
+    d.length1 = dna_params.length1;
+    return d;
+}
+
+void expect_same_owned_data(const OwnedData& a, const OwnedData& b, const std::string& what) {
+    ASSERT_EQ(a.triads.size(), b.triads.size()) << what;
+    for (size_t k = 0; k < a.triads.size(); k++) {
+        EXPECT_EQ(std::memcmp(&a.triads[k].u, &b.triads[k].u, 3 * sizeof(Vec3)), 0) << what << ", triad " << k;
+        EXPECT_EQ(a.triads[k].base_type, b.triads[k].base_type) << what << ", triad " << k;
+    }
+    EXPECT_EQ(a.sequences, b.sequences) << what;
+    EXPECT_EQ(a.sequence_count, b.sequence_count) << what;
+    ASSERT_EQ(a.worms.size(), b.worms.size()) << what;
+    for (size_t k = 0; k < a.worms.size(); k++) {
+        EXPECT_EQ(std::memcmp(&a.worms[k].first, &b.worms[k].first, sizeof(Vec3)), 0) << what;
+        EXPECT_EQ(a.worms[k].second, b.worms[k].second) << what;
+    }
+    EXPECT_EQ(a.blocks, b.blocks) << what;
+    EXPECT_EQ(std::memcmp(&a.loop, &b.loop, sizeof(DnaLoopState)), 0) << what;
+    EXPECT_EQ(a.loop_configuration, b.loop_configuration) << what;
+    EXPECT_EQ(a.sphere_radius, b.sphere_radius) << what;
+    EXPECT_EQ(a.length0, b.length0) << what;
+    EXPECT_EQ(a.length1, b.length1) << what;
+}
+
+// One closed component of three beads, with one coordinate not finite when asked.
+std::string three_beads(bool nan_position = false) {
+    std::string b = "compAttr";
+    put_u32(b, 1);
+    b += "LOCF";
+    put_u32(b, 36);
+    for (int k = 0; k < 9; k++)
+        put_f32(b, k == 4 && nan_position ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(k % 3));
+    return b;
+}
+
+// Sections of the file's own that a load would give the DNA loop and the blocks.
+std::string loop_and_block() {
+    std::string b = "DNAL";
+    put_u32(b, 104);
+    for (int k = 0; k < 26; k++) put_f32(b, 0.25f);
+    b += "BLOK";
+    put_u32(b, 36 + 5);
+    b += "other";
+    for (int k = 0; k < 9; k++) put_f32(b, 0.5f);
+    return b;
+}
+
+std::string triads(int count, bool nan_triad = false) {
+    std::string b = "TRIA";
+    put_u32(b, static_cast<uint32_t>(24 * count));
+    for (int t = 0; t < count; t++)
+        for (float v : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+            put_f32(b, nan_triad && t == count - 1 && v == 0 ? std::numeric_limits<float>::quiet_NaN() : v);
+    return b;
+}
+}  // namespace
+
+// A load that fails, however it fails, leaves the knot's triads, base sequences, worms, DNA loop
+// and blocks as they were, none of the refused file's own taking their place.
+TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
+    struct Case {
+        const char* what;
+        std::string body;
+        bool exists;  // false: the file is not there at all
+    } cases[] = {
+        {"a position not finite", loop_and_block() + three_beads() + triads(3) + three_beads(true), true},
+        {"a section that breaks off", loop_and_block() + three_beads() + triads(3) + "compLOCF" +
+                                          std::string("\0\0\0\x30\0\0\0\0", 8), true},
+        {"no such file", "", false},
+        {"a triad not finite", loop_and_block() + three_beads() + triads(3) + three_beads() + triads(3, true), true},
+        {"a TRIA for more beads than its component", loop_and_block() + three_beads() + triads(4), true},
+    };
+    fresh();
+    ScratchFolder dir;
+    build_square_and_chain_in(false);
+    quietly([] {
+        execute_command_line("dna sequence GATC");
+        execute_command_line("dna twist");
+        new_worm({1, 2, 3}, false, 4);
+        const double colour[3] = {0.1, 0.2, 0.3};
+        add_block("mine", {1, 1, 1}, {2, 3, 4}, colour);
+    });
+    const DnaLoopState loop_was = dna_loop;
+    const int configuration_was = dna_loop_configuration;
+    const double length0_was = dna_params.length0;
+    dna_loop.acni = 1.5;
+    dna_loop.u0 = {0, 1, 0};
+    dna_loop_configuration = 2;
+    dna_params.length0 = 7;
+    ASSERT_GT(bptriad.triad_count, 0);
+    ASSERT_GT(bptriad.sequence_count, 0);
+    ASSERT_FALSE(worm_list.empty());
+    const OwnedData before = owned_data();
+    const BeadArrays beads = bead_arrays();
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.exists ? "refused.k" : "missing.k");
+        if (c.exists) write_file(path, native_header() + c.body + "endf");
+        std::string out = quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0) << c.what; });
+        expect_same_arrays(bead_arrays(), beads, c.what);
+        expect_same_owned_data(owned_data(), before, std::string(c.what) + ": " + out);
+    }
+    quietly([] {
+        clear_bptriads();
+        clear_base_sequences();
+        free_worms();
+        clear_blocks();
+    });
+    dna_loop = loop_was;
+    dna_loop_configuration = configuration_was;
+    dna_params.length0 = length0_was;
 }

@@ -79,16 +79,21 @@ static int set_clip_plane(const char* word, int count, double x, double y, doubl
 
 static void clip_plane_mouse_move(int x, int y) {
     if (!clip_enabled) return;
+    // A view with no point under the pointer (squashed flat, say) has no handle under it either.
     Vec3 s, p, window;
-    world_to_screen(&s, &clip_point);
+    bool mapped = world_to_screen(&s, &clip_point);
     window = {double(x), double(view_height() - y), s.z};
-    screen_to_world(&p, &window);
-    clip_hover = vector_distance(&p, &clip_point) < 1.0 ? 1 : 0;
+    mapped = mapped && screen_to_world(&p, &window);
+    clip_hover = mapped && vector_distance(&p, &clip_point) < 1.0 ? 1 : 0;
     if (clip_hover != clip_hover_previous) request_view_redisplay();
     clip_hover_previous = clip_hover;
 }
 
 static void clip_plane_mouse(int button, int state, int x, int y) {
+    // The handle must still have a window point to be pressed: the view may have changed since the
+    // pointer came over it.
+    if (state == GLUT_DOWN && clip_hover && clip_enabled && !world_to_screen(&clip_handle_screen, &clip_point))
+        clip_hover = 0;
     if (!(clip_hover && clip_enabled)) {
         trackball_mouse_up_down(button, state, x, y);
         return;
@@ -100,7 +105,6 @@ static void clip_plane_mouse(int button, int state, int x, int y) {
         return;
     }
     clip_drag = (current_modifiers() == GLUT_ACTIVE_SHIFT || button != GLUT_LEFT_BUTTON) ? 2 : 1;
-    world_to_screen(&clip_handle_screen, &clip_point);
     clip_frame_in_view = view_matrix;
     multiply_matrix4_gl(&clip_frame_in_view, &clip_frame);
     transpose_matrix4(&view_inverse_rotation, &view_matrix);
@@ -121,9 +125,13 @@ static void clip_plane_mouse_drag(int x, int y) {
     if (clip_drag == 2) {
         Vec3 window = {clip_handle_screen.x + (x - clip_press_x), clip_handle_screen.y + (clip_press_y - y),
                        clip_handle_screen.z};
-        screen_to_world(&clip_point, &window);
-        apply_clip_plane();
-        request_view_redisplay();
+        // Where the view has no point under the pointer the plane's point stays where it was.
+        Vec3 moved;
+        if (screen_to_world(&moved, &window)) {
+            clip_point = moved;
+            apply_clip_plane();
+            request_view_redisplay();
+        }
         return;
     }
     general_trackball_drag(x, y);

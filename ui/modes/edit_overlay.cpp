@@ -57,10 +57,12 @@ static void draw_angle_arc(Vec3 p, Vec3 a, Vec3 b, double radius);
 static void overlay_line(const char* text) {
     overlay_texts.push_back(text);
     if (graphics_enabled) {
+        // Not drawn at the origin where the view cannot be inverted; the text is still recorded.
         Vec3 w = {20.0, double(overlay_line_y), 0.5}, p;
-        screen_to_world(&p, &w);
-        glColor3d(1, 0.8, 0.6);
-        draw_text_string(1, text, p.x, p.y, p.z);
+        if (screen_to_world(&p, &w)) {
+            glColor3d(1, 0.8, 0.6);
+            draw_text_string(1, text, p.x, p.y, p.z);
+        }
     }
     overlay_line_y -= 15;
 }
@@ -71,9 +73,10 @@ static void caption(const char* text) {
     if (graphics_enabled) {
         int width = text_font ? bitmap_string_width(text_font, text) : 0;
         Vec3 w = {(view_width() - width) / 2.0, double(overlay_caption_y), 0.1}, p;
-        screen_to_world(&p, &w);
-        glColor3d(1, 0.9, 0.8);
-        draw_text_string(1, text, p.x, p.y, p.z);
+        if (screen_to_world(&p, &w)) {
+            glColor3d(1, 0.9, 0.8);
+            draw_text_string(1, text, p.x, p.y, p.z);
+        }
     }
     overlay_caption_y -= 15;
 }

@@ -18,8 +18,8 @@ static void shift_raster_position(double dy) {
     GLdouble pos[4];
     glGetDoublev(GL_CURRENT_RASTER_POSITION, pos);
     Vec3 window = {pos[0], pos[1] + dy, pos[2]}, world;
-    screen_to_world(&world, &window);
-    glRasterPos3d(world.x, world.y, world.z);
+    // A view that cannot be inverted keeps the raster where it was rather than at the origin.
+    if (screen_to_world(&world, &window)) glRasterPos3d(world.x, world.y, world.z);
 }
 
 void draw_marked_up_string(const char* text, int has_position, const double position[3]) {

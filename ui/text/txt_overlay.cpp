@@ -116,7 +116,8 @@ bool object_window_point(const TxtObject* o, Vec3* p) {
         world.y += o->view_offset.z * direction.y;
         world.z += o->view_offset.z * direction.z;
     }
-    world_to_screen(p, &world);
+    // A point the view cannot map (in the eye's plane) has no place on the window: not drawn.
+    if (!world_to_screen(p, &world)) return false;
     // A point beyond the camera's far plane (or before its near one) still gets its label: the
     // overlay's own depth range is [0, 1].
     p->z = std::fmin(std::fmax(p->z, 0.0), 0.999);

@@ -53,11 +53,12 @@ static void pick_reaction_tree_node(ReactionPathNode* node) {
     VelmoraState& s = velmora_state;
     for (int k = 0; k < node->child_count; k++) {
         ReactionPathNode* child = node->children[k];
+        // A link whose end has no window point cannot be under the pointer.
         Vec3 a, b;
-        world_to_screen(&a, &node->position);
-        world_to_screen(&b, &child->position);
-        a.z = b.z = 0;
-        if (point_in_segment_band(&a, &b, &s.pick_point, 5)) s.tree_picked = child;
+        if (world_to_screen(&a, &node->position) && world_to_screen(&b, &child->position)) {
+            a.z = b.z = 0;
+            if (point_in_segment_band(&a, &b, &s.pick_point, 5)) s.tree_picked = child;
+        }
         pick_reaction_tree_node(child);
     }
 }
