@@ -889,17 +889,18 @@ QX_MESH_INLINE bool put_line_two_decimals_pairs(char*& out, const __m128d* pairs
     ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 8));
     alignas(16) uint16_t end[kMostLineNumbers];
     _mm_store_si128(reinterpret_cast<__m128i*>(end), ends);
-    // In order: each eight-byte store's tail past its number is overwritten by the next.
+    // In order: each eight-byte store's tail past its number is overwritten by the next (the
+    // stores unaligned, as _mm_storel_epi64's are).
     char* const q = out;
     _mm_storel_epi64(reinterpret_cast<__m128i*>(q), words[0]);
-    _mm_storeh_pd(reinterpret_cast<double*>(q + end[0]), _mm_castsi128_pd(words[0]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[0]), _mm_unpackhi_epi64(words[0], words[0]));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[1]), words[1]);
-    _mm_storeh_pd(reinterpret_cast<double*>(q + end[2]), _mm_castsi128_pd(words[1]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[2]), _mm_unpackhi_epi64(words[1], words[1]));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[3]), words[2]);
-    _mm_storeh_pd(reinterpret_cast<double*>(q + end[4]), _mm_castsi128_pd(words[2]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[4]), _mm_unpackhi_epi64(words[2], words[2]));
     if (n > 6) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[5]), words[3]);
-        _mm_storeh_pd(reinterpret_cast<double*>(q + end[6]), _mm_castsi128_pd(words[3]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[6]), _mm_unpackhi_epi64(words[3], words[3]));
     }
     out = q + end[n - 1];
     return true;
