@@ -800,36 +800,29 @@ constexpr int kMostLineNumbers = 8;
 // integer at most), hundredths = units - 100 whole, then their digits by multiply-high in
 // 16-bit lanes (x / 100 = x 656 >> 16 and x / 10 = x 6554 >> 16, exact below 1000), the words
 // laid out by unpacking, and each stored at its place.
-QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* values, int n) {
-    // Each lane loaded by itself: the numbers were just stored one by one, and a load of two at
-    // once waits until both stores are through (as did a copy of them, a string move that took
-    // longer to start than the line's digits); the lanes past n are zeros.
-    const __m128d none = _mm_setzero_pd();
-    auto pair = [&](int k) {
-        const double* at = values + 2 * k;
-        if (2 * k + 2 <= n) return _mm_loadh_pd(_mm_load_sd(at), at + 1);
-        return 2 * k < n ? _mm_load_sd(at) : none;
-    };
+// Eight numbers at most, in the lanes of four pairs (those past n zeros).
+QX_MESH_INLINE bool put_line_two_decimals_pairs(char*& out, const __m128d* pairs, int n) {
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d hundred = _mm_set1_pd(100.0), shift = _mm_set1_pd(0x1p52), limit = _mm_set1_pd(99999.0);
-    const __m128d half = _mm_set1_pd(0.5), near = _mm_set1_pd(1e-3), cent = _mm_set1_pd(0.01);
+    const __m128d half = _mm_set1_pd(0.5), near = _mm_set1_pd(0.5 - 1e-3), cent = _mm_set1_pd(0.01);
+    // The loops unrolled, so that the lanes stay in registers.
     __m128d rounded[4];
-    int page = 3, negative = 0;
+    int page = 3;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; k++) {
-        const __m128d x = pair(k);
-        negative |= _mm_movemask_pd(x) << (2 * k);
-        const __m128d scaled = _mm_mul_pd(_mm_and_pd(x, magnitude), hundred);
+        const __m128d scaled = _mm_mul_pd(_mm_and_pd(pairs[k], magnitude), hundred);
         rounded[k] = _mm_sub_pd(_mm_add_pd(scaled, shift), shift);
-        const __m128d from_half =
-            _mm_and_pd(_mm_sub_pd(_mm_and_pd(_mm_sub_pd(scaled, rounded[k]), magnitude), half), magnitude);
-        // NaN fails both comparisons.
-        page &= _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(scaled, limit), _mm_cmpgt_pd(from_half, near)));
+        // The fraction's distance from the nearest integer is at most one half: away from a tie
+        // when below 0.499. NaN fails both comparisons.
+        const __m128d off = _mm_and_pd(_mm_sub_pd(scaled, rounded[k]), magnitude);
+        page &= _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(scaled, limit), _mm_cmplt_pd(off, near)));
     }
     if (page != 3) return false;
     __m128i whole32[4], hundredths32[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; k++) {
-        const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(rounded[k], half), cent)));
-        whole32[k] = _mm_cvttpd_epi32(whole);
+        whole32[k] = _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(rounded[k], half), cent));
+        const __m128d whole = _mm_cvtepi32_pd(whole32[k]);
         hundredths32[k] = _mm_cvttpd_epi32(_mm_sub_pd(rounded[k], _mm_mul_pd(whole, hundred)));
     }
     const __m128i whole = _mm_packs_epi32(_mm_unpacklo_epi64(whole32[0], whole32[1]),
@@ -849,26 +842,81 @@ QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* values, int 
     const __m128i blank = _mm_set1_epi16(' ');
     const __m128i low = _mm_unpacklo_epi16(first, third), high = _mm_unpackhi_epi16(first, third);
     const __m128i low_end = _mm_unpacklo_epi16(decimals, blank), high_end = _mm_unpackhi_epi16(decimals, blank);
-    alignas(16) uint64_t words[kMostLineNumbers];
-    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi32(low, low_end));
-    _mm_store_si128(reinterpret_cast<__m128i*>(words + 2), _mm_unpackhi_epi32(low, low_end));
-    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpacklo_epi32(high, high_end));
-    _mm_store_si128(reinterpret_cast<__m128i*>(words + 6), _mm_unpackhi_epi32(high, high_end));
-    // The leading zeros: (whole < 10) + (whole < 100), each comparison -1 where it holds.
-    const __m128i skip = _mm_sub_epi16(_mm_setzero_si128(), _mm_add_epi16(_mm_cmplt_epi16(whole, _mm_set1_epi16(10)),
-                                                                         _mm_cmplt_epi16(whole, _mm_set1_epi16(100))));
-    alignas(16) uint16_t skips[kMostLineNumbers];
-    _mm_store_si128(reinterpret_cast<__m128i*>(skips), skip);
-    char* q = out;
-    for (int k = 0; k < n; k++) {
-        *q = '-';
-        q += (negative >> k) & 1;
-        const uint64_t word = words[k] >> (8 * skips[k]);
-        std::memcpy(q, &word, 8);
-        q += 7 - skips[k];
+    __m128i words[4] = {_mm_unpacklo_epi32(low, low_end), _mm_unpackhi_epi32(low, low_end),
+                        _mm_unpacklo_epi32(high, high_end), _mm_unpackhi_epi32(high, high_end)};
+    // Each number's word finished in its lane: shifted past the leading zeros of a whole part
+    // below 100 (one byte below 100, another below 10), then a '-' put in front where the sign
+    // is set (-0.00 too, as printf writes it); eight bytes at most. The masks, -1 where they
+    // hold, in 16-bit lanes by number, widened to the words' 64-bit lanes.
+    const __m128i below10 = _mm_cmplt_epi16(whole, _mm_set1_epi16(10));
+    const __m128i below100 = _mm_cmplt_epi16(whole, _mm_set1_epi16(100));
+    auto sign_words = [&](int k) {  // the high halves of pairs k and k + 1, by number
+        return _mm_unpacklo_epi64(_mm_shuffle_epi32(_mm_castpd_si128(pairs[k]), _MM_SHUFFLE(3, 1, 3, 1)),
+                                  _mm_shuffle_epi32(_mm_castpd_si128(pairs[k + 1]), _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    const __m128i negative =
+        _mm_packs_epi32(_mm_srai_epi32(sign_words(0), 31), _mm_srai_epi32(sign_words(2), 31));
+    auto widen = [](__m128i m, __m128i* wide) {
+        const __m128i lo = _mm_unpacklo_epi16(m, m), hi = _mm_unpackhi_epi16(m, m);
+        wide[0] = _mm_unpacklo_epi32(lo, lo);
+        wide[1] = _mm_unpackhi_epi32(lo, lo);
+        wide[2] = _mm_unpacklo_epi32(hi, hi);
+        wide[3] = _mm_unpackhi_epi32(hi, hi);
+    };
+    auto choose = [](__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    __m128i wide100[4];
+    widen(below100, wide100);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; k++) words[k] = choose(wide100[k], _mm_srli_epi64(words[k], 8), words[k]);
+    // A page's numbers are seldom below 10 or negative (its margins); the lanes past n are zeros.
+    if (_mm_movemask_epi8(_mm_or_si128(below10, negative)) & (n > 6 ? 0xffff : 0x0fff)) {
+        __m128i wide10[4], wide_negative[4];
+        widen(below10, wide10);
+        widen(negative, wide_negative);
+        const __m128i minus = _mm_set1_epi64x('-');
+        for (int k = 0; k < 4; k++) {
+            const __m128i w = choose(wide10[k], _mm_srli_epi64(words[k], 8), words[k]);
+            words[k] = choose(wide_negative[k], _mm_or_si128(_mm_slli_epi64(w, 8), minus), w);
+        }
     }
-    out = q;
+    // The lengths, 7 less the zeros skipped and one more for the sign, and their running sums:
+    // where each number's text ends.
+    const __m128i length = _mm_sub_epi16(_mm_add_epi16(_mm_set1_epi16(7), _mm_add_epi16(below10, below100)), negative);
+    __m128i ends = _mm_add_epi16(length, _mm_slli_si128(length, 2));
+    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 4));
+    ends = _mm_add_epi16(ends, _mm_slli_si128(ends, 8));
+    alignas(16) uint16_t end[kMostLineNumbers];
+    _mm_store_si128(reinterpret_cast<__m128i*>(end), ends);
+    // In order: each eight-byte store's tail past its number is overwritten by the next (the
+    // stores unaligned, as _mm_storel_epi64's are).
+    char* const q = out;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q), words[0]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[0]), _mm_unpackhi_epi64(words[0], words[0]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[1]), words[1]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[2]), _mm_unpackhi_epi64(words[1], words[1]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[3]), words[2]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[4]), _mm_unpackhi_epi64(words[2], words[2]));
+    if (n > 6) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[5]), words[3]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(q + end[6]), _mm_unpackhi_epi64(words[3], words[3]));
+    }
+    out = q + end[n - 1];
     return true;
+}
+// The same from n numbers in memory (6 or 8).
+QX_MESH_INLINE bool put_line_two_decimals(char*& out, const double* values, int n) {
+    // Each lane loaded by itself: the numbers were just stored one by one, and a load of two at
+    // once waits until both stores are through (as did a copy of them, a string move that took
+    // longer to start than the line's digits); the lanes past n are zeros.
+    __m128d pairs[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; k++) {
+        const double* at = values + 2 * k;
+        pairs[k] = 2 * k + 2 <= n ? _mm_loadh_pd(_mm_load_sd(at), at + 1) : _mm_setzero_pd();
+    }
+    return put_line_two_decimals_pairs(out, pairs, n);
 }
 #define QX_PS_LINE_LANES 1
 #endif
@@ -1046,6 +1094,54 @@ void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& stor
 // From the middle of the edge before the bead, past the bead, to the middle of the next edge:
 // controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
 // curves overlap. p, i, j are the page points of the previous bead, the bead and the next.
+#ifdef QX_PS_LINE_LANES
+// The line's end: the call and the new line, or the depth first with pszinfo.
+QX_MESH_INLINE void put_string_line_end(PieceText& out, const LineContext& c, char* start, char* q, int component,
+                                        double key) {
+    *q++ = 'P';
+    if (static_cast<unsigned>(component) < 10) *q++ = static_cast<char>('0' + component);
+    else q += format_mesh_integer(q, component);
+    if (!c.zinfo) {
+        *q++ = '\n';
+        out.advance(static_cast<size_t>(q - start));
+        return;
+    }
+    out.advance(static_cast<size_t>(q - start));
+    out.text(" % Zpos ");
+    out.printf_number(key);
+    out.chr('\n');
+}
+
+// The same with each point's x and y in the lanes of a pair: the lanes take the scalar form's
+// steps one by one, so every number is the same double, and the numbers go to the text from the
+// registers.
+QX_MESH_INLINE void put_string_line_pairs(PieceText& out, const LineContext& c, __m128d p, __m128d i, __m128d j,
+                                          int component, double key) {
+    const __m128d b = _mm_set1_pd(c.bezcpp), rest = _mm_set1_pd(1 - c.bezcpp), fudge = _mm_set1_pd(c.fudge);
+    const __m128d half = _mm_set1_pd(0.5), bi = _mm_mul_pd(b, i);
+    __m128d m1 = _mm_mul_pd(_mm_add_pd(p, i), half), m2 = _mm_mul_pd(_mm_add_pd(i, j), half);
+    const __m128d c1 = _mm_add_pd(_mm_mul_pd(rest, m1), bi), c2 = _mm_add_pd(_mm_mul_pd(rest, m2), bi);
+    m1 = _mm_add_pd(m1, _mm_mul_pd(fudge, _mm_sub_pd(m1, c1)));
+    m2 = _mm_add_pd(m2, _mm_mul_pd(fudge, _mm_sub_pd(m2, c2)));
+    const int n = c.string_kind == 1 ? 8 : 6;
+    const __m128d pairs[4] = {m1, c1, c2, n > 6 ? m2 : _mm_setzero_pd()};
+    // The whole line in one room, taken once: the text's end stays in a register.
+    char* const start = out.reserve(4 * kPsPairRoom + 32);
+    char* q = start;
+    if (c.pairs.decimals != 2 || !put_line_two_decimals_pairs(q, pairs, n)) {
+        alignas(16) double numbers[kMostLineNumbers];
+        for (int k = 0; k < 4; k++) _mm_store_pd(numbers + 2 * k, pairs[k]);
+        for (int k = 0; k + 1 < n; k += 2) q = put_pair_at(q, c.pairs, numbers[k], numbers[k + 1]);
+    }
+    put_string_line_end(out, c, start, q, component, key);
+}
+
+QX_MESH_INLINE void put_string_line_at(PieceText& out, const LineContext& c, const double* p, const double* i,
+                                       const double* j, int component, double key) {
+    auto pair = [](const double* at) { return _mm_loadh_pd(_mm_load_sd(at), at + 1); };
+    put_string_line_pairs(out, c, pair(p), pair(i), pair(j), component, key);
+}
+#else
 QX_MESH_INLINE void put_string_line_at(PieceText& out, const LineContext& c, const double* p, const double* i,
                                        const double* j, int component, double key) {
     const double b = c.bezcpp, fudge = c.fudge;
@@ -1076,6 +1172,7 @@ QX_MESH_INLINE void put_string_line_at(PieceText& out, const LineContext& c, con
     out.printf_number(key);
     out.chr('\n');
 }
+#endif
 
 void put_string_line(PieceText& out, const LineContext& c, const PsFragment& f) {
     put_string_line_at(out, c, f.points, f.points + 2, f.points + 4, f.component, f.key);
@@ -1090,6 +1187,19 @@ QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, c
     const int p = (!component.closed && bead == component.first_bead) ? bead : knot.prev_bead[bead];
     const int j = knot.next_bead[bead];
     const Vec3* b = knot.bead_positions;
+#ifdef QX_PS_LINE_LANES
+    // x in the low lane, y in the high: X.P and Y.P as dot_product sums them, then page_x and
+    // page_y.
+    const __m128d ax = _mm_set_pd(c.Y.x, c.X.x), ay = _mm_set_pd(c.Y.y, c.X.y), az = _mm_set_pd(c.Y.z, c.X.z);
+    const __m128d s = _mm_set1_pd(c.s), from = _mm_set_pd(c.ys, c.xs), to = _mm_set_pd(c.yt, c.xt);
+    auto page = [&](int e) {
+        const Vec3& v = b[e];
+        const __m128d view = _mm_add_pd(_mm_add_pd(_mm_mul_pd(ax, _mm_set1_pd(v.x)), _mm_mul_pd(ay, _mm_set1_pd(v.y))),
+                                        _mm_mul_pd(az, _mm_set1_pd(v.z)));
+        return _mm_add_pd(_mm_mul_pd(s, _mm_sub_pd(view, from)), to);
+    };
+    put_string_line_pairs(out, c, page(p), page(bead), page(j), item.tag, item.key);
+#else
     const int beads[3] = {p, bead, j};
     double page[6];
     for (int e = 0; e < 3; e++) {
@@ -1097,6 +1207,7 @@ QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, c
         page[2 * e + 1] = page_y(c, dot_product(&c.Y, &b[beads[e]]));
     }
     put_string_line_at(out, c, page, page + 2, page + 4, item.tag, item.key);
+#endif
 }
 
 // "- N% \t" for every `every`-th line (the first, then every `every` after it) of lines from .. to-1

@@ -433,25 +433,41 @@ TEST_F(PostScriptPieces, PairFormatsAreThoseOfPrintf) {
     for (int j = 0; j < 400; j++) line_values.push_back(edges[j % (sizeof edges / sizeof edges[0])]);
     for (int j = 0; j < 4000; j++) line_values.push_back(page(gen));
     std::shuffle(line_values.end() - 4400, line_values.end(), gen);
+    // Whole lines of the page's usual numbers, positive and of two or three whole digits (the
+    // lines' common case, which random signs seldom make): ties at the last place and their
+    // neighbours a unit in the last place either side, the edges of two and three digits
+    // (9.995, 10, 99.995, 100, 999.995), and one line in eight with a number below 10.
+    std::vector<double> positive;
+    std::uniform_real_distribution<double> usual(10, 999.99);
+    for (int j = 0; j < 24000; j++) {
+        const double tie = (2000 + 2 * (j * 37 % 99000) + 1) * 0.005;  // 10.005 ... 999.995, 0.01 apart
+        const double pick[] = {usual(gen), tie, std::nextafter(tie, 0.0), std::nextafter(tie, 2000.0),
+                               9.995 + (j % 3) * 0.005, 99.995 - (j % 3) * 0.005, 100, 999.99};
+        positive.push_back(j % 64 == 5 ? 9.99 - (j % 7) : pick[j % 8]);
+    }
+    std::shuffle(positive.begin(), positive.end(), gen);
     for (const char* form : {"%.2f", "%.3f", "%8.2f"}) {
         ps_options.number_format = std::string(form) + " " + form + " ";
         const PsPairFormat format = ps_pair_format();
         for (int count : {8, 6}) {
-            for (size_t i = 0; i + static_cast<size_t>(count) <= line_values.size(); i += static_cast<size_t>(count)) {
-                std::string expect;
-                for (int k = 0; k < count; k++) {
-                    char one[kPsPairRoom];
+            for (const std::vector<double>* lines : {&line_values, &positive}) {
+                const std::vector<double>& values = *lines;
+                for (size_t i = 0; i + static_cast<size_t>(count) <= values.size(); i += static_cast<size_t>(count)) {
+                    std::string expect;
+                    for (int k = 0; k < count; k++) {
+                        char one[kPsPairRoom];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-                    std::snprintf(one, sizeof one, form, line_values[i + static_cast<size_t>(k)]);
+                        std::snprintf(one, sizeof one, form, values[i + static_cast<size_t>(k)]);
 #pragma GCC diagnostic pop
-                    expect += std::string(one) + " ";
-                }
-                for (bool lanes : {true, false}) {
-                    char got[4 * kPsPairRoom + 8];
-                    const int n = put_ps_line_numbers(format, got, &line_values[i], count, lanes);
-                    ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect)
-                        << form << (lanes ? " lanes" : " one by one") << " line from " << line_values[i];
+                        expect += std::string(one) + " ";
+                    }
+                    for (bool lanes : {true, false}) {
+                        char got[4 * kPsPairRoom + 8];
+                        const int n = put_ps_line_numbers(format, got, &values[i], count, lanes);
+                        ASSERT_EQ(std::string(got, static_cast<size_t>(n)), expect)
+                            << form << (lanes ? " lanes" : " one by one") << " line from " << values[i];
+                    }
                 }
             }
         }
