@@ -947,6 +947,10 @@ bool key_sort_runs_alone(size_t n) { return key_runs(n) < 2; }
 // branch foresees) by one insertion pass over the stretch, which never moves an item past its
 // group's start, as every key of a group is at least every key of the groups before it: the order
 // of a stable sort of each group, with no step from group to group.
+// Items of a list left in groups of a few into order: an insertion pass, which moves no item past
+// its group's start; the steps it moved items.
+static long order_piece_items(PsKeyItem* a, size_t m);
+
 long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, size_t end) {
     constexpr uint32_t kFew = 16;
     long compared = 0;
@@ -1217,11 +1221,14 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
     std::vector<long> cuts{0};
     long start = 0;
     if (ps_line_groups_left(count)) {
+        // The first piece a quarter of the rest: the writes, which then bound the lines, begin
+        // once it is made.
+        auto wanted = [&]() { return cuts.size() == 1 ? std::max<long>(1, per_piece / 4) : per_piece; };
         for (size_t g = 0; g + 1 < q.group_starts.size(); g++) {
             const long from = q.group_starts[g], to = q.group_starts[g + 1];
-            if (from - start >= per_piece && from < count) cuts.push_back(start = from);
+            if (from - start >= wanted() && from < count) cuts.push_back(start = from);
             if (to - from > static_cast<long>(kPsSortedGroup))
-                while (to - start > per_piece) cuts.push_back(start += per_piece);
+                for (long w; to - start > (w = wanted());) cuts.push_back(start += w);
         }
     } else {
         while (count - start > per_piece) cuts.push_back(start += per_piece);
@@ -1236,7 +1243,7 @@ long order_piece_groups(PsKeyItem* a, size_t m) {
     return compared;
 }
 
-long order_piece_items(PsKeyItem* a, size_t m) {
+static long order_piece_items(PsKeyItem* a, size_t m) {
     long moved = 0;
     for (size_t i = 1; i < m; i++) {
         if (!(a[i].key < a[i - 1].key)) continue;

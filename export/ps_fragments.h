@@ -248,9 +248,6 @@ constexpr uint32_t kPsSortedGroup = 4096;
 // The cuts of the line items into pieces of about `per_piece` (cuts[k] .. cuts[k + 1] is piece
 // k): anywhere when the list is in order, else at group starts, or inside a group in order.
 std::vector<long> ps_line_piece_cuts(long count, long per_piece);
-// Items of a piece of the sorted list into order (where the groups were left as placed): an
-// insertion pass, which moves no item past its group's start; the steps it moved items.
-long order_piece_items(PsKeyItem* a, size_t m);
 // Items of a piece of the sorted list into order (where the groups were left as placed, a few
 // thousand items each): a stable sort by key; the comparisons it took.
 long order_piece_groups(PsKeyItem* a, size_t m);
