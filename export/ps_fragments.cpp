@@ -1178,7 +1178,9 @@ static bool order_item_runs() {
     // into groups of 32, the parts wrote about one item each into every group, beside the other
     // parts' in the same cache lines, and the placing took 1.2-1.4 ms on all threads), and a
     // group is about a third of a line piece, which puts its own items in order as it is made.
-    const size_t groups = std::max<size_t>(1, std::min<size_t>(n / (kPsSortedGroup / 2), size_t(1) << 20));
+    // Where the depths crowd (a tube's front and back) a group holds up to three times as many,
+    // still left to the pieces: sorted here, they took a job of their own before the first line.
+    const size_t groups = std::max<size_t>(1, std::min<size_t>(n / kPsGroupItems, size_t(1) << 20));
     const KeyBuckets by_group(q.run_lo, q.run_hi, groups);
     static std::vector<uint32_t> counts, group_start;
     counts.assign(static_cast<size_t>(parts) * groups, 0);

@@ -244,7 +244,9 @@ void order_fragments_by_key();
 // The items the data lines take, in their order: the sorted list, else the items in drawing order
 // (made from the store when there are none).
 const PsKeyItemList& ps_line_items();
-constexpr uint32_t kPsSortedGroup = 4096;
+// The sort leaves groups of kPsGroupItems items on average; one of more than kPsSortedGroup (the
+// keys crowd there) it puts in order itself, and the lines' pieces may end inside it.
+constexpr uint32_t kPsGroupItems = 2048, kPsSortedGroup = 8192;
 // The cuts of the line items into pieces of about `per_piece` (cuts[k] .. cuts[k + 1] is piece
 // k): anywhere when the list is in order, else at group starts, or inside a group in order.
 std::vector<long> ps_line_piece_cuts(long count, long per_piece);
