@@ -947,6 +947,10 @@ bool key_sort_runs_alone(size_t n) { return key_runs(n) < 2; }
 // branch foresees) by one insertion pass over the stretch, which never moves an item past its
 // group's start, as every key of a group is at least every key of the groups before it: the order
 // of a stable sort of each group, with no step from group to group.
+// Items of a list left in groups of a few into order: an insertion pass, which moves no item past
+// its group's start; the steps it moved items.
+static long order_piece_items(PsKeyItem* a, size_t m);
+
 long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, size_t end) {
     constexpr uint32_t kFew = 16;
     long compared = 0;
@@ -1140,9 +1144,9 @@ static void close_up_item_runs() {
 // thread (a part runs over the stretches in their order); each part counts its items in groups
 // over the fragments' key range (markers, whose fixed keys reach far past, go to the end groups)
 // and places them after those of the same group in the parts before it. A crowded group is then
-// sorted on its own; the others, of a few items each, are left for the lines' pieces to put in
-// order as they are made (on all threads, while the first pieces are written): the first line
-// waits for two passes over the items, not three. A small list, or keys that are not finite,
+// sorted on its own; the others, of a few thousand items each, are left for the lines' pieces to
+// put in order as they are made (on all threads, while the first pieces are written): the first
+// line waits for two passes over the items, not three. A small list, or keys that are not finite,
 // take order_key_items. False when the interrupt stopped it.
 static bool order_item_runs() {
     PsProjection& q = ps_projection;
@@ -1170,7 +1174,13 @@ static bool order_item_runs() {
             at += count;
         }
     };
-    const size_t groups = std::max<size_t>(1, std::min<size_t>(n / 32, size_t(1) << 20));
+    // Groups of some two thousand items: each part writes a stretch of its own into each (placed
+    // into groups of 32, the parts wrote about one item each into every group, beside the other
+    // parts' in the same cache lines, and the placing took 1.2-1.4 ms on all threads), and a
+    // group is about a third of a line piece, which puts its own items in order as it is made.
+    // Where the depths crowd (a tube's front and back) a group holds up to three times as many,
+    // still left to the pieces: sorted here, they took a job of their own before the first line.
+    const size_t groups = std::max<size_t>(1, std::min<size_t>(n / kPsGroupItems, size_t(1) << 20));
     const KeyBuckets by_group(q.run_lo, q.run_hi, groups);
     static std::vector<uint32_t> counts, group_start;
     counts.assign(static_cast<size_t>(parts) * groups, 0);
@@ -1213,11 +1223,14 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
     std::vector<long> cuts{0};
     long start = 0;
     if (ps_line_groups_left(count)) {
+        // The first piece a quarter of the rest: the writes, which then bound the lines, begin
+        // once it is made.
+        auto wanted = [&]() { return cuts.size() == 1 ? std::max<long>(1, per_piece / 4) : per_piece; };
         for (size_t g = 0; g + 1 < q.group_starts.size(); g++) {
             const long from = q.group_starts[g], to = q.group_starts[g + 1];
-            if (from - start >= per_piece && from < count) cuts.push_back(start = from);
+            if (from - start >= wanted() && from < count) cuts.push_back(start = from);
             if (to - from > static_cast<long>(kPsSortedGroup))
-                while (to - start > per_piece) cuts.push_back(start += per_piece);
+                for (long w; to - start > (w = wanted());) cuts.push_back(start += w);
         }
     } else {
         while (count - start > per_piece) cuts.push_back(start += per_piece);
@@ -1226,7 +1239,13 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
     return cuts;
 }
 
-long order_piece_items(PsKeyItem* a, size_t m) {
+long order_piece_groups(PsKeyItem* a, size_t m) {
+    long compared = 0;
+    sort_run(a, m, 0, &compared);
+    return compared;
+}
+
+static long order_piece_items(PsKeyItem* a, size_t m) {
     long moved = 0;
     for (size_t i = 1; i < m; i++) {
         if (!(a[i].key < a[i - 1].key)) continue;
@@ -1248,8 +1267,18 @@ bool ps_line_groups_left(long count) {
 void ps_order_groups_left() {
     PsProjection& q = ps_projection;
     if (!q.groups_unsorted) return;
-    order_piece_items(q.sorted.data(), q.sorted.size());
+    const bool in_groups = ps_line_groups_left(static_cast<long>(q.sorted.size()));
     q.groups_unsorted = false;
+    if (!in_groups) {
+        order_piece_groups(q.sorted.data(), q.sorted.size());
+        return;
+    }
+    const std::vector<uint32_t>& starts = q.group_starts;
+    auto sort_group = [&](int g) {
+        const uint32_t from = starts[static_cast<size_t>(g)], to = starts[static_cast<size_t>(g) + 1];
+        if (to - from <= kPsSortedGroup) order_piece_groups(q.sorted.data() + from, to - from);
+    };
+    parallel_blocks(static_cast<int>(starts.size() - 1), sort_group);
 }
 
 void order_fragments_by_key() {

@@ -244,13 +244,15 @@ void order_fragments_by_key();
 // The items the data lines take, in their order: the sorted list, else the items in drawing order
 // (made from the store when there are none).
 const PsKeyItemList& ps_line_items();
-constexpr uint32_t kPsSortedGroup = 256;
+// The sort leaves groups of kPsGroupItems items on average; one of more than kPsSortedGroup (the
+// keys crowd there) it puts in order itself, and the lines' pieces may end inside it.
+constexpr uint32_t kPsGroupItems = 2048, kPsSortedGroup = 8192;
 // The cuts of the line items into pieces of about `per_piece` (cuts[k] .. cuts[k + 1] is piece
 // k): anywhere when the list is in order, else at group starts, or inside a group in order.
 std::vector<long> ps_line_piece_cuts(long count, long per_piece);
-// Items of a piece of the sorted list into order (where the groups were left as placed): an
-// insertion pass, which moves no item past its group's start; the steps it moved items.
-long order_piece_items(PsKeyItem* a, size_t m);
+// Items of a piece of the sorted list into order (where the groups were left as placed, a few
+// thousand items each): a stable sort by key; the comparisons it took.
+long order_piece_groups(PsKeyItem* a, size_t m);
 // Whether the sorted list of count items is left in its groups, their starts at hand: the lines'
 // pieces then cut at group starts and put their own in order.
 bool ps_line_groups_left(long count);

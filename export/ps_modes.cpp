@@ -1686,7 +1686,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const long kPerPiece = per_piece;
     // Pieces of the sorted list's groups as they were placed put their own in order. Pieces of
     // few lines (large images) would each grow to a whole group: the groups are put in order first.
-    if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsSortedGroup) || !ps_line_groups_left(count)))
+    if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsGroupItems) || !ps_line_groups_left(count)))
         ps_order_groups_left();
     const std::vector<long> cuts = ps_line_piece_cuts(count, kPerPiece);
     const long pieces = static_cast<long>(cuts.size()) - 1;
@@ -1811,7 +1811,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
                                 piece_group[static_cast<size_t>(k) + 1]);
         } else if (own_order) {
             own.assign(items + from, items + to);
-            order_piece_items(own.data(), own.size());
+            order_piece_groups(own.data(), own.size());
         }
         const PsKeyItem* run = grouped || own_order ? own.data() : items + from;
         const long m = to - from;

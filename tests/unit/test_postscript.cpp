@@ -683,9 +683,9 @@ TEST_F(PostScriptPieces, ShadedPatchLinesAreTheirParts) {
 // lines putting its own groups in order, the lines come in the stable sort's order: crowds of
 // equal keys and a crowd of distinct keys in a narrow range in drawing order, keys spread wide,
 // the markers' fixed keys inside and outside the fragments' range; on 1, 2, 3 and all threads.
+// Lines of large images come in pieces shorter than a group: the groups are put in order first.
 TEST_F(PostScriptPieces, StretchedItemsAreLinedInTheStableSortsOrder) {
     PsProjection& q = ps_projection;
-    params.psmode = 1;
     params.pszinfo = 1;
     std::mt19937_64 gen(577);
     std::uniform_real_distribution<double> at(-40, 40), unit(0, 1), wide(-2000, 2000);
@@ -707,46 +707,54 @@ TEST_F(PostScriptPieces, StretchedItemsAreLinedInTheStableSortsOrder) {
         f.patch_index = i;
         drawn.push_back(f);
     }
-    // The store in the stable sort's order, lined as it stands.
-    auto lined = [&]() { return patch_data_text(); };
-    auto reset = [&]() {
-        release_fragment_store();
-        q.view_units = true;
-        q.s = 1;
-        q.xs = q.ys = q.xt = q.yt = 0;
+    struct Lines {
+        int mode, pixels_across;
     };
-    reset();
-    q.store.assign(drawn.begin(), drawn.end());
-    std::stable_sort(q.store.begin(), q.store.end(), [](const PsFragment& a, const PsFragment& b) { return a.key < b.key; });
-    q.marker_count = -1;  // every fragment's tag its component: the markers' negative
-    const std::string expected = lined();
-    ASSERT_GT(expected.size(), 1000000u);
-    for (int threads : {1, 2, 3, 0}) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        set_parallel_threads(threads);
+    for (const Lines lines : {Lines{1, 0}, Lines{0, 12}}) {
+        SCOPED_TRACE("psmode " + std::to_string(lines.mode));
+        params.psmode = lines.mode;
+        params.psM = params.psN = lines.pixels_across;
+        // The store in the stable sort's order, lined as it stands.
+        auto lined = [&]() { return patch_data_text(); };
+        auto reset = [&]() {
+            release_fragment_store();
+            q.view_units = true;
+            q.s = 1;
+            q.xs = q.ys = q.xt = q.yt = 0;
+        };
         reset();
         q.store.assign(drawn.begin(), drawn.end());
-        q.marker_count = 21;
-        q.ring_faces = true;
-        q.run_finite = true;
-        q.run_lo = HUGE_VAL;
-        q.run_hi = -HUGE_VAL;
-        for (size_t i = 0; i < q.store.size();) {
-            const size_t count = i == 0 ? 21 : std::min(run_length(gen), q.store.size() - i);
-            q.items.resize(q.items.size() + gap(gen));
-            q.item_runs.push_back(PsItemRun{q.items.size(), count});
-            for (size_t k = i; k < i + count; k++) {
-                q.items.push_back(PsKeyItem{q.store[k].key, static_cast<uint32_t>(k), k < 21 ? kPsDepthMarker : 0});
-                if (k < 21) continue;
-                q.run_lo = std::min(q.run_lo, q.store[k].key);
-                q.run_hi = std::max(q.run_hi, q.store[k].key);
+        std::stable_sort(q.store.begin(), q.store.end(), [](const PsFragment& a, const PsFragment& b) { return a.key < b.key; });
+        q.marker_count = -1;  // every fragment's tag its component: the markers' negative
+        const std::string expected = lined();
+        ASSERT_GT(expected.size(), 1000000u);
+        for (int threads : {1, 2, 3, 0}) {
+            SCOPED_TRACE("threads " + std::to_string(threads));
+            set_parallel_threads(threads);
+            reset();
+            q.store.assign(drawn.begin(), drawn.end());
+            q.marker_count = 21;
+            q.ring_faces = true;
+            q.run_finite = true;
+            q.run_lo = HUGE_VAL;
+            q.run_hi = -HUGE_VAL;
+            for (size_t i = 0; i < q.store.size();) {
+                const size_t count = i == 0 ? 21 : std::min(run_length(gen), q.store.size() - i);
+                q.items.resize(q.items.size() + gap(gen));
+                q.item_runs.push_back(PsItemRun{q.items.size(), count});
+                for (size_t k = i; k < i + count; k++) {
+                    q.items.push_back(PsKeyItem{q.store[k].key, static_cast<uint32_t>(k), k < 21 ? kPsDepthMarker : 0});
+                    if (k < 21) continue;
+                    q.run_lo = std::min(q.run_lo, q.store[k].key);
+                    q.run_hi = std::max(q.run_hi, q.store[k].key);
+                }
+                q.run_items += count;
+                i += count;
             }
-            q.run_items += count;
-            i += count;
+            order_fragments_by_key();
+            ASSERT_FALSE(q.stopped);
+            EXPECT_TRUE(lined() == expected);
         }
-        order_fragments_by_key();
-        ASSERT_FALSE(q.stopped);
-        EXPECT_TRUE(lined() == expected);
     }
     set_parallel_threads(0);
     release_fragment_store();
