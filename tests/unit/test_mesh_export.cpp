@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <sstream>
@@ -192,6 +193,85 @@ TEST(MeshNumbers, ThreeAtOnceNearRoundingTiesAgreeWithPrintf) {
                 ASSERT_EQ(std::string(got, end), std::string(expect, static_cast<size_t>(n))) << p[0] << " " << p[1] << " " << p[2];
             }
         }
+}
+
+// Point lines as the writers make them, in every way this build and machine can run them (one
+// number at a time, and the vector way where the processor has it) and as put_point_lines picks,
+// against snprintf's "%f": every triple of a table of hard values in every place (exact rounding
+// ties and their neighbours by one to four ulps, the edges at 10 and 100 of the whole part's
+// places and of the short way, negative zero and negatives that round to zero, values that take
+// the long way, large and non-finite ones), and a tube's points, with each line form of the
+// writers, scaled, in two axis orders.
+TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
+    std::vector<double> kinds = {0.0,        -0.0,       -4.9e-7,    -5.1e-7,   1.5e-6,      9.9999994,
+                                 9.9999996,  10.0,       99.9999994, 99.9999996, 99.99999949, 100.0,
+                                 -123.4567894, 1e6,      -1e300,     HUGE_VAL,  std::nan(""), 4.9e-324,
+                                 11.899888,  -0.020592};
+    for (double tie : {0.0078125, 9.9921875, 99.9921875, 0.0000025, 9.9999995, 99.9999995}) {
+        kinds.push_back(tie);
+        double up = tie, down = -tie;
+        for (int k = 0; k < 4; k++) {
+            up = std::nextafter(up, HUGE_VAL);
+            down = std::nextafter(down, -HUGE_VAL);
+        }
+        kinds.push_back(up);
+        kinds.push_back(down);
+    }
+    std::vector<Vec3> points;
+    for (double x : kinds)
+        for (double y : kinds)
+            for (double z : kinds) points.push_back(Vec3{x, y, z});
+    std::mt19937_64 gen(97531);
+    std::uniform_real_distribution<double> coordinate(-15, 15);
+    for (int i = 0; i < 5000; i++) points.push_back(Vec3{coordinate(gen), coordinate(gen), coordinate(gen)});
+    auto number = [](double v) {
+        char b[400];
+        std::snprintf(b, sizeof b, "%f", v);
+        return std::string(b) == "-0.000000" ? std::string("0.000000") : std::string(b);
+    };
+    using mesh_text_detail::PointLinesWay;
+    std::vector<std::pair<const char*, PointLinesWay>> ways = {{"one by one", mesh_text_detail::point_lines_one_by_one},
+                                                               {"chosen", put_point_lines}};
+    if (PointLinesWay wide = mesh_text_detail::vector_point_lines()) ways.push_back({"vector", wide});
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_EQ(ways.size(), 3u) << "the vector way is missing on this processor";
+    }
+#endif
+    const struct {
+        const char *prefix, *suffix;
+        double scale;
+        int order[3];
+    } forms[] = {{"v ", "\n", 1.0, {0, 1, 2}}, {"", "\n", 2.5, {2, 0, 1}}, {"<p>", "</p>\n", 1.0, {0, 1, 2}}};
+    std::vector<char> room(points.size() * kPointLineRoom);
+    for (const auto& f : forms) {
+        const int* order = f.order;
+        PointLineForm form;
+        ASSERT_TRUE(form.set(f.prefix, std::strlen(f.prefix), f.suffix, std::strlen(f.suffix)));
+        form.scale = f.scale;
+        std::copy(order, order + 3, form.order);
+        std::vector<std::string> expect;
+        for (const Vec3& p : points) {
+            const double v[3] = {p.x * f.scale, p.y * f.scale, p.z * f.scale};
+            expect.push_back(f.prefix + number(v[order[0]]) + " " + number(v[order[1]]) + " " + number(v[order[2]]) +
+                             f.suffix);
+        }
+        for (const auto& way : ways) {
+            const char* end = way.second(room.data(), points.data(), static_cast<long>(points.size()), form);
+            const char* at = room.data();
+            for (size_t i = 0; i < points.size(); i++) {
+                const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+                ASSERT_NE(line_end, nullptr) << way.first;
+                ASSERT_EQ(std::string(at, line_end + 1), expect[i])
+                    << way.first << ": " << points[i].x << " " << points[i].y << " " << points[i].z;
+                at = line_end + 1;
+            }
+            EXPECT_EQ(at, end) << way.first;
+        }
+    }
+    // A prefix or suffix past 16 bytes is refused, for the caller to write such lines its own way.
+    PointLineForm form;
+    EXPECT_FALSE(form.set("<point-with-a-long-name>", 24, "\n", 1));
 }
 
 // The face indices that count up in place: across every change of width a file can reach (9 to
