@@ -19,6 +19,7 @@
 #include "export/nurbs_export.h"
 #include "export/obj_export.h"
 #include "export/stl_jvx_export.h"
+#include "export/stl_mesh_writer.h"
 #include "model/knot_arrays.h"
 #include "mesh/tube_mesher.h"
 #include "tests/unit/knot_test_support.h"
@@ -272,6 +273,82 @@ TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
     // A prefix or suffix past 16 bytes is refused, for the caller to write such lines its own way.
     PointLineForm form;
     EXPECT_FALSE(form.set("<point-with-a-long-name>", 24, "\n", 1));
+}
+
+// A band's binary STL records in every way this build and machine can make them (one facet after
+// another, and with the points in vector registers where the processor has it) are the bytes of
+// write_stl_facet, the single facet the drawn view writes, for the band's two facets a face: over
+// rings of a tube and rings with coincident points (a zero normal), normals whose squares
+// underflow or overflow, a negative zero and a NaN (there the ways against each other), at every
+// seam offset, in either ordering.
+TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
+    const int n = 7;
+    std::vector<std::vector<Vec3>> rings;
+    std::mt19937_64 gen(8642);
+    std::uniform_real_distribution<double> coordinate(-3, 3);
+    for (int r = 0; r < 4; r++) {
+        std::vector<Vec3> ring;
+        for (int i = 0; i < n; i++) ring.push_back(Vec3{coordinate(gen), coordinate(gen), coordinate(gen)});
+        rings.push_back(ring);
+    }
+    for (double size : {1e-170, 1e170}) {
+        std::vector<Vec3> ring;
+        for (int i = 0; i < n; i++) ring.push_back(Vec3{size * std::cos(i), size * std::sin(i), size * i});
+        rings.push_back(ring);
+    }
+    rings.push_back(std::vector<Vec3>(n, Vec3{1, 2, 3}));  // every corner on one point
+    std::vector<Vec3> odd = rings[0];
+    odd[2] = Vec3{-0.0, 0.0, -0.0};
+    odd[4] = Vec3{std::nan(""), 1, 2};
+    odd[5] = odd[6];
+    rings.push_back(odd);
+    std::vector<std::pair<const char*, stl_detail::BinaryBandWay>> ways = {
+        {"one by one", stl_detail::binary_band_one_by_one}};
+    if (stl_detail::BinaryBandWay wide = stl_detail::vector_binary_band()) ways.push_back({"vector", wide});
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_EQ(ways.size(), 2u) << "the vector way is missing on this processor";
+    }
+#endif
+    auto singles = [](const std::vector<Vec3>& ring) {
+        std::vector<float> f;
+        for (const Vec3& p : ring)
+            for (double c : {p.x, p.y, p.z}) f.push_back(static_cast<float>(c));
+        return f;
+    };
+    for (size_t a = 0; a < rings.size(); a++)
+        for (size_t b = 0; b < rings.size(); b++)
+            for (int offset = 0; offset < n; offset++)
+                for (bool clockwise : {false, true}) {
+                    const std::vector<Vec3>& ps = rings[a];
+                    const std::vector<Vec3>& cs = rings[b];
+                    std::string expect;
+                    {
+                        MeshText text(&expect);
+                        StlFacets f;
+                        f.flavour = kStlBinary;
+                        f.ordering = clockwise ? kStlClockwise : kStlCounterClockwise;
+                        for (int i = 0; i < n; i++) {
+                            const int u = (i + offset) % n, j = (i + 1) % n, w = (u + 1) % n;
+                            write_stl_facet(text, f, ps[u], cs[i], cs[j], 0x8123);
+                            write_stl_facet(text, f, cs[j], ps[w], ps[u], 0x8123);
+                        }
+                    }
+                    const std::vector<float> fp = singles(ps), fc = singles(cs);
+                    if (a == rings.size() - 1 || b == rings.size() - 1) {
+                        // A NaN's sign bit is the operations' own: the ways agree with each other.
+                        expect.assign(100 * n, '\0');
+                        stl_detail::binary_band_one_by_one(reinterpret_cast<unsigned char*>(&expect[0]), ps.data(),
+                                                           cs.data(), fp.data(), fc.data(), n, offset, clockwise, 0x8123);
+                    }
+                    for (const auto& way : ways) {
+                        std::string got(100 * n, '\0');
+                        way.second(reinterpret_cast<unsigned char*>(&got[0]), ps.data(), cs.data(), fp.data(), fc.data(), n,
+                                   offset, clockwise, 0x8123);
+                        ASSERT_EQ(got, expect) << way.first << ": rings " << a << " and " << b << ", offset " << offset
+                                               << (clockwise ? ", clockwise" : "");
+                    }
+                }
 }
 
 // The face indices that count up in place: across every change of width a file can reach (9 to
