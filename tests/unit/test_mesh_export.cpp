@@ -336,7 +336,7 @@ TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
                     }
                     const std::vector<float> fp = singles(ps), fc = singles(cs);
                     if (a == rings.size() - 1 || b == rings.size() - 1) {
-                        // A NaN's sign bit is the operations' own: the ways agree with each other.
+                        // A NaN's bits are the operations' own: there the ways against each other.
                         expect.assign(100 * n, '\0');
                         stl_detail::binary_band_one_by_one(reinterpret_cast<unsigned char*>(&expect[0]), ps.data(),
                                                            cs.data(), fp.data(), fc.data(), n, offset, clockwise, 0x8123);
@@ -345,6 +345,15 @@ TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
                         std::string got(100 * n, '\0');
                         way.second(reinterpret_cast<unsigned char*>(&got[0]), ps.data(), cs.data(), fp.data(), fc.data(), n,
                                    offset, clockwise, 0x8123);
+                        // A NaN's sign and payload follow the order of each operation's operands,
+                        // the compiler's choice: two NaNs stand for each other.
+                        for (size_t at = 0; at + 50 <= got.size(); at += 50)
+                            for (size_t k = 0; k < 48; k += 4) {
+                                float x, y;
+                                std::memcpy(&x, &got[at + k], 4);
+                                std::memcpy(&y, &expect[at + k], 4);
+                                if (std::isnan(x) && std::isnan(y)) std::memcpy(&got[at + k], &expect[at + k], 4);
+                            }
                         ASSERT_EQ(got, expect) << way.first << ": rings " << a << " and " << b << ", offset " << offset
                                                << (clockwise ? ", clockwise" : "");
                     }
