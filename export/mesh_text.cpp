@@ -14,6 +14,11 @@
 #include "core/parallel.h"
 #include "core/safe_file.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QX_MESH_NO_VECTOR)
+#define QX_MESH_VECTOR 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using mesh_text_detail::kPairs;
@@ -128,6 +133,173 @@ int format_fixed_number(char* out, double v, int decimals) {
             return n < kMeshNumberRoom ? n : kMeshNumberRoom - 1;
         }
     }
+}
+
+char* mesh_text_detail::point_lines_one_by_one(char* q, const Vec3* points, long count, const PointLineForm& form) {
+    const int a = form.order[0], b = form.order[1], c = form.order[2];
+    for (long k = 0; k < count; k++) {
+        const Vec3& v = points[k];
+        const double p[3] = {v.x * form.scale, v.y * form.scale, v.z * form.scale};
+        std::memcpy(q, form.prefix, PointLineForm::kEnd);
+        q = put_mesh_numbers(q + form.prefix_length, p[a], p[b], p[c]);
+        std::memcpy(q, form.suffix, PointLineForm::kEnd);
+        q += form.suffix_length;
+    }
+    return q;
+}
+
+#if QX_MESH_VECTOR
+namespace {
+
+// A line's numbers in the vector way: the three of a point in the lanes of one register, each
+// number's units (|v| 10^6 rounded, below 10^8 on this way) as its eight digits, zero-padded,
+// in the eight bytes of its lane (the units split into two halves of four digits, each into
+// two pairs, each pair into two digits, by multiplications that are exact in these ranges:
+// u / 10^4 = u 3518437209 / 2^45 below 2^32, h / 100 = h 5243 / 2^19 below 10^4, p / 10 = p 6554 /
+// 2^16 below 100). A byte shuffle then places the sign, the one or two whole digits, the point,
+// the six decimals and the blank after them; which of four shuffles follows from the sign and
+// from whether the whole part has two places, as in put_small_units.
+struct NumberShuffles {
+    alignas(16) unsigned char control[2][4][16];  // [the lane's half of the 16 bytes][variant]
+    alignas(16) unsigned char marks[4][16];       // '-', '.', ' ' where control gives a zero
+    int length[4];                                // the text with its blank
+};
+constexpr NumberShuffles make_number_shuffles() {
+    NumberShuffles t{};
+    for (int variant = 0; variant < 4; variant++) {
+        const bool negative = variant >= 2, two = variant & 1;
+        for (int half = 0; half < 2; half++) {
+            const int base = 8 * half;
+            int k = 0;
+            auto put = [&](int byte, char mark) {
+                t.control[half][variant][k] = static_cast<unsigned char>(byte);
+                t.marks[variant][k] = static_cast<unsigned char>(mark);
+                k++;
+            };
+            if (negative) put(0x80, '-');
+            if (two) put(base, 0);
+            put(base + 1, 0);
+            put(0x80, '.');
+            for (int d = 2; d < 8; d++) put(base + d, 0);
+            put(0x80, ' ');
+            t.length[variant] = k;
+            for (; k < 16; k++) put(0x80, 0);
+        }
+    }
+    return t;
+}
+constexpr NumberShuffles kShuffles = make_number_shuffles();
+
+// A line's three numbers by the signs (bits 3-5) and the two-place whole parts (bits 0-2): each
+// number's variant, where the second and third begin, and the three's length (no blank after the
+// third).
+struct LineShape {
+    unsigned char variant[3], second, third, length;
+};
+struct LineShapes {
+    LineShape shape[64];
+};
+constexpr LineShapes make_line_shapes() {
+    LineShapes t{};
+    for (int key = 0; key < 64; key++) {
+        LineShape& s = t.shape[key];
+        int at = 0;
+        for (int i = 0; i < 3; i++) {
+            const int variant = (key >> (3 + i) & 1) * 2 + (key >> i & 1);
+            s.variant[i] = static_cast<unsigned char>(variant);
+            if (i == 1) s.second = static_cast<unsigned char>(at);
+            if (i == 2) s.third = static_cast<unsigned char>(at);
+            at += kShuffles.length[variant];
+        }
+        s.length = static_cast<unsigned char>(at - 1);
+    }
+    return t;
+}
+constexpr LineShapes kLineShapes = make_line_shapes();
+
+__attribute__((target("avx2"))) inline void put_number_text(char* q, __m128i digits, int half, int variant) {
+    const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.control[half][variant]));
+    const __m128i marks = _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffles.marks[variant]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_or_si128(_mm_shuffle_epi8(digits, control), marks));
+}
+
+// The same tests and the same arithmetic as three_numbers<true>: a line any of whose numbers the
+// short way would not take goes to it whole.
+__attribute__((target("avx2"))) char* point_lines_avx2(char* q, const Vec3* points, long count,
+                                                       const PointLineForm& form) {
+    const __m256d sign = _mm256_set1_pd(-0.0), million = _mm256_set1_pd(1e6), shift = _mm256_set1_pd(0x1p52),
+                  small = _mm256_set1_pd(99999999.0), most = _mm256_set1_pd(0.4999999),
+                  ten_million = _mm256_set1_pd(1e7), zero = _mm256_setzero_pd(), scale = _mm256_set1_pd(form.scale);
+    const __m256i low52 = _mm256_set1_epi64x((int64_t(1) << 52) - 1), by_10000 = _mm256_set1_epi64x(3518437209LL),
+                  n10000 = _mm256_set1_epi64x(10000), by_100 = _mm256_set1_epi32(5243), by_10 = _mm256_set1_epi16(6554),
+                  ascii = _mm256_set1_epi8('0');
+    __m256i n100 = _mm256_set1_epi16(100), n10 = _mm256_set1_epi16(10);
+    // Kept as multiplications: the compiler would make each of these five shifts and adds.
+    __asm__("" : "+x"(n100), "+x"(n10));
+    const __m128i prefix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(form.prefix));
+    const __m128i suffix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(form.suffix));
+    const int a = form.order[0], b = form.order[1], c = form.order[2];
+    const size_t prefix_length = form.prefix_length, suffix_length = form.suffix_length;
+    for (long k = 0; k < count; k++) {
+        const double* p = &points[k].x;
+        const __m256d v = _mm256_mul_pd(_mm256_setr_pd(p[a], p[b], p[c], 0.0), scale);
+        const __m256d scaled = _mm256_mul_pd(_mm256_andnot_pd(sign, v), million);
+        const __m256d shifted = _mm256_add_pd(scaled, shift);
+        const __m256d nearest = _mm256_sub_pd(shifted, shift);
+        const __m256d fraction = _mm256_andnot_pd(sign, _mm256_sub_pd(scaled, nearest));
+        const __m256d fast =
+            _mm256_and_pd(_mm256_cmp_pd(scaled, small, _CMP_LT_OQ), _mm256_cmp_pd(fraction, most, _CMP_LT_OQ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), prefix);
+        q += prefix_length;
+        if (QX_MESH_UNLIKELY((_mm256_movemask_pd(fast) & 7) != 7)) {
+            alignas(32) double xyz[4];
+            _mm256_store_pd(xyz, v);
+            q = mesh_text_detail::three_numbers<true>(q, xyz[0], xyz[1], xyz[2]);
+        } else {
+            const int negative =
+                _mm256_movemask_pd(v) & _mm256_movemask_pd(_mm256_cmp_pd(nearest, zero, _CMP_NEQ_UQ)) & 7;
+            const int two = _mm256_movemask_pd(_mm256_cmp_pd(nearest, ten_million, _CMP_GE_OQ)) & 7;
+            const LineShape& shape = kLineShapes.shape[negative << 3 | two];
+            const __m256i units = _mm256_and_si256(_mm256_castpd_si256(shifted), low52);
+            const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(units, by_10000), 45);
+            const __m256i low = _mm256_sub_epi64(units, _mm256_mul_epu32(high, n10000));
+            const __m256i fours = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
+            const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(fours, by_100), 3);
+            const __m256i pairs = _mm256_or_si256(
+                hundreds, _mm256_slli_epi32(_mm256_sub_epi16(fours, _mm256_mullo_epi16(hundreds, n100)), 16));
+            const __m256i tens = _mm256_mulhi_epu16(pairs, by_10);
+            const __m256i ones = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, n10));
+            const __m256i digits = _mm256_or_si256(_mm256_or_si256(tens, _mm256_slli_epi16(ones, 8)), ascii);
+            const __m128i xy = _mm256_castsi256_si128(digits), zw = _mm256_extracti128_si256(digits, 1);
+            put_number_text(q, xy, 0, shape.variant[0]);
+            put_number_text(q + shape.second, xy, 1, shape.variant[1]);
+            put_number_text(q + shape.third, zw, 0, shape.variant[2]);
+            q += shape.length;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), suffix);
+        q += suffix_length;
+    }
+    return q;
+}
+
+}  // namespace
+#endif
+
+mesh_text_detail::PointLinesWay mesh_text_detail::vector_point_lines() {
+#if QX_MESH_VECTOR
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return has_avx2 ? point_lines_avx2 : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+char* put_point_lines(char* out, const Vec3* points, long count, const PointLineForm& form) {
+    static const mesh_text_detail::PointLinesWay way = [] {
+        const mesh_text_detail::PointLinesWay wide = mesh_text_detail::vector_point_lines();
+        return wide ? wide : mesh_text_detail::point_lines_one_by_one;
+    }();
+    return way(out, points, count, form);
 }
 
 MeshText::MeshText(std::ostream* stream) : stream_(stream), buffer_(new char[kRoom]), base_(buffer_.get()), room_(kRoom) {

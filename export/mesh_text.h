@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/background_writer.h"
+#include "core/vec.h"
 
 // Room for any double in "%f" form (309 digits, sign, point, six decimals, the end).
 constexpr int kMeshNumberRoom = 328;
@@ -79,9 +80,11 @@ int six_decimals_by_printf(char* out, double v, bool mesh);
 #if defined(__GNUC__)
 #define QX_MESH_INLINE inline __attribute__((always_inline))
 #define QX_MESH_LIKELY(x) __builtin_expect(!!(x), 1)
+#define QX_MESH_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
 #define QX_MESH_INLINE inline
 #define QX_MESH_LIKELY(x) (x)
+#define QX_MESH_UNLIKELY(x) (x)
 #endif
 
 // The thousands of f below 10^6, by one multiplication: 4294968 / 2^32 exceeds 1/1000 by less than
@@ -225,6 +228,37 @@ QX_MESH_INLINE char* put_mesh_numbers(char* out, double x, double y, double z) {
 QX_MESH_INLINE char* put_printf_numbers(char* out, double x, double y, double z) {
     return mesh_text_detail::three_numbers<false>(out, x, y, z);
 }
+// The form of a run of point lines: the prefix, the point's three coordinates (each times scale,
+// in the axis order given) as put_mesh_numbers writes them, and the suffix, which ends the line.
+// Prefix and suffix are at most 16 bytes each (set refuses longer ones).
+struct PointLineForm {
+    static constexpr size_t kEnd = 16;
+    char prefix[kEnd] = {}, suffix[kEnd] = {};
+    size_t prefix_length = 0, suffix_length = 0;
+    double scale = 1;
+    int order[3] = {0, 1, 2};
+    bool set(const char* p, size_t p_length, const char* s, size_t s_length) {
+        if (p_length > kEnd || s_length > kEnd) return false;
+        std::memcpy(prefix, p, p_length);
+        std::memcpy(suffix, s, s_length);
+        prefix_length = p_length;
+        suffix_length = s_length;
+        return true;
+    }
+};
+// Room one point line takes at most: whole 16-byte blocks are stored past its text.
+constexpr size_t kPointLineRoom = 3 * kMeshNumberRoom + 4 * PointLineForm::kEnd;
+// count point lines of form at out (count kPointLineRoom bytes); returns the end. Made several
+// numbers at once in vector registers where the processor has them (chosen once), the same bytes
+// as one number at a time otherwise.
+char* put_point_lines(char* out, const Vec3* points, long count, const PointLineForm& form);
+namespace mesh_text_detail {
+// The two ways put_point_lines chooses between, for the tests: one number at a time, and the vector
+// way (null where this build or this processor has none).
+char* point_lines_one_by_one(char* out, const Vec3* points, long count, const PointLineForm& form);
+using PointLinesWay = char* (*)(char* out, const Vec3* points, long count, const PointLineForm& form);
+PointLinesWay vector_point_lines();
+}  // namespace mesh_text_detail
 // The same bytes as "%.*f" with 0 to 9 decimals (any other count goes to snprintf); out needs
 // kMeshNumberRoom bytes. For the files whose number format the user chooses.
 int format_fixed_number(char* out, double v, int decimals);
@@ -330,6 +364,15 @@ public:
         unsigned char* q = reinterpret_cast<unsigned char*>(base_ + used_);
         used_ += n;
         return q;
+    }
+    // Point lines of form (see put_point_lines), a run at a time.
+    void point_lines(const Vec3* points, long count, const PointLineForm& form) {
+        constexpr long kRun = 64;
+        for (long k = 0; k < count; k += kRun) {
+            const long n = std::min(kRun, count - k);
+            reserve(static_cast<size_t>(n) * kPointLineRoom);
+            used_ = static_cast<size_t>(put_point_lines(base_ + used_, points + k, n, form) - base_);
+        }
     }
     // Blank-separated numbers: prefix, then x y z, then suffix.
     void point(const char* prefix, const double* p, const char* suffix) {

@@ -98,19 +98,14 @@ void obj_first_ring(const int* triangles, int count, const Vec3* ring, int nseg)
 // The coordinate order for the up axis: z up writes x y z, y up y z x, x up z x y. One line per
 // point ("v x y z", or "x y z" for the entity text), the axis order decided once.
 void write_point_lines(MeshText& out, const Vec3* points, long count, double s, bool entity) {
+    PointLineForm form;
+    form.set("v ", entity ? 0 : 2, "\n", 1);
+    form.scale = s;
     const int first = up_axis == 1 ? 1 : up_axis == 0 ? 2 : 0;
-    const int second = (first + 1) % 3, third = (first + 2) % 3;
-    for (long k = 0; k < count; k++) {
-        const Vec3& v = points[k];
-        const double p[3] = {v.x * s, v.y * s, v.z * s};
-        out.write_with(3 * kMeshNumberRoom + 6, [&](char* q) {
-            char* start = q;
-            if (!entity) *q++ = 'v', *q++ = ' ';
-            q = put_mesh_numbers(q, p[first], p[second], p[third]);
-            *q++ = '\n';
-            return q - start;
-        });
-    }
+    form.order[0] = first;
+    form.order[1] = (first + 1) % 3;
+    form.order[2] = (first + 2) % 3;
+    out.point_lines(points, count, form);
 }
 
 // The vertex lines of rings from .. from+count-1 of the component meshed last, n points each.

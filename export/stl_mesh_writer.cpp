@@ -19,6 +19,12 @@
 #include "model/knot_flags.h"
 #include "core/parameters.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QX_MESH_NO_VECTOR) && \
+    defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QX_STL_VECTOR 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Plain comparisons instead of fmin/fmax: the same result (the box starts finite, so a NaN
@@ -84,6 +90,92 @@ void shift_ring(const StlFacets& f, const Vec3* ring, size_t count, std::vector<
     }
 }
 
+}  // namespace
+
+// Face i of a band has the corners prev[u], prev[u + 1], cur[i + 1], cur[i] (u = i + offset, all
+// mod n), written as the two facets (prev[u], cur[i], cur[i + 1]) and (cur[i + 1], prev[u + 1],
+// prev[u]): 100 bytes a face at q.
+void stl_detail::binary_band_one_by_one(unsigned char* q, const Vec3* ps, const Vec3* cs, const float* fp,
+                                        const float* fc, int n, int offset, bool clockwise, uint16_t attribute) {
+    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1, q += 100) {
+        const int j = i + 1 == n ? 0 : i + 1, w = u + 1 == n ? 0 : u + 1;
+        binary_facet(q, ps[u], cs[i], cs[j], fp + 3 * u, fc + 3 * i, fc + 3 * j, clockwise, attribute);
+        binary_facet(q + 50, cs[j], ps[w], ps[u], fc + 3 * j, fp + 3 * w, fp + 3 * u, clockwise, attribute);
+    }
+}
+
+#if QX_STL_VECTOR
+namespace {
+
+__attribute__((target("avx2"))) inline __m256d load_point(const Vec3& p) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&p.x)), _mm_load_sd(&p.z), 1);
+}
+
+// binary_facet with the point in the lanes of one register: the same operations in the same order
+// (u = b - a, v = c - a, their cross product, its squared length summed x, y, then z, times
+// 1 / its square root unless zero), so the same bits.
+__attribute__((target("avx2"))) inline void binary_facet_avx2(unsigned char* q, const Vec3& a, const Vec3& b,
+                                                              const Vec3& c, const float* fa, const float* fb,
+                                                              const float* fc, bool clockwise, uint16_t attribute) {
+    const __m256d pa = load_point(a);
+    const __m256d u = _mm256_sub_pd(load_point(b), pa), v = _mm256_sub_pd(load_point(c), pa);
+    // (u.y v.z - u.z v.y, u.z v.x - u.x v.z, u.x v.y - u.y v.x)
+    const __m256d cross =
+        _mm256_sub_pd(_mm256_mul_pd(_mm256_permute4x64_pd(u, _MM_SHUFFLE(3, 0, 2, 1)),
+                                    _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 1, 0, 2))),
+                      _mm256_mul_pd(_mm256_permute4x64_pd(u, _MM_SHUFFLE(3, 1, 0, 2)),
+                                    _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 0, 2, 1))));
+    const __m256d squares = _mm256_mul_pd(cross, cross);
+    const __m128d xy = _mm256_castpd256_pd128(squares);
+    const __m128d l2 = _mm_add_sd(_mm_add_sd(xy, _mm_unpackhi_pd(xy, xy)), _mm256_extractf128_pd(squares, 1));
+    __m256d normal = cross;
+    if (QX_MESH_LIKELY(_mm_cvtsd_f64(l2) != 0.0)) {
+        const __m128d k = _mm_div_sd(_mm_set_sd(1.0), _mm_sqrt_sd(l2, l2));
+        normal = _mm256_mul_pd(cross, _mm256_broadcastsd_pd(k));
+    }
+    _mm_storeu_ps(reinterpret_cast<float*>(q), _mm256_cvtpd_ps(normal));
+    std::memcpy(q + 12, fa, 12);
+    std::memcpy(q + 24, clockwise ? fc : fb, 12);
+    std::memcpy(q + 36, clockwise ? fb : fc, 12);
+    std::memcpy(q + 48, &attribute, 2);
+}
+
+__attribute__((target("avx2"))) void binary_band_avx2(unsigned char* q, const Vec3* ps, const Vec3* cs,
+                                                      const float* fp, const float* fc, int n, int offset,
+                                                      bool clockwise, uint16_t attribute) {
+    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1, q += 100) {
+        const int j = i + 1 == n ? 0 : i + 1, w = u + 1 == n ? 0 : u + 1;
+        binary_facet_avx2(q, ps[u], cs[i], cs[j], fp + 3 * u, fc + 3 * i, fc + 3 * j, clockwise, attribute);
+        binary_facet_avx2(q + 50, cs[j], ps[w], ps[u], fc + 3 * j, fp + 3 * w, fp + 3 * u, clockwise, attribute);
+    }
+}
+
+}  // namespace
+#endif
+
+stl_detail::BinaryBandWay stl_detail::vector_binary_band() {
+#if QX_STL_VECTOR
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return has_avx2 ? binary_band_avx2 : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+namespace {
+
+// A band's records are claimed at once up to a megabyte's worth.
+constexpr int kBandFacesAtOnce = 10000;
+
+// The way the records of a band are made, chosen once.
+stl_detail::BinaryBandWay binary_band_way() {
+    static const stl_detail::BinaryBandWay way = [] {
+        const stl_detail::BinaryBandWay wide = stl_detail::vector_binary_band();
+        return wide ? wide : stl_detail::binary_band_one_by_one;
+    }();
+    return way;
+}
+
 // The two facets of each face of the band from ring prev to ring cur (n points each, seam offset
 // offset): face i has the corners prev[u], prev[u + 1], cur[i + 1], cur[i] (u = i + offset, all
 // mod n), clockwise seen from outside, written backwards as two counter-clockwise triangles. Each
@@ -102,6 +194,11 @@ void write_band(MeshText& out, const StlFacets& f, const Vec3* prev, const Vec3*
     const bool clockwise = f.ordering == kStlClockwise;
     const Vec3* ps = room.prev_s.data();
     const Vec3* cs = room.cur_s.data();
+    if (f.flavour != kStlAscii && n <= kBandFacesAtOnce) {
+        binary_band_way()(out.claim(100 * count), ps, cs, room.prev_f.data(), room.cur_f.data(), n, offset, clockwise,
+                          attribute);
+        return;
+    }
     StlFacets ascii = f;
     // The seam offset is below n: the corners' indices wrap without a division.
     for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) {

@@ -190,6 +190,14 @@ void put_ring_lines(MeshText& t, const Vec3* points, const Vec3* normals, int n,
         return;
     }
     const WavefrontLines& w = wavefront_lines;
+    PointLineForm form;
+    if (form.set(w.point_prefix.data(), w.point_prefix.size(), (w.point_suffix + "\n").data(), w.point_suffix.size() + 1)) {
+        // The ring from its seam: two runs of points.
+        const int u = offset % n;
+        t.point_lines(points + u, n - u, form);
+        t.point_lines(points, u, form);
+        return;
+    }
     const LineEnds ends(w.point_prefix, w.point_suffix);
     const size_t most = ends.most + 3 * kMeshNumberRoom + 3;
     for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "export/nurbs_export.h"
 #include "export/obj_export.h"
 #include "export/stl_jvx_export.h"
+#include "export/stl_mesh_writer.h"
 #include "model/knot_arrays.h"
 #include "mesh/tube_mesher.h"
 #include "tests/unit/knot_test_support.h"
@@ -192,6 +194,170 @@ TEST(MeshNumbers, ThreeAtOnceNearRoundingTiesAgreeWithPrintf) {
                 ASSERT_EQ(std::string(got, end), std::string(expect, static_cast<size_t>(n))) << p[0] << " " << p[1] << " " << p[2];
             }
         }
+}
+
+// Point lines as the writers make them, in every way this build and machine can run them (one
+// number at a time, and the vector way where the processor has it) and as put_point_lines picks,
+// against snprintf's "%f": every triple of a table of hard values in every place (exact rounding
+// ties and their neighbours by one to four ulps, the edges at 10 and 100 of the whole part's
+// places and of the short way, negative zero and negatives that round to zero, values that take
+// the long way, large and non-finite ones), and a tube's points, with each line form of the
+// writers, scaled, in two axis orders.
+TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
+    std::vector<double> kinds = {0.0,        -0.0,       -4.9e-7,    -5.1e-7,   1.5e-6,      9.9999994,
+                                 9.9999996,  10.0,       99.9999994, 99.9999996, 99.99999949, 100.0,
+                                 -123.4567894, 1e6,      -1e300,     HUGE_VAL,  std::nan(""), 4.9e-324,
+                                 11.899888,  -0.020592};
+    for (double tie : {0.0078125, 9.9921875, 99.9921875, 0.0000025, 9.9999995, 99.9999995}) {
+        kinds.push_back(tie);
+        double up = tie, down = -tie;
+        for (int k = 0; k < 4; k++) {
+            up = std::nextafter(up, HUGE_VAL);
+            down = std::nextafter(down, -HUGE_VAL);
+        }
+        kinds.push_back(up);
+        kinds.push_back(down);
+    }
+    std::vector<Vec3> points;
+    for (double x : kinds)
+        for (double y : kinds)
+            for (double z : kinds) points.push_back(Vec3{x, y, z});
+    std::mt19937_64 gen(97531);
+    std::uniform_real_distribution<double> coordinate(-15, 15);
+    for (int i = 0; i < 5000; i++) points.push_back(Vec3{coordinate(gen), coordinate(gen), coordinate(gen)});
+    auto number = [](double v) {
+        char b[400];
+        std::snprintf(b, sizeof b, "%f", v);
+        return std::string(b) == "-0.000000" ? std::string("0.000000") : std::string(b);
+    };
+    using mesh_text_detail::PointLinesWay;
+    std::vector<std::pair<const char*, PointLinesWay>> ways = {{"one by one", mesh_text_detail::point_lines_one_by_one},
+                                                               {"chosen", put_point_lines}};
+    if (PointLinesWay wide = mesh_text_detail::vector_point_lines()) ways.push_back({"vector", wide});
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_EQ(ways.size(), 3u) << "the vector way is missing on this processor";
+    }
+#endif
+    const struct {
+        const char *prefix, *suffix;
+        double scale;
+        int order[3];
+    } forms[] = {{"v ", "\n", 1.0, {0, 1, 2}}, {"", "\n", 2.5, {2, 0, 1}}, {"<p>", "</p>\n", 1.0, {0, 1, 2}}};
+    std::vector<char> room(points.size() * kPointLineRoom);
+    for (const auto& f : forms) {
+        const int* order = f.order;
+        PointLineForm form;
+        ASSERT_TRUE(form.set(f.prefix, std::strlen(f.prefix), f.suffix, std::strlen(f.suffix)));
+        form.scale = f.scale;
+        std::copy(order, order + 3, form.order);
+        std::vector<std::string> expect;
+        for (const Vec3& p : points) {
+            const double v[3] = {p.x * f.scale, p.y * f.scale, p.z * f.scale};
+            expect.push_back(f.prefix + number(v[order[0]]) + " " + number(v[order[1]]) + " " + number(v[order[2]]) +
+                             f.suffix);
+        }
+        for (const auto& way : ways) {
+            const char* end = way.second(room.data(), points.data(), static_cast<long>(points.size()), form);
+            const char* at = room.data();
+            for (size_t i = 0; i < points.size(); i++) {
+                const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+                ASSERT_NE(line_end, nullptr) << way.first;
+                ASSERT_EQ(std::string(at, line_end + 1), expect[i])
+                    << way.first << ": " << points[i].x << " " << points[i].y << " " << points[i].z;
+                at = line_end + 1;
+            }
+            EXPECT_EQ(at, end) << way.first;
+        }
+    }
+    // A prefix or suffix past 16 bytes is refused, for the caller to write such lines its own way.
+    PointLineForm form;
+    EXPECT_FALSE(form.set("<point-with-a-long-name>", 24, "\n", 1));
+}
+
+// A band's binary STL records in every way this build and machine can make them (one facet after
+// another, and with the points in vector registers where the processor has it) are the bytes of
+// write_stl_facet, the single facet the drawn view writes, for the band's two facets a face: over
+// rings of a tube and rings with coincident points (a zero normal), normals whose squares
+// underflow or overflow, a negative zero and a NaN (there the ways against each other), at every
+// seam offset, in either ordering.
+TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
+    const int n = 7;
+    std::vector<std::vector<Vec3>> rings;
+    std::mt19937_64 gen(8642);
+    std::uniform_real_distribution<double> coordinate(-3, 3);
+    for (int r = 0; r < 4; r++) {
+        std::vector<Vec3> ring;
+        for (int i = 0; i < n; i++) ring.push_back(Vec3{coordinate(gen), coordinate(gen), coordinate(gen)});
+        rings.push_back(ring);
+    }
+    for (double size : {1e-170, 1e170}) {
+        std::vector<Vec3> ring;
+        for (int i = 0; i < n; i++) ring.push_back(Vec3{size * std::cos(i), size * std::sin(i), size * i});
+        rings.push_back(ring);
+    }
+    rings.push_back(std::vector<Vec3>(n, Vec3{1, 2, 3}));  // every corner on one point
+    std::vector<Vec3> odd = rings[0];
+    odd[2] = Vec3{-0.0, 0.0, -0.0};
+    odd[4] = Vec3{std::nan(""), 1, 2};
+    odd[5] = odd[6];
+    rings.push_back(odd);
+    std::vector<std::pair<const char*, stl_detail::BinaryBandWay>> ways = {
+        {"one by one", stl_detail::binary_band_one_by_one}};
+    if (stl_detail::BinaryBandWay wide = stl_detail::vector_binary_band()) ways.push_back({"vector", wide});
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_EQ(ways.size(), 2u) << "the vector way is missing on this processor";
+    }
+#endif
+    auto singles = [](const std::vector<Vec3>& ring) {
+        std::vector<float> f;
+        for (const Vec3& p : ring)
+            for (double c : {p.x, p.y, p.z}) f.push_back(static_cast<float>(c));
+        return f;
+    };
+    for (size_t a = 0; a < rings.size(); a++)
+        for (size_t b = 0; b < rings.size(); b++)
+            for (int offset = 0; offset < n; offset++)
+                for (bool clockwise : {false, true}) {
+                    const std::vector<Vec3>& ps = rings[a];
+                    const std::vector<Vec3>& cs = rings[b];
+                    std::string expect;
+                    {
+                        MeshText text(&expect);
+                        StlFacets f;
+                        f.flavour = kStlBinary;
+                        f.ordering = clockwise ? kStlClockwise : kStlCounterClockwise;
+                        for (int i = 0; i < n; i++) {
+                            const int u = (i + offset) % n, j = (i + 1) % n, w = (u + 1) % n;
+                            write_stl_facet(text, f, ps[u], cs[i], cs[j], 0x8123);
+                            write_stl_facet(text, f, cs[j], ps[w], ps[u], 0x8123);
+                        }
+                    }
+                    const std::vector<float> fp = singles(ps), fc = singles(cs);
+                    if (a == rings.size() - 1 || b == rings.size() - 1) {
+                        // A NaN's bits are the operations' own: there the ways against each other.
+                        expect.assign(100 * n, '\0');
+                        stl_detail::binary_band_one_by_one(reinterpret_cast<unsigned char*>(&expect[0]), ps.data(),
+                                                           cs.data(), fp.data(), fc.data(), n, offset, clockwise, 0x8123);
+                    }
+                    for (const auto& way : ways) {
+                        std::string got(100 * n, '\0');
+                        way.second(reinterpret_cast<unsigned char*>(&got[0]), ps.data(), cs.data(), fp.data(), fc.data(), n,
+                                   offset, clockwise, 0x8123);
+                        // A NaN's sign and payload follow the order of each operation's operands,
+                        // the compiler's choice: two NaNs stand for each other.
+                        for (size_t at = 0; at + 50 <= got.size(); at += 50)
+                            for (size_t k = 0; k < 48; k += 4) {
+                                float x, y;
+                                std::memcpy(&x, &got[at + k], 4);
+                                std::memcpy(&y, &expect[at + k], 4);
+                                if (std::isnan(x) && std::isnan(y)) std::memcpy(&got[at + k], &expect[at + k], 4);
+                            }
+                        ASSERT_EQ(got, expect) << way.first << ": rings " << a << " and " << b << ", offset " << offset
+                                               << (clockwise ? ", clockwise" : "");
+                    }
+                }
 }
 
 // The face indices that count up in place: across every change of width a file can reach (9 to
