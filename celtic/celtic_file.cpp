@@ -3,6 +3,10 @@
 #include "celtic/celtic_file.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "celtic/celtic_bytes.h"
 #include "celtic/celtic_grid.h"
@@ -166,11 +170,62 @@ static int read_celt_section(FILE* f) {
     return 1;
 }
 
+namespace {
+// The grid as it was before a load, its cells a copy whose links point into the copy. The traced
+// paths are not copied: a read that replaces the grid has discarded them already.
+struct KeptGrid : KeptSection {
+    CelticCell* cells = nullptr;  // the list's cells as one array, as the grid holds them
+    int count = 0;
+    unsigned long installs = 0;  // unchanged: the grid's cells are the kept ones, nothing to put back
+    CelticGridState grid;
+    int in_use = 0;
+    ~KeptGrid() override { std::free(cells); }
+    void put_back() override {
+        if (celtic_cell_installs() != installs) {
+            install_celtic_cells(cells, count);
+            cells = nullptr;
+        }
+        celtic_grid = grid;
+        celtic_settings.grid_in_use = in_use;
+        if (graphics_enabled) request_window_redisplay(0);
+    }
+};
+
+std::unique_ptr<KeptSection> keep_grid() {
+    auto kept = std::make_unique<KeptGrid>();
+    kept->installs = celtic_cell_installs();
+    kept->grid = celtic_grid;
+    kept->grid.hovered_cell = nullptr;
+    kept->grid.primary_hover = kept->grid.secondary_hover = 0;
+    kept->in_use = celtic_settings.grid_in_use;
+    const int n = celtic_cell_count();
+    if (celtic_cells && n > 0) {
+        kept->cells = allocate_celtic_cells(n);
+        if (!kept->cells) throw std::bad_alloc();
+        std::memcpy(static_cast<void*>(kept->cells), celtic_cells, sizeof(CelticCell) * static_cast<size_t>(n));
+        auto moved = [&](CelticCell* p) { return p ? kept->cells + (p - celtic_cells) : nullptr; };
+        for (int i = 0; i < n; i++) {
+            CelticCell& c = kept->cells[i];
+            for (int k = 0; k < 4; k++) {
+                c.neighbour[k] = moved(c.neighbour[k]);
+                c.diagonal[k] = moved(c.diagonal[k]);
+                c.xing[k] = nullptr;
+            }
+            c.prev = moved(c.prev);
+            c.next = moved(c.next);
+        }
+        kept->count = n;
+    }
+    return kept;
+}
+}  // namespace
+
 void register_celtic_file_section() {
     OwnedSection section;
     section.tag = "CELT";
     section.read = read_celt_section;
     section.write = celt_write;
     section.active = celt_active;
+    section.keep = keep_grid;
     register_owned_section(section);
 }

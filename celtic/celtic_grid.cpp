@@ -56,7 +56,12 @@ void link_cell_list(CelticCell* cells, int n) {
     }
 }
 
+static unsigned long celtic_installs = 0;
+
+unsigned long celtic_cell_installs() { return celtic_installs; }
+
 void install_celtic_cells(CelticCell* cells, int n) {
+    celtic_installs++;
     // The tracer's position and the crossing records point into the old cells: they go with them.
     forget_traced_cells();
     std::free(celtic_cells);

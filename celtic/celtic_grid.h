@@ -77,6 +77,8 @@ CelticCell* allocate_celtic_cells(long long n);
 // Makes cells (n of them, list links already set) the grid in place of the old one, which is freed;
 // clears the hover state and every tracing reference into the old cells.
 void install_celtic_cells(CelticCell* cells, int n);
+// How many times cells were installed: a changed count tells a new grid even at a reused address.
+unsigned long celtic_cell_installs();
 // Links prev/next in array order and numbers the cells.
 void link_cell_list(CelticCell* cells, int n);
 

@@ -7,6 +7,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "model/knot_arrays.h"
+#include "model/knot_memory.h"
 
 void tsp_reorder_beads() {
     const int n = knot.bead_count;
@@ -14,6 +15,7 @@ void tsp_reorder_beads() {
         print_text("need more beads\n");
         return;
     }
+    save_undo_state();
     // The saved positions keep the old order; the tour is written into the position array.
     Vec3* old_order = knot.bead_positions;
     knot.bead_positions = knot.saved_bead_positions;

@@ -245,9 +245,11 @@ static void write_depth_image(std::string name) {
     double near_point[3] = {direction.x * depth_near, direction.y * depth_near, direction.z * depth_near};
     double far_point[3] = {direction.x * depth_far, direction.y * depth_far, direction.z * depth_far};
     double near_window[3], far_window[3];
-    world_to_screen(near_point, near_window);
-    world_to_screen(far_point, far_window);
-    world_to_screen(zero, origin_window);
+    if (!world_to_screen(near_point, near_window) || !world_to_screen(far_point, far_window) ||
+        !world_to_screen(zero, origin_window)) {
+        report_message("!the view cannot map the depth range: no depth map written");
+        return;
+    }
     double near_depth = near_window[2], far_depth = far_window[2];
     if (params.verbose >= 2)
         print_format("depths %f %f %f    %f %f %f    near = %f, far = %f\n", far_depth, origin_window[2], near_depth,

@@ -669,10 +669,7 @@ void test_unproject(const TestArgs&) {
 void test_project(const TestArgs&) {
     // Without a window there are no window points; a bead in the eye's plane has none either and
     // is named, not printed as a made-up point.
-    if (!graphics_enabled) {
-        report_message("!no view window: no point to project");
-        return;
-    }
+    if (!need_view_window("project")) return;
     for (int i = 0; i < knot.bead_count; i++) {
         Vec3 window;
         if (world_to_screen(&window, &knot.bead_positions[i])) print_vector_parenthesized(&window);

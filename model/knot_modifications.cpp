@@ -314,6 +314,16 @@ static int snap_command(char[][kWordSize], int*, double* doubles, unsigned char*
     // A spacing wider than the knot puts every bead on one lattice point: the knot would be lost
     // without a word, so such a spacing is refused and the beads stay where they are.
     auto snapped = [s](const Vec3& p, int k) { return s * std::round(p[k] / s); };
+    // A spacing so small that a coordinate over it overflows would put inf into the knot.
+    for (int i = 0; i < knot.bead_count; i++) {
+        const Vec3& p = knot.bead_positions[i];
+        for (int k = 0; k < 3; k++) {
+            if (!std::isfinite(p[k] / s) || !std::isfinite(snapped(p, k))) {
+                report_formatted_double("!a spacing of %f is too small: the coordinates would not be finite", s);
+                return 1;
+            }
+        }
+    }
     bool one_point = knot.bead_count > 1, already_one = knot.bead_count > 1;
     for (int i = 1; i < knot.bead_count && (one_point || already_one); i++) {
         const Vec3& p = knot.bead_positions[i];
@@ -324,7 +334,7 @@ static int snap_command(char[][kWordSize], int*, double* doubles, unsigned char*
         }
     }
     if (one_point && !already_one) {
-        report_formatted_double("!a spacing of %g puts every bead on one point", s);
+        report_formatted_double("!a spacing of %f puts every bead on one point", s);
         return 1;
     }
     save_undo_state();

@@ -378,7 +378,7 @@ void reflect_knot(const char* letters, int component, const char* component_word
                 if (acted) raise_move_flags();
                 return;
             default:
-                report_message("Unknown option, choose from: x y z r g G W");
+                report_message("Unknown option, choose from: x y z r g G Q W");
                 // The letters before this one have moved the beads: the picture must follow.
                 if (acted) raise_move_flags();
                 return;

@@ -328,8 +328,8 @@ struct KeptBlocks : KeptSection {
     }
 };
 
+// Kept even without blocks: whether blocks are shown is the knot's own too.
 std::unique_ptr<KeptSection> keep_blocks() {
-    if (!block_list_head) return nullptr;
     auto kept = std::make_unique<KeptBlocks>();
     for (const BlockRecord* b = block_list_head; b; b = b->next) kept->blocks.push_back(*b);
     kept->shown = blocks_shown;

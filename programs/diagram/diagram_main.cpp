@@ -4,8 +4,6 @@
 //   QX-cons-diagram-ARCH BASE ITERATION KEY FLAGS LEVEL pd LABEL...
 // (FLAGS: bit 0 relax, bit 1 align; LEVEL: points inside each edge of the diagram). A refusal is
 // the first output line; nothing is written then. The only file written is BASE-diagram.txt.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/safe_file.h"
 #include "programs/diagram/embedding.h"
 #include "programs/diagram/planar_diagram.h"
 #include "programs/diagram/projection_check.h"
@@ -48,35 +47,6 @@ bool safe_base_name(const std::string& base) {
     for (unsigned char c : base)
         if (!(std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+')) return false;
     return true;
-}
-
-// Writes the whole text beside the target and renames it over the target only when every write
-// succeeded, so a failed write leaves the old file as it was. A target that is not a plain file
-// (a symbolic link, a folder) is refused; an old file's permissions are kept, a new one is private.
-bool write_file_whole(const std::string& file, const std::string& text) {
-    struct stat st;
-    mode_t mode = 0600;
-    if (lstat(file.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    std::string temp = file + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, mode) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -133,7 +103,7 @@ int main(int argc, char** argv) {
             text += line;
         }
     }
-    if (!write_file_whole(file, text)) return refuse("cannot write `" + file + "'");
+    if (!replace_file_quietly(file, text)) return refuse("cannot write `" + file + "'");
 
     std::printf("%% Quixoran diagram constructor: %zu crossings, %zu components\n", d.crossings.size(),
                 d.components.size());

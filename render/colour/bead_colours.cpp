@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/command.h"
 #include "core/output.h"
@@ -279,6 +282,25 @@ uint64_t reset_cbc_mode(uint64_t value) {
 
 }  // namespace
 
+namespace {
+// The records and their radius scale as they were before a load: a file's CBC1 overwrites them.
+struct KeptBeadColours : KeptSection {
+    std::vector<BeadColourRecord> records;
+    float max_radius = 0;
+    void put_back() override {
+        bead_colour_records = std::move(records);
+        maxRadius = max_radius;
+    }
+};
+
+std::unique_ptr<KeptSection> keep_bead_colours() {
+    auto kept = std::make_unique<KeptBeadColours>();
+    kept->records = bead_colour_records;
+    kept->max_radius = maxRadius;
+    return kept;
+}
+}  // namespace
+
 void register_bead_colour_commands() {
     register_command("cbc,CBC", cbc_command);
     register_reset_hook(reset_cbc_mode, "cbc");
@@ -287,5 +309,6 @@ void register_bead_colour_commands() {
     section.read = handle_CBC1_section;
     section.write = save_CBC1_section;
     section.active = [] { return cbc_mode != 0 && knot.bead_count >= 3; };
+    section.keep = keep_bead_colours;
     register_owned_section(section);
 }

@@ -14,6 +14,7 @@
 #include "core/runtime.h"
 #include "tests/graphics/gl_display.h"
 #include "tests/unit/knot_fixture.h"
+#include "tests/unit/restore_globals.h"
 #include "model/knot_arrays.h"
 #include "model/knot_memory.h"
 #include "model/view_matrix.h"
@@ -522,6 +523,7 @@ TEST_F(EditMode, HelpCaptionsOnlyOnTheEditPageWithNothingHovered) {
 }
 
 TEST_F(EditMode, UtilitySphereHandlesLieOutsideTheRimWithFeetOnTheSphere) {
+    RestoreGlobals keep{utility_sphere_centre, utility_sphere_radius};
     utility_sphere_centre = {0.5, -0.5, 0};
     utility_sphere_radius = 2.0;
     Vec3 h[2], f[2];
@@ -536,8 +538,20 @@ TEST_F(EditMode, UtilitySphereHandlesLieOutsideTheRimWithFeetOnTheSphere) {
     EXPECT_NEAR(f[0].x, 2.5, 0.05);
     EXPECT_GT(h[1].y, 1.5);
     EXPECT_NEAR(f[1].y, 1.5, 0.05);
-    utility_sphere_centre = {0, 0, 0};
-    utility_sphere_radius = 6.0;
+}
+
+// A view squashed flat by a scale of 0 maps no window point back: the handles have no place and
+// are not drawn, nothing is grabbed, rather than zeros putting them (or a bead) on the near plane.
+TEST_F(EditMode, HandlesWithoutAWindowPointHaveNoPlace) {
+    RestoreGlobals keep{params.vscale};
+    build_test_knot({chain({{-1, -2, 0}, {1, -2, 0}, {1, 0, 0}, {-1, 0, 0}}, true)});
+    Vec3 h[2], f[2], hw, hworld;
+    EXPECT_TRUE(update_utility_sphere_handle_location(h, f));
+    EXPECT_TRUE(component_handle_position(&hw, &hworld, 0));
+    params.vscale = 0;
+    matrices_stale = 1;
+    EXPECT_FALSE(update_utility_sphere_handle_location(h, f));
+    EXPECT_FALSE(component_handle_position(&hw, &hworld, 0));
 }
 
 // ---- The pivot tool ----

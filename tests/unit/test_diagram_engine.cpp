@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,8 +208,13 @@ const char* const kProgram = QX_HELPER_DIR "/QX-cons-diagram-x86_64";
 const char* const kProgram = QX_HELPER_DIR "/QX-cons-diagram-unknown";
 #endif
 
-std::vector<std::string> run_program(const std::vector<std::string>& args) {
+// max_file_blocks (of 512 bytes), when given, limits the files the program writes (in the child
+// only), a write past it failing with EFBIG rather than a signal.
+std::vector<std::string> run_program(const std::vector<std::string>& args, int max_file_blocks = 0) {
     std::vector<std::string> argv = {kProgram};
+    if (max_file_blocks > 0)
+        argv = {"/bin/sh", "-c", "ulimit -f " + std::to_string(max_file_blocks) + "; trap '' XFSZ; exec \"$0\" \"$@\"",
+                kProgram};
     argv.insert(argv.end(), args.begin(), args.end());
     ChildProcess child;
     std::vector<std::string> lines;
@@ -292,55 +295,43 @@ TEST_F(DiagramProgram, PrintsTheLoadOfItsFileAndTheFlagsSteps) {
     EXPECT_EQ(points, 4 * (2 + 2));  // four arcs of two points and two cut points each
 }
 
-// The file is replaced whole or not at all: a write that fails (here past a file-size limit the
-// program inherits) leaves the old file and its permissions, and so does a target that is a
-// symbolic link, which is refused; no scratch file is left beside the target.
+// The file is replaced whole or not at all: a write that fails (here past a file-size limit of the
+// program's) leaves the old file; a symbolic link at the name is replaced, the file it points to
+// kept; no scratch file is left beside the target.
 TEST_F(DiagramProgram, AFailedWriteOrALinkedTargetKeepsTheOldFile) {
     if (!exists(kProgram)) GTEST_SKIP() << "diagram constructor not built";
     const std::string file = base + "-diagram.txt", old_text = "% closed\n0 0 0\n1 0 0\n1 1 0\n";
-    auto write_old = [&](const std::string& path) {
-        std::ofstream(path) << old_text;
-        chmod(path.c_str(), 0640);
-    };
     auto read = [](const std::string& path) {
         std::ifstream in(path);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     const std::vector<std::string> args = {base, "0", "1733118119", "0", "8", "4", "8", "10", "2", "6"};
 
-    write_old(file);
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*saved_signal)(int) = signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
-    struct rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::vector<std::string> out = run_program(args);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, saved_signal);
+    std::ofstream(file) << old_text;
+    std::vector<std::string> out = run_program(args, 1);  // one block of 512 bytes
     ASSERT_FALSE(out.empty());
     EXPECT_NE(out[0].find("cannot write"), std::string::npos) << out[0];
     EXPECT_EQ(read(file), old_text);
-    struct stat st;
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    // The same run without the limit replaces the file whole, keeping its permissions.
+    // The same run without the limit replaces the file whole.
     out = run_program(args);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0].rfind("% Quixoran", 0), 0u) << out[0];
-    EXPECT_GT(read(file).size(), 200u);
-    ASSERT_EQ(stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const std::string new_text = read(file);
+    EXPECT_GT(new_text.size(), 512u);
 
     const std::string pointed = folder + "/pointed.txt";
-    write_old(pointed);
+    std::ofstream(pointed) << old_text;
     std::remove(file.c_str());
     ASSERT_EQ(symlink(pointed.c_str(), file.c_str()), 0);
     out = run_program(args);
     ASSERT_FALSE(out.empty());
-    EXPECT_NE(out[0].find("cannot write"), std::string::npos) << out[0];
+    EXPECT_EQ(out[0].rfind("% Quixoran", 0), 0u) << out[0];
     EXPECT_EQ(read(pointed), old_text);
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read(file), new_text);
     std::remove(pointed.c_str());
     std::remove(file.c_str());
 

@@ -39,6 +39,9 @@
 #include "model/view_matrix.h"
 #include "model/world.h"
 #include "scenery/blocks.h"
+#include "celtic/celtic_grid.h"
+#include "celtic/celtic_services.h"
+#include "render/colour/bead_colours.h"
 
 namespace {
 
@@ -831,6 +834,10 @@ struct OwnedData {
     DnaLoopState loop;
     int loop_configuration = 0;
     double sphere_radius = 0, length0 = 0, length1 = 0;
+    int blocks_shown = 0;
+    int celtic_rows = 0, celtic_cols = 0, celtic_cells = 0, celtic_in_use = 0;
+    std::vector<std::string> bead_colours;  // each record's bytes
+    float bead_colour_radius = 0;
 };
 
 OwnedData owned_data() {
@@ -851,6 +858,14 @@ OwnedData owned_data() {
     d.sphere_radius = utility_sphere_radius;
     d.length0 = dna_params.length0;
     d.length1 = dna_params.length1;
+    d.blocks_shown = blocks_shown;
+    d.celtic_rows = celtic_grid.grid_rows;
+    d.celtic_cols = celtic_grid.grid_cols;
+    d.celtic_cells = celtic_cell_count();
+    d.celtic_in_use = celtic_settings.grid_in_use;
+    for (const BeadColourRecord& r : bead_colour_records)
+        d.bead_colours.emplace_back(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
+    d.bead_colour_radius = maxRadius;
     return d;
 }
 
@@ -868,7 +883,27 @@ void expect_same_owned_data(const OwnedData& a, const OwnedData& b, const std::s
         EXPECT_EQ(a.worms[k].second, b.worms[k].second) << what;
     }
     EXPECT_EQ(a.blocks, b.blocks) << what;
-    EXPECT_EQ(std::memcmp(&a.loop, &b.loop, sizeof(DnaLoopState)), 0) << what;
+    const auto loop_vectors = [](const DnaLoopState& l) {
+        return std::vector<Vec3>{l.t0, l.u0, l.v0, l.w0, l.dir_t, l.dir_u, l.dir_v, l.dir_w};
+    };
+    const auto loop_numbers = [](const DnaLoopState& l) {
+        return std::vector<double>{double(l.edges0), double(l.edges1), l.acni, l.swi, l.len0i, l.len1i, l.sep0i,
+                                   l.sep1i, l.acnd, l.swd, l.len0d, l.len1d, l.sep0d, l.sep1d, l.acni_tot,
+                                   l.swi_tot, l.acnd_tot, l.swd_tot, l.acnd_post, l.swd_post, l.arc_angle,
+                                   l.cone_angle_t, l.cone_angle_v, l.fan_angle_u, l.fan_angle_w,
+                                   l.interior_cosine, double(l.hj_look), l.saved_cyl_rad};
+    };
+    const std::vector<Vec3> va = loop_vectors(a.loop), vb = loop_vectors(b.loop);
+    for (size_t k = 0; k < va.size(); k++)
+        for (int d = 0; d < 3; d++) EXPECT_EQ(va[k][d], vb[k][d]) << what << ", loop vector " << k;
+    EXPECT_EQ(loop_numbers(a.loop), loop_numbers(b.loop)) << what;
+    EXPECT_EQ(a.blocks_shown, b.blocks_shown) << what;
+    EXPECT_EQ(a.celtic_rows, b.celtic_rows) << what;
+    EXPECT_EQ(a.celtic_cols, b.celtic_cols) << what;
+    EXPECT_EQ(a.celtic_cells, b.celtic_cells) << what;
+    EXPECT_EQ(a.celtic_in_use, b.celtic_in_use) << what;
+    EXPECT_EQ(a.bead_colours, b.bead_colours) << what;
+    EXPECT_EQ(a.bead_colour_radius, b.bead_colour_radius) << what;
     EXPECT_EQ(a.loop_configuration, b.loop_configuration) << what;
     EXPECT_EQ(a.sphere_radius, b.sphere_radius) << what;
     EXPECT_EQ(a.length0, b.length0) << what;
@@ -898,6 +933,21 @@ std::string loop_and_block() {
     return b;
 }
 
+// A Celtic grid of one row of two cells and one colour-by-curvature record, as a file gives them.
+std::string celtic_grid_and_bead_colours() {
+    std::string b = "CELT";
+    put_u32(b, 14);
+    b += "grid";
+    put_u32(b, 1);
+    put_u32(b, 2);
+    b += std::string(2, '\0');
+    b += "CBC1";
+    put_u32(b, 15);
+    b += std::string(11, '\x40');
+    put_f32(b, 2.0f);
+    return b;
+}
+
 std::string triads(int count, bool nan_triad = false) {
     std::string b = "TRIA";
     put_u32(b, static_cast<uint32_t>(24 * count));
@@ -922,6 +972,8 @@ TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
         {"no such file", "", false},
         {"a triad not finite", loop_and_block() + three_beads() + triads(3) + three_beads() + triads(3, true), true},
         {"a TRIA for more beads than its component", loop_and_block() + three_beads() + triads(4), true},
+        {"a Celtic grid and bead colours before a position not finite",
+         celtic_grid_and_bead_colours() + three_beads() + three_beads(true), true},
     };
     fresh();
     ScratchFolder dir;
@@ -932,7 +984,11 @@ TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
         new_worm({1, 2, 3}, false, 4);
         const double colour[3] = {0.1, 0.2, 0.3};
         add_block("mine", {1, 1, 1}, {2, 3, 4}, colour);
+        execute_command_line("celtic grid 4 3");
     });
+    cbcAlloc();
+    bead_colour_records[1].bytes[CBC_BEAD_RADIUS] = 9;
+    ASSERT_EQ(celtic_cell_count(), 12);
     const DnaLoopState loop_was = dna_loop;
     const int configuration_was = dna_loop_configuration;
     const double length0_was = dna_params.length0;
@@ -952,12 +1008,22 @@ TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
         expect_same_arrays(bead_arrays(), beads, c.what);
         expect_same_owned_data(owned_data(), before, std::string(c.what) + ": " + out);
     }
+    // Blocks shown stays so without any block too.
+    quietly([] { clear_blocks(); });
+    blocks_shown = 1;
+    const std::string path = dir.file("refused.k");
+    quietly([&] { EXPECT_EQ(load_knot_file(path.c_str(), "", 1), 0); });
+    EXPECT_EQ(blocks_shown, 1);
     quietly([] {
         clear_bptriads();
         clear_base_sequences();
         free_worms();
         clear_blocks();
     });
+    install_celtic_cells(nullptr, 0);
+    celtic_settings.grid_in_use = 0;
+    bead_colour_records.clear();
+    maxRadius = 0.5f;
     dna_loop = loop_was;
     dna_loop_configuration = configuration_was;
     dna_params.length0 = length0_was;

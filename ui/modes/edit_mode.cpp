@@ -208,7 +208,7 @@ void select_something(int x, int y) {
     if ((info_flags & 8) && knot.component_count > 0) {
         for (int c = 0; c < knot.component_count; c++) {
             Vec3 world;
-            component_handle_position(&w, &world, knot.component_table[c].first_bead);
+            if (!component_handle_position(&w, &world, knot.component_table[c].first_bead)) continue;
             w.z = 0;
             double d = vector_distance(&w, &hover_mouse_point);
             if (d <= pick_radius && d < best) {
@@ -419,8 +419,9 @@ static void edit_knot_get_bead(int, int state) {
     } else {
         return;
     }
+    // A point the view cannot map has no depth to move in: nothing is grabbed.
+    if (!world_to_screen(&grab_screen_point, &grab_point)) return;
     grabbed_bead = g;
-    world_to_screen(&grab_screen_point, &grab_point);
     move_active = 1;
     show_delta = 1;
     grabbed_component = component_of_bead(g);
@@ -615,9 +616,15 @@ static void drag_bead_cyl_mouse(int state, int x, int y) {
         dragged_bead = -1;
         return;
     }
-    drag_target() = bead(dragged_bead);
     matrices_stale = 1;
-    world_to_screen(&drag_screen_point, &drag_target());
+    // Without the bead's depth the drag would put it on the near plane: nothing is dragged.
+    Vec3 screen_point;
+    if (!world_to_screen(&screen_point, &bead(dragged_bead))) {
+        dragged_bead = -1;
+        return;
+    }
+    drag_target() = bead(dragged_bead);
+    drag_screen_point = screen_point;
     drag_screen_point.x = x;
     drag_screen_point.y = view_height() - y;
     if (!push_along_ray) follow_pointer(drag_screen_point);

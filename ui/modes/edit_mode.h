@@ -26,8 +26,9 @@ extern int info_flags;              // bit 8: component handles are picked
 void select_something(int x, int y);
 void set_edit_targets(const char* letters);
 void set_tool_hover_function();
-// Window and world position of the handle of the component whose first bead is given.
-void component_handle_position(Vec3* window, Vec3* world, int bead);
+// Window and world position of the handle of the component whose first bead is given; false when
+// the view cannot map it.
+bool component_handle_position(Vec3* window, Vec3* world, int bead);
 
 // GLUT callbacks; the motion callback the current tool installed at the press (null for none).
 extern void (*edit_motion_callback)(int x, int y);

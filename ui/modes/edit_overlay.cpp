@@ -452,15 +452,14 @@ void set_tool_hover_function() {
 
 // ---- Component handles ----
 
-// 40 pixels beside the first cylinder's midpoint, on the side away from the window centre.
-void component_handle_position(Vec3* out_window, Vec3* out_world, int i) {
+// 40 pixels beside the first cylinder's midpoint, on the side away from the window centre; false
+// when the view cannot map the cylinder or the handle (nothing is set then).
+bool component_handle_position(Vec3* out_window, Vec3* out_world, int i) {
     const int j = knot.next_bead[i];
     const Vec3 c = {view_width() / 2.0, view_height() / 2.0, 0};
     Vec3 mid, a, b, m;
     midpoint(&mid, &bead(i), &bead(j));
-    world_to_screen(&a, &bead(i));
-    world_to_screen(&b, &bead(j));
-    world_to_screen(&m, &mid);
+    if (!world_to_screen(&a, &bead(i)) || !world_to_screen(&b, &bead(j)) || !world_to_screen(&m, &mid)) return false;
     a.z = b.z = m.z = 0;
     subtract_vectors(&a, &a, &c);
     subtract_vectors(&b, &b, &c);
@@ -471,24 +470,32 @@ void component_handle_position(Vec3* out_window, Vec3* out_world, int i) {
     cross_product(&t, &e, &d);
     cross_product(&f, &d, &t);
     normalize_vector(&g, &f);
-    *out_window = {m.x + 40 * g.x + c.x, m.y + 40 * g.y + c.y, handle_depth};
-    screen_to_world(out_world, out_window);
+    const Vec3 window = {m.x + 40 * g.x + c.x, m.y + 40 * g.y + c.y, handle_depth};
+    Vec3 world;
+    if (!screen_to_world(&world, &window)) return false;
+    *out_window = window;
+    *out_world = world;
+    return true;
 }
 
 static void draw_component_handles() {
     if (knot.component_count <= 0) return;
+    // The depths of first beads the view cannot map are left out; with none, no handle is drawn.
     double sum = 0;
+    int mapped = 0;
     for (int c = 0; c < knot.component_count; c++) {
         Vec3 w;
-        world_to_screen(&w, &bead(knot.component_table[c].first_bead));
+        if (!world_to_screen(&w, &bead(knot.component_table[c].first_bead))) continue;
         sum += w.z;
+        mapped++;
     }
-    handle_depth = sum / knot.component_count;
+    if (mapped == 0) return;
+    handle_depth = sum / mapped;
     if (!graphics_enabled) return;
     for (int c = 0; c < knot.component_count; c++) {
         const int first = knot.component_table[c].first_bead;
         Vec3 win, world;
-        component_handle_position(&win, &world, first);
+        if (!component_handle_position(&win, &world, first)) continue;
         const bool selected = (knot.component_table[c].attributes & kComponentSelected) != 0;
         glPushMatrix();
         glTranslated(world.x, world.y, world.z);
@@ -580,8 +587,9 @@ static void draw_map_pair() {
 }
 
 // Each handle sits 30 pixels beyond the sphere's rim along a screen axis; its foot is the rim
-// point in its direction from the centre.
-void update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]) {
+// point in its direction from the centre. False when the view cannot map them (handles and feet
+// then hold nothing to draw).
+bool update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]) {
     const double* m = view_matrix.m;
     const Vec3 axes[2] = {{m[0], m[4], m[8]}, {m[1], m[5], m[9]}};
     const Vec3& c = utility_sphere_centre;
@@ -589,21 +597,22 @@ void update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]) {
         Vec3 rim = {c.x + utility_sphere_radius * axes[k].x, c.y + utility_sphere_radius * axes[k].y,
                     c.z + utility_sphere_radius * axes[k].z};
         Vec3 w;
-        world_to_screen(&w, &rim);
+        if (!world_to_screen(&w, &rim)) return false;
         if (k == 0) w.x += 30;
         else w.y += 30;
-        screen_to_world(&handles[k], &w);
+        if (!screen_to_world(&handles[k], &w)) return false;
         Vec3 d, u = {0, 0, 0};
         subtract_vectors(&d, &handles[k], &c);
         normalize_vector(&u, &d);
         feet[k] = {c.x + utility_sphere_radius * u.x, c.y + utility_sphere_radius * u.y,
                    c.z + utility_sphere_radius * u.z};
     }
+    return true;
 }
 
 static void draw_utility_sphere_handle() {
     Vec3 h[2], f[2];
-    update_utility_sphere_handle_location(h, f);
+    if (!update_utility_sphere_handle_location(h, f)) return;
     for (int k = 0; k < 2; k++) {
         icosahedron_at(h[k], 0.133 / params.vscale);
         line(h[k], f[k]);

@@ -25,4 +25,4 @@ void draw_selection_overlay();
 // The select command's flex preview: the overlay shows where a flex would put the hovered bead.
 void use_flex_hover_display();
 // Window and world points of the two utility-sphere handles (screen x and screen y sides).
-void update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]);
+bool update_utility_sphere_handle_location(Vec3 handles[2], Vec3 feet[2]);

@@ -76,14 +76,16 @@ void send_colour(const double* c) {
     glColor4dv(c);
 }
 
-// The picking ray through a window pixel: its point on the near plane and its unit direction.
-void pick_ray(double x, double y, Vec3* near_point, Vec3* direction) {
-    Vec3 a = {x, y, 0}, b = {x, y, 1}, far_point;
-    screen_to_world(near_point, &a);
-    screen_to_world(&far_point, &b);
+// The picking ray through a window pixel: its point on the near plane and its unit direction;
+// false when the view cannot map the pixel back (nothing is set then).
+bool pick_ray(double x, double y, Vec3* near_point, Vec3* direction) {
+    Vec3 a = {x, y, 0}, b = {x, y, 1}, near_found, far_point;
+    if (!screen_to_world(&near_found, &a) || !screen_to_world(&far_point, &b)) return false;
+    *near_point = near_found;
     subtract_vectors(direction, &far_point, near_point);
     double len = std::sqrt(direction->x * direction->x + direction->y * direction->y + direction->z * direction->z);
     if (len > 0) mult_vector(direction, direction, 1.0 / len);
+    return true;
 }
 
 // Window point of an object (x, y and depth), or false when its anchor is beyond the knot.
@@ -110,8 +112,9 @@ bool object_window_point(const TxtObject* o, Vec3* p) {
     // The offset moves the point along the line of sight, positive away from the viewer.
     if (o->flags & kTxtViewOffset) {
         Vec3 w, near_point, direction;
-        world_to_screen(&w, &world);
-        pick_ray(round_to_int(w.x), round_to_int(w.y), &near_point, &direction);
+        // Without a line of sight the label has no place: not drawn.
+        if (!world_to_screen(&w, &world) || !pick_ray(round_to_int(w.x), round_to_int(w.y), &near_point, &direction))
+            return false;
         world.x += o->view_offset.z * direction.x;
         world.y += o->view_offset.z * direction.y;
         world.z += o->view_offset.z * direction.z;
