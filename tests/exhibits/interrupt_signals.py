@@ -12,11 +12,14 @@ TIMEOUT = 20.0
 
 
 class Program:
+    started = []  # every program a test started, so that a failed test leaves none running
+
     def __init__(self, binary, work, *options):
         env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN") and k != "DISPLAY"}
         env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
         self.proc = subprocess.Popen([binary, "-nographics", *options], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work, env=env)
+        Program.started.append(self.proc)
         self.text = ""
         self.lines = queue.Queue()
         threading.Thread(target=self._drain, daemon=True).start()
@@ -78,8 +81,7 @@ def check(ok, what):
         print("FAIL", what)
 
 
-def numbered_files(binary):
-    work = tempfile.mkdtemp(prefix="qxint-")
+def numbered_files(binary, work):
     p = Program(binary, work)
     p.send("minterrupt")
     p.wait_for("File: `qx-int.qxs', number = 0.")
@@ -116,8 +118,7 @@ def numbered_files(binary):
     check(p.finish() == 0, "the program goes on after the signals and exits normally")
 
 
-def stop_relaxation(binary):
-    work = tempfile.mkdtemp(prefix="qxint-")
+def stop_relaxation(binary, work):
     with open(os.path.join(work, "long.qxs"), "w") as f:
         f.write("torus 2 3 60\ngo 300000000\necho script went on\n")
     with open(os.path.join(work, "short.qxs"), "w") as f:
@@ -139,10 +140,9 @@ def stop_relaxation(binary):
     check(p.finish() == 0, "the program exits normally after the stopped relaxation")
 
 
-def stop_long_loops(binary):
+def stop_long_loops(binary, work):
     """Lua code, a lattice batch, an until loop and a repetition: each stops at user signal 2
     (sent once the line that starts it has been seen) and the program answers the next command."""
-    work = tempfile.mkdtemp(prefix="qxint-")
     p = Program(binary, work)
     p.send("verbose = 0")
     p.send("bfacf news NNEESSWW")
@@ -163,8 +163,7 @@ def stop_long_loops(binary):
     check(p.finish() == 0, "the program exits normally after the stopped loops")
 
 
-def secure_mode(binary):
-    work = tempfile.mkdtemp(prefix="qxint-")
+def secure_mode(binary, work):
     with open(os.path.join(work, "qx-int.qxs00"), "w") as f:
         f.write("writhe\n")
     p = Program(binary, work, "-securely")
@@ -179,10 +178,17 @@ def secure_mode(binary):
 def main():
     binary = sys.argv[1]
     for test in (numbered_files, stop_relaxation, stop_long_loops, secure_mode):
-        try:
-            test(binary)
-        except Exception as e:  # a hung or dead program is a failure of that test
-            check(False, f"{test.__name__}: {e}")
+        with tempfile.TemporaryDirectory(prefix="qxint-", ignore_cleanup_errors=True) as work:
+            try:
+                test(binary, work)
+            except Exception as e:  # a hung or dead program is a failure of that test
+                check(False, f"{test.__name__}: {e}")
+            finally:
+                for proc in Program.started:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                Program.started.clear()
     print("interrupt_signals:", "failed" if failures else "passed")
     sys.exit(1 if failures else 0)
 
