@@ -4,7 +4,8 @@
 A hang-up runs the numbered interrupt file from the working directory, deletes it and advances
 the number; with no such file it only interrupts; user signal 2 stops a running relaxation; in
 secure mode nothing is installed, so a hang-up ends the program as it would any other; the long
-loops (Lua, lattice batches, until, repetitions) stop at user signal 2.
+loops (Lua, lattice batches, until, repetitions) stop at user signal 2; an interrupt or a
+termination ends the program as it would, and its scratch folder with it.
 """
 import os, queue, signal, subprocess, sys, tempfile, threading, time
 
@@ -14,9 +15,11 @@ TIMEOUT = 20.0
 class Program:
     started = []  # every program a test started, so that a failed test leaves none running
 
-    def __init__(self, binary, work, *options):
+    def __init__(self, binary, work, *options, tmpdir=None):
         env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN") and k != "DISPLAY"}
         env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
+        if tmpdir:
+            env["TMPDIR"] = tmpdir
         self.proc = subprocess.Popen([binary, "-nographics", *options], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work, env=env)
         Program.started.append(self.proc)
@@ -175,9 +178,27 @@ def secure_mode(binary, work):
     check(os.path.exists(os.path.join(work, "qx-int.qxs00")), "in secure mode the interrupt file stays")
 
 
+def fatal_signals(binary, work):
+    """SIGINT and SIGTERM end the program as they would, with its scratch folder and the files in
+    it removed."""
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        tmp = os.path.join(work, f"tmp-{sig.name}")
+        os.mkdir(tmp)
+        p = Program(binary, work, tmpdir=tmp)
+        p.send("tempfile")
+        p.send("echo scratch-made")
+        seen = p.wait_for("scratch-made")
+        made = [l for l in seen.replace("Quixoran> ", "\n").splitlines() if l.startswith(tmp + "/")]
+        check(len(made) == 1 and os.path.isfile(made[0]), f"{sig.name}: tempfile names a file it made: {seen}")
+        p.proc.send_signal(sig)
+        status = p.proc.wait(timeout=TIMEOUT)
+        check(status == -sig, f"{sig.name} ends the program as it would (status {status})")
+        check(os.listdir(tmp) == [], f"{sig.name}: the scratch folder is gone: {os.listdir(tmp)}")
+
+
 def main():
     binary = sys.argv[1]
-    for test in (numbered_files, stop_relaxation, stop_long_loops, secure_mode):
+    for test in (numbered_files, stop_relaxation, stop_long_loops, secure_mode, fatal_signals):
         with tempfile.TemporaryDirectory(prefix="qxint-", ignore_cleanup_errors=True) as work:
             try:
                 test(binary, work)
