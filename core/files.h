@@ -82,6 +82,8 @@ FILE* create_file_exclusively(const std::string& path);
 void remove_temporary_files(const char* prefix);
 // Removes the scratch folder and everything in it; called at exit (also registered with atexit).
 void remove_scratch_directory();
+// The same from a handler of a fatal signal (SIGINT, SIGTERM): only async-signal-safe calls.
+void remove_scratch_directory_on_signal();
 
 // --- scripts (scripts.cpp)
 void read_startup_scripts(const char* home);

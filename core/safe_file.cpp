@@ -1,5 +1,6 @@
 // The output routine: every written file goes to a temporary beside its target and is renamed over
-// it only when complete. Owns the table of live temporaries, which a SIGINT or SIGTERM removes.
+// it only when complete. Owns the table of live temporaries, which a SIGINT or SIGTERM removes (with
+// the scratch folder).
 #include "core/safe_file.h"
 
 #include <algorithm>
@@ -47,13 +48,14 @@ static void remove_temporaries_and_die(int sig) {
     if (getpid() == slot_owner)
         for (int i = 0; i < kSlots; i++)
             if (slot_live[i]) unlink(slot_paths[i]);
+    remove_scratch_directory_on_signal();
     signal(sig, SIG_DFL);
     raise(sig);  // delivered on return, with the default action
 }
 
 // Only a signal left at its default (fatal) action is taken over: one the user ignores stays
 // ignored, and a handler someone installed keeps its meaning.
-static void install_signal_cleanup() {
+void install_signal_cleanup() {
     static bool installed = false;
     if (installed) return;
     installed = true;

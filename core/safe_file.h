@@ -30,6 +30,9 @@ void discard_output(FILE* stream);
 // now holds the new file. A stream whose writes failed is never committed.
 bool finish_output(FILE* stream, bool ok);
 bool is_output_stream(FILE* stream);
+// Takes over SIGINT and SIGTERM where they are left at their default action: they then remove the
+// live temporaries and the scratch folder before the process ends as the signal ends it.
+void install_signal_cleanup();
 // The descriptor of the temporary file under an output stream, after its buffer is written out, for
 // libraries that write by descriptor; -1 for a stream that is not an output stream.
 int output_descriptor(FILE* stream);

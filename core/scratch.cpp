@@ -1,7 +1,10 @@
 // The scratch folder and temporary files. The folder is private (mkdtemp, 0700) and made on first
-// use; names inside it are created exclusively, and files are removed by name with unlink.
+// use; names inside it are created exclusively, and files are removed by name with unlink. The
+// folder goes at exit and at a fatal SIGINT or SIGTERM.
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/files.h"
@@ -16,6 +20,7 @@
 #include "core/parameters.h"
 #include "core/platform/platform.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 
 static std::string scratch_base;     // where the private folder is made
 static std::string scratch_folder;   // the private folder once made
@@ -23,6 +28,9 @@ static pid_t scratch_owner = 0;      // the process that made it
 static bool scratch_looked = false;
 static bool exit_hook_installed = false;
 static int temp_counter = 0;
+// The folder as a signal handler may read it: plain memory, set before the flag is raised.
+static char signal_folder[PATH_MAX];
+static volatile sig_atomic_t signal_folder_set = 0;
 
 static bool writable_directory(const std::string& d) {
     struct stat st;
@@ -64,6 +72,11 @@ const std::string& scratch_directory() {
     }
     scratch_folder = templ;
     scratch_owner = getpid();
+    if (scratch_folder.size() < sizeof signal_folder) {
+        std::memcpy(signal_folder, scratch_folder.c_str(), scratch_folder.size() + 1);
+        signal_folder_set = 1;
+    }
+    install_signal_cleanup();
     if (!exit_hook_installed) {
         exit_hook_installed = true;
         std::atexit(remove_scratch_directory);
@@ -174,6 +187,7 @@ void remove_temporary_files(const char* prefix) {
 
 void remove_scratch_directory() {
     if (scratch_folder.empty() || params.Debug >= 101) return;
+    signal_folder_set = 0;
     if (scratch_owner != getpid()) {  // a forked child leaves its parent's folder alone
         scratch_folder.clear();
         return;
@@ -185,4 +199,45 @@ void remove_scratch_directory() {
     }
     rmdir(scratch_folder.c_str());
     scratch_folder.clear();
+}
+
+// Empties and removes the folder name under parent with raw system calls (getdents64, unlinkat),
+// which a signal handler may make; readdir may not. Links are removed, never followed. True when
+// the folder is gone.
+static bool remove_tree_on_signal(int parent, const char* name, int depth) {
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        // A linux_dirent64: inode (8 bytes), offset (8), record length (2), type (1), the name.
+        alignas(8) char entries[4096];
+        bool removed_some = true;
+        // Removing entries while reading the folder may make the reading skip some: read again
+        // from the start until a pass removes nothing.
+        while (removed_some) {
+            removed_some = false;
+            if (lseek(fd, 0, SEEK_SET) != 0) break;
+            long n;
+            while ((n = syscall(SYS_getdents64, fd, entries, sizeof entries)) > 0) {
+                for (long at = 0; at < n;) {
+                    unsigned short length;
+                    std::memcpy(&length, entries + at + 16, sizeof length);
+                    const char* entry = entries + at + 19;
+                    at += length;
+                    if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
+                    if (unlinkat(fd, entry, 0) == 0) {
+                        removed_some = true;
+                    } else if (errno == EISDIR && depth < 8 && remove_tree_on_signal(fd, entry, depth + 1)) {
+                        removed_some = true;
+                    }
+                }
+            }
+        }
+        close(fd);
+    }
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+void remove_scratch_directory_on_signal() {
+    if (!signal_folder_set || scratch_owner != getpid() || params.Debug >= 101) return;
+    signal_folder_set = 0;
+    remove_tree_on_signal(AT_FDCWD, signal_folder, 0);
 }

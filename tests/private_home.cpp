@@ -69,7 +69,9 @@ bool set_private_home() {
     static const char* const xdg[][2] = {{"XDG_CONFIG_HOME", "/.config"},
                                          {"XDG_CACHE_HOME", "/.cache"},
                                          {"XDG_DATA_HOME", "/.local/share"},
-                                         {"XDG_STATE_HOME", "/.local/state"}};
+                                         {"XDG_STATE_HOME", "/.local/state"},
+                                         // PulseAudio's client otherwise makes a pulse-* folder in TMPDIR
+                                         {"XDG_RUNTIME_DIR", ""}};
     for (const auto& row : xdg) setenv(row[0], (private_home + row[1]).c_str(), 1);
     std::atexit(remove_private_home);
     return true;

@@ -217,7 +217,9 @@ def run(binary, case, fixtures):
             with open(os.path.join(work, name), "wb") as f:
                 f.write(struct.pack("<%di" % len(nums), *nums))
         env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
-        env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
+        # The sound libraries' runtime folder is the case's too: PulseAudio's client otherwise leaves
+        # a pulse-* folder in TMPDIR.
+        env.update({"HOME": work, "XDG_RUNTIME_DIR": work, "TZ": "UTC", "LC_ALL": "C"})
         display = os.environ.get("DISPLAY") if case["display"] else None
         env.pop("DISPLAY", None)
         if display:

@@ -48,7 +48,11 @@ def write_file(path, body):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
-    d = tempfile.mkdtemp(prefix="celt_")
+    with tempfile.TemporaryDirectory(prefix="celt_", ignore_cleanup_errors=True) as d:
+        return check_sections(binary, d)
+
+
+def check_sections(binary, d):
 
     # Rectangular: "grid", rows, columns, one zero code per cell.
     run(binary, ["celtic grid 4 2", "save rect.k"], d)

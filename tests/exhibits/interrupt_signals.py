@@ -4,7 +4,8 @@
 A hang-up runs the numbered interrupt file from the working directory, deletes it and advances
 the number; with no such file it only interrupts; user signal 2 stops a running relaxation; in
 secure mode nothing is installed, so a hang-up ends the program as it would any other; the long
-loops (Lua, lattice batches, until, repetitions) stop at user signal 2.
+loops (Lua, lattice batches, until, repetitions) stop at user signal 2; an interrupt or a
+termination ends the program as it would, and its scratch folder with it.
 """
 import os, queue, signal, subprocess, sys, tempfile, threading, time
 
@@ -12,11 +13,16 @@ TIMEOUT = 20.0
 
 
 class Program:
-    def __init__(self, binary, work, *options):
+    started = []  # every program a test started, so that a failed test leaves none running
+
+    def __init__(self, binary, work, *options, tmpdir=None):
         env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN") and k != "DISPLAY"}
         env.update({"HOME": work, "TZ": "UTC", "LC_ALL": "C"})
+        if tmpdir:
+            env["TMPDIR"] = tmpdir
         self.proc = subprocess.Popen([binary, "-nographics", *options], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work, env=env)
+        Program.started.append(self.proc)
         self.text = ""
         self.lines = queue.Queue()
         threading.Thread(target=self._drain, daemon=True).start()
@@ -78,8 +84,7 @@ def check(ok, what):
         print("FAIL", what)
 
 
-def numbered_files(binary):
-    work = tempfile.mkdtemp(prefix="qxint-")
+def numbered_files(binary, work):
     p = Program(binary, work)
     p.send("minterrupt")
     p.wait_for("File: `qx-int.qxs', number = 0.")
@@ -116,8 +121,7 @@ def numbered_files(binary):
     check(p.finish() == 0, "the program goes on after the signals and exits normally")
 
 
-def stop_relaxation(binary):
-    work = tempfile.mkdtemp(prefix="qxint-")
+def stop_relaxation(binary, work):
     with open(os.path.join(work, "long.qxs"), "w") as f:
         f.write("torus 2 3 60\ngo 300000000\necho script went on\n")
     with open(os.path.join(work, "short.qxs"), "w") as f:
@@ -139,10 +143,9 @@ def stop_relaxation(binary):
     check(p.finish() == 0, "the program exits normally after the stopped relaxation")
 
 
-def stop_long_loops(binary):
+def stop_long_loops(binary, work):
     """Lua code, a lattice batch, an until loop and a repetition: each stops at user signal 2
     (sent once the line that starts it has been seen) and the program answers the next command."""
-    work = tempfile.mkdtemp(prefix="qxint-")
     p = Program(binary, work)
     p.send("verbose = 0")
     p.send("bfacf news NNEESSWW")
@@ -163,8 +166,7 @@ def stop_long_loops(binary):
     check(p.finish() == 0, "the program exits normally after the stopped loops")
 
 
-def secure_mode(binary):
-    work = tempfile.mkdtemp(prefix="qxint-")
+def secure_mode(binary, work):
     with open(os.path.join(work, "qx-int.qxs00"), "w") as f:
         f.write("writhe\n")
     p = Program(binary, work, "-securely")
@@ -176,13 +178,38 @@ def secure_mode(binary):
     check(os.path.exists(os.path.join(work, "qx-int.qxs00")), "in secure mode the interrupt file stays")
 
 
+def fatal_signals(binary, work):
+    """SIGINT and SIGTERM end the program as they would, with its scratch folder and the files in
+    it removed."""
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        tmp = os.path.join(work, f"tmp-{sig.name}")
+        os.mkdir(tmp)
+        p = Program(binary, work, tmpdir=tmp)
+        p.send("tempfile")
+        p.send("echo scratch-made")
+        seen = p.wait_for("scratch-made")
+        made = [l for l in seen.replace("Quixoran> ", "\n").splitlines() if l.startswith(tmp + "/")]
+        check(len(made) == 1 and os.path.isfile(made[0]), f"{sig.name}: tempfile names a file it made: {seen}")
+        p.proc.send_signal(sig)
+        status = p.proc.wait(timeout=TIMEOUT)
+        check(status == -sig, f"{sig.name} ends the program as it would (status {status})")
+        check(os.listdir(tmp) == [], f"{sig.name}: the scratch folder is gone: {os.listdir(tmp)}")
+
+
 def main():
     binary = sys.argv[1]
-    for test in (numbered_files, stop_relaxation, stop_long_loops, secure_mode):
-        try:
-            test(binary)
-        except Exception as e:  # a hung or dead program is a failure of that test
-            check(False, f"{test.__name__}: {e}")
+    for test in (numbered_files, stop_relaxation, stop_long_loops, secure_mode, fatal_signals):
+        with tempfile.TemporaryDirectory(prefix="qxint-", ignore_cleanup_errors=True) as work:
+            try:
+                test(binary, work)
+            except Exception as e:  # a hung or dead program is a failure of that test
+                check(False, f"{test.__name__}: {e}")
+            finally:
+                for proc in Program.started:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                Program.started.clear()
     print("interrupt_signals:", "failed" if failures else "passed")
     sys.exit(1 if failures else 0)
 

@@ -26,7 +26,11 @@ def main():
     if not os.environ.get("DISPLAY") or not shutil.which("xdotool") or not shutil.which("xwininfo"):
         print("skipped: needs a display, xdotool and xwininfo")
         return 77
-    home = tempfile.mkdtemp(prefix="qx_exhibit_")
+    with tempfile.TemporaryDirectory(prefix="qx_exhibit_", ignore_cleanup_errors=True) as home:
+        return visit(home)
+
+
+def visit(home):
     # The working folder comes first on the read path, yet the program's own demos come from its
     # home: these must never run.
     write(home, "demo1.qxs", "echo demo one ran\n")

@@ -22,7 +22,11 @@ def main():
     if not os.environ.get("DISPLAY") or not shutil.which("xdotool") or not shutil.which("xwininfo"):
         print("skipped: needs a display, xdotool and xwininfo")
         return 77
-    home = tempfile.mkdtemp(prefix="qx_fkeys_")
+    with tempfile.TemporaryDirectory(prefix="qx_fkeys_", ignore_cleanup_errors=True) as home:
+        return press(home)
+
+
+def press(home):
     run = Run(sys.argv[1], home)
     try:
         check(run.view is not None, "the view window opens")

@@ -19,7 +19,12 @@ def main():
     if not os.environ.get("DISPLAY") or not shutil.which("xdotool") or not shutil.which("xwininfo"):
         print("skipped: needs a display, xdotool and xwininfo")
         return 77
-    run = Run(sys.argv[1], tempfile.mkdtemp(prefix="qx_keys_"))
+    with tempfile.TemporaryDirectory(prefix="qx_keys_", ignore_cleanup_errors=True) as home:
+        return press(home)
+
+
+def press(home):
+    run = Run(sys.argv[1], home)
     try:
         check(run.view is not None, "the view window opens")
         if run.view is None:

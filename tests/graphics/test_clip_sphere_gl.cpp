@@ -22,6 +22,7 @@
 #include "render/scene/gl_state.h"
 #include "render/objects/utility_sphere.h"
 #include "tests/graphics/graphics_support.h"
+#include "tests/scratch_folder.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 #include "ui/camera/camera.h"
@@ -275,9 +276,9 @@ TEST_F(ClipGl, ATileAndAnImageFileAreClippedAsTheViewIs) {
     Matrix4 identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     set_view_matrix(&identity);
     params.background = 0;
-    char folder[] = "/tmp/qx_clip_tile_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string tile = std::string(folder) + "/tile.ppm", image = std::string(folder) + "/image.ppm";
+    ScratchFolder folder("clip-tile");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string tile = folder / "tile.ppm", image = folder / "image.ppm";
     run("clip normal 1 0 0");
     run("clip on");
     pump();
@@ -304,22 +305,19 @@ TEST_F(ClipGl, ATileAndAnImageFileAreClippedAsTheViewIs) {
     count_lit_halves(rgb, w, h, &left, &right);
     EXPECT_GT(left, 200) << "tile without the plane";
     EXPECT_GT(right, 200) << "tile without the plane";
-    std::remove(tile.c_str());
-    std::remove(image.c_str());
-    rmdir(folder);
     knot_drawing_mode = saved_mode;
 }
 
 struct SphereGl : ::testing::Test {
     std::string saved_dir;
+    ScratchFolder folder{"sphere"};
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
         select_view_window();
         char buf[4096];
         saved_dir = getcwd(buf, sizeof buf) ? buf : ".";
-        char tmpl[] = "/tmp/qx_sphere_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        ASSERT_EQ(chdir(tmpl), 0);
+        ASSERT_FALSE(folder.path().empty());
+        ASSERT_EQ(chdir(folder.path().c_str()), 0);
     }
     void TearDown() override {
         if (!display_ready()) return;

@@ -31,6 +31,7 @@
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 #include "ui/windows/windows.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -180,9 +181,9 @@ TEST_F(DisplayGl, TheLightTableAndItsCommandTexts) {
 
 TEST_F(DisplayGl, TwoSidedLightingComesFromThePreferencesFile) {
     std::string saved_resources = resource_dir;
-    resource_dir = ::testing::TempDir() + "qx-lighting";
-    std::string mkdir = "mkdir -p '" + resource_dir + "'";
-    ASSERT_EQ(std::system(mkdir.c_str()), 0);
+    ScratchFolder folder("lighting");
+    ASSERT_FALSE(folder.path().empty());
+    resource_dir = folder.path();
     scene_function = back_facing_lit_square;
     auto start_with = [&](const char* text) {
         if (text) std::ofstream(twosided_preference_path()) << text;

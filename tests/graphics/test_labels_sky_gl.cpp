@@ -24,6 +24,7 @@
 #include "render/scene/three_d_options.h"
 #include "render/objects/utility_sphere.h"
 #include "tests/graphics/graphics_support.h"
+#include "tests/scratch_folder.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 #include "ui/text/bead_labels.h"
@@ -209,15 +210,15 @@ TEST_F(LabelsGl, LabelsAreDrawnAsPixels) {
 struct SkyBoxGl : ::testing::Test {
     std::string saved_dir;
     Matrix4 saved_view;
+    ScratchFolder folder{"sky"};
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
         gl_test::fresh_view();
         saved_view = view_matrix;
         char buf[4096];
         saved_dir = getcwd(buf, sizeof buf) ? buf : ".";
-        char tmpl[] = "/tmp/qx_sky_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        ASSERT_EQ(chdir(tmpl), 0);
+        ASSERT_FALSE(folder.path().empty());
+        ASSERT_EQ(chdir(folder.path().c_str()), 0);
     }
     void TearDown() override {
         if (!display_ready()) return;

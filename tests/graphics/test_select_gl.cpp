@@ -29,6 +29,7 @@
 #include "ui/modes/select_command.h"
 #include "ui/events/modifiers.h"
 #include "ui/windows/windows.h"
+#include "tests/scratch_folder.h"
 
 using relax_test::build_test_knot;
 using relax_test::chain;
@@ -127,7 +128,8 @@ TEST_F(Select, BfacfPreviewInstallsItsCallbacks) {
 
 // Three colours, one repeated, and one whose name would end a composed command line.
 TEST_F(Select, ColourChooserScene) {
-    char dir[] = "/tmp/qx_chooserXXXXXX";
+    std::string dir_pattern = scratch_base() + "/qx_chooserXXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string file = std::string(dir) + "/few.txt";
     FILE* f = std::fopen(file.c_str(), "w");

@@ -11,13 +11,14 @@
 #include "core/command.h"
 #include "scenery/blocks.h"
 #include "tests/graphics/graphics_support.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
 using namespace graphics_test;
 
 std::string write_file(const char* tag, const std::string& bytes) {
-    std::string path = std::string("/tmp/qx_showpnm_") + tag + "_" + std::to_string(getpid());
+    std::string path = scratch_base() + "/qx_showpnm_" + tag + "_" + std::to_string(getpid());
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -90,7 +91,7 @@ TEST(ShowPnm, ImgoutCapturesTheShownPicture) {
     const std::string p6 = write_file("shown", "P6\n6 4\n255\n" + pixels);
     pump();
     execute_command_line(("showpnm " + p6).c_str());
-    const std::string out = "/tmp/qx_showpnm_out_" + std::to_string(getpid()) + ".ppm";
+    const std::string out = scratch_base() + "/qx_showpnm_out_" + std::to_string(getpid()) + ".ppm";
     execute_command_line(("imgout " + out).c_str());
     FILE* f = std::fopen(out.c_str(), "rb");
     ASSERT_NE(f, nullptr);

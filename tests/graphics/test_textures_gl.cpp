@@ -26,6 +26,7 @@
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
 #include "gl_display.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -110,7 +111,9 @@ TEST_F(TexturesGL, OnOffAroundTheKnotDraw) {
 }
 
 TEST_F(TexturesGL, ImageFilesWithAndWithoutAModeWord) {
-    std::string dir = ::testing::TempDir();
+    ScratchFolder folder("texture");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string& dir = folder.path();
     std::string path = dir + "/picture.ppm";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

@@ -30,12 +30,13 @@ def jones_of_dt(dt):
 
 
 def run(binary, lines):
-    work = tempfile.mkdtemp(prefix="qxknot-")
     env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
-    env.update({"HOME": work, "LC_ALL": "C"})
+    env.update({"LC_ALL": "C"})
     env.pop("DISPLAY", None)
-    p = subprocess.run([binary, "-nographics"], input="\n".join(lines + ["par ncomps", "close info", "dowker"]) + "\n",
-                       capture_output=True, text=True, cwd=work, env=env, timeout=120)
+    with tempfile.TemporaryDirectory(prefix="qxknot-", ignore_cleanup_errors=True) as work:
+        env["HOME"] = work
+        p = subprocess.run([binary, "-nographics"], input="\n".join(lines + ["par ncomps", "close info", "dowker"]) + "\n",
+                           capture_output=True, text=True, cwd=work, env=env, timeout=120)
     out = p.stdout.replace("Quixoran> ", "\n").split("\n")
     counts = [l for l in out if l.startswith("ncomps = ")]
     dt_lines = [l for l in out if l.strip() and all(t.lstrip("-").isdigit() for t in l.split())]

@@ -92,7 +92,11 @@ def bead_lines(pts):
 
 def main():
     quixoran = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="qx_cube_")
+    with tempfile.TemporaryDirectory(prefix="qx_cube_", ignore_cleanup_errors=True) as work:
+        return check_records(quixoran, work)
+
+
+def check_records(quixoran, work):
     square = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
     rect = [(0, 0, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0), (3, 1, 0), (2, 1, 0), (1, 1, 0), (0, 1, 0)]
     bent = [(2, -1, 5), (2, 0, 5), (2, 0, 6), (1, 0, 6), (1, -1, 6), (1, -1, 5)]

@@ -21,6 +21,8 @@ for tool in ("admesh", "povray", "xmllint", "assimp"):
 
 BINARY = sys.argv[1]
 failures = []
+# Every run's folder lies in this one, removed when the script ends, however it ends.
+SCRATCH = tempfile.TemporaryDirectory(prefix="qxmesh", ignore_cleanup_errors=True)
 
 
 def check(ok, what):
@@ -31,7 +33,7 @@ def check(ok, what):
 
 def run(lines):
     """Runs the command lines in a fresh folder; returns (folder, output)."""
-    d = tempfile.mkdtemp(prefix="qxmesh")
+    d = tempfile.mkdtemp(dir=SCRATCH.name)
     env = dict(os.environ, HOME=d, TZ="UTC", LC_ALL="C")
     p = subprocess.run([BINARY, "-nographics"], input="\n".join(lines + ["quit"]) + "\n", cwd=d, env=env,
                        capture_output=True, text=True, timeout=240)
@@ -54,7 +56,7 @@ def admesh(path):
 def admesh_faces(verts, faces, base=1):
     """admesh's reading of a polygon mesh (fanned into an ASCII STL, each facet's normal from its
     corners' order): the facets it had to turn and the volume it found."""
-    with tempfile.NamedTemporaryFile("w", suffix=".stl", delete=False) as f:
+    with tempfile.NamedTemporaryFile("w", suffix=".stl", dir=SCRATCH.name, delete=False) as f:
         f.write("solid m\n")
         for face in faces:
             p = [tuple(map(float, verts[i - base])) for i in face]

@@ -27,14 +27,15 @@ except ImportError:
 
 
 def run_design(binary, lines):
-    work = tempfile.mkdtemp(prefix="qxceltic-")
     env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN")}
-    env.update({"HOME": work, "LC_ALL": "C"})
+    env.update({"LC_ALL": "C"})
     env.pop("DISPLAY", None)
     script = ["celtic actions 0"] + lines + ["celtic copy", "sformat=19", "save celtic.vect"]
-    subprocess.run([binary, "-nographics"], input="\n".join(script) + "\n", capture_output=True, text=True,
-                   cwd=work, env=env, timeout=120)
-    return read_vect(os.path.join(work, "celtic.vect"))
+    with tempfile.TemporaryDirectory(prefix="qxceltic-", ignore_cleanup_errors=True) as work:
+        env["HOME"] = work
+        subprocess.run([binary, "-nographics"], input="\n".join(script) + "\n", capture_output=True, text=True,
+                       cwd=work, env=env, timeout=120)
+        return read_vect(os.path.join(work, "celtic.vect"))
 
 
 def read_vect(path):

@@ -32,7 +32,9 @@ def check(cond, what):
 def run_paced(folder, steps, args, env_extra):
     """Feeds command lines; a number in the list is a pause in seconds (the program works between)."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("QUIXORAN") and not k.startswith("ALSOFT")}
-    env.update(HOME=folder, LC_ALL="C", TZ="UTC")
+    # The sound libraries' runtime folder too (PulseAudio's client otherwise makes a pulse-* folder
+    # in TMPDIR for each run and never removes it).
+    env.update(HOME=folder, XDG_RUNTIME_DIR=folder, LC_ALL="C", TZ="UTC")
     env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     env.update(env_extra)
     p = subprocess.Popen([BIN] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,

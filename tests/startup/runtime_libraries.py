@@ -21,7 +21,7 @@ failures = []
 
 def opened(binary, lines, env, cwd):
     p = subprocess.run([binary, "-nographics"], input="".join(l + "\n" for l in lines).encode(), cwd=cwd,
-                       env=dict(os.environ, LD_DEBUG="files", HOME=cwd, **env), capture_output=True, timeout=60)
+                       env=dict(os.environ, LD_DEBUG="files", HOME=cwd, XDG_RUNTIME_DIR=cwd, **env), capture_output=True, timeout=60)
     if p.returncode != 0:
         failures.append(f"{lines}: exit status {p.returncode}")
     found = set()
@@ -41,7 +41,7 @@ def missing_library(binary, cwd):
     try:
         p = subprocess.run(["unshare", "-rm", "sh", "-c", hide, "sh", path, binary, "-nographics"],
                            input="".join(l + "\n" for l in lines).encode(), cwd=cwd,
-                           env=dict(os.environ, HOME=cwd), capture_output=True, timeout=60)
+                           env=dict(os.environ, HOME=cwd, XDG_RUNTIME_DIR=cwd), capture_output=True, timeout=60)
     except FileNotFoundError:
         p = None
     if p is None or b"unshare" in p.stderr or b"mount" in p.stderr:

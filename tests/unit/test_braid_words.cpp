@@ -23,6 +23,7 @@
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
 #include "output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -373,7 +374,8 @@ class BraidTex : public BraidStrands {
   protected:
     void SetUp() override {
         BraidStrands::SetUp();
-        char templ[] = "/tmp/qx_braid_texXXXXXX";
+        std::string templ_pattern = scratch_base() + "/qx_braid_texXXXXXX";
+        char* templ = &templ_pattern[0];
         ASSERT_TRUE(mkdtemp(templ));
         dir = templ;
     }

@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "core/random.h"
 #include "render/colour/colour.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST(ColourConversion, HsvAndBack) {
 }
 
 TEST(ColourFile, DuplicateNamesAndCorruptEntriesFailTheLoad) {
-    char dir[] = "/tmp/qxcolourXXXXXX";
+    std::string dir_pattern = scratch_base() + "/qxcolourXXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string good = std::string(dir) + "/dup.txt";
     FILE* f = std::fopen(good.c_str(), "w");

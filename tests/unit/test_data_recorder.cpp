@@ -19,13 +19,9 @@
 #include "lattice/data_recorder.h"
 #include "lattice/eqclass.h"
 #include "output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
-
-std::string temp_dir() {
-    char t[] = "/tmp/qxrecXXXXXX";
-    return mkdtemp(t) ? std::string(t) : std::string("/tmp");
-}
 
 std::string slurp(const std::string& path) {
     std::ifstream f(path);
@@ -34,18 +30,9 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-// A scratch folder removed with its files when the test ends.
-struct TempDir {
-    std::string path = temp_dir();
-    ~TempDir() {
-        std::error_code ec;
-        if (path != "/tmp") std::filesystem::remove_all(path, ec);
-    }
-};
-
 struct RecorderFixture : ::testing::Test {
-    TempDir scratch;
-    std::string dir = scratch.path;
+    ScratchFolder scratch{"rec"};
+    std::string dir = scratch.path();
     std::string path = dir + "/rec.txt";
     CaptureOutput out;
     void SetUp() override {
@@ -231,8 +218,8 @@ TEST(EqClasses, SixEdgePolygonsFormTheirFlipClasses) {
     }
 
     // Saved and loaded back, a class keeps its members in order.
-    TempDir scratch;
-    const std::string& dir = scratch.path;
+    ScratchFolder scratch("rec");
+    const std::string& dir = scratch.path();
     execute_command_line(("eqclass save " + dir).c_str());
     EXPECT_EQ(slurp(dir + "/1.news"), cls[1].members[0] + "\n" + cls[1].members[1] + "\n");
     std::vector<EqClass> before = cls;
@@ -246,8 +233,8 @@ TEST(EqClasses, SixEdgePolygonsFormTheirFlipClasses) {
 TEST(EqClasses, LongLinesAndBadLengths) {
     ensure_commands();
     CaptureOutput out;
-    TempDir scratch;
-    const std::string& dir = scratch.path;
+    ScratchFolder scratch("rec");
+    const std::string& dir = scratch.path();
     std::string a(700, 'N'), b(700, 'E'), shorter(650, 'S');
     {
         std::ofstream f(dir + "/0.news");

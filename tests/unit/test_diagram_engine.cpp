@@ -17,6 +17,7 @@
 #include "programs/diagram/embedding.h"
 #include "programs/diagram/planar_diagram.h"
 #include "programs/diagram/projection_check.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -231,7 +232,8 @@ std::vector<std::string> run_program(const std::vector<std::string>& args, int m
 class DiagramProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qx-diagram-XXXXXX";
+        std::string pattern_pattern = scratch_base() + "/qx-diagram-XXXXXX";
+        char* pattern = &pattern_pattern[0];
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         base = folder + "/QXbase";

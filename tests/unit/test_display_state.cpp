@@ -32,6 +32,7 @@
 #include "render/overlays/scene_extras.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -121,7 +122,9 @@ TEST(Icosahedron, TheTimedRunStopsAtItsLimitAndPutsTheLimitBack) {
 }
 
 TEST(Icosahedron, EachTriangleIsAlsoWrittenToTheOutputFile) {
-    std::string path = ::testing::TempDir() + "icos-out.txt";
+    ScratchFolder folder("icos-out");
+    ASSERT_FALSE(folder.path().empty());
+    std::string path = folder / "icos-out.txt";
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     set_icosphere_output(f);
@@ -379,7 +382,9 @@ TEST(DrawingParameterSlot, RestoresTheViewAndRadiiButNotTheZoom) {
 // ---- Lighting preferences and the web page ----
 
 TEST(LightingPreferences, OnlyANonZeroIntegerTurnsTwoSidedLightingOn) {
-    std::string path = ::testing::TempDir() + "twosided-pref";
+    ScratchFolder folder("twosided");
+    ASSERT_FALSE(folder.path().empty());
+    std::string path = folder / "twosided-pref";
     struct {
         const char* text;
         int expected;

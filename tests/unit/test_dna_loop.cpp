@@ -20,6 +20,7 @@
 #include "model/knot_measures.h"
 #include "model/world.h"
 #include "ui/windows/ui_services.h"
+#include "tests/scratch_folder.h"
 
 // The ldna command's workers (the display and panel pages call them).
 void dna_figure_vectors(int nc, int nf, double hc, double hf);
@@ -417,7 +418,8 @@ namespace {
 // A 3 x 2 grid sits at x = -0.15, -0.05, 0.05 and y = -0.1, 0.0 with the heights as z; absurd sizes
 // are refused and leave the knot as it was.
 TEST(DnaAfmFile, GridPositionsAndAbsurdSizes) {
-    char name[] = "/tmp/qx_afm_XXXXXX";
+    std::string name_pattern = scratch_base() + "/qx_afm_XXXXXX";
+    char* name = &name_pattern[0];
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     FILE* f = fdopen(fd, "w");

@@ -18,6 +18,7 @@
 #include "model/knot_arrays.h"
 #include "scenery/eobj.h"
 #include "tests/unit/knot_test_support.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST(EntityFiles, WriteThenReadWithOffsets) {
 struct PamFile {
     std::string path;
     explicit PamFile(const char* tag) {
-        path = std::string("/tmp/qx_eobj_tex_") + tag + "_" + std::to_string(getpid()) + ".pam";
+        path = scratch_base() + "/qx_eobj_tex_" + tag + "_" + std::to_string(getpid()) + ".pam";
         FILE* f = std::fopen(path.c_str(), "wb");
         std::fputs("P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\nabc", f);
         std::fclose(f);

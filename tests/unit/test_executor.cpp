@@ -17,6 +17,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "tests/unit/text_pattern.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ struct ExecutorTest : ::testing::Test {
 struct ScratchFolder {
     std::string path, previous;
     ScratchFolder() {
-        char tmpl[] = "/tmp/qxunitXXXXXX";
+        std::string tmpl_pattern = scratch_base() + "/qxunitXXXXXX";
+        char* tmpl = &tmpl_pattern[0];
         path = mkdtemp(tmpl);
         char cwd[4096];
         previous = getcwd(cwd, sizeof cwd) ? cwd : "/";

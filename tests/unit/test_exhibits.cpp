@@ -17,6 +17,7 @@
 #include "ui/events/exhibits.h"
 #include "ui/events/interrupt_file.h"
 #include "ui/windows/ui_services.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ class Exhibits : public ::testing::Test {
         if (!command_exists("demo")) register_all_commands();
         char here[4096];
         start_dir = getcwd(here, sizeof here) ? here : ".";
-        char name[] = "/tmp/qx_exhibits_XXXXXX";
+        std::string name_pattern = scratch_base() + "/qx_exhibits_XXXXXX";
+        char* name = &name_pattern[0];
         work = mkdtemp(name);
         EXPECT_EQ(chdir(work.c_str()), 0);
         saved_shell = started_from_command_line;

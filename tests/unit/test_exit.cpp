@@ -12,6 +12,7 @@
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ std::string journal() {
 class ExitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/qxexitXXXXXX";
+        std::string name_pattern = scratch_base() + "/qxexitXXXXXX";
+        char* name = &name_pattern[0];
         int fd = mkstemp(name);
         ASSERT_GE(fd, 0);
         close(fd);

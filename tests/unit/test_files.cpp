@@ -12,6 +12,7 @@
 #include "output_capture.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ namespace {
 struct TempFolder {
     std::string path;
     TempFolder() {
-        char templ[] = "/tmp/qxunit-XXXXXX";
+        std::string templ_pattern = scratch_base() + "/qxunit-XXXXXX";
+        char* templ = &templ_pattern[0];
         path = mkdtemp(templ);
     }
     ~TempFolder() {

@@ -23,6 +23,7 @@
 #include "render/tubes/smooth_tubes.h"
 #include "export/export_services.h"
 #include "render/colour/hue_colours.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 using namespace relax_test;
@@ -177,7 +178,8 @@ TEST_F(FiniteValues, CollisionTestAndSafeTreatNaNAsUnsafe) {
 }
 
 TEST_F(FiniteValues, WritersRefuseANonFiniteKnotAndWriteNothing) {
-    char folder[] = "/tmp/qx-finite-XXXXXX";
+    std::string folder_pattern = scratch_base() + "/qx-finite-XXXXXX";
+    char* folder = &folder_pattern[0];
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string dir = folder;
     knot.bead_positions[4].y = kInf;

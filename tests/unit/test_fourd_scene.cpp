@@ -29,6 +29,7 @@
 #include "render/tubes/smooth_tubes.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -322,7 +323,8 @@ TEST_F(FourDScene, PolytopesDrawOneCylinderPerEdge) {
 
 class PolytopeFiles : public FourDScene {
 protected:
-    char folder[64] = "/tmp/qx-polytopes-XXXXXX";
+    std::string folder_pattern = scratch_base() + "/qx-polytopes-XXXXXX";
+    char* folder = &folder_pattern[0];
     void SetUp() override {
         FourDScene::SetUp();
         ASSERT_NE(mkdtemp(folder), nullptr);

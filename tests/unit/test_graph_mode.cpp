@@ -24,6 +24,7 @@
 #include "model/knot_arrays.h"
 #include "tests/unit/graph_test_support.h"
 #include "tests/unit/output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ class GraphMode : public ::testing::Test {
         graph.matrix_allocated = true;
         knot.bead_count = knot.component_count = 0;
         sRand(7);
-        char name[] = "/tmp/qx-graph-XXXXXX";
+        std::string name_pattern = scratch_base() + "/qx-graph-XXXXXX";
+        char* name = &name_pattern[0];
         folder = mkdtemp(name);
     }
     void TearDown() override {

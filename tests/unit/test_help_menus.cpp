@@ -26,6 +26,7 @@
 #include "ui/panel/panel_tabs.h"
 #include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -178,7 +179,8 @@ TEST_F(HelpCommand, EveryHelpPageAndPanelHelpFileIsThere) {
 }
 
 TEST(HelpWindowFiles, F1WritesTheWhatsNewEdition) {
-    char dir[] = "/tmp/qxhelpXXXXXX";
+    std::string dir_pattern = scratch_base() + "/qxhelpXXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     CaptureOutput out;
     EXPECT_TRUE(write_whats_new_marker(dir));
@@ -235,7 +237,8 @@ protected:
         params.badEPSF = 0;
         secure_mode = 0;
     }
-    char dir[32] = "/tmp/qxpanelXXXXXX";
+    std::string dir_pattern = scratch_base() + "/qxpanelXXXXXX";
+    char* dir = &dir_pattern[0];
     std::string saved_cwd, saved_resource;
     int saved_loop = 0, saved_graphics = 0;
 };

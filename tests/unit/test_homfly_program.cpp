@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ struct ProgramRun {
 // Runs the program with the text on its standard input.
 ProgramRun run_program(const std::string& input) {
     ProgramRun r;
-    char name[] = "/tmp/qxhomflyXXXXXX";
+    std::string name_pattern = scratch_base() + "/qxhomflyXXXXXX";
+    char* name = &name_pattern[0];
     int in = mkstemp(name);
     if (in < 0) return r;
     unlink(name);

@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "render/stereo/stereo.h"
 #include "scenery/image_readers.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ std::string bytes_of(const unsigned char* p, size_t n) { return std::string(rein
 struct TempFile {
     std::string path;
     TempFile(const std::string& suffix, const std::string& bytes) {
-        char name[] = "/tmp/qx_image_XXXXXX";
+        std::string name_pattern = scratch_base() + "/qx_image_XXXXXX";
+        char* name = &name_pattern[0];
         int fd = mkstemp(name);
         path = std::string(name) + suffix;
         close(fd);

@@ -8,6 +8,7 @@
 
 #include "core/index_list.h"
 #include "core/output.h"
+#include "tests/scratch_folder.h"
 
 using Indices = std::vector<int>;
 
@@ -92,7 +93,8 @@ TEST(IndexList, FailuresAndTheirMessages) {
 }
 
 TEST(IndexList, ReadTextFile) {
-    char dir[] = "/tmp/qx_read_text_XXXXXX";
+    std::string dir_pattern = scratch_base() + "/qx_read_text_XXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/long.txt";
     std::string text = std::string(450, 'x') + "\nshort\n" + std::string(199, 'y');

@@ -11,6 +11,7 @@
 #include "invariants/knot_distance.h"
 #include "invariants/rational_knots.h"
 #include "velmora/tangle_solver.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -153,8 +154,9 @@ TEST(KnotDistanceTool, ArgumentErrors) {
 }
 
 TEST(KnotDistanceTool, ShortestPathScriptAndSideScripts) {
-    std::string dir = testing::TempDir() + "kd_scratch/";
-    std::system(("mkdir -p " + dir).c_str());
+    ScratchFolder folder("kd-scratch");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string dir = folder.path() + "/";
     distance_scratch_dir = dir;
     ScriptCapture cap;
     ASSERT_TRUE(knot_distance_main({3, 1, 0xa8, 5, 2, 7}, kData)) << distance_error;
@@ -175,7 +177,9 @@ TEST(KnotDistanceTool, ShortestPathScriptAndSideScripts) {
 }
 
 TEST(KnotDistanceTool, WrongSizedDataFailsUntilAGoodFileIsGiven) {
-    std::string bad = testing::TempDir() + "small.lzwe";
+    ScratchFolder folder("kd-small");
+    ASSERT_FALSE(folder.path().empty());
+    std::string bad = folder / "small.lzwe";
     FILE* f = std::fopen(bad.c_str(), "wb");
     const unsigned char file[] = {'L', 'Z', 'W', 'E', 1, 0, 0, 0, 9, 0, 0, 0, 0x61, 0x00};
     std::fwrite(file, 1, sizeof file, f);

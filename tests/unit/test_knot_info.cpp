@@ -21,6 +21,7 @@
 #include "knot_test_support.h"
 #include "model/knot_arrays.h"
 #include "output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -188,7 +189,8 @@ TEST(CanonicalNewsud, KnownCodesAndBruteForce) {
 
 TEST(KnotInfo, NamesSurviveTheNativeFile) {
     ensure_commands();
-    char folder[] = "/tmp/qxnames-XXXXXX";
+    std::string folder_pattern = scratch_base() + "/qxnames-XXXXXX";
+    char* folder = &folder_pattern[0];
     ASSERT_TRUE(mkdtemp(folder));
     const std::string file = std::string(folder) + "/names.k";
     build_test_knot({{kSquare, true}, {kRectangle, true}, {kLine, false}});
@@ -237,7 +239,8 @@ TEST(KnotInfo, ComponentInformationFile) {
     ensure_commands();
     build_test_knot({{kSquare, true}, {kLine, false}});
     knot.component_table[1].cylinder_radius = 0.25;
-    char folder[] = "/tmp/qxcinfo-XXXXXX";
+    std::string folder_pattern = scratch_base() + "/qxcinfo-XXXXXX";
+    char* folder = &folder_pattern[0];
     ASSERT_TRUE(mkdtemp(folder));
     const std::string file = std::string(folder) + "/c.txt";
     {

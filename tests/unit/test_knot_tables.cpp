@@ -19,6 +19,7 @@
 #include "io/knot_tables.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ std::string name_of(int index) {
 struct WorkingFolder {
     std::string path, previous;
     WorkingFolder() {
-        char templ[] = "/tmp/qxtables-XXXXXX";
+        std::string templ_pattern = scratch_base() + "/qxtables-XXXXXX";
+        char* templ = &templ_pattern[0];
         path = mkdtemp(templ);
         char buf[4096];
         previous = getcwd(buf, sizeof buf) ? buf : "/tmp";

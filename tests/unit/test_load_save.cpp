@@ -42,26 +42,16 @@
 #include "celtic/celtic_grid.h"
 #include "celtic/celtic_services.h"
 #include "render/colour/bead_colours.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
-// A private folder for the files of one test, removed afterwards.
-struct ScratchFolder {
-    std::string path;
-    ScratchFolder() {
-        char t[] = "/tmp/qxloadsave-XXXXXX";
-        path = mkdtemp(t) ? t : "/tmp";
-    }
-    ~ScratchFolder() {
-        // Remove what the tests left (plain files only).
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.' || std::strlen(e->d_name) > 2) unlink((path + "/" + e->d_name).c_str());
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    }
-    std::string file(const char* name) const { return path + "/" + name; }
+// A private folder for the files of one test, removed afterwards with all it holds ("" when none
+// could be made: the test's files then fail to open, and nothing else is touched).
+struct LoadSaveFolder {
+    std::string path = make_scratch_folder("loadsave");
+    ~LoadSaveFolder() { remove_scratch_folder(path); }
+    std::string file(const char* name) const { return path.empty() ? std::string() : path + "/" + name; }
 };
 
 std::string contents(const std::string& path) {
@@ -96,7 +86,7 @@ void fresh() {
 
 TEST(LoadWorker, FailedLoadPutsBackKnotNameViewAndMetadata) {
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}, {{{5, 5, 5}, {6, 5, 5}}, false}});
     std::strcpy(knot.component_table[1].name, "tail");
     set_knot_name("kept");
@@ -152,7 +142,7 @@ TEST(LoadWorker, FailedLoadPutsBackKnotNameViewAndMetadata) {
 
 TEST(LoadWorker, CombineAppendsAndShiftsHolders) {
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false}});
     tangle_holder_count = 1;
     for (int i = 0; i < 4; i++) tangle_holders[0].beads[i] = i;
@@ -185,7 +175,7 @@ void fake_twist_fix(int given, double twist) {
 
 TEST(SaveWorker, EnergyRuleAndTwistFixGoThroughTheTable) {
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     const KnotFileServices saved = knot_file_services;
     struct Case {
         bool installed;
@@ -232,7 +222,7 @@ TEST(SaveWorker, EnergyRuleAndTwistFixGoThroughTheTable) {
 
 TEST(SaveWorker, FailedWriteKeepsTheOldFile) {
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     std::string path = dir.file("keep.k");
     write_file(path, "old contents");
     SafeFile f;
@@ -278,7 +268,7 @@ TEST(SaveWorker, RefusesTargetsThatAreNotPlainWritableFiles) {
         SCOPED_TRACE(c.what);
         fresh();
         build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true}});
-        ScratchFolder dir;
+        LoadSaveFolder dir;
         std::string path = dir.file("target.k");
         c.make(path);
         struct stat before;
@@ -304,7 +294,7 @@ TEST(SaveWorker, RefusesTargetsThatAreNotPlainWritableFiles) {
 // A symbolic link is saved through: the file it names gets the knot, the link stays a link.
 TEST(SaveWorker, SavesThroughSymbolicLinks) {
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     std::string real = dir.file("real.k"), alias = dir.file("alias.k");
     write_file(real, "old contents");
     chmod(real.c_str(), 0600);
@@ -321,7 +311,7 @@ TEST(SaveWorker, SavesThroughSymbolicLinks) {
 
 TEST(SaveWorker, SavesReplaceWholeFilesAndKeepPermissions) {
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     std::string path = dir.file("k.k");
     write_file(path, std::string(5000, 'x'));
     chmod(path.c_str(), 0640);
@@ -347,7 +337,7 @@ TEST(SaveWorker, SavesReplaceWholeFilesAndKeepPermissions) {
 
 TEST(SaveWorker, RawDumpLayout) {
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true}});
     params.iteration = 12;
     std::string pattern = dir.file("frame%03d.raw");
@@ -497,7 +487,7 @@ TEST(LoadWorker, FailedLoadsPutBackEveryBeadArrayOfTheReplacedKnot) {
             const std::string name = std::string(c.name) + (filled ? ", arrays filled" : ", roomy arrays");
             fresh();
             clear_memo_store();
-            ScratchFolder dir;
+            LoadSaveFolder dir;
             build_square_and_chain_in(filled);
             c.prepare();
             const BeadArrays before = bead_arrays();
@@ -557,7 +547,7 @@ TEST(LoadWorker, FailedLoadsPutBackEveryBeadArrayOfTheReplacedKnot) {
 TEST(LoadWorker, ALargeReplacedKnotComesBackAfterAFailedLoadAndByUndo) {
     fresh();
     clear_memo_store();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     const int n = 600000;
     if (knot.bead_capacity < n + 10) allocate_beads(n + 10, 1);
     if (knot.component_capacity < 4) allocate_components(4, 1);
@@ -663,7 +653,7 @@ TEST(LoadWorker, FilesHoldingValuesOutOfRangeAreRefusedInEveryEncoding) {
     };
     fresh();
     clear_memo_store();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     const std::string path = dir.file("values.k");
     for (const Case& c : cases) {
         build_square_and_chain_in(false);
@@ -686,7 +676,7 @@ TEST(LoadWorker, FilesHoldingValuesOutOfRangeAreRefusedInEveryEncoding) {
 TEST(LoadWorker, CombineKeepsTheKnotsBeadsInRoomyAndFilledArrays) {
     fresh();
     clear_memo_store();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     std::string file = native_header() + "comp";
     file += "LOCF";
     put_u32(file, 24);
@@ -728,7 +718,7 @@ TEST(LoadWorker, ALoadResetsEveryMassTheFileDoesNotGive) {
         {"a mass set by the file's command line", [] {}, "rmass 2 0.5"},
     };
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     const std::string path = dir.file("ten.k");
     for (const Case& c : cases) {
         clear_memo_store();
@@ -773,7 +763,7 @@ TEST(LoadWorker, ALoadedKnotStartsAtRestWhateverMovedTheReplacedOne) {
         {"a velocity set by the file's command line", {}, 0, "velocity 1 2 3"},
     };
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     const std::string small = dir.file("small.k"), large = dir.file("large.k");
     auto write_ring = [&](const std::string& path, int beads, const char* command_line) {
         std::string file = native_header() + "comp";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/lzw.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST(BitWriterReader, BitStringsAndBounds) {
     EXPECT_EQ(empty.toBitString(), "1");
 }
 
-std::string write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string path = testing::TempDir() + name;
+std::string write_file(const ScratchFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string path = folder / name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -170,7 +171,9 @@ TEST(LzweFile, ReadsGoodFilesAndRefusesBadOnes) {
     int bits = 0;
     std::vector<uint8_t> s = encode(in, &bits);
     int n = 0;
-    uint8_t* data = read_lzwe_file(write_file("good.lzwe", lzwe(int(in.size()), bits, s)).c_str(), &n, false);
+    ScratchFolder folder("lzwe");
+    ASSERT_FALSE(folder.path().empty());
+    uint8_t* data = read_lzwe_file(write_file(folder, "good.lzwe", lzwe(int(in.size()), bits, s)).c_str(), &n, false);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(data, data + n), in);
     delete[] data;
@@ -190,10 +193,10 @@ TEST(LzweFile, ReadsGoodFilesAndRefusesBadOnes) {
     };
     for (const Bad& b : bad) {
         n = -7;
-        EXPECT_EQ(read_lzwe_file(write_file(b.name, b.file).c_str(), &n, false), nullptr) << b.name;
+        EXPECT_EQ(read_lzwe_file(write_file(folder, b.name, b.file).c_str(), &n, false), nullptr) << b.name;
         EXPECT_EQ(n, -7) << b.name;
     }
-    EXPECT_EQ(read_lzwe_file((testing::TempDir() + "no_such.lzwe").c_str(), &n, false), nullptr);
+    EXPECT_EQ(read_lzwe_file((folder / "no_such.lzwe").c_str(), &n, false), nullptr);
 }
 
 }  // namespace

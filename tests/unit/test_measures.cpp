@@ -34,6 +34,7 @@
 #include "model/knot_measures.h"
 #include "output_capture.h"
 #include "model/segment_iterators.h"
+#include "tests/scratch_folder.h"
 #include "ui/windows/ui_services.h"
 
 void register_measure_commands();
@@ -656,10 +657,9 @@ TEST_F(MeasureTest, SpherePiercings) {
     // through the centre, whose first halving lands on the origin and the next exactly on the
     // sphere), segments with one end inside, a radius other than 1, and a closed polygon that
     // crosses the sphere at many places.
-    std::string dir = ::testing::TempDir() + "pierce";
-    std::string cmd = "mkdir -p " + dir;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::string path = dir + "/points.txt";
+    ScratchFolder dir("pierce");
+    ASSERT_FALSE(dir.path().empty());
+    std::string path = dir / "points.txt";
     struct Case {
         std::vector<Vec3> beads;
         bool closed;

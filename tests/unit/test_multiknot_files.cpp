@@ -24,6 +24,7 @@
 #include "model/knot.h"
 #include "model/knot_arrays.h"
 #include "model/knot_flags.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -227,11 +228,11 @@ TEST(CubeRecord, UnitSquareAndRefusals) {
 // (w, v, u) with u along the stick, and the next stick starts at (0, 0, |d|) in that frame.
 TEST(AnimExport, ClosedSquareIsFourNestedSticks) {
     if (!command_exists("anout")) register_all_commands();
-    char dir[] = "/tmp/qx_anim_XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
+    ScratchFolder dir("anim");
+    ASSERT_FALSE(dir.path().empty());
     char old[4096];
     ASSERT_TRUE(getcwd(old, sizeof old));
-    ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     build_test_knot({{{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true}});
     knot.component_table[0].red = 1;
     knot.component_table[0].green = 0;
@@ -260,11 +261,11 @@ TEST(AnimExport, ClosedSquareIsFourNestedSticks) {
 // first bead; an open chain of three beads has two sticks; a first stick along z uses the x axis.
 TEST(AnimExport, TwoComponentsShareARootAndAStickAlongZ) {
     if (!command_exists("anout")) register_all_commands();
-    char dir[] = "/tmp/qx_anim_XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
+    ScratchFolder dir("anim");
+    ASSERT_FALSE(dir.path().empty());
     char old[4096];
     ASSERT_TRUE(getcwd(old, sizeof old));
-    ASSERT_EQ(chdir(dir), 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     build_test_knot({{{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, false}, {{{5, 0, 0}, {5, 0, 0}, {6, 0, 0}}, false}});
     std::string printed = run_captured("anout pair.ANIM");
     std::ifstream in("pair.ANIM");

@@ -27,6 +27,7 @@
 #include "ui/panel/panel_pages.h"
 #include "ui/panel/panel_window.h"
 #include "ui/windows/windows.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -655,7 +656,8 @@ TEST_F(Panel, ColoursPushedIntoButtonsAndInvertedTwice) {
 }
 
 TEST_F(Panel, ColourFileRestoresTheTable) {
-    char dir[] = "/tmp/qx_panel_colours_XXXXXX";
+    std::string dir_pattern = scratch_base() + "/qx_panel_colours_XXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string name = std::string(dir) + "/scheme";
     {

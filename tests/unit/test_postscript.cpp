@@ -877,8 +877,7 @@ protected:
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
-        std::remove((dir + "/t.eps").c_str());
-        rmdir(dir.c_str());
+        remove_scratch_folder(dir);
     }
     std::string run(const std::string& line) { return run_captured(line.c_str()); }
     // The file without its date line.

@@ -16,6 +16,7 @@
 #include "model/pots.h"
 #include "tests/unit/knot_test_support.h"
 #include "tests/unit/output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -222,7 +223,8 @@ TEST_F(PotTest, StagedJoiningThroughNamedPots) {
 }
 
 TEST_F(PotTest, CheckingThePotsWritesTheDumpOnce) {
-    char dir[] = "/tmp/qx_pots_XXXXXX";
+    std::string dir_pattern = scratch_base() + "/qx_pots_XXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);

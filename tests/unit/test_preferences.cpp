@@ -14,6 +14,7 @@
 #include "core/preferences.h"
 #include "core/runtime.h"
 #include "output_capture.h"
+#include "tests/scratch_folder.h"
 
 TEST(Preferences, EscapedNamesWriteBlankPercentAndHashAsHex) {
     EXPECT_EQ(escape_file_name("/home/a b/#x%y"), "/home/a#20b/#23x#25y");
@@ -22,7 +23,8 @@ TEST(Preferences, EscapedNamesWriteBlankPercentAndHashAsHex) {
 
 TEST(Preferences, FolderIsPrivateAndGuiPreferencesAreWrittenIntoIt) {
     if (!command_exists("guipref")) register_all_commands();
-    char templ[] = "/tmp/qxprefs-XXXXXX";
+    std::string templ_pattern = scratch_base() + "/qxprefs-XXXXXX";
+    char* templ = &templ_pattern[0];
     std::string home = mkdtemp(templ);
     const char* old_home = std::getenv("HOME");
     std::string saved_home = old_home ? old_home : "";

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/private_home.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ void write_file(const std::string& path) {
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
 TEST(PrivateHome, SweepTakesOnlyTheHomesOfProcessesThatAreGone) {
-    char base_template[] = "/tmp/qx-sweep-XXXXXX";
+    std::string base_template_pattern = scratch_base() + "/qx-sweep-XXXXXX";
+    char* base_template = &base_template_pattern[0];
     ASSERT_NE(mkdtemp(base_template), nullptr);
     const std::string base = base_template;
     // A process that has exited: its pid is free.

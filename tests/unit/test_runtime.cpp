@@ -16,6 +16,7 @@
 #include "core/parameters.h"
 #include "core/platform/speech.h"
 #include "core/runtime.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ TEST(AssertionReport, ComplaintWithSourcePosition) {
 class SpeechTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qxspeechXXXXXX";
+        std::string pattern_pattern = scratch_base() + "/qxspeechXXXXXX";
+        char* pattern = &pattern_pattern[0];
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         out_ = dir_ + "/said";
@@ -181,7 +183,8 @@ TEST_F(SpeechTest, NothingWithoutAProgramOrInSecureMode) {
 }
 
 TEST(ShellRunner, SecureModeRefusesVisibly) {
-    char pattern[] = "/tmp/qxshellXXXXXX";
+    std::string pattern_pattern = scratch_base() + "/qxshellXXXXXX";
+    char* pattern = &pattern_pattern[0];
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string marker = std::string(pattern) + "/ran";
     std::string command = "touch " + marker;

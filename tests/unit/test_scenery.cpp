@@ -25,6 +25,7 @@
 #include "scenery/scenery_loading.h"
 #include "scenery/scenery_objects.h"
 #include "tests/unit/knot_test_support.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -239,7 +240,8 @@ TEST_F(SceneryTest, RelaxationStepBouncesBeadsInsideTheBox) {
 }
 
 TEST_F(SceneryTest, CacheSharesOneEntityObject) {
-    char dir[] = "/tmp/qx_scenery_XXXXXX";
+    std::string dir_pattern = scratch_base() + "/qx_scenery_XXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_TRUE(mkdtemp(dir));
     const std::string path = std::string(dir) + "/box.eobj";
     FILE* f = std::fopen(path.c_str(), "w");

@@ -23,6 +23,7 @@
 #include "interop/speech_command.h"
 #include "knot_test_support.h"
 #include "output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ TEST_F(MidiTest, NotesEndTheSamePitchFirstAndAreClamped) {
 
 // A save the energy rule lets through clicks the signal note; a refused one is silent.
 TEST_F(MidiTest, SavimproveClicksOnABetterKnot) {
-    char dir[] = "/tmp/qxclickXXXXXX";
+    std::string dir_pattern = scratch_base() + "/qxclickXXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/k.k";
     build_test_knot({{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true}});
@@ -297,7 +299,8 @@ std::string make_wav(const WavParts& p) {
 }
 
 TEST(WavReader, AcceptsMono16AndRefusesEverythingElse) {
-    char dir[] = "/tmp/qxwavXXXXXX";
+    std::string dir_pattern = scratch_base() + "/qxwavXXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/t.wav";
     struct Case {
@@ -388,7 +391,8 @@ class SayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!command_exists("say")) register_all_commands();
-        char pattern[] = "/tmp/qxsayXXXXXX";
+        std::string pattern_pattern = scratch_base() + "/qxsayXXXXXX";
+        char* pattern = &pattern_pattern[0];
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         out_ = dir_ + "/said";

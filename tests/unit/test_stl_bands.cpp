@@ -35,9 +35,7 @@ protected:
         captured_output.clear();
         run("stlout flavour ascii");
         run("stlout ordering ccw");
-        std::remove((dir + "/a.stl").c_str());
-        std::remove((dir + "/b.stl").c_str());
-        rmdir(dir.c_str());
+        remove_scratch_folder(dir);
     }
     std::string run(const std::string& line) {
         capture_output = 1;

@@ -14,6 +14,7 @@
 
 #include "core/output.h"
 #include "core/strings.h"
+#include "tests/scratch_folder.h"
 
 using Fields = std::vector<std::string>;
 
@@ -163,7 +164,8 @@ TEST(Strings, ShortExtension) {
 }
 
 TEST(Strings, ListFilesSkipsFoldersAndHiddenEntries) {
-    char dir[] = "/tmp/qx_list_files_XXXXXX";
+    std::string dir_pattern = scratch_base() + "/qx_list_files_XXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string d = dir;
     std::fclose(std::fopen((d + "/one.k").c_str(), "w"));

@@ -15,6 +15,7 @@
 #include "io/lzw.h"
 #include "knot_fixture.h"
 #include "interop/test_command.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -68,15 +69,14 @@ class TestCommandFiles : public ::testing::Test {
         char here[4096];
         saved = getcwd(here, sizeof here) ? here : ".";
         // A folder of its own: ctest runs the tests of this fixture side by side.
-        std::string pattern = testing::TempDir() + "qx_test_command_XXXXXX";
-        ASSERT_TRUE(mkdtemp(&pattern[0]));
-        folder = pattern;
+        folder = make_scratch_folder("test-command");
+        ASSERT_FALSE(folder.empty());
         ASSERT_EQ(chdir(folder.c_str()), 0);
     }
     void TearDown() override {
         set_test_files(saved_files);
-        ASSERT_EQ(chdir(saved.c_str()), 0);
-        std::system(("rm -rf '" + folder + "'").c_str());
+        EXPECT_EQ(chdir(saved.c_str()), 0);
+        remove_scratch_folder(folder);
     }
 };
 

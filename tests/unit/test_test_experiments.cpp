@@ -23,6 +23,7 @@
 #include "model/segment_component.h"
 #include "model/world.h"
 #include "tests/unit/knot_test_support.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ protected:
         char here[4096];
         ASSERT_NE(getcwd(here, sizeof here), nullptr);
         start_ = here;
-        char tmpl[] = "/tmp/qx-experiments-XXXXXX";
+        std::string tmpl_pattern = scratch_base() + "/qx-experiments-XXXXXX";
+        char* tmpl = &tmpl_pattern[0];
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         folder_ = tmpl;
         ASSERT_EQ(chdir(folder_.c_str()), 0);

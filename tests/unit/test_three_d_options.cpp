@@ -14,6 +14,7 @@
 #include "render/colour/hue_colours.h"
 #include "render/scene/three_d_options.h"
 #include "tests/unit/output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -117,15 +118,15 @@ TEST_F(ThreeDOptions, BackgroundImageOptions) {
 }
 
 TEST_F(ThreeDOptions, ScaleZeroFallsBackAndBackgroundIsMarked) {
-    char dir[] = "/tmp/qx_bgimageXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string name = std::string(dir) + "/picture.ppm";
+    ScratchFolder dir("bgimage");
+    ASSERT_FALSE(dir.path().empty());
+    std::string name = dir / "picture.ppm";
     FILE* f = std::fopen(name.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fprintf(f, "P6\n640 2\n255\n");
     for (int i = 0; i < 640 * 2 * 3; i++) std::fputc(i & 255, f);
     std::fclose(f);
-    std::string stem = std::string(dir) + "/picture";
+    std::string stem = dir / "picture";
     CaptureOutput out;
     bgimage_scale_multiplier = 1.0;
     EXPECT_EQ(set_bgimage(stem.c_str(), "20", "back", 3), 1);
@@ -147,8 +148,6 @@ TEST_F(ThreeDOptions, ScaleZeroFallsBackAndBackgroundIsMarked) {
     Vec3 before = background_corner_high;
     EXPECT_EQ(set_bgimage(name.c_str(), nullptr, nullptr, 1), 0);
     EXPECT_EQ(background_corner_high.y, before.y);
-    std::remove(name.c_str());
-    rmdir(dir);
 }
 
 }  // namespace

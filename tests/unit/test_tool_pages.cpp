@@ -31,6 +31,7 @@
 #include "ui/pages/tool_pages.h"
 #include "ui/panel/user_buttons.h"
 #include "ui/windows/windows.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -190,7 +191,9 @@ TEST_F(ToolPages, ExportButtonsRunTheirCommandsWithTheHint) {
                                     "B|how to set up a project folder (YouTube)|4.00|50.00|122.00|15.00|0",
                                 });
     // The exports write their files into a scratch folder.
-    char previous[4096], scratch[] = "/tmp/qxtoolpages-XXXXXX";
+    char previous[4096];
+    std::string scratch_pattern = scratch_base() + "/qxtoolpages-XXXXXX";
+    char* scratch = &scratch_pattern[0];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_NE(mkdtemp(scratch), nullptr);
     ASSERT_EQ(chdir(scratch), 0);

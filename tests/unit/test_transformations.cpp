@@ -22,6 +22,7 @@
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/transformations.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 using namespace relax_test;
@@ -356,7 +357,8 @@ TEST_F(Transformations, TheWritheOfTheStandInFollowsTheMirror) {
 // ---- Knot routines of the geometry helpers ----
 
 TEST_F(Transformations, TriadRayTestDrawsTheRotatedRay) {
-    char dir[] = "/tmp/qx-triad-XXXXXX";
+    std::string dir_pattern = scratch_base() + "/qx-triad-XXXXXX";
+    char* dir = &dir_pattern[0];
     ASSERT_NE(mkdtemp(dir), nullptr);
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);

@@ -14,6 +14,7 @@
 #include "mesh/cross_sections.h"
 #include "mesh/tube_mesh_rings.h"
 #include "mesh/tube_settings.h"
+#include "tests/scratch_folder.h"
 
 using namespace relax_test;
 
@@ -177,7 +178,9 @@ TEST_F(RingMesher, CappedOpenTubeIsAClosedSurfaceForAdmesh) {
     knot.component_table[0].cylinder_radius = 0.6;
     drawTube(0);
     ASSERT_EQ(seen.polygons, 2);
-    std::string stl = testing::TempDir() + "tube_mesh.stl";
+    ScratchFolder folder("tube-mesh");
+    ASSERT_FALSE(folder.path().empty());
+    std::string stl = folder / "tube_mesh.stl";
     {
         std::ofstream out(stl);
         out << "solid tube\n";

@@ -22,6 +22,7 @@
 #include "render/tubes/smooth_tubes.h"
 #include "render/tubes/tube_cache.h"
 #include "tests/unit/knot_test_support.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ std::string file_bytes(const std::string& path) {
 // windows of rings (a binary STL file: its header's time is not compared), a twist in force or
 // another resolution changes nothing.
 TEST_F(TwistFix, WritersAfterTheFixWriteTheSameBytes) {
-    char folder[] = "/tmp/qx-twist-fix-XXXXXX";
+    std::string folder_pattern = scratch_base() + "/qx-twist-fix-XXXXXX";
+    char* folder = &folder_pattern[0];
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string dir = folder;
     const char* writers[][2] = {{"stlout", ".stl"}, {"jvxout", ".jvx"}, {"export", ".obj"}, {"povray", ".pov"}};

@@ -17,6 +17,7 @@
 #include "velmora/conway_fractions.h"
 #include "velmora/tangle_zoo.h"
 #include "velmora/velmora_state.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ struct ZooFiles : ::testing::Test {
         graphics_enabled = 0;
         if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
         if (knot.component_capacity < 1022) allocate_components(1022, 1);
-        char templ[] = "/tmp/qxzooXXXXXX";
+        std::string templ_pattern = scratch_base() + "/qxzooXXXXXX";
+        char* templ = &templ_pattern[0];
         dir = mkdtemp(templ);
         saved_temp = temporary_location;
         temporary_location = dir;

@@ -21,6 +21,7 @@
 #include "render/scene/draw_hooks.h"
 #include "render/scene/draw_knot.h"
 #include "output_capture.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ class VolumeFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!command_exists("mrcout")) register_all_commands();
-        char templ[] = "/tmp/qx-volumes-XXXXXX";
+        std::string templ_pattern = scratch_base() + "/qx-volumes-XXXXXX";
+        char* templ = &templ_pattern[0];
         ASSERT_NE(mkdtemp(templ), nullptr);
         folder = templ;
         ASSERT_EQ(getcwd(previous, sizeof previous), previous);

@@ -48,9 +48,7 @@ protected:
         set_parallel_threads(0);
         capture_output = 0;
         captured_output.clear();
-        for (const char* f : {"/j.jvx", "/u.4ds", "/d.txt", "/b.txt", "/o.obj", "/o00.obj", "/o01.obj", "/p.pov"})
-            std::remove((dir + f).c_str());
-        rmdir(dir.c_str());
+        remove_scratch_folder(dir);
     }
     std::string run(const std::string& line) {
         capture_output = 1;

@@ -1,7 +1,6 @@
 // The set-up the file writers' tests share: every command registered, the default parameters and
 // drawing mode, no window, room for the test's beads, and a scratch folder of the test's own.
 #pragma once
-#include <cstdlib>
 #include <string>
 
 #include "app/register_all.h"
@@ -11,8 +10,10 @@
 #include "model/draw_mode.h"
 #include "model/knot_arrays.h"
 #include "render/overlays/specials.h"
+#include "tests/scratch_folder.h"
 
-// The new folder (under /tmp, named after tag), or "" when none could be made.
+// The new folder (make_scratch_folder's, named after tag), or "" when none could be made; the test
+// removes it with remove_scratch_folder.
 inline std::string prepare_writer_test(const char* command, int beads, const char* tag) {
     if (!command_exists(command)) register_all_commands();
     set_default_parameters();
@@ -23,6 +24,5 @@ inline std::string prepare_writer_test(const char* command, int beads, const cha
     graphics_enabled = 0;
     if (knot.bead_capacity < beads) allocate_beads(beads, 1);
     if (knot.component_capacity < 16) allocate_components(16, 1);
-    std::string pattern = std::string("/tmp/qx-") + tag + "-XXXXXX";
-    return mkdtemp(&pattern[0]) ? pattern : std::string();
+    return make_scratch_folder(tag);
 }
