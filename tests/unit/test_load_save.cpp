@@ -966,7 +966,7 @@ TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
          celtic_grid_and_bead_colours() + three_beads() + three_beads(true), true},
     };
     fresh();
-    ScratchFolder dir;
+    LoadSaveFolder dir;
     build_square_and_chain_in(false);
     quietly([] {
         execute_command_line("dna sequence GATC");
