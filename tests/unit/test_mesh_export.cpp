@@ -234,8 +234,8 @@ TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
     std::vector<std::pair<const char*, PointLinesWay>> ways = {{"one by one", mesh_text_detail::point_lines_one_by_one},
                                                                {"chosen", put_point_lines}};
     if (PointLinesWay wide = mesh_text_detail::vector_point_lines()) ways.push_back({"vector", wide});
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
-    if (__builtin_cpu_supports("avx2")) {
+#if QX_MESH_VECTOR
+    if (mesh_text_detail::cpu_has_avx2()) {
         EXPECT_EQ(ways.size(), 3u) << "the vector way is missing on this processor";
     }
 #endif
@@ -305,8 +305,8 @@ TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
     std::vector<std::pair<const char*, stl_detail::BinaryBandWay>> ways = {
         {"one by one", stl_detail::binary_band_one_by_one}};
     if (stl_detail::BinaryBandWay wide = stl_detail::vector_binary_band()) ways.push_back({"vector", wide});
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
-    if (__builtin_cpu_supports("avx2")) {
+#if QX_MESH_VECTOR
+    if (mesh_text_detail::cpu_has_avx2()) {
         EXPECT_EQ(ways.size(), 2u) << "the vector way is missing on this processor";
     }
 #endif
@@ -339,12 +339,17 @@ TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
                         // A NaN's bits are the operations' own: there the ways against each other.
                         expect.assign(100 * n, '\0');
                         stl_detail::binary_band_one_by_one(reinterpret_cast<unsigned char*>(&expect[0]), ps.data(),
-                                                           cs.data(), fp.data(), fc.data(), n, offset, clockwise, 0x8123);
+                                                           cs.data(), fp.data(), fc.data(), n, offset, 0, n, clockwise,
+                                                           0x8123);
                     }
                     for (const auto& way : ways) {
+                        // Made in two calls, split at a face that moves with the offset.
                         std::string got(100 * n, '\0');
+                        const int split = (offset * 3) % n;
                         way.second(reinterpret_cast<unsigned char*>(&got[0]), ps.data(), cs.data(), fp.data(), fc.data(), n,
-                                   offset, clockwise, 0x8123);
+                                   offset, 0, split, clockwise, 0x8123);
+                        way.second(reinterpret_cast<unsigned char*>(&got[100 * split]), ps.data(), cs.data(), fp.data(),
+                                   fc.data(), n, offset, split, n - split, clockwise, 0x8123);
                         // A NaN's sign and payload follow the order of each operation's operands,
                         // the compiler's choice: two NaNs stand for each other.
                         for (size_t at = 0; at + 50 <= got.size(); at += 50)
