@@ -14,8 +14,7 @@
 #include "core/parallel.h"
 #include "core/safe_file.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QX_MESH_NO_VECTOR)
-#define QX_MESH_VECTOR 1
+#if QX_MESH_VECTOR
 #include <immintrin.h>
 #endif
 
@@ -285,13 +284,20 @@ __attribute__((target("avx2"))) char* point_lines_avx2(char* q, const Vec3* poin
 }  // namespace
 #endif
 
-mesh_text_detail::PointLinesWay mesh_text_detail::vector_point_lines() {
+bool mesh_text_detail::cpu_has_avx2() {
 #if QX_MESH_VECTOR
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    return has_avx2 ? point_lines_avx2 : nullptr;
+    return has_avx2;
 #else
-    return nullptr;
+    return false;
 #endif
+}
+
+mesh_text_detail::PointLinesWay mesh_text_detail::vector_point_lines() {
+#if QX_MESH_VECTOR
+    if (cpu_has_avx2()) return point_lines_avx2;
+#endif
+    return nullptr;
 }
 
 char* put_point_lines(char* out, const Vec3* points, long count, const PointLineForm& form) {

@@ -19,6 +19,14 @@
 #include "core/background_writer.h"
 #include "core/vec.h"
 
+// QX_MESH_VECTOR: this build has the mesh writers' AVX2 ways (x86-64 with GCC or Clang, bytes
+// stored low first as the vector stores lay them out); whether the processor has AVX2 too is
+// mesh_text_detail::cpu_has_avx2(), asked once.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QX_MESH_NO_VECTOR) && \
+    defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define QX_MESH_VECTOR 1
+#endif
+
 // Room for any double in "%f" form (309 digits, sign, point, six decimals, the end).
 constexpr int kMeshNumberRoom = 328;
 
@@ -258,6 +266,8 @@ namespace mesh_text_detail {
 char* point_lines_one_by_one(char* out, const Vec3* points, long count, const PointLineForm& form);
 using PointLinesWay = char* (*)(char* out, const Vec3* points, long count, const PointLineForm& form);
 PointLinesWay vector_point_lines();
+// Whether this processor has AVX2 (false where the build has no vector ways).
+bool cpu_has_avx2();
 }  // namespace mesh_text_detail
 // The same bytes as "%.*f" with 0 to 9 decimals (any other count goes to snprintf); out needs
 // kMeshNumberRoom bytes. For the files whose number format the user chooses.

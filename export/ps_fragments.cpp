@@ -935,6 +935,21 @@ static int key_runs(size_t n) {
 
 bool key_sort_runs_alone(size_t n) { return key_runs(n) < 2; }
 
+// Items of a list left in groups of a few into order: an insertion pass, which moves no item past
+// its group's start; the steps it moved items.
+static long order_piece_items(PsKeyItem* a, size_t m) {
+    long moved = 0;
+    for (size_t i = 1; i < m; i++) {
+        if (!(a[i].key < a[i - 1].key)) continue;
+        const PsKeyItem v = a[i];
+        size_t j = i;
+        for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
+        a[j] = v;
+        moved += static_cast<long>(i - j);
+    }
+    return moved;
+}
+
 // A bucket sort on the keys' range: each item goes to its group (kSlots slots, some four items
 // a slot) by a stable counting pass, the groups are then sorted one by one, each by a counting
 // pass over its slots and a sort of each slot. Keys spread over a range, as depths are, take a
@@ -947,10 +962,6 @@ bool key_sort_runs_alone(size_t n) { return key_runs(n) < 2; }
 // branch foresees) by one insertion pass over the stretch, which never moves an item past its
 // group's start, as every key of a group is at least every key of the groups before it: the order
 // of a stable sort of each group, with no step from group to group.
-// Items of a list left in groups of a few into order: an insertion pass, which moves no item past
-// its group's start; the steps it moved items.
-static long order_piece_items(PsKeyItem* a, size_t m);
-
 long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, size_t end) {
     constexpr uint32_t kFew = 16;
     long compared = 0;
@@ -1245,19 +1256,6 @@ long order_piece_groups(PsKeyItem* a, size_t m) {
     return compared;
 }
 
-static long order_piece_items(PsKeyItem* a, size_t m) {
-    long moved = 0;
-    for (size_t i = 1; i < m; i++) {
-        if (!(a[i].key < a[i - 1].key)) continue;
-        const PsKeyItem v = a[i];
-        size_t j = i;
-        for (; j > 0 && v.key < a[j - 1].key; j--) a[j] = a[j - 1];
-        a[j] = v;
-        moved += static_cast<long>(i - j);
-    }
-    return moved;
-}
-
 bool ps_line_groups_left(long count) {
     const PsProjection& q = ps_projection;
     return q.groups_unsorted && !q.sorted.empty() && q.group_starts.size() >= 2 &&
@@ -1269,6 +1267,7 @@ void ps_order_groups_left() {
     if (!q.groups_unsorted) return;
     const bool in_groups = ps_line_groups_left(static_cast<long>(q.sorted.size()));
     q.groups_unsorted = false;
+    // Defensive only: order_item_runs, the one maker of these groups, leaves them over the whole list.
     if (!in_groups) {
         order_piece_groups(q.sorted.data(), q.sorted.size());
         return;

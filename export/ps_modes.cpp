@@ -795,12 +795,13 @@ QX_MESH_INLINE char* put_pair_at(char* q, const PsPairFormat& format, double x, 
 // number by number through put_pair_at.
 constexpr int kMostLineNumbers = 8;
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-// Eight numbers in the lanes of four pairs: the rounding and its tests as the scalar form makes
-// them, lane by lane; whole = trunc((units + 0.5) / 100) (exact: within 0.005 of the next
-// integer at most), hundredths = units - 100 whole, then their digits by multiply-high in
+// Eight numbers at most in the lanes of four pairs (those past n zeros): the rounding as the
+// scalar form makes it, lane by lane, and its tie test as off < 0.499 where the scalar form asks
+// |off - 0.5| > 1e-3, which turns down no fewer values (off is at most one half, and 0.5 - off
+// is exact from a quarter up); whole = trunc((units + 0.5) / 100) (exact: within 0.005 of the
+// next integer at most), hundredths = units - 100 whole, then their digits by multiply-high in
 // 16-bit lanes (x / 100 = x 656 >> 16 and x / 10 = x 6554 >> 16, exact below 1000), the words
 // laid out by unpacking, and each stored at its place.
-// Eight numbers at most, in the lanes of four pairs (those past n zeros).
 QX_MESH_INLINE bool put_line_two_decimals_pairs(char*& out, const __m128d* pairs, int n) {
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const __m128d hundred = _mm_set1_pd(100.0), shift = _mm_set1_pd(0x1p52), limit = _mm_set1_pd(99999.0);

@@ -19,9 +19,7 @@
 #include "model/knot_flags.h"
 #include "core/parameters.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QX_MESH_NO_VECTOR) && \
-    defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define QX_STL_VECTOR 1
+#if QX_MESH_VECTOR
 #include <immintrin.h>
 #endif
 
@@ -94,17 +92,20 @@ void shift_ring(const StlFacets& f, const Vec3* ring, size_t count, std::vector<
 
 // Face i of a band has the corners prev[u], prev[u + 1], cur[i + 1], cur[i] (u = i + offset, all
 // mod n), written as the two facets (prev[u], cur[i], cur[i + 1]) and (cur[i + 1], prev[u + 1],
-// prev[u]): 100 bytes a face at q.
+// prev[u]): 100 bytes a face at q. The seam offset and first are below n: the corners' indices
+// wrap without a division.
 void stl_detail::binary_band_one_by_one(unsigned char* q, const Vec3* ps, const Vec3* cs, const float* fp,
-                                        const float* fc, int n, int offset, bool clockwise, uint16_t attribute) {
-    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1, q += 100) {
+                                        const float* fc, int n, int offset, int first, int count, bool clockwise,
+                                        uint16_t attribute) {
+    const int last = first + count;
+    for (int i = first, u = (first + offset) % n; i < last; i++, u = u + 1 == n ? 0 : u + 1, q += 100) {
         const int j = i + 1 == n ? 0 : i + 1, w = u + 1 == n ? 0 : u + 1;
         binary_facet(q, ps[u], cs[i], cs[j], fp + 3 * u, fc + 3 * i, fc + 3 * j, clockwise, attribute);
         binary_facet(q + 50, cs[j], ps[w], ps[u], fc + 3 * j, fp + 3 * w, fp + 3 * u, clockwise, attribute);
     }
 }
 
-#if QX_STL_VECTOR
+#if QX_MESH_VECTOR
 namespace {
 
 __attribute__((target("avx2"))) inline __m256d load_point(const Vec3& p) {
@@ -141,9 +142,10 @@ __attribute__((target("avx2"))) inline void binary_facet_avx2(unsigned char* q, 
 }
 
 __attribute__((target("avx2"))) void binary_band_avx2(unsigned char* q, const Vec3* ps, const Vec3* cs,
-                                                      const float* fp, const float* fc, int n, int offset,
-                                                      bool clockwise, uint16_t attribute) {
-    for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1, q += 100) {
+                                                      const float* fp, const float* fc, int n, int offset, int first,
+                                                      int count, bool clockwise, uint16_t attribute) {
+    const int last = first + count;
+    for (int i = first, u = (first + offset) % n; i < last; i++, u = u + 1 == n ? 0 : u + 1, q += 100) {
         const int j = i + 1 == n ? 0 : i + 1, w = u + 1 == n ? 0 : u + 1;
         binary_facet_avx2(q, ps[u], cs[i], cs[j], fp + 3 * u, fc + 3 * i, fc + 3 * j, clockwise, attribute);
         binary_facet_avx2(q + 50, cs[j], ps[w], ps[u], fc + 3 * j, fp + 3 * w, fp + 3 * u, clockwise, attribute);
@@ -154,12 +156,10 @@ __attribute__((target("avx2"))) void binary_band_avx2(unsigned char* q, const Ve
 #endif
 
 stl_detail::BinaryBandWay stl_detail::vector_binary_band() {
-#if QX_STL_VECTOR
-    static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    return has_avx2 ? binary_band_avx2 : nullptr;
-#else
-    return nullptr;
+#if QX_MESH_VECTOR
+    if (mesh_text_detail::cpu_has_avx2()) return binary_band_avx2;
 #endif
+    return nullptr;
 }
 
 namespace {
@@ -194,25 +194,21 @@ void write_band(MeshText& out, const StlFacets& f, const Vec3* prev, const Vec3*
     const bool clockwise = f.ordering == kStlClockwise;
     const Vec3* ps = room.prev_s.data();
     const Vec3* cs = room.cur_s.data();
-    if (f.flavour != kStlAscii && n <= kBandFacesAtOnce) {
-        binary_band_way()(out.claim(100 * count), ps, cs, room.prev_f.data(), room.cur_f.data(), n, offset, clockwise,
-                          attribute);
+    if (f.flavour != kStlAscii) {
+        const stl_detail::BinaryBandWay way = binary_band_way();
+        for (int first = 0; first < n; first += kBandFacesAtOnce) {
+            const int faces = std::min(kBandFacesAtOnce, n - first);
+            way(out.claim(100 * static_cast<size_t>(faces)), ps, cs, room.prev_f.data(), room.cur_f.data(), n, offset,
+                first, faces, clockwise, attribute);
+        }
         return;
     }
     StlFacets ascii = f;
     // The seam offset is below n: the corners' indices wrap without a division.
     for (int i = 0, u = offset % n; i < n; i++, u = u + 1 == n ? 0 : u + 1) {
         const int j = i + 1 == n ? 0 : i + 1, w = u + 1 == n ? 0 : u + 1;
-        if (f.flavour == kStlAscii) {
-            write_stl_facet(out, ascii, ps[u], cs[i], cs[j], attribute);
-            write_stl_facet(out, ascii, cs[j], ps[w], ps[u], attribute);
-            continue;
-        }
-        const float* fp = room.prev_f.data();
-        const float* fc = room.cur_f.data();
-        unsigned char* q = out.claim(100);
-        binary_facet(q, ps[u], cs[i], cs[j], fp + 3 * u, fc + 3 * i, fc + 3 * j, clockwise, attribute);
-        binary_facet(q + 50, cs[j], ps[w], ps[u], fc + 3 * j, fp + 3 * w, fp + 3 * u, clockwise, attribute);
+        write_stl_facet(out, ascii, ps[u], cs[i], cs[j], attribute);
+        write_stl_facet(out, ascii, cs[j], ps[w], ps[u], attribute);
     }
 }
 

@@ -41,13 +41,14 @@ void end_component_tube(bool twist_measured, double best_twist, double test_twis
 void write_stl_tubes(MeshText& out, StlFacets& f);
 
 namespace stl_detail {
-// The binary records of a band's n faces at q (100 bytes a face; see write_stl_tubes) from its
+// The binary records of faces first .. first + count - 1 of a band of n faces at q (100 bytes a
+// face; see write_stl_tubes; first + count at most n) from its
 // rings' points ps, cs (shifted and scaled) and their singles fp, fc, one facet after another; and
 // the same made with the points in vector registers where the processor has AVX2 (null where
 // this build or processor has none), the same bytes: the two ways the writer chooses between.
 void binary_band_one_by_one(unsigned char* q, const Vec3* ps, const Vec3* cs, const float* fp, const float* fc, int n,
-                            int offset, bool clockwise, uint16_t attribute);
+                            int offset, int first, int count, bool clockwise, uint16_t attribute);
 using BinaryBandWay = void (*)(unsigned char* q, const Vec3* ps, const Vec3* cs, const float* fp, const float* fc,
-                               int n, int offset, bool clockwise, uint16_t attribute);
+                               int n, int offset, int first, int count, bool clockwise, uint16_t attribute);
 BinaryBandWay vector_binary_band();
 }  // namespace stl_detail

@@ -230,7 +230,7 @@ void wavefront_face_hook() {
 namespace {
 
 // The lines the point hook writes for points from .. to-1.
-void put_point_lines(MeshText& t, const Vec3* points, long from, long to) {
+void put_wavefront_point_lines(MeshText& t, const Vec3* points, long from, long to) {
     const std::string& prefix = wavefront_lines.point_prefix;
     const std::string& suffix = wavefront_lines.point_suffix;
     for (long i = from; i < to; i++) {
@@ -266,7 +266,7 @@ void write_early_points() {
     if (!early_points) {
         const Vec3* points = kept_points.data();
         early_points.reset(new FollowingPieces(*wavefront_text, kEarlyLines, [points](MeshText& t, long from, long to) {
-            put_point_lines(t, points, from, to);
+            put_wavefront_point_lines(t, points, from, to);
         }));
     }
     early_points->ready(kept);
@@ -293,7 +293,8 @@ long rest_pieces() {
 }
 void put_rest_piece(MeshText& t, long k) {
     const long from = early_written + k * kWavefrontLinesPerPiece;
-    put_point_lines(t, kept_points.data(), from, std::min(static_cast<long>(kept_points.size()), from + kWavefrontLinesPerPiece));
+    put_wavefront_point_lines(t, kept_points.data(), from,
+                              std::min(static_cast<long>(kept_points.size()), from + kWavefrontLinesPerPiece));
 }
 
 }  // namespace

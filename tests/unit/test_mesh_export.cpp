@@ -2,10 +2,12 @@
 // and seam, the entity flavour of the OBJ writer, and the small text helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -129,25 +131,41 @@ TEST(MeshNumbers, EveryFractionOnEverySideOfItsRoundingAgreesWithPrintf) {
     EXPECT_GT(checked, 3000000);
 }
 
-// A point's three numbers made at once: one test decides for the three, so every kind of value is
-// put beside every other in each place (the short way's edge at 100, the place count's carries,
-// ties, negatives that round to zero, large and non-finite values), and a tube's points of
-// either sign, against snprintf's "%f %f %f" (in the mesh form without its negative zeros).
-TEST(MeshNumbers, ThreeAtOnceAgreeWithPrintfBesideAnyNeighbour) {
-    const double kinds[] = {0.0,          -0.0,          -4.9e-7,     -5.1e-7,    0.0078125,  -0.0234375, 1.5e-6,
-                            9.9999994,    9.9999996,     -9.9999996,  10.0,       99.9999994, 99.9999995, 99.9999996,
-                            -99.9999996,  99.99999949,   99.999999,   100.0,      -123.4567894, 999999.9999996,
-                            1e6,          -1e300,        HUGE_VAL,    std::nan(""), 4.9e-324, 11.899888, -0.020592};
-    auto expect_of = [](double x, double y, double z, bool mesh) {
-        std::string text;
-        for (double v : {x, y, z}) {
-            char b[400];
-            std::snprintf(b, sizeof b, "%f", v);
-            text += (mesh && std::string(b) == "-0.000000") ? "0.000000" : b;
-            text += ' ';
+// Hard values for the numbers made three at once: the short way's edges at 10 and 100, the place
+// count's carries, exact rounding ties and their neighbours by four ulps, negative zero and
+// negatives that round to zero, values that take the long way, large and non-finite ones.
+std::vector<double> hard_point_values() {
+    std::vector<double> kinds = {0.0,          -0.0,          -4.9e-7,     -5.1e-7,    0.0078125,  -0.0234375, 1.5e-6,
+                                 9.9999994,    9.9999996,     -9.9999996,  10.0,       99.9999994, 99.9999995, 99.9999996,
+                                 -99.9999996,  99.99999949,   99.999999,   100.0,      -123.4567894, 999999.9999996,
+                                 1e6,          -1e300,        HUGE_VAL,    std::nan(""), 4.9e-324, 11.899888, -0.020592};
+    for (double tie : {0.0078125, 9.9921875, 99.9921875, 0.0000025, 9.9999995, 99.9999995}) {
+        kinds.push_back(tie);
+        double up = tie, down = -tie;
+        for (int k = 0; k < 4; k++) {
+            up = std::nextafter(up, HUGE_VAL);
+            down = std::nextafter(down, -HUGE_VAL);
         }
-        text.pop_back();
-        return text;
+        kinds.push_back(up);
+        kinds.push_back(down);
+    }
+    return kinds;
+}
+
+// snprintf's "%f" of v; in the mesh form without its negative zero.
+std::string printf_number(double v, bool mesh) {
+    char b[400];
+    std::snprintf(b, sizeof b, "%f", v);
+    return (mesh && std::string(b) == "-0.000000") ? std::string("0.000000") : std::string(b);
+}
+
+// A point's three numbers made at once: one test decides for the three, so every hard value is
+// put beside every other in each place, and a tube's points of either sign, against snprintf's
+// "%f %f %f" (in the mesh form without its negative zeros).
+TEST(MeshNumbers, ThreeAtOnceAgreeWithPrintfBesideAnyNeighbour) {
+    const std::vector<double> kinds = hard_point_values();
+    auto expect_of = [](double x, double y, double z, bool mesh) {
+        return printf_number(x, mesh) + " " + printf_number(y, mesh) + " " + printf_number(z, mesh);
     };
     auto check = [&](double x, double y, double z) {
         char got[3 * kMeshNumberRoom];
@@ -198,26 +216,12 @@ TEST(MeshNumbers, ThreeAtOnceNearRoundingTiesAgreeWithPrintf) {
 
 // Point lines as the writers make them, in every way this build and machine can run them (one
 // number at a time, and the vector way where the processor has it) and as put_point_lines picks,
-// against snprintf's "%f": every triple of a table of hard values in every place (exact rounding
-// ties and their neighbours by one to four ulps, the edges at 10 and 100 of the whole part's
-// places and of the short way, negative zero and negatives that round to zero, values that take
-// the long way, large and non-finite ones), and a tube's points, with each line form of the
-// writers, scaled, in two axis orders.
+// against snprintf's "%f": every triple of the hard values in every place and a tube's points,
+// with each line form of the writers, scaled, in two axis orders. Each way runs on batches of up
+// to 64 lines, each into a block of exactly the room the writers hold for it, so a sanitizer
+// build sees a store past that room.
 TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
-    std::vector<double> kinds = {0.0,        -0.0,       -4.9e-7,    -5.1e-7,   1.5e-6,      9.9999994,
-                                 9.9999996,  10.0,       99.9999994, 99.9999996, 99.99999949, 100.0,
-                                 -123.4567894, 1e6,      -1e300,     HUGE_VAL,  std::nan(""), 4.9e-324,
-                                 11.899888,  -0.020592};
-    for (double tie : {0.0078125, 9.9921875, 99.9921875, 0.0000025, 9.9999995, 99.9999995}) {
-        kinds.push_back(tie);
-        double up = tie, down = -tie;
-        for (int k = 0; k < 4; k++) {
-            up = std::nextafter(up, HUGE_VAL);
-            down = std::nextafter(down, -HUGE_VAL);
-        }
-        kinds.push_back(up);
-        kinds.push_back(down);
-    }
+    const std::vector<double> kinds = hard_point_values();
     std::vector<Vec3> points;
     for (double x : kinds)
         for (double y : kinds)
@@ -225,17 +229,13 @@ TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
     std::mt19937_64 gen(97531);
     std::uniform_real_distribution<double> coordinate(-15, 15);
     for (int i = 0; i < 5000; i++) points.push_back(Vec3{coordinate(gen), coordinate(gen), coordinate(gen)});
-    auto number = [](double v) {
-        char b[400];
-        std::snprintf(b, sizeof b, "%f", v);
-        return std::string(b) == "-0.000000" ? std::string("0.000000") : std::string(b);
-    };
+    auto number = [](double v) { return printf_number(v, true); };
     using mesh_text_detail::PointLinesWay;
     std::vector<std::pair<const char*, PointLinesWay>> ways = {{"one by one", mesh_text_detail::point_lines_one_by_one},
                                                                {"chosen", put_point_lines}};
     if (PointLinesWay wide = mesh_text_detail::vector_point_lines()) ways.push_back({"vector", wide});
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
-    if (__builtin_cpu_supports("avx2")) {
+#if QX_MESH_VECTOR
+    if (mesh_text_detail::cpu_has_avx2()) {
         EXPECT_EQ(ways.size(), 3u) << "the vector way is missing on this processor";
     }
 #endif
@@ -244,7 +244,6 @@ TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
         double scale;
         int order[3];
     } forms[] = {{"v ", "\n", 1.0, {0, 1, 2}}, {"", "\n", 2.5, {2, 0, 1}}, {"<p>", "</p>\n", 1.0, {0, 1, 2}}};
-    std::vector<char> room(points.size() * kPointLineRoom);
     for (const auto& f : forms) {
         const int* order = f.order;
         PointLineForm form;
@@ -258,16 +257,22 @@ TEST(MeshNumbers, PointLinesAgreeWithPrintfInEveryWay) {
                              f.suffix);
         }
         for (const auto& way : ways) {
-            const char* end = way.second(room.data(), points.data(), static_cast<long>(points.size()), form);
-            const char* at = room.data();
-            for (size_t i = 0; i < points.size(); i++) {
-                const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-                ASSERT_NE(line_end, nullptr) << way.first;
-                ASSERT_EQ(std::string(at, line_end + 1), expect[i])
-                    << way.first << ": " << points[i].x << " " << points[i].y << " " << points[i].z;
-                at = line_end + 1;
+            // Batches of 1 to 64 lines in turn, so the last line of a batch falls in every place.
+            for (size_t from = 0, batch = 0; from < points.size(); from += batch) {
+                batch = std::min<size_t>(points.size() - from, 1 + (from * 37) % 64);
+                std::unique_ptr<char[]> room(new char[batch * kPointLineRoom]);
+                const char* end = way.second(room.get(), points.data() + from, static_cast<long>(batch), form);
+                const char* at = room.get();
+                for (size_t i = from; i < from + batch; i++) {
+                    const char* line_end =
+                        static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+                    ASSERT_NE(line_end, nullptr) << way.first;
+                    ASSERT_EQ(std::string(at, line_end + 1), expect[i])
+                        << way.first << ": " << points[i].x << " " << points[i].y << " " << points[i].z;
+                    at = line_end + 1;
+                }
+                ASSERT_EQ(at, end) << way.first;
             }
-            EXPECT_EQ(at, end) << way.first;
         }
     }
     // A prefix or suffix past 16 bytes is refused, for the caller to write such lines its own way.
@@ -305,8 +310,8 @@ TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
     std::vector<std::pair<const char*, stl_detail::BinaryBandWay>> ways = {
         {"one by one", stl_detail::binary_band_one_by_one}};
     if (stl_detail::BinaryBandWay wide = stl_detail::vector_binary_band()) ways.push_back({"vector", wide});
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(QX_MESH_NO_VECTOR)
-    if (__builtin_cpu_supports("avx2")) {
+#if QX_MESH_VECTOR
+    if (mesh_text_detail::cpu_has_avx2()) {
         EXPECT_EQ(ways.size(), 2u) << "the vector way is missing on this processor";
     }
 #endif
@@ -335,19 +340,25 @@ TEST(StlRecords, BandWaysAreTheSingleFacetsBytes) {
                         }
                     }
                     const std::vector<float> fp = singles(ps), fc = singles(cs);
-                    if (a == rings.size() - 1 || b == rings.size() - 1) {
+                    const bool with_nan = a == rings.size() - 1 || b == rings.size() - 1;
+                    if (with_nan) {
                         // A NaN's bits are the operations' own: there the ways against each other.
                         expect.assign(100 * n, '\0');
                         stl_detail::binary_band_one_by_one(reinterpret_cast<unsigned char*>(&expect[0]), ps.data(),
-                                                           cs.data(), fp.data(), fc.data(), n, offset, clockwise, 0x8123);
+                                                           cs.data(), fp.data(), fc.data(), n, offset, 0, n, clockwise,
+                                                           0x8123);
                     }
                     for (const auto& way : ways) {
+                        // Made in two calls, split at a face that moves with the offset.
                         std::string got(100 * n, '\0');
+                        const int split = (offset * 3) % n;
                         way.second(reinterpret_cast<unsigned char*>(&got[0]), ps.data(), cs.data(), fp.data(), fc.data(), n,
-                                   offset, clockwise, 0x8123);
+                                   offset, 0, split, clockwise, 0x8123);
+                        way.second(reinterpret_cast<unsigned char*>(&got[100 * split]), ps.data(), cs.data(), fp.data(),
+                                   fc.data(), n, offset, split, n - split, clockwise, 0x8123);
                         // A NaN's sign and payload follow the order of each operation's operands,
-                        // the compiler's choice: two NaNs stand for each other.
-                        for (size_t at = 0; at + 50 <= got.size(); at += 50)
+                        // the compiler's choice: beside the NaN point two NaNs stand for each other.
+                        for (size_t at = 0; with_nan && at + 50 <= got.size(); at += 50)
                             for (size_t k = 0; k < 48; k += 4) {
                                 float x, y;
                                 std::memcpy(&x, &got[at + k], 4);
