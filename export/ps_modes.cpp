@@ -1092,10 +1092,6 @@ void put_patch_line(PieceText& out, const LineContext& c, const PsFragment& stor
     put_line_end(out, c, f);
 }
 
-// From the middle of the edge before the bead, past the bead, to the middle of the next edge:
-// controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
-// curves overlap. p, i, j are the page points of the previous bead, the bead and the next.
-#ifdef QX_PS_LINE_LANES
 // The line's end: the call and the new line, or the depth first with pszinfo.
 QX_MESH_INLINE void put_string_line_end(PieceText& out, const LineContext& c, char* start, char* q, int component,
                                         double key) {
@@ -1113,6 +1109,10 @@ QX_MESH_INLINE void put_string_line_end(PieceText& out, const LineContext& c, ch
     out.chr('\n');
 }
 
+// From the middle of the edge before the bead, past the bead, to the middle of the next edge:
+// controls C = (1 - bezcpp) M + bezcpp (bead); the ends pushed out by psfudge so that neighbouring
+// curves overlap. p, i, j are the page points of the previous bead, the bead and the next.
+#ifdef QX_PS_LINE_LANES
 // The same with each point's x and y in the lanes of a pair: the lanes take the scalar form's
 // steps one by one, so every number is the same double, and the numbers go to the text from the
 // registers.
@@ -1161,17 +1161,7 @@ QX_MESH_INLINE void put_string_line_at(PieceText& out, const LineContext& c, con
     // The whole line in one room, taken once: the text's end stays in a register.
     char* const start = out.reserve(4 * kPsPairRoom + 32);
     char* q = put_line_numbers(start, c.pairs, numbers, c.string_kind == 1 ? 8 : 6);
-    *q++ = 'P';
-    q += format_mesh_integer(q, component);
-    if (!c.zinfo) {
-        *q++ = '\n';
-        out.advance(static_cast<size_t>(q - start));
-        return;
-    }
-    out.advance(static_cast<size_t>(q - start));
-    out.text(" % Zpos ");
-    out.printf_number(key);
-    out.chr('\n');
+    put_string_line_end(out, c, start, q, component, key);
 }
 #endif
 
