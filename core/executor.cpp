@@ -205,9 +205,10 @@ static int run_assignment(std::string& s, int j) {
             case '-': result = current - dv; break;
             case '*': result = current * dv; break;
             default:
+                // A slip of the keyboard must not end the session and lose the knot with it.
                 if (dv == 0.0) {
                     report_message("!can't divide by zero");
-                    return 0;
+                    return 1;
                 }
                 result = current / dv;
         }

@@ -106,7 +106,7 @@ TEST_F(ExecutorTest, ResultTellsTheSourceWhenToStop) {
         const char* line;
         int result;
     } cases[] = {
-        {"nop", 1}, {"stop", 0}, {"nop; stop", 1}, {"stop; nop", 1}, {"i/=0", 0}, {"i/=0; nop", 1},
+        {"nop", 1}, {"stop", 0}, {"nop; stop", 1}, {"stop; nop", 1}, {"i/=0", 1}, {"i/=0; nop", 1},
         {"nop; i/=0", 1}, {"", 1}, {"   ", 1}, {"\"\" \"\"", 1}, {"#3 stop", 1}, {"< nosuch.qxs", 1},
         {"nosuch", 1}, {"i=2", 1},
     };
