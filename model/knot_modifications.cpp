@@ -3,6 +3,7 @@
 // knot-changed update.
 #include "model/knot_modifications.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -352,14 +353,28 @@ void save_bead_positions() {
     for (int i = 0; i < knot.bead_count; i++) knot.saved_bead_positions[i] = knot.bead_positions[i];
 }
 
+// The moves are worked out first and applied only when every coordinate stays a finite number:
+// an amount near the top of the doubles (or past it) would otherwise leave inf and NaN in the knot.
+static bool jitter_keeps_numbers_finite(const std::vector<Vec3>& moved) {
+    for (const Vec3& p : moved)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            report_message("!jitter too large: the beads would leave the range of numbers");
+            return false;
+        }
+    return true;
+}
+
 void jitter_beads(double amount) {
+    std::vector<Vec3> moved(knot.bead_positions, knot.bead_positions + knot.bead_count);
     for (int i = 0; i < knot.bead_count; i++) {
         Vec3 v;
         random_unit_vector(&v);
         double step = amount * rand_uniform();
         if (rmass_jitter) step *= knot.bead_masses[i];
-        add_to_vector(&knot.bead_positions[i], step * v.x, step * v.y, step * v.z);
+        add_to_vector(&moved[i], step * v.x, step * v.y, step * v.z);
     }
+    if (!jitter_keeps_numbers_finite(moved)) return;
+    std::copy(moved.begin(), moved.end(), knot.bead_positions);
     beads_moved();
 }
 
@@ -378,7 +393,10 @@ static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigne
         Vec3 v;
         random_unit_vector(&v);
         double step = doubles[1] * rand_uniform();
-        add_to_vector(&knot.bead_positions[b], step * v.x, step * v.y, step * v.z);
+        std::vector<Vec3> moved{knot.bead_positions[b]};
+        add_to_vector(&moved[0], step * v.x, step * v.y, step * v.z);
+        if (!jitter_keeps_numbers_finite(moved)) return 1;
+        knot.bead_positions[b] = moved[0];
         beads_moved();
     } else {
         jitter_beads(doubles[0]);

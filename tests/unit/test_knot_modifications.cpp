@@ -20,6 +20,7 @@
 #include "dynamics/relax.h"
 #include "model/knot_measures.h"
 #include "knot_fixture.h"
+#include "output_capture.h"
 #include "model/knot_arrays.h"
 #include "model/segment_iterators.h"
 #include "model/knot_modifications.h"
@@ -245,6 +246,24 @@ TEST_F(ModifyTest, JitterScalesByMassesAndMovesOneBeadOnRequest) {
         else EXPECT_EQ(d, 0.0);
     }
     EXPECT_EQ(run_and_capture("jitter 10 0.5"), " *** bad bead number 10\n");
+}
+
+TEST_F(ModifyTest, JitterThatWouldLeaveTheRangeOfNumbersMovesNothing) {
+    for (double amount : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        build_test_knot({ring(10, 3.0)});
+        const std::vector<Vec3> start = all_beads();
+        CaptureOutput out;
+        jitter_beads(amount);
+        EXPECT_EQ(out.take(), " *** jitter too large: the beads would leave the range of numbers\n") << amount;
+        EXPECT_EQ(max_displacement(start, all_beads()), 0.0) << amount;
+    }
+    // Beads already near the top of the doubles: any sizeable push in the outward direction
+    // overflows, and whatever the random directions, no bead may hold inf afterwards.
+    build_test_knot({ring(10, 3.0)});
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_positions[b] = {1.7e308, -1.7e308, 1.7e308};
+    for (int k = 0; k < 20; k++) run_and_capture("jitter 1e308");
+    run_and_capture("jitter 4 1e308");
+    for (const Vec3& p : all_beads()) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
 TEST_F(ModifyTest, SnapRoundsEveryCoordinateToTheGrid) {
