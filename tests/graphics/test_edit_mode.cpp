@@ -22,6 +22,7 @@
 #include "ui/camera/camera.h"
 #include "core/clock.h"
 #include "dna/worms.h"
+#include "dynamics/relax.h"
 #include "model/draw_mode.h"
 #include "model/world.h"
 #include "ui/modes/edit_mode.h"
@@ -552,6 +553,36 @@ TEST_F(EditMode, HandlesWithoutAWindowPointHaveNoPlace) {
     matrices_stale = 1;
     EXPECT_FALSE(update_utility_sphere_handle_location(h, f));
     EXPECT_FALSE(component_handle_position(&hw, &hworld, 0));
+}
+
+TEST_F(EditMode, WithoutAPickRayNothingIsDraggedOrPushed) {
+    RestoreGlobals keep{params.vscale, pick_ray_direction, relaxation_running, push_along_ray};
+    build_test_knot({chain(straight(4), false)});
+    int x, y;
+    window_point(knot.bead_positions[1], &x, &y);
+    Vec3 near_point = {7, 7, 7}, direction = {7, 7, 7};
+    ASSERT_TRUE(mouse_pick_ray(x, y, &near_point, &direction));
+    EXPECT_NEAR(vector_length(&direction), 1.0, 1e-9);
+    edit_tool = TOOL_DRAG;
+    manipulate_move(x, y);
+    ASSERT_EQ(hovered_bead, 1);
+    params.vscale = 0;
+    matrices_stale = 1;
+    const Vec3 kept_near = near_point, kept_direction = direction;
+    EXPECT_FALSE(mouse_pick_ray(x, y, &near_point, &direction));
+    EXPECT_TRUE(equal_vectors(&near_point, &kept_near));
+    EXPECT_TRUE(equal_vectors(&direction, &kept_direction));
+    pick_ray_direction = {0, 0, 1};
+    press(knot.bead_positions[1]);
+    EXPECT_EQ(dragged_bead, -1);
+    const Vec3 unchanged = {0, 0, 1};
+    EXPECT_TRUE(equal_vectors(&pick_ray_direction, &unchanged));
+    release(px, py);
+    // The push key goes along the ray: with none the drag tool stays.
+    relaxation_running = 1;
+    viewport_keyboard_function('q', 1, x, y);
+    EXPECT_EQ(edit_tool, TOOL_DRAG);
+    EXPECT_EQ(push_along_ray, 0);
 }
 
 // ---- The pivot tool ----
