@@ -679,6 +679,8 @@ TEST_F(PivotTool, OverlayNamesTheAngleAndShowsTheSegmentInDegrees) {
 // ---- The Edit page ----
 
 TEST_F(EditMode, EditPageEntryInstallsTheCallbacksAndLeavingRestoresTheMode) {
+    // The entry turns beads and cylinders on: the tests after this one draw the knot as they found it.
+    RestoreGlobals keep{knot_drawing_mode, interaction_mode, default_edit_tool};
     install_edit_callbacks(0);
     set_interaction_mode(0);
     default_edit_tool = TOOL_DRAG;  // left behind by the relaxation's drag
