@@ -59,6 +59,7 @@ class EditMode : public ::testing::Test {
         if (!open_window_once()) GTEST_SKIP() << "no display";
         graphics_enabled = 1;
         saved_params = params;
+        saved = true;
         set_default_parameters();
         gl_test::use_pick_camera();
         set_modifier_override(0);
@@ -81,10 +82,11 @@ class EditMode : public ::testing::Test {
         set_modifier_override(-1);
         // The pick camera's scale of 1 is not the view's own: the tests after these find the
         // parameters they had.
-        params = saved_params;
+        if (saved) params = saved_params;
         matrices_stale = 1;
     }
     Parameters saved_params;
+    bool saved = false;
     void press(const Vec3& p) {
         window_point(p, &px, &py);
         manipulate_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, px, py);
