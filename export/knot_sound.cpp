@@ -26,7 +26,7 @@ constexpr double kMinBaseFrequency = 20.0, kMaxBaseFrequency = 8000.0;
 
 // The sample pair at bead parameter t: p = (1 - f) bead(i) + f next(bead i), i = floor t. With the
 // view window the pair is p's window position scaled so the window spans -1 .. 1; without it,
-// one tenth of p's x and y.
+// one tenth of p's x and y. Where the view maps p nowhere, left and right are kept as they were.
 static void sample_knot(double t, int first, int beads, bool on_screen, float* left, float* right) {
     int i = static_cast<int>(t);
     if (i >= beads) i = beads - 1;
@@ -37,8 +37,10 @@ static void sample_knot(double t, int first, int beads, bool on_screen, float* l
     const Vec3& c = knot.bead_positions[knot.next_bead[b]];
     const Vec3 p{(1 - f) * a.x + f * c.x, (1 - f) * a.y + f * c.y, (1 - f) * a.z + f * c.z};
     if (on_screen) {
+        // A point the view maps nowhere (on the eye's plane) would pan to the corner: the sample
+        // keeps the pan of the one before.
         Vec3 s;
-        world_to_screen(&s, &p);
+        if (!world_to_screen(&s, &p)) return;
         const double w = window_table[0].width, h = window_table[0].height;
         *left = static_cast<float>((s.x - w / 2) * 2 / w);
         *right = static_cast<float>((s.y - h / 2) * 2 / h);
@@ -151,8 +153,8 @@ static int write_knot_sound(const char* given, double seconds) {
             const int beads = knot_lost ? 0 : knot.component_table[0].last_bead - first + 1;
             const double step = static_cast<double>(beads) / samples_per_cycle;
             double t = 0;
+            float left = 0, right = 0;
             for (int s = 0; s < samples_per_cycle; s++, t += step) {
-                float left = 0, right = 0;
                 if (!knot_lost) sample_knot(t, first, beads, on_screen, &left, &right);
                 if (format == 6) {
                     p = encode_be_f32(p, left);

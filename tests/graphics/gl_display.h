@@ -21,6 +21,9 @@
 #include "ui/camera/camera.h"
 #include "ui/windows/graphics_startup.h"
 #include "ui/events/timed_commands.h"
+#include "ui/panel/panel.h"
+#include "ui/panel/panel_hooks.h"
+#include "ui/panel/panel_pages.h"
 #include "ui/text/txt.h"
 #include "ui/windows/console.h"
 #include "ui/windows/windows.h"
@@ -136,6 +139,17 @@ inline void use_pick_camera() {
 
 inline void pump() {
     for (int i = 0; i < 10; i++) glutMainLoopEvent();
+}
+
+// The control panel is opened once a process, by whichever test needs it first: always on a bare
+// main page (the tab rows alone), so no test finds the program's own main-page objects over the
+// ones it placed there, whatever ran before it.
+inline void open_panel_once() {
+    if (control_panel_exists) return;
+    set_panel_page_slot(PANEL_BUILD_MAIN_PAGE, build_tab_only_main_page);
+    set_panel_page_slot(PANEL_BUILD_DYNAMICS_PAGE, nullptr);
+    open_control_panel(panel_offset);
+    pump();
 }
 
 }  // namespace gl_test

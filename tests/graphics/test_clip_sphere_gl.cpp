@@ -41,10 +41,12 @@ std::string run(const char* line) { return run_captured(line); }
 
 struct ClipGl : ::testing::Test {
     Matrix4 saved_view;
+    Parameters saved_params;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
         select_view_window();
         saved_view = view_matrix;
+        saved_params = params;
         run("clip reset");
     }
     void TearDown() override {
@@ -52,7 +54,9 @@ struct ClipGl : ::testing::Test {
         run("clip reset");
         run("clip off");
         set_view_matrix(&saved_view);
-        params.vscale = 1;
+        // The scale as found, not a made-up one: the view's default scale is not 1.
+        params = saved_params;
+        matrices_stale = 1;
     }
 };
 

@@ -37,10 +37,7 @@ bool visible(const char* text) {
 
 bool lattice_panel_ready() {
     if (!display_ready()) return false;
-    if (!control_panel_exists) {
-        open_control_panel(panel_offset);
-        pump();
-    }
+    gl_test::open_panel_once();
     CaptureOutput quiet;
     add_clk_panel_objects();
     return true;

@@ -22,6 +22,7 @@
 #include "ui/camera/camera.h"
 #include "core/clock.h"
 #include "dna/worms.h"
+#include "dynamics/relax.h"
 #include "model/draw_mode.h"
 #include "model/world.h"
 #include "ui/modes/edit_mode.h"
@@ -57,6 +58,8 @@ class EditMode : public ::testing::Test {
         if (!command_exists("edit")) register_all_commands();
         if (!open_window_once()) GTEST_SKIP() << "no display";
         graphics_enabled = 1;
+        saved_params = params;
+        saved = true;
         set_default_parameters();
         gl_test::use_pick_camera();
         set_modifier_override(0);
@@ -77,7 +80,13 @@ class EditMode : public ::testing::Test {
     void TearDown() override {
         install_edit_callbacks(0);
         set_modifier_override(-1);
+        // The pick camera's scale of 1 is not the view's own: the tests after these find the
+        // parameters they had.
+        if (saved) params = saved_params;
+        matrices_stale = 1;
     }
+    Parameters saved_params;
+    bool saved = false;
     void press(const Vec3& p) {
         window_point(p, &px, &py);
         manipulate_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, px, py);
@@ -554,6 +563,36 @@ TEST_F(EditMode, HandlesWithoutAWindowPointHaveNoPlace) {
     EXPECT_FALSE(component_handle_position(&hw, &hworld, 0));
 }
 
+TEST_F(EditMode, WithoutAPickRayNothingIsDraggedOrPushed) {
+    RestoreGlobals keep{params.vscale, pick_ray_direction, relaxation_running, push_along_ray};
+    build_test_knot({chain(straight(4), false)});
+    int x, y;
+    window_point(knot.bead_positions[1], &x, &y);
+    Vec3 near_point = {7, 7, 7}, direction = {7, 7, 7};
+    ASSERT_TRUE(mouse_pick_ray(x, y, &near_point, &direction));
+    EXPECT_NEAR(vector_length(&direction), 1.0, 1e-9);
+    edit_tool = TOOL_DRAG;
+    manipulate_move(x, y);
+    ASSERT_EQ(hovered_bead, 1);
+    params.vscale = 0;
+    matrices_stale = 1;
+    const Vec3 kept_near = near_point, kept_direction = direction;
+    EXPECT_FALSE(mouse_pick_ray(x, y, &near_point, &direction));
+    EXPECT_TRUE(equal_vectors(&near_point, &kept_near));
+    EXPECT_TRUE(equal_vectors(&direction, &kept_direction));
+    pick_ray_direction = {0, 0, 1};
+    press(knot.bead_positions[1]);
+    EXPECT_EQ(dragged_bead, -1);
+    const Vec3 unchanged = {0, 0, 1};
+    EXPECT_TRUE(equal_vectors(&pick_ray_direction, &unchanged));
+    release(px, py);
+    // The push key goes along the ray: with none the drag tool stays.
+    relaxation_running = 1;
+    viewport_keyboard_function('q', 1, x, y);
+    EXPECT_EQ(edit_tool, TOOL_DRAG);
+    EXPECT_EQ(push_along_ray, 0);
+}
+
 // ---- The pivot tool ----
 
 class PivotTool : public EditMode {
@@ -648,6 +687,8 @@ TEST_F(PivotTool, OverlayNamesTheAngleAndShowsTheSegmentInDegrees) {
 // ---- The Edit page ----
 
 TEST_F(EditMode, EditPageEntryInstallsTheCallbacksAndLeavingRestoresTheMode) {
+    // The entry turns beads and cylinders on: the tests after this one draw the knot as they found it.
+    RestoreGlobals keep{knot_drawing_mode, interaction_mode, default_edit_tool};
     install_edit_callbacks(0);
     set_interaction_mode(0);
     default_edit_tool = TOOL_DRAG;  // left behind by the relaxation's drag

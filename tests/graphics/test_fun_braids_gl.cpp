@@ -32,10 +32,7 @@ PanelObject* braid_object(int type, const char* label);
 
 bool braids_page_ready() {
     if (!display_ready()) return false;
-    if (!control_panel_exists) {
-        open_control_panel(panel_offset);
-        pump();
-    }
+    gl_test::open_panel_once();
     reset_braid_page();
     if (knot.bead_capacity < 12000) allocate_beads(12000, 1);
     if (knot.component_capacity < 60) allocate_components(60, 1);
@@ -91,6 +88,17 @@ TEST(FunBraidsGl, BraidsPageClicksAndSliderKnobs) {
 
 TEST(FunBraidsGl, LotterySceneRunsTheOracleFromTheIdleLoopUntilThePick) {
     if (!display_ready()) GTEST_SKIP() << "no display";
+    // The scene sets its own scale and colours and turns the view orthographic: the tests after it
+    // find the parameters and the projection they had.
+    struct KeepView {
+        Parameters saved_params = params;
+        int kind = projection_kind;
+        ~KeepView() {
+            params = saved_params;
+            projection_kind = kind;
+            reset_ortho_persp();
+        }
+    } keep_view;
     add_search_dirs(QX_SOURCE_HOME "/tables", "r");
     std::vector<int> notes;
     std::vector<std::string> spoken;

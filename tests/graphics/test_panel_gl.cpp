@@ -38,13 +38,7 @@ PanelObject* toggle = nullptr;
 bool panel_ready() {
     if (!display_ready()) return false;
     if (!slider) {
-        if (!control_panel_exists) {
-            // The window's machinery on a bare main page: only the tab rows, none of the page's own objects.
-            set_panel_page_slot(PANEL_BUILD_MAIN_PAGE, build_tab_only_main_page);
-            set_panel_page_slot(PANEL_BUILD_DYNAMICS_PAGE, nullptr);
-            open_control_panel(panel_offset);
-            pump();
-        }
+        gl_test::open_panel_once();
         slider = create_slider(130, &slider_value, nullptr, "len", nullptr, 1, 0, 100, 10, 160, 0, 10);
         radio = create_radio_button(0, &radio_value, " a| b| c", 1, 10, 150, 40, 30);
         toggle = create_button(&toggle_state, nullptr, 0, "On", "Off", 0xff0000ff, 0xffff0000, 1, 80, 150, 30, 10);

@@ -65,12 +65,7 @@ struct Portals : ::testing::Test {
     void (*saved_scene)() = nullptr;
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        if (!control_panel_exists) {
-            set_panel_page_slot(PANEL_BUILD_MAIN_PAGE, nullptr);
-            set_panel_page_slot(PANEL_BUILD_DYNAMICS_PAGE, nullptr);
-            open_control_panel(panel_offset);
-            pump();
-        }
+        gl_test::open_panel_once();
         saved_params = params;
         saved_view = view_matrix;
         saved_scene = scene_function;

@@ -38,6 +38,9 @@ class Sketch : public ::testing::Test {
         if (!command_exists("sketch")) register_all_commands();
         if (!gl_test::display_ready()) GTEST_SKIP() << "no display";
         graphics_enabled = 1;
+        saved_params = params;
+        saved_drawing_mode = knot_drawing_mode;
+        saved = true;
         set_default_parameters();
         execute_command_line("delete all");
         ensure_knot_capacity(2000, 50);
@@ -60,7 +63,18 @@ class Sketch : public ::testing::Test {
         if (graphics_enabled && interaction_mode == 2) leave_sketch_mode();
         capture_output = 0;
         captured_output.clear();
+        // Beads and cylinders, a scale of 1 and the sketch camera are these tests' own: the tests
+        // after them find the drawing, the parameters and the camera they had.
+        if (!saved) return;
+        knot_drawing_mode = saved_drawing_mode;
+        params = saved_params;
+        reset_ortho_persp();
+        set_look_at(0, nullptr, nullptr);
+        matrices_stale = 1;
     }
+    Parameters saved_params;
+    int saved_drawing_mode = 0;
+    bool saved = false;
     // Lays a bead under the window point of the world point (x, y, 0).
     int at(int pen, double x, double y) {
         int wx, wy;

@@ -61,6 +61,9 @@ struct StereoGl : ::testing::Test {
         select_view_window();
         int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
         set_eye_geometry(w, h);
+        // An eye's frustum drawn without the stereo command keeps that eye's camera: the plain
+        // camera goes back as leaving stereo puts it back.
+        if (stereo_eye_hooks.restore_camera) stereo_eye_hooks.restore_camera();
     }
 };
 

@@ -175,10 +175,7 @@ bool velmora_panel_ready() {
     if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
     if (knot.component_capacity < 100) allocate_components(1022, 1);
     find_Quixoran_home();
-    if (!control_panel_exists) {
-        open_control_panel(panel_offset);
-        pump();
-    }
+    gl_test::open_panel_once();
     return true;
 }
 

@@ -26,6 +26,19 @@ std::string run_captured(const char* line) {
 
 TEST(WindowCommandsGL, EnableAndDisableSwitchTheViewsGLState) {
     if (!display_ready()) GTEST_SKIP() << "no display";
+    // The view's switches as found go back at the end: the tests after this one draw lit.
+    struct KeepCaps {
+        const GLenum caps[5] = {GL_BLEND, GL_NORMALIZE, GL_DITHER, GL_LIGHTING, GL_LIGHT0};
+        GLboolean on[5];
+        KeepCaps() {
+            select_view_window();
+            for (int i = 0; i < 5; i++) on[i] = glIsEnabled(caps[i]);
+        }
+        ~KeepCaps() {
+            select_view_window();
+            for (int i = 0; i < 5; i++) on[i] ? glEnable(caps[i]) : glDisable(caps[i]);
+        }
+    } keep_caps;
     struct {
         const char* line;
         GLenum cap;

@@ -17,6 +17,8 @@
 #include "ui/windows/console.h"
 #include "ui/windows/windows.h"
 #include "gl_display.h"
+#include "tests/unit/knot_fixture.h"
+#include "tests/unit/restore_globals.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ TEST(GraphicsWindows, ViewAndCommandWindowGeometryFollowsTheScreen) {
 
 TEST(GraphicsWindows, FrameClearsToTheBackgroundColour) {
     if (!display_ready()) GTEST_SKIP() << "no display";
+    // Only the background in the frame: a knot a test before left would cover the middle.
+    RestoreGlobals keep{params.background};
+    relax_test::build_test_knot({});
     select_view_window();
     params.background = 0x00204080; // red 0x80, green 0x40, blue 0x20
     pump();

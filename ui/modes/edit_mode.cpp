@@ -262,15 +262,17 @@ void select_something(int x, int y) {
 
 // ---- The pick ray ----
 
-void mouse_pick_ray(int x, int y, Vec3* near_point, Vec3* direction) {
+bool mouse_pick_ray(int x, int y, Vec3* near_point, Vec3* direction) {
     if (matrices_stale) update_projection_matrices();
-    Vec3 w0 = {double(x), double(view_height() - y), 0.0}, w1 = {double(x), double(view_height() - y), 1.0}, far_point;
-    screen_to_world(near_point, &w0);
-    screen_to_world(&far_point, &w1);
-    Vec3 d;
-    subtract_vectors(&d, near_point, &far_point);
-    zero_vector(direction);
-    normalize_vector(direction, &d);
+    Vec3 w0 = {double(x), double(view_height() - y), 0.0}, w1 = {double(x), double(view_height() - y), 1.0};
+    Vec3 near_world, far_world;
+    if (!screen_to_world(&near_world, &w0) || !screen_to_world(&far_world, &w1)) return false;
+    Vec3 d, u = {0, 0, 0};
+    subtract_vectors(&d, &near_world, &far_world);
+    normalize_vector(&u, &d);
+    *near_point = near_world;
+    *direction = u;
+    return true;
 }
 
 // The bead seen most nearly along the ray: the largest |cos| between the ray and near -> bead.
@@ -608,8 +610,12 @@ static void drag_bead_cyl_mouse(int state, int x, int y) {
         join_pair[0] = join_pair[1] = -1;
         return;
     }
+    // Without a ray under the pointer there is no line to push along: nothing is dragged.
     Vec3 near_point;
-    mouse_pick_ray(x, y, &near_point, &pick_ray_direction);
+    if (!mouse_pick_ray(x, y, &near_point, &pick_ray_direction)) {
+        dragged_bead = -1;
+        return;
+    }
     dragged_bead = hovered_bead;
     if (!is_bead(dragged_bead)) {
         print_format("hover_bead is %d!!\n", dragged_bead);
@@ -925,7 +931,9 @@ void viewport_keyboard_function(unsigned char key, int down, int x, int y) {
     if (relaxation_running && drag_tool) {
         if (down) {
             Vec3 near_point;
-            mouse_pick_ray(x, y, &near_point, &pick_ray_direction);
+            const bool have_ray = mouse_pick_ray(x, y, &near_point, &pick_ray_direction);
+            // Pushing and pulling go along the ray: without one the tool stays as it was.
+            if (!have_ray && (key == 'q' || key == 'w')) return;
             if (key == 'e' || key == 'q' || key == 'w') {
                 if (key == 'e') edit_tool = TOOL_DRAG;
                 if (key == 'q') push_sign = -1, push_along_ray = 1, edit_tool = TOOL_PUSH;

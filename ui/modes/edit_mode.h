@@ -60,8 +60,9 @@ void draw_movement_constraints(Vec3 point);
 void movement_constraint_callback1(int old_value, int new_value);
 void movement_constraint_callback2(int old_value, int new_value);
 
-// The ray under window point (x, y) (y from the top): near point and unit direction to the viewer.
-void mouse_pick_ray(int x, int y, Vec3* near_point, Vec3* direction);
+// The ray under window point (x, y) (y from the top): near point and unit direction to the viewer;
+// false, with nothing set, when the view maps no point there.
+bool mouse_pick_ray(int x, int y, Vec3* near_point, Vec3* direction);
 int closest_bead_to_line(const Vec3& near_point, const Vec3& direction);
 
 void register_edit_commands();

@@ -99,14 +99,16 @@ static void not_sketching_alert() {
     execute_command_line("panel set 0");
 }
 
-// The pick ray's point at depth z: P + t D with t chosen so the z coordinate is z.
-static void pointOnPlaneAtHeight(int x, int y, Vec3* out, double z) {
+// The pick ray's point at depth z: P + t D with t chosen so the z coordinate is z. False, with
+// nothing set, when the view maps no ray there.
+static bool pointOnPlaneAtHeight(int x, int y, Vec3* out, double z) {
     Vec3 P, D;
-    mouse_pick_ray(x, y, &P, &D);
+    if (!mouse_pick_ray(x, y, &P, &D)) return false;
     const double t = D.z != 0 ? (z - P.z) / D.z : 0;
     out->x = P.x + t * D.x;
     out->y = P.y + t * D.y;
     out->z = z;
+    return true;
 }
 
 static void random_offset(Vec3* p) {
@@ -176,7 +178,8 @@ static int place_last_bead(int pen, int x, int y) {
     const int c = knot.component_count - 1;
     const double zt = pivot_to_end ? 0 : (pen ? params.alpha : -params.alpha);
     const bool under = zt < 0;
-    Vec3 T;
+    // The caller saw the view map this point, so the ray is there.
+    Vec3 T = {0, 0, 0};
     pointOnPlaneAtHeight(x, y, &T, zt);
     if (pivot_to_end) {
         knot.bead_positions[m] = T;
@@ -184,7 +187,7 @@ static int place_last_bead(int pen, int x, int y) {
     }
     const double gap = 1.1 * params.close;
     if (sketch_component_beads == 1) {
-        Vec3 P, D;
+        Vec3 P = {0, 0, 0}, D = {0, 0, 1};
         mouse_pick_ray(x, y, &P, &D);
         const double dl = std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z);
         if (dl > 0) D = {D.x / dl, D.y / dl, D.z / dl};
@@ -260,6 +263,9 @@ int sketching_new_bead(int pen, int x, int y) {
     }
     const double dx = x - last_sketch_point[0], dy = y - last_sketch_point[1];
     if (std::sqrt(dx * dx + dy * dy) < 10.2) return pen;
+    // A point the view cannot map would put the bead at the origin: none is drawn there.
+    Vec3 probe;
+    if (graphics_enabled && !pointOnPlaneAtHeight(x, y, &probe, 0)) return pen;
     last_sketch_point[0] = x;
     last_sketch_point[1] = y;
     append_sketch_bead({0, 0, 0});
@@ -534,15 +540,16 @@ static bool sketch_panel_drag = false;
 void process_mouse_sketch(int button, int state, int x, int y) {
     int mods = current_modifiers();
     if (state == GLUT_DOWN) {
+        // Pan, zoom and move follow the pressed point: where the view maps none, none starts.
         if (mods == GLUT_ACTIVE_CTRL) {
-            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
+            if (!pointOnPlaneAtHeight(x, y, &sketch_p0, 0)) return;
             sketch_pan0_x = params.trx;
             sketch_pan0_y = params.try_;
             sketch_pan = true;
             return;
         }
         if (mods == GLUT_ACTIVE_ALT) {
-            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
+            if (!pointOnPlaneAtHeight(x, y, &sketch_p0, 0)) return;
             sketch_press_x = x;
             sketch_press_y = y;
             sketch_pan0_x = params.trx;
@@ -552,7 +559,7 @@ void process_mouse_sketch(int button, int state, int x, int y) {
             return;
         }
         if (mods == (GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL)) {
-            pointOnPlaneAtHeight(x, y, &sketch_p0, 0);
+            if (!pointOnPlaneAtHeight(x, y, &sketch_p0, 0)) return;
             save_bead_positions();
             sketch_move = true;
             return;
@@ -592,7 +599,7 @@ void process_mouse_sketch(int button, int state, int x, int y) {
 void process_mouse_drag_sketch(int x, int y) {
     if (sketch_pan) {
         Vec3 p;
-        pointOnPlaneAtHeight(x, y, &p, 0);
+        if (!pointOnPlaneAtHeight(x, y, &p, 0)) return;
         params.trx = sketch_pan0_x + (p.x - sketch_p0.x) * params.vscale;
         params.try_ = sketch_pan0_y + (p.y - sketch_p0.y) * params.vscale;
         redisplay_view_window();
@@ -605,7 +612,7 @@ void process_mouse_drag_sketch(int x, int y) {
         redisplay_view_window();
     } else if (sketch_move) {
         Vec3 p;
-        pointOnPlaneAtHeight(x, y, &p, 0);
+        if (!pointOnPlaneAtHeight(x, y, &p, 0)) return;
         for (int b = 0; b < knot.bead_count; b++) {
             knot.bead_positions[b].x = knot.saved_bead_positions[b].x + (p.x - sketch_p0.x);
             knot.bead_positions[b].y = knot.saved_bead_positions[b].y + (p.y - sketch_p0.y);
