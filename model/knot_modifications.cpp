@@ -355,9 +355,9 @@ void save_bead_positions() {
 
 // The moves are worked out first and applied only when every coordinate stays a finite number:
 // an amount near the top of the doubles (or past it) would otherwise leave inf and NaN in the knot.
-static bool jitter_keeps_numbers_finite(const std::vector<Vec3>& moved) {
-    for (const Vec3& p : moved)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+static bool jitter_keeps_numbers_finite(const Vec3* moved, int count) {
+    for (int i = 0; i < count; i++)
+        if (!std::isfinite(moved[i].x) || !std::isfinite(moved[i].y) || !std::isfinite(moved[i].z)) {
             report_message("!jitter too large: the beads would leave the range of numbers");
             return false;
         }
@@ -373,7 +373,7 @@ void jitter_beads(double amount) {
         if (rmass_jitter) step *= knot.bead_masses[i];
         add_to_vector(&moved[i], step * v.x, step * v.y, step * v.z);
     }
-    if (!jitter_keeps_numbers_finite(moved)) return;
+    if (!jitter_keeps_numbers_finite(moved.data(), knot.bead_count)) return;
     std::copy(moved.begin(), moved.end(), knot.bead_positions);
     beads_moved();
 }
@@ -393,10 +393,10 @@ static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigne
         Vec3 v;
         random_unit_vector(&v);
         double step = doubles[1] * rand_uniform();
-        std::vector<Vec3> moved{knot.bead_positions[b]};
-        add_to_vector(&moved[0], step * v.x, step * v.y, step * v.z);
-        if (!jitter_keeps_numbers_finite(moved)) return 1;
-        knot.bead_positions[b] = moved[0];
+        Vec3 moved = knot.bead_positions[b];
+        add_to_vector(&moved, step * v.x, step * v.y, step * v.z);
+        if (!jitter_keeps_numbers_finite(&moved, 1)) return 1;
+        knot.bead_positions[b] = moved;
         beads_moved();
     } else {
         jitter_beads(doubles[0]);
