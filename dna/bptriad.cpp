@@ -493,6 +493,11 @@ int bptriad_command(char argv[][kWordSize], int* ints, double* doubles, unsigned
             break;
         }
         case 6:
+            // A negative scale would draw every slab and base model turned inside out (mirrored).
+            if (after >= 1 && num(2) < 0) {
+                report_formatted_double("!the triad scale cannot be negative (%f)", num(2));
+                break;
+            }
             if (after >= 1) {
                 bptriad.scale = num(2);
                 mark_dirty();

@@ -1,5 +1,5 @@
 // Reciprocal masses ("r-masses"): the rmass command and the setters it uses. An r-mass of 0 pins
-// a bead, 1 is neutral; the masses take part in the step while masses_enabled is set, scale the
+// a bead, 1 is neutral, more is lighter (the command takes no negative one); the masses take part in the step while masses_enabled is set, scale the
 // jitter while rmass_jitter is set, and go into saved files while save_rmasses is set.
 #include "dynamics/masses.h"
 
@@ -106,6 +106,12 @@ bool set_masses(char argv[][kWordSize], const int* ints, const double* doubles, 
             return false;
         }
         return true;
+    }
+    // A negative r-mass turns a bead's force into motion against it: the relaxation would climb.
+    const double value = doubles[std::min(argc, 4) - 1];
+    if (value < 0) {
+        report_formatted_double("!an r-mass cannot be negative (%f)", value);
+        return false;
     }
     if (argc == 2) {
         if (match_abbrev(w1, "all")) {
