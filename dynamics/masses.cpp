@@ -1,6 +1,7 @@
 // Reciprocal masses ("r-masses"): the rmass command and the setters it uses. An r-mass of 0 pins
-// a bead, 1 is neutral, more is lighter (the command takes no negative one); the masses take part in the step while masses_enabled is set, scale the
-// jitter while rmass_jitter is set, and go into saved files while save_rmasses is set.
+// a bead, 1 is neutral, more is lighter (the command takes no negative one); the masses take part
+// in the step while masses_enabled is set, scale the jitter while rmass_jitter is set, and go into
+// saved files while save_rmasses is set.
 #include "dynamics/masses.h"
 
 #include <algorithm>
