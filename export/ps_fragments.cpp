@@ -429,7 +429,7 @@ int take_tube_rings(const TubeRings* r) {
         };
         thread_local std::vector<ViewPoint> view;
         view.resize(static_cast<size_t>(b1 - b0 + 1) * n);
-        double largest = 0;  // of |n.x d.x| + |n.y d.y| + |n.z d.z|, NaN kept
+        double sizes = 0;  // the sum of |n.x d.x| + |n.y d.y| + |n.z d.z|, at least the largest
         for (int ring = b0; ring <= b1; ring++) {
             const Vec3* p = rb.ring(ring);
             const Vec3* m = rb.normals(ring);
@@ -439,16 +439,16 @@ int take_tube_rings(const TubeRings* r) {
                 const double facing = dot_product(&m[i], &d);
                 v[i] = ViewPoint{dot_product(&vx, &p[i]), dot_product(&vy, &p[i]), dot_product(&d, &p[i]), facing};
                 const double size = std::fabs(m[i].x * d.x) + std::fabs(m[i].y * d.y) + std::fabs(m[i].z * d.z);
-                largest = largest < size ? size : largest + (size - size);
+                sizes += size;
                 if (!kept) continue;
                 kept[i] = PsRingPoint{v[i].x, v[i].y, shade_of_facing(facing, value, exponent)};
             }
         }
         // The sum of four corners' facings and the face's test (the sum of the normals, then its
-        // product with d) differ by far less than 64 units in the last place of four largest
-        // corners' sizes (the tiny term for products below the normal range); a NaN or infinite
-        // bound sends every face to the test itself.
-        const double margin = 256.0 * std::numeric_limits<double>::epsilon() * largest + 1e-290;
+        // product with d) differ by far less than 64 units in the last place of four of the
+        // largest corner's size (the tiny term for products below the normal range); a NaN or
+        // infinite bound sends every face to the test itself.
+        const double margin = 256.0 * std::numeric_limits<double>::epsilon() * sizes + 1e-290;
         PsKeyItem* const start = &q.items[base + static_cast<size_t>(k) * block_faces];
         PsKeyItem* item = start;
         double lo = bl.lo, hi = bl.hi, spread = 0;
