@@ -12,8 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <limits>
 #include <thread>
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/files.h"
 #include "core/output.h"
@@ -71,12 +75,17 @@ void place_group_counts(uint32_t* counts, int parts, size_t groups, uint32_t* gr
     }
 }
 
-// The shade of a patch corner whose normal is n, seen along d: every patch path makes it so.
-inline double corner_shade(const Vec3* n, const Vec3* d, double value, double exponent) {
-    double s = dot_product(n, d) * value;
+// The shade of a patch corner whose normal's product with the view direction is nd.
+inline double shade_of_facing(double nd, double value, double exponent) {
+    double s = nd * value;
     s = std::min(std::max(s, 0.000001), 0.99999);
     if (exponent > 0) s = std::pow(s, exponent);
     return s;
+}
+
+// The shade of a patch corner whose normal is n, seen along d: every patch path makes it so.
+inline double corner_shade(const Vec3* n, const Vec3* d, double value, double exponent) {
+    return shade_of_facing(dot_product(n, d), value, exponent);
 }
 }  // namespace
 
@@ -413,38 +422,65 @@ int take_tube_rings(const TubeRings* r) {
         Block& bl = block[static_cast<size_t>(k)];
         const int b0 = k * kBandsPerBlock, b1 = std::min(rb.bands, b0 + kBandsPerBlock);
         // The block's rings b0 .. b1 in view values; ring b1 is the next block's to keep.
+        // facing: the normal's product with the view direction, whose sum over a face's corners
+        // decides its back-face test unless the sum lies within its rounding of zero (`margin').
         struct ViewPoint {
-            double x, y, depth;
+            double x, y, depth, facing;
         };
         thread_local std::vector<ViewPoint> view;
         view.resize(static_cast<size_t>(b1 - b0 + 1) * n);
+        double sizes = 0;  // the sum of |n.x d.x| + |n.y d.y| + |n.z d.z|, at least the largest
         for (int ring = b0; ring <= b1; ring++) {
             const Vec3* p = rb.ring(ring);
             const Vec3* m = rb.normals(ring);
             ViewPoint* v = &view[static_cast<size_t>(ring - b0) * n];
             PsRingPoint* kept = ring < b1 || b1 == rb.bands ? &kept_points[static_cast<size_t>(ring) * n] : nullptr;
             for (size_t i = 0; i < n; i++) {
-                v[i] = ViewPoint{dot_product(&vx, &p[i]), dot_product(&vy, &p[i]), dot_product(&d, &p[i])};
+                const double facing = dot_product(&m[i], &d);
+                v[i] = ViewPoint{dot_product(&vx, &p[i]), dot_product(&vy, &p[i]), dot_product(&d, &p[i]), facing};
+                const double size = std::fabs(m[i].x * d.x) + std::fabs(m[i].y * d.y) + std::fabs(m[i].z * d.z);
+                sizes += size;
                 if (!kept) continue;
-                kept[i] = PsRingPoint{v[i].x, v[i].y, corner_shade(&m[i], &d, value, exponent)};
+                kept[i] = PsRingPoint{v[i].x, v[i].y, shade_of_facing(facing, value, exponent)};
             }
         }
+        // The sum of four corners' facings and the face's test (the sum of the normals, then its
+        // product with d) differ by far less than 64 units in the last place of four of the
+        // largest corner's size (the tiny term for products below the normal range); a NaN or
+        // infinite bound sends every face to the test itself.
+        const double margin = 256.0 * std::numeric_limits<double>::epsilon() * sizes + 1e-290;
         PsKeyItem* const start = &q.items[base + static_cast<size_t>(k) * block_faces];
         PsKeyItem* item = start;
-        double xmin = bl.xmin, xmax = bl.xmax, ymin = bl.ymin, ymax = bl.ymax, lo = bl.lo, hi = bl.hi, spread = 0;
+        double lo = bl.lo, hi = bl.hi, spread = 0;
+#if defined(__SSE2__)
+        // std::min(m, v) is v < m ? v : m, which is _mm_min_pd(v, m) lane by lane (NaNs and
+        // signed zeros alike); so for the maxima.
+        __m128d low = _mm_set_pd(bl.ymin, bl.xmin), high = _mm_set_pd(bl.ymax, bl.xmax);
+#else
+        double xmin = bl.xmin, xmax = bl.xmax, ymin = bl.ymin, ymax = bl.ymax;
+#endif
         for (int b = b0; b < b1; b++) {
             const int offset = rb.offset(b);
             for (int i = 0; i < rb.n; i++) {
-                if (!BandFace(rb, b, i).visible(backface, d)) continue;
                 size_t at[4];
                 face_points(rb.n, offset, b - b0, i, at);
+                if (backface) {
+                    const double facing = view[at[0]].facing + view[at[1]].facing + view[at[2]].facing + view[at[3]].facing;
+                    if (!(facing > margin) && (facing < -margin || !BandFace(rb, b, i).visible(backface, d))) continue;
+                }
                 double depth_sum = 0;
                 for (int c = 0; c < 4; c++) {
                     const ViewPoint& v = view[at[c]];
+#if defined(__SSE2__)
+                    const __m128d xy = _mm_loadu_pd(&v.x);
+                    low = _mm_min_pd(xy, low);
+                    high = _mm_max_pd(xy, high);
+#else
                     xmin = std::min(xmin, v.x);
                     xmax = std::max(xmax, v.x);
                     ymin = std::min(ymin, v.y);
                     ymax = std::max(ymax, v.y);
+#endif
                     depth_sum += v.depth;
                 }
                 const double key = 100.0 * depth_sum + 400.0;
@@ -456,6 +492,10 @@ int take_tube_rings(const TubeRings* r) {
             }
         }
         bl.kept = static_cast<size_t>(item - start);
+#if defined(__SSE2__)
+        const double xmin = _mm_cvtsd_f64(low), ymin = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+        const double xmax = _mm_cvtsd_f64(high), ymax = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+#endif
         bl.xmin = xmin;
         bl.xmax = xmax;
         bl.ymin = ymin;

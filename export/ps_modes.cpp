@@ -1889,8 +1889,9 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     bool begun = true;
     // Once the head is written, what begin() has left (the stream's buffer out) is done before
     // the job: the command's thread comes into it after waking the others, a millisecond or more
-    // later on a loaded machine, and the first pieces made would wait for it to be written.
-    const bool begin_now = strings && !in_job && !before;
+    // later on a loaded machine, and the first pieces made would wait for it to be written (the
+    // patches' too, their head written beside the sort).
+    const bool begin_now = !in_job && !before;
     if (pieces > 0) ordered.run(pieces, width, spares, in_job, begin_now, begin, make, write, shown);
     else begun = begin();
     // A task taken aside ran inside the job, which has ended; one left (the job stopped before

@@ -760,6 +760,45 @@ TEST_F(PostScriptPieces, StretchedItemsAreLinedInTheStableSortsOrder) {
     release_fragment_store();
 }
 
+// The patch lines of the knot drawn through the draw hooks alone (no window, no looping spheres
+// an earlier test showed), seen along d with X and Y the other two axes: the tube's rings taken
+// whole or its faces one by one; with the running angle the pass leaves and whether it took the
+// rings.
+std::tuple<std::string, float, bool> patch_lines_drawn(bool rings, const Vec3& x, const Vec3& y, const Vec3& d) {
+    const int spheres = sphere_display_flags, graphics = graphics_enabled, drawing = params.Drawing;
+    sphere_display_flags = 0;
+    graphics_enabled = 0;
+    params.Drawing = 1;
+    PsProjection& q = ps_projection;
+    release_fragment_store();
+    q.X = x;
+    q.Y = y;
+    q.D = d;
+    q.view_units = true;
+    q.collecting = true;
+    q.current_angle = 0;
+    q.marker_count = 0;
+    stash_draw_method(0);
+    EXPECT_EQ(set_draw_method("postscript"), 1);
+    ps_take_tube_rings(rings);
+    draw_view_window();
+    ps_take_tube_rings(false);
+    stash_draw_method(1);
+    q.collecting = false;
+    q.count = q.capacity = ps_fragment_count();
+    const float left = q.current_angle;
+    const bool took = q.ring_faces;
+    q.s = 1;
+    q.xs = q.ys = q.xt = q.yt = 0;
+    order_fragments_by_key();
+    const std::string text = patch_data_text();
+    release_fragment_store();
+    sphere_display_flags = spheres;
+    graphics_enabled = graphics;
+    params.Drawing = drawing;
+    return std::make_tuple(text, left, took);
+}
+
 // psmode 11's hue is the patch's place along its component, started at each ring of patches:
 // the pass that takes the tube rings whole gives each face the angle the faces drawn one by one
 // give it (an open component's cap before its rings, a second component after the first, every
@@ -770,48 +809,47 @@ TEST_F(PostScriptPieces, RingFacesTakeTheAnglesOfTheFacesOneByOne) {
                              "nsegments = 5", "ncurve = 2", "psmode = 11", "psbackface = 0"})
         relax_test::run_and_capture(line);
     capture_output = 1;
-    // Only the knot, through the draw hooks: no window, no looping spheres an earlier test showed.
-    const int spheres = sphere_display_flags, graphics = graphics_enabled, drawing = params.Drawing;
-    sphere_display_flags = 0;
-    graphics_enabled = 0;
-    params.Drawing = 1;
-    PsProjection& q = ps_projection;
-    auto lined = [&](bool rings) {
-        release_fragment_store();
-        q.X = Vec3{1, 0, 0};
-        q.Y = Vec3{0, 1, 0};
-        q.D = Vec3{0, 0, 1};
-        q.view_units = true;
-        q.collecting = true;
-        q.current_angle = 0;
-        q.marker_count = 0;
-        stash_draw_method(0);
-        EXPECT_EQ(set_draw_method("postscript"), 1);
-        ps_take_tube_rings(rings);
-        draw_view_window();
-        ps_take_tube_rings(false);
-        stash_draw_method(1);
-        q.collecting = false;
-        q.count = q.capacity = ps_fragment_count();
-        const float left = q.current_angle;
-        const bool took = q.ring_faces;
-        q.s = 1;
-        q.xs = q.ys = q.xt = q.yt = 0;
-        order_fragments_by_key();
-        const std::string text = patch_data_text();
-        release_fragment_store();
-        return std::make_tuple(text, left, took);
-    };
-    const auto one_by_one = lined(false), whole = lined(true);
-    sphere_display_flags = spheres;
-    graphics_enabled = graphics;
-    params.Drawing = drawing;
+    const Vec3 x{1, 0, 0}, y{0, 1, 0}, d{0, 0, 1};
+    const auto one_by_one = patch_lines_drawn(false, x, y, d), whole = patch_lines_drawn(true, x, y, d);
     EXPECT_FALSE(std::get<2>(one_by_one));
     EXPECT_TRUE(std::get<2>(whole));
     ASSERT_GT(std::get<0>(one_by_one).size(), 10000u);
     EXPECT_TRUE(std::get<0>(whole) == std::get<0>(one_by_one));
     EXPECT_EQ(std::get<1>(whole), std::get<1>(one_by_one));
     EXPECT_GT(std::get<1>(one_by_one), 300.0f);  // the last ring of the second component
+}
+
+// The rings taken whole keep the back faces the faces one by one keep: their corners' summed
+// facings decide, and the faces whose sum is within its rounding of zero (a flat knot seen
+// from above or edge on: the tube's rim faces) go to the one-by-one test of the normals' sum.
+TEST_F(PostScriptPieces, RingFacesKeepTheFacesOneByOneKeeps) {
+    if (!command_exists("torus")) register_all_commands();
+    struct Case {
+        const char* knot;
+        const char* flatten;
+        int nsegments;
+        Vec3 x, y, d;
+    };
+    const Case cases[] = {
+        {"torus 3 2 120", "", 12, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"torus 3 2 120", "", 7, {0.6, 0.8, 0}, {0, 0, 1}, {0.8, -0.6, 0}},
+        {"torus 3 2 120", "scale 1 1 0", 8, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"torus 3 2 120", "scale 1 1 0", 6, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {"torus 2 4 160", "scale 1 1 0", 4, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+    };
+    for (const Case& k : cases) {
+        for (const char* line : {"allocate beads 1000", "allocate components 4", k.knot, k.flatten, "smart = 0",
+                                 "ncurve = 2", "psmode = 0", "psbackface = 1"})
+            if (*line) relax_test::run_and_capture(line);
+        relax_test::run_and_capture(("nsegments = " + std::to_string(k.nsegments)).c_str());
+        capture_output = 1;
+        const auto one_by_one = patch_lines_drawn(false, k.x, k.y, k.d), whole = patch_lines_drawn(true, k.x, k.y, k.d);
+        SCOPED_TRACE(std::string(k.knot) + " " + k.flatten + " nsegments " + std::to_string(k.nsegments));
+        ASSERT_TRUE(std::get<2>(whole));
+        ASSERT_GT(std::get<0>(one_by_one).size(), 10000u);
+        EXPECT_TRUE(std::get<0>(whole) == std::get<0>(one_by_one));
+    }
+    relax_test::run_and_capture("psbackface = 1");
 }
 
 }  // namespace
