@@ -720,7 +720,11 @@ static int collect_string_items() {
     };
     // One block more finds the knot's extents for the document's summary, beside the runs.
     const int blocks = static_cast<int>(runs.size());
-    // The extents first: one scan of every bead, the longest block.
+    // The extents second: one scan of every bead, the longest block, for the first worker to
+    // come. The command's thread takes the first block, after its work beside: with the extents
+    // there too, the two ran one after the other (1.4 and 2 ms at 500 000 beads), and the pass
+    // took as long as both.
+    const int extents_block = blocks > 0 ? 1 : 0;
     void (*beside)(void*) = q.pass_beside;
     q.pass_beside = nullptr;
     const std::thread::id command = std::this_thread::get_id();
@@ -730,8 +734,8 @@ static int collect_string_items() {
             beside = nullptr;
             task(q.pass_beside_context);
         }
-        if (r == 0) q.summary_extents = knot_extents();
-        else make(r - 1);
+        if (r == extents_block) q.summary_extents = knot_extents();
+        else make(r < extents_block ? r : r - 1);
     };
     if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
     else q.summary_extents_known = true;
