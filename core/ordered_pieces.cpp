@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <sched.h>
+#include <chrono>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,23 +14,42 @@
 
 namespace {
 
-// One a maker, kept between files.
-std::vector<std::string> slots;
+// One a maker, kept between files, and one more each for the late pieces it makes for others.
+std::vector<std::string> slots, spare_slots;
 
 // A maker whose piece is made waits for the pieces before it to be written: a few writes of a
-// fraction of a millisecond. It waits awake, on its core: asleep, its wake-up took a third of a
-// millisecond here (a virtual machine's idle processor), as long as two writes, and a sleeper
-// may wake on another core, away from the piece in its cache. After a few tens of microseconds
-// it gives its core to any other thread that wants it between looks.
-void wait_for_turn(const std::atomic<long>& written, long k) {
-    for (int looks = 0; written.load(std::memory_order_acquire) != k; looks++) {
-#if defined(__SSE2__)
-        if (looks < 2000) {
-            _mm_pause();
+// fraction of a millisecond. It waits awake, on its core, and keeps it: asleep, its wake-up took a
+// third of a millisecond here (a virtual machine's idle processor), as long as two writes; and a
+// thread that gives its core away between looks gets it back a time slice later on a busy machine
+// (several milliseconds, while the file waits for its piece: 0.17-0.22 of the plain fwrite beside
+// fifteen busy loops). The makers are no more than the processors the process may run on.
+//
+// A turn that has not moved for this long waits on a late maker, which lost its core: the waiter
+// then makes that piece itself. A piece takes about a millisecond to make and a quarter of one to
+// write; sooner than this, pieces would mostly be made twice for nothing.
+constexpr auto kLate = std::chrono::microseconds(600);
+
+// Waits for the pieces before k to be written; true when piece k is still this caller's to write,
+// false when another thread made it again and took its write. While it waits, late(d) may make
+// and write the piece d that holds the turn up (true when it did something).
+template <class Late>
+bool wait_for_turn(const std::atomic<long>& done, const std::atomic<long>& claimed, long k, Late& late) {
+    long seen = -1;
+    auto since = std::chrono::steady_clock::now();
+    for (;;) {
+        if (claimed.load(std::memory_order_acquire) > k) return false;
+        const long d = done.load(std::memory_order_acquire);
+        if (d == k) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (d != seen) {
+            seen = d, since = now;
+        } else if (now - since > kLate && late(d)) {
+            since = std::chrono::steady_clock::now();
             continue;
         }
+#if defined(__SSE2__)
+        _mm_pause();
 #endif
-        sched_yield();
     }
 }
 
@@ -42,25 +61,56 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     std::atomic<bool> failed{!direct && is_output_stream(stream)};
     const int width = static_cast<int>(std::max(1L, std::min<long>(count, std::min(makers, parallel_threads()))));
     if (slots.size() < static_cast<size_t>(width)) slots.resize(static_cast<size_t>(width));
+    if (spare_slots.size() < static_cast<size_t>(width)) spare_slots.resize(static_cast<size_t>(width));
     // Pieces are claimed in order and a claimed piece is always made and written, so the lowest
     // piece not yet written belongs to a maker that is running and does not wait: the job ends on
     // any number of threads. A stop is seen only before a claim.
-    std::atomic<long> next{0}, done{0};  // done: the pieces before it are written
+    // done: the pieces before it are written; claimed: the pieces before it are written or being
+    // written, done or one more. A piece is written by whoever first moves claimed past it: its
+    // maker, or a maker that waited on it too long and made it again; the other drops its copy.
+    // helped: the last piece made again, one helper a piece.
+    std::atomic<long> next{0}, done{0}, claimed{0}, helped{-1};
+    auto write = [&](const std::string& piece, long k) {
+        if (!failed.load(std::memory_order_relaxed) && !piece.empty()) {
+            const bool ok = direct ? write_output_direct(direct, piece.data(), piece.size())
+                                   : std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
+            if (!ok) failed.store(true, std::memory_order_relaxed);
+        }
+        done.store(k + 1, std::memory_order_release);
+    };
+    // Takes piece k's write once the pieces before it are written; false when another took it.
+    auto take_turn = [&](long k) {
+        long expected = k;
+        return done.load(std::memory_order_acquire) == k &&
+               claimed.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel);
+    };
     auto body = [&](int block) {
         std::string& piece = slots[static_cast<size_t>(block)];
+        std::string& spare = spare_slots[static_cast<size_t>(block)];
+        // The piece d that holds the turn, made here again when its maker is late: a stall of the
+        // whole file becomes one piece's making on a running thread. Pieces depend on their index
+        // alone, so either copy is the same bytes.
+        auto late = [&](long d) {
+            long h = helped.load(std::memory_order_relaxed);
+            if (h >= d || claimed.load(std::memory_order_acquire) != d ||
+                !helped.compare_exchange_strong(h, d, std::memory_order_relaxed))
+                return false;
+            make(spare, d, context);
+            // The turn is d's until d is written: this copy or its maker's goes at once.
+            if (take_turn(d)) write(spare, d);
+            return true;
+        };
         for (;;) {
             // After a failed write the file is lost: the pieces not yet claimed are not made.
             if (parallel_job_stopped() || failed.load(std::memory_order_relaxed)) return;
             const long k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= count) return;
             make(piece, k, context);
-            wait_for_turn(done, k);
-            if (!failed.load(std::memory_order_relaxed) && !piece.empty()) {
-                const bool ok = direct ? write_output_direct(direct, piece.data(), piece.size())
-                                       : std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
-                if (!ok) failed.store(true, std::memory_order_relaxed);
-            }
-            done.store(k + 1, std::memory_order_release);
+            while (wait_for_turn(done, claimed, k, late))
+                if (take_turn(k)) {
+                    write(piece, k);
+                    break;
+                }
         }
     };
     const bool went_on = parallel_blocks_stoppable(width, body, what);

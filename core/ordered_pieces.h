@@ -9,7 +9,9 @@
 
 // Pieces 0 .. count-1 after what the stream holds: make(piece, k) fills piece with piece k's bytes
 // (the string comes with room and bytes of no meaning, and holds exactly the piece when make
-// returns); it must depend on k alone. The writes go through the output routine when the stream
+// returns); it must depend on k alone, and it may run twice for one k, on two threads at once (a
+// maker that waits on a late piece makes it again): it writes nothing that another make reads or
+// writes. The writes go through the output routine when the stream
 // is an output stream (every write checked; a failure fails the stream's close), by fwrite
 // otherwise; from the call until it returns nothing else may touch the stream. The interrupt (and
 // the closed world's budget) is asked as `what' between pieces on the caller's thread; false when

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "export/mesh_text.h"
@@ -262,17 +263,24 @@ void write_kept_tube(MeshText& out, StlFacets& f, const KeptTubeRings& t, uint16
     const RampedPieces cut(bands, most > 0 ? most : 1);
     const long pieces = cut.count();
     std::vector<Vec3> lo(static_cast<size_t>(pieces), f.lo), hi(static_cast<size_t>(pieces), f.hi);
+    // A piece may be made twice at once (write_ordered_pieces): its extent is made on the side and
+    // joined to the piece's under the lock, which either copy leaves the same.
+    std::mutex extent_mutex;
     auto make = [&](MeshText& text, long k) {
         thread_local std::vector<Vec3> rings;
         thread_local BandRoom room;
         const long first = cut.first(k), last = cut.first(k + 1);
         rings.resize(static_cast<size_t>(last - first + 1) * static_cast<size_t>(n));
         place_kept_tube_rings(t, static_cast<int>(first), static_cast<int>(last + 1), rings.data(), nullptr);
+        Vec3 piece_lo = f.lo, piece_hi = f.hi;
         for (long b = first; b < last; b++) {
             const Vec3* prev = &rings[static_cast<size_t>(b - first) * static_cast<size_t>(n)];
-            write_band(text, f, prev, prev + n, n, b == bands - 1 ? t.closing.seam : 0, attribute, room,
-                       lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)], b > first);
+            write_band(text, f, prev, prev + n, n, b == bands - 1 ? t.closing.seam : 0, attribute, room, piece_lo,
+                       piece_hi, b > first);
         }
+        std::lock_guard<std::mutex> lock(extent_mutex);
+        take_extent(lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)], piece_lo);
+        take_extent(lo[static_cast<size_t>(k)], hi[static_cast<size_t>(k)], piece_hi);
     };
     write_pieces_straight(out, pieces, make, kMeshPieceMakers);
     for (size_t k = 0; k < lo.size(); k++) {

@@ -5,6 +5,9 @@
 // writing thread or from the pieces' makers, which must keep the stream's place and its failures.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -421,6 +424,30 @@ TEST_F(WriterPiecesTest, OrderedPiecesKeepTheirOrderAndTheirFailures) {
     EXPECT_FALSE(finish_output(f, true));
     capture_output = 0;
     EXPECT_TRUE(contents(path) == expected);
+
+    // A maker that loses its core in the middle of the piece holding the turn: another maker makes
+    // that piece again and writes it, and the late copy goes nowhere. The late maker waits for the
+    // other copy (at most some seconds, so a writer that never helps fails here rather than hangs).
+    set_parallel_threads(3);
+    std::atomic<int> calls_of_late{0};
+    std::atomic<bool> late_remade{false};
+    auto make_late = [&](std::string& piece, long k) {
+        if (k == 5 && calls_of_late.fetch_add(1) == 0)
+            for (int looks = 0; looks < 20000 && !late_remade.load(); looks++)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        piece = piece_bytes(k);
+        if (k == 5 && calls_of_late.load() > 1) late_remade = true;
+    };
+    FILE* late = open_output_path(path);
+    ASSERT_NE(late, nullptr);
+    std::fputs("head;", late);
+    EXPECT_TRUE(write_ordered_pieces(late, 400, make_late, "test", 8, &written));
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(finish_output(late, true));
+    EXPECT_TRUE(late_remade.load());
+    EXPECT_EQ(calls_of_late.load(), 2);
+    EXPECT_TRUE(contents(path) == expected);
+    set_parallel_threads(0);
 
     FILE* plain = std::tmpfile();
     ASSERT_NE(plain, nullptr);
