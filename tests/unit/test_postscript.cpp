@@ -820,8 +820,10 @@ TEST_F(PostScriptPieces, RingFacesTakeTheAnglesOfTheFacesOneByOne) {
 }
 
 // The rings taken whole keep the back faces the faces one by one keep: their corners' summed
-// facings decide, and the faces whose sum is within its rounding of zero (a flat knot seen
-// from above or edge on: the tube's rim faces) go to the one-by-one test of the normals' sum.
+// facings decide, and the faces whose sum is within its rounding of zero (a flat knot seen edge
+// on: the tube's rim faces) go to the one-by-one test of the normals' sum. The edge-on view along
+// (0.8, -0.6, 0) has rim faces whose summed facing has the other sign than the normals' sum: a
+// pass that took the sign alone would keep or drop them wrongly.
 TEST_F(PostScriptPieces, RingFacesKeepTheFacesOneByOneKeeps) {
     if (!command_exists("torus")) register_all_commands();
     struct Case {
@@ -835,6 +837,7 @@ TEST_F(PostScriptPieces, RingFacesKeepTheFacesOneByOneKeeps) {
         {"torus 3 2 120", "", 7, {0.6, 0.8, 0}, {0, 0, 1}, {0.8, -0.6, 0}},
         {"torus 3 2 120", "scale 1 1 0", 8, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {"torus 3 2 120", "scale 1 1 0", 6, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {"torus 3 2 120", "scale 1 1 0", 6, {0.6, 0.8, 0}, {0, 0, 1}, {0.8, -0.6, 0}},
         {"torus 2 4 160", "scale 1 1 0", 4, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
     };
     for (const Case& k : cases) {
@@ -845,6 +848,7 @@ TEST_F(PostScriptPieces, RingFacesKeepTheFacesOneByOneKeeps) {
         capture_output = 1;
         const auto one_by_one = patch_lines_drawn(false, k.x, k.y, k.d), whole = patch_lines_drawn(true, k.x, k.y, k.d);
         SCOPED_TRACE(std::string(k.knot) + " " + k.flatten + " nsegments " + std::to_string(k.nsegments));
+        ASSERT_FALSE(std::get<2>(one_by_one));
         ASSERT_TRUE(std::get<2>(whole));
         ASSERT_GT(std::get<0>(one_by_one).size(), 10000u);
         EXPECT_TRUE(std::get<0>(whole) == std::get<0>(one_by_one));
