@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <sched.h>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,18 +23,24 @@ std::vector<std::string> slots, spare_slots;
 // third of a millisecond here (a virtual machine's idle processor), as long as two writes; and a
 // thread that gives its core away between looks gets it back a time slice later on a busy machine
 // (several milliseconds, while the file waits for its piece: 0.17-0.22 of the plain fwrite beside
-// fifteen busy loops). The makers are no more than the processors the process may run on.
+// fifteen busy loops).
 //
 // A turn that has not moved for this long waits on a late maker, which lost its core: the waiter
 // then makes that piece itself. A piece takes about a millisecond to make and a quarter of one to
-// write; sooner than this, pieces would mostly be made twice for nothing.
+// write; sooner than this, pieces would mostly be made twice for nothing. Where the makers
+// outnumber the processors the process may run on now (the pool asked for more threads, or the
+// affinity narrowed since the pool counted them), the thread that holds the turn may be waiting
+// for a waiter's core: a waiter that finds the late piece taken by another helper then gives its
+// core away between looks (with makers no more than the processors, giving it away halved the
+// ratios beside fifteen busy loops).
 constexpr auto kLate = std::chrono::microseconds(600);
 
 // Waits for the pieces before k to be written; true when piece k is still this caller's to write,
 // false when another thread made it again and took its write. While it waits, late(d) may make
 // and write the piece d that holds the turn up (true when it did something).
 template <class Late>
-bool wait_for_turn(const std::atomic<long>& done, const std::atomic<long>& claimed, long k, Late& late) {
+bool wait_for_turn(const std::atomic<long>& done, const std::atomic<long>& claimed, long k, Late& late,
+                   bool crowded) {
     long seen = -1;
     auto since = std::chrono::steady_clock::now();
     for (;;) {
@@ -43,9 +50,15 @@ bool wait_for_turn(const std::atomic<long>& done, const std::atomic<long>& claim
         const auto now = std::chrono::steady_clock::now();
         if (d != seen) {
             seen = d, since = now;
-        } else if (now - since > kLate && late(d)) {
-            since = std::chrono::steady_clock::now();
-            continue;
+        } else if (now - since > kLate) {
+            if (late(d)) {
+                since = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (crowded) {
+                sched_yield();
+                continue;
+            }
         }
 #if defined(__SSE2__)
         _mm_pause();
@@ -62,6 +75,9 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     const int width = static_cast<int>(std::max(1L, std::min<long>(count, std::min(makers, parallel_threads()))));
     if (slots.size() < static_cast<size_t>(width)) slots.resize(static_cast<size_t>(width));
     if (spare_slots.size() < static_cast<size_t>(width)) spare_slots.resize(static_cast<size_t>(width));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const bool crowded = sched_getaffinity(0, sizeof allowed, &allowed) == 0 && width > CPU_COUNT(&allowed);
     // Pieces are claimed in order and a claimed piece is always made and written, so the lowest
     // piece not yet written belongs to a maker that is running and does not wait: the job ends on
     // any number of threads. A stop is seen only before a claim.
@@ -106,7 +122,7 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
             const long k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= count) return;
             make(piece, k, context);
-            while (wait_for_turn(done, claimed, k, late))
+            while (wait_for_turn(done, claimed, k, late, crowded))
                 if (take_turn(k)) {
                     write(piece, k);
                     break;
