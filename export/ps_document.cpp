@@ -109,8 +109,10 @@ void write_ps_prologue(const std::string& name, const std::string& method, const
     // taken with it: a second scan of the beads for it cost a millisecond at 500 000 beads).
     Vec3 centre{0, 0, 0};
     const PsProjection& q = ps_projection;
+    KnotExtents summary = q.summary_extents;
+    if (q.summary_extents_known && q.summary_radius_left) summary.radius = knot_radius_about(summary.mean);
     knot_summary("long", f, "%", &link_centre_x, &link_centre_y, &link_radius, &centre,
-                 q.summary_extents_known ? &q.summary_extents : nullptr);
+                 q.summary_extents_known ? &summary : nullptr);
     ps_view_point(centre, &link_centre_x, &link_centre_y);
     if (params.itw) {
         if (knot.component_count < 20) {

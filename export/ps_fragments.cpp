@@ -723,7 +723,8 @@ static int collect_string_items() {
     // The extents second: one scan of every bead, the longest block, for the first worker to
     // come. The command's thread takes the first block, after its work beside: with the extents
     // there too, the two ran one after the other (1.4 and 2 ms at 500 000 beads), and the pass
-    // took as long as both.
+    // took as long as both. Their second scan, the radius about the mean, is left for the head,
+    // written beside the sort: with it, this block (1.8-2.2 ms) was the pass's longest.
     const int extents_block = blocks > 0 ? 1 : 0;
     void (*beside)(void*) = q.pass_beside;
     q.pass_beside = nullptr;
@@ -734,11 +735,15 @@ static int collect_string_items() {
             beside = nullptr;
             task(q.pass_beside_context);
         }
-        if (r == extents_block) q.summary_extents = knot_extents();
-        else make(r < extents_block ? r : r - 1);
+        if (r == extents_block) {
+            KnotExtents& e = q.summary_extents;
+            knot_extents(&e.hi, &e.lo, &e.mean, nullptr);
+        } else {
+            make(r < extents_block ? r : r - 1);
+        }
     };
     if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
-    else q.summary_extents_known = true;
+    else q.summary_extents_known = q.summary_radius_left = true;
     if (beside) beside(q.pass_beside_context);
     // The sort's span: the markers' keys and each run's.
     PsKeySpan& span = q.item_span;
@@ -1403,7 +1408,7 @@ void release_fragment_store() {
     q.ring_sets.clear();
     q.item_runs.clear();
     q.store_itemized = q.run_items = 0;
-    q.summary_extents_known = false;
+    q.summary_extents_known = q.summary_radius_left = false;
     q.groups_wanted = false;
     q.sorted_groups.clear();
     q.item_span_known = false;

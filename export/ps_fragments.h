@@ -136,6 +136,8 @@ struct PsProjection {
     // its runs of beads (the summary's own scan of the beads came after the sort).
     KnotExtents summary_extents;
     bool summary_extents_known = false;
+    // Its radius about the mean is left for the head to find (beside the sort).
+    bool summary_radius_left = false;
     // The sort leaves the beads in their key groups (their starts in sorted_groups) for the string
     // lines' makers, each piece putting its own groups in order as it is made.
     bool groups_wanted = false;

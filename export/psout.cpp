@@ -85,7 +85,8 @@ static void draw_pass(bool strings) {
 // method word and the argument count. Returns 1 when the document was written.
 static int write_postscript(std::string& name, const char* method, const char* caption, double number, int argc) {
     PsProjection& q = ps_projection;
-    q.summary_extents_known = q.item_span_known = false;  // found again by this output's pass, if at all
+    // Found again by this output's pass, if at all.
+    q.summary_extents_known = q.summary_radius_left = q.item_span_known = false;
     if (knot.bead_count == 0) {
         print_text("nothing to output\n");
         return 0;

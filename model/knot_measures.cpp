@@ -98,9 +98,11 @@ double knot_radius_about_centre() {
     return r;
 }
 
-double knot_radius_about_origin() {
+double knot_radius_about_origin() { return knot_radius_about(Vec3{0, 0, 0}); }
+
+double knot_radius_about(const Vec3& centre) {
     if (knot.bead_count < 1) return 0;
-    return range_radius(0, knot.bead_count - 1, Vec3{0, 0, 0});
+    return range_radius(0, knot.bead_count - 1, centre);
 }
 
 void component_bounding_box(Vec3* max_out, Vec3* min_out, int k) { component_extents(max_out, min_out, nullptr, k); }

@@ -17,6 +17,8 @@ struct KnotExtents {
 KnotExtents knot_extents();
 double knot_radius_about_centre();
 double knot_radius_about_origin();
+// The largest distance of a bead from centre (0 with no beads): knot_extents()'s radius about its mean.
+double knot_radius_about(const Vec3& centre);
 // Per component k; nothing is written when k is not a component index.
 void component_bounding_box(Vec3* max_out, Vec3* min_out, int k);
 Vec3* component_centre(Vec3* out, int k);
