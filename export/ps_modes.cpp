@@ -1249,12 +1249,13 @@ constexpr double kSparesBytes = 16 << 20;
 // Pieces of about a megabyte for a large file, smaller for a small one (a few for each thread,
 // so that its lines are made on all of them while the first are written), and of one line at
 // least: the images of the shaded modes may make a line of megabytes (psM and psN are the user's).
-// The string lines, of 2048 at most; the patches' by their bytes alone: their pieces of 2048
-// lines (270 KB for the 4 x 4 images) each went through the hand-on and the writes on their own,
-// and a loaded machine's 48 MB took 20-30% longer than in megabytes.
-long lines_per_piece(long count, double line_bytes, int width, bool strings) {
+// By their bytes alone, the string lines' as the patches': pieces of 2048 lines (270 KB for the
+// patches' 4 x 4 images) each went through the hand-on and the writes on their own, and a loaded
+// machine's 48 MB took 20-30% longer than in megabytes; a 500 000-bead knot's 29 MB of string
+// lines in 280 pieces of 1 792 in place of 69 of 7 292 took 1.1-1.3x as long.
+long lines_per_piece(long count, double line_bytes, int width) {
     const double piece = std::min(double(1 << 20), std::max(double(1 << 15), count * line_bytes / (4.0 * width)));
-    return static_cast<long>(std::min(strings ? 2048.0 : 1e9, std::max(1.0, piece / line_bytes)));
+    return static_cast<long>(std::max(1.0, piece / line_bytes));
 }
 
 // A piece of the lines and the count of its lines that are not markers, on a cache line of its
@@ -1669,7 +1670,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool beads = strings && q.bead_items;
     const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
-    long per_piece = lines_per_piece(count, line_bytes, width, strings);
+    long per_piece = lines_per_piece(count, line_bytes, width);
     // A large knot's pieces end at its key groups' starts, past where asked by up to a group (a
     // few hundred beads where the depths crowd): asked an eighth shorter, they stay within the
     // room a piece of the full length takes, and the spares do not grow to twice it.
