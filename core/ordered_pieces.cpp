@@ -75,9 +75,8 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     const int width = static_cast<int>(std::max(1L, std::min<long>(count, std::min(makers, parallel_threads()))));
     if (slots.size() < static_cast<size_t>(width)) slots.resize(static_cast<size_t>(width));
     if (spare_slots.size() < static_cast<size_t>(width)) spare_slots.resize(static_cast<size_t>(width));
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const bool crowded = sched_getaffinity(0, sizeof allowed, &allowed) == 0 && width > CPU_COUNT(&allowed);
+    const int allowed = processors_allowed();
+    const bool crowded = allowed > 0 && width > allowed;
     // Pieces are claimed in order and a claimed piece is always made and written, so the lowest
     // piece not yet written belongs to a maker that is running and does not wait: the job ends on
     // any number of threads. A stop is seen only before a claim.

@@ -45,12 +45,7 @@ class Pool {
     int threads() {
         if (wanted_ > 0) return wanted_;
         static const int machine = [] {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            if (sched_getaffinity(0, sizeof set, &set) == 0) {
-                int allowed = CPU_COUNT(&set);
-                if (allowed > 0) return allowed;
-            }
+            if (int allowed = processors_allowed(); allowed > 0) return allowed;
             unsigned hw = std::thread::hardware_concurrency();
             return hw > 0 ? static_cast<int>(hw) : 1;
         }();
@@ -231,6 +226,12 @@ Pool& pool() {
 } // namespace
 
 int parallel_threads() { return pool().threads(); }
+
+int processors_allowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
 
 bool inside_parallel_job() { return Pool::inside_job(); }
 

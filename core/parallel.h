@@ -6,6 +6,8 @@
 
 // Threads a job may use: the machine's count unless set_parallel_threads() chose one.
 int parallel_threads();
+// The processors this process may run on now (its affinity, asked each call); 0 when unknown.
+int processors_allowed();
 // Forces the count (tests compare 1 with many); 0 goes back to the machine's count.
 void set_parallel_threads(int count);
 
