@@ -19,6 +19,7 @@
 #include "io/knot_file_hooks.h"
 
 static int write_celt_section(FILE* stream);
+static void set_paths_aside_for_the_load();
 
 using namespace celtic_bytes;
 
@@ -128,7 +129,7 @@ static int read_grid_cells(FILE* f, uint32_t type, uint32_t length) {
         report_message("!bad CELT section: its inner radius or grid map is not a finite number");
         return 0;
     }
-    discard_paths();
+    set_paths_aside_for_the_load();
     if (!create_grid(cols, rows, shape, 4, inner, 0.0)) return 0;
     for (int i = 0; i < 6; i++) celtic_grid.affine[i] = affine[i];
     for (CelticCell* c = celtic_cells; c; c = c->next) read_breakline_code(c, f);
@@ -157,7 +158,7 @@ static int read_celt_section(FILE* f) {
             report_format("!bad CELT section: %d cells in %u bytes", n, length);
             return 0;
         }
-        discard_paths();
+        set_paths_aside_for_the_load();
         if (!read_mesh_cells(f, n)) return 0;
     } else {
         report_format("!Unknown file format in CELT section, skipping %d bytes.\n", static_cast<int>(length - 4));
@@ -171,25 +172,74 @@ static int read_celt_section(FILE* f) {
 }
 
 namespace {
-// The grid as it was before a load, its cells a copy whose links point into the copy. The traced
-// paths are not copied: a read that replaces the grid has discarded them already.
+// The grid as it was before a load, its cells a copy whose links point into the copy; and, once
+// the read has replaced the grid, the paths traced on it with the tracer's place, so that a load
+// that fails gives the design back whole. Loads nest (a command line of a file may load another):
+// the innermost keeps.
 struct KeptGrid : KeptSection {
     CelticCell* cells = nullptr;  // the list's cells as one array, as the grid holds them
     int count = 0;
     unsigned long installs = 0;  // unchanged: the grid's cells are the kept ones, nothing to put back
     CelticGridState grid;
     int in_use = 0;
-    ~KeptGrid() override { std::free(cells); }
+    bool paths_kept = false;
+    SetAsidePaths paths;
+    CelticTraceState trace;
+    long long current_cell = -1, previous_cell = -1;  // the tracer's cells, as places in the array
+    KeptGrid* outer = nullptr;
+
+    ~KeptGrid() override;
     void put_back() override {
-        if (celtic_cell_installs() != installs) {
+        const bool replaced = celtic_cell_installs() != installs;
+        if (replaced) {
+            // Without their paths the crossing records would name points that are gone.
+            if (!paths_kept)
+                for (int i = 0; i < count; i++)
+                    for (PathPoint*& x : cells[i].xing) x = nullptr;
             install_celtic_cells(cells, count);
             cells = nullptr;
         }
         celtic_grid = grid;
         celtic_settings.grid_in_use = in_use;
+        if (paths_kept) {
+            put_paths_back(std::move(paths));
+            const int point_serial = celtic_trace.point_serial;
+            celtic_trace = trace;
+            celtic_trace.point_serial = point_serial;
+            auto at = [](long long i) { return i >= 0 ? celtic_cells + i : nullptr; };
+            celtic_trace.current_cell = at(current_cell);
+            celtic_trace.previous_cell = at(previous_cell);
+            paths_kept = false;
+        }
         if (graphics_enabled) request_window_redisplay(0);
     }
+    // The read is about to replace the grid: its paths belong to the kept cells when no other grid
+    // came between, and then go with them (their tracing marks taken again, as they stand now).
+    void keep_paths() {
+        if (paths_kept || celtic_cell_installs() != installs || celtic_cell_count() != count) {
+            discard_paths();
+            return;
+        }
+        for (int i = 0; i < count; i++) {
+            std::memcpy(cells[i].xing, celtic_cells[i].xing, sizeof cells[i].xing);
+            std::memcpy(cells[i].visits, celtic_cells[i].visits, sizeof cells[i].visits);
+            std::memcpy(cells[i].used, celtic_cells[i].used, sizeof cells[i].used);
+        }
+        trace = celtic_trace;
+        auto place = [](const CelticCell* c) { return c ? static_cast<long long>(c - celtic_cells) : -1LL; };
+        current_cell = place(celtic_trace.current_cell);
+        previous_cell = place(celtic_trace.previous_cell);
+        paths = set_paths_aside();
+        paths_kept = true;
+    }
 };
+
+KeptGrid* loading_grid = nullptr;  // the innermost load's
+
+KeptGrid::~KeptGrid() {
+    std::free(cells);
+    if (loading_grid == this) loading_grid = outer;
+}
 
 std::unique_ptr<KeptSection> keep_grid() {
     auto kept = std::make_unique<KeptGrid>();
@@ -209,16 +259,23 @@ std::unique_ptr<KeptSection> keep_grid() {
             for (int k = 0; k < 4; k++) {
                 c.neighbour[k] = moved(c.neighbour[k]);
                 c.diagonal[k] = moved(c.diagonal[k]);
-                c.xing[k] = nullptr;
             }
             c.prev = moved(c.prev);
             c.next = moved(c.next);
         }
         kept->count = n;
     }
+    kept->outer = loading_grid;
+    loading_grid = kept.get();
     return kept;
 }
 }  // namespace
+
+// Outside a load nothing could put the paths back: they are discarded, as the read always did.
+static void set_paths_aside_for_the_load() {
+    if (loading_grid) loading_grid->keep_paths();
+    else discard_paths();
+}
 
 void register_celtic_file_section() {
     OwnedSection section;

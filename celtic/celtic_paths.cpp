@@ -69,6 +69,31 @@ void discard_paths() {
     }
 }
 
+SetAsidePaths set_paths_aside() {
+    SetAsidePaths kept;
+    kept.points = std::move(point_store);
+    kept.paths = std::move(path_store);
+    kept.first = celtic_paths;
+    kept.last = last_path;
+    kept.started = paths_started;
+    kept.point_serial = celtic_trace.point_serial;
+    point_store.clear();
+    path_store.clear();
+    celtic_paths = last_path = nullptr;
+    paths_started = 0;
+    celtic_trace.point_serial = 0;
+    return kept;
+}
+
+void put_paths_back(SetAsidePaths&& kept) {
+    point_store = std::move(kept.points);
+    path_store = std::move(kept.paths);
+    celtic_paths = kept.first;
+    last_path = kept.last;
+    paths_started = kept.started;
+    celtic_trace.point_serial = kept.point_serial;
+    kept.first = kept.last = nullptr;
+}
 
 // From *from on (the rebuild passes its cursor: visits only grow while it runs, so the cells it
 // has passed offer nothing later and the search stays linear over the whole rebuild).

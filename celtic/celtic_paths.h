@@ -2,6 +2,7 @@
 // middle of the cell edges and bouncing off the breaklines, with over and under alternating.
 #pragma once
 #include <cstdint>
+#include <deque>
 
 #include "celtic/celtic_trace_state.h"
 #include "core/vec.h"
@@ -37,6 +38,23 @@ enum CelticMove { MOVE_NW, MOVE_SE, MOVE_N, MOVE_E, MOVE_W, MOVE_S };
 extern CelticPath* celtic_paths;  // the list head, in the order the paths were started
 
 void discard_paths();
+
+// The traced paths as one piece, taken out of the design and put back whole. A moved deque keeps
+// its elements where they are, so the points' partners, the list links and the cells' crossing
+// records stay good while the piece is held.
+struct SetAsidePaths {
+    std::deque<PathPoint> points;
+    std::deque<CelticPath> paths;
+    CelticPath* first = nullptr;
+    CelticPath* last = nullptr;
+    int started = 0;
+    int point_serial = 0;
+};
+// Moves the paths out, leaving the design as discard_paths leaves it except for the cells, whose
+// tracing marks stay (the cells are about to be replaced, or to get these paths back).
+SetAsidePaths set_paths_aside();
+// Makes paths set aside the design's again, in place of whatever paths it has now.
+void put_paths_back(SetAsidePaths&& kept);
 
 bool start_new_path(bool verbose);
 bool trace_step();

@@ -40,6 +40,7 @@
 #include "model/world.h"
 #include "scenery/blocks.h"
 #include "celtic/celtic_grid.h"
+#include "celtic/celtic_paths.h"
 #include "celtic/celtic_services.h"
 #include "render/colour/bead_colours.h"
 #include "tests/scratch_folder.h"
@@ -826,6 +827,9 @@ struct OwnedData {
     double sphere_radius = 0, length0 = 0, length1 = 0;
     int blocks_shown = 0;
     int celtic_rows = 0, celtic_cols = 0, celtic_cells = 0, celtic_in_use = 0;
+    // Each traced path's points (cell, corner and over or under) and the tracer's cell.
+    std::vector<std::vector<int>> celtic_paths;
+    int celtic_tracer_cell = -1;
     std::vector<std::string> bead_colours;  // each record's bytes
     float bead_colour_radius = 0;
 };
@@ -853,6 +857,12 @@ OwnedData owned_data() {
     d.celtic_cols = celtic_grid.grid_cols;
     d.celtic_cells = celtic_cell_count();
     d.celtic_in_use = celtic_settings.grid_in_use;
+    for (const CelticPath* path = ::celtic_paths; path; path = path->next) {
+        d.celtic_paths.emplace_back();
+        for (const PathPoint* p = path->first; p; p = p->next)
+            d.celtic_paths.back().insert(d.celtic_paths.back().end(), {p->cell_index, p->corner, p->crossing});
+    }
+    d.celtic_tracer_cell = celtic_trace.current_cell ? celtic_trace.current_cell->index : -1;
     for (const BeadColourRecord& r : bead_colour_records)
         d.bead_colours.emplace_back(reinterpret_cast<const char*>(r.bytes), sizeof r.bytes);
     d.bead_colour_radius = maxRadius;
@@ -892,6 +902,8 @@ void expect_same_owned_data(const OwnedData& a, const OwnedData& b, const std::s
     EXPECT_EQ(a.celtic_cols, b.celtic_cols) << what;
     EXPECT_EQ(a.celtic_cells, b.celtic_cells) << what;
     EXPECT_EQ(a.celtic_in_use, b.celtic_in_use) << what;
+    EXPECT_EQ(a.celtic_paths, b.celtic_paths) << what;
+    EXPECT_EQ(a.celtic_tracer_cell, b.celtic_tracer_cell) << what;
     EXPECT_EQ(a.bead_colours, b.bead_colours) << what;
     EXPECT_EQ(a.bead_colour_radius, b.bead_colour_radius) << what;
     EXPECT_EQ(a.loop_configuration, b.loop_configuration) << what;
@@ -938,6 +950,21 @@ std::string celtic_grid_and_bead_colours() {
     return b;
 }
 
+// A Celtic mesh of one cell whose last corner is not finite: refused within its own section.
+std::string celtic_mesh_not_finite() {
+    std::string b = "CELT";
+    put_u32(b, 8 + 69);
+    b += "Mesh";
+    put_u32(b, 1);
+    const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, std::numeric_limits<float>::infinity(), 0}};
+    for (const auto& corner : corners) {
+        for (float v : corner) put_f32(b, v);
+        put_u32(b, 0xffffffffu);
+    }
+    b += std::string(5, '\0');
+    return b;
+}
+
 std::string triads(int count, bool nan_triad = false) {
     std::string b = "TRIA";
     put_u32(b, static_cast<uint32_t>(24 * count));
@@ -948,8 +975,9 @@ std::string triads(int count, bool nan_triad = false) {
 }
 }  // namespace
 
-// A load that fails, however it fails, leaves the knot's triads, base sequences, worms, DNA loop
-// and blocks as they were, none of the refused file's own taking their place.
+// A load that fails, however it fails, leaves the knot's triads, base sequences, worms, DNA loop,
+// blocks and Celtic design (the grid, its traced paths and the tracer's place) as they were, none
+// of the refused file's own taking their place.
 TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
     struct Case {
         const char* what;
@@ -964,6 +992,7 @@ TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
         {"a TRIA for more beads than its component", loop_and_block() + three_beads() + triads(4), true},
         {"a Celtic grid and bead colours before a position not finite",
          celtic_grid_and_bead_colours() + three_beads() + three_beads(true), true},
+        {"a Celtic mesh corner not finite", three_beads() + celtic_mesh_not_finite(), true},
     };
     fresh();
     LoadSaveFolder dir;
@@ -975,10 +1004,12 @@ TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
         const double colour[3] = {0.1, 0.2, 0.3};
         add_block("mine", {1, 1, 1}, {2, 3, 4}, colour);
         execute_command_line("celtic grid 4 3");
+        execute_command_line("celtic diagram");
     });
     cbcAlloc();
     bead_colour_records[1].bytes[CBC_BEAD_RADIUS] = 9;
     ASSERT_EQ(celtic_cell_count(), 12);
+    ASSERT_NE(::celtic_paths, nullptr);
     const DnaLoopState loop_was = dna_loop;
     const int configuration_was = dna_loop_configuration;
     const double length0_was = dna_params.length0;
@@ -1010,6 +1041,7 @@ TEST(LoadWorker, FailedLoadsKeepTheKnotsTriadsSequencesWormsLoopAndBlocks) {
         free_worms();
         clear_blocks();
     });
+    discard_paths();
     install_celtic_cells(nullptr, 0);
     celtic_settings.grid_in_use = 0;
     bead_colour_records.clear();
