@@ -461,17 +461,27 @@ int handle_mass(FILE* f) {
         return 0;
     }
     unsigned char buf[4 * kBeadsPerChunk];
+    int64_t negative = 0;
     for (int64_t k = 0; k < beads;) {
         int64_t m = beads - k < kBeadsPerChunk ? beads - k : kBeadsPerChunk;
         if (!read_exact(buf, static_cast<size_t>(4 * m), f)) return end_of_data();
         bool finite = true;
         for (int64_t j = 0; j < m; j++, k++) {
-            const float mass = decode_be_f32(buf + 4 * j);
+            float mass = decode_be_f32(buf + 4 * j);
             finite = finite && std::isfinite(mass);
+            // A negative r-mass moves its bead against the force, so that the relaxation climbs
+            // without end (the rmass command refuses one): the file's loads as the nearest value
+            // the command takes, 0, which pins the bead where the file put it.
+            if (mass < 0) {
+                mass = 0;
+                negative++;
+            }
             knot.bead_masses[bead_index_offset + k] = mass;
         }
         if (!finite) return numbers_out_of_range();
     }
+    if (negative > 0)
+        report_formatted_int("!warning: %d negative r-masses read as 0 (their beads pinned)", static_cast<int>(negative));
     knot_load_state.masses_are_default = 0;
     return 1;
 }
