@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -522,6 +523,12 @@ static bool bead_stretch_finite(const Vec3* p, int n) {
 }
 
 bool knot_values_finite() { return knot_values_finite_outside(0, 0); }
+
+bool cylinder_radius_taken(double r) {
+    if (std::fabs(r) <= FLT_MAX) return true;
+    report_format("!a cylinder radius cannot be beyond %g in size (%g)", static_cast<double>(FLT_MAX), r);
+    return false;
+}
 
 bool knot_values_finite_outside(int checked_begin, int checked_end) {
     const int n = knot.bead_count;

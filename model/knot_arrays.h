@@ -32,6 +32,12 @@ struct ComponentRecord {
 };
 static_assert(sizeof(ComponentRecord) == 128, "component records are 128 bytes");
 
+// Whether a component may take r as its cylinder radius: at most the largest single-precision
+// number in size, as the knot file keeps it (a larger one would be saved as infinite and the file
+// refused, and the tube writers' sums of squares overflow into NaN from about 1e154). A negative
+// radius turns the tube inside out and is taken. False after a message.
+bool cylinder_radius_taken(double r);
+
 constexpr uint32_t kComponentSelected = 1u;
 constexpr uint32_t kComponentHidden = 2u;
 

@@ -199,6 +199,8 @@ static int colour_command(char argv[][kWordSize], int* ints, double* doubles, un
 }
 
 static void mcyl_worker(const char* word1, int c1, int c2, int count, double d2, double d3) {
+    // A radius refused changes nothing, not even the radii of the first use below.
+    if (!cylinder_radius_taken(std::strcmp(word1, "all") == 0 || count == 2 ? d2 : count == 3 ? d3 : 0)) return;
     if (!mcyl_initialised) {
         mcyl_initialised = true;
         for (int i = 0; i < knot.component_capacity && knot.component_table; i++)

@@ -145,8 +145,13 @@ static void tube_setting(TubeField f, char argv[][kWordSize], int* ints, double*
             report_message("!missing parameter");
             return;
         }
+        if (f == TubeField::CylinderRadius && index >= 0 && !cylinder_radius_taken(doubles[1])) return;
         if (index >= 0) set_tube_field(knot.component_table[index], f, ints[1], doubles[1]);
     } else {
+        // One radius refused keeps every component's.
+        if (f == TubeField::CylinderRadius)
+            for (int k = 0; k < argc; k++)
+                if (!cylinder_radius_taken(doubles[k])) return;
         for (int c = 0; c < knot.component_count; c++)
             set_tube_field(knot.component_table[c], f, ints[c % argc], doubles[c % argc]);
     }

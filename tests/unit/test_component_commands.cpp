@@ -45,24 +45,35 @@ protected:
 }  // namespace
 
 TEST_F(ComponentCommands, TubeSettingsSpreadOverTheComponents) {
+    // Radii beyond the largest single-precision number in size (what a knot file keeps) are
+    // refused whole, by mcyl too; negative ones (a tube inside out) are taken.
     struct Case {
         const char* line;
         double values[5];
+        bool taken;
     } cases[] = {
-        {"cyl-rad 0.5 0.2", {0.5, 0.2, 0.5, 0.2, 0.5}},
-        {"cyl-rad 0.3", {0.3, 0.3, 0.3, 0.3, 0.3}},
-        {"cyl-rad 1 2 3", {1, 2, 3, 1, 2}},
+        {"cyl-rad 0.5 0.2", {0.5, 0.2, 0.5, 0.2, 0.5}, true},
+        {"cyl-rad 0.3", {0.3, 0.3, 0.3, 0.3, 0.3}, true},
+        {"cyl-rad 1 2 3", {1, 2, 3, 1, 2}, true},
+        {"cyl-rad 0.5 1e200", {1, 2, 3, 1, 2}, false},
+        {"mcyl all 1e308", {1, 2, 3, 1, 2}, false},
+        {"mcyl 1 -1e39", {1, 2, 3, 1, 2}, false},
+        {"mcyl all -3e38", {-3e38, -3e38, -3e38, -3e38, -3e38}, true},
+        {"mcyl 1 3 2", {-3e38, 2, 2, 2, -3e38}, true},
+        {"cyl-rad -5", {-5, -5, -5, -5, -5}, true},
     };
     for (const Case& c : cases) {
         multi_valued_cylinders = 0;
-        run(c.line);
+        const std::string out = run(c.line);
         for (int k = 0; k < 5; k++) EXPECT_EQ(knot.component_table[k].cylinder_radius, c.values[k]) << c.line;
-        EXPECT_EQ(multi_valued_cylinders, 1);
+        EXPECT_EQ(multi_valued_cylinders, c.taken ? 1 : 0) << c.line;
+        EXPECT_EQ(out.find("cannot be beyond") != std::string::npos, !c.taken) << c.line << ": " << out;
     }
     std::strcpy(knot.component_table[3].name, "ring");
     run("cyl-rad ring 0.7");
+    run("cyl-rad ring 1e39");
     EXPECT_EQ(knot.component_table[3].cylinder_radius, 0.7);
-    EXPECT_EQ(knot.component_table[2].cylinder_radius, 3);
+    EXPECT_EQ(knot.component_table[2].cylinder_radius, -5);
     params.itw = 0;
     run("twist 0.25 -0.25");
     EXPECT_EQ(knot.component_table[0].twist, 0.25);
