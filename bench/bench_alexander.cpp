@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_scratch.h"
 #include "bench_shapes.h"
 #include "core/output.h"
 #include "invariants/crossings.h"
@@ -20,31 +21,29 @@
 namespace {
 
 std::vector<alex::ArcCrossing> crossings_of_current_knot() {
-    char name[] = "/tmp/qx-bench-alexXXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
+    const BenchScratch scratch("alex");
+    const std::string name = scratch / "arcs";
     bool unknot = false;
     capture_output = 1;
-    write_arc_crossing_file(name, &unknot);
+    write_arc_crossing_file(name.c_str(), &unknot);
     capture_output = 0;
     std::vector<alex::ArcCrossing> c;
     std::string error;
-    FILE* f = std::fopen(name, "r");
+    FILE* f = std::fopen(name.c_str(), "r");
     if (f) {
         alex::read_arc_crossings(f, &c, &error);
         std::fclose(f);
     }
-    std::remove(name);
     return c;
 }
 
 // The same determinant by gp, timed around the whole run (start-up included, as a user runs it).
 double gp_seconds(const alex::Pencil& p) {
     if (system("command -v gp > /dev/null 2>&1") != 0) return -1;
-    char name[] = "/tmp/qx-bench-gpXXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) return -1;
-    FILE* f = fdopen(fd, "w");
+    const BenchScratch scratch("gp");
+    const std::string name = scratch / "det.gp";
+    FILE* f = scratch.path().empty() ? nullptr : std::fopen(name.c_str(), "w");
+    if (!f) return -1;
     std::fprintf(f, "M = [");
     for (int i = 0; i < p.size; i++) {
         for (int j = 0; j < p.size; j++) {
@@ -59,7 +58,6 @@ double gp_seconds(const alex::Pencil& p) {
     auto start = std::chrono::steady_clock::now();
     int status = system(command.c_str());
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::remove(name);
     return status == 0 ? t : -1;
 }
 

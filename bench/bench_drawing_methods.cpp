@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "core/parameters.h"
 #include "core/reset.h"
 #include "core/runtime.h"
@@ -67,14 +68,17 @@ void set_up(int beads, int nseg, int ncurve) {
     draw_knot();
 }
 
-const std::string kOut = "/tmp/qx-bench-drawing.dxf";
+const std::string& out_file() {
+    static const std::string name = bench_run_file("drawing.dxf");
+    return name;
+}
 
 void BM_Pfdxf10k(benchmark::State& state) {
     set_up(10000, 12, 3);
-    for (auto _ : state) write_dxf_faces(kOut.c_str(), "", 1);
+    for (auto _ : state) write_dxf_faces(out_file().c_str(), "", 1);
     state.counters["faces/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 360000,
                                                    benchmark::Counter::kIsRate);
-    std::remove(kOut.c_str());
+    std::remove(out_file().c_str());
 }
 BENCHMARK(BM_Pfdxf10k)->Unit(benchmark::kMillisecond);
 
@@ -82,7 +86,7 @@ BENCHMARK(BM_Pfdxf10k)->Unit(benchmark::kMillisecond);
 void BM_PlainFprintf10k(benchmark::State& state) {
     set_up(10000, 12, 3);
     for (auto _ : state) {
-        FILE* f = std::fopen(kOut.c_str(), "w");
+        FILE* f = std::fopen(out_file().c_str(), "w");
         std::fputs("  0\nSECTION\n  2\nENTITIES\n  0\n", f);
         for (size_t i = 0; i < caught_corners.size(); i += 4) {
             std::fputs("3DFACE\n  8\n0\n", f);
@@ -95,7 +99,7 @@ void BM_PlainFprintf10k(benchmark::State& state) {
         std::fputs("ENDSEC\n  0\nEOF\n\n", f);
         std::fclose(f);
     }
-    std::remove(kOut.c_str());
+    std::remove(out_file().c_str());
 }
 BENCHMARK(BM_PlainFprintf10k)->Unit(benchmark::kMillisecond);
 

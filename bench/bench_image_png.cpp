@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "export/image_encoders.h"
 #include "export/image_files.h"
 
@@ -76,13 +77,13 @@ BENCHMARK(BM_EncoderPng)->Unit(benchmark::kMillisecond);
 void BM_PnmtopngSameView(benchmark::State& state) {
     int w, h;
     std::vector<unsigned char> rgb = the_view(&w, &h);
-    char ppm[] = "/tmp/qx-bench-view-XXXXXX";
-    int fd = mkstemp(ppm);
-    if (fd < 0) {
+    const BenchScratch scratch("view");
+    const std::string ppm = scratch / "view.ppm";
+    FILE* f = scratch.path().empty() ? nullptr : std::fopen(ppm.c_str(), "wb");
+    if (!f) {
         state.SkipWithError("no scratch file");
         return;
     }
-    FILE* f = fdopen(fd, "wb");
     std::fprintf(f, "P6\n%d %d\n255\n", w, h);
     std::fwrite(rgb.data(), 1, rgb.size(), f);
     std::fclose(f);
@@ -93,7 +94,7 @@ void BM_PnmtopngSameView(benchmark::State& state) {
             // The child's output goes to /dev/null; only the conversion is timed.
             std::freopen("/dev/null", "wb", stdout);
             std::freopen("/dev/null", "wb", stderr);
-            execlp("pnmtopng", "pnmtopng", ppm, static_cast<char*>(nullptr));
+            execlp("pnmtopng", "pnmtopng", ppm.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -103,7 +104,6 @@ void BM_PnmtopngSameView(benchmark::State& state) {
             break;
         }
     }
-    unlink(ppm);
 }
 BENCHMARK(BM_PnmtopngSameView)->Unit(benchmark::kMillisecond);
 

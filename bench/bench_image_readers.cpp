@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "core/output.h"
 #include "scenery/eobj.h"
 #include "scenery/image_readers.h"
@@ -21,14 +22,13 @@ namespace {
 const std::string& big_ppm() {
     static std::string path;
     if (path.empty()) {
-        path = "/tmp/qx_bench_big_" + std::to_string(getpid()) + ".ppm";
+        path = bench_run_file("big.ppm");
         FILE* f = std::fopen(path.c_str(), "wb");
         std::fprintf(f, "P6\n8192 8192\n255\n");
         std::vector<unsigned char> row(8192 * 3);
         for (size_t i = 0; i < row.size(); i++) row[i] = static_cast<unsigned char>(i * 7);
         for (int y = 0; y < 8192; y++) std::fwrite(row.data(), 1, row.size(), f);
         std::fclose(f);
-        std::atexit([] { std::remove(path.c_str()); });
     }
     return path;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "invariants/knot_distance.h"
 #include "invariants/rational_knots.h"
 #include "io/lzw.h"
@@ -42,7 +43,7 @@ std::string dot_z_file() {
     int count = 0;
     uint8_t* bytes = read_lzwe_file(kData.c_str(), &count, false);
     if (!bytes) return "";
-    std::string raw = "/tmp/qx-bench-distance-" + std::to_string(getpid());
+    std::string raw = bench_run_file("distance");
     FILE* f = std::fopen(raw.c_str(), "wb");
     if (f) {
         std::fwrite(bytes, 1, size_t(count), f);

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_scratch.h"
 #include "core/parameters.h"
 #include "io/load_save.h"
 #include "io/native_file.h"
@@ -87,8 +88,9 @@ static void BM_SaveAndLoadFile(benchmark::State& state) {
     if (tangle_holder_capacity < 102) allocate_tangle_holders(102);
     make_knot(20000, 4);
     int format = static_cast<int>(state.range(0));
-    char folder[] = "/tmp/qxbench-XXXXXX";
-    if (!mkdtemp(folder)) {
+    const BenchScratch scratch("files");
+    const std::string folder = scratch.path();
+    if (folder.empty()) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -100,7 +102,6 @@ static void BM_SaveAndLoadFile(benchmark::State& state) {
     }
     params.sformat = 0;
     unlink(name.c_str());
-    rmdir(folder);
     params.silent = 0;
     params.verbose = 1;
 }

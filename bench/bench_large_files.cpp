@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "core/parameters.h"
 #include "io/byte_order.h"
 #include "io/load_save.h"
@@ -68,8 +69,9 @@ void BM_LoadLargeNative(benchmark::State& state) {
     params.sformat = 0;
     if (tangle_holder_capacity < 102) allocate_tangle_holders(102);
     make_large_knot(n);
-    char folder[] = "/tmp/qxbench-XXXXXX";
-    if (!mkdtemp(folder)) {
+    const BenchScratch scratch("files");
+    const std::string folder = scratch.path();
+    if (folder.empty()) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -91,7 +93,6 @@ void BM_LoadLargeNative(benchmark::State& state) {
     }
     clear_memo_store();
     unlink(name.c_str());
-    rmdir(folder);
     double k = static_cast<double>(state.iterations());
     state.counters["load_ms"] = 1e3 * load_s / k;
     state.counters["plain_ms"] = 1e3 * plain_s / k;

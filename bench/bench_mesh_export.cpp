@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "bench_shapes.h"
 #include "core/command.h"
 #include "core/files.h"
@@ -97,8 +98,9 @@ double timed(const std::string& line) {
 }
 
 void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
-    char folder[] = "/tmp/qx-bench-mesh-XXXXXX";
-    if (!mkdtemp(folder) || !make_torus(20000, 12)) {
+    const BenchScratch scratch("mesh");
+    const std::string folder = scratch.path();
+    if (folder.empty() || !make_torus(20000, 12)) {
         state.SkipWithError("no scratch folder or no torus knot");
         return;
     }
@@ -137,7 +139,6 @@ void BM_MeshFilesAgainstFwrite(benchmark::State& state) {
         export_rates(&obj_rate, &obj_plain);
         stl_rates(&stl_rate, &stl_plain);
     }
-    rmdir(folder);
     state.counters["export_MB_per_s"] = obj_rate / state.iterations() / 1e6;
     state.counters["export_over_fwrite"] = obj_plain > 0 ? obj_rate / obj_plain : 0;
     state.counters["stl_MB_per_s"] = stl_rate / state.iterations() / 1e6;
@@ -155,8 +156,9 @@ BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(
 // file that replaces one with contents is synced before its rename, so it stands beside a plain
 // fwrite over an existing file of the same size followed by an fsync (`_replacing_over_synced`).
 void BM_WritersAgainstFwrite(benchmark::State& state) {
-    char folder[] = "/tmp/qx-bench-writers-XXXXXX";
-    if (!mkdtemp(folder) || !make_torus(20000, 3)) {
+    const BenchScratch scratch("writers");
+    const std::string folder = scratch.path();
+    if (folder.empty() || !make_torus(20000, 3)) {
         state.SkipWithError("no scratch folder or no torus knot");
         return;
     }
@@ -226,7 +228,6 @@ void BM_WritersAgainstFwrite(benchmark::State& state) {
         if (w.beads > 0) make_torus(20000, 3);
     }
     resource_dir = saved_resource;
-    rmdir(folder);
     for (Writer& w : writers) {
         state.counters[std::string(w.name) + "_MB"] = w.bytes / 1e6;
         std::sort(w.ratios.begin(), w.ratios.end());

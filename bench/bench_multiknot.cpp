@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/parameters.h"
@@ -33,15 +34,11 @@ void prepare() {
 }
 
 std::string scratch_file(const char* name) {
-    char folder[] = "/tmp/qxbench-XXXXXX";
-    if (!mkdtemp(folder)) return "";
-    return std::string(folder) + "/" + name;
+    const std::string folder = make_scratch_folder("bench-multiknot", QX_BENCH_SCRATCH);
+    return folder.empty() ? "" : folder + "/" + name;
 }
 
-void remove_scratch(const std::string& path) {
-    unlink(path.c_str());
-    rmdir(path.substr(0, path.rfind('/')).c_str());
-}
+void remove_scratch(const std::string& path) { remove_scratch_folder(path.substr(0, path.rfind('/'))); }
 
 // A closed lattice ring of n steps (n/2 east, then n/2 west one row up, closing south).
 void write_cube_ring(FILE* f, int half) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/bench_scratch.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -72,8 +73,9 @@ void BM_PromptsIntoAPipe(benchmark::State& state) {
 BENCHMARK(BM_PromptsIntoAPipe)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void BM_OutputRoutineSmallWrites(benchmark::State& state) {
-    char folder[] = "/tmp/qx-bench-output-XXXXXX";
-    if (!mkdtemp(folder)) {
+    const BenchScratch scratch("output");
+    const std::string folder = scratch.path();
+    if (folder.empty()) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -102,7 +104,6 @@ void BM_OutputRoutineSmallWrites(benchmark::State& state) {
         std::remove(ours_path.c_str());
         std::remove(plain_path.c_str());
     }
-    rmdir(folder);
     state.counters["routine/plain"] = ours / reference;
 }
 BENCHMARK(BM_OutputRoutineSmallWrites)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();

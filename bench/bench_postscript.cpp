@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_scratch.h"
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -24,8 +25,9 @@ namespace {
 void BM_PsoutAgainstPfdxf(benchmark::State& state) {
     static bool registered = (register_all_commands(), true);
     (void)registered;
-    char folder[] = "/tmp/qx-bench-ps-XXXXXX";
-    if (!mkdtemp(folder)) {
+    const BenchScratch scratch("ps");
+    const std::string folder = scratch.path();
+    if (folder.empty()) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -62,7 +64,6 @@ void BM_PsoutAgainstPfdxf(benchmark::State& state) {
     params.psmode = 40;
     std::remove((dir + "/b.eps").c_str());
     std::remove((dir + "/b.dxf").c_str());
-    rmdir(folder);
     state.counters["psout_fragments_per_s"] = ps_seconds > 0 ? fragments / ps_seconds : 0;
     state.counters["pfdxf_faces_per_s"] = dxf_seconds > 0 ? faces / dxf_seconds : 0;
     state.counters["psout_over_pfdxf"] = dxf_seconds > 0 ? ps_seconds / dxf_seconds : 0;

@@ -8,14 +8,16 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_scratch.h"
 #include "bench_shapes.h"
 #include "export/ps_fragments.h"
 
 namespace {
 
 void BM_PsoutOldAgainstInMemory(benchmark::State& state) {
-    char folder[] = "/tmp/qx-bench-psold-XXXXXX";
-    if (!mkdtemp(folder)) {
+    const BenchScratch scratch("psold");
+    const std::string folder = scratch.path();
+    if (folder.empty()) {
         state.SkipWithError("no scratch folder");
         return;
     }
@@ -45,7 +47,6 @@ void BM_PsoutOldAgainstInMemory(benchmark::State& state) {
     params.psmode = 40;
     std::remove((dir + "/new.eps").c_str());
     std::remove((dir + "/old.eps").c_str());
-    rmdir(folder);
     state.counters["in_memory_s"] = memory_seconds / static_cast<double>(state.iterations());
     state.counters["scratch_file_s"] = old_seconds / static_cast<double>(state.iterations());
     state.counters["old_over_in_memory"] = memory_seconds > 0 ? old_seconds / memory_seconds : 0;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "bench_shapes.h"
 #include "core/reset.h"
 #include "model/draw_mode.h"
@@ -78,7 +79,8 @@ double median(std::vector<double> v) {
 void BM_TwistFixBesideTubeDraw(benchmark::State& state) {
     static bool registered = (register_all_commands(), true);
     (void)registered;
-    char folder[] = "/tmp/qx-bench-twist-XXXXXX";
+    const BenchScratch scratch("twist");
+    const std::string folder = scratch.path();
     set_default_parameters();
     graphics_enabled = 0;
     if (knot.bead_capacity < 20010) allocate_beads(20010, 1);
@@ -88,7 +90,7 @@ void BM_TwistFixBesideTubeDraw(benchmark::State& state) {
     execute_command_line("stlout flavour binary");
     capture_output = 0;
     captured_output.clear();
-    if (!mkdtemp(folder) || knot.bead_count != 20000) {
+    if (folder.empty() || knot.bead_count != 20000) {
         state.SkipWithError("no scratch folder or no torus knot");
         return;
     }
@@ -108,7 +110,6 @@ void BM_TwistFixBesideTubeDraw(benchmark::State& state) {
         }
     }
     std::remove(file.c_str());
-    rmdir(folder);
     const double f = median(fix), o = median(old_fix), d = median(draw), s = median(stl);
     state.counters["fix_ms"] = f * 1e3;
     state.counters["fix_by_whole_draws_ms"] = o * 1e3;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "bench_shapes.h"
 #include "core/command.h"
 #include "core/output.h"
@@ -82,8 +83,9 @@ double plain_fwrite_seconds(const std::string& path, double bytes) {
 }
 
 void BM_MrcoutAgainstMemset(benchmark::State& state) {
-    char folder[] = "/tmp/qx-bench-mrc-XXXXXX";
-    if (!mkdtemp(folder) || !make_command_torus(1000)) {
+    const BenchScratch scratch("mrc");
+    const std::string folder = scratch.path();
+    if (folder.empty() || !make_command_torus(1000)) {
         state.SkipWithError("no scratch folder or no torus knot");
         return;
     }
@@ -97,15 +99,15 @@ void BM_MrcoutAgainstMemset(benchmark::State& state) {
         plain += plain_fill_seconds(dir + "/plain", 400);
     }
     seconds_of("mrcout -size 200");
-    rmdir(folder);
     state.counters["mrcout_s"] = ours / state.iterations();
     state.counters["mrcout_over_memset"] = plain > 0 ? ours / plain : 0;
 }
 BENCHMARK(BM_MrcoutAgainstMemset)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SoundAgainstFwrite(benchmark::State& state) {
-    char folder[] = "/tmp/qx-bench-sound-XXXXXX";
-    if (!mkdtemp(folder) || !make_command_torus(1000)) {
+    const BenchScratch scratch("sound");
+    const std::string folder = scratch.path();
+    if (folder.empty() || !make_command_torus(1000)) {
         state.SkipWithError("no scratch folder or no torus knot");
         return;
     }
@@ -117,7 +119,6 @@ void BM_SoundAgainstFwrite(benchmark::State& state) {
         std::remove((dir + "/s.au").c_str());
         plain += plain_fwrite_seconds(dir + "/plain", bytes);
     }
-    rmdir(folder);
     state.counters["sound_s"] = ours / state.iterations();
     state.counters["sound_over_fwrite"] = plain > 0 ? ours / plain : 0;
 }

@@ -18,10 +18,11 @@ inline std::string scratch_base() {
     return "/tmp";
 }
 
-// A new private folder qx-TAG-XXXXXX under scratch_base(), or "" when none can be made. The
-// caller removes it (remove_scratch_folder); a ScratchFolder does so by itself.
-inline std::string make_scratch_folder(const std::string& tag) {
-    std::string pattern = scratch_base() + "/qx-" + tag + "-XXXXXX";
+// A new private folder qx-TAG-XXXXXX under base (the benchmarks give their build folder), or ""
+// when none can be made. The caller removes it (remove_scratch_folder); a ScratchFolder does so by
+// itself.
+inline std::string make_scratch_folder(const std::string& tag, const std::string& base = scratch_base()) {
+    std::string pattern = base + "/qx-" + tag + "-XXXXXX";
     return mkdtemp(&pattern[0]) ? pattern : std::string();
 }
 
@@ -34,7 +35,8 @@ inline void remove_scratch_folder(const std::string& path) {
 // test body.
 class ScratchFolder {
   public:
-    explicit ScratchFolder(const std::string& tag) : path_(make_scratch_folder(tag)) {}
+    explicit ScratchFolder(const std::string& tag, const std::string& base = scratch_base())
+        : path_(make_scratch_folder(tag, base)) {}
     ~ScratchFolder() { remove_scratch_folder(path_); }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
