@@ -102,7 +102,9 @@ void BM_ShortestPathFarthestSlots(benchmark::State& state) {
     FILE* null_stream = std::fopen("/dev/null", "w");
     distance_script_stream = null_stream;
     fill_rational_knot_table();
-    if (!load_distance_data(kData)) {
+    // The farthest pair's graph has more knots than a settled embedding takes, and a refused
+    // search discards the data: the search is asked for as the tool's no-settling flag does.
+    if (!knot_distance_main({3, 1, 0x80}, kData)) {
         state.SkipWithError("no distance data");
         return;
     }
@@ -110,7 +112,11 @@ void BM_ShortestPathFarthestSlots(benchmark::State& state) {
     std::vector<GraphNode> nodes;
     std::vector<char> path;
     int distance = 0, count = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(shortest_path_graph(ends.first, ends.second, nodes, path, &distance, &count));
+    for (auto _ : state)
+        if (!shortest_path_graph(ends.first, ends.second, nodes, path, &distance, &count)) {
+            state.SkipWithError(distance_error.c_str());
+            break;
+        }
     state.counters["distance"] = distance;
     state.counters["nodes"] = count;
     distance_script_stream = stdout;

@@ -544,7 +544,8 @@ bool knot_distance_main(const std::vector<int>& args, const std::string& data_pa
     }
     int flags = args.size() > 2 ? args[2] : 0;
     distance_verbose = (flags & 2) != 0;
-    if (flags & 0x80) settle_embedding = false;
+    // Velmora calls this in the session's own process: a call's choice must not outlive it.
+    settle_embedding = !(flags & 0x80);
     glue_word = (flags & 0x80) ? "nop" : "glue";
     if (distance_data.empty() && !load_distance_data(data_path)) return false;
     if (!(flags & 8)) return true;

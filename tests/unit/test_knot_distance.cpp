@@ -176,6 +176,22 @@ TEST(KnotDistanceTool, ShortestPathScriptAndSideScripts) {
     distance_scratch_dir.clear();
 }
 
+// The same session asks for one script without settling and then one with it: the second settles.
+TEST(KnotDistanceTool, NoSettlingHoldsForItsOwnCallOnly) {
+    ScratchFolder folder("kd-settle");
+    ASSERT_FALSE(folder.path().empty());
+    distance_scratch_dir = folder.path() + "/";
+    for (int flags : {0xa8, 0x28}) {
+        ScriptCapture cap;
+        ASSERT_TRUE(knot_distance_main({3, 1, flags, 5, 2, 7}, kData)) << distance_error;
+        const std::string s = cap.finish();
+        const bool settles = !(flags & 0x80);
+        EXPECT_EQ(s.find("\ngo\n") != std::string::npos, settles) << std::hex << flags;
+        EXPECT_EQ(s.find("glue ") != std::string::npos, settles) << std::hex << flags;
+    }
+    distance_scratch_dir.clear();
+}
+
 TEST(KnotDistanceTool, WrongSizedDataFailsUntilAGoodFileIsGiven) {
     ScratchFolder folder("kd-small");
     ASSERT_FALSE(folder.path().empty());
