@@ -1632,6 +1632,22 @@ class OrderedPieces {
     std::condition_variable freed_;
 };
 
+// A head written beside the sort, on another thread, and its bytes sent to the file from there:
+// their write, the file's first, then no longer comes between the sort and the first line on the
+// command's thread (which finds the stream's buffer empty). A failed write stays the stream's
+// failure, which its close reports.
+struct FlushedHead {
+    void (*write)(void*);
+    void* context;
+    FILE* stream;
+};
+FlushedHead flushed_head;
+void write_and_flush_head(void* p) {
+    const FlushedHead& h = *static_cast<const FlushedHead*>(p);
+    h.write(h.context);
+    std::fflush(h.stream);
+}
+
 // order, when given, puts the items in order first: for the beads' lines on the command's thread
 // in the job, while the other threads wake (the sort of a small knot's beads is as long as their
 // wake-up), before it for the rest.
@@ -1647,7 +1663,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         std::thread head;
         if (before && quiet_before) {
             try {
-                head = std::thread(before, context);
+                flushed_head = FlushedHead{before, context, stream};
+                head = std::thread(write_and_flush_head, &flushed_head);
                 before = nullptr;
             } catch (const std::system_error&) {
                 // No thread to be had: the head is written in its place, after the sort.
@@ -1766,7 +1783,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     // A quiet head of a small knot is written by the first other thread to come into the lines'
     // job while this one sorts (nothing else touches the stream meanwhile).
     const bool head_aside = in_job && before && quiet_before && width > 1;
-    ordered.offer_aside(head_aside ? before : nullptr, context);
+    flushed_head = FlushedHead{before, context, stream};
+    ordered.offer_aside(head_aside ? write_and_flush_head : nullptr, &flushed_head);
     auto begin = [&]() -> bool {
         if (in_job) {
             // The makers' own work, when there are other threads to make the lines; the
