@@ -1205,27 +1205,39 @@ QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, c
 // of total, as print_percentage shows them, in one print.
 void print_percentages(long from, long to, long every, long total) {
     if (total < 1) return;
-    const long first = from + (every - from % every) % every;
-    if (first >= to) return;
-    // A string psout shows one every ten lines, some two thousand for a 20 000-bead knot, and a
-    // percent is the same for many in a row: its entry is made once a run and copied.
-    std::string text;
-    text.reserve(static_cast<size_t>((to - first) / every + 1) * 8);
-    char entry[32] = {'-', ' '};
-    size_t length = 0;
-    long shown = 0;
-    for (long d = first; d < to; d += every) {
-        const long percent =
-            static_cast<long>(std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total)));
-        if (length == 0 || percent != shown) {
-            shown = percent;
-            length = 2 + static_cast<size_t>(format_mesh_integer(entry + 2, percent));
-            std::memcpy(entry + length, "% \t", 3);
-            length += 3;
+    // The text of every entry of a file's lines, and where each begins: a psout shows one
+    // every ten lines (some two thousand for a 20 000-bead knot) a stretch at a time, on the
+    // command's thread between its writes, and the next psout of as many lines shows the same
+    // text. A percent is the same for many entries in a row: its entry is made once a run.
+    static long text_every = 0, text_total = 0, text_lines = 0;
+    static std::string text;
+    static std::vector<size_t> entry_at;  // entry e (line e x every) begins there; then the end
+    if (every != text_every || total != text_total || to > text_lines) {
+        text_every = every;
+        text_total = total;
+        text_lines = std::max(to, total);
+        text.clear();
+        entry_at.clear();
+        char entry[32] = {'-', ' '};
+        size_t length = 0;
+        long shown = 0;
+        for (long d = 0; d < text_lines; d += every) {
+            const long percent =
+                static_cast<long>(std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total)));
+            if (length == 0 || percent != shown) {
+                shown = percent;
+                length = 2 + static_cast<size_t>(format_mesh_integer(entry + 2, percent));
+                std::memcpy(entry + length, "% \t", 3);
+                length += 3;
+            }
+            entry_at.push_back(text.size());
+            text.append(entry, length);
         }
-        text.append(entry, length);
+        entry_at.push_back(text.size());
     }
-    print_std_string(text);
+    const size_t first = static_cast<size_t>((from + every - 1) / every), end = static_cast<size_t>((to + every - 1) / every);
+    if (first >= end) return;
+    print_std_string(text.substr(entry_at[first], entry_at[end] - entry_at[first]));
 }
 
 // The store's lines in order (its order list's, when it has one): made in pieces on the worker
