@@ -1205,27 +1205,39 @@ QX_MESH_INLINE void put_bead_string_line(PieceText& out, const LineContext& c, c
 // of total, as print_percentage shows them, in one print.
 void print_percentages(long from, long to, long every, long total) {
     if (total < 1) return;
-    const long first = from + (every - from % every) % every;
-    if (first >= to) return;
-    // A string psout shows one every ten lines, some two thousand for a 20 000-bead knot, and a
-    // percent is the same for many in a row: its entry is made once a run and copied.
-    std::string text;
-    text.reserve(static_cast<size_t>((to - first) / every + 1) * 8);
-    char entry[32] = {'-', ' '};
-    size_t length = 0;
-    long shown = 0;
-    for (long d = first; d < to; d += every) {
-        const long percent =
-            static_cast<long>(std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total)));
-        if (length == 0 || percent != shown) {
-            shown = percent;
-            length = 2 + static_cast<size_t>(format_mesh_integer(entry + 2, percent));
-            std::memcpy(entry + length, "% \t", 3);
-            length += 3;
+    // The text of every entry of a file's lines, and where each begins: a psout shows one
+    // every ten lines (some two thousand for a 20 000-bead knot) a stretch at a time, on the
+    // command's thread between its writes, and the next psout of as many lines shows the same
+    // text. A percent is the same for many entries in a row: its entry is made once a run.
+    static long text_every = 0, text_total = 0, text_lines = 0;
+    static std::string text;
+    static std::vector<size_t> entry_at;  // entry e (line e x every) begins there; then the end
+    if (every != text_every || total != text_total || to > text_lines) {
+        text_every = every;
+        text_total = total;
+        text_lines = std::max(to, total);
+        text.clear();
+        entry_at.clear();
+        char entry[32] = {'-', ' '};
+        size_t length = 0;
+        long shown = 0;
+        for (long d = 0; d < text_lines; d += every) {
+            const long percent =
+                static_cast<long>(std::nearbyint(100.0 * static_cast<int>(d + 1) / static_cast<int>(total)));
+            if (length == 0 || percent != shown) {
+                shown = percent;
+                length = 2 + static_cast<size_t>(format_mesh_integer(entry + 2, percent));
+                std::memcpy(entry + length, "% \t", 3);
+                length += 3;
+            }
+            entry_at.push_back(text.size());
+            text.append(entry, length);
         }
-        text.append(entry, length);
+        entry_at.push_back(text.size());
     }
-    print_std_string(text);
+    const size_t first = static_cast<size_t>((from + every - 1) / every), end = static_cast<size_t>((to + every - 1) / every);
+    if (first >= end) return;
+    print_std_string(text.substr(entry_at[first], entry_at[end] - entry_at[first]));
 }
 
 // The store's lines in order (its order list's, when it has one): made in pieces on the worker
@@ -1632,6 +1644,22 @@ class OrderedPieces {
     std::condition_variable freed_;
 };
 
+// A head written beside the sort, on another thread, and its bytes sent to the file from there:
+// their write, the file's first, then no longer comes between the sort and the first line on the
+// command's thread (which finds the stream's buffer empty). A failed write stays the stream's
+// failure, which its close reports.
+struct FlushedHead {
+    void (*write)(void*);
+    void* context;
+    FILE* stream;
+};
+FlushedHead flushed_head;
+void write_and_flush_head(void* p) {
+    const FlushedHead& h = *static_cast<const FlushedHead*>(p);
+    h.write(h.context);
+    std::fflush(h.stream);
+}
+
 // order, when given, puts the items in order first: for the beads' lines on the command's thread
 // in the job, while the other threads wake (the sort of a small knot's beads is as long as their
 // wake-up), before it for the rest.
@@ -1647,7 +1675,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         std::thread head;
         if (before && quiet_before) {
             try {
-                head = std::thread(before, context);
+                flushed_head = FlushedHead{before, context, stream};
+                head = std::thread(write_and_flush_head, &flushed_head);
                 before = nullptr;
             } catch (const std::system_error&) {
                 // No thread to be had: the head is written in its place, after the sort.
@@ -1766,7 +1795,8 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     // A quiet head of a small knot is written by the first other thread to come into the lines'
     // job while this one sorts (nothing else touches the stream meanwhile).
     const bool head_aside = in_job && before && quiet_before && width > 1;
-    ordered.offer_aside(head_aside ? before : nullptr, context);
+    flushed_head = FlushedHead{before, context, stream};
+    ordered.offer_aside(head_aside ? write_and_flush_head : nullptr, &flushed_head);
     auto begin = [&]() -> bool {
         if (in_job) {
             // The makers' own work, when there are other threads to make the lines; the

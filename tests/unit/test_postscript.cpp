@@ -1001,6 +1001,37 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
     }
 }
 
+// The percentages a string psout shows as its lines are written: one every ten lines, each the
+// nearest whole percent of the lines up to it, the same text whatever the stretches it is shown
+// in, and right for each file of a run whose line counts differ (a patch psout between, whose
+// percentages come every 102 lines).
+TEST_F(PsoutThreads, PercentagesFollowEachFilesLines) {
+    auto shown = [&](const std::string& said) {
+        const size_t from = said.find("writing PostScript ");
+        const size_t to = said.find("- Done.", from);
+        return from == std::string::npos || to == std::string::npos ? std::string("?") : said.substr(from + 19, to - from - 19);
+    };
+    auto expected = [](int lines) {
+        std::string text;
+        for (int d = 0; d < lines; d += 10)
+            text += "- " + std::to_string(static_cast<long>(std::nearbyint(100.0 * (d + 1) / lines))) + "% \t";
+        return text;
+    };
+    run("smart = 0");
+    const struct {
+        int beads, threads, mode;
+    } cases[] = {{45, 0, 40}, {33, 0, 40}, {45, 1, 40}, {3000, 0, 1}, {20000, 0, 40}, {20000, 2, 42}, {2999, 0, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.beads) + " beads, psmode " + std::to_string(c.mode));
+        set_parallel_threads(c.threads);
+        run("torus 3 2 " + std::to_string(c.beads));
+        run("psmode = " + std::to_string(c.mode));
+        const std::string text = shown(run("psout " + dir + "/t"));
+        if (c.mode >= 40) EXPECT_EQ(text, expected(c.beads));
+        else EXPECT_EQ(text.rfind("- 0% \t", 0), 0u) << text.substr(0, 40);
+    }
+}
+
 // The string psmodes check the knot and open the file beside their pass: a knot holding a
 // number that is not finite, or a file that cannot be opened, still ends the output with its own
 // message, before anything else is said, and no file, nor a stopped pass a file or a word after
