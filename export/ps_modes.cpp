@@ -1553,6 +1553,15 @@ class OrderedPieces {
             return true;
         }
     }
+    long long usual_making_ns() const {
+        const long made = made_count_.load(std::memory_order_relaxed);
+        return made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
+    }
+    // How long piece k, in the making, may still take by a piece's usual time; 0 for any other.
+    long long piece_due_ns(long k) const {
+        if (states_[static_cast<size_t>(k)].load(std::memory_order_acquire) != kMaking) return 0;
+        return begun_[static_cast<size_t>(k)].load(std::memory_order_relaxed) + usual_making_ns() - now_ns();
+    }
     // Piece k, the next to write, made again here into `room' and written once its maker is late
     // (several times a piece's usual time in the making: a thread that lost its core), the late
     // copy dropped (a piece depends on its number alone), or made here when still free after a
@@ -1563,9 +1572,7 @@ class OrderedPieces {
     bool remake_late(long k, Make& make, Write& write, LinePiece& room) {
         const int state = states_[static_cast<size_t>(k)].load(std::memory_order_acquire);
         if (state == kMaking) {
-            const long made = made_count_.load(std::memory_order_relaxed);
-            const long long usual = made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
-            const long long late = std::max<long long>(200000, 4 * usual);
+            const long long late = std::max<long long>(200000, 4 * usual_making_ns());
             if (now_ns() - begun_[static_cast<size_t>(k)].load(std::memory_order_relaxed) <= late) return false;
         } else if (state != kFree) {
             return false;
@@ -1604,7 +1611,13 @@ class OrderedPieces {
             if (k >= count_) break;
             const int state = states_[static_cast<size_t>(k)].load(std::memory_order_acquire);
             if (state == kMade || state == kDone) continue;
-            if (!remake_late(k, make, write, own_)) wait_one_look(crowded_);
+            if (remake_late(k, make, write, own_)) continue;
+            // Awake on its core for a piece due soon; asleep for one still far from made (a large
+            // file's pieces take a millisecond or more): kept awake then, it took a core's share
+            // from the makers beside the machine's other work.
+            const long long due = piece_due_ns(k);
+            if (due > kDueAwakeNs) std::this_thread::sleep_for(std::chrono::nanoseconds(kDueAwakeNs));
+            else wait_one_look(crowded_);
         }
         show(shown);
         wake_sleepers(kAllSleepers);
@@ -1621,6 +1634,8 @@ class OrderedPieces {
     bool crowded_ = false;
     // The threads asleep until the pieces may be made (see wait_for_start).
     static constexpr long long kStartSpinNs = 250000;
+    // The command's thread at the end sleeps this long at a time for a piece further off.
+    static constexpr long long kDueAwakeNs = 100000;
     static constexpr int kStartWakes = 2, kAllSleepers = -1;
     std::atomic<int> sleepers_{0};
     std::mutex start_mutex_;
