@@ -16,6 +16,9 @@
 #include <vector>
 
 #include <sched.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/interrupt_check.h"
 #include "core/module_state.h"
@@ -231,6 +234,21 @@ int processors_allowed() {
     cpu_set_t set;
     CPU_ZERO(&set);
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+void wait_one_look(bool crowded) {
+    if (crowded) {
+        sched_yield();
+        return;
+    }
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+bool threads_crowded(int threads) {
+    const int allowed = processors_allowed();
+    return allowed > 0 && threads > allowed;
 }
 
 bool inside_parallel_job() { return Pool::inside_job(); }

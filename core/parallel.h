@@ -8,6 +8,13 @@
 int parallel_threads();
 // The processors this process may run on now (its affinity, asked each call); 0 when unknown.
 int processors_allowed();
+// One look of a thread that waits for another thread that runs: a pause on its own core, which it
+// keeps (on this kernel a yield puts the yielder behind a whole time slice of the other thread on
+// its core, some milliseconds on a busy machine), or a yield where the waiters may outnumber the
+// processors (`crowded': the one waited for may need the waiter's core).
+void wait_one_look(bool crowded);
+// True when `threads' outnumber the processors the process may run on now.
+bool threads_crowded(int threads);
 // Forces the count (tests compare 1 with many); 0 goes back to the machine's count.
 void set_parallel_threads(int count);
 

@@ -1318,6 +1318,7 @@ class OrderedPieces {
         lines_shown_ = 0;
         writing_.store(false);
         begun_writing_.store(false);
+        crowded_ = threads_crowded(width);
         ready_.store(!wait, std::memory_order_release);
         while (spares_.size() < static_cast<size_t>(spares)) spares_.emplace_back(new LinePiece);
         free_.clear();
@@ -1375,7 +1376,7 @@ class OrderedPieces {
 
   private:
     void wait_aside() {
-        while (aside_state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+        while (aside_state_.load(std::memory_order_acquire) != kDone) wait_one_look(crowded_);
     }
     // True when this thread did the task.
     bool take_aside() {
@@ -1412,13 +1413,14 @@ class OrderedPieces {
         else
             for (int k = 0; k < wakes; k++) start_cv_.notify_one();
     }
-    // A thread other than the command's waits until the pieces may be made: yielding its core for
+    // A thread other than the command's waits until the pieces may be made: awake on its core for
     // about a small knot's sort, then asleep (it yielded for up to 20 ms, taking cores the
-    // machine's other work wanted; spinning on the core without yields, or for a few microseconds
-    // only, made psout slower under load, the command's thread and the woken makers waiting for
-    // cores the spinners held or for their wake-ups); false once the job stopped, or when
-    // the command's thread has not come for a long time (it takes a block of every job, so then
-    // this block ends and the thread looks for another).
+    // machine's other work wanted; a spin of a few microseconds only made psout slower under
+    // load, the woken makers waiting for their wake-ups; and a yield between looks gave the core
+    // to the other thread on it for a whole time slice, beside busy loops several milliseconds
+    // of a file that takes one); false once the job stopped, or when the command's thread has
+    // not come for a long time (it takes a block of every job, so then this block ends and the
+    // thread looks for another).
     bool wait_for_start() {
         if (ready_.load(std::memory_order_acquire)) return true;
         const long long now = now_ns();
@@ -1426,7 +1428,7 @@ class OrderedPieces {
         while (!ready_.load(std::memory_order_acquire)) {
             if (stop_.load(std::memory_order_relaxed)) return false;
             if (now_ns() > spin_until) break;
-            std::this_thread::yield();
+            wait_one_look(crowded_);
         }
         if (!ready_.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> lock(start_mutex_);
@@ -1563,6 +1565,51 @@ class OrderedPieces {
             return true;
         }
     }
+    long long usual_making_ns() const {
+        const long made = made_count_.load(std::memory_order_relaxed);
+        return made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
+    }
+    // How long piece k, in the making, may still take by a piece's usual time; 0 for any other.
+    long long piece_due_ns(long k) const {
+        if (states_[static_cast<size_t>(k)].load(std::memory_order_acquire) != kMaking) return 0;
+        return begun_[static_cast<size_t>(k)].load(std::memory_order_relaxed) + usual_making_ns() - now_ns();
+    }
+    // Piece k, the next to write, made again here into `room' and written once its maker is late
+    // (several times a piece's usual time in the making: a thread that lost its core), the late
+    // copy dropped (a piece depends on its number alone), or made here when still free after a
+    // stop of the others. True when it was made here. The lateness is asked before the writing
+    // flag is taken: the command's thread looks again at once (it keeps its core), and an
+    // exchange at every look took the flag from the makers that came to write.
+    template <class Make, class Write>
+    bool remake_late(long k, Make& make, Write& write, LinePiece& room) {
+        const int state = states_[static_cast<size_t>(k)].load(std::memory_order_acquire);
+        if (state == kMaking) {
+            const long long late = std::max<long long>(200000, 4 * usual_making_ns());
+            if (now_ns() - begun_[static_cast<size_t>(k)].load(std::memory_order_relaxed) <= late) return false;
+        } else if (state != kFree) {
+            return false;
+        }
+        if (writing_.exchange(true, std::memory_order_seq_cst)) return false;
+        // Holding the flag: no other thread writes, so the next piece stays the next one.
+        bool remake = false;
+        int expected = kFree;
+        if (written_.load() == k)
+            remake = states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMaking) || expected == kMaking;
+        if (remake) {
+            room.lines = make(k, room.text);
+            int was = states_[static_cast<size_t>(k)].load();
+            if (states_[static_cast<size_t>(k)].compare_exchange_strong(was, kDone) && was != kMade) {
+                LinePiece* mine = &room;
+                write(&mine, 1);
+                lines_written_.fetch_add(room.lines, std::memory_order_release);
+                written_.store(k + 1, std::memory_order_seq_cst);
+            } else if (was == kMade) {
+                states_[static_cast<size_t>(k)].store(kMade);  // the first copy came meanwhile
+            }
+        }
+        writing_.store(false, std::memory_order_seq_cst);
+        return remake;
+    }
     // Once nothing is left to claim: the pieces still in the making are waited for (made again
     // here once late, or made here when still free after a stop of the others), written, and the
     // percentages shown to the end.
@@ -1576,35 +1623,13 @@ class OrderedPieces {
             if (k >= count_) break;
             const int state = states_[static_cast<size_t>(k)].load(std::memory_order_acquire);
             if (state == kMade || state == kDone) continue;
-            if (writing_.exchange(true, std::memory_order_seq_cst)) {
-                std::this_thread::yield();
-                continue;
-            }
-            // Holding the flag: no other thread writes, so the next piece stays the next one.
-            bool remake = false;
-            int expected = kFree;
-            if (states_[static_cast<size_t>(k)].compare_exchange_strong(expected, kMaking)) {
-                remake = true;
-            } else if (expected == kMaking) {
-                const long made = made_count_.load(std::memory_order_relaxed);
-                const long long usual = made > 0 ? made_time_.load(std::memory_order_relaxed) / made : 0;
-                const long long late = std::max<long long>(200000, 4 * usual);
-                remake = now_ns() - begun_[static_cast<size_t>(k)].load(std::memory_order_relaxed) > late;
-            }
-            if (remake) {
-                own_.lines = make(k, own_.text);
-                int was = states_[static_cast<size_t>(k)].load();
-                if (states_[static_cast<size_t>(k)].compare_exchange_strong(was, kDone) && was != kMade) {
-                    LinePiece* mine = &own_;
-                    write(&mine, 1);
-                    lines_written_.fetch_add(own_.lines, std::memory_order_release);
-                    written_.store(k + 1, std::memory_order_seq_cst);
-                } else if (was == kMade) {
-                    states_[static_cast<size_t>(k)].store(kMade);  // the first copy came meanwhile
-                }
-            }
-            writing_.store(false, std::memory_order_seq_cst);
-            if (!remake) std::this_thread::yield();
+            if (remake_late(k, make, write, own_)) continue;
+            // Awake on its core for a piece due soon; asleep for one still far from made (a large
+            // file's pieces take a millisecond or more): kept awake then, it took a core's share
+            // from the makers beside the machine's other work.
+            const long long due = piece_due_ns(k);
+            if (due > kDueAwakeNs) std::this_thread::sleep_for(std::chrono::nanoseconds(kDueAwakeNs));
+            else wait_one_look(crowded_);
         }
         show(shown);
         wake_sleepers(kAllSleepers);
@@ -1617,8 +1642,12 @@ class OrderedPieces {
     std::atomic<bool> writing_{false};
     std::atomic<bool> begun_writing_{false};
     std::atomic<bool> ready_{true};
+    // More threads than the process may run on: a waiter then gives its core away between looks.
+    bool crowded_ = false;
     // The threads asleep until the pieces may be made (see wait_for_start).
     static constexpr long long kStartSpinNs = 250000;
+    // The command's thread at the end sleeps this long at a time for a piece further off.
+    static constexpr long long kDueAwakeNs = 100000;
     static constexpr int kStartWakes = 2, kAllSleepers = -1;
     std::atomic<int> sleepers_{0};
     std::mutex start_mutex_;
