@@ -35,9 +35,18 @@ std::vector<std::string> slots, spare_slots;
 // ratios beside fifteen busy loops).
 constexpr auto kLate = std::chrono::microseconds(600);
 
+// A maker whose piece is made takes its turn within a look of it, a fraction of a microsecond; a
+// made piece whose turn has stood this long belongs to a maker that lost its core, or that is
+// making another's late piece. A waiter then writes it from its maker's string: the bytes are made
+// already, so nothing is made twice. Most late turns were these (two in five of the pieces of
+// `povray` under others' work): a helper making a late piece missed its own turn in turn, and
+// the next waiter made that one again too.
+constexpr auto kAway = std::chrono::microseconds(30);
+
 // Waits for the pieces before k to be written; true when piece k is still this caller's to write,
-// false when another thread made it again and took its write. While it waits, late(d) may make
-// and write the piece d that holds the turn up (true when it did something).
+// false when another thread took its write. While it waits, late(d, remake) may write the piece d
+// that holds the turn up, from its maker's string once its turn has stood kAway, or made again
+// (remake) once it has stood kLate (true when it did something).
 template <class Late>
 bool wait_for_turn(const std::atomic<long>& done, const std::atomic<long>& claimed, long k, Late& late,
                    bool crowded) {
@@ -50,12 +59,13 @@ bool wait_for_turn(const std::atomic<long>& done, const std::atomic<long>& claim
         const auto now = std::chrono::steady_clock::now();
         if (d != seen) {
             seen = d, since = now;
-        } else if (now - since > kLate) {
-            if (late(d)) {
+        } else if (now - since > kAway) {
+            const bool remake = now - since > kLate;
+            if (late(d, remake)) {
                 since = std::chrono::steady_clock::now();
                 continue;
             }
-            if (crowded) {
+            if (remake && crowded) {
                 sched_yield();
                 continue;
             }
@@ -82,9 +92,13 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     // any number of threads. A stop is seen only before a claim.
     // done: the pieces before it are written; claimed: the pieces before it are written or being
     // written, done or one more. A piece is written by whoever first moves claimed past it: its
-    // maker, or a maker that waited on it too long and made it again; the other drops its copy.
+    // maker, a maker that wrote it from its maker's string while that maker was away, or one that
+    // waited on it too long and made it again; a copy made again that comes too late is dropped.
     // helped: the last piece made again, one helper a piece.
+    // made[b]: the piece whose bytes slots[b] holds whole, its maker not yet past it (-1: none).
     std::atomic<long> next{0}, done{0}, claimed{0}, helped{-1};
+    std::vector<std::atomic<long>> made(static_cast<size_t>(width));
+    for (auto& m : made) m.store(-1, std::memory_order_relaxed);
     auto write = [&](const std::string& piece, long k) {
         if (!failed.load(std::memory_order_relaxed) && !piece.empty()) {
             const bool ok = direct ? write_output_direct(direct, piece.data(), piece.size())
@@ -102,13 +116,20 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     auto body = [&](int block) {
         std::string& piece = slots[static_cast<size_t>(block)];
         std::string& spare = spare_slots[static_cast<size_t>(block)];
-        // The piece d that holds the turn, made here again when its maker is late: a stall of the
-        // whole file becomes one piece's making on a running thread. Pieces depend on their index
-        // alone, so either copy is the same bytes.
-        auto late = [&](long d) {
+        // The piece d that holds the turn: written here from its maker's string when it is made
+        // and its maker is away, or made here again when its maker is late: a stall of the whole
+        // file becomes one write, or one piece's making, on a running thread. Pieces depend on
+        // their index alone, so either copy is the same bytes.
+        auto late = [&](long d, bool remake) {
+            if (claimed.load(std::memory_order_acquire) != d) return false;
+            for (size_t b = 0; b < made.size(); b++)
+                if (made[b].load(std::memory_order_acquire) == d) {
+                    if (!take_turn(d)) return false;
+                    write(slots[b], d);
+                    return true;
+                }
             long h = helped.load(std::memory_order_relaxed);
-            if (h >= d || claimed.load(std::memory_order_acquire) != d ||
-                !helped.compare_exchange_strong(h, d, std::memory_order_relaxed))
+            if (!remake || h >= d || !helped.compare_exchange_strong(h, d, std::memory_order_relaxed))
                 return false;
             make(spare, d, context);
             // The turn is d's until d is written: this copy or its maker's goes at once.
@@ -121,11 +142,25 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
             const long k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= count) return;
             make(piece, k, context);
+            made[static_cast<size_t>(block)].store(k, std::memory_order_release);
+            bool mine = false;
             while (wait_for_turn(done, claimed, k, late, crowded))
                 if (take_turn(k)) {
-                    write(piece, k);
+                    mine = true;
                     break;
                 }
+            made[static_cast<size_t>(block)].store(-1, std::memory_order_relaxed);
+            if (mine) {
+                write(piece, k);
+            } else {
+                // Another thread may be writing from this string: it is not made over until then.
+                while (done.load(std::memory_order_acquire) <= k) {
+                    if (crowded) sched_yield();
+#if defined(__SSE2__)
+                    _mm_pause();
+#endif
+                }
+            }
         }
     };
     const bool went_on = parallel_blocks_stoppable(width, body, what);

@@ -447,6 +447,39 @@ TEST_F(WriterPiecesTest, OrderedPiecesKeepTheirOrderAndTheirFailures) {
     EXPECT_TRUE(late_remade.load());
     EXPECT_EQ(calls_of_late.load(), 2);
     EXPECT_TRUE(contents(path) == expected);
+
+    // A maker whose piece is made but who is away when its turn comes (here busy making another's
+    // late piece): a waiter writes its piece from its string, and the piece is not made again.
+    // The late piece 0's second making waits until piece 1 is in the file; when that maker is
+    // piece 1's own, only a write from its string lets it go on (so a few rounds, as the pieces
+    // fall to the threads as they come).
+    for (int round = 0; round < 6; round++) {
+        FILE* away = std::tmpfile();
+        ASSERT_NE(away, nullptr);
+        const long both = static_cast<long>(piece_bytes(0).size() + piece_bytes(1).size());
+        std::atomic<int> calls_of_first{0}, calls_of_second{0};
+        auto make_away = [&](std::string& piece, long k) {
+            if (k == 0) {
+                const int call = calls_of_first.fetch_add(1);
+                for (int looks = 0; looks < 20000; looks++) {
+                    if (call == 0 ? calls_of_first.load() > 1 : std::ftell(away) >= both) break;
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            }
+            if (k == 1) calls_of_second++;
+            piece = piece_bytes(k);
+        };
+        set_parallel_threads(3);
+        EXPECT_TRUE(write_ordered_pieces(away, 400, make_away, "test", 3, &written));
+        EXPECT_TRUE(written);
+        EXPECT_EQ(calls_of_first.load(), 2);
+        EXPECT_EQ(calls_of_second.load(), 1) << "round " << round;
+        std::rewind(away);
+        std::string back(expected.size() + 16, '\0');
+        back.resize(std::fread(&back[0], 1, back.size(), away));
+        EXPECT_TRUE(back == expected.substr(5)) << "round " << round;
+        std::fclose(away);
+    }
     set_parallel_threads(0);
 
     FILE* plain = std::tmpfile();
