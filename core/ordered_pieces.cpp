@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <sched.h>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/parallel.h"
 #include "core/safe_file.h"
@@ -66,13 +62,11 @@ bool wait_for_turn(const std::atomic<long>& done, const std::atomic<long>& claim
                 continue;
             }
             if (remake && crowded) {
-                sched_yield();
+                wait_one_look(true);
                 continue;
             }
         }
-#if defined(__SSE2__)
-        _mm_pause();
-#endif
+        wait_one_look(false);
     }
 }
 
@@ -85,8 +79,7 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     const int width = static_cast<int>(std::max(1L, std::min<long>(count, std::min(makers, parallel_threads()))));
     if (slots.size() < static_cast<size_t>(width)) slots.resize(static_cast<size_t>(width));
     if (spare_slots.size() < static_cast<size_t>(width)) spare_slots.resize(static_cast<size_t>(width));
-    const int allowed = processors_allowed();
-    const bool crowded = allowed > 0 && width > allowed;
+    const bool crowded = threads_crowded(width);
     // Pieces are claimed in order and a claimed piece is always made and written, so the lowest
     // piece not yet written belongs to a maker that is running and does not wait: the job ends on
     // any number of threads. A stop is seen only before a claim.
@@ -154,12 +147,7 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
                 write(piece, k);
             } else {
                 // Another thread may be writing from this string: it is not made over until then.
-                while (done.load(std::memory_order_acquire) <= k) {
-                    if (crowded) sched_yield();
-#if defined(__SSE2__)
-                    _mm_pause();
-#endif
-                }
+                while (done.load(std::memory_order_acquire) <= k) wait_one_look(crowded);
             }
         }
     };
