@@ -134,6 +134,6 @@ static int mangle_command(char argv[][kWordSize], int* ints, double* doubles, un
 }
 
 void register_mangle_commands() {
-    register_command("mangle,mang", mangle_command, kOpenInClosedWorld);
+    register_command("mangle,mang", guarded_handler<mangle_command>, kOpenInClosedWorld);
     join_reset_place(RESET_STEP_9, clear_mangle_sphere_limits);
 }

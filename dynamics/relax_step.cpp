@@ -1,6 +1,7 @@
 // One relaxation step: sum the enabled force terms, move every bead with the step function of the
 // force type under the max-dr clamp and the collision test, then the after-move fix-ups. Owns the
 // step state and the commands collision, force and selfavoid. Never allocates per bead.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -353,7 +354,8 @@ void relax_knot_one_step() {
         // The spatial sound follows the beads every step, drawn or not.
         if (relax_services.step_shown) relax_services.step_shown();
     }
-    params.iteration += 1;
+    // The count stops at the int range: iteration may have been set there.
+    if (params.iteration < INT_MAX) params.iteration += 1;
     if (params.iteration >= params.ittarget) relaxation_running = 0;
     if (unattended_run && relax_services.unattended_step) relax_services.unattended_step();
     if (relax_services.step_ended) relax_services.step_ended();

@@ -254,6 +254,14 @@ static double step_cost_in_passes() {
     return thousands > 1 ? thousands * thousands : 1;
 }
 
+// Without windows every run holds the program until it ends: one meant to run forever, unless
+// ittarget bounds it, is refused (true, with the message).
+static bool batch_never_ends(bool forever) {
+    if (graphics_enabled || !forever || params.ittarget < kForever) return false;
+    report_message("!without windows a run forever never returns; give a step count or set ittarget");
+    return true;
+}
+
 // go and ago: N steps (idle-driven or at once), "until" a count or a time, "forever", the bead
 // limit, the frame-rate limit.
 static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int argc, bool batch) {
@@ -264,6 +272,8 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
     double X = doubles[1], Y = doubles[2];
     if (argc > 0) {
         if (match_abbrev_nocase(W, "until")) {
+            // A count and seconds both from the forever count up never end either.
+            if (batch_never_ends(M >= kForever && Y >= kForever)) return 1;
             if (!closed_world_spend(batch ? "ago" : "go", M * step_cost_in_passes())) return 1;
             relax_until(M, Y);
             return 1;
@@ -289,10 +299,7 @@ static int go_or_ago(char argv[][kWordSize], int* ints, double* doubles, int arg
         // the forms meant for the window loop do here instead of running one step silently or
         // never returning.
         if (argc == 0 && !batch) print_text("without windows `go' runs one step; give a step count for more\n");
-        if (N == kForever && params.ittarget >= kForever) {
-            report_message("!without windows a run forever never returns; give a step count or set ittarget");
-            return 1;
-        }
+        if (batch_never_ends(N == kForever)) return 1;
     }
     if (too_big_to_relax()) return 1;
     // A closed-world line's steps come out of its set's budget: a forever run never fits.

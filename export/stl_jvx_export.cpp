@@ -5,6 +5,7 @@
 // back.
 #include "export/stl_jvx_export.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +126,20 @@ int stl_settings_command(char argv[][kWordSize]) {
     return 1;
 }
 
+// Whether the run's corners and normals are numbers the file can hold (a huge scale or margin puts
+// them beyond): every corner within the range of the flavour's numbers, and the extent small enough
+// that a facet's normal, which squares its edges twice, stays finite.
+bool stl_numbers_in_range(const StlFacets& r) {
+    const double most = r.flavour == kAscii ? DBL_MAX : FLT_MAX;
+    const double lo[3] = {r.lo.x, r.lo.y, r.lo.z}, hi[3] = {r.hi.x, r.hi.y, r.hi.z};
+    double span = 0;
+    for (int k = 0; k < 3; k++) {
+        if (!(std::fabs(lo[k]) <= most && std::fabs(hi[k]) <= most)) return false;
+        span = std::fmax(span, hi[k] - lo[k]);
+    }
+    return std::isfinite(12 * (span * span) * (span * span));
+}
+
 int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
     if (argc == 2 && (match_abbrev(argv[1], "ordering") || match_abbrev(argv[1], "flavour") ||
                       match_abbrev(argv[1], "flavor")))
@@ -151,6 +166,7 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     add_suffix_if_missing(".stl", name);
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, stl.flavour == kAscii ? "w" : "wb", &f) || !f) return 1;
+    const StlSettings before = stl;
     if (argc >= 2) stl.scale = doubles[1];
     if (argc == 3) stl.margin = doubles[2];
     Vec3 hi, lo;
@@ -193,6 +209,12 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
     }
     if (stopped) {  // interrupted: the file that was there stays as it was
         discard_output(f);
+        return 1;
+    }
+    if (!stl_numbers_in_range(run)) {
+        discard_output(f);
+        stl = before;
+        report_message("!scale and margin put the StL numbers out of range: nothing written");
         return 1;
     }
     if (stl.flavour == kAscii) std::fputs("endsolid\n", f);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -475,6 +476,10 @@ static void write_metafont_char(int value1, const char* word1, unsigned char typ
     int code;
     bool quoted;
     if (count < 1) {
+        if (last_metafont_char == INT_MAX) {
+            report_formatted_int("!no character code follows %d: give one", last_metafont_char);
+            return;
+        }
         code = last_metafont_char + 1;
         quoted = code >= 32 && code <= 126 && code != '"';
     } else if (type1 & ARG_TEXT) {

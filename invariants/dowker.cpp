@@ -27,6 +27,7 @@
 #include "core/runtime.h"
 #include "core/safe_file.h"
 #include "core/strings.h"
+#include "core/vec.h"
 #include "core/view_requests.h"
 #include "invariants/crossings.h"
 #include "invariants/invariant_services.h"
@@ -76,7 +77,8 @@ int parsed_int(const char* word) {
     int i = 0;
     double d = 0;
     unsigned char type = parse_argument_value(word, &i, &d);
-    if (type == ARG_REAL) return static_cast<int>(d);
+    // A real counts by its whole part; one beyond the int range clamps to it.
+    if (type == ARG_REAL) return round_to_int(std::trunc(d));
     return i;
 }
 

@@ -319,7 +319,7 @@ void register_measure_commands() {
     register_command("acn", acn_handler, kOpenInClosedWorld);
     register_command("clacn", clacn_handler, kOpenInClosedWorld);
     register_command("rog", rog_handler, kOpenInClosedWorld);
-    register_command("sunny", sunny_handler, kOpenInClosedWorld);
+    register_command("sunny", guarded_handler<sunny_handler>, kOpenInClosedWorld);
     register_command("length,leng", length_handler, kOpenInClosedWorld);
     register_command("thickness,thick", thickness_handler, kOpenInClosedWorld);
     register_command("othickness", othickness_handler, kOpenInClosedWorld);

@@ -77,6 +77,11 @@ void clear_table_name() {
 
 // ---- the knot summary ----
 
+// nsegments and ncurve may be set up to the int range, so the sections along the knot are counted in
+// 64 bits and the polygons, which may pass even those, as a whole double (+ 0.0: never "-0").
+static long long sections_along(int beads) { return 1LL * beads * params.ncurve; }
+static double polygon_count(int nseg, long long along) { return static_cast<double>(nseg) * static_cast<double>(along) + 0.0; }
+
 // The box, centre and R of all beads as the measures give them; V is the box's volume.
 void knot_summary(const char* mode, FILE* stream, const char* prefix, double* centre_x, double* centre_y,
                   double* radius, Vec3* centre, const KnotExtents* known) {
@@ -84,18 +89,20 @@ void knot_summary(const char* mode, FILE* stream, const char* prefix, double* ce
     const Vec3 hi = e.hi, lo = e.lo, mean = e.mean;
     const double r = e.radius;
     double volume = (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z);
-    const int beads = knot.bead_count, nseg = params.nsegments, along = beads * params.ncurve;
+    const int beads = knot.bead_count, nseg = params.nsegments;
+    const long long along = sections_along(beads);
+    const double polygons = polygon_count(nseg, along);
     if (match_abbrev(mode, "short")) {
-        emit(stream, format_to_string("%d %d %d %d %d %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g\n",
-                                      knot.component_count, beads, nseg, along, nseg * along, lo.x, hi.x, lo.y,
+        emit(stream, format_to_string("%d %d %d %lld %.0f %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g\n",
+                                      knot.component_count, beads, nseg, along, polygons, lo.x, hi.x, lo.y,
                                       hi.y, lo.z, hi.z, mean.x, mean.y, mean.z, r, volume));
     } else {
         emit(stream, format_to_string("%s %s, %d beads\n", prefix, pluralize(knot.component_count, "component").c_str(),
                                       beads));
         emit(stream, format_to_string(
-                         "%s Number of sections: short direction (nseg) = %d,  long direction (ncur * nbeads) = %d\n",
+                         "%s Number of sections: short direction (nseg) = %d,  long direction (ncur * nbeads) = %lld\n",
                          prefix, nseg, along));
-        emit(stream, format_to_string("%s Total number of polygons (nseg * ncur * nbeads) = %d.\n", prefix, nseg * along));
+        emit(stream, format_to_string("%s Total number of polygons (nseg * ncur * nbeads) = %.0f.\n", prefix, polygons));
         emit(stream, format_to_string("%s Link extent: x (%.4g, %.4g), y (%.4g, %.4g), z (%.4g, %.4g).\n", prefix, lo.x,
                                       hi.x, lo.y, hi.y, lo.z, hi.z));
         emit(stream, format_to_string("%s Centre of mass = (%.4g, %.4g, %.4g), R = %.4g, V = %.4g\n", prefix, mean.x,
@@ -148,9 +155,10 @@ bool write_component_info_file(const char* name) {
     Vec3 hi, lo, mean;
     double r;
     knot_extents(&hi, &lo, &mean, &r);
-    const int nseg = params.nsegments, along = knot.bead_count * params.ncurve;
-    ok = ok && write_text_to_file(f, format_to_string("%d %d %d %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g\n",
-                                                      nseg, along, nseg * along, lo.x, hi.x, lo.y, hi.y, lo.z, hi.z,
+    const int nseg = params.nsegments;
+    const long long along = sections_along(knot.bead_count);
+    ok = ok && write_text_to_file(f, format_to_string("%d %lld %.0f %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g %.4g\n",
+                                                      nseg, along, polygon_count(nseg, along), lo.x, hi.x, lo.y, hi.y, lo.z, hi.z,
                                                       mean.x, mean.y, mean.z, r,
                                                       (hi.x - lo.x) * (hi.y - lo.y) * (hi.z - lo.z))
                                          .c_str());

@@ -181,7 +181,7 @@ void register_component_commands() {
     register_command("glue", glue_handler, kOpenInClosedWorld);
     register_command("split", split_command, kOpenInClosedWorld);
     register_command("rsplit", rsplit_command, kOpenInClosedWorld);
-    register_command("refine", refine_handler, kOpenInClosedWorld);
+    register_command("refine", guarded_handler<refine_handler>, kOpenInClosedWorld);
     register_command("new", new_command, kOpenInClosedWorld);
     register_command("zero", zero_command, kOpenInClosedWorld);
     register_command("bead,beadInfo", bead_command, kOpenInClosedWorld);

@@ -409,9 +409,9 @@ void register_knot_modification_commands() {
     register_command("mbead", mbead_command, kOpenInClosedWorld);
     register_command("embed", embed_command, kOpenInClosedWorld);
     register_command("alternate", alternate_command, kOpenInClosedWorld);
-    register_command("bend", bend_command, kOpenInClosedWorld);
+    register_command("bend", guarded_handler<bend_command>, kOpenInClosedWorld);
     register_command("flex", flex_command, kOpenInClosedWorld);
-    register_command("moebius,moeb", moebius_command, kOpenInClosedWorld);
+    register_command("moebius,moeb", guarded_handler<moebius_command>, kOpenInClosedWorld);
     register_command("snap", snap_command, kOpenInClosedWorld);
     register_command("jitter,jit,jitt", jitter_command, kOpenInClosedWorld);
 }

@@ -2,6 +2,7 @@
 // into the arrays, and edge-length operations on a Knot copy written back only when all succeed.
 #include "model/refinement.h"
 
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,8 @@ static long long beads_after_resample(const Knot& k, double length) {
     for (const Filament& f : k.filaments) {
         if (f.edges.empty()) continue;
         double ratio = f.length() / length + 0.5;
-        double edges = ratio < 1 ? f.numEdges() : static_cast<double>(static_cast<long long>(ratio));
+        // floor, not a cast: a tiny length makes the ratio too large for any integer type.
+        double edges = ratio < 1 ? f.numEdges() : std::floor(ratio);
         total += edges + (f.closed ? 0 : 1);
     }
     return total > INT_MAX ? INT_MAX : static_cast<long long>(total);

@@ -20,8 +20,10 @@ static const double kClosingResolution = std::sqrt(64 * DBL_EPSILON);
 // radian a path point). A twist already in force whose step is below what the measure resolves is
 // kept as it is: otherwise the rounding of the measure moves it a little at each fix, a tube fixed
 // before never counts as fixed again, and every later export builds its rings anew. A tube drawn
-// untwisted takes the measure as it stands.
+// untwisted takes the measure as it stands. A tube whose frames left the range of doubles (a huge
+// bezcpp or knot) measures nothing: the twist in force stays, or it would put NaN in the knot.
 static double twist_after_fix(double t0, double test, int path_points) {
+    if (!std::isfinite(test)) return t0;
     if (t0 != 0 && std::fabs(test) * path_points / 1000.0 < kClosingResolution) return t0;
     return test + t0;
 }
