@@ -38,6 +38,13 @@ struct Job {
     Stop* stop = nullptr;
 };
 
+// The processors this process may run on now (its affinity, asked each call); 0 when unknown.
+int processors_allowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
 class Pool {
   public:
     ~Pool() { stop_workers(); }
@@ -229,12 +236,6 @@ Pool& pool() {
 } // namespace
 
 int parallel_threads() { return pool().threads(); }
-
-int processors_allowed() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
-}
 
 void wait_one_look(bool crowded) {
     if (crowded) {

@@ -6,8 +6,6 @@
 
 // Threads a job may use: the machine's count unless set_parallel_threads() chose one.
 int parallel_threads();
-// The processors this process may run on now (its affinity, asked each call); 0 when unknown.
-int processors_allowed();
 // One look of a thread that waits for another thread that runs: a pause on its own core, which it
 // keeps (on this kernel a yield puts the yielder behind a whole time slice of the other thread on
 // its core, some milliseconds on a busy machine), or a yield where the waiters may outnumber the
