@@ -147,6 +147,11 @@ void construct_torus_knot(const char* text1, int p, int q, int n, int argc, doub
         report_message("!bad value for parameter");
         return;
     }
+    // Each wave pair stays within -1..1, so no coordinate passes |R| + |d|.
+    if (!(std::fabs(R) + std::fabs(d) <= kLargestCoordinate)) {
+        report_message("!torus too large: coordinates would pass 1e15");
+        return;
+    }
     const long long g = gcd_ll(ap, aq);
     long long m;
     const long long automatic = ap + aq + 3 * (ap > aq ? ap : aq) + 10;

@@ -611,6 +611,7 @@ static int sdl_command(char argv[][kWordSize], int*, double*, unsigned char*, in
         print_text("This commands only works for one component knots.\n");
         return 1;
     }
+    if (refuse_out_of_range_tube()) return 1;
     fix_twist_for_export(1);
     std::string name = argc >= 1 ? std::string(argv[1]) + ".sdl" : "knot.sdl";
     const char* patch = argc >= 2 ? argv[2] : "KnotPatch";
@@ -655,6 +656,7 @@ static int povray_command(char argv[][kWordSize], int* ints, double*, unsigned c
     }
     const ComponentRecord& c = knot.component_table[0];
     int beads = c.last_bead - c.first_bead + 1;
+    if (refuse_out_of_range_tube()) return 1;
     patch_limit = c.closed || params.Debug == 75465 ? INT_MAX : params.ncurve * (beads - 3);
     fix_twist_for_export(1);
     char name[kWordSize + 8];
@@ -683,7 +685,7 @@ static int dxf_mesh(char argv[][kWordSize], int argc, int ufudge, int vfudge) {
         write_dxf_faces(argv[1], "", argc);
         return 1;
     }
-    if (!one_component()) return 1;
+    if (!one_component() || refuse_out_of_range_tube()) return 1;
     fix_twist_for_export(1);
     std::string name = argc >= 1 ? std::string(argv[1]) + ".dxf" : "knot.dxf";
     FILE* f = nullptr;
@@ -749,7 +751,7 @@ static int tube_path(char argv[][kWordSize], int* ints, int argc, bool dxf) {
     int n = params.nsegments > 0 ? params.nsegments : 1;
     start = ((start % n) + n) % n;
     if (start != 0) print_formatted_int("Starting at vertex %d.\n", start);
-    if (!one_component()) return 1;
+    if (!one_component() || refuse_out_of_range_tube()) return 1;
     fix_twist_for_export(1);
     std::string name;
     FILE* f = nullptr;

@@ -549,6 +549,10 @@ static int parse_export_size(const char* spec) {
 static void write_obj_export(const char* name) {
     int saved_silent = params.silent;
     params.silent = 0;
+    if (knot.component_count > 0 && refuse_out_of_range_tube()) {
+        params.silent = saved_silent;
+        return;
+    }
     std::string obj = name;
     if (!ends_with_nocase(name, ".obj")) obj += ".obj";
     if (materials) {

@@ -161,6 +161,7 @@ int stlout_command(char argv[][kWordSize], int*, double* doubles, unsigned char*
         report_message("!Scale must be positive.");
         return 1;
     }
+    if (refuse_out_of_range_tube()) return 1;
     char name[kWordSize + 8];
     std::snprintf(name, sizeof name, "%s", argc >= 1 ? argv[1] : "knot");
     add_suffix_if_missing(".stl", name);
@@ -415,6 +416,7 @@ int jvxout_command(char argv[][kWordSize], int*, double*, unsigned char*, int ar
         report_message("!Nothing to output!");
         return 1;
     }
+    if ((knot_drawing_mode & 1) && refuse_out_of_range_tube()) return 1;
     char name[kWordSize + 8];
     std::snprintf(name, sizeof name, "%s", argc >= 1 ? argv[1] : "knot");
     add_suffix_if_missing(".jvx", name);

@@ -435,6 +435,7 @@ static int write_wavefront_obj(const char* first, const char* second, int count)
         w.normals = 1;
     }
     add_suffix_if_missing(".obj", name);
+    if (refuse_out_of_range_tube()) return 0;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
     fix_twist_for_export(1);
@@ -514,6 +515,8 @@ static int objout_command(char argv[][kWordSize], int* ints, double*, unsigned c
         report_message("!Wrong number of arguments for this command.");
         return 1;
     }
+    // Refused here, the link is not taken apart for nothing.
+    if (refuse_out_of_range_tube()) return 1;
     std::string base = argc == 0 ? "knot" : argc == 1 ? argv[1] : argv[2];
     int saved_silent = params.silent;
     params.silent = 1;

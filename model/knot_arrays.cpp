@@ -560,6 +560,23 @@ bool refuse_out_of_range_knot() {
     return true;
 }
 
+bool refuse_out_of_range_tube() {
+    if (refuse_out_of_range_knot()) return true;
+    // The Bezier points reach bezcpp times the bead coordinates, the rings a radius further (some
+    // tubes take their component's radius in place of sradius): each kept within the bound, the
+    // frames' sums of squares stay far from overflowing.
+    auto within = [](double v) { return std::fabs(v) <= kLargestCoordinate; };
+    bool in_range = within(params.bezcpp) && within(params.sradius);
+    for (int c = 0; c < knot.component_count; c++) in_range &= within(knot.component_table[c].cylinder_radius);
+    for (int i = 0; i < knot.bead_count; i++) {
+        const Vec3& p = knot.bead_positions[i];
+        in_range &= within(p.x) & within(p.y) & within(p.z);
+    }
+    if (in_range) return false;
+    report_message("!the tube's beads, radii or bezcpp pass 1e15 in size: nothing written");
+    return true;
+}
+
 FiniteResultGuard::FiniteResultGuard()
     : bead_count_(knot.bead_count), component_count_(knot.component_count),
       positions_(knot.bead_positions, knot.bead_positions + knot.bead_count),

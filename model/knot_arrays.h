@@ -168,6 +168,15 @@ bool knot_has_zero_length_edge(const Vec3* positions = nullptr);
 // Writers call this before opening their file: written numbers must read back, so a knot
 // holding inf or NaN is reported and nothing is written (true).
 bool refuse_out_of_range_knot();
+// The measures multiply several coordinate differences (the exact Gauss integrals, the crossing
+// tests) and start some searches from fixed bounds (thickness): past coordinates of 1e15 their
+// answers are wrong, so neither scaling nor a construction takes the knot there. The bound is
+// absolute, not relative, because it comes from the range of doubles, not from the knot.
+constexpr double kLargestCoordinate = 1e15;
+// The smooth-tube writers call this before opening their file: refuse_out_of_range_knot(), and
+// also true after a message when a bead coordinate, a tube radius or bezcpp passes
+// kLargestCoordinate in size (the tube's frames would overflow into NaN).
+bool refuse_out_of_range_tube();
 
 // Copies what a transforming command may change (beads, links, records, masses, view, radii);
 // keep_if_finite() puts the copy back and reports when the command left a value that is not

@@ -407,10 +407,10 @@ static void print_scale_usage() {
 
 // The measures multiply several coordinate differences (the exact Gauss integrals, the crossing
 // tests) and start some searches from fixed bounds (thickness): below an extent of 1e-30 along an
-// axis or past coordinates of 1e15 their answers are wrong. A factor is refused when it would take beads
-// `first`..`last` there, further than they already are; these bounds are absolute, not relative,
-// because they come from the range of doubles, not from the knot.
-static const double kSmallestExtent = 1e-30, kLargestCoordinate = 1e15;
+// axis or past coordinates of kLargestCoordinate their answers are wrong. A factor is refused when it
+// would take beads `first`..`last` there, further than they already are; these bounds are absolute,
+// not relative, because they come from the range of doubles, not from the knot.
+static const double kSmallestExtent = 1e-30;
 
 static bool scale_keeps_measures(int first, int last, double fx, double fy, double fz) {
     if (first > last) return true;
