@@ -116,6 +116,14 @@ static long long gcd_ll(long long a, long long b) {
     return a;
 }
 
+// Each wave pair stays within -1..1, so no coordinate passes |R| + |d|: true, after the message,
+// when that passes the largest coordinate a knot may take.
+static bool torus_too_large(double R, double d) {
+    if (std::fabs(R) + std::fabs(d) <= kLargestCoordinate) return false;
+    report_message("!torus too large: coordinates would pass 1e15");
+    return true;
+}
+
 void construct_torus_knot(const char* text1, int p, int q, int n, int argc, double R, double d, double phi,
                           double rot) {
     if (argc > 7) {
@@ -147,11 +155,7 @@ void construct_torus_knot(const char* text1, int p, int q, int n, int argc, doub
         report_message("!bad value for parameter");
         return;
     }
-    // Each wave pair stays within -1..1, so no coordinate passes |R| + |d|.
-    if (!(std::fabs(R) + std::fabs(d) <= kLargestCoordinate)) {
-        report_message("!torus too large: coordinates would pass 1e15");
-        return;
-    }
+    if (torus_too_large(R, d)) return;
     const long long g = gcd_ll(ap, aq);
     long long m;
     const long long automatic = ap + aq + 3 * (ap > aq ? ap : aq) + 10;
@@ -208,13 +212,15 @@ void construct_torus_knot(const char* text1, int p, int q, int n, int argc, doub
 void zoo_torus_knot(int n, int* p_out, int* q_out) {
     int p = 0, q = 0;
     zoo_type_for(n, &p, &q);
+    if (p_out) *p_out = p;
+    if (q_out) *q_out = q;
+    // The zoo's knot replaces the whole knot: a torus that cannot be built leaves it as it was.
+    if (torus_too_large(params.R_torus, params.d_torus)) return;
     int saved_panic = params.panic;
     params.panic = 0;
     delete_component(0, "all", 1);
     construct_torus_knot(" ", p, q, 0, 3, 0.0, 0.0, 0.0, 0.0);
     params.panic = saved_panic;
-    if (p_out) *p_out = p;
-    if (q_out) *q_out = q;
 }
 
 namespace {

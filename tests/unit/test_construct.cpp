@@ -272,6 +272,13 @@ TEST_F(ConstructTest, TorusGeometry) {
         EXPECT_NEAR(z2[i].x, std::cos(turn) * z0[i].x - std::sin(turn) * z0[i].y, 1e-9);
         EXPECT_NEAR(z2[i].y, std::sin(turn) * z0[i].x + std::cos(turn) * z0[i].y, 1e-9);
     }
+    // A zoo torus too large to build leaves the knot it would have replaced.
+    const double saved_R = params.R_torus;
+    params.R_torus = 1e308;
+    zoo_torus_knot(1, &p, &q);
+    params.R_torus = saved_R;
+    EXPECT_EQ(knot.component_count, 3);
+    EXPECT_EQ(component_beads(2).size(), z2.size());
 
     // Square waves put every bead on a corner of the square tube section.
     run("torus function 2");
