@@ -1023,7 +1023,7 @@ long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, si
 }
 
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
-                     std::vector<uint32_t>* groups_left, const PsKeySpan* span) {
+                     std::vector<uint32_t>* groups_left, const PsKeySpan* span, const PsSortBeside* beside) {
     if (groups_left) groups_left->clear();
     // The slots span the fragments' keys: the markers' fixed keys (depth levels from -10 to 10)
     // reach far past a knot's depths and would leave most slots empty and a few crowded; they
@@ -1074,16 +1074,20 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     // groups and each item's group.
     static std::vector<uint32_t> counts, group_start;
     static std::vector<uint32_t, UnsetAllocator<uint32_t>> group_of;
-    counts.assign(static_cast<size_t>(runs) * groups, 0);
+    // Each run clears its own counts: the command's thread cleared all of them (0.9 MB at 500 000
+    // items, 0.1-0.2 ms) before the runs began.
+    counts.resize(static_cast<size_t>(runs) * groups);
     group_start.resize(groups + 1);
     group_of.resize(n);
     auto count = [&](int t) {
         uint32_t* c = &counts[static_cast<size_t>(t) * groups];
+        std::fill(c, c + groups, 0u);
         for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) {
             const uint32_t g = by_group.bucket(items[i].key);
             group_of[i] = g;
             c[g]++;
         }
+        if (beside && beside->part && runs > 1) beside->part(t, runs, beside->context);
     };
     auto place = [&](int t) {
         uint32_t* c = &counts[static_cast<size_t>(t) * groups];
@@ -1348,7 +1352,8 @@ void order_fragments_by_key() {
     if (!q.bead_items) make_store_items();
     q.sorted.resize(q.items.size());
     if (!order_key_items(q.items.data(), q.items.size(), q.sorted.data(), true, &q.comparisons,
-                         q.groups_wanted ? &q.sorted_groups : nullptr, q.item_span_known && q.bead_items ? &q.item_span : nullptr)) {
+                         q.groups_wanted ? &q.sorted_groups : nullptr, q.item_span_known && q.bead_items ? &q.item_span : nullptr,
+                         q.bead_items ? q.sort_beside : nullptr)) {
         q.stopped = true;
         q.sorted.clear();
         q.sorted_groups.clear();

@@ -32,6 +32,7 @@
 #include "export/ps_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_flags.h"
+#include "model/knot_measures.h"
 #include "render/colour/colour.h"
 
 static int load_texture();
@@ -1673,6 +1674,64 @@ class OrderedPieces {
     std::condition_variable freed_;
 };
 
+// The summary's radius about the mean for a large knot's head, written beside the sort: a scan
+// of every bead (1.1-1.4 ms at 500 000 beads on the head's thread alone, which then ended after
+// the sort and held the first write back), now a stretch of the beads for each run of the sort's
+// counting pass, on the runs' threads. The largest of the stretches' radii is the whole's, to the
+// bit. The head's thread waits for it; a sort that counted no runs (keys not all finite, one
+// thread, a stop) leaves the scan to the head as before.
+class HeadRadius {
+  public:
+    explicit HeadRadius(const Vec3& mean) : mean_(mean), most_(static_cast<size_t>(std::max(1, parallel_threads())), 0.0) {
+        beside_.part = part;
+        beside_.context = this;
+    }
+    const PsSortBeside* beside() const { return &beside_; }
+    // After the sort, on the command's thread: a radius not found by then is the head's to find.
+    void finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (state_ == kPending) state_ = kLeft;
+        }
+        ready_.notify_all();
+    }
+    // On the head's thread, before its summary: the radius into the summary when the runs found it.
+    void take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return state_ != kPending; });
+        if (state_ != kFound) return;
+        ps_projection.summary_extents.radius = radius_;
+        ps_projection.summary_radius_left = false;
+    }
+
+  private:
+    static void part(int run, int runs, void* context) {
+        HeadRadius& h = *static_cast<HeadRadius*>(context);
+        if (runs > static_cast<int>(h.most_.size())) return;  // left to the head
+        const long n = knot.bead_count;
+        h.most_[static_cast<size_t>(run)] =
+            knot_radius_about(h.mean_, static_cast<int>(n * run / runs), static_cast<int>(n * (run + 1) / runs));
+        if (h.done_.fetch_add(1, std::memory_order_acq_rel) + 1 != runs) return;
+        double r = 0;
+        for (int k = 0; k < runs; k++) r = std::max(r, h.most_[static_cast<size_t>(k)]);
+        {
+            std::lock_guard<std::mutex> lock(h.mutex_);
+            h.radius_ = r;
+            h.state_ = kFound;
+        }
+        h.ready_.notify_all();
+    }
+    enum { kPending, kFound, kLeft };
+    Vec3 mean_;
+    std::vector<double> most_;
+    std::atomic<int> done_{0};
+    PsSortBeside beside_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    int state_ = kPending;
+    double radius_ = 0;
+};
+
 // A head written beside the sort, on another thread, and its bytes sent to the file from there:
 // their write, the file's first, then no longer comes between the sort and the first line on the
 // command's thread (which finds the stream's buffer empty). A failed write stays the stream's
@@ -1681,10 +1740,12 @@ struct FlushedHead {
     void (*write)(void*);
     void* context;
     FILE* stream;
+    HeadRadius* radius = nullptr;
 };
 FlushedHead flushed_head;
 void write_and_flush_head(void* p) {
     const FlushedHead& h = *static_cast<const FlushedHead*>(p);
+    if (h.radius) h.radius->take();
     h.write(h.context);
     std::fflush(h.stream);
 }
@@ -1702,19 +1763,28 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         // beads' summary at 500 000 beads) is written meanwhile on a thread of its own. The beads
         // are left in their key groups for the line makers, as a small knot's are.
         std::thread head;
+        std::unique_ptr<HeadRadius> radius;
         if (before && quiet_before) {
+            if (strings && q.bead_items && q.summary_extents_known && q.summary_radius_left)
+                radius.reset(new HeadRadius(q.summary_extents.mean));
             try {
-                flushed_head = FlushedHead{before, context, stream};
+                flushed_head = FlushedHead{before, context, stream, radius.get()};
                 head = std::thread(write_and_flush_head, &flushed_head);
                 before = nullptr;
             } catch (const std::system_error&) {
                 // No thread to be had: the head is written in its place, after the sort.
+                radius.reset();
+                flushed_head.radius = nullptr;
             }
         }
         ps_projection.groups_wanted = strings && q.bead_items && parallel_piece_width() > 1 && !params.Debug;
+        ps_projection.sort_beside = radius ? radius->beside() : nullptr;
         const bool ordered = order();
+        ps_projection.sort_beside = nullptr;
         ps_projection.groups_wanted = false;
+        if (radius) radius->finish();
         if (head.joinable()) head.join();
+        flushed_head.radius = nullptr;
         if (!ordered) {
             ps_projection.stopped = true;
             return;
@@ -1738,7 +1808,16 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     // few lines (large images) would each grow to a whole group: the groups are put in order first.
     if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsGroupItems) || !ps_line_groups_left(count)))
         ps_order_groups_left();
-    const std::vector<long> cuts = ps_line_piece_cuts(count, kPerPiece);
+    std::vector<long> cuts = ps_line_piece_cuts(count, kPerPiece);
+    // A large knot's first string piece a quarter of the others, as the patches' is: the writes,
+    // which then bound the lines, begin once it is made (its whole length of lines took some
+    // 0.3-0.5 ms after the sort, the head written by then). A small knot's lines are bound by
+    // their making (smaller first pieces were measured and dropped there).
+    if (strings && !in_job && count > kPerPiece) {
+        cuts.assign(1, 0);
+        for (long start = std::max<long>(1, kPerPiece / 4); start < count; start += kPerPiece) cuts.push_back(start);
+        cuts.push_back(count);
+    }
     const long pieces = static_cast<long>(cuts.size()) - 1;
     const bool own_order = !strings && ps_line_groups_left(count);
     // The lines that are not markers, for the percentages: each piece counts its own as it is
@@ -1795,7 +1874,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         piece_group.assign(static_cast<size_t>(pieces) + 1, groups);
         bool even = true;
         for (long k = 0; k < pieces; k++) {
-            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(k * kPerPiece));
+            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(cuts[static_cast<size_t>(k)]));
             piece_group[static_cast<size_t>(k)] = static_cast<size_t>(at - starts.begin());
             piece_from[static_cast<size_t>(k)] = static_cast<long>(*at);
             if (k > 0 && piece_from[static_cast<size_t>(k)] - piece_from[static_cast<size_t>(k) - 1] > 2 * kPerPiece)

@@ -32,6 +32,7 @@
 #include "knot_fixture.h"
 #include "invariants/crossings.h"
 #include "model/knot_arrays.h"
+#include "model/knot_measures.h"
 #include "model/view_matrix.h"
 #include "render/colour/colour.h"
 #include "render/scene/draw_knot.h"
@@ -997,6 +998,32 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
                 EXPECT_TRUE(file == first);
                 EXPECT_EQ(said, first_text);
             }
+        }
+    }
+}
+
+// A large knot's summary radius about its mean is found in stretches of the beads by the sort's
+// counting runs (one stretch a thread), its lines' first piece shorter than the rest: the one
+// bead that lies farthest out, in the middle of the list or at its end, sets the radius the file
+// gives whatever the thread count, as the whole knot's scan finds it.
+TEST_F(PsoutThreads, LargeKnotsRadiusIsTheWholeKnotsOnEveryThreadCount) {
+    run("smart = 0");
+    run("allocate 80000");
+    run("psmode = 40");
+    for (int far : {35001, 69999}) {
+        run("torus 3 2 70000");
+        knot.bead_positions[far] = Vec3{31.25, -2.5, 1.75};
+        char wanted[64];
+        std::snprintf(wanted, sizeof wanted, "/QX_linkrad %f def", knot_radius_about_centre());
+        std::string first;
+        for (int threads : {1, 2, 3, 0}) {
+            set_parallel_threads(threads);
+            SCOPED_TRACE("bead " + std::to_string(far) + " threads " + std::to_string(threads));
+            ASSERT_NE(run("psout " + dir + "/t").find("PostScript written"), std::string::npos);
+            const std::string file = eps();
+            EXPECT_NE(file.find(wanted), std::string::npos) << wanted;
+            if (threads == 1) first = file;
+            else EXPECT_TRUE(file == first);
         }
     }
 }
