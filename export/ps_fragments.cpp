@@ -1110,8 +1110,18 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
         place_group_counts(counts.data(), runs, groups, group_start.data());
     }
     group_start[groups] = static_cast<uint32_t>(n);
-    if (runs > 1) parallel_blocks(runs, place);
-    else place(0);
+    if (runs > 1 && beside && beside->placing) {
+        // The work beside first, for the first thread to come: the placing runs are as long.
+        auto beside_or_place = [&](int t) {
+            if (t == 0) beside->placing(beside->context);
+            else place(t - 1);
+        };
+        parallel_blocks(runs + 1, beside_or_place);
+    } else if (runs > 1) {
+        parallel_blocks(runs, place);
+    } else {
+        place(0);
+    }
     if (stoppable && !long_loop_may_go_on("psout")) return false;
     // A large list's groups, some 32 items each, are put in order by the line makers too: they
     // read those items next, and the first line no longer waits for a third pass on all threads.

@@ -103,11 +103,12 @@ struct PsKeySpan {
     bool finite = true;
 };
 
-// Work for each run of a large key sort's counting pass, on that run's thread after its count:
-// part(run, runs, context), runs at least 2 (a sort on one thread, or of keys that are not all
-// finite, calls none).
+// Work beside a large key sort's passes in runs (a sort on one thread, or of keys that are not
+// all finite, does none): part(run, runs, context) on each run's thread after its count (runs at
+// least 2), then placing(context) once, as one block more of the placing pass.
 struct PsSortBeside {
     void (*part)(int run, int runs, void* context) = nullptr;
+    void (*placing)(void* context) = nullptr;
     void* context = nullptr;
 };
 

@@ -1674,64 +1674,6 @@ class OrderedPieces {
     std::condition_variable freed_;
 };
 
-// The summary's radius about the mean for a large knot's head, written beside the sort: a scan
-// of every bead (1.1-1.4 ms at 500 000 beads on the head's thread alone, which then ended after
-// the sort and held the first write back), now a stretch of the beads for each run of the sort's
-// counting pass, on the runs' threads. The largest of the stretches' radii is the whole's, to the
-// bit. The head's thread waits for it; a sort that counted no runs (keys not all finite, one
-// thread, a stop) leaves the scan to the head as before.
-class HeadRadius {
-  public:
-    explicit HeadRadius(const Vec3& mean) : mean_(mean), most_(static_cast<size_t>(std::max(1, parallel_threads())), 0.0) {
-        beside_.part = part;
-        beside_.context = this;
-    }
-    const PsSortBeside* beside() const { return &beside_; }
-    // After the sort, on the command's thread: a radius not found by then is the head's to find.
-    void finish() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (state_ == kPending) state_ = kLeft;
-        }
-        ready_.notify_all();
-    }
-    // On the head's thread, before its summary: the radius into the summary when the runs found it.
-    void take() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] { return state_ != kPending; });
-        if (state_ != kFound) return;
-        ps_projection.summary_extents.radius = radius_;
-        ps_projection.summary_radius_left = false;
-    }
-
-  private:
-    static void part(int run, int runs, void* context) {
-        HeadRadius& h = *static_cast<HeadRadius*>(context);
-        if (runs > static_cast<int>(h.most_.size())) return;  // left to the head
-        const long n = knot.bead_count;
-        h.most_[static_cast<size_t>(run)] =
-            knot_radius_about(h.mean_, static_cast<int>(n * run / runs), static_cast<int>(n * (run + 1) / runs));
-        if (h.done_.fetch_add(1, std::memory_order_acq_rel) + 1 != runs) return;
-        double r = 0;
-        for (int k = 0; k < runs; k++) r = std::max(r, h.most_[static_cast<size_t>(k)]);
-        {
-            std::lock_guard<std::mutex> lock(h.mutex_);
-            h.radius_ = r;
-            h.state_ = kFound;
-        }
-        h.ready_.notify_all();
-    }
-    enum { kPending, kFound, kLeft };
-    Vec3 mean_;
-    std::vector<double> most_;
-    std::atomic<int> done_{0};
-    PsSortBeside beside_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    int state_ = kPending;
-    double radius_ = 0;
-};
-
 // A head written beside the sort, on another thread, and its bytes sent to the file from there:
 // their write, the file's first, then no longer comes between the sort and the first line on the
 // command's thread (which finds the stream's buffer empty). A failed write stays the stream's
@@ -1740,15 +1682,62 @@ struct FlushedHead {
     void (*write)(void*);
     void* context;
     FILE* stream;
-    HeadRadius* radius = nullptr;
 };
 FlushedHead flushed_head;
 void write_and_flush_head(void* p) {
     const FlushedHead& h = *static_cast<const FlushedHead*>(p);
-    if (h.radius) h.radius->take();
     h.write(h.context);
     std::fflush(h.stream);
 }
+
+// A large knot's quiet head, written inside its depth sort: the summary's radius about the mean
+// (a scan of every bead, 1.1-1.4 ms at 500 000 beads) is a stretch of the beads for each run of
+// the sort's counting pass, on the runs' threads (the largest of the stretches' radii is the
+// whole's, to the bit), and the head is one block more of the placing pass that follows. On a
+// thread of its own the head's scan ended after the placing and held the first write back, and
+// under other work that thread was one more for the cores. A sort that counts in no runs (one
+// thread, keys not all finite) or stops writes no head: the head is then written after it, with
+// its own scan, as when no thread could be had.
+class HeadInSort {
+  public:
+    HeadInSort(const Vec3& mean, const FlushedHead& head)
+        : mean_(mean), head_(head), most_(static_cast<size_t>(std::max(1, parallel_threads())), 0.0) {
+        beside_.part = part;
+        beside_.placing = placing;
+        beside_.context = this;
+    }
+    const PsSortBeside* beside() const { return &beside_; }
+    bool written() const { return written_; }
+
+  private:
+    static void part(int run, int runs, void* context) {
+        HeadInSort& h = *static_cast<HeadInSort*>(context);
+        if (runs > static_cast<int>(h.most_.size())) return;  // the head's own scan finds it
+        const long n = knot.bead_count;
+        h.most_[static_cast<size_t>(run)] =
+            knot_radius_about(h.mean_, static_cast<int>(n * run / runs), static_cast<int>(n * (run + 1) / runs));
+        h.runs_ = runs;
+        h.done_.fetch_add(1, std::memory_order_relaxed);  // the job's end orders it before placing
+    }
+    static void placing(void* context) {
+        HeadInSort& h = *static_cast<HeadInSort*>(context);
+        if (h.runs_ > 0 && h.done_.load(std::memory_order_relaxed) == h.runs_) {
+            double r = 0;
+            for (int k = 0; k < h.runs_; k++) r = std::max(r, h.most_[static_cast<size_t>(k)]);
+            ps_projection.summary_extents.radius = r;
+            ps_projection.summary_radius_left = false;
+        }
+        write_and_flush_head(&h.head_);
+        h.written_ = true;
+    }
+    Vec3 mean_;
+    FlushedHead head_;
+    std::vector<double> most_;
+    std::atomic<int> done_{0};
+    int runs_ = 0;
+    bool written_ = false;
+    PsSortBeside beside_;
+};
 
 // order, when given, puts the items in order first: for the beads' lines on the command's thread
 // in the job, while the other threads wake (the sort of a small knot's beads is as long as their
@@ -1760,31 +1749,31 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool in_job = order && strings && q.bead_items && key_sort_runs_alone(q.items.size());
     if (order && !in_job) {
         // A large store's sort takes the pool's threads and this one: a quiet head (2 ms of the
-        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own. The beads
-        // are left in their key groups for the line makers, as a small knot's are.
+        // beads' summary at 500 000 beads) is written meanwhile, inside a large string knot's
+        // sort (HeadInSort), on a thread of its own for the rest. The beads are left in their key
+        // groups for the line makers, as a small knot's are.
         std::thread head;
-        std::unique_ptr<HeadRadius> radius;
+        std::unique_ptr<HeadInSort> in_sort;
         if (before && quiet_before) {
-            if (strings && q.bead_items && q.summary_extents_known && q.summary_radius_left)
-                radius.reset(new HeadRadius(q.summary_extents.mean));
-            try {
-                flushed_head = FlushedHead{before, context, stream, radius.get()};
-                head = std::thread(write_and_flush_head, &flushed_head);
-                before = nullptr;
-            } catch (const std::system_error&) {
-                // No thread to be had: the head is written in its place, after the sort.
-                radius.reset();
-                flushed_head.radius = nullptr;
+            if (strings && q.bead_items && q.summary_extents_known && q.summary_radius_left && parallel_threads() > 1) {
+                in_sort.reset(new HeadInSort(q.summary_extents.mean, FlushedHead{before, context, stream}));
+            } else {
+                try {
+                    flushed_head = FlushedHead{before, context, stream};
+                    head = std::thread(write_and_flush_head, &flushed_head);
+                    before = nullptr;
+                } catch (const std::system_error&) {
+                    // No thread to be had: the head is written in its place, after the sort.
+                }
             }
         }
         ps_projection.groups_wanted = strings && q.bead_items && parallel_piece_width() > 1 && !params.Debug;
-        ps_projection.sort_beside = radius ? radius->beside() : nullptr;
+        ps_projection.sort_beside = in_sort ? in_sort->beside() : nullptr;
         const bool ordered = order();
         ps_projection.sort_beside = nullptr;
         ps_projection.groups_wanted = false;
-        if (radius) radius->finish();
         if (head.joinable()) head.join();
-        flushed_head.radius = nullptr;
+        if (in_sort && in_sort->written()) before = nullptr;
         if (!ordered) {
             ps_projection.stopped = true;
             return;
