@@ -1023,7 +1023,7 @@ long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, si
 }
 
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
-                     std::vector<uint32_t>* groups_left, const PsKeySpan* span, const PsSortBeside* beside) {
+                     std::vector<uint32_t>* groups_left, const PsKeySpan* span) {
     if (groups_left) groups_left->clear();
     // The slots span the fragments' keys: the markers' fixed keys (depth levels from -10 to 10)
     // reach far past a knot's depths and would leave most slots empty and a few crowded; they
@@ -1074,20 +1074,16 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     // groups and each item's group.
     static std::vector<uint32_t> counts, group_start;
     static std::vector<uint32_t, UnsetAllocator<uint32_t>> group_of;
-    // Each run clears its own counts: the command's thread cleared all of them (0.9 MB at 500 000
-    // items, 0.1-0.2 ms) before the runs began.
-    counts.resize(static_cast<size_t>(runs) * groups);
+    counts.assign(static_cast<size_t>(runs) * groups, 0);
     group_start.resize(groups + 1);
     group_of.resize(n);
     auto count = [&](int t) {
         uint32_t* c = &counts[static_cast<size_t>(t) * groups];
-        std::fill(c, c + groups, 0u);
         for (size_t i = run_start(t), end = run_start(t + 1); i < end; i++) {
             const uint32_t g = by_group.bucket(items[i].key);
             group_of[i] = g;
             c[g]++;
         }
-        if (beside && beside->part && runs > 1) beside->part(t, runs, beside->context);
     };
     auto place = [&](int t) {
         uint32_t* c = &counts[static_cast<size_t>(t) * groups];
@@ -1110,18 +1106,8 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
         place_group_counts(counts.data(), runs, groups, group_start.data());
     }
     group_start[groups] = static_cast<uint32_t>(n);
-    if (runs > 1 && beside && beside->placing) {
-        // The work beside first, for the first thread to come: the placing runs are as long.
-        auto beside_or_place = [&](int t) {
-            if (t == 0) beside->placing(beside->context);
-            else place(t - 1);
-        };
-        parallel_blocks(runs + 1, beside_or_place);
-    } else if (runs > 1) {
-        parallel_blocks(runs, place);
-    } else {
-        place(0);
-    }
+    if (runs > 1) parallel_blocks(runs, place);
+    else place(0);
     if (stoppable && !long_loop_may_go_on("psout")) return false;
     // A large list's groups, some 32 items each, are put in order by the line makers too: they
     // read those items next, and the first line no longer waits for a third pass on all threads.
@@ -1362,8 +1348,7 @@ void order_fragments_by_key() {
     if (!q.bead_items) make_store_items();
     q.sorted.resize(q.items.size());
     if (!order_key_items(q.items.data(), q.items.size(), q.sorted.data(), true, &q.comparisons,
-                         q.groups_wanted ? &q.sorted_groups : nullptr, q.item_span_known && q.bead_items ? &q.item_span : nullptr,
-                         q.bead_items ? q.sort_beside : nullptr)) {
+                         q.groups_wanted ? &q.sorted_groups : nullptr, q.item_span_known && q.bead_items ? &q.item_span : nullptr)) {
         q.stopped = true;
         q.sorted.clear();
         q.sorted_groups.clear();

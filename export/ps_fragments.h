@@ -103,15 +103,6 @@ struct PsKeySpan {
     bool finite = true;
 };
 
-// Work beside a large key sort's passes in runs (a sort on one thread, or of keys that are not
-// all finite, does none): part(run, runs, context) on each run's thread after its count (runs at
-// least 2), then placing(context) once, as one block more of the placing pass.
-struct PsSortBeside {
-    void (*part)(int run, int runs, void* context) = nullptr;
-    void (*placing)(void* context) = nullptr;
-    void* context = nullptr;
-};
-
 struct PsProjection {
     Vec3 X{1, 0, 0}, Y{0, 1, 0}, D{0, 0, 1};  // screen right, up, towards the viewer
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, xr = 0, yr = 0, range_max = 0;
@@ -159,8 +150,6 @@ struct PsProjection {
     // threads make the beads' items meanwhile.
     void (*pass_beside)(void*) = nullptr;
     void* pass_beside_context = nullptr;
-    // Given to the depth sort's counting pass of the beads' items (order_fragments_by_key).
-    const PsSortBeside* sort_beside = nullptr;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;
@@ -234,11 +223,9 @@ int add_crossing_markers(bool store);
 // With groups_left the items are left in their key groups, each group's own order not yet made:
 // the groups' starts (and n at the end) are handed back, and sort_key_groups puts any stretch of
 // whole groups in order. An empty list of starts: out is in order already.
-// span, when given, is the list's (see PsKeySpan), found already; beside, when given, is done by
-// each run of a counting pass in runs.
+// span, when given, is the list's (see PsKeySpan), found already.
 bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stoppable, long* comparisons,
-                     std::vector<uint32_t>* groups_left = nullptr, const PsKeySpan* span = nullptr,
-                     const PsSortBeside* beside = nullptr);
+                     std::vector<uint32_t>* groups_left = nullptr, const PsKeySpan* span = nullptr);
 // The groups first .. end - 1 of a list left in its groups (their starts as handed back), put in
 // order in a copy of their items at a (the item at group_start[first] first); the work done.
 long sort_key_groups(PsKeyItem* a, const uint32_t* group_start, size_t first, size_t end);

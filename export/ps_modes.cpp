@@ -32,7 +32,6 @@
 #include "export/ps_text.h"
 #include "model/knot_arrays.h"
 #include "model/knot_flags.h"
-#include "model/knot_measures.h"
 #include "render/colour/colour.h"
 
 static int load_texture();
@@ -1690,55 +1689,6 @@ void write_and_flush_head(void* p) {
     std::fflush(h.stream);
 }
 
-// A large knot's quiet head, written inside its depth sort: the summary's radius about the mean
-// (a scan of every bead, 1.1-1.4 ms at 500 000 beads) is a stretch of the beads for each run of
-// the sort's counting pass, on the runs' threads (the largest of the stretches' radii is the
-// whole's, to the bit), and the head is one block more of the placing pass that follows. On a
-// thread of its own the head's scan ended after the placing and held the first write back, and
-// under other work that thread was one more for the cores. A sort that counts in no runs (one
-// thread, keys not all finite) or stops writes no head: the head is then written after it, with
-// its own scan, as when no thread could be had.
-class HeadInSort {
-  public:
-    HeadInSort(const Vec3& mean, const FlushedHead& head)
-        : mean_(mean), head_(head), most_(static_cast<size_t>(std::max(1, parallel_threads())), 0.0) {
-        beside_.part = part;
-        beside_.placing = placing;
-        beside_.context = this;
-    }
-    const PsSortBeside* beside() const { return &beside_; }
-    bool written() const { return written_; }
-
-  private:
-    static void part(int run, int runs, void* context) {
-        HeadInSort& h = *static_cast<HeadInSort*>(context);
-        if (runs > static_cast<int>(h.most_.size())) return;  // the head's own scan finds it
-        const long n = knot.bead_count;
-        h.most_[static_cast<size_t>(run)] =
-            knot_radius_about(h.mean_, static_cast<int>(n * run / runs), static_cast<int>(n * (run + 1) / runs));
-        h.runs_ = runs;
-        h.done_.fetch_add(1, std::memory_order_relaxed);  // the job's end orders it before placing
-    }
-    static void placing(void* context) {
-        HeadInSort& h = *static_cast<HeadInSort*>(context);
-        if (h.runs_ > 0 && h.done_.load(std::memory_order_relaxed) == h.runs_) {
-            double r = 0;
-            for (int k = 0; k < h.runs_; k++) r = std::max(r, h.most_[static_cast<size_t>(k)]);
-            ps_projection.summary_extents.radius = r;
-            ps_projection.summary_radius_left = false;
-        }
-        write_and_flush_head(&h.head_);
-        h.written_ = true;
-    }
-    Vec3 mean_;
-    FlushedHead head_;
-    std::vector<double> most_;
-    std::atomic<int> done_{0};
-    int runs_ = 0;
-    bool written_ = false;
-    PsSortBeside beside_;
-};
-
 // order, when given, puts the items in order first: for the beads' lines on the command's thread
 // in the job, while the other threads wake (the sort of a small knot's beads is as long as their
 // wake-up), before it for the rest.
@@ -1749,31 +1699,22 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const bool in_job = order && strings && q.bead_items && key_sort_runs_alone(q.items.size());
     if (order && !in_job) {
         // A large store's sort takes the pool's threads and this one: a quiet head (2 ms of the
-        // beads' summary at 500 000 beads) is written meanwhile, inside a large string knot's
-        // sort (HeadInSort), on a thread of its own for the rest. The beads are left in their key
-        // groups for the line makers, as a small knot's are.
+        // beads' summary at 500 000 beads) is written meanwhile on a thread of its own. The beads
+        // are left in their key groups for the line makers, as a small knot's are.
         std::thread head;
-        std::unique_ptr<HeadInSort> in_sort;
         if (before && quiet_before) {
-            if (strings && q.bead_items && q.summary_extents_known && q.summary_radius_left && parallel_threads() > 1) {
-                in_sort.reset(new HeadInSort(q.summary_extents.mean, FlushedHead{before, context, stream}));
-            } else {
-                try {
-                    flushed_head = FlushedHead{before, context, stream};
-                    head = std::thread(write_and_flush_head, &flushed_head);
-                    before = nullptr;
-                } catch (const std::system_error&) {
-                    // No thread to be had: the head is written in its place, after the sort.
-                }
+            try {
+                flushed_head = FlushedHead{before, context, stream};
+                head = std::thread(write_and_flush_head, &flushed_head);
+                before = nullptr;
+            } catch (const std::system_error&) {
+                // No thread to be had: the head is written in its place, after the sort.
             }
         }
         ps_projection.groups_wanted = strings && q.bead_items && parallel_piece_width() > 1 && !params.Debug;
-        ps_projection.sort_beside = in_sort ? in_sort->beside() : nullptr;
         const bool ordered = order();
-        ps_projection.sort_beside = nullptr;
         ps_projection.groups_wanted = false;
         if (head.joinable()) head.join();
-        if (in_sort && in_sort->written()) before = nullptr;
         if (!ordered) {
             ps_projection.stopped = true;
             return;
@@ -1797,16 +1738,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     // few lines (large images) would each grow to a whole group: the groups are put in order first.
     if (!strings && q.groups_unsorted && (kPerPiece < static_cast<long>(kPsGroupItems) || !ps_line_groups_left(count)))
         ps_order_groups_left();
-    std::vector<long> cuts = ps_line_piece_cuts(count, kPerPiece);
-    // A large knot's first string piece a quarter of the others, as the patches' is: the writes,
-    // which then bound the lines, begin once it is made (its whole length of lines took some
-    // 0.3-0.5 ms after the sort, the head written by then). A small knot's lines are bound by
-    // their making (smaller first pieces were measured and dropped there).
-    if (strings && !in_job && count > kPerPiece) {
-        cuts.assign(1, 0);
-        for (long start = std::max<long>(1, kPerPiece / 4); start < count; start += kPerPiece) cuts.push_back(start);
-        cuts.push_back(count);
-    }
+    const std::vector<long> cuts = ps_line_piece_cuts(count, kPerPiece);
     const long pieces = static_cast<long>(cuts.size()) - 1;
     const bool own_order = !strings && ps_line_groups_left(count);
     // The lines that are not markers, for the percentages: each piece counts its own as it is
@@ -1863,7 +1795,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         piece_group.assign(static_cast<size_t>(pieces) + 1, groups);
         bool even = true;
         for (long k = 0; k < pieces; k++) {
-            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(cuts[static_cast<size_t>(k)]));
+            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(k * kPerPiece));
             piece_group[static_cast<size_t>(k)] = static_cast<size_t>(at - starts.begin());
             piece_from[static_cast<size_t>(k)] = static_cast<long>(*at);
             if (k > 0 && piece_from[static_cast<size_t>(k)] - piece_from[static_cast<size_t>(k) - 1] > 2 * kPerPiece)

@@ -3,7 +3,6 @@
 // first..last-1 for an open one); boxes are (max corner, min corner).
 #include "model/knot_measures.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -97,12 +96,6 @@ double knot_radius_about_centre() {
     double r = 0;
     knot_extents(nullptr, nullptr, nullptr, &r);
     return r;
-}
-
-double knot_radius_about(const Vec3& centre, int from, int to) {
-    from = std::max(from, 0);
-    to = std::min(to, knot.bead_count);
-    return to > from ? range_radius(from, to - 1, centre) : 0;
 }
 
 double knot_radius_about_origin() { return knot_radius_about(Vec3{0, 0, 0}); }

@@ -19,9 +19,6 @@ double knot_radius_about_centre();
 double knot_radius_about_origin();
 // The largest distance of a bead from centre (0 with no beads): knot_extents()'s radius about its mean.
 double knot_radius_about(const Vec3& centre);
-// The same over beads from .. to - 1 alone (0 for none): the largest of a split's parts is the
-// whole's, to the bit, so the parts may be found on several threads.
-double knot_radius_about(const Vec3& centre, int from, int to);
 // Per component k; nothing is written when k is not a component index.
 void component_bounding_box(Vec3* max_out, Vec3* min_out, int k);
 Vec3* component_centre(Vec3* out, int k);

@@ -1002,10 +1002,10 @@ TEST_F(PsoutThreads, EveryThreadCountWritesTheSameOrderedLines) {
     }
 }
 
-// A large knot's summary radius about its mean is found in stretches of the beads by the sort's
-// counting runs (one stretch a thread), its lines' first piece shorter than the rest: the one
-// bead that lies farthest out, in the middle of the list or at its end, sets the radius the file
-// gives whatever the thread count, as the whole knot's scan finds it.
+// A large knot's summary is found apart from the pass's runs of beads (its box and mean in a block
+// of the pass, its radius about that mean by the head written beside the sort; on one thread in
+// order): the one bead that lies farthest out, in the middle of the list or at its very end,
+// sets the radius the file gives whatever the thread count, as the whole knot's scan finds it.
 TEST_F(PsoutThreads, LargeKnotsRadiusIsTheWholeKnotsOnEveryThreadCount) {
     run("smart = 0");
     run("allocate 80000");
