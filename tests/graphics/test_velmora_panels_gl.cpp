@@ -206,10 +206,14 @@ PanelObject* check_box_of(int* variable) {
 }
 
 // Entering the sub-panels sets the edition (sub-panel 4 Velmora-R, 8 Velmora-X): the tests after
-// these find the edition they had (the four-view display draws by it).
+// these find the edition they had (the four-view display draws by it), and the panel off the page,
+// so that the next entry into a sub-panel sets its edition again.
 struct VelmoraPanels : ::testing::Test {
     int edition = velmora_state.edition;
-    void TearDown() override { velmora_state.edition = edition; }
+    void TearDown() override {
+        if (display_ready()) show_panel_page(1);
+        velmora_state.edition = edition;
+    }
 };
 
 TEST_F(VelmoraPanels, PageEntrySetsTheEditionAndBuildsEachSubPanelOnce) {
