@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/register_all.h"
+#include "bench_shapes.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/random.h"
@@ -40,6 +41,7 @@ void load_walk(int which) {
 }
 
 void BM_BfacfTstepCommand(benchmark::State& state) {
+    const DrawingModeKept mode;  // the lattice shows its walk as cylinders and beads
     load_walk(static_cast<int>(state.range(0)));
     sRand(1);
     const long long batch = 100000;
@@ -55,6 +57,7 @@ void BM_BfacfTstepCommand(benchmark::State& state) {
 BENCHMARK(BM_BfacfTstepCommand)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 void BM_BfacfIdleBatch(benchmark::State& state) {
+    const DrawingModeKept mode;
     load_walk(1);
     sRand(2);
     for (auto _ : state) execute_command_line("bfacf step 0");

@@ -31,8 +31,10 @@
 
 namespace {
 
+// The writers' knot in the drawing mode they draw (smooth tubes), whatever an earlier benchmark left.
 bool make_torus(int beads, int ncur) {
     if (!make_command_torus(beads)) return false;
+    knot_drawing_mode = DRAW_SMOOTH_TUBES;
     knot.component_table[0].ncur = ncur;
     params.ncurve = ncur;
     return true;
@@ -156,6 +158,7 @@ BENCHMARK(BM_MeshFilesAgainstFwrite)->Unit(benchmark::kMillisecond)->Iterations(
 // file that replaces one with contents is synced before its rename, so it stands beside a plain
 // fwrite over an existing file of the same size followed by an fsync (`_replacing_over_synced`).
 void BM_WritersAgainstFwrite(benchmark::State& state) {
+    const DrawingModeKept mode;  // spin leaves the four-dimensional drawing
     const BenchScratch scratch("writers");
     const std::string folder = scratch.path();
     if (folder.empty() || !make_torus(20000, 3)) {

@@ -13,7 +13,21 @@
 #include "core/runtime.h"
 #include "core/parameters.h"
 #include "core/random.h"
+#include "model/draw_mode.h"
 #include "model/knot_arrays.h"
+
+// The drawing mode as a benchmark found it, put back when the benchmark ends: later benchmarks in
+// the same run depend on it (stlout writes smooth tubes only, and refuses any other mode).
+class DrawingModeKept {
+public:
+    DrawingModeKept() : mode_(knot_drawing_mode) {}
+    ~DrawingModeKept() { knot_drawing_mode = mode_; }
+    DrawingModeKept(const DrawingModeKept&) = delete;
+    DrawingModeKept& operator=(const DrawingModeKept&) = delete;
+
+private:
+    int mode_;
+};
 
 inline void make_torus(int beads) {
     set_default_parameters();

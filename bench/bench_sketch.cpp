@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h>
 
+#include "bench_shapes.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -22,6 +23,7 @@ void register_all_commands();
 namespace {
 
 void BM_SketchBeads(benchmark::State& state) {
+    const DrawingModeKept mode;
     if (!command_exists("sketch")) register_all_commands();
     if (!gl_test::display_ready()) {
         state.SkipWithError("no display");

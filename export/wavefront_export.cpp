@@ -572,6 +572,7 @@ static int vertex_command(char argv[][kWordSize], int*, double* doubles, unsigne
 static int psdl_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     report_message("!command no longer supported, turn debugging on to use this command");
     if (!params.Debug) return 1;
+    if ((knot_drawing_mode & 1) && refuse_out_of_range_tube()) return 1;
     std::string base = argc >= 1 ? argv[1] : "knot";
     psdl_shader = argc >= 2 ? argv[2] : "KnotShader";
     std::string definition = base + "D.sdl", model = base + "M.sdl";

@@ -12,6 +12,7 @@
 #include "construct/torus.h"
 #include "core/output.h"
 #include "core/parameters.h"
+#include "model/knot_arrays.h"
 
 double frame_time = 0;
 int radius_program_active = 0;
@@ -187,6 +188,7 @@ double run_radius_program(double fixed_radius) {
     vcn_value = params.vcn;
     for (const RadiusOp& o : radius_program) o.operation(o);
     double r = radius_stack[0];
-    return std::isfinite(r) ? r : fixed_radius;
+    // Past kLargestCoordinate the ring's frames overflow into NaN as surely as with inf.
+    return std::isfinite(r) && std::fabs(r) <= kLargestCoordinate ? r : fixed_radius;
 }
 

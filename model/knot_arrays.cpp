@@ -563,11 +563,13 @@ bool refuse_out_of_range_knot() {
 bool refuse_out_of_range_tube() {
     if (refuse_out_of_range_knot()) return true;
     // The Bezier points reach bezcpp times the bead coordinates, the rings a radius further (some
-    // tubes take their component's radius in place of sradius): each kept within the bound, the
-    // frames' sums of squares stay far from overflowing.
+    // tubes take their component's radius in place of sradius, and vcn waves swell every radius
+    // up to 1 + |vcA| times): each kept within the bound, the frames' sums of squares stay far
+    // from overflowing.
     auto within = [](double v) { return std::fabs(v) <= kLargestCoordinate; };
-    bool in_range = within(params.bezcpp) && within(params.sradius);
-    for (int c = 0; c < knot.component_count; c++) in_range &= within(knot.component_table[c].cylinder_radius);
+    const double swell = params.vcn != 0 ? 1 + std::fabs(params.vcA) : 1;
+    bool in_range = within(params.bezcpp) && within(params.sradius * swell);
+    for (int c = 0; c < knot.component_count; c++) in_range &= within(knot.component_table[c].cylinder_radius * swell);
     for (int i = 0; i < knot.bead_count; i++) {
         const Vec3& p = knot.bead_positions[i];
         in_range &= within(p.x) & within(p.y) & within(p.z);

@@ -174,8 +174,9 @@ bool refuse_out_of_range_knot();
 // absolute, not relative, because it comes from the range of doubles, not from the knot.
 constexpr double kLargestCoordinate = 1e15;
 // The smooth-tube writers call this before opening their file: refuse_out_of_range_knot(), and
-// also true after a message when a bead coordinate, a tube radius or bezcpp passes
-// kLargestCoordinate in size (the tube's frames would overflow into NaN).
+// also true after a message when a bead coordinate, a tube radius (with its vcA swell when vcn
+// waves are on) or bezcpp passes kLargestCoordinate in size (the tube's frames would overflow
+// into NaN).
 bool refuse_out_of_range_tube();
 
 // Copies what a transforming command may change (beads, links, records, masses, view, radii);

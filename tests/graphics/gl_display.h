@@ -143,11 +143,13 @@ inline void pump() {
 
 // The control panel is opened once a process, by whichever test needs it first: always on a bare
 // main page (the tab rows alone), so no test finds the program's own main-page objects over the
-// ones it placed there, whatever ran before it.
+// ones it placed there, whatever ran before it. The bare builders are put back at every call, the
+// panel open or not: registering every command again (the first run_and_capture of a process
+// does) installs the program's own, which would fill the main page at the next page entry.
 inline void open_panel_once() {
-    if (control_panel_exists) return;
     set_panel_page_slot(PANEL_BUILD_MAIN_PAGE, build_tab_only_main_page);
     set_panel_page_slot(PANEL_BUILD_DYNAMICS_PAGE, nullptr);
+    if (control_panel_exists) return;
     open_control_panel(panel_offset);
     pump();
 }

@@ -9,6 +9,7 @@
 #include "lattice/bfacf_moves.h"
 #include "lattice/clk_command.h"
 #include "lattice/clk_value_plot.h"
+#include "model/draw_mode.h"
 #include "render/scene/frame.h"
 #include "render/scene/gl_state.h"
 #include "tests/unit/output_capture.h"
@@ -34,6 +35,13 @@ bool visible(const char* text) {
         if (o->type == PANEL_BUTTON && o->button()->label == text) return true;
     return false;
 }
+
+// A new walk shows the knot as cylinders and beads (drawing mode 18): the tests after these find
+// the drawing mode they had.
+struct DrawingModeKept {
+    int mode = knot_drawing_mode;
+    ~DrawingModeKept() { knot_drawing_mode = mode; }
+};
 
 bool lattice_panel_ready() {
     if (!display_ready()) return false;
@@ -79,6 +87,7 @@ TEST(LatticePanelGl, PagesAndCriticalValueLabel) {
 
 TEST(LatticePanelGl, RunsFromTheIdleLoopAndStops) {
     if (!lattice_panel_ready()) GTEST_SKIP() << "no display";
+    const DrawingModeKept mode;
     CaptureOutput out;
     execute_command_line("bfacf news NESW");
     ASSERT_NE(clk_engine, nullptr);
@@ -99,6 +108,7 @@ TEST(LatticePanelGl, RunsFromTheIdleLoopAndStops) {
 
 TEST(LatticePanelGl, ValuePlotDrawnInTheOverlay) {
     if (!lattice_panel_ready()) GTEST_SKIP() << "no display";
+    const DrawingModeKept mode;
     CaptureOutput out;
     execute_command_line("bfacf news NESW");
     clk_settings.plot_quantity = 2;

@@ -88,8 +88,9 @@ TEST(FunBraidsGl, BraidsPageClicksAndSliderKnobs) {
 
 TEST(FunBraidsGl, LotterySceneRunsTheOracleFromTheIdleLoopUntilThePick) {
     if (!display_ready()) GTEST_SKIP() << "no display";
-    // The scene sets its own scale and colours and turns the view orthographic: the tests after it
-    // find the parameters and the projection they had.
+    // The scene sets its own scale and colours, turns the view orthographic, turns the mouse off
+    // in the view (trackmouse off) and binds the keys space and m: the tests after it find the
+    // parameters, the projection, the mouse and the keys they had.
     struct KeepView {
         Parameters saved_params = params;
         int kind = projection_kind;
@@ -97,6 +98,9 @@ TEST(FunBraidsGl, LotterySceneRunsTheOracleFromTheIdleLoopUntilThePick) {
             params = saved_params;
             projection_kind = kind;
             reset_ortho_persp();
+            execute_command_line("trackmouse on");
+            execute_command_line("bindkey \" \" \"\"");
+            execute_command_line("bindkey m \"\"");
         }
     } keep_view;
     add_search_dirs(QX_SOURCE_HOME "/tables", "r");
@@ -127,6 +131,5 @@ TEST(FunBraidsGl, LotterySceneRunsTheOracleFromTheIdleLoopUntilThePick) {
     EXPECT_EQ(spoken.size(), 7u);
     EXPECT_NE(out.take().find("oracle was consulted 4 times"), std::string::npos);
     sound_signals = saved_sound;
-    execute_command_line("bindkey \" \" \"\"");
     execute_command_line("delete all");
 }

@@ -37,8 +37,8 @@ PanelObject* toggle = nullptr;
 // Another test of the process may have opened the panel first: the objects are added to it then.
 bool panel_ready() {
     if (!display_ready()) return false;
+    gl_test::open_panel_once();
     if (!slider) {
-        gl_test::open_panel_once();
         slider = create_slider(130, &slider_value, nullptr, "len", nullptr, 1, 0, 100, 10, 160, 0, 10);
         radio = create_radio_button(0, &radio_value, " a| b| c", 1, 10, 150, 40, 30);
         toggle = create_button(&toggle_state, nullptr, 0, "On", "Off", 0xff0000ff, 0xffff0000, 1, 80, 150, 30, 10);

@@ -47,6 +47,9 @@ struct StereoGl : ::testing::Test {
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
         gl_test::fresh_view();
+        // A redisplay an earlier test asked for is drawn now: drawn inside a test's first pump, it
+        // would be an extra frame of the trail.
+        pump();
         saved_background = params.background;
         saved_scene = scene_function;
     }

@@ -205,7 +205,18 @@ PanelObject* check_box_of(int* variable) {
     return nullptr;
 }
 
-TEST(VelmoraPanels, PageEntrySetsTheEditionAndBuildsEachSubPanelOnce) {
+// Entering the sub-panels sets the edition (sub-panel 4 Velmora-R, 8 Velmora-X): the tests after
+// these find the edition they had (the four-view display draws by it), and the panel off the page,
+// so that the next entry into a sub-panel sets its edition again.
+struct VelmoraPanels : ::testing::Test {
+    int edition = velmora_state.edition;
+    void TearDown() override {
+        if (display_ready()) show_panel_page(1);
+        velmora_state.edition = edition;
+    }
+};
+
+TEST_F(VelmoraPanels, PageEntrySetsTheEditionAndBuildsEachSubPanelOnce) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
     set_current_panel(kVelmoraPage, 4);
@@ -239,7 +250,7 @@ bool window_titled(Display* d, Window w, const std::string& title) {
     return found;
 }
 
-TEST(VelmoraPanels, EachSubPanelSetsItsWindowTitle) {
+TEST_F(VelmoraPanels, EachSubPanelSetsItsWindowTitle) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
     Display* d = XOpenDisplay(nullptr);
@@ -259,7 +270,7 @@ TEST(VelmoraPanels, EachSubPanelSetsItsWindowTitle) {
     XCloseDisplay(d);
 }
 
-TEST(VelmoraPanels, FilterBoxShowsAndHidesTheF2G2Objects) {
+TEST_F(VelmoraPanels, FilterBoxShowsAndHidesTheF2G2Objects) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
     set_current_panel(kVelmoraPage, 4);
@@ -279,7 +290,7 @@ TEST(VelmoraPanels, FilterBoxShowsAndHidesTheF2G2Objects) {
 
 // The six "Previous reaction paths" buttons follow the remembered pairs: the newest last, the
 // oldest dropped at the seventh, a repeat ignored.
-TEST(VelmoraPanels, RememberedPathButtonsFollowThePairs) {
+TEST_F(VelmoraPanels, RememberedPathButtonsFollowThePairs) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
     set_current_panel(kVelmoraPage, 8);
@@ -301,7 +312,7 @@ TEST(VelmoraPanels, RememberedPathButtonsFollowThePairs) {
     velmora_state.remembered_count = 0;
 }
 
-TEST(VelmoraPanels, SolutionButtonsFollowTheSolver) {
+TEST_F(VelmoraPanels, SolutionButtonsFollowTheSolver) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
     set_current_panel(kVelmoraPage, 4);
@@ -318,7 +329,7 @@ TEST(VelmoraPanels, SolutionButtonsFollowTheSolver) {
     set_interaction_mode(0);
 }
 
-TEST(VelmoraPanels, RelaxButtonsStartAndStopWithTheirWallsAndMasses) {
+TEST_F(VelmoraPanels, RelaxButtonsStartAndStopWithTheirWallsAndMasses) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
     execute_command_line("unknot");
@@ -370,7 +381,7 @@ TEST(VelmoraPanels, RelaxButtonsStartAndStopWithTheirWallsAndMasses) {
     EXPECT_FALSE(velmora_dyna_radius(&r));
 }
 
-TEST(VelmoraPanels, ExampleButtonsInTheirRowsAndHiddenForMissingFiles) {
+TEST_F(VelmoraPanels, ExampleButtonsInTheirRowsAndHiddenForMissingFiles) {
     if (!velmora_panel_ready()) GTEST_SKIP() << "no display";
     CaptureOutput quiet;
     set_current_panel(kVelmoraPage, 16);

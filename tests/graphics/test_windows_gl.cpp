@@ -101,6 +101,8 @@ TEST(GraphicsWindows, ResizeByNameFillsGaps) {
 
 TEST(GraphicsWindows, ConsoleOutputReachesTheRing) {
     if (!display_ready()) GTEST_SKIP() << "no display";
+    // An earlier test may have left a line open (a prompt printed after its output): ended first.
+    if (console_column != 0) console_text_write("\n");
     console_text_write("hello console\n");
     EXPECT_STREQ(console_ring[(console_line + 1) % kConsoleLines], "hello console");
     pump();

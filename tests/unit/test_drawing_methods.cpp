@@ -492,6 +492,8 @@ TEST_F(DrawingMethodsTest, RadiusProgramsComputeTheirFormula) {
         {{"cyl", "arc", "4", "mul", "sin", "0.3", "mul", "1", "add", "mul"}, 0.5 * (1 + 0.3 * std::sin(1.0))},
         {{"7", "init", "2", "dup", "mul"}, 4},
         {{"1e308", "dup", "mul"}, -999},  // an infinite radius gives the fixed rule's instead
+        {{"-1e16"}, -999},                // so does one whose ring frames would overflow
+        {{"1e15"}, 1e15},                 // the bound itself is kept
         {{"1", "init"}, NAN},             // nothing left to give: the fixed rule stays in force
     };
     for (const auto& c : cases) {
