@@ -16,9 +16,10 @@ from window_driver import wait_for  # noqa: E402
 LOOPS = ["#10000000 nop", "until nbeads 0 nop",
          # waits and searches whose length comes from a number typed: a tween of 10^9 seconds, the
          # slowest frame rate (a frame in 1000 seconds), 2^31 random projections, a demo whose one
-         # chance is 1e-300
+         # chance is 1e-300, 2^31 deformation frames
          "animate keyframe 0;animate tween 0 0 1e9", "disp limit 0.001;disp",
-         "torus 2 3;project minxings 2147483647", "demo Ndemos 1;demo prob 0 1e-300;demo"]
+         "torus 2 3;project minxings 2147483647", "deform store;torus 2 5;deform go 2147483647",
+         "demo Ndemos 1;demo prob 0 1e-300;demo"]
 
 
 def main():
