@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/command.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/view_requests.h"
@@ -136,7 +138,8 @@ static void set_positions_between(double t) {
 // Frames i = 0 .. steps at t = i / steps from the velocity-role shape (t = 0) to the force-role
 // shape (t = 1); a count of 0 shows the start shape once, a negative one no frame.
 static void run_frames(int steps) {
-    for (int i = 0; i <= steps; i++) {
+    // Counted in 64 bits (2^31 - 1 frames are allowed), and a stop ends the frames where they got to.
+    for (int64_t i = 0; i <= steps && long_loop_may_go_on("deform"); i++) {
         double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
         set_positions_between(t);
         fix_twists_at(t);

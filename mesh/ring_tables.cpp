@@ -46,8 +46,12 @@ static void free_rings() {
     ring_cos = ring_sin = nullptr;
 }
 
+// More segments around a tube than any screen or mesh can show: the six rings and two tables of a
+// larger count would take gigabytes (2^31 segments ask for 300 GB).
+static constexpr int kMostSegmentsAround = 10000;
+
 void set_max_par_nseg(int n) {
-    if (n < 3) {
+    if (n < 3 || n > kMostSegmentsAround) {
         report_formatted_int("!the value of %d is unacceptable", n);
         return;
     }
@@ -67,8 +71,16 @@ void set_max_par_nseg(int n) {
     if (max_nseg_calls++ > 0) print_format("maximum allowable value for nseg set to %d\n", n);
 }
 
+// More steps along a segment than any view or mesh can show: the path of a large knot cut that
+// finely takes gigabytes, and 2^31 steps never finish drawing.
+static constexpr int kMostStepsAlong = 1000;
+
 void set_max_par_ncur(int n) {
     if (n < 1) return;
+    if (n > kMostStepsAlong) {
+        report_formatted_int("!the value of %d is unacceptable", n);
+        return;
+    }
     tube_limits.along = n;
     print_format("maximum allowable value for ncur set to %d\n", n);
 }

@@ -16,8 +16,9 @@ extern double* ring_cos;
 extern double* ring_sin;
 
 void initialize_cos_sin_cyl();
-// n < 3 is refused. Reallocates the rings and tables for n segments and clamps nsegments.
+// n < 3 and n > 10000 are refused. Reallocates the rings and tables for n segments and clamps nsegments.
 void set_max_par_nseg(int n);
+// n < 1 is ignored, n > 1000 refused.
 void set_max_par_ncur(int n);
 // Per frame: clamps ncurve and nsegments to their limits and rebuilds the tables when they changed.
 void update_thing_for_ncur_nseg();

@@ -2,6 +2,7 @@
 // triangle of beads, its principal axes, a cylinder, a crossing or a bead (align). Rotations turn
 // bead velocities with the positions; the view matrix is only touched with graphics on, through
 // our own 4 x 4 arithmetic, so every alignment also works headless.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -322,10 +323,15 @@ static void align_cylinder(bool stick, int b, int nvalues, const double* target_
         report_message("!Bad value for cylinder number.");
         return;
     }
-    if (nvalues > 1 && vector_length_squared(&raw_target) == 0) {
+    // Divided by its largest entry first: the length of (-1e308, 1, 1) overflows and turning onto
+    // it would collapse the knot as a zero target would.
+    const double largest = std::max({std::fabs(raw_target.x), std::fabs(raw_target.y), std::fabs(raw_target.z)});
+    if (nvalues > 1 && (!(largest > 0) || !std::isfinite(raw_target.x) || !std::isfinite(raw_target.y) ||
+                        !std::isfinite(raw_target.z))) {
         report_message("!bad values for parameters");
         return;
     }
+    if (nvalues > 1) raw_target = {raw_target.x / largest, raw_target.y / largest, raw_target.z / largest};
     save_undo_state();
     const Vec3 old = knot.bead_positions[b];
     if (stick) {

@@ -7,6 +7,6 @@
 extern Matrix4 view_matrix;  // the identity at start
 
 // Every change of the view rotation ends in one of these: the cached camera matrices go stale
-// and the view is to be redrawn.
-void set_view_matrix(const Matrix4* m);
+// and the view is to be redrawn. A matrix holding NaN or inf is refused with its message (false).
+bool set_view_matrix(const Matrix4* m);
 void view_matrix_changed();

@@ -265,6 +265,8 @@ static void lorenz_shape(bool x_form) {
 }
 
 static int warp_command(char argv[][kWordSize], int*, double* doubles, unsigned char*, int argc) {
+    // Factors and radii such as 1e308 turn the beads into NaN: such a warp leaves the knot as it was.
+    FiniteResultGuard guard;
     const char* w = argument_word(argv, 1, argc);
     if (!std::strcmp(w, "x") || !std::strcmp(w, "y") || !std::strcmp(w, "z")) wrap_knot_around_y_axis(w, argc, doubles[1]);
     else if (match_abbrev(w, "install")) install_warping_link();
@@ -278,6 +280,7 @@ static int warp_command(char argv[][kWordSize], int*, double* doubles, unsigned 
     else if (match_abbrev(w, "bbconformal")) warp_mode = 2;
     else if (match_abbrev(w, "boundary")) warp_mode = 1;
     else report_formatted_string("!unknown warping option `%s'", w);
+    guard.keep_if_finite();
     return 1;
 }
 

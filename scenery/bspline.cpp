@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,7 +190,13 @@ void add_curve_value(double v) {
         report_format("!maximum number of control points (%d) exceeded", bspline_settings.max_size);
         return;
     }
-    const int k = loader.curve_counter++;
+    const int k = loader.curve_counter;
+    // A control-point index is an int: -1e308 is none, and converting it would be undefined.
+    if (k >= 0 && !(v >= INT_MIN && v <= INT_MAX)) {
+        report_formatted_double("!control point index %g is out of range", v);
+        return;
+    }
+    loader.curve_counter++;
     if (k == -2) loader.tMin = v;
     else if (k == -1) loader.tMax = v;
     else loader.indices[size_t(loader.index_count++)] = int(v);

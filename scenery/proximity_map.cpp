@@ -12,13 +12,16 @@
 #include <cstring>
 #include <new>
 
+#include "core/argument_bounds.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
 #include "core/geometry.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "core/vec.h"
 #include "model/draw_mode.h"
@@ -203,6 +206,15 @@ void compute_proximity_map() {
     }
     double* v = m.matrix;
     for (int i = 0; i < count; i++) {
+        // With `map nbeads' raised, n^2 / 2 segment distances take minutes: a stop leaves no map
+        // rather than a part of one.
+        if (!long_loop_may_go_on("map")) {
+            delete[] m.matrix;
+            m.matrix = nullptr;
+            m.n = 0;
+            hide_pick();
+            return;
+        }
         *v++ = 0.0;
         for (int j = i + 1; j < count; j++) *v++ = proximity_distance(i, j);
     }
@@ -551,13 +563,20 @@ static int write_proximity_csv(const char* word) {
     char name[kWordSize];
     std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "proxmap");
     add_suffix_if_missing(".csv", name);
+    const int n = proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;
+    // n x n entries of about a dozen characters: a large knot's table passes any sane file, and
+    // a long one answers a stop (the old file then stays).
+    if (!output_size_allowed(12.0 * n * n, kOutputCapBytes, name)) return 0;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
     static const char* const words[] = {"edge", "bead", "lattice", ""};
     const int k = single_bit_index(proximity_map.mode);
     print_text(k < 4 ? words[k] : "");
-    const int n = proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;
     for (int i = 0; i < n; i++) {
+        if (!long_loop_may_go_on("map csvout")) {
+            discard_output(f);
+            return 0;
+        }
         for (int j = 0; j < n; j++) std::fprintf(f, j ? ", %f" : "%f", proximity_distance(i, j));
         std::fputc('\n', f);
     }

@@ -335,7 +335,9 @@ static int scenery_command(char argv[][kWordSize], int* ints, double* d, unsigne
         switch_setting(&scenery_settings.sort, argc, argv, d, t, "Snapshot sorting is ", "on.\n", "off.\n");
     } else if (is("snsize")) {
         if (argc >= 2 && is_number(t[1])) {
-            const int size = int(D(2));
+            // Read within a million either way: 1e308 is no int, and past the window either way.
+            const double asked = D(2);
+            const int size = std::fabs(asked) < 1e6 ? int(asked) : (asked < 0 ? -1000000 : 1000000);
             int ww = 0, wh = 0;
             scenery_window_size(&ww, &wh);
             const int smallest = ww < wh ? ww : wh;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -286,14 +287,20 @@ SceneryObject* add_scenery_from_string(const char* text, int flags) {
 }
 
 int load_scenery_text_file(const char* path) {
-    std::ifstream in(path);
+    // Only a regular file: a FIFO would wait for a writer for ever and a device such as /dev/zero
+    // never ends.
+    bool not_regular = false;
+    FILE* in = open_regular_file(path, "r", &not_regular);
     if (!in) {
-        report_format("!can't open file %s", path);
+        if (not_regular) report_formatted_string("!not reading `%s': not a regular file", path);
+        else report_format("!can't open file %s", path);
         return 0;
     }
-    std::stringstream all;
-    all << in.rdbuf();
-    return add_scenery_from_string(all.str().c_str(), 2) ? 1 : 0;
+    std::string all;
+    char block[65536];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, in)) > 0;) all.append(block, got);
+    std::fclose(in);
+    return add_scenery_from_string(all.c_str(), 2) ? 1 : 0;
 }
 
 static eOBJ* eobj_from_tube_surface(int flags) {

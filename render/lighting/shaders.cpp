@@ -539,14 +539,21 @@ static bool orbit_set_given = false, orbit_scale_given = false;
 static void orbit_update() {
     if (!orbit_set_given || !orbit_scale_given || orbit_first_period == 0 || orbit_time_scale == 0) return;
     if (knot.bead_count < 2) return;
-    params.locdirty = 1;
-    params.dirty = 1;
     double t = elapsed_seconds() - orbit_start_time;
     double a = 2 * M_PI * t / orbit_time_scale;
     double a0 = a * orbit_second_period / orbit_first_period;
     double r0 = orbit_radius_scale * orbit_first_radius, r1 = orbit_radius_scale * orbit_second_radius;
-    knot.bead_positions[0] = Vec3{r0 * std::cos(a0), r0 * std::sin(a0), 0};
-    knot.bead_positions[1] = Vec3{r1 * std::cos(a), r1 * std::sin(a), 0};
+    const Vec3 first{r0 * std::cos(a0), r0 * std::sin(a0), 0}, second{r1 * std::cos(a), r1 * std::sin(a), 0};
+    // Radii or periods of inf or 1e308 give NaN or coordinates the measures cannot take.
+    for (double v : {first.x, first.y, second.x, second.y})
+        if (!(std::fabs(v) <= kLargestCoordinate)) {
+            report_message("!numbers out of range: the knot is left as it was");
+            return;
+        }
+    params.locdirty = 1;
+    params.dirty = 1;
+    knot.bead_positions[0] = first;
+    knot.bead_positions[1] = second;
 }
 
 static int orbit_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int count) {

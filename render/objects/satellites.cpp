@@ -4,6 +4,7 @@
 #include "render/objects/satellites.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/argument_bounds.h"
@@ -253,6 +254,13 @@ void satellite_command(SatelliteKind kind, int argc, double radius) {
     }
     const double saved_sradius = params.sradius;
     if (argc >= 1) params.sradius = radius;
+    // The strands are the tube's surface: a radius past the coordinates the measures can take
+    // (sradius = 1e308 too) would give beads whose sums overflow.
+    if (!(std::fabs(params.sradius) <= kLargestCoordinate)) {
+        report_format("!the %s's tube radius passes 1e15 in size: the knot is left as it was", kind_word(kind));
+        params.sradius = saved_sradius;
+        return;
+    }
     const int needed = kind == SATELLITE_COMPANION ? 2 * knot.bead_count + 20 : 2 * knot.bead_count;
     if (needed > knot.bead_capacity) {
         report_message("!not enough space to construct knot");

@@ -147,6 +147,9 @@ static bool is_prefix(const char* word, const char* keyword) {
 }
 
 static int clamp_refine(int r) { return r < 0 ? 0 : r > 7 ? 7 : r; }
+// A net of more lines than pixels draws nothing more; 2^31 of them would fill the display list
+// until the memory ran out.
+static int clamp_net_lines(int n) { return n < 1 ? 1 : n > 1000 ? 1000 : n; }
 
 // values and ints hold the numbers of the words after the command word (index 0 the first word);
 // count the word count.
@@ -168,10 +171,10 @@ static void set_utility_sphere_parameters(const char* word, const char* second_w
         utility_sphere_mode = 2;
         if (count >= 2) {
             sphere_net_built = 0;
-            utility_sphere_colatitudes = ints[1] < 1 ? 1 : ints[1];
+            utility_sphere_colatitudes = clamp_net_lines(ints[1]);
             request_view_redisplay();
         }
-        if (count >= 3) utility_sphere_longitudes = ints[2] < 1 ? 1 : ints[2];
+        if (count >= 3) utility_sphere_longitudes = clamp_net_lines(ints[2]);
         if (count >= 4) utility_sphere_colatitude_start = values[3];
     } else if (is_prefix(word, "icos")) {
         utility_sphere_line_drawer = draw_unit_icos_sphere;

@@ -4,6 +4,7 @@
 #include "render/scene/display_commands.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "core/clock.h"
 #include "core/command.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/reset.h"
@@ -139,12 +141,13 @@ static int frame_interval_index = 0;
 static int refresh_counter = 0;
 
 // Waits, sleeping rather than spinning, until the minimum interval since the last paced redraw has
-// passed; then enters the interval into the ring of the last 30.
+// passed; then enters the interval into the ring of the last 30. The sleep goes in short naps so a
+// stop ends the wait (at the slowest rate it lasts 1000 seconds).
 static void pace_display() {
     if (min_display_interval > 0 && last_display_time >= 0) {
         double deadline = last_display_time + min_display_interval;
-        for (double now = elapsed_seconds(); now < deadline; now = elapsed_seconds())
-            std::this_thread::sleep_for(std::chrono::duration<double>(deadline - now));
+        for (double now = elapsed_seconds(); now < deadline && long_loop_may_go_on("disp"); now = elapsed_seconds())
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::min(deadline - now, 0.05)));
     }
     double now = elapsed_seconds();
     frame_intervals[frame_interval_index] = last_display_time >= 0 ? now - last_display_time : 0;
@@ -157,6 +160,12 @@ static void pace_display() {
 int set_display_rate_limit(double rate) {
     if (!(rate > 0) || !std::isfinite(rate)) {
         report_format("!bad rate (%g): the frame rate limit must be above 0", rate);
+        return 0;
+    }
+    // Every later disp waits the interval first, even the one that would change the limit: one
+    // frame in 1e300 seconds (from a knot file's line too) would leave each of them waiting.
+    if (rate < 0.001) {
+        report_format("!bad rate (%g): the frame rate limit must be at least 0.001 frames a second", rate);
         return 0;
     }
     min_display_interval = 1.0 / rate;

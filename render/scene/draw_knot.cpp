@@ -5,6 +5,7 @@
 #include "render/scene/draw_knot.h"
 
 #include <GL/glu.h>
+#include <cstdint>
 #include <cstdio>
 
 #include "construct/graph_services.h"
@@ -52,9 +53,10 @@ double last_tube_radius = 0.9, last_cylinder_radius = 0.06;
 static bool has(unsigned mode, unsigned bits) { return (mode & bits) != 0; }
 
 // While progressive drawing is on, a range ends at most head_count beads after the component's
-// first bead.
+// first bead (summed in 64 bits: head takes any int, 2^31 - 1 too).
 static int head_limited(int first_of_component, int end) {
-    if (head_enabled && first_of_component + head_count < end) return first_of_component + head_count;
+    const int64_t limit = static_cast<int64_t>(first_of_component) + head_count;
+    if (head_enabled && limit < end) return static_cast<int>(limit);
     return end;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/command.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
@@ -102,7 +103,8 @@ static void animate_tween(int a, int b, double seconds) {
     Matrix4 r;
     double angle = interpolate_rotation(&r, &ra, &rb, 1.0);
     double t0 = animation_real_time ? elapsed_seconds() : 0, t = t0;
-    while (t <= t0 + S) {
+    // However long the tween was asked to last, a stop ends it (the view stays where it got to).
+    while (t <= t0 + S && long_loop_may_go_on("animate")) {
         double u = (t - t0) / S;
         interpolate_rotation(&r, &ra, &rb, u);
         execute_formatted_command("viewmatrix %.17g %.17g %.17g %.17g %.17g %.17g", r.m[0], r.m[4], r.m[8], r.m[1],
@@ -219,7 +221,7 @@ static void animate_parameter(const char* name, int steps, unsigned char steps_t
         redraw_view();
     };
     if (steps_mode) {
-        for (int i = 1; i <= steps && animation_running; i++) {
+        for (int i = 1; i <= steps && animation_running && long_loop_may_go_on("animate"); i++) {
             if (elapsed_seconds() > deadline) {
                 report_message(kTmaxExceeded);
                 break;
@@ -228,7 +230,7 @@ static void animate_parameter(const char* name, int steps, unsigned char steps_t
         }
     } else {
         double t = elapsed_seconds();
-        for (int i = 1; animation_running; i++) {
+        for (int i = 1; animation_running && long_loop_may_go_on("animate"); i++) {
             one_value(i, (t - t0) / S);
             t = elapsed_seconds();
             if (t > deadline) break;

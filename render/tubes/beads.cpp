@@ -2,6 +2,7 @@
 // beads, marker spheres, clusters, open-end knobs and the centre of mass. Direct GL: these are
 // drawn only with graphics and are not seen by file writers.
 #include <GL/gl.h>
+#include <cstdint>
 
 #include "core/parameters.h"
 #include "core/reset.h"
@@ -72,7 +73,8 @@ void draw_component_beads(int comp) {
     use_material(1);
     const ComponentRecord& c = knot.component_table[comp];
     int last = c.last_bead;
-    if (head_enabled && c.first_bead + head_count + 1 < last) last = c.first_bead + head_count + 1;
+    const int64_t head_last = static_cast<int64_t>(c.first_bead) + head_count + 1;  // head takes any int
+    if (head_enabled && head_last < last) last = static_cast<int>(head_last);
     for (int j = c.first_bead; j <= last; j++) {
         const Vec3& p = knot.bead_positions[j];
         double f = 1.0;

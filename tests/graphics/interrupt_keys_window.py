@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Ctrl-C pressed for real in the view window stops a long loop that holds the main loop (a
-repetition of ten million commands, an until whose condition never holds), and the
+repetition of ten million commands, an until whose condition never holds, view animations,
+paced redraws, projection searches and demo draws as long as their numbers ask), and the
 program answers the next line; the loops would otherwise run for minutes or for ever.
 
 usage: interrupt_keys_window.py QUIXORAN_BINARY
@@ -12,7 +13,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_pages_window import Run, check, failures  # noqa: E402
 from window_driver import wait_for  # noqa: E402
 
-LOOPS = ["#10000000 nop", "until nbeads 0 nop"]
+LOOPS = ["#10000000 nop", "until nbeads 0 nop",
+         # waits and searches whose length comes from a number typed: a tween of 10^9 seconds, the
+         # slowest frame rate (a frame in 1000 seconds), 2^31 random projections, a demo whose one
+         # chance is 1e-300, 2^31 deformation frames
+         "animate keyframe 0;animate tween 0 0 1e9", "disp limit 0.001;disp",
+         "torus 2 3;project minxings 2147483647", "deform store;torus 2 5;deform go 2147483647",
+         "demo Ndemos 1;demo prob 0 1e-300;demo"]
 
 
 def main():

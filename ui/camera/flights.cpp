@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "core/clock.h"
 #include "core/command.h"
 #include "core/geometry.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/parameters.h"
 #include "core/random.h"
@@ -350,8 +352,13 @@ static int project_command(char argv[][kWordSize], int* ints, double* doubles, u
         return 1;
     }
     Vec3 d = {doubles[0], doubles[1], doubles[2]};
+    // Divided by its largest entry first: the length of (1e308, 1e308, 1e308) overflows, and of
+    // (1e-320, 0, 0) underflows, and either normalised would put every bead on the origin.
+    const double largest = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+    const bool usable = largest > 0 && std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z);
+    if (usable) d = {d.x / largest, d.y / largest, d.z / largest};
     int first, last;
-    if (vector_length(&d) == 0 || !read_component_range(argv, ints, types, 4, argc, &first, &last)) {
+    if (!usable || !read_component_range(argv, ints, types, 4, argc, &first, &last)) {
         report_message(kProjectUsage);
         return 1;
     }
@@ -412,6 +419,9 @@ static void projectBeads_minMaxXings(int tries, int, int sign) {
     int best = 1000000;
     Vec3 kept = {0, 0, 1};
     for (int k = 0; k < tries; k++) {
+        // Each try counts every crossing: up to 2^31 of them are asked for, so a stop ends the
+        // search and the knot stays as it was.
+        if (!long_loop_may_go_on("project")) return;
         Vec3 d;
         random_unit_vector(&d);
         int c = sign * crossings_in_direction(d);

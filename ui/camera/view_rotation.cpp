@@ -310,7 +310,13 @@ static int rotate_command(char argv[][kWordSize], int* ints, double* doubles, un
             report_message("!illegal value of 0");
             return 1;
         }
-        rotateEulerAngles(doubles[1] * p / q, doubles[2] * p / q, doubles[3] * p / q);
+        // A denominator as small as 1e-320 makes the angles infinite: refused once, not per axis.
+        const double ax = doubles[1] * p / q, ay = doubles[2] * p / q, az = doubles[3] * p / q;
+        if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(az)) {
+            report_message("!numbers out of range: the view is left as it was");
+            return 1;
+        }
+        rotateEulerAngles(ax, ay, az);
         return 1;
     }
     if (!std::strcmp(argv[1], "inunits")) {

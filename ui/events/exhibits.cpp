@@ -11,6 +11,7 @@
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/files.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "core/random.h"
 #include "core/runtime.h"
@@ -95,6 +96,9 @@ int choose_demo_randomly() {
     }
     int i;
     while (true) {
+        // A chance as small as 1e-300 is above 0 and would keep the draw going for ever: a stop
+        // ends it with no choice made.
+        if (!long_loop_may_go_on("demo")) return -1;
         i = static_cast<int>(demo_count * rand_uniform());
         if (i >= demo_count) i = demo_count - 1;
         if (any_eligible && demo_table[i].cooldown >= 1) continue;
@@ -225,7 +229,7 @@ static void run_demo(int number, const char* word1, int second_int, double third
         if (!demos_ready()) return;
         write_exhibit_log(1);
         if (second_int >= 1 && demo_count >= 1)
-            for (int k = 0; k < second_int; k++)
+            for (int k = 0; k < second_int && long_loop_may_go_on("demo TestP"); k++)
                 if (choose_demo_randomly() < 0) break;
         write_exhibit_log(0);
         return;

@@ -184,6 +184,12 @@ void write_panel_eps(const char* file, int y0, int y1, int count) {
     } else if (count == 2) {
         eps_y1 = p.extent_max_y;
     }
+    // The box is written in whole points: a band past 1e8 panel units has no such box.
+    constexpr int kLargestBandEdge = 100000000;
+    if (std::abs(eps_y0) > kLargestBandEdge || std::abs(eps_y1) > kLargestBandEdge) {
+        report_message("!the band's edges Y0 and Y1 must lie within 1e8 of 0: nothing written");
+        return;
+    }
     add_suffix_if_missing(".eps", name);
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f)) return;
