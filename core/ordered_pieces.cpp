@@ -83,16 +83,36 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     // Pieces are claimed in order and a claimed piece is always made and written, so the lowest
     // piece not yet written belongs to a maker that is running and does not wait: the job ends on
     // any number of threads. A stop is seen only before a claim.
-    // done: the pieces before it are written; claimed: the pieces before it are written or being
-    // written, done or one more. A piece is written by whoever first moves claimed past it: its
-    // maker, a maker that wrote it from its maker's string while that maker was away, or one that
-    // waited on it too long and made it again; a copy made again that comes too late is dropped.
+    // done: the pieces before it are written (or, written at places, placed, their writes under
+    // way); claimed: the pieces before it are written or being written, done or one more. A piece
+    // is written by whoever first moves claimed past it: its maker, a maker that wrote it from its
+    // maker's string while that maker was away, or one that waited on it too long and made it
+    // again; a copy made again that comes too late is dropped.
     // helped: the last piece made again, one helper a piece.
-    // made[b]: the piece whose bytes slots[b] holds whole, its maker not yet past it (-1: none).
     std::atomic<long> next{0}, done{0}, claimed{0}, helped{-1};
+    // made[b]: the piece whose bytes slots[b] holds whole, its maker not yet past it (-1: none);
+    // lent(k) while a helper reads that piece from it, which its maker waits out before it makes
+    // its next piece there.
     std::vector<std::atomic<long>> made(static_cast<size_t>(width));
     for (auto& m : made) m.store(-1, std::memory_order_relaxed);
+    auto lent = [](long k) { return -2 - k; };
+    // An output stream's pieces are written at their places: the turn gives piece k its place
+    // (`end', the turn holder's alone) and passes on before the write, so the next piece's write
+    // waits in the system for this one's bytes alone, not for its writer's return. A writer that
+    // lost its core on its way back from the system (beside fifteen busy loops, every write that
+    // took over 2 ms, a time slice or more, each holding the whole file) then holds nothing.
+    long long end = direct ? output_direct_place(direct) : -1;
+    const bool placing = end >= 0;
     auto write = [&](const std::string& piece, long k) {
+        if (placing) {
+            const long long at = end;
+            end += static_cast<long long>(piece.size());
+            done.store(k + 1, std::memory_order_release);
+            if (!failed.load(std::memory_order_relaxed) && !piece.empty() &&
+                !write_output_direct_at(direct, piece.data(), piece.size(), at))
+                failed.store(true, std::memory_order_relaxed);
+            return;
+        }
         if (!failed.load(std::memory_order_relaxed) && !piece.empty()) {
             const bool ok = direct ? write_output_direct(direct, piece.data(), piece.size())
                                    : std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
@@ -100,7 +120,8 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
         }
         done.store(k + 1, std::memory_order_release);
     };
-    // Takes piece k's write once the pieces before it are written; false when another took it.
+    // Takes piece k's write once the pieces before it are written (or placed); false when another
+    // took it.
     auto take_turn = [&](long k) {
         long expected = k;
         return done.load(std::memory_order_acquire) == k &&
@@ -109,6 +130,7 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
     auto body = [&](int block) {
         std::string& piece = slots[static_cast<size_t>(block)];
         std::string& spare = spare_slots[static_cast<size_t>(block)];
+        std::atomic<long>& mine_made = made[static_cast<size_t>(block)];
         // The piece d that holds the turn: written here from its maker's string when it is made
         // and its maker is away, or made here again when its maker is late: a stall of the whole
         // file becomes one write, or one piece's making, on a running thread. Pieces depend on
@@ -117,9 +139,13 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
             if (claimed.load(std::memory_order_acquire) != d) return false;
             for (size_t b = 0; b < made.size(); b++)
                 if (made[b].load(std::memory_order_acquire) == d) {
-                    if (!take_turn(d)) return false;
-                    write(slots[b], d);
-                    return true;
+                    long m = d;
+                    if (!made[b].compare_exchange_strong(m, lent(d), std::memory_order_acq_rel)) return false;
+                    const bool took = take_turn(d);
+                    if (took) write(slots[b], d);
+                    // Written, the string is its maker's again; not taken, the maker wrote it.
+                    made[b].store(took ? -1 : d, std::memory_order_release);
+                    return took;
                 }
             long h = helped.load(std::memory_order_relaxed);
             if (!remake || h >= d || !helped.compare_exchange_strong(h, d, std::memory_order_relaxed))
@@ -135,20 +161,20 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
             const long k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= count) return;
             make(piece, k, context);
-            made[static_cast<size_t>(block)].store(k, std::memory_order_release);
+            mine_made.store(k, std::memory_order_release);
             bool mine = false;
             while (wait_for_turn(done, claimed, k, late, crowded))
                 if (take_turn(k)) {
                     mine = true;
                     break;
                 }
-            made[static_cast<size_t>(block)].store(-1, std::memory_order_relaxed);
-            if (mine) {
-                write(piece, k);
-            } else {
-                // Another thread may be writing from this string: it is not made over until then.
-                while (done.load(std::memory_order_acquire) <= k) wait_one_look(crowded);
+            // Another thread may be writing from this string: it is not made over until then.
+            for (;;) {
+                long m = k;
+                if (mine_made.compare_exchange_weak(m, -1, std::memory_order_acq_rel) || m == -1) break;
+                wait_one_look(crowded);
             }
+            if (mine) write(piece, k);
         }
     };
     const bool went_on = parallel_blocks_stoppable(width, body, what);

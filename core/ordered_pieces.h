@@ -1,5 +1,7 @@
 // The pieces of a large file made on the worker threads, each into a string of its own, and each
-// written to the file by the thread that made it, in order, while the others make the next ones.
+// written to the file by the thread that made it, in order (into an output stream, each at its
+// place, given in order, so that no write waits for the one before to return), while the others
+// make the next ones.
 // A piece goes out while it is still in its maker's cache: the system's copy into the file then
 // runs half as fast again as from memory, faster than a plain fwrite of bytes that lie in memory,
 // and the pieces in flight are no more than one a maker, so they stay in the caches.

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -98,6 +99,9 @@ struct OutputStream {
     double cap = -1;         // most bytes the stream may write (-1: no cap could be told)
     bool too_large = false;
     bool no_reads = false;   // reads give nothing (the seek after direct writes)
+    off_t placed_end = -1;   // the end of the furthest write at a place (-1: none since begin)
+    // The accounts above, for writes at places from several threads at once.
+    std::mutex placing;
     int slot = -1;
     std::string target, temp;
     std::unique_ptr<char[]> buffer;
@@ -125,19 +129,36 @@ static double stream_cap(const std::string& temp) {
     return f - std::min(f / 16, 1073741824.0);
 }
 
-// Writes the pieces in order, after partial writes too; false (the stream failed) on an error.
-static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
+// Counts a write's bytes against the stream's cap: false (the stream failed) past it.
+static bool output_account(OutputStream* o, double bytes) {
     if (o->failed) return false;
     // A writer that streams its records sizes nothing first: the cap is kept here, so that one
     // line cannot fill the disk.
-    double asked = o->written;
-    for (int i = 0; i < count; i++) asked += static_cast<double>(pieces[i].iov_len);
+    const double asked = o->written + bytes;
+    o->written = asked;
     if (o->cap >= 0 && asked > o->cap) {
         o->failed = o->too_large = true;
-        o->written = asked;
         return false;
     }
-    o->written = asked;
+    return true;
+}
+
+// Whether the write-back of a replacing stream's pages is due after these bytes: only a start,
+// the pages go to the disk while the writer makes the next ones (its errors are the final
+// sync's to report).
+static bool output_write_back_due(OutputStream* o, size_t bytes) {
+    if (!o->replacing) return false;
+    o->unsubmitted += static_cast<off_t>(bytes);
+    if (o->unsubmitted < kWriteBackStretch) return false;
+    o->unsubmitted = 0;
+    return true;
+}
+
+// Writes the pieces in order, after partial writes too; false (the stream failed) on an error.
+static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
+    double asked = 0;
+    for (int i = 0; i < count; i++) asked += static_cast<double>(pieces[i].iov_len);
+    if (!output_account(o, asked)) return false;
     // Pieces of no bytes ask nothing of the file: a writev of nothing returns 0, which is no error.
     while (count > 0 && pieces->iov_len == 0) pieces++, count--;
     size_t done = 0;
@@ -160,15 +181,7 @@ static bool output_write_pieces(OutputStream* o, iovec* pieces, int count) {
             pieces->iov_len -= left;
         }
     }
-    if (o->replacing) {
-        o->unsubmitted += static_cast<off_t>(done);
-        if (o->unsubmitted >= kWriteBackStretch) {
-            // Only a start: the pages go to the disk while the writer makes the next ones. Its
-            // errors are the final sync's to report.
-            sync_file_range(o->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            o->unsubmitted = 0;
-        }
-    }
+    if (output_write_back_due(o, done)) sync_file_range(o->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     return true;
 }
 
@@ -568,6 +581,39 @@ bool write_output_direct(OutputStream* direct, iovec* pieces, int count) {
     return output_write_pieces(direct, pieces, count);
 }
 
+long long output_direct_place(OutputStream* direct) {
+    const off_t at = lseek(direct->fd, 0, SEEK_CUR);
+    return at < 0 ? -1 : static_cast<long long>(at);
+}
+
+bool write_output_direct_at(OutputStream* direct, const char* data, size_t n, long long at) {
+    OutputStream* o = direct;
+    off_t place = static_cast<off_t>(at);
+    {
+        std::lock_guard<std::mutex> lock(o->placing);
+        if (!output_account(o, static_cast<double>(n))) return false;
+        o->placed_end = std::max(o->placed_end, place + static_cast<off_t>(n));
+    }
+    const size_t bytes = n;
+    while (n > 0) {
+        ssize_t w = pwrite(o->fd, data, n, place);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            std::lock_guard<std::mutex> lock(o->placing);
+            o->failed = true;
+            return false;
+        }
+        data += w, n -= static_cast<size_t>(w), place += w;
+    }
+    bool due;
+    {
+        std::lock_guard<std::mutex> lock(o->placing);
+        due = output_write_back_due(o, bytes);
+    }
+    if (due) sync_file_range(o->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
 bool end_output_direct(FILE* stream) {
     OutputStream* o = find_output(stream);
     if (!o) return false;
@@ -575,8 +621,10 @@ bool end_output_direct(FILE* stream) {
     // right, for writers that ask it or seek back to patch a header. The C library seeks an
     // update stream to the start of a buffer's length and reads the rest up to the place asked
     // (up to a megabyte of the file read back, for nothing); the reads give nothing during the
-    // seek, and the library then seeks on to the place itself.
-    off_t at = lseek(o->fd, 0, SEEK_CUR);
+    // seek, and the library then seeks on to the place itself. Writes at places leave the
+    // descriptor where it was: the file then goes on after the furthest of them.
+    off_t at = o->placed_end >= 0 ? lseek(o->fd, o->placed_end, SEEK_SET) : lseek(o->fd, 0, SEEK_CUR);
+    o->placed_end = -1;
     o->no_reads = true;
     const bool placed = at >= 0 && std::fseek(stream, static_cast<long>(at), SEEK_SET) == 0;
     o->no_reads = false;

@@ -49,11 +49,17 @@ bool write_output_bytes(FILE* stream, const char* data, size_t n);
 // touches the stream; end, back on the stream's thread after the last of them, puts the stream's
 // position where the file now is and is false when any write failed.
 // The pieces form writes several in order in one call (their records are used up).
+// Writes at places go where they are told, from any number of threads at once (the file's own
+// lock orders them in the system, and no thread waits for another's return from it): place gives
+// where the next byte goes after begin (-1 when the file cannot tell), and the places after it are
+// the writer's to share out; end then puts the stream after the furthest of them.
 struct OutputStream;
 struct iovec;
 OutputStream* begin_output_direct(FILE* stream);
 bool write_output_direct(OutputStream* direct, const char* data, size_t n);
 bool write_output_direct(OutputStream* direct, iovec* pieces, int count);
+long long output_direct_place(OutputStream* direct);
+bool write_output_direct_at(OutputStream* direct, const char* data, size_t n, long long at);
 bool end_output_direct(FILE* stream);
 // Commits every output stream still open (the record, log and echo files at exit). Not for a forked
 // child: the parent's files are its own.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -378,6 +379,52 @@ TEST_F(WriterPiecesTest, DirectWritesKeepTheStreamsPlaceAndItsFailures) {
     EXPECT_EQ(got[1200000], 'P');
     EXPECT_EQ(got.substr(1500004), "tail");
 
+    // Writes at places, from several threads at once and in no order, after what the stream held
+    // (an appended file's old bytes too): the stream goes on after the furthest of them.
+    for (bool append : {false, true}) {
+        const std::string before = append ? contents(large) : "";
+        f = open_output_path(large, append);
+        ASSERT_NE(f, nullptr);
+        std::fputs("<", f);
+        OutputStream* direct = begin_output_direct(f);
+        ASSERT_NE(direct, nullptr);
+        const long long from = output_direct_place(direct);
+        EXPECT_EQ(from, static_cast<long long>(before.size()) + 1);
+        std::vector<std::string> pieces;
+        for (int k = 0; k < 16; k++) pieces.emplace_back(static_cast<size_t>(70000 + 1000 * k), static_cast<char>('a' + k));
+        std::vector<long long> at(1, from);
+        for (const std::string& p : pieces) at.push_back(at.back() + static_cast<long long>(p.size()));
+        std::atomic<bool> all_written{true};
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; t++)
+            writers.emplace_back([&, t] {
+                for (int k = 15 - t; k >= 0; k -= 4)
+                    if (!write_output_direct_at(direct, pieces[static_cast<size_t>(k)].data(), pieces[static_cast<size_t>(k)].size(), at[static_cast<size_t>(k)]))
+                        all_written = false;
+            });
+        for (std::thread& w : writers) w.join();
+        EXPECT_TRUE(all_written.load());
+        EXPECT_TRUE(end_output_direct(f));
+        EXPECT_EQ(std::ftell(f), static_cast<long>(at.back()));
+        std::fputs(">", f);
+        ASSERT_TRUE(finish_output(f, true));
+        std::string expected = before + "<";
+        for (const std::string& p : pieces) expected += p;
+        EXPECT_TRUE(contents(large) == expected + ">") << "append " << append;
+    }
+    const std::string kept = contents(large);
+    f = open_output_path(large);
+    ASSERT_NE(f, nullptr);
+    OutputStream* gone = begin_output_direct(f);
+    ASSERT_NE(gone, nullptr);
+    close(output_descriptor(f));
+    EXPECT_FALSE(write_output_direct_at(gone, "more", 4, 0));
+    EXPECT_FALSE(end_output_direct(f));
+    capture_output = 1;
+    EXPECT_FALSE(finish_output(f, true));
+    capture_output = 0;
+    EXPECT_TRUE(contents(large) == kept);
+
     f = open_output_path(path);
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
@@ -452,17 +499,24 @@ TEST_F(WriterPiecesTest, OrderedPiecesKeepTheirOrderAndTheirFailures) {
     // late piece): a waiter writes its piece from its string, and the piece is not made again.
     // The late piece 0's second making waits until piece 1 is in the file; when that maker is
     // piece 1's own, only a write from its string lets it go on (so a few rounds, as the pieces
-    // fall to the threads as they come).
+    // fall to the threads as they come). Into a plain C file and into an output stream, whose
+    // pieces go at their places.
+    for (bool output : {false, true})
     for (int round = 0; round < 6; round++) {
-        FILE* away = std::tmpfile();
+        FILE* away = output ? open_output_path(path) : std::tmpfile();
         ASSERT_NE(away, nullptr);
+        const int fd = output ? output_descriptor(away) : fileno(away);
         const long both = static_cast<long>(piece_bytes(0).size() + piece_bytes(1).size());
+        auto in_file = [&] {
+            struct stat st;
+            return fstat(fd, &st) == 0 && st.st_size >= both;
+        };
         std::atomic<int> calls_of_first{0}, calls_of_second{0};
         auto make_away = [&](std::string& piece, long k) {
             if (k == 0) {
                 const int call = calls_of_first.fetch_add(1);
                 for (int looks = 0; looks < 20000; looks++) {
-                    if (call == 0 ? calls_of_first.load() > 1 : std::ftell(away) >= both) break;
+                    if (call == 0 ? calls_of_first.load() > 1 : in_file()) break;
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
                 }
             }
@@ -473,12 +527,18 @@ TEST_F(WriterPiecesTest, OrderedPiecesKeepTheirOrderAndTheirFailures) {
         EXPECT_TRUE(write_ordered_pieces(away, 400, make_away, "test", 3, &written));
         EXPECT_TRUE(written);
         EXPECT_EQ(calls_of_first.load(), 2);
-        EXPECT_EQ(calls_of_second.load(), 1) << "round " << round;
-        std::rewind(away);
-        std::string back(expected.size() + 16, '\0');
-        back.resize(std::fread(&back[0], 1, back.size(), away));
-        EXPECT_TRUE(back == expected.substr(5)) << "round " << round;
-        std::fclose(away);
+        EXPECT_EQ(calls_of_second.load(), 1) << "round " << round << " output " << output;
+        std::string back;
+        if (output) {
+            ASSERT_TRUE(finish_output(away, true));
+            back = contents(path);
+        } else {
+            std::rewind(away);
+            back.assign(expected.size() + 16, '\0');
+            back.resize(std::fread(&back[0], 1, back.size(), away));
+            std::fclose(away);
+        }
+        EXPECT_TRUE(back == expected.substr(5)) << "round " << round << " output " << output;
     }
     set_parallel_threads(0);
 
