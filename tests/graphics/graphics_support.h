@@ -2,6 +2,7 @@
 #pragma once
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,8 +30,10 @@ inline std::vector<unsigned char> read_view_pixels(int* w, int* h) {
     select_view_window();
     glFinish();
     glReadBuffer(GL_FRONT);
-    *w = window_table[VIEW_WINDOW].width;
-    *h = window_table[VIEW_WINDOW].height;
+    // Never past the window as the display has it: one shrunk whose reshape has not come yet
+    // still has the old size in the table, and the GL driver crashes on a front read beyond it.
+    *w = std::min(window_table[VIEW_WINDOW].width, glutGet(GLUT_WINDOW_WIDTH));
+    *h = std::min(window_table[VIEW_WINDOW].height, glutGet(GLUT_WINDOW_HEIGHT));
     std::vector<unsigned char> rgb(static_cast<size_t>(*w) * *h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, *w, *h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());

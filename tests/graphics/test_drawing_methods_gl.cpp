@@ -172,6 +172,8 @@ TEST_F(DrawingMethodGl, SelfEmissionClearsToBlackAndLightsTheTube) {
 // The force colouring glows in proportion to the force over fmax; without a scale it gives no
 // emission at all (no NaN reaches the material).
 TEST_F(DrawingMethodGl, ForcesSetTheEmission) {
+    // A writer of forces like any other: the next knot loaded must not keep them.
+    motion_written();
     for (int b = 0; b < knot.bead_count; b++) knot.bead_forces[b] = {1, 0, 0};
     const int knot_slot = material_slot_of("knot");
     params.fmax = 2;

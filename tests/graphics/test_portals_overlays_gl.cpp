@@ -298,34 +298,41 @@ TEST_F(Overlay, ObjectsAddedAfterADrawingAreLaidOutBeforeTheyAreDrawn) {
     EXPECT_TRUE(lit_near(second, 3 * second.w / 4, second.h / 2)) << "the late line-to is drawn where it belongs";
 }
 
-// A resized window lays the same texts out again: p75 stays at three quarters across.
+// A resized window lays the same texts out again: p75 stays at three quarters across, also from a
+// window that already had the new width or the new height.
 TEST_F(Overlay, PositionsFollowAResizedWindow) {
     execute_command_line("vpshow moveto p50 p50");
     execute_command_line("vpshow lineto p75 p50");
-    Image before = frame();
-    EXPECT_TRUE(lit_near(before, 3 * before.w / 4 - 2, before.h / 2));
-    EXPECT_FALSE(lit_near(before, 3 * before.w / 4 + 6, before.h / 2, 2));
-    int w0 = window_table[VIEW_WINDOW].width, h0 = window_table[VIEW_WINDOW].height;
+    const int w0 = window_table[VIEW_WINDOW].width, h0 = window_table[VIEW_WINDOW].height;
     // A busy display server can take its time over a resize; one that arrives during a later
-    // test would change the window under its read-back.
-    auto pump_until = [](auto done) {
+    // read-back would change the window under it. The wait ends only when the reshape has given
+    // both sides: a window that had one of them already is not resized yet.
+    auto resize = [](int w, int h) {
+        select_view_window();
+        glutReshapeWindow(w, h);
+        const WindowRecord& v = window_table[VIEW_WINDOW];
+        auto done = [&] { return v.width == w && v.height == h && v.viewport_width == w && v.viewport_height == h; };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < end) pump();
         return done();
     };
-    select_view_window();
-    glutReshapeWindow(600, 400);
-    const bool resized = pump_until([] { return window_table[VIEW_WINDOW].viewport_width == 600; });
-    if (resized) {
+    const int starts[][2] = {{w0, h0}, {600, 480}, {720, 400}};
+    bool resized = true;
+    for (const auto& start : starts) {
+        if (!(resized = resize(start[0], start[1]))) break;
+        Image before = frame();
+        EXPECT_TRUE(lit_near(before, 3 * before.w / 4 - 2, before.h / 2)) << start[0] << "x" << start[1];
+        EXPECT_FALSE(lit_near(before, 3 * before.w / 4 + 6, before.h / 2, 2)) << start[0] << "x" << start[1];
+        if (!(resized = resize(600, 400))) break;
+        const bool reshaped = window_table[VIEW_WINDOW].height == 400;
+        EXPECT_TRUE(reshaped) << "read back before the reshape, from " << start[0] << "x" << start[1];
+        if (!reshaped) break;
         Image after = frame();
-        EXPECT_TRUE(lit_near(after, 448, 200));
-        EXPECT_FALSE(lit_near(after, 456, 200, 2)) << "the line ends at 75 % of the new width";
+        EXPECT_TRUE(lit_near(after, 448, 200)) << start[0] << "x" << start[1];
+        EXPECT_FALSE(lit_near(after, 456, 200, 2)) << "the line ends at 75 % of the new width, from " << start[0]
+                                                   << "x" << start[1];
     }
-    select_view_window();
-    glutReshapeWindow(w0, h0);
-    const bool restored = pump_until([&] {
-        return window_table[VIEW_WINDOW].width == w0 && window_table[VIEW_WINDOW].viewport_width == w0;
-    });
+    const bool restored = resize(w0, h0);
     if (!resized) GTEST_SKIP() << "the display did not resize the window";
     EXPECT_TRUE(restored) << "the window went back to its size";
 }
