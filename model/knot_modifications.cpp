@@ -96,6 +96,8 @@ static int addbead_command(char argv[][kWordSize], int*, double* doubles, unsign
                 return 1;
             }
         }
+        const Vec3 bead = {doubles[0], doubles[1], doubles[2]};
+        if (refuse_coordinates_past_bound(largest_coordinate(&bead, 1))) return 1;
     }
     add_bead_to_last_component(argc >= 1 ? argv[1] : "", argc, doubles[0], doubles[1], doubles[2]);
     return 1;
@@ -123,15 +125,18 @@ static int mbead_command(char argv[][kWordSize], int* ints, double* doubles, uns
         print_format("bead %d at %f %f %f\n", b, p.x, p.y, p.z);
         return 1;
     }
-    save_undo_state();
+    Vec3 moved = p;
     if (argc == 5 && std::strcmp(argv[2], "to") == 0) {
-        set_vector(&p, doubles[2], doubles[3], doubles[4]);
+        set_vector(&moved, doubles[2], doubles[3], doubles[4]);
     } else if (argc == 4) {
-        add_to_vector(&p, doubles[1], doubles[2], doubles[3]);
+        add_to_vector(&moved, doubles[1], doubles[2], doubles[3]);
     } else {
         print_mbead_usage();
         return 1;
     }
+    if (refuse_coordinates_past_bound(largest_coordinate(&moved, 1), largest_coordinate(&p, 1))) return 1;
+    save_undo_state();
+    p = moved;
     beads_moved();
     return 1;
 }
@@ -355,13 +360,14 @@ void save_bead_positions() {
 
 // The moves are worked out first and applied only when every coordinate stays a finite number:
 // an amount near the top of the doubles (or past it) would otherwise leave inf and NaN in the knot.
-static bool jitter_keeps_numbers_finite(const Vec3* moved, int count) {
+// The moved beads against the same beads before the jitter.
+static bool jitter_keeps_numbers_in_range(const Vec3* moved, const Vec3* before, int count) {
     for (int i = 0; i < count; i++)
         if (!std::isfinite(moved[i].x) || !std::isfinite(moved[i].y) || !std::isfinite(moved[i].z)) {
             report_message("!jitter too large: the beads would leave the range of numbers");
             return false;
         }
-    return true;
+    return !refuse_coordinates_past_bound(largest_coordinate(moved, count), largest_coordinate(before, count));
 }
 
 void jitter_beads(double amount) {
@@ -373,7 +379,7 @@ void jitter_beads(double amount) {
         if (rmass_jitter) step *= knot.bead_masses[i];
         add_to_vector(&moved[i], step * v.x, step * v.y, step * v.z);
     }
-    if (!jitter_keeps_numbers_finite(moved.data(), knot.bead_count)) return;
+    if (!jitter_keeps_numbers_in_range(moved.data(), knot.bead_positions, knot.bead_count)) return;
     std::copy(moved.begin(), moved.end(), knot.bead_positions);
     beads_moved();
 }
@@ -395,7 +401,7 @@ static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigne
         double step = doubles[1] * rand_uniform();
         Vec3 moved = knot.bead_positions[b];
         add_to_vector(&moved, step * v.x, step * v.y, step * v.z);
-        if (!jitter_keeps_numbers_finite(&moved, 1)) return 1;
+        if (!jitter_keeps_numbers_in_range(&moved, &knot.bead_positions[b], 1)) return 1;
         knot.bead_positions[b] = moved;
         beads_moved();
     } else {
@@ -407,7 +413,7 @@ static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigne
 void register_knot_modification_commands() {
     register_command("addbead", addbead_command, kOpenInClosedWorld);
     register_command("mbead", mbead_command, kOpenInClosedWorld);
-    register_command("embed", embed_command, kOpenInClosedWorld);
+    register_command("embed", guarded_handler<embed_command>, kOpenInClosedWorld);
     register_command("alternate", alternate_command, kOpenInClosedWorld);
     register_command("bend", guarded_handler<bend_command>, kOpenInClosedWorld);
     register_command("flex", flex_command, kOpenInClosedWorld);
