@@ -4,6 +4,7 @@
 #include "model/knot_modifications.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -360,14 +361,15 @@ void save_bead_positions() {
 
 // The moves are worked out first and applied only when every coordinate stays a finite number:
 // an amount near the top of the doubles (or past it) would otherwise leave inf and NaN in the knot.
-// The moved beads against the same beads before the jitter.
+// Jitter is the program's scrambler: the trials jitter by 1e19 and then fit the knot into a sphere,
+// so its result may pass 1e15 for a while. It is refused only when the moved beads' sums of squares
+// (the measures' and the fits' first step) would overflow, further out than the beads were before.
 static bool jitter_keeps_numbers_in_range(const Vec3* moved, const Vec3* before, int count) {
-    for (int i = 0; i < count; i++)
-        if (!std::isfinite(moved[i].x) || !std::isfinite(moved[i].y) || !std::isfinite(moved[i].z)) {
-            report_message("!jitter too large: the beads would leave the range of numbers");
-            return false;
-        }
-    return !refuse_coordinates_past_bound(largest_coordinate(moved, count), largest_coordinate(before, count));
+    const double largest = largest_coordinate(moved, count);
+    const double overflowing = std::sqrt(DBL_MAX / (3.0 * knot.bead_count + 3.0));
+    if (largest <= overflowing || (std::isfinite(largest) && largest <= largest_coordinate(before, count))) return true;
+    report_message("!jitter too large: the beads would leave the range of numbers");
+    return false;
 }
 
 void jitter_beads(double amount) {
