@@ -404,7 +404,6 @@ int read_worm_section(FILE* f) {
     return 1;
 }
 
-
 void register_dna_worm_commands() {
     register_command("worm", worm_command);
     register_bptriad_commands();
