@@ -59,6 +59,9 @@ static int construct_line(const Vec3& from_point, const Vec3& to_point, int n, d
         report_message("!line must have at least two beads");
         return 0;
     }
+    // The beads lie between the two ends, so the ends alone tell whether any passes the bound.
+    const Vec3 ends[2] = {from_point, to_point};
+    if (refuse_coordinates_past_bound(largest_coordinate(ends, 2))) return 0;
     Vec3 from = from_point, to = to_point;
     if (trim != 0) {
         Vec3 d = {to.x - from.x, to.y - from.y, to.z - from.z};

@@ -609,8 +609,11 @@ static int ldna_command(char argv[][kWordSize], int* ints, double* doubles, unsi
     } else if (!std::strcmp(key, "join")) {
         dna_set_join_type(argument_word(argv, 2, argc), argc);
     } else if (!std::strcmp(key, "figure")) {
+        // Heights such as inf or 1e308 would put the figure's tips out of range: the knot is kept.
+        FiniteResultGuard guard;
         dna_figure_vectors(values >= 1 ? ints[1] : 0, values >= 2 ? ints[2] : 0, value_or(doubles, types, argc, 4, 0),
                            value_or(doubles, types, argc, 5, 0));
+        guard.keep_if_finite();
     } else if (!std::strcmp(key, "fopen")) {
         dna_open_record_file(argument_word(argv, 2, argc), values >= 2 ? ints[2] : 0, argc);
     } else if (!std::strcmp(key, "fclose")) {

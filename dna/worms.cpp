@@ -269,6 +269,35 @@ void print_worm_parameters() {
 
 bool is_number(unsigned char type) { return type == ARG_INT || type == ARG_REAL; }
 
+struct KeptWorms : KeptSection {
+    std::vector<Worm> worms;
+    void put_back() override {
+        free_worms();
+        for (const Worm& w : worms) worm_list.push_back(std::make_unique<Worm>(w));
+        worms_present = worm_list.empty() ? 0 : 1;
+    }
+};
+
+std::unique_ptr<KeptSection> keep_worms() {
+    if (worm_list.empty()) return nullptr;
+    auto kept = std::make_unique<KeptWorms>();
+    for (const auto& w : worm_list) kept->worms.push_back(*w);
+    return kept;
+}
+
+// A new worm or new angles are embedded as the whole knot, which a guard keeps only when its beads
+// stay finite and within the bound; when it does not, the worms are put back too, so the refused
+// worm does not come back with the next embedding.
+template <typename Change>
+void change_worms_in_range(Change change) {
+    std::unique_ptr<KeptSection> kept = keep_worms();
+    FiniteResultGuard guard;
+    change();
+    if (guard.keep_if_finite()) return;
+    if (kept) kept->put_back();
+    else free_worms();
+}
+
 int worm_command(char argv[][kWordSize], int*, double* doubles, unsigned char* types, int argc) {
     const char* word = argument_word(argv, 1, argc);
     WormDistribution* pair = nullptr;
@@ -291,7 +320,7 @@ int worm_command(char argv[][kWordSize], int*, double* doubles, unsigned char* t
         return 1;
     }
     if (argc >= 1 && match_abbrev(word, "set")) {
-        worm_set_segment_angles(argv, doubles, argc);
+        change_worms_in_range([&] { worm_set_segment_angles(argv, doubles, argc); });
         return 1;
     }
     if (argc >= 1 && match_abbrev(word, "current")) {
@@ -305,7 +334,7 @@ int worm_command(char argv[][kWordSize], int*, double* doubles, unsigned char* t
         report_message("!Inappropriate use of `worm' command!");
         return 0;
     }
-    new_worm(start, true, 0);
+    change_worms_in_range([&] { new_worm(start, true, 0); });
     return 1;
 }
 }  // namespace
@@ -374,24 +403,6 @@ int read_worm_section(FILE* f) {
     }
     return 1;
 }
-
-namespace {
-struct KeptWorms : KeptSection {
-    std::vector<Worm> worms;
-    void put_back() override {
-        free_worms();
-        for (const Worm& w : worms) worm_list.push_back(std::make_unique<Worm>(w));
-        worms_present = worm_list.empty() ? 0 : 1;
-    }
-};
-
-std::unique_ptr<KeptSection> keep_worms() {
-    if (worm_list.empty()) return nullptr;
-    auto kept = std::make_unique<KeptWorms>();
-    for (const auto& w : worm_list) kept->worms.push_back(*w);
-    return kept;
-}
-}  // namespace
 
 void register_dna_worm_commands() {
     register_command("worm", worm_command);

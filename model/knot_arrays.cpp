@@ -579,6 +579,24 @@ bool refuse_out_of_range_tube() {
     return true;
 }
 
+double largest_coordinate(const Vec3* points, int count) {
+    double largest = 0;
+    for (int i = 0; i < count; i++) {
+        const Vec3& p = points[i];
+        for (double v : {p.x, p.y, p.z}) {
+            if (!std::isfinite(v)) return HUGE_VAL;
+            largest = std::max(largest, std::fabs(v));
+        }
+    }
+    return largest;
+}
+
+bool refuse_coordinates_past_bound(double largest_after, double largest_before) {
+    if (largest_after <= kLargestCoordinate || largest_after <= largest_before) return false;
+    report_message("!beads would pass 1e15 in size: the knot is left as it was");
+    return true;
+}
+
 FiniteResultGuard::FiniteResultGuard()
     : bead_count_(knot.bead_count), component_count_(knot.component_count),
       positions_(knot.bead_positions, knot.bead_positions + knot.bead_count),
@@ -586,7 +604,8 @@ FiniteResultGuard::FiniteResultGuard()
       masses_(knot.bead_masses, knot.bead_masses + knot.bead_count),
       records_(knot.component_table, knot.component_table + knot.component_count), view_(view_matrix),
       vscale_(params.vscale), trx_(params.trx), try_(params.try_), trz_(params.trz), cyl_rad_(params.cyl_rad),
-      bradius_(params.bradius), had_zero_edge_(knot_has_zero_length_edge()) {}
+      bradius_(params.bradius), largest_before_(largest_coordinate(knot.bead_positions, knot.bead_count)),
+      had_zero_edge_(knot_has_zero_length_edge()) {}
 
 bool knot_has_zero_length_edge(const Vec3* positions) {
     const Vec3* p = positions ? positions : knot.bead_positions;
@@ -602,7 +621,7 @@ bool knot_has_zero_length_edge(const Vec3* positions) {
 }
 
 bool FiniteResultGuard::keep_if_sound() {
-    if (!knot_values_finite() || !view_values_finite()) return keep_if_finite();
+    if (!keep_if_finite()) return false;
     if (had_zero_edge_ || !knot_has_zero_length_edge()) return true;
     restore();
     report_message("!the result would have edges of length zero: the knot is left as it was");
@@ -610,10 +629,16 @@ bool FiniteResultGuard::keep_if_sound() {
 }
 
 bool FiniteResultGuard::keep_if_finite() {
-    if (knot_values_finite() && view_values_finite()) return true;
-    restore();
-    report_values_out_of_range();
-    return false;
+    if (!knot_values_finite() || !view_values_finite()) {
+        restore();
+        report_values_out_of_range();
+        return false;
+    }
+    if (refuse_coordinates_past_bound(largest_coordinate(knot.bead_positions, knot.bead_count), largest_before_)) {
+        restore();
+        return false;
+    }
+    return true;
 }
 
 void FiniteResultGuard::restore() {

@@ -178,10 +178,17 @@ constexpr double kLargestCoordinate = 1e15;
 // waves are on) or bezcpp passes kLargestCoordinate in size (the tube's frames would overflow
 // into NaN).
 bool refuse_out_of_range_tube();
+// The largest bead coordinate in size of the points (inf for one that is not finite), and a
+// command's refusal of new points past kLargestCoordinate: true after its message when the
+// largest coordinate the command would leave passes the bound and also what the knot (or the
+// bead) had before, so a knot loaded with coordinates past the bound can still be worked on.
+double largest_coordinate(const Vec3* points, int count);
+bool refuse_coordinates_past_bound(double largest_after, double largest_before = 0);
 
 // Copies what a transforming command may change (beads, links, records, masses, view, radii);
 // keep_if_finite() puts the copy back and reports when the command left a value that is not
-// finite, so such a command leaves the knot as it was.
+// finite, or a bead coordinate past kLargestCoordinate further out than the knot had before
+// (refuse_coordinates_past_bound), so such a command leaves the knot as it was.
 class FiniteResultGuard {
 public:
     FiniteResultGuard();
@@ -199,6 +206,7 @@ private:
     std::vector<ComponentRecord> records_;
     Matrix4 view_;
     double vscale_, trx_, try_, trz_, cyl_rad_, bradius_;
+    double largest_before_;
     bool had_zero_edge_;
 };
 

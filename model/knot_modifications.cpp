@@ -4,6 +4,7 @@
 #include "model/knot_modifications.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -96,6 +97,8 @@ static int addbead_command(char argv[][kWordSize], int*, double* doubles, unsign
                 return 1;
             }
         }
+        const Vec3 bead = {doubles[0], doubles[1], doubles[2]};
+        if (refuse_coordinates_past_bound(largest_coordinate(&bead, 1))) return 1;
     }
     add_bead_to_last_component(argc >= 1 ? argv[1] : "", argc, doubles[0], doubles[1], doubles[2]);
     return 1;
@@ -123,15 +126,18 @@ static int mbead_command(char argv[][kWordSize], int* ints, double* doubles, uns
         print_format("bead %d at %f %f %f\n", b, p.x, p.y, p.z);
         return 1;
     }
-    save_undo_state();
+    Vec3 moved = p;
     if (argc == 5 && std::strcmp(argv[2], "to") == 0) {
-        set_vector(&p, doubles[2], doubles[3], doubles[4]);
+        set_vector(&moved, doubles[2], doubles[3], doubles[4]);
     } else if (argc == 4) {
-        add_to_vector(&p, doubles[1], doubles[2], doubles[3]);
+        add_to_vector(&moved, doubles[1], doubles[2], doubles[3]);
     } else {
         print_mbead_usage();
         return 1;
     }
+    if (refuse_coordinates_past_bound(largest_coordinate(&moved, 1), largest_coordinate(&p, 1))) return 1;
+    save_undo_state();
+    p = moved;
     beads_moved();
     return 1;
 }
@@ -355,13 +361,15 @@ void save_bead_positions() {
 
 // The moves are worked out first and applied only when every coordinate stays a finite number:
 // an amount near the top of the doubles (or past it) would otherwise leave inf and NaN in the knot.
-static bool jitter_keeps_numbers_finite(const Vec3* moved, int count) {
-    for (int i = 0; i < count; i++)
-        if (!std::isfinite(moved[i].x) || !std::isfinite(moved[i].y) || !std::isfinite(moved[i].z)) {
-            report_message("!jitter too large: the beads would leave the range of numbers");
-            return false;
-        }
-    return true;
+// Jitter is the program's scrambler: the trials jitter by 1e19 and then fit the knot into a sphere,
+// so its result may pass 1e15 for a while. It is refused only when the moved beads' sums of squares
+// (the measures' and the fits' first step) would overflow, further out than the beads were before.
+static bool jitter_keeps_numbers_in_range(const Vec3* moved, const Vec3* before, int count) {
+    const double largest = largest_coordinate(moved, count);
+    const double overflowing = std::sqrt(DBL_MAX / (3.0 * knot.bead_count + 3.0));
+    if (largest <= overflowing || (std::isfinite(largest) && largest <= largest_coordinate(before, count))) return true;
+    report_message("!jitter too large: the beads would leave the range of numbers");
+    return false;
 }
 
 void jitter_beads(double amount) {
@@ -373,7 +381,7 @@ void jitter_beads(double amount) {
         if (rmass_jitter) step *= knot.bead_masses[i];
         add_to_vector(&moved[i], step * v.x, step * v.y, step * v.z);
     }
-    if (!jitter_keeps_numbers_finite(moved.data(), knot.bead_count)) return;
+    if (!jitter_keeps_numbers_in_range(moved.data(), knot.bead_positions, knot.bead_count)) return;
     std::copy(moved.begin(), moved.end(), knot.bead_positions);
     beads_moved();
 }
@@ -395,7 +403,7 @@ static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigne
         double step = doubles[1] * rand_uniform();
         Vec3 moved = knot.bead_positions[b];
         add_to_vector(&moved, step * v.x, step * v.y, step * v.z);
-        if (!jitter_keeps_numbers_finite(&moved, 1)) return 1;
+        if (!jitter_keeps_numbers_in_range(&moved, &knot.bead_positions[b], 1)) return 1;
         knot.bead_positions[b] = moved;
         beads_moved();
     } else {
@@ -407,7 +415,7 @@ static int jitter_command(char[][kWordSize], int* ints, double* doubles, unsigne
 void register_knot_modification_commands() {
     register_command("addbead", addbead_command, kOpenInClosedWorld);
     register_command("mbead", mbead_command, kOpenInClosedWorld);
-    register_command("embed", embed_command, kOpenInClosedWorld);
+    register_command("embed", guarded_handler<embed_command>, kOpenInClosedWorld);
     register_command("alternate", alternate_command, kOpenInClosedWorld);
     register_command("bend", guarded_handler<bend_command>, kOpenInClosedWorld);
     register_command("flex", flex_command, kOpenInClosedWorld);

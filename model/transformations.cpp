@@ -545,7 +545,7 @@ void register_transformation_commands() {
     register_command("centre,center,cent", centre_command, kOpenInClosedWorld);
     register_command("about", about_command, kOpenInClosedWorld);
     register_command("align", align_command, kOpenInClosedWorld);
-    register_command("translate,trans,tran", translate_command, kOpenInClosedWorld);
+    register_command("translate,trans,tran", guarded_handler<translate_command>, kOpenInClosedWorld);
     register_command("skew", skew_command, kOpenInClosedWorld);
     register_command("swirl", swirl_command, kOpenInClosedWorld);
     register_command("stretch", stretch_command, kOpenInClosedWorld);
