@@ -224,6 +224,12 @@ void viewmatrix_command(const char* word, int count, double rx, double ry, doubl
         cross_product(&w, &r, &u);
         if (params.verbose >= 3)
             print_format("mag = (%f, %f, %f)\n", vector_length(&r), vector_length(&u), vector_length(&w));
+        // A zero row, or two parallel ones, leaves no third row: every picture would flatten to a
+        // line and the orientation could no longer be read back as angles.
+        if (w.x == 0 && w.y == 0 && w.z == 0) {
+            report_message("!numbers out of range: the view is left as it was");
+            return;
+        }
         Matrix4 m = view_matrix;
         const Vec3* rows[3] = {&r, &u, &w};
         // Adding 0.0 turns the cross product's signed zeros into plain ones for the printed rows.
