@@ -126,6 +126,12 @@ void rotate_knot_by_arguments(const char* axis_word, const char* angle_word, int
         return;
     }
     const double degrees = angle * angle_unit;
+    // A large angle unit carries a finite angle past the range of doubles, and turning by an
+    // infinite angle would leave NaN in every bead and velocity it touched.
+    if (!std::isfinite(degrees)) {
+        report_message("!numbers out of range: the knot is left as it was");
+        return;
+    }
     const char axis = axis_word[0];
     const char how = axis ? axis_word[1] : '\0';
     const int mode = how == 'b' ? 3 : (how == 'c' ? 2 : (how == 'f' ? 1 : 0));
@@ -157,9 +163,13 @@ void rotate_knot_default(const char* axis_word, int component, const char* compo
     rotate_knot_by_arguments(axis_word, "", component, component_word, argc, angle);
 }
 
+// A knot loaded near the range of doubles can be turned past it (a bead at (1e308, 1e308) turned by
+// 45 degrees), so the turning commands keep their result only when it stays finite.
 int about_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     rotate_knot_by_arguments(argument_word(argv, 1, argc), argument_word(argv, 2, argc), ints[2],
                              argument_word(argv, 3, argc), argc, doubles[1]);
+    guard.keep_if_finite();
     return 1;
 }
 
@@ -403,6 +413,8 @@ static void align_command_body(char argv[][kWordSize], const int* ints, const do
 }
 
 int align_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
+    FiniteResultGuard guard;
     align_command_body(argv, ints, doubles, argc);
+    guard.keep_if_finite();
     return 1;
 }
