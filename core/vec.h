@@ -49,6 +49,14 @@ inline int round_to_int(double x) {
     return static_cast<int>(r);
 }
 
+// The integer part (towards zero), clamped to the int range as round_to_int is; NaN gives 0.
+inline int truncate_to_int(double x) {
+    if (!(x == x)) return 0;
+    if (x >= 2147483647.0) return INT_MAX;
+    if (x <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(x);
+}
+
 // x - floor(x / y) y: the remainder with the sign of y (floor_mod(-1, 3) = 2).
 inline double floor_mod(double x, double y) { return x - std::floor(x / y) * y; }
 

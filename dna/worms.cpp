@@ -2,7 +2,6 @@
 // making them from the knot's components, the `worm` command and the WORM file sections.
 #include "dna/worms.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -231,10 +230,8 @@ void set_angles(WormSegment& s, double a, double b, double c) {
 void worm_set_segment_angles(char argv[][kWordSize], double* doubles, int argc) {
     const int words = argc;  // "set" and the words after it
     auto number = [&](int k) { return k <= argc ? doubles[k - 1] : 0.0; };
-    // Identifiers are bead indices, so a number past the int range names no segment, and a LAST
-    // past it bounds nothing (or everything): both are settled before the conversion, which would
-    // be undefined for such values.
-    auto whole = [](double v) { return static_cast<int>(v); };
+    // Identifiers are bead indices, so a number past the int range names no segment; a LAST past
+    // it bounds nothing (or everything), as the clamped conversion gives.
     auto fits = [](double v) { return v > -2147483649.0 && v < 2147483648.0; };
     const bool all = words == 5 && match_abbrev(argument_word(argv, 2, argc), "all");
     const bool typed_id = !all && (words == 2 || words == 5 || words == 6);
@@ -242,7 +239,7 @@ void worm_set_segment_angles(char argv[][kWordSize], double* doubles, int argc) 
         report_format("!No worm segment with ID `%s'.", argument_word(argv, 2, argc));
         return;
     }
-    int id = typed_id ? whole(number(2)) : 0;
+    int id = typed_id ? truncate_to_int(number(2)) : 0;
     SegmentRef ref = find_segment_ref(id);
     if (!ref.worm) {
         report_format("!No worm segment with ID `%d'.", id);
@@ -261,8 +258,7 @@ void worm_set_segment_angles(char argv[][kWordSize], double* doubles, int argc) 
             for (size_t i = ref.index + 1; i < segs.size(); i++) set_angles(segs[i], number(3), number(4), number(5));
     } else {
         // Six words, and any other count (from identifier 0, LAST the third word).
-        const double typed_last = number(3);
-        const int last = fits(typed_last) ? whole(typed_last) : (typed_last > 0 ? INT_MAX : INT_MIN);
+        const int last = truncate_to_int(number(3));
         set_angles(segs[ref.index], number(4), number(5), number(6));
         for (size_t i = ref.index + 1; i < segs.size() && segs[i].identifier <= last; i++)
             set_angles(segs[i], number(4), number(5), number(6));

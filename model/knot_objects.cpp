@@ -14,14 +14,6 @@
 
 Knot test_knot;
 
-// The integer part of a parameter, kept inside the int range.
-static int integer_part(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
-
 static void print_edge_pair(Edge e1, Edge e2) {
     std::snprintf(text_buffer, sizeof text_buffer, "edges %d and %d\n", e1.a.index, e2.a.index);
     print_text(text_buffer);
@@ -46,7 +38,7 @@ static void write_test_knot_back() {
 }
 
 static void shift_first_filament() {
-    int k = integer_part(params.par1);
+    int k = truncate_to_int(params.par1);
     std::printf("par1 is %d\n", k);
     std::fflush(stdout);
     if (test_knot.filaments.empty()) {
