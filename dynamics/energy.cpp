@@ -560,6 +560,7 @@ static int compute_knot_energy(char argv[][kWordSize], int*, double* doubles, un
         print_format("energy format string set to >%s<\n", format_in_force());
         return 1;
     }
+    if (refuse_unmeasurable_knot()) return 1;
     if (argc >= 1 && match_abbrev(word, "-TeX")) {
         const double e = energy_model();
         if (!std::isnan(e)) print_energy_value("E_{MD} = %.1f", e);  // a stopped measure has said so
@@ -570,6 +571,7 @@ static int compute_knot_energy(char argv[][kWordSize], int*, double* doubles, un
 }
 
 static int distance_command(char[][kWordSize], int*, double*, unsigned char*, int argc) {
+    if (refuse_unmeasurable_knot()) return 1;
     // No pair leaves the search's starting value (1e18), which is no distance to print.
     if (argc == 0) {
         double d = minimum_segment_distance();

@@ -234,14 +234,19 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
     if (n < 2) return 0;
     const size_t N = static_cast<size_t>(n);
     double gx0 = HUGE_VAL, gx1 = -HUGE_VAL, gy0 = HUGE_VAL, gy1 = -HUGE_VAL, extent = 0.0;
+    bool finite = true;
     for (size_t k = 0; k < N; k++) {
         const SegmentBox q = segment_box(P, sg, k);
+        finite &= std::isfinite(q.lx) & std::isfinite(q.hx) & std::isfinite(q.ly) & std::isfinite(q.hy);
         if (q.lx < gx0) gx0 = q.lx;
         if (q.hx > gx1) gx1 = q.hx;
         if (q.ly < gy0) gy0 = q.ly;
         if (q.hy > gy1) gy1 = q.hy;
         extent += (q.hx - q.lx > q.hy - q.ly) ? q.hx - q.lx : q.hy - q.ly;
     }
+    // A point that is not finite has no cell and no crossing order (the callers report such a
+    // knot before searching): nothing is searched.
+    if (!finite) return 0;
     int count = 0;
 
     if (n <= kBruteForceSegments || !(gx1 - gx0 < HUGE_VAL) || !(gy1 - gy0 < HUGE_VAL)) {

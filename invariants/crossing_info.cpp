@@ -47,6 +47,9 @@ void crossing_command(const char* name, int count) {
     char file_name[300];
     std::snprintf(file_name, sizeof file_name - 8, "%s", name);
     add_suffix_if_missing(".txt", file_name);
+    // A knot the crossings cannot be found in is refused before the file is opened: its old
+    // contents stay and no file is said to be written.
+    if (!check_knot_for_crossings()) return;
     FILE* f = nullptr;
     if (!open_file_on_search_path(file_name, "w", &f)) return;
     crossing_info(0, -1, nullptr, nullptr, f);

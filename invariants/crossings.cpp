@@ -327,6 +327,7 @@ bool check_knot_for_crossings(int most_crossings) {
             return false;
         }
     }
+    if (refuse_unmeasurable_knot()) return false;
     int along_z = crossings_for_check();
     if (along_z > most_crossings) {
         report_formatted_int("!too many crossings (%d)", along_z);

@@ -45,6 +45,7 @@ int abn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
         print_format("Default number of views set to %d.\n", default_bridge_views);
         return 1;
     }
+    if (refuse_unmeasurable_knot()) return 1;
     if (!check_knot_for_crossings() || knot.component_count != 1) {
         report_message("!Must be a proper knot");
         return 1;
@@ -83,7 +84,7 @@ int angle_handler(Words argv, int* ints, double*, unsigned char* types, int argc
             report_formatted_string("!unknown option `%s'", argv[k]);
         }
     }
-    if (options) return 1;
+    if (options || refuse_unmeasurable_knot()) return 1;
     if (argc == 0) {
         for (int k = 0; k < knot.component_count; k++) component_angle_stats(k);
     } else if (is_component(ints[0])) {
@@ -135,6 +136,9 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     int n = ints[1];
     double acn = 0;
     bool computed = true;
+    const bool measures = argc == 0 || match_abbrev(w, "exact") || match_abbrev(w, "bf") || match_abbrev(w, "gauss") ||
+                          match_abbrev(w, "sgauss") || match_abbrev(w, "isgauss") || match_abbrev(w, "check");
+    if (measures && refuse_unmeasurable_knot()) return 1;
     if (argc == 0 || match_abbrev(w, "exact")) {
         acn = exact_acn_and_writhe();
         if (gauss_measure_undefined(acn)) return 1;
@@ -187,6 +191,7 @@ int clacn_handler(Words, int*, double*, unsigned char*, int) {
 }
 
 int rog_handler(Words, int*, double*, unsigned char*, int argc) {
+    if (refuse_unmeasurable_knot()) return 1;
     double sum = 0;
     for (int k = 0; k < knot.component_count; k++) {
         double g = component_radius_of_gyration(k);
@@ -218,6 +223,7 @@ void print_edge_stats(int k) {
 }
 
 int length_handler(Words, int* ints, double*, unsigned char*, int argc) {
+    if (refuse_unmeasurable_knot()) return 1;
     print_format("Length in short direction = %f\n", 2 * M_PI * params.cyl_rad);
     if (argc == 0) {
         for (int k = 0; k < knot.component_count; k++) print_edge_stats(k);
@@ -228,11 +234,13 @@ int length_handler(Words, int* ints, double*, unsigned char*, int argc) {
 }
 
 int thickness_handler(Words argv, int*, double*, unsigned char*, int argc) {
+    if (refuse_unmeasurable_knot()) return 1;
     thickness_command(argc >= 1 ? argv[1] : "");
     return 1;
 }
 
 int othickness_handler(Words, int*, double*, unsigned char*, int) {
+    if (refuse_unmeasurable_knot()) return 1;
     othickness_report();
     return 1;
 }
@@ -242,6 +250,7 @@ int othickness_handler(Words, int*, double*, unsigned char*, int) {
 // one of the two segments (core/segment_distance.h), taken over each row's runs of consecutive
 // partners from their ends laid out coordinate by coordinate, so the loop streams.
 int ted_handler(Words, int*, double*, unsigned char*, int) {
+    if (refuse_unmeasurable_knot()) return 1;
     const Vec3* p = knot.bead_positions;
     const int* next = knot.next_bead;
     std::vector<PairRow> rows;
@@ -267,11 +276,13 @@ int ted_handler(Words, int*, double*, unsigned char*, int) {
 }
 
 int eqmeasure_handler(Words, int*, double*, unsigned char*, int) {
+    if (refuse_unmeasurable_knot()) return 1;
     equilateral_measure();
     return 1;
 }
 
 int xing_handler(Words, int*, double*, unsigned char*, int) {
+    if (refuse_unmeasurable_knot()) return 1;
     print_format("%d\n", crossings_in_direction(Vec3{0, 0, 1}));
     return 1;
 }
@@ -279,6 +290,7 @@ int xing_handler(Words, int*, double*, unsigned char*, int) {
 // w is the axis of largest moment; the eigenvectors are orthonormal, so the axis of smallest
 // moment is w x (the middle axis), and v = w x u completes the frame.
 int cofm_handler(Words argv, int*, double*, unsigned char*, int argc) {
+    if (refuse_unmeasurable_knot()) return 1;
     Vec3 hi, lo, centre;
     knot_extents(&hi, &lo, &centre, nullptr);
     Vec3 w{0, 0, 0}, middle{0, 0, 0}, u{0, 0, 0}, v{0, 0, 0};

@@ -560,6 +560,12 @@ bool refuse_out_of_range_knot() {
     return true;
 }
 
+bool refuse_unmeasurable_knot() {
+    if (bead_positions_finite(knot.bead_positions, knot.bead_count)) return false;
+    report_message("!the knot holds numbers out of range (nan or inf): nothing measured");
+    return true;
+}
+
 bool refuse_out_of_range_tube() {
     if (refuse_out_of_range_knot()) return true;
     // The Bezier points reach bezcpp times the bead coordinates, the rings a radius further (some

@@ -168,6 +168,10 @@ bool knot_has_zero_length_edge(const Vec3* positions = nullptr);
 // Writers call this before opening their file: written numbers must read back, so a knot
 // holding inf or NaN is reported and nothing is written (true).
 bool refuse_out_of_range_knot();
+// The measures call this before reading the beads: a bead that is not finite would give a NaN
+// answer, or in the crossing searches' grids an index past any cell, so such a knot is reported
+// and not measured (true).
+bool refuse_unmeasurable_knot();
 // The measures multiply several coordinate differences (the exact Gauss integrals, the crossing
 // tests) and start some searches from fixed bounds (thickness): past coordinates of 1e15 their
 // answers are wrong, so neither scaling nor a construction takes the knot there. The bound is

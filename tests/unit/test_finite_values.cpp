@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "dynamics/energy.h"
 #include "dynamics/forces.h"
 #include "dynamics/relax.h"
+#include "invariants/crossings.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
 #include "model/view_matrix.h"
@@ -201,6 +204,36 @@ TEST_F(FiniteValues, WritersRefuseANonFiniteKnotAndWriteNothing) {
 }
 
 // A face whose corner overflowed is left out of the DXF file rather than written as nan.
+// No file loads a bead that is not finite, but should one get in, every measure that reads the
+// beads says so and measures nothing: the crossing search's grid had no cell for it and wrote past
+// its arrays (writhe ended the program), and the other measures printed nan or a wrong number.
+TEST_F(FiniteValues, MeasuresRefuseANonFiniteKnot) {
+    const ScratchFolder folder("finite-measures");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string list = folder / "list";
+    const std::string lines[] = {"writhe", "lnknum", "lnknum 0 1", "crossing", "crossing " + list, "dowker", "gauss",
+                                 "homfly", "id", "abn 5", "acn", "acn bf 10", "acn gauss", "acn sgauss 3",
+                                 "acn check 3", "xing", "angle", "rog", "length", "thick", "ted", "cofm", "energy",
+                                 "distance", "distance 1"};
+    for (double bad : {kNaN, kInf}) {
+        for (const std::string& line : lines) {
+            build_test_knot({ring(12, 3.0), ring(10, 2.0, 0.5)});
+            knot.bead_positions[5].x = bad;
+            const std::vector<Vec3> before(knot.bead_positions, knot.bead_positions + knot.bead_count);
+            EXPECT_EQ(run_and_capture(line), " *** the knot holds numbers out of range (nan or inf): nothing measured\n")
+                << line << " with " << bad;
+            EXPECT_EQ(std::memcmp(before.data(), knot.bead_positions, before.size() * sizeof(Vec3)), 0) << line;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(list + ".txt"));  // refused before the file was opened
+    // The search that the flights, the sounds and the until conditions run without the check
+    // finds nothing in such a knot, and does not run past its arrays.
+    build_test_knot({ring(40, 3.0), ring(30, 2.0, 0.5)});
+    knot.bead_positions[5].x = kNaN;
+    EXPECT_EQ(crossings_in_direction(Vec3{0, 0, 1}), 0);
+    EXPECT_EQ(crossing_count(), 0);
+}
+
 TEST_F(FiniteValues, DxfFaceWithANonFiniteCornerIsLeftOut) {
     FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
