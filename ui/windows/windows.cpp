@@ -389,7 +389,23 @@ void resize_named_window(const char* name, int width, int height, int x, int y, 
     int slot = windowIDfromTitle(name, 0);
     // "all" names three windows at once; resizing them all to one geometry is never wanted.
     if (slot == window_slot_none || slot == window_slot_all) return;
-    resize_window(slot, "nop", width, height, x, y, count - 1);
+    // count - 1 numbers were given: one is a square's side, three place both corners at x.
+    const int numbers = count - 1;
+    const int side_h = numbers == 1 ? width : height, place_y = numbers == 3 ? x : y;
+    const char* which = window_table[slot].name;
+    // A side below 0 is no size (0 keeps one), and the X protocol holds a place in 16 bits: such
+    // numbers were silently taken as "keep" or wrapped to another place.
+    auto placeable = [](int v) { return v >= -32768 && v <= 32767; };
+    if (width < 0 || side_h < 0 || (numbers >= 3 && !(placeable(x) && placeable(place_y)))) {
+        report_formatted_string("!numbers out of range (sides from 0, places from -32768 to 32767): the %s window is "
+                                "left as it was", which);
+        return;
+    }
+    if (numbers <= 2 && width == 0 && side_h == 0) {
+        report_formatted_string("!no size or place given (0 keeps a side): the %s window is left as it was", which);
+        return;
+    }
+    resize_window(slot, "nop", width, height, x, y, numbers);
 }
 
 void fullScreen(const char* word) {
