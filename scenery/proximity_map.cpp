@@ -177,7 +177,7 @@ static void proximity_colour(double d, double* r, double* g, double* b) {
 void compute_proximity_map() {
     ProximityMapState& m = proximity_map;
     const int count = knot.bead_count;
-    if (count < 4) return;
+    if (count < 4 || refuse_unmeasurable_knot()) return;
     if (count > m.bead_limit) {
         if (count != m.warned_count) {
             m.warned_count = count;
@@ -556,17 +556,20 @@ void build_map_panel_page() {
 
 // Each line i holds the measure to every j, computed afresh so both halves are full precision.
 static int write_proximity_csv(const char* word) {
+    char name[kWordSize];
+    std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "proxmap");
+    add_suffix_if_missing(".csv", name);
+    // n x n entries of about a dozen characters: a large knot's table passes any sane file, and
+    // a long one answers a stop (the old file then stays). The size is known from the knot before
+    // any map is made, so a knot whose table could never be written says so before the minutes
+    // its map would take.
+    const int n = has_matrix() && proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;
+    if (!output_size_allowed(12.0 * n * n, kOutputCapBytes, name)) return 0;
     if (!has_matrix()) {
         report_message("!nothing to output!");
         return 0;
     }
-    char name[kWordSize];
-    std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "proxmap");
-    add_suffix_if_missing(".csv", name);
-    const int n = proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;
-    // n x n entries of about a dozen characters: a large knot's table passes any sane file, and
-    // a long one answers a stop (the old file then stays).
-    if (!output_size_allowed(12.0 * n * n, kOutputCapBytes, name)) return 0;
+    if (refuse_out_of_range_knot()) return 0;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f) || !f) return 0;
     static const char* const words[] = {"edge", "bead", "lattice", ""};
@@ -594,6 +597,7 @@ static int write_proximity_ppm(const char* word) {
     char name[kWordSize];
     std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "proxmap");
     add_suffix_if_missing(".ppm", name);
+    if (refuse_out_of_range_knot()) return 0;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "wb", &f) || !f) return 0;
     const int n = proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;

@@ -22,6 +22,7 @@
 #include "model/view_matrix.h"
 #include "render/colour/colour.h"
 #include "render/tubes/cones.h"
+#include "scenery/proximity_map.h"
 #include "export/dxf_output.h"
 #include "render/tubes/smooth_tubes.h"
 #include "export/export_services.h"
@@ -232,6 +233,22 @@ TEST_F(FiniteValues, MeasuresRefuseANonFiniteKnot) {
     knot.bead_positions[5].x = kNaN;
     EXPECT_EQ(crossings_in_direction(Vec3{0, 0, 1}), 0);
     EXPECT_EQ(crossing_count(), 0);
+    // The proximity map: a map made of the finite knot is kept, and not written, once a bead is spoilt.
+    const int kept_mode = proximity_map.mode;
+    build_test_knot({ring(12, 3.0)});
+    run_and_capture("map mode beads");
+    ASSERT_NE(proximity_map.matrix, nullptr);
+    knot.bead_positions[3].z = kNaN;
+    EXPECT_NE(run_and_capture("map mode edges").find("nothing measured"), std::string::npos);
+    for (const char* form : {"map csvout ", "map imgout "}) {
+        EXPECT_NE(run_and_capture(form + (folder / "map")).find("nothing written"), std::string::npos) << form;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "map.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "map.ppm"));
+    delete[] proximity_map.matrix;  // no map for the tests after this one
+    proximity_map.matrix = nullptr;
+    proximity_map.n = 0;
+    proximity_map.mode = kept_mode;
 }
 
 TEST_F(FiniteValues, DxfFaceWithANonFiniteCornerIsLeftOut) {
