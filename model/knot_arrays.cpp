@@ -608,10 +608,12 @@ FiniteResultGuard::FiniteResultGuard()
       positions_(knot.bead_positions, knot.bead_positions + knot.bead_count),
       prev_(knot.prev_bead, knot.prev_bead + knot.bead_count), next_(knot.next_bead, knot.next_bead + knot.bead_count),
       masses_(knot.bead_masses, knot.bead_masses + knot.bead_count),
+      velocities_(knot.bead_velocities, knot.bead_velocities + knot.bead_count),
+      clusters_(knot.cluster_ids, knot.cluster_ids ? knot.cluster_ids + knot.bead_count : knot.cluster_ids),
       records_(knot.component_table, knot.component_table + knot.component_count), view_(view_matrix),
       vscale_(params.vscale), trx_(params.trx), try_(params.try_), trz_(params.trz), cyl_rad_(params.cyl_rad),
       bradius_(params.bradius), largest_before_(largest_coordinate(knot.bead_positions, knot.bead_count)),
-      had_zero_edge_(knot_has_zero_length_edge()) {}
+      had_zero_edge_(knot_has_zero_length_edge()), undo_(undo_mark()) {}
 
 bool knot_has_zero_length_edge(const Vec3* positions) {
     const Vec3* p = positions ? positions : knot.bead_positions;
@@ -656,6 +658,7 @@ void FiniteResultGuard::restore() {
     std::copy(prev_.begin(), prev_.end(), knot.prev_bead);
     std::copy(next_.begin(), next_.end(), knot.next_bead);
     std::copy(masses_.begin(), masses_.end(), knot.bead_masses);
+    if (knot.cluster_ids && !clusters_.empty()) std::copy(clusters_.begin(), clusters_.end(), knot.cluster_ids);
     std::copy(records_.begin(), records_.end(), knot.component_table);
     view_matrix = view_;
     params.vscale = vscale_;
@@ -666,6 +669,11 @@ void FiniteResultGuard::restore() {
     params.bradius = bradius_;
     view_matrix_changed();
     knot_changed();
+    // After the change's reset (zvareset clears the motion of a changed knot): the knot is the
+    // one it was, moving as it was.
+    motion_written();
+    std::copy(velocities_.begin(), velocities_.end(), knot.bead_velocities);
+    drop_undo_states_since(undo_);
 }
 
 namespace {

@@ -189,8 +189,18 @@ bool refuse_out_of_range_tube();
 double largest_coordinate(const Vec3* points, int count);
 bool refuse_coordinates_past_bound(double largest_after, double largest_before = 0);
 
-// Copies what a transforming command may change (beads, links, records, masses, view, radii);
-// keep_if_finite() puts the copy back and reports when the command left a value that is not
+// What a command may change of the undo store (model/knot_memory.h): the snapshots counted, the
+// run of quick undos and the armed flag.
+struct UndoMark {
+    unsigned int counter;
+    int look_back;
+    double last_undo_time;
+    unsigned char armed;
+};
+
+// Copies what a transforming command may change (beads, links, records, masses, velocities,
+// cluster marks, view, radii and the undo store's count); keep_if_finite() puts the copy back,
+// drops the undo snapshot the command stored, and reports when the command left a value that is not
 // finite, or a bead coordinate past kLargestCoordinate further out than the knot had before
 // (refuse_coordinates_past_bound), so such a command leaves the knot as it was.
 class FiniteResultGuard {
@@ -207,11 +217,14 @@ private:
     std::vector<Vec3> positions_;
     std::vector<int32_t> prev_, next_;
     std::vector<double> masses_;
+    std::vector<Vec3> velocities_;
+    std::vector<int8_t> clusters_;
     std::vector<ComponentRecord> records_;
     Matrix4 view_;
     double vscale_, trx_, try_, trz_, cyl_rad_, bradius_;
     double largest_before_;
     bool had_zero_edge_;
+    UndoMark undo_;
 };
 
 // A command handler run under a FiniteResultGuard that keeps only a sound result (keep_if_sound):

@@ -139,6 +139,18 @@ std::shared_ptr<const PositionBlock> stored_bead_positions(const char* name) {
 
 std::string last_undo_name() { return undo_counter ? "undo" + std::to_string(undo_counter - 1) : std::string(); }
 
+UndoMark undo_mark() { return UndoMark{undo_counter, look_back, last_undo_time, undo_armed}; }
+
+void drop_undo_states_since(const UndoMark& mark) {
+    // A store cleared in between has nothing of the command's left to drop.
+    if (undo_counter < mark.counter) return;
+    for (unsigned int k = mark.counter; k < undo_counter; k++) memo_store.erase("undo" + std::to_string(k));
+    undo_counter = mark.counter;
+    look_back = mark.look_back;
+    last_undo_time = mark.last_undo_time;
+    undo_armed = mark.armed;
+}
+
 int load_knot_from_memory(const char* name, int combine, int report_missing, int save_redo) {
     auto it = memo_store.find(name);
     if (it == memo_store.end()) {

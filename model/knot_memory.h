@@ -20,6 +20,12 @@ int save_knot_to_memory(const char* name);
 bool save_undo_state();
 // The name the last undo snapshot was stored under ("" before the first).
 std::string last_undo_name();
+// The undo store's mark (model/knot_arrays.h), and the drop of what was stored since: a command
+// that is refused and puts the knot back drops the snapshot it stored (one equal to the knot as
+// it is, which the next undo would load in place of the state before the last change made) and
+// leaves the run of quick undos and the armed flag as the mark found them.
+UndoMark undo_mark();
+void drop_undo_states_since(const UndoMark& mark);
 // The bead positions of an entry, shared (they stay valid after the entry is replaced or removed);
 // null when there is no such entry.
 std::shared_ptr<const PositionBlock> stored_bead_positions(const char* name);

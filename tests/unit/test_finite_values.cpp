@@ -19,6 +19,7 @@
 #include "invariants/crossings.h"
 #include "knot_fixture.h"
 #include "model/knot_arrays.h"
+#include "model/knot_memory.h"
 #include "model/view_matrix.h"
 #include "render/colour/colour.h"
 #include "render/tubes/cones.h"
@@ -28,6 +29,7 @@
 #include "export/export_services.h"
 #include "render/colour/hue_colours.h"
 #include "tests/scratch_folder.h"
+#include "tests/unit/restore_globals.h"
 
 namespace {
 using namespace relax_test;
@@ -117,6 +119,38 @@ TEST_F(FiniteValues, GuardPutsTheKnotBackOnlyWhenNeeded) {
     EXPECT_TRUE(knot_values_finite() && view_values_finite());
     EXPECT_EQ(knot.next_bead[beads - 1], 0);
     EXPECT_EQ(knot.prev_bead[0], beads - 1);
+}
+
+// A refused command leaves the knot moving as it was (the reset of a changed knot's motion had
+// cleared the velocities it put back), and drops the undo snapshot it stored: one equal to the
+// knot, which the next undo would load in place of the state before the last change made.
+TEST_F(FiniteValues, ARefusedCommandKeepsTheMotionAndTheUndoOfTheLastChange) {
+    RestoreGlobals keep{params.zvareset};
+    params.zvareset = 1;
+    clear_memo_store();
+    const std::vector<Vec3> start(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    undo_armed = 1;
+    run_and_capture("translate 1 0 0");
+    const std::vector<Vec3> moved(knot.bead_positions, knot.bead_positions + knot.bead_count);
+    const std::string last_change = last_undo_name();
+    motion_written();
+    for (int b = 0; b < knot.bead_count; b++) knot.bead_velocities[b] = Vec3{0.5 * b, -1.0, 2.0};
+    const std::vector<Vec3> motion(knot.bead_velocities, knot.bead_velocities + knot.bead_count);
+    auto same = [](const std::vector<Vec3>& v, const Vec3* p) {
+        return std::memcmp(v.data(), p, v.size() * sizeof(Vec3)) == 0;
+    };
+    for (const char* line : {"embed circle 1e308", "swirl z 1.e308"}) {
+        undo_armed = 1;
+        const std::string out = run_and_capture(line);
+        EXPECT_NE(out.find("the knot is left as it was"), std::string::npos) << line << ": " << out;
+        EXPECT_TRUE(same(moved, knot.bead_positions)) << line;
+        EXPECT_TRUE(same(motion, knot.bead_velocities)) << line;
+        EXPECT_EQ(last_undo_name(), last_change) << line;
+        EXPECT_EQ(undo_armed, 1) << line;  // as the refused command found it
+    }
+    run_and_capture("undo");
+    EXPECT_TRUE(same(start, knot.bead_positions));  // back before the translation
+    clear_memo_store();
 }
 
 // The clamp keeps a huge but finite step to max-dr along its direction; a step with no finite
