@@ -131,7 +131,6 @@ TEST_F(FiniteValues, ARefusedCommandKeepsTheMotionAndTheUndoOfTheLastChange) {
     const std::vector<Vec3> start(knot.bead_positions, knot.bead_positions + knot.bead_count);
     undo_armed = 1;
     run_and_capture("translate 1 0 0");
-    const std::vector<Vec3> moved(knot.bead_positions, knot.bead_positions + knot.bead_count);
     const std::string last_change = last_undo_name();
     motion_written();
     for (int b = 0; b < knot.bead_count; b++) knot.bead_velocities[b] = Vec3{0.5 * b, -1.0, 2.0};
@@ -139,11 +138,14 @@ TEST_F(FiniteValues, ARefusedCommandKeepsTheMotionAndTheUndoOfTheLastChange) {
     auto same = [](const std::vector<Vec3>& v, const Vec3* p) {
         return std::memcmp(v.data(), p, v.size() * sizeof(Vec3)) == 0;
     };
-    for (const char* line : {"embed circle 1e308", "swirl z 1.e308"}) {
+    // The last turns the velocities with the beads before the beads are found past the range.
+    for (const char* line : {"embed circle 1e308", "swirl z 1.e308", "about z 45"}) {
+        if (line[0] == 'a') knot.bead_positions[0] = Vec3{1.5e308, 1.5e308, 0.0};
+        const std::vector<Vec3> before(knot.bead_positions, knot.bead_positions + knot.bead_count);
         undo_armed = 1;
         const std::string out = run_and_capture(line);
         EXPECT_NE(out.find("the knot is left as it was"), std::string::npos) << line << ": " << out;
-        EXPECT_TRUE(same(moved, knot.bead_positions)) << line;
+        EXPECT_TRUE(same(before, knot.bead_positions)) << line;
         EXPECT_TRUE(same(motion, knot.bead_velocities)) << line;
         EXPECT_EQ(last_undo_name(), last_change) << line;
         EXPECT_EQ(undo_armed, 1) << line;  // as the refused command found it
