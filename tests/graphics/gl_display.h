@@ -14,6 +14,7 @@
 #include "core/parameters.h"
 #include "core/runtime.h"
 #include "model/view_matrix.h"
+#include "render/colour/colour.h"
 #include "render/scene/draw_hooks.h"
 #include "render/scene/knot_geometry.h"
 #include "render/tubes/smooth_tubes.h"
@@ -109,6 +110,15 @@ inline void fresh_view() {
     run_captured("persp 60 1 28");
     run_captured("eye");
     txt_reset_all();
+}
+
+// The shipped resource folder, with the colour names read afresh from it at the next look-up:
+// whatever folder a test before left, and whatever names it had read (another file's, or none when
+// a name was looked up before any folder was set). The names are read once and kept, so a test that
+// names colours sets both.
+inline void use_shipped_colours() {
+    resource_dir = QX_SOURCE_HOME "/resource";
+    forget_colour_database();
 }
 
 // GLUT window coordinates (y from the top) of a world point under the current camera.

@@ -180,7 +180,15 @@ TEST_F(DisplayGl, TheLightTableAndItsCommandTexts) {
 }
 
 TEST_F(DisplayGl, TwoSidedLightingComesFromThePreferencesFile) {
-    std::string saved_resources = resource_dir;
+    // The folder goes back, and the colour names looked up in the scratch folder (none) are
+    // forgotten, also after a failed assertion.
+    struct ResourceDir {
+        std::string saved = resource_dir;
+        ~ResourceDir() {
+            resource_dir = saved;
+            forget_colour_database();
+        }
+    } put_back;
     ScratchFolder folder("lighting");
     ASSERT_FALSE(folder.path().empty());
     resource_dir = folder.path();
@@ -214,7 +222,6 @@ TEST_F(DisplayGl, TwoSidedLightingComesFromThePreferencesFile) {
     EXPECT_GT(draw_frame().centre()[0], 150);
     EXPECT_EQ(run("light model o"), "Lighting model set to onesided.\n");
     std::remove(twosided_preference_path().c_str());
-    resource_dir = saved_resources;
 }
 
 TEST_F(DisplayGl, PolygonModesFillOutlineAndDot) {

@@ -82,10 +82,7 @@ struct DrawingMethodGl : ::testing::Test {
         saved = params;
         saved_mode = knot_drawing_mode;
         saved_resources = resource_dir;
-        if (resource_dir.empty()) {
-            resource_dir = std::string(QX_SOURCE_HOME) + "/resource";
-            forget_colour_database();
-        }
+        gl_test::use_shipped_colours();
         for (int i = 0; i < kMaterialSlots; i++) material_table[i] = default_material_table[i];
         initialize_surfaces();
         build_circle();

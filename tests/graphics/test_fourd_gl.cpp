@@ -123,6 +123,7 @@ TEST_F(FourDGl, SuspensionDrawsFourTrianglesPerBead) {
 
 TEST_F(FourDGl, SpecialsDrawingPlacesTheSpinPlane) {
     build_test_knot({{ring(20, 4, 1), true}});
+    knot_changed();  // a new knot, as a load makes it: a plane an earlier test placed is not this one's
     knot_drawing_mode = DRAW_SMOOTH_TUBES;
     CaptureOutput out;
     execute_command_line("splane 0 10");

@@ -52,10 +52,7 @@ struct MaterialGl : ::testing::Test {
         saved_mode = knot_drawing_mode;
         set_draw_method("normal");
         params.background = 0x00102030;
-        if (resource_dir.empty()) {
-            resource_dir = std::string(QX_SOURCE_HOME) + "/resource";
-            forget_colour_database();
-        }
+        gl_test::use_shipped_colours();
         for (int i = 0; i < kMaterialSlots; i++) material_table[i] = default_material_table[i];
         initialize_surfaces();
     }

@@ -136,10 +136,15 @@ TEST_F(Select, ColourChooserScene) {
     ASSERT_NE(f, nullptr);
     std::fputs("255 255 255 White\n0 0 0 black\n0 0 0 Night\n135 206 235 SkyBlue\n1 2 3 bad;echo\n", f);
     std::fclose(f);
-    // The database is named within the resource folder, which another test may have set.
+    // The database is named within the resource folder, which another test may have set; its
+    // names are kept after the folder is put back, so they are forgotten too (also after a failed
+    // assertion).
     struct ResourceDir {
         std::string saved = resource_dir;
-        ~ResourceDir() { resource_dir = saved; }
+        ~ResourceDir() {
+            resource_dir = saved;
+            forget_colour_database();
+        }
     } put_back;
     // The chooser's colour blocks stay in the scene until removed: the views of later tests
     // must not show them.
@@ -177,7 +182,6 @@ TEST_F(Select, ColourChooserScene) {
     EXPECT_NE(out.find("bad;echo"), std::string::npos);  // skipped with a message
     EXPECT_EQ(select_mode, 4);
     EXPECT_DOUBLE_EQ(params.sradius, 0.1);
-    forget_colour_database();
     std::remove(file.c_str());
     rmdir(dir);
 }

@@ -78,11 +78,8 @@ struct TextsInEveryState : ::testing::Test {
         if (!added) {
             added = true;
             add_search_dirs(QX_SOURCE_HOME "/basic", "r");
-            if (resource_dir.empty()) {
-                resource_dir = std::string(QX_SOURCE_HOME) + "/resource";
-                forget_colour_database();
-            }
         }
+        gl_test::use_shipped_colours();
         select_view_window();
         saved_params = params;
         saved_view = view_matrix;

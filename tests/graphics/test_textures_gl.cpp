@@ -41,14 +41,12 @@ void ring_knot(int n) {
 
 void use_shipped_resources() {
     static bool added = false;
-    if (added) return;
-    added = true;
-    add_search_dirs(QX_SOURCE_HOME "/basic", "r");
-    add_search_dirs(QX_SOURCE_HOME "/../tests/fixtures", "r");
-    if (resource_dir.empty()) {
-        resource_dir = std::string(QX_SOURCE_HOME) + "/resource";
-        forget_colour_database();
+    if (!added) {
+        added = true;
+        add_search_dirs(QX_SOURCE_HOME "/basic", "r");
+        add_search_dirs(QX_SOURCE_HOME "/../tests/fixtures", "r");
     }
+    gl_test::use_shipped_colours();
 }
 
 GLint bound_2d_size(GLenum what) {
