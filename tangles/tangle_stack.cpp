@@ -123,6 +123,14 @@ int pop_tangle() {
     return tangle_stack.count;
 }
 
+TangleStackAside::TangleStackAside() : kept_(tangle_stack) { tangle_stack = TangleStack(); }
+
+TangleStackAside::~TangleStackAside() {
+    while (pop_tangle()) {
+    }
+    tangle_stack = kept_;
+}
+
 // '<' brings the bottom tangle to the top, '>' sends the top tangle to the bottom.
 void rotate_tangle_stack(char c) {
     if (tangle_stack.count < 2) return;

@@ -184,7 +184,13 @@ static void place_text_line(const char* text) {
 // earlier solution in this view: the refusal is said (the display runs silent) and the view is
 // left empty.
 static void build_view(const char* calc, int view, const char* name, int saved_silent) {
-    if (!tangle_subcommand(calc, "", 0, 1)) {
+    bool built = false;
+    {
+        // Tangles an earlier calculation left would be taken up by this string's operators.
+        TangleStackAside aside;
+        built = tangle_subcommand(calc, "", 0, 1);
+    }
+    if (!built) {
         int silent = params.silent;
         params.silent = saved_silent;
         report_format("!Velmora: the tangle calculator refused `%s'; the view %s stays empty", calc, name + 1);
