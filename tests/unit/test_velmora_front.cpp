@@ -2,13 +2,20 @@
 // pair and the display's text rows and refusals.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/register_all.h"
 #include "core/command.h"
 #include "core/random.h"
 #include "core/runtime.h"
+#include "core/files.h"
+#include "model/knot_arrays.h"
+#include "model/knot_memory.h"
+#include "model/tangle_holders.h"
 #include "output_capture.h"
+#include "tangles/tangle_stack.h"
 #include "velmora/velmora_state.h"
 
 namespace {
@@ -20,6 +27,12 @@ struct VelmoraFront : ::testing::Test {
     // uninitialised GLUT for font widths.
     void SetUp() override {
         if (!command_exists("tsolver")) register_all_commands();
+        // What start-up reserves and finds: the tool's first-use script and the templates its
+        // views are built on need them, whichever test runs the tool first.
+        if (knot.bead_capacity < 20000) allocate_beads(20000, 1);
+        if (knot.component_capacity < 100) allocate_components(1022, 1);
+        if (tangle_holder_capacity < 102) allocate_tangle_holders(102);
+        find_Quixoran_home();
         saved = velmora_state;
         velmora_state.legacy = 0;
         graphics_enabled = 0;
@@ -148,6 +161,39 @@ TEST_F(VelmoraFront, TheDynaHintComesWithTheFirstFourGetsOnly) {
     }
     EXPECT_EQ(hints, 4);
     EXPECT_EQ(velmora_state.get_count, 6);
+}
+
+// Each view is the knot of its own string: tangles the user's calculator left on the stack were
+// taken up by the first view's operators, which then showed another knot (and emptied the stack).
+TEST_F(VelmoraFront, ViewsAreBuiltFromTheirOwnStringsWhateverTheStackHolds) {
+    CaptureOutput out;
+    auto views = [] {
+        std::vector<std::vector<Vec3>> v;
+        for (const char* name : {".ul", ".ur", ".ll", ".lr"}) {
+            auto points = stored_bead_positions(name);
+            v.emplace_back(points ? points->begin() : nullptr, points ? points->end() : nullptr);
+        }
+        return v;
+    };
+    while (pop_tangle()) {
+    }
+    execute_command_line("tsolver 1 1 21 8");
+    const auto alone = views();
+    for (const auto& v : alone) ASSERT_FALSE(v.empty()) << out.take();
+    for (const char* left : {"tangle ,XXX", "tangle ,1"}) {  // no closure: the tangles stay
+        execute_command_line(left);
+        const int count = tangle_stack.count;
+        ASSERT_GT(count, 0) << left;
+        execute_command_line("tsolver 1 1 21 8");
+        const auto after = views();
+        for (size_t k = 0; k < alone.size(); k++) {
+            ASSERT_EQ(after[k].size(), alone[k].size()) << left << " view " << k;
+            EXPECT_EQ(std::memcmp(after[k].data(), alone[k].data(), alone[k].size() * sizeof(Vec3)), 0) << left;
+        }
+        EXPECT_EQ(tangle_stack.count, count) << left;  // the user's tangles are still there
+    }
+    while (pop_tangle()) {
+    }
 }
 
 } // namespace
