@@ -59,7 +59,7 @@ TangleBead* find_first_marked_bead_in_tangles(Tangle* t, int n);
 int tangle_bead_count(const Tangle* t);
 void print_tangle_stack();
 // Sets the stack aside for its lifetime and puts it back after, with the tangles left meanwhile
-// dropped: a knot built from a whole string of its own (a Velmora view) neither takes up the
+// dropped: a knot built from a whole string of its own (a solution's view) neither takes up the
 // tangles the user's calculations left on the stack nor changes them.
 class TangleStackAside {
 public:
