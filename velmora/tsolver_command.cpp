@@ -279,10 +279,10 @@ static void set_velmora_option(char argv[][kWordSize], int argc) {
 
 // The tool's init script installs the 's' template from a knot file, which replaces the knot; the
 // user's knot is kept aside and put back. It runs also without graphics, where no panel runs it.
+// It runs until the template is there: a first run that could not install it (the home or the
+// room for the template's knot not there yet) would otherwise leave every later view empty.
 static void ensure_init_script() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (find_tangle_template(0, 's')) return;
     bool had_knot = knot.component_count > 0 && save_knot_to_memory(".velmora") == 1;
     int saved_silent = params.silent;
     params.silent = 1;
