@@ -417,6 +417,8 @@ TEST_F(EditMode, WheelNeitherPicksNorStoresTheCopy) {
 }
 
 TEST_F(EditMode, EditAndMouseCommands) {
+    // A knot just made has no bead under the pointer, whatever an earlier test hovered.
+    build_test_knot({chain(straight(8), false)});
     EXPECT_EQ(relax_test::run_and_capture("edit prohibit 0 join 0"), "");
     EXPECT_EQ(prohibit_unsafe, 0);
     EXPECT_EQ(join_open_ends, 0);
