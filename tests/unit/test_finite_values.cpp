@@ -174,6 +174,7 @@ TEST_F(FiniteValues, StepClampWithHugeAndNaNSteps) {
         {"infinite force", 0.1, {kInf, 1, 0}, {0, 0, 0}},
         {"ordinary step, clamped", 0.1, {0, 0, 1e6}, {0, 0, m}},
     };
+    motion_written();  // the forces written here are read again by the next knot change's reset
     for (const Case& c : cases) {
         params.tinc = c.tinc;
         compute_force_coefficients();
