@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "app/register_all.h"
 #include "core/command.h"
@@ -120,6 +121,16 @@ inline void use_shipped_colours() {
     resource_dir = QX_SOURCE_HOME "/resource";
     forget_colour_database();
 }
+
+// A test that points the resource folder elsewhere: the folder goes back when it ends, also after a
+// failed assertion, and the colour names read from the other folder are forgotten with it.
+struct ResourceFolderKept {
+    std::string saved = resource_dir;
+    ~ResourceFolderKept() {
+        resource_dir = saved;
+        forget_colour_database();
+    }
+};
 
 // GLUT window coordinates (y from the top) of a world point under the current camera.
 inline void window_point(const Vec3& world, int* x, int* y) {

@@ -180,15 +180,8 @@ TEST_F(DisplayGl, TheLightTableAndItsCommandTexts) {
 }
 
 TEST_F(DisplayGl, TwoSidedLightingComesFromThePreferencesFile) {
-    // The folder goes back, and the colour names looked up in the scratch folder (none) are
-    // forgotten, also after a failed assertion.
-    struct ResourceDir {
-        std::string saved = resource_dir;
-        ~ResourceDir() {
-            resource_dir = saved;
-            forget_colour_database();
-        }
-    } put_back;
+    // The colour names looked up in the scratch folder (none) are forgotten when it ends.
+    const gl_test::ResourceFolderKept put_back;
     ScratchFolder folder("lighting");
     ASSERT_FALSE(folder.path().empty());
     resource_dir = folder.path();

@@ -139,13 +139,7 @@ TEST_F(Select, ColourChooserScene) {
     // The database is named within the resource folder, which another test may have set; its
     // names are kept after the folder is put back, so they are forgotten too (also after a failed
     // assertion).
-    struct ResourceDir {
-        std::string saved = resource_dir;
-        ~ResourceDir() {
-            resource_dir = saved;
-            forget_colour_database();
-        }
-    } put_back;
+    const gl_test::ResourceFolderKept put_back;
     // The chooser's colour blocks stay in the scene until removed: the views of later tests
     // must not show them.
     struct Blocks {
