@@ -669,6 +669,7 @@ static int collect_string_items() {
         size_t at;
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
         PsKeySpan keys;  // the sort's span of the run's keys, found as they are made
+        bool beads_finite = true;
     };
     constexpr int kBeadsPerRun = 8192;
     std::vector<Run> runs;
@@ -678,7 +679,7 @@ static int collect_string_items() {
         const int end = (c.closed ? c.last_bead : c.last_bead - 2) + 1;
         for (int from = c.first_bead; from < end; from += kBeadsPerRun) {
             const int to = std::min(end, from + kBeadsPerRun);
-            runs.push_back(Run{k, from, to, at, 1e300, -1e300, 1e300, -1e300, PsKeySpan{}});
+            runs.push_back(Run{k, from, to, at, 1e300, -1e300, 1e300, -1e300, PsKeySpan{}, true});
             at += static_cast<size_t>(to - from);
         }
     }
@@ -693,8 +694,9 @@ static int collect_string_items() {
         Run& run = runs[static_cast<size_t>(r)];
         PsKeyItem* item = &q.items[run.at];
         double xmin = run.xmin, xmax = run.xmax, ymin = run.ymin, ymax = run.ymax;
-        double klo = HUGE_VAL, khi = -HUGE_VAL, spread = 0;
+        double klo = HUGE_VAL, khi = -HUGE_VAL, spread = 0, unset = 0;
         for (int i = run.from; i < run.to; i++, item++) {
+            unset += (b[i].x - b[i].x) + (b[i].y - b[i].y) + (b[i].z - b[i].z);  // NaN once one is not finite
             const int j = knot.next_bead[i];
             const double key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
                                          : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
@@ -717,14 +719,14 @@ static int collect_string_items() {
         run.keys.lo = klo;
         run.keys.hi = khi;
         run.keys.finite = spread == 0;
+        run.beads_finite = unset == 0;
     };
     // One block more finds the knot's extents for the document's summary, beside the runs.
     const int blocks = static_cast<int>(runs.size());
     // The extents second: one scan of every bead, the longest block, for the first worker to
-    // come. The command's thread takes the first block, after its work beside: with the extents
-    // there too, the two ran one after the other (1.4 and 2 ms at 500 000 beads), and the pass
-    // took as long as both. Their second scan, the radius about the mean, is left for the head,
-    // written beside the sort: with it, this block (1.8-2.2 ms) was the pass's longest.
+    // come (the command's thread takes the first). Their second scan, the radius about the mean,
+    // is left for the head, written beside the sort: with it, this block (1.8-2.2 ms) was the
+    // pass's longest.
     const int extents_block = blocks > 0 ? 1 : 0;
     void (*beside)(void*) = q.pass_beside;
     q.pass_beside = nullptr;
@@ -745,6 +747,29 @@ static int collect_string_items() {
     if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
     else q.summary_extents_known = q.summary_radius_left = true;
     if (beside) beside(q.pass_beside_context);
+    // The beads' finite check, asked for, is the runs' (beside them, on the command's thread, its
+    // scan of 500 000 beads took 1.3 ms, twice the runs' own) and that of the beads no run reads
+    // (an open component's last two). An interrupted pass's runs may not all have run: the whole
+    // check then.
+    if (q.pass_checks_beads && !q.stopped) {
+        bool finite = true;
+        for (const Run& run : runs) finite = finite && run.beads_finite;
+        int covered = 0;  // the beads before this are a run's or checked here
+        std::vector<std::pair<int, int>> read;  // the runs' stretches of beads, by component
+        for (int k = 0; k < knot.component_count; k++) {
+            const ComponentRecord& c = knot.component_table[k];
+            read.emplace_back(c.first_bead, (c.closed ? c.last_bead : c.last_bead - 2) + 1);
+        }
+        std::sort(read.begin(), read.end());
+        for (const auto& stretch : read) {
+            if (stretch.second <= stretch.first) continue;
+            if (stretch.first > covered) finite = finite && bead_positions_finite(b + covered, stretch.first - covered);
+            covered = std::max(covered, stretch.second);
+        }
+        if (knot.bead_count > covered) finite = finite && bead_positions_finite(b + covered, knot.bead_count - covered);
+        q.beads_finite = finite;
+        q.beads_checked = true;
+    }
     // The sort's span: the markers' keys and each run's.
     PsKeySpan& span = q.item_span;
     span = key_range(q.items.data(), first);

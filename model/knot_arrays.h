@@ -168,6 +168,8 @@ bool knot_has_zero_length_edge(const Vec3* positions = nullptr);
 // Writers call this before opening their file: written numbers must read back, so a knot
 // holding inf or NaN is reported and nothing is written (true).
 bool refuse_out_of_range_knot();
+// The same for a knot whose bead positions a reader has already checked (beads_finite its answer).
+bool refuse_out_of_range_knot(bool beads_finite);
 // The measures multiply several coordinate differences (the exact Gauss integrals, the crossing
 // tests) and start some searches from fixed bounds (thickness): past coordinates of 1e15 their
 // answers are wrong, so neither scaling nor a construction takes the knot there. The bound is

@@ -1131,4 +1131,44 @@ TEST_F(PsoutThreads, RefusedKnotAndUnopenedFileLeaveNoFile) {
     }
 }
 
+// A large knot's beads are checked by the pass's runs, which do not read an open component's last
+// two: a number out of range anywhere, in a run or past the runs, refuses the knot before the
+// file is opened, on one thread and on all.
+TEST_F(PsoutThreads, LargeKnotOutOfRangeAnywhereIsRefused) {
+    run("smart = 0");
+    run("allocate 80000");
+    run("torus 3 2 70000");
+    run("psmode = 40");
+    const int last = knot.component_table[0].last_bead;
+    struct Case {
+        int bead;
+        bool open;  // the component taken as open: its last two beads are in no run
+        double value;
+    };
+    const Case cases[] = {{777, false, std::nan("")}, {last - 1, true, std::nan("")}, {last, true, HUGE_VAL},
+                          {last, false, -HUGE_VAL}, {0, true, std::nan("")}};
+    for (int threads : {1, 0}) {
+        set_parallel_threads(threads);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("bead " + std::to_string(c.bead) + (c.open ? " open" : " closed") + " threads " +
+                         std::to_string(threads));
+            const Vec3 kept = knot.bead_positions[c.bead];
+            knot.component_table[0].closed = !c.open;
+            knot.bead_positions[c.bead].z = c.value;
+            const std::string said = run("psout " + dir + "/t");
+            knot.bead_positions[c.bead] = kept;
+            EXPECT_NE(said.find("out of range (nan or inf): nothing written"), std::string::npos) << said;
+            EXPECT_EQ(said.find("finding scale factors"), std::string::npos) << said;
+            std::ifstream written(dir + "/t.eps");
+            EXPECT_FALSE(written.good());
+            // The same knot with its numbers back is written, open or closed.
+            const std::string again = run("psout " + dir + "/t");
+            knot.component_table[0].closed = 1;
+            EXPECT_NE(again.find("finding scale factors -- done  "), std::string::npos) << again;
+            EXPECT_NE(eps().rfind("showpage"), std::string::npos);
+            std::remove((dir + "/t.eps").c_str());
+        }
+    }
+}
+
 }  // namespace
