@@ -5,6 +5,7 @@
 #include "export/ps_fragments.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -701,15 +702,21 @@ static int collect_string_items() {
     const Vec3 d = q.D, vx = q.X, vy = q.Y;
     const Vec3* b = knot.bead_positions;
     const bool bead_keys = q.string_kind == 2;
-    auto make = [&](int r) {
+    // A large knot's runs also check their beads and fold their box (see below); a small one's
+    // check is the command's, beside the pass, and its box the extents block's.
+    const bool checks = q.pass_checks_beads;
+    auto make_run = [&](int r, auto checking) {
+        constexpr bool kChecks = decltype(checking)::value;
         Run& run = runs[static_cast<size_t>(r)];
         PsKeyItem* item = &q.items[run.at];
         double xmin = run.xmin, xmax = run.xmax, ymin = run.ymin, ymax = run.ymax;
         double klo = HUGE_VAL, khi = -HUGE_VAL, spread = 0, unset = 0;
         Vec3 hi = b[run.from], lo = b[run.from];
         for (int i = run.from; i < run.to; i++, item++) {
-            fold_box(hi, lo, b[i]);
-            unset += (b[i].x - b[i].x) + (b[i].y - b[i].y) + (b[i].z - b[i].z);  // NaN once one is not finite
+            if constexpr (kChecks) {
+                fold_box(hi, lo, b[i]);
+                unset += (b[i].x - b[i].x) + (b[i].y - b[i].y) + (b[i].z - b[i].z);  // NaN once one is not finite
+            }
             const int j = knot.next_bead[i];
             const double key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
                                          : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
@@ -736,15 +743,20 @@ static int collect_string_items() {
         run.hi = hi;
         run.lo = lo;
     };
-    // One block more finds the knot's mean for the document's summary, beside the runs.
+    auto make = [&](int r) {
+        if (checks) make_run(r, std::true_type{});
+        else make_run(r, std::false_type{});
+    };
+    // One block more finds the knot's extents for the document's summary, beside the runs.
     const int blocks = static_cast<int>(runs.size());
-    // The mean second, for the first worker to come, when the command's thread (which takes the
-    // first block) has work beside; else first, for it: one scan of every bead, the longest block
-    // (a chain of adds in bead order, 0.5 ms at 500 000 beads; with the box folded in too it took
-    // 0.7-1.9 ms, the pass's longest once the beads' check went into the runs), which the
-    // workers, woken one after another, came to 0.05-0.1 ms late. The box is the runs'. The second
-    // scan, the radius about the mean, is left for the head, written beside the sort: with it,
-    // this block (1.8-2.2 ms) was the pass's longest.
+    // The extents second, for the first worker to come, when the command's thread (which takes the
+    // first block) has work beside; else first, for it: one scan of every bead, the longest block,
+    // which the workers, woken one after another, came to 0.05-0.1 ms late. A large knot's box is
+    // its runs' and this block only sums the beads in bead order (the box folded in too, it took
+    // 0.7-1.9 ms at 500 000 beads, the pass's longest once the beads' check went into the runs;
+    // the sum alone 1.1-1.6 ms beside the runs, 0.5 ms alone). Their second scan, the radius about
+    // the mean, is left for the head, written beside the sort: with it, this block (1.8-2.2 ms)
+    // was the pass's longest.
     const int extents_block = blocks > 0 && q.pass_beside ? 1 : 0;
     void (*beside)(void*) = q.pass_beside;
     q.pass_beside = nullptr;
@@ -757,7 +769,8 @@ static int collect_string_items() {
         }
         if (r == extents_block) {
             KnotExtents& e = q.summary_extents;
-            e.mean = knot_mean();
+            if (checks) e.mean = knot_mean();
+            else knot_extents(&e.hi, &e.lo, &e.mean, nullptr);
         } else {
             make(r < extents_block ? r : r - 1);
         }
@@ -765,12 +778,12 @@ static int collect_string_items() {
     if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
     else q.summary_extents_known = q.summary_radius_left = true;
     if (beside) beside(q.pass_beside_context);
-    // The runs and the beads no run reads (an open component's last two), in bead order: the
-    // summary's box is theirs, folded in that order as knot_extents folds the beads, and so is
-    // the beads' finite check when asked for (beside the runs, on the command's thread, its scan
-    // of 500 000 beads took 1.3 ms, twice the runs' own). An interrupted pass's runs may not all
+    // A large knot's runs and the beads no run reads (an open component's last two), in bead
+    // order: the summary's box is theirs, folded in that order as knot_extents folds the beads,
+    // and so is the beads' finite check (beside the runs, on the command's thread, its scan of
+    // 500 000 beads took 1.3 ms, twice the runs' own). An interrupted pass's runs may not all
     // have run: then neither (the refusal takes the whole check).
-    if (!q.stopped) {
+    if (checks && !q.stopped) {
         struct Stretch {
             int from, to;
             Vec3 hi, lo;
@@ -782,7 +795,7 @@ static int collect_string_items() {
         auto unread = [&](int from, int to) {
             Stretch s{from, to, b[from], b[from], true};
             for (int i = from; i < to; i++) fold_box(s.hi, s.lo, b[i]);
-            if (q.pass_checks_beads) s.finite = bead_positions_finite(b + from, to - from);
+            s.finite = bead_positions_finite(b + from, to - from);
             all.push_back(s);
         };
         int covered = 0;  // the beads before this are in a stretch
@@ -799,10 +812,8 @@ static int collect_string_items() {
             fold_sides(e.hi, e.lo, s.hi, s.lo);
             finite = finite && s.finite;
         }
-        if (q.pass_checks_beads) {
-            q.beads_finite = finite;
-            q.beads_checked = true;
-        }
+        q.beads_finite = finite;
+        q.beads_checked = true;
     }
     // The sort's span: the markers' keys and each run's.
     PsKeySpan& span = q.item_span;
