@@ -5,6 +5,7 @@
 #include "export/ps_fragments.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -669,7 +670,19 @@ static int collect_string_items() {
         size_t at;
         double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
         PsKeySpan keys;  // the sort's span of the run's keys, found as they are made
+        bool beads_finite = true;
+        Vec3 hi{0, 0, 0}, lo{0, 0, 0};  // the box of its beads, the first of equal extremes kept
     };
+    // knot_extents' fold: a later bead (or stretch's box) moves a side only when strictly past it.
+    auto fold_sides = [](Vec3& hi, Vec3& lo, const Vec3& h, const Vec3& l) {
+        if (h.x > hi.x) hi.x = h.x;
+        if (h.y > hi.y) hi.y = h.y;
+        if (h.z > hi.z) hi.z = h.z;
+        if (l.x < lo.x) lo.x = l.x;
+        if (l.y < lo.y) lo.y = l.y;
+        if (l.z < lo.z) lo.z = l.z;
+    };
+    auto fold_box = [&](Vec3& hi, Vec3& lo, const Vec3& p) { fold_sides(hi, lo, p, p); };
     constexpr int kBeadsPerRun = 8192;
     std::vector<Run> runs;
     size_t at = q.store.size();
@@ -678,7 +691,7 @@ static int collect_string_items() {
         const int end = (c.closed ? c.last_bead : c.last_bead - 2) + 1;
         for (int from = c.first_bead; from < end; from += kBeadsPerRun) {
             const int to = std::min(end, from + kBeadsPerRun);
-            runs.push_back(Run{k, from, to, at, 1e300, -1e300, 1e300, -1e300, PsKeySpan{}});
+            runs.push_back(Run{k, from, to, at, 1e300, -1e300, 1e300, -1e300, PsKeySpan{}, true, Vec3{}, Vec3{}});
             at += static_cast<size_t>(to - from);
         }
     }
@@ -689,12 +702,21 @@ static int collect_string_items() {
     const Vec3 d = q.D, vx = q.X, vy = q.Y;
     const Vec3* b = knot.bead_positions;
     const bool bead_keys = q.string_kind == 2;
-    auto make = [&](int r) {
+    // A large knot's runs also check their beads and fold their box (see below); a small one's
+    // check is the command's, beside the pass, and its box the extents block's.
+    const bool checks = q.pass_checks_beads;
+    auto make_run = [&](int r, auto checking) {
+        constexpr bool kChecks = decltype(checking)::value;
         Run& run = runs[static_cast<size_t>(r)];
         PsKeyItem* item = &q.items[run.at];
         double xmin = run.xmin, xmax = run.xmax, ymin = run.ymin, ymax = run.ymax;
-        double klo = HUGE_VAL, khi = -HUGE_VAL, spread = 0;
+        double klo = HUGE_VAL, khi = -HUGE_VAL, spread = 0, unset = 0;
+        Vec3 hi = b[run.from], lo = b[run.from];
         for (int i = run.from; i < run.to; i++, item++) {
+            if constexpr (kChecks) {
+                fold_box(hi, lo, b[i]);
+                unset += (b[i].x - b[i].x) + (b[i].y - b[i].y) + (b[i].z - b[i].z);  // NaN once one is not finite
+            }
             const int j = knot.next_bead[i];
             const double key = bead_keys ? 400.0 * dot_product(&d, &b[i]) + 400.0
                                          : 200.0 * (dot_product(&d, &b[i]) + dot_product(&d, &b[j])) + 400.0;
@@ -717,15 +739,25 @@ static int collect_string_items() {
         run.keys.lo = klo;
         run.keys.hi = khi;
         run.keys.finite = spread == 0;
+        run.beads_finite = unset == 0;
+        run.hi = hi;
+        run.lo = lo;
+    };
+    auto make = [&](int r) {
+        if (checks) make_run(r, std::true_type{});
+        else make_run(r, std::false_type{});
     };
     // One block more finds the knot's extents for the document's summary, beside the runs.
     const int blocks = static_cast<int>(runs.size());
-    // The extents second: one scan of every bead, the longest block, for the first worker to
-    // come. The command's thread takes the first block, after its work beside: with the extents
-    // there too, the two ran one after the other (1.4 and 2 ms at 500 000 beads), and the pass
-    // took as long as both. Their second scan, the radius about the mean, is left for the head,
-    // written beside the sort: with it, this block (1.8-2.2 ms) was the pass's longest.
-    const int extents_block = blocks > 0 ? 1 : 0;
+    // The extents second, for the first worker to come, when the command's thread (which takes the
+    // first block) has work beside; else first, for it: one scan of every bead, the longest block,
+    // which the workers, woken one after another, came to 0.05-0.1 ms late. A large knot's box is
+    // its runs' and this block only sums the beads in bead order (the box folded in too, it took
+    // 0.7-1.9 ms at 500 000 beads, the pass's longest once the beads' check went into the runs;
+    // the sum alone 1.1-1.6 ms beside the runs, 0.5 ms alone). Their second scan, the radius about
+    // the mean, is left for the head, written beside the sort: with it, this block (1.8-2.2 ms)
+    // was the pass's longest.
+    const int extents_block = blocks > 0 && q.pass_beside ? 1 : 0;
     void (*beside)(void*) = q.pass_beside;
     q.pass_beside = nullptr;
     const std::thread::id command = std::this_thread::get_id();
@@ -737,7 +769,8 @@ static int collect_string_items() {
         }
         if (r == extents_block) {
             KnotExtents& e = q.summary_extents;
-            knot_extents(&e.hi, &e.lo, &e.mean, nullptr);
+            if (checks) e.mean = knot_mean();
+            else knot_extents(&e.hi, &e.lo, &e.mean, nullptr);
         } else {
             make(r < extents_block ? r : r - 1);
         }
@@ -745,6 +778,43 @@ static int collect_string_items() {
     if (!parallel_blocks_stoppable(blocks + 1, make_or_extents, "psout")) q.stopped = true;
     else q.summary_extents_known = q.summary_radius_left = true;
     if (beside) beside(q.pass_beside_context);
+    // A large knot's runs and the beads no run reads (an open component's last two), in bead
+    // order: the summary's box is theirs, folded in that order as knot_extents folds the beads,
+    // and so is the beads' finite check (beside the runs, on the command's thread, its scan of
+    // 500 000 beads took 1.3 ms, twice the runs' own). An interrupted pass's runs may not all
+    // have run: then neither (the refusal takes the whole check).
+    if (checks && !q.stopped) {
+        struct Stretch {
+            int from, to;
+            Vec3 hi, lo;
+            bool finite;
+        };
+        std::vector<Stretch> read, all;
+        for (const Run& run : runs) read.push_back(Stretch{run.from, run.to, run.hi, run.lo, run.beads_finite});
+        std::sort(read.begin(), read.end(), [](const Stretch& x, const Stretch& y) { return x.from < y.from; });
+        auto unread = [&](int from, int to) {
+            Stretch s{from, to, b[from], b[from], true};
+            for (int i = from; i < to; i++) fold_box(s.hi, s.lo, b[i]);
+            s.finite = bead_positions_finite(b + from, to - from);
+            all.push_back(s);
+        };
+        int covered = 0;  // the beads before this are in a stretch
+        for (const Stretch& s : read) {
+            if (s.from > covered) unread(covered, s.from);
+            all.push_back(s);
+            covered = std::max(covered, s.to);
+        }
+        if (knot.bead_count > covered) unread(covered, knot.bead_count);
+        KnotExtents& e = q.summary_extents;
+        bool finite = true;
+        if (!all.empty()) e.hi = all[0].hi, e.lo = all[0].lo;
+        for (const Stretch& s : all) {
+            fold_sides(e.hi, e.lo, s.hi, s.lo);
+            finite = finite && s.finite;
+        }
+        q.beads_finite = finite;
+        q.beads_checked = true;
+    }
     // The sort's span: the markers' keys and each run's.
     PsKeySpan& span = q.item_span;
     span = key_range(q.items.data(), first);

@@ -150,6 +150,12 @@ struct PsProjection {
     // threads make the beads' items meanwhile.
     void (*pass_beside)(void*) = nullptr;
     void* pass_beside_context = nullptr;
+    // Asked of the string pass: the bead positions' finite check made by its runs as they read
+    // the beads (and by the pass itself for the beads no run reads); beads_checked once it was,
+    // the answer in beads_finite.
+    bool pass_checks_beads = false;
+    bool beads_checked = false;
+    bool beads_finite = true;
     size_t capacity = 0;
     size_t count = 0;
     bool collecting = false;

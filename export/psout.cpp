@@ -35,6 +35,10 @@ static bool old_method_wanted(const char* method) {
            knot_drawing_mode == 2048 || (show_flags & 0x20000u) || params.psclusters || params.psold;
 }
 
+// From this many beads the string pass checks the beads itself (see write_postscript): below it
+// the check and the open beside the pass end before its runs.
+constexpr int kBeadsCheckedInPass = 1 << 16;
+
 // The fragments the last output stored: the next one takes that much room at once.
 static size_t last_fragment_count = 0;
 
@@ -58,8 +62,9 @@ static bool sort_for_document() {
     return true;
 }
 
-// The string psmodes' finite check and open, beside their pass: a refused knot or a file that
-// will not open ends the output with the same message and no file as before the pass.
+// The string psmodes' finite check and open, beside their pass (a large knot's after it, whose
+// runs checked the beads as they read them): a refused knot or a file that will not open ends the
+// output with the same message and no file as before the pass (which prints nothing).
 struct PsOpening {
     std::string* name;
     FILE** f;
@@ -70,7 +75,8 @@ static void refuse_or_open(void* context) {
     PsOpening& o = *static_cast<PsOpening*>(context);
     // A stopped pass says only why the knot would have been refused: no file is made only to be
     // thrown away, and nothing follows the interrupt's message.
-    if (refuse_out_of_range_knot() || ps_projection.stopped) return;
+    const PsProjection& q = ps_projection;
+    if ((q.beads_checked ? refuse_out_of_range_knot(q.beads_finite) : refuse_out_of_range_knot()) || q.stopped) return;
     o.opened = open_file_on_search_path(o.name->c_str(), "w", o.f) && *o.f;
     if (o.opened) print_text("finding scale factors -- ");
 }
@@ -109,7 +115,9 @@ static int write_postscript(std::string& name, const char* method, const char* c
     }
     // The string psmodes' pass reads only the beads and the view: the finite check and the open
     // go beside it on the command's thread (the crossings' markers, made before the pass, take
-    // a knot already checked).
+    // a knot already checked). A large knot's beads are checked by the pass's runs as they read
+    // them, and the file opened after it: the check alone (1.3 ms at 500 000 beads on the
+    // command's thread) took twice as long as the runs of the pass.
     const bool open_beside = params.psmode >= 40 && params.psmode <= 60 && !params.psxing;
     if (!open_beside && refuse_out_of_range_knot()) return 0;
     q.comparisons = 0;
@@ -130,7 +138,9 @@ static int write_postscript(std::string& name, const char* method, const char* c
     const int mode = params.psmode;
     start_ps_projection(q);
     PsOpening opening{&name, &f};
-    if (open_beside) {
+    q.pass_checks_beads = open_beside && knot.bead_count >= kBeadsCheckedInPass;
+    q.beads_checked = false;
+    if (open_beside && !q.pass_checks_beads) {
         q.pass_beside = refuse_or_open;
         q.pass_beside_context = &opening;
     }
@@ -160,6 +170,10 @@ static int write_postscript(std::string& name, const char* method, const char* c
     last_fragment_count = q.store.size();
     if (q.pass_beside) {  // a pass that took no beads' items
         q.pass_beside = nullptr;
+        refuse_or_open(&opening);
+    }
+    if (q.pass_checks_beads) {
+        q.pass_checks_beads = false;
         refuse_or_open(&opening);
     }
     if (open_beside && !opening.opened) return give_up(f);  // the pass's state goes with its store

@@ -554,8 +554,10 @@ bool view_values_finite() {
 // The one message for a result that would not be finite.
 static void report_values_out_of_range() { report_message("!numbers out of range: the knot is left as it was"); }
 
-bool refuse_out_of_range_knot() {
-    if (knot_values_finite() && view_values_finite()) return false;
+bool refuse_out_of_range_knot() { return refuse_out_of_range_knot(bead_positions_finite(knot.bead_positions, knot.bead_count)); }
+
+bool refuse_out_of_range_knot(bool beads_finite) {
+    if (beads_finite && knot_values_finite_outside(0, knot.bead_count) && view_values_finite()) return false;
     report_message("!the knot holds numbers out of range (nan or inf): nothing written");
     return true;
 }

@@ -168,6 +168,8 @@ bool knot_has_zero_length_edge(const Vec3* positions = nullptr);
 // Writers call this before opening their file: written numbers must read back, so a knot
 // holding inf or NaN is reported and nothing is written (true).
 bool refuse_out_of_range_knot();
+// The same for a knot whose bead positions a reader has already checked (beads_finite its answer).
+bool refuse_out_of_range_knot(bool beads_finite);
 // The measures call this before reading the beads: a bead that is not finite would give a NaN
 // answer, or in the crossing searches' grids an index past any cell, so such a knot is reported
 // and not measured (true).

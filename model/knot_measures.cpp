@@ -86,6 +86,20 @@ void knot_extents(Vec3* max_out, Vec3* min_out, Vec3* centre_out, double* radius
     if (radius_out) *radius_out = r;
 }
 
+Vec3 knot_mean() {
+    const int n = knot.bead_count;
+    if (n < 1) return Vec3{0, 0, 0};
+    const Vec3* p = knot.bead_positions;
+    Vec3 sum = {0, 0, 0};
+    for (int i = 0; i < n; i++) {
+        sum.x += p[i].x;
+        sum.y += p[i].y;
+        sum.z += p[i].z;
+    }
+    const double count = n;
+    return {sum.x / count, sum.y / count, sum.z / count};
+}
+
 KnotExtents knot_extents() {
     KnotExtents e;
     knot_extents(&e.hi, &e.lo, &e.mean, &e.radius);

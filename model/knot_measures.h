@@ -15,6 +15,8 @@ struct KnotExtents {
     double radius = 0;
 };
 KnotExtents knot_extents();
+// knot_extents()'s mean alone, the same sum in bead order: for a reader that folds the box itself.
+Vec3 knot_mean();
 double knot_radius_about_centre();
 double knot_radius_about_origin();
 // The largest distance of a bead from centre (0 with no beads): knot_extents()'s radius about its mean.

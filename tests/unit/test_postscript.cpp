@@ -31,6 +31,7 @@
 #include "export/ps_options.h"
 #include "knot_fixture.h"
 #include "invariants/crossings.h"
+#include "io/knot_info.h"
 #include "model/knot_arrays.h"
 #include "model/knot_measures.h"
 #include "model/view_matrix.h"
@@ -1128,6 +1129,92 @@ TEST_F(PsoutThreads, RefusedKnotAndUnopenedFileLeaveNoFile) {
             EXPECT_NE(eps().rfind("showpage"), std::string::npos);
             std::remove(target.c_str());
         }
+    }
+}
+
+// A large knot's beads are checked by the pass's runs, which do not read an open component's last
+// two: a number out of range anywhere, in a run or past the runs, refuses the knot before the
+// file is opened, on one thread and on all.
+TEST_F(PsoutThreads, LargeKnotOutOfRangeAnywhereIsRefused) {
+    run("smart = 0");
+    run("allocate 80000");
+    run("torus 3 2 70000");
+    run("psmode = 40");
+    const int last = knot.component_table[0].last_bead;
+    struct Case {
+        int bead;
+        bool open;  // the component taken as open: its last two beads are in no run
+        double value;
+    };
+    const Case cases[] = {{777, false, std::nan("")}, {last - 1, true, std::nan("")}, {last, true, HUGE_VAL},
+                          {last, false, -HUGE_VAL}, {0, true, std::nan("")}};
+    for (int threads : {1, 0}) {
+        set_parallel_threads(threads);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("bead " + std::to_string(c.bead) + (c.open ? " open" : " closed") + " threads " +
+                         std::to_string(threads));
+            const Vec3 kept = knot.bead_positions[c.bead];
+            knot.component_table[0].closed = !c.open;
+            knot.bead_positions[c.bead].z = c.value;
+            const std::string said = run("psout " + dir + "/t");
+            knot.bead_positions[c.bead] = kept;
+            EXPECT_NE(said.find("out of range (nan or inf): nothing written"), std::string::npos) << said;
+            EXPECT_EQ(said.find("finding scale factors"), std::string::npos) << said;
+            std::ifstream written(dir + "/t.eps");
+            EXPECT_FALSE(written.good());
+            // The same knot with its numbers back is written, open or closed.
+            const std::string again = run("psout " + dir + "/t");
+            knot.component_table[0].closed = 1;
+            EXPECT_NE(again.find("finding scale factors -- done  "), std::string::npos) << again;
+            EXPECT_NE(eps().rfind("showpage"), std::string::npos);
+            std::remove((dir + "/t.eps").c_str());
+        }
+    }
+}
+
+// The summary's box and centre come from the pass (the box folded from its runs and the beads no
+// run reads, the centre's sum in bead order): the header says what knot_extents says, the first of
+// equal extremes kept (a side of zeros that begins with -0 stays -0), an extreme on an open
+// component's last bead (read by no run) taken in, small knots and large, on one thread and all.
+TEST_F(PsoutThreads, SummaryIsTheKnotsOwnExtents) {
+    run("smart = 0");
+    run("psmode = 40");
+    auto summary_lines = [](const std::string& text) {
+        std::string lines;
+        for (const char* what : {"% Link extent", "% Centre of mass"}) {
+            const size_t at = text.find(what);
+            if (at != std::string::npos) lines += text.substr(at, text.find('\n', at) + 1 - at);
+        }
+        return lines;
+    };
+    for (const char* knot_line : {"torus 3 2 20000", "torus 3 2 70000"}) {
+        run("allocate 80000");
+        run(knot_line);
+        run("scale 1 1 0");
+        const int last = knot.component_table[0].last_bead;
+        for (int i = 0; i <= last; i++) knot.bead_positions[i].z = i < 100 ? -0.0 : 0.0;
+        knot.bead_positions[last].x = 1000;
+        for (bool open : {false, true}) {
+            knot.component_table[0].closed = !open;
+            char* text = nullptr;
+            size_t size = 0;
+            FILE* memory = open_memstream(&text, &size);
+            ASSERT_NE(memory, nullptr);
+            knot_summary("long", memory, "%");
+            std::fclose(memory);
+            const std::string expected = summary_lines(text);
+            std::free(text);
+            ASSERT_NE(expected.find("z (-0, -0)"), std::string::npos) << expected;
+            ASSERT_NE(expected.find("1000)"), std::string::npos) << expected;
+            for (int threads : {1, 0}) {
+                set_parallel_threads(threads);
+                SCOPED_TRACE(std::string(knot_line) + (open ? " open" : " closed") + " threads " + std::to_string(threads));
+                const std::string said = run("psout " + dir + "/t");
+                ASSERT_NE(said.find("PostScript written"), std::string::npos) << said;
+                EXPECT_EQ(summary_lines(eps()), expected);
+            }
+        }
+        knot.component_table[0].closed = 1;
     }
 }
 
