@@ -505,6 +505,11 @@ static int ldna_command(char argv[][kWordSize], int* ints, double* doubles, unsi
         return 1;
     }
     if (!std::strcmp(key, "Nedges")) {
+        // Each loop is a polygon of at least one edge; the setting is kept on a refusal.
+        if (values >= 1 && ints[1] < 1) {
+            report_message("!the shorter loop needs at least one edge");
+            return 1;
+        }
         if (values >= 1) p.nedges = ints[1];
         std::snprintf(buf, sizeof buf, "Number of edges in shorter loop set to %d.\n", p.nedges);
         verbose(buf);
