@@ -171,7 +171,8 @@ int pot_handler(char argv[][kWordSize], int*, double*, unsigned char*, int argc)
 void register_construction_commands() {
     // The guarded ones build or reshape the whole knot from factors that can collapse it: a result
     // with NaN or an edge of length zero is not kept. (Square-wave curves repeat points by design.)
-    register_command("arc", arc_command, kOpenInClosedWorld);
+    // The finite-guarded ones keep any finite result: a helix or arc may be asked onto one point.
+    register_command("arc", finite_guarded_handler<arc_command>, kOpenInClosedWorld);
     register_command("random,rand", guarded_handler<random_command>, kOpenInClosedWorld);
     register_command("spool", spool_command, kOpenInClosedWorld);
     register_command("swap", swap_handler, kOpenInClosedWorld);
@@ -183,7 +184,7 @@ void register_construction_commands() {
     register_command("trform", guarded_handler<trform_handler>, kOpenInClosedWorld);
     register_command("hopf", hopf_handler, kOpenInClosedWorld);
     register_command("hedgehog", guarded_handler<hedgehog_handler>, kOpenInClosedWorld);
-    register_command("helix", helix_command, kOpenInClosedWorld);
+    register_command("helix", finite_guarded_handler<helix_command>, kOpenInClosedWorld);
     register_question_form("helix");  // helix ? prints its own usage
     register_command("nbeads,nbead", guarded_handler<nbeads_handler>, kOpenInClosedWorld);
     register_command("nlorenz,nlor", nlorenz_handler, kOpenInClosedWorld);

@@ -3,6 +3,8 @@
 // Holliday-junction picture. Never allocates inside a trial: the room is reserved before a search.
 #include "dna/dna_loop.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -93,10 +95,11 @@ void dna_loop_edge_counts(int nedges, double length0, double length1, int* e0, i
 int dna_reserve_loop_room() {
     int e0, e1;
     dna_loop_edge_counts(dna_params.nedges, dna_params.length0, dna_params.length1, &e0, &e1);
-    int n = e0 + e1 + 2;
-    if (n < 16) n = 16;
+    // In 64 bits: edge counts near the int range (a huge Nedges or length ratio) must be refused
+    // as too many beads, not wrap round.
+    const long long n = std::max(16LL, static_cast<long long>(e0) + e1 + 2);
     // both loops, the scratch behind them, the joins of pre/post and four chords
-    return reserve_for_construction(2 * n + 40, 8, 1);
+    return reserve_for_construction(static_cast<int>(std::min<long long>(2 * n + 40, INT_MAX)), 8, 1);
 }
 
 // The arm length h of P1 = a + h da, P2 = b + h db is searched so that the n-edge sample polygon

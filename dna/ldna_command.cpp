@@ -1,6 +1,8 @@
 // Owns the ldna command: the looping model's parameters by keyword, the randomised search with its
 // limits and retries, the CSV trial records, the solution files and their reading, browsing,
 // loop masses and the figure vectors.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -391,11 +393,15 @@ static void dna_set_loop_masses(const double* values, int count) {
 }
 
 void dna_figure_vectors(int nc, int nf, double hc, double hf) {
+    // Counted in 64 bits (counts near the int range must be refused, not wrap round) and asked
+    // before the knot is deleted, so that a refused figure keeps it.
+    const long long segments = static_cast<long long>(nc > 0 ? nc : 0) + (nf > 0 ? nf : 0);
+    if (!reserve_for_construction(static_cast<int>(std::min<long long>(2 * segments, INT_MAX)),
+                                  static_cast<int>(std::min<long long>(segments, INT_MAX)), 1))
+        return;
     execute_command_line("delete all");
     const DnaLoopState& s = dna_loop;
     const double R = utility_sphere_radius;
-    if (!reserve_for_construction(2 * (nc > 0 ? nc : 0) + 2 * (nf > 0 ? nf : 0), (nc > 0 ? nc : 0) + (nf > 0 ? nf : 0), 0))
-        return;
     const double cone_len = (hc > 0 ? hc : dna_params.cone_height) * R / std::cos(dna_params.cone * kDeg / 2);
     for (int i = 0; i < nc; i++) {
         const Vec3& p = (i & 1) ? s.t0 : s.v0;
@@ -505,6 +511,11 @@ static int ldna_command(char argv[][kWordSize], int* ints, double* doubles, unsi
         return 1;
     }
     if (!std::strcmp(key, "Nedges")) {
+        // Each loop is a polygon of at least one edge; the setting is kept on a refusal.
+        if (values >= 1 && ints[1] < 1) {
+            report_message("!the shorter loop needs at least one edge");
+            return 1;
+        }
         if (values >= 1) p.nedges = ints[1];
         std::snprintf(buf, sizeof buf, "Number of edges in shorter loop set to %d.\n", p.nedges);
         verbose(buf);

@@ -39,6 +39,12 @@ int move_bead_to_base(int b, int c) {
         Vec3 step;
         mult_vector(&step, &d, params.max_dr / length);
         for (double t = params.max_dr; t <= length + params.max_dr; t += params.max_dr) {
+            // A bead far from its neighbours' midpoint (after a wide jitter) takes that distance
+            // over max-dr steps, each testing the whole knot: an interrupt keeps the bead.
+            if (!long_loop_may_go_on("bead deletion")) {
+                pos[b] = old;
+                return 0;
+            }
             params.locdirty = 1;
             params.dirty = 1;
             add_vector(&pos[b], &pos[b], &step);

@@ -486,13 +486,21 @@ static void relax_and_output_ppm(const char* name, int rows, int steps, int coun
     double z = params.vscale / 0.35;
     double o = 10.0 / z;
     double k = 0.05 * z;
+    // After an interrupt the knot stays put: the remaining rows repeat it, so the file still holds
+    // the whole image its header promises.
+    const unsigned interrupts = interrupt_count();
+    bool relaxing = true;
     for (int r = 0; r < rows; r++) {
         for (int b = 0; b < knot.bead_count; b++) {
             const Vec3& p = knot.bead_positions[b];
             unsigned char px[3] = {trace_byte(k * (o + p.x)), trace_byte(k * (o + p.y)), trace_byte(k * (o + p.z))};
             std::fwrite(px, 1, 3, out);
         }
-        run_relaxation_batch(steps);
+        if (relaxing) run_relaxation_batch(steps);
+        if (relaxing && interrupts != interrupt_count()) {
+            relaxing = false;
+            if (r + 1 < rows) report_format("!from row %d on, the rows repeat the knot as the interrupt left it", r + 1);
+        }
         if (r % 20 == 19) print_percentage(r, rows);
     }
     if (std::fclose(out) == 0)

@@ -9,6 +9,7 @@
 
 #include "core/command.h"
 #include "core/files.h"
+#include "core/interrupt_check.h"
 #include "core/output.h"
 #include "lattice/clk_news.h"
 
@@ -94,8 +95,13 @@ static void eqclass_expand(EqClass* cls) {
     print_format("expanding with same limit of %d, bfacf steps of %d and achiral ", same_limit, batch_steps);
     print_text(achiral ? "true\n" : "false\n");
     if (counter <= 0) return;
+    // A class of long knots can hold more members than any walk meets, so the walk may never see
+    // same_limit known members in a row: the interrupt (taken inside a batch or between) ends it.
+    const unsigned interrupts = interrupt_count();
     for (;;) {
+        if (!long_loop_may_go_on("eqclass expand")) return;
         execute_formatted_command("bfacf step %d", batch_steps);
+        if (interrupted_since(interrupts)) return;
         if (!clk_engine_news_canonical(canonical, achiral)) {
             report_message("!nothing in BFACF engine");
             return;

@@ -238,6 +238,15 @@ int guarded_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned
     guard.keep_if_sound();
     return result;
 }
+// The same keeping any finite result (keep_if_finite): for the constructions whose beads on one
+// point are a form they are asked for (a helix of radius and rise 0).
+template <CommandHandler handler>
+int finite_guarded_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
+    FiniteResultGuard guard;
+    const int result = handler(argv, ints, doubles, types, argc);
+    guard.keep_if_finite();
+    return result;
+}
 
 // ---- Update and links ----
 void knot_changed();

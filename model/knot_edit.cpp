@@ -8,6 +8,7 @@
 
 #include "core/command.h"
 #include "core/index_list.h"
+#include "core/interrupt_check.h"
 #include "model/knot_memory.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -189,14 +190,18 @@ static void delete_beads_down_to(int which2) {
     int target = which2;
     if (which2 < 0) target = knot.bead_count + which2 > 5 ? knot.bead_count + which2 : 5;
     int failures = 0;
-    while (knot.bead_count > target && failures < params.dbfail)
+    // An interrupt taken in one bead's slide ends the loop too, not only that bead's deletion.
+    const unsigned interrupts = interrupt_count();
+    while (knot.bead_count > target && failures < params.dbfail && interrupt_count() == interrupts)
         if (!delete_bead_keeping_type(rand_integer(0, knot.bead_count))) failures++;
 }
 
 // One pass round the knot from a random start, each bead offered for deletion once.
 static void delete_beads_round_robin() {
     int start = rand_integer(0, knot.bead_count);
-    for (int k = 0; k < knot.bead_count; k++) delete_bead_keeping_type((start + k) % knot.bead_count);
+    const unsigned interrupts = interrupt_count();
+    for (int k = 0; k < knot.bead_count && interrupt_count() == interrupts; k++)
+        delete_bead_keeping_type((start + k) % knot.bead_count);
 }
 
 void delete_beads_or_components(int which, int which2, const char* word, int argc, double value) {

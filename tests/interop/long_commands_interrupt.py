@@ -53,6 +53,13 @@ CASES = [
     # knot before it; after trials, the failed search leaves none).
     ("relax", ["ldna acnI 1000 1001"], "ldna 2000000000", None),
     ("relax", SMALL, "mangle 10000000", 400),
+    # Loops around stoppable batches: the interrupt one batch takes must end the loop too. A
+    # class of this long lattice knot holds more members than its walk meets; a trace of many
+    # rows; a bead jittered far off slides back over hundred million max-dr steps (it stays).
+    ("relax", ["seed 1", "bfacf load trefoil-24", "bfacf step 200"], "eqclass locexp", None),
+    ("relax", SMALL, "snaff trace 10000 100", 400),
+    ("relax", ["torus 2 4", "jitter 2147483647"], "delete bead 2", 80),
+    ("relax", [], "delete downto 5", None),
     ("relax", SMALL, "random test 100000000", 400),
     # A walk whose every bead may take two thousand million tries, each against every bead before it.
     ("relax", SMALL, "random gaussian 19000 3 1 2000000000", None),
@@ -142,6 +149,12 @@ def main():
                 check(now == undo_steps, "`%s' stopped stores no undo step (%d, then %d)" % (command, undo_steps, now))
                 result = UNCHANGED[command]
                 check(result is None or result not in part, "`%s' stopped prints no result" % command)
+            if command.startswith("snaff"):
+                # the rows after the interrupt repeat the knot: the image is as large as its header says
+                path = os.path.join(work, "trace.ppm")
+                size = os.path.getsize(path) if os.path.exists(path) else -1
+                check(size == len("P6\n400 10000\n255\n") + 3 * 400 * 10000,
+                      "`%s' stopped leaves a whole image (%d bytes)" % (command, size))
         return run.finish(failures, check)
 
 
