@@ -231,22 +231,17 @@ private:
 
 // A command handler run under a FiniteResultGuard that keeps only a sound result (keep_if_sound):
 // registered as guarded_handler<handler>, for the commands that build or reshape the whole knot.
-template <CommandHandler handler>
+// finite_guarded_handler<handler> keeps any finite result (keep_if_finite): for the constructions
+// whose beads on one point are a form they are asked for (a helix of radius and rise 0).
+template <CommandHandler handler, bool (FiniteResultGuard::*keep)() = &FiniteResultGuard::keep_if_sound>
 int guarded_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
     FiniteResultGuard guard;
     const int result = handler(argv, ints, doubles, types, argc);
-    guard.keep_if_sound();
+    (guard.*keep)();
     return result;
 }
-// The same keeping any finite result (keep_if_finite): for the constructions whose beads on one
-// point are a form they are asked for (a helix of radius and rise 0).
 template <CommandHandler handler>
-int finite_guarded_handler(char argv[][kWordSize], int* ints, double* doubles, unsigned char* types, int argc) {
-    FiniteResultGuard guard;
-    const int result = handler(argv, ints, doubles, types, argc);
-    guard.keep_if_finite();
-    return result;
-}
+constexpr CommandHandler finite_guarded_handler = guarded_handler<handler, &FiniteResultGuard::keep_if_finite>;
 
 // ---- Update and links ----
 void knot_changed();
