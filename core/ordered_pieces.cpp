@@ -127,7 +127,11 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
         return done.load(std::memory_order_acquire) == k &&
                claimed.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel);
     };
+    // The makers each on a processor of their own: beside other work on every processor they were
+    // left on one or two, the file's pieces made at a fraction of a processor's pace.
+    ProcessorSpread spread;
     auto body = [&](int block) {
+        int processor = -1;
         std::string& piece = slots[static_cast<size_t>(block)];
         std::string& spare = spare_slots[static_cast<size_t>(block)];
         std::atomic<long>& mine_made = made[static_cast<size_t>(block)];
@@ -157,9 +161,12 @@ bool write_ordered_pieces(FILE* stream, long count, void (*make)(std::string& pi
         };
         for (;;) {
             // After a failed write the file is lost: the pieces not yet claimed are not made.
-            if (parallel_job_stopped() || failed.load(std::memory_order_relaxed)) return;
+            if (parallel_job_stopped() || failed.load(std::memory_order_relaxed)) return spread.leave(&processor);
+            // Before the claim: a move may wait some milliseconds for the new processor, while no
+            // piece waits for this thread.
+            spread.settle(&processor);
             const long k = next.fetch_add(1, std::memory_order_relaxed);
-            if (k >= count) return;
+            if (k >= count) return spread.leave(&processor);
             make(piece, k, context);
             mine_made.store(k, std::memory_order_release);
             bool mine = false;

@@ -247,6 +247,56 @@ void wait_one_look(bool crowded) {
 #endif
 }
 
+struct ProcessorSpread::State {
+    cpu_set_t allowed;
+    bool known = false;
+    std::atomic<bool> held[CPU_SETSIZE];
+};
+
+ProcessorSpread::ProcessorSpread() : state_(new State) {
+    CPU_ZERO(&state_->allowed);
+    state_->known = sched_getaffinity(0, sizeof state_->allowed, &state_->allowed) == 0;
+    for (auto& h : state_->held) h.store(false, std::memory_order_relaxed);
+}
+
+ProcessorSpread::~ProcessorSpread() { delete state_; }
+
+void ProcessorSpread::settle(int* held) {
+    State& s = *state_;
+    const int cpu = sched_getcpu();
+    if (!s.known || cpu < 0 || cpu >= CPU_SETSIZE || cpu == *held) return;
+    leave(held);
+    if (!s.held[cpu].exchange(true, std::memory_order_acq_rel)) {
+        *held = cpu;
+        return;
+    }
+    // Taken: the next allowed processor none of the job holds, looked for from here on so that the
+    // threads that move at once look in different places first.
+    for (int step = 1; step < CPU_SETSIZE; step++) {
+        const int to = (cpu + step) % CPU_SETSIZE;
+        if (!CPU_ISSET(to, &s.allowed) || s.held[to].load(std::memory_order_relaxed) ||
+            s.held[to].exchange(true, std::memory_order_acq_rel))
+            continue;
+        // Allowed on that one alone the thread moves there now; allowed everywhere again, it stays
+        // until the system moves it.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(to, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0) {
+            sched_setaffinity(0, sizeof s.allowed, &s.allowed);
+            *held = to;
+        } else {
+            s.held[to].store(false, std::memory_order_release);
+        }
+        return;
+    }
+}
+
+void ProcessorSpread::leave(int* held) {
+    if (*held >= 0) state_->held[*held].store(false, std::memory_order_release);
+    *held = -1;
+}
+
 bool threads_crowded(int threads) {
     const int allowed = processors_allowed();
     return allowed > 0 && threads > allowed;

@@ -13,6 +13,31 @@ int parallel_threads();
 void wait_one_look(bool crowded);
 // True when `threads' outnumber the processors the process may run on now.
 bool threads_crowded(int threads);
+// The processors a job's threads run on, so that no two of them share one while others are free.
+// Woken on a machine whose every processor runs other work, a thread is left on its waker's
+// processor or its own last one (the system finds none idle to move it to): the makers of a
+// file's pieces gathered there, four to eight of them, and shared one processor's time with the
+// work it ran, each getting a fifth of it or less while the other processors ran our threads
+// none. A thread that finds its processor held by another of the job's moves to one that none
+// holds; a thread alone on its processor, or on a machine with idle ones, asks nothing of the
+// system. Made by the job's caller, shared by its threads.
+class ProcessorSpread {
+  public:
+    ProcessorSpread();
+    ~ProcessorSpread();
+    ProcessorSpread(const ProcessorSpread&) = delete;
+    ProcessorSpread& operator=(const ProcessorSpread&) = delete;
+    // Called by a thread of the job now and then (a look at its processor, a fraction of a
+    // microsecond); *held is the processor it holds, -1 before its first call. Moves it when it
+    // shares its processor with another of the job's threads and one that none holds is left.
+    void settle(int* held);
+    // Gives up the thread's processor when it leaves the job.
+    void leave(int* held);
+
+  private:
+    struct State;
+    State* state_;
+};
 // Forces the count (tests compare 1 with many); 0 goes back to the machine's count.
 void set_parallel_threads(int count);
 

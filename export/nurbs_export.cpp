@@ -566,9 +566,11 @@ bool write_povray_net_patches(FILE* f, const ControlNet& net, int first_counter,
         maker.make(piece, k * kPatchesPerPiece, std::min(kPatchesPerPiece, patches - k * kPatchesPerPiece));
     };
     // A maker makes some 1.7 GB of text a second and writes its piece from its cache at about
-    // 6 GB/s: five keep the writing going without a pause, eight keep it going on a loaded machine
-    // (a maker that waits for its turn gives way to other work).
-    constexpr int kMakers = 8;
+    // 6 GB/s: a few keep the writing going. With the makers each on a processor of their own, four
+    // beat eight both beside busy loops on every processor and without them (0.63-1.33 of the
+    // plain fwrite against 0.53-0.73 beside the loops, 0.98 against 0.85 without, in turn): the
+    // file's writes take turns in the system, and the makers past four only queue there.
+    constexpr int kMakers = 4;
     const bool went_on =
         write_ordered_pieces(f, (patches + kPatchesPerPiece - 1) / kPatchesPerPiece, make, "povray", kMakers);
     return went_on;

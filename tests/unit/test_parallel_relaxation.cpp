@@ -3,10 +3,13 @@
 // step of the force law, and runs repeat exactly on one thread and on many.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
+#include <thread>
 #include <vector>
 
 #include "core/parallel.h"
@@ -243,6 +246,63 @@ std::vector<Vec3> plain_pair_loop(const Vec3& start, double cut2) {
 // Each pair's two halves are summed in a fixed chunk order, not the plain loop's order: the forces
 // agree with the plain loop to rounding (1e-12 of the largest force) and are the same bits on every
 // thread count.
+// Threads gathered on one processor (as the system leaves them beside other work on every
+// processor) settle each on a processor of its own, all at once, and are left free to run on every
+// processor the job may use, never pinned; a processor given up on leaving is free for the next
+// thread. Where the job may use one processor alone, one thread holds it and the others stay.
+TEST_F(ParallelRelaxation, ProcessorSpreadGivesEachThreadAProcessorOfItsOwn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) first++;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    for (bool narrowed : {false, true}) {
+        // The spread takes the processors its maker may use.
+        if (narrowed) {
+            ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        }
+        ProcessorSpread spread;
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        const cpu_set_t& allowed = narrowed ? one : all;
+        const int threads = narrowed ? 3 : std::min(4, CPU_COUNT(&all));
+        std::vector<int> held(static_cast<size_t>(threads), -1);
+        std::vector<cpu_set_t> after(static_cast<size_t>(threads));
+        std::atomic<int> gathered{0};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; t++)
+            pool.emplace_back([&, t] {
+                sched_setaffinity(0, sizeof one, &one);
+                gathered++;
+                while (gathered.load() < threads) std::this_thread::yield();
+                spread.settle(&held[static_cast<size_t>(t)]);
+                sched_getaffinity(0, sizeof after[static_cast<size_t>(t)], &after[static_cast<size_t>(t)]);
+            });
+        for (std::thread& t : pool) t.join();
+        std::vector<int> seen;
+        for (int t = 0; t < threads; t++) {
+            const int h = held[static_cast<size_t>(t)];
+            if (h >= 0) seen.push_back(h);
+            EXPECT_TRUE(h < 0 || CPU_ISSET(h, &allowed)) << h;
+            // A thread that moved is free again on every processor; one that stayed is as it was.
+            const cpu_set_t& expected = h >= 0 && h != first ? allowed : one;
+            EXPECT_TRUE(CPU_EQUAL(&after[static_cast<size_t>(t)], &expected)) << "thread " << t << " held " << h;
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "two threads hold one processor";
+        EXPECT_EQ(static_cast<int>(seen.size()), narrowed ? 1 : threads);
+        // Given up, the first's processor is taken by the next thread that finds itself there.
+        for (int& h : held) spread.leave(&h);
+        int again = -1;
+        std::thread([&] {
+            sched_setaffinity(0, sizeof one, &one);
+            spread.settle(&again);
+        }).join();
+        EXPECT_EQ(again, first);
+    }
+}
+
 TEST_F(ParallelRelaxation, RepulsionAgreesWithThePlainLoopAndRepeatsOnAnyThreadCount) {
     const Vec3 start{0.125, -2.5, 0.75};
     for (const RepulsionCase& c : kRepulsionCases) {
