@@ -253,13 +253,13 @@ struct ProcessorSpread::State {
     std::atomic<bool> held[CPU_SETSIZE];
 };
 
-ProcessorSpread::ProcessorSpread() : state_(new State) {
+ProcessorSpread::ProcessorSpread() : state_(std::make_unique<State>()) {
     CPU_ZERO(&state_->allowed);
     state_->known = sched_getaffinity(0, sizeof state_->allowed, &state_->allowed) == 0;
     for (auto& h : state_->held) h.store(false, std::memory_order_relaxed);
 }
 
-ProcessorSpread::~ProcessorSpread() { delete state_; }
+ProcessorSpread::~ProcessorSpread() = default;
 
 void ProcessorSpread::settle(int* held) {
     State& s = *state_;

@@ -4,6 +4,8 @@
 // block order does not depend on how many threads ran it.
 #pragma once
 
+#include <memory>
+
 // Threads a job may use: the machine's count unless set_parallel_threads() chose one.
 int parallel_threads();
 // One look of a thread that waits for another thread that runs: a pause on its own core, which it
@@ -36,7 +38,7 @@ class ProcessorSpread {
 
   private:
     struct State;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 // Forces the count (tests compare 1 with many); 0 goes back to the machine's count.
 void set_parallel_threads(int count);
