@@ -317,23 +317,24 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
     };
     // Every pair of one cell's segments (ascending) whose boxes meet, when the lower-left corner
     // of their overlap lies in this cell: so each pair is tried once.
-    // A stoppable search asks after every kPollPairs candidates (microseconds of work); false
-    // once it was stopped.
-    constexpr unsigned kPollPairs = 4096;
-    unsigned until_poll = kPollPairs;
+    // A stoppable search asks once some kPollPairs candidates were tried since it last asked
+    // (microseconds of work; counted per segment of a cell, not per pair, to keep the inner loop
+    // as it was); false once it was stopped.
+    constexpr long kPollPairs = 4096;
+    long until_poll = kPollPairs;
     auto try_cell = [&](int cx, int cy, auto first, auto last, auto segment_of) {
         for (auto a = first; a != last; ++a) {
+            if (search.stop_what && (until_poll -= last - a) <= 0) {
+                until_poll = kPollPairs;
+                if (!long_loop_may_go_on(search.stop_what)) {
+                    search.stopped = true;
+                    return false;
+                }
+            }
             const int i = segment_of(*a);
             const SegmentBox bi = segment_box(P, sg, static_cast<size_t>(i));
             const int ix = cell_x(bi.lx), iy = cell_y(bi.ly);
             for (auto b = a + 1; b != last; ++b) {
-                if (search.stop_what && --until_poll == 0) {
-                    until_poll = kPollPairs;
-                    if (!long_loop_may_go_on(search.stop_what)) {
-                        search.stopped = true;
-                        return false;
-                    }
-                }
                 const int j = segment_of(*b);  // j > i
                 const SegmentBox bj = segment_box(P, sg, static_cast<size_t>(j));
                 if (boxes_apart(bi, bj)) continue;
