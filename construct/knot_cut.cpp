@@ -212,6 +212,7 @@ static bool apply_option(Reader& r) {
         if (!r.take(1, v)) return bad_use();
         int which = r.take_optional(1, v + 1) ? static_cast<int>(v[1]) : -1;
         if (!mark_crossings(v[0], which)) {
+            if (crossing_search_stopped()) return false;  // after its message: nothing marked
             report_message("!operation failed for reasons unknown (but time will tell)");
             return false;
         }

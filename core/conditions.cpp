@@ -129,7 +129,8 @@ static int keyword_value(const char* word, double* value) {
             report_missing(word, "crossing finder");
             return 0;
         }
-        *value = r.crossing_count();
+        const int crossings = r.crossing_count();
+        *value = crossings < 0 ? std::nan("") : crossings;  // stopped: NaN, as a stopped measure
     } else if (std::strlen(word) == 4 && (word[0] == 'x' || word[0] == 'y' || word[0] == 'z') && word[1] == 'm') {
         Vec3 hi{0, 0, 0}, lo{0, 0, 0};
         if (r.bounding_box) r.bounding_box(&hi, &lo);
@@ -362,7 +363,10 @@ bool condition_holds(UntilCondition::Kind kind, int n, double v) {
         case UntilCondition::GTDIAM: return measure_of(r.diameter) > v;
         case UntilCondition::NBEADS: return read_bead_count() == n;
         case UntilCondition::NXINGS: return r.crossing_count() == n;
-        case UntilCondition::NXINGSLE: return r.crossing_count() <= n;
+        case UntilCondition::NXINGSLE: {
+            const int crossings = r.crossing_count();  // stopped (-1): not reached, the loop sees the stop
+            return crossings >= 0 && crossings <= n;
+        }
         case UntilCondition::SEQEND: return (r.sequence_end_reached() & 1) != 0;
     }
     return true;

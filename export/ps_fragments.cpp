@@ -899,7 +899,12 @@ int add_crossing_markers(bool store) {
         for (int b = c.first_bead; b <= last; b++) segments.add(b, knot.next_bead[b], k);
     }
     CrossingSearch search;
+    search.stop_what = "psout";
     const int found = find_crossing_pairs(search, flat.data(), segments, CrossingPairRule{});
+    if (search.stopped) {  // the output is given up
+        q.stopped = true;
+        return 0;
+    }
     if (!store) return found;
     const Vec3* pts = search.points ? search.points : flat.data();
     const double degrees = 180.0 / M_PI;

@@ -214,7 +214,11 @@ int write_old_postscript(std::string& name, const char* method, const char* capt
     q.collecting = true;
     write_depth_lines(run.lines);
     if (show_flags & 0x20000u) write_spin_plane_lines(run.lines);
-    if (params.psxing) write_crossing_lines(run.lines);
+    if (params.psxing) {
+        q.stopped = false;
+        write_crossing_lines(run.lines);
+        if (q.stopped) return 0;  // the crossing search was stopped, after its message: no file
+    }
     if (params.psclusters) write_cluster_lines(run.lines);
     q.scratch = run.lines;
     fragment_pass();

@@ -445,6 +445,7 @@ static int play_command(char argv[][kWordSize], int* ints, double* doubles, unsi
         play_orb_test();
     } else if (!std::strcmp(w, "xing")) {
         int n = crossings_in_direction(Vec3{0, 0, 1});
+        if (n < 0) return 1;  // stopped, after its message
         int v = static_cast<int>(std::lround(20 + 82.2 * (1 - std::min(n / 71.0, 1.0))));
         print_format("%d %d\n", n, v);
         execute_formatted_command("play %d", v);

@@ -531,7 +531,7 @@ void test_md5(const TestArgs& a) {
 }
 
 void test_xing(const TestArgs&) {
-    find_crossings();
+    if (find_crossings() < 0) return;  // stopped, after its message
     flush_standard_output();
     dump_crossings();
     std::fflush(stdout);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/interrupt_check.h"
 #include "invariants/exact_orientation.h"
 
 namespace {
@@ -251,6 +252,10 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
 
     if (n <= kBruteForceSegments || !(gx1 - gx0 < HUGE_VAL) || !(gy1 - gy0 < HUGE_VAL)) {
         for (int i = 0; i < n; i++) {
+            if (search.stop_what && n > kBruteForceSegments && !long_loop_may_go_on(search.stop_what)) {
+                search.stopped = true;
+                break;
+            }
             const SegmentBox bi = segment_box(P, sg, static_cast<size_t>(i));
             for (int j = i + 1; j < n; j++) {
                 if (boxes_apart(bi, segment_box(P, sg, static_cast<size_t>(j)))) continue;
@@ -312,8 +317,20 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
     };
     // Every pair of one cell's segments (ascending) whose boxes meet, when the lower-left corner
     // of their overlap lies in this cell: so each pair is tried once.
+    // A stoppable search asks once some kPollPairs candidates were tried since it last asked
+    // (microseconds of work; counted per segment of a cell, not per pair, to keep the inner loop
+    // as it was); false once it was stopped.
+    constexpr long kPollPairs = 4096;
+    long until_poll = kPollPairs;
     auto try_cell = [&](int cx, int cy, auto first, auto last, auto segment_of) {
         for (auto a = first; a != last; ++a) {
+            if (search.stop_what && (until_poll -= last - a) <= 0) {
+                until_poll = kPollPairs;
+                if (!long_loop_may_go_on(search.stop_what)) {
+                    search.stopped = true;
+                    return false;
+                }
+            }
             const int i = segment_of(*a);
             const SegmentBox bi = segment_box(P, sg, static_cast<size_t>(i));
             const int ix = cell_x(bi.lx), iy = cell_y(bi.ly);
@@ -326,6 +343,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
                 try_pair<kKeep>(search, P, sg, rule, i, j, count);
             }
         }
+        return true;
     };
     const long long bands = (n + kSegmentsPerBand - 1) / kSegmentsPerBand < ny ? (n + kSegmentsPerBand - 1) / kSegmentsPerBand : ny;
     const int rows_per_band = static_cast<int>((ny + bands - 1) / bands);
@@ -354,7 +372,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         for (size_t b = static_cast<size_t>(band_count); b > 0; b--) band_start[b] = band_start[b - 1];
         band_start[0] = 0;
     }
-    for (int band = 0; band < band_count; band++) {
+    for (int band = 0; band < band_count && !search.stopped; band++) {
         const int r0 = band * rows_per_band;
         const int r1 = r0 + rows_per_band - 1 < cy_max ? r0 + rows_per_band - 1 : cy_max;
         const size_t rows = static_cast<size_t>(r1 - r0 + 1);
@@ -417,24 +435,26 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         if (sparse) {
             uint64_t* entry = search.row_entries.data();
             auto low_half = [](uint64_t e) { return static_cast<int>(e & 0xffffffffu); };
-            for (int cy = r0; cy <= r1; cy++) {
+            for (int cy = r0; cy <= r1 && !search.stopped; cy++) {
                 uint64_t* const row_end = entry + start[cy - r0 + 1];
                 std::sort(entry + start[cy - r0], row_end);
                 for (uint64_t* e0 = entry + start[cy - r0]; e0 < row_end;) {
                     const uint64_t cx = *e0 >> 32;
                     uint64_t* e1 = e0 + 1;
                     while (e1 < row_end && *e1 >> 32 == cx) e1++;
-                    try_cell(static_cast<int>(cx), cy, static_cast<const uint64_t*>(e0), static_cast<const uint64_t*>(e1), low_half);
+                    if (!try_cell(static_cast<int>(cx), cy, static_cast<const uint64_t*>(e0),
+                                  static_cast<const uint64_t*>(e1), low_half))
+                        break;
                     e0 = e1;
                 }
             }
         } else {
             const int* entry = search.cell_entries.data();
             auto itself = [](int e) { return e; };
-            for (int cy = r0; cy <= r1; cy++)
+            for (int cy = r0; cy <= r1 && !search.stopped; cy++)
                 for (int cx = 0; cx <= cx_max; cx++) {
                     const size_t c = static_cast<size_t>(cy - r0) * row + cx;
-                    try_cell(cx, cy, entry + start[c], entry + start[c + 1], itself);
+                    if (!try_cell(cx, cy, entry + start[c], entry + start[c + 1], itself)) break;
                 }
         }
     }
@@ -446,7 +466,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         std::vector<int>().swap(search.band_start);
         std::vector<int>().swap(search.band_segments);
     }
-    if (kKeep)
+    if (kKeep && !search.stopped)
         std::sort(search.hits.begin(), search.hits.end(),
                   [](const CrossingHit& p, const CrossingHit& q) { return p.i != q.i ? p.i < q.i : p.j < q.j; });
     return count;
@@ -483,9 +503,11 @@ int search_with_nudges(CrossingSearch& search, const Vec3* projected, const Cros
     search.points = projected;
     search.events.clear();
     search.undecided = false;
+    search.stopped = false;
     int count = search_pairs<kKeep>(search, projected, segments, rule);
     auto needs_nudge = [&]() {
-        return !events_are_simple(search) || (kKeep && has_triple_point(search, search.points, segments));
+        return !search.stopped &&
+               (!events_are_simple(search) || (kKeep && has_triple_point(search, search.points, segments)));
     };
     for (uint64_t attempt = 1; attempt <= 2 && needs_nudge(); attempt++) {
         double lo_x = HUGE_VAL, hi_x = -HUGE_VAL, lo_y = HUGE_VAL, hi_y = -HUGE_VAL;

@@ -122,11 +122,18 @@ struct CrossingSearch {
     std::vector<CrossingThreadEntry> ends;
     std::vector<Vec3> nudged;
     const Vec3* points = nullptr;
+    // Set by a caller on the command's thread, the search answers the interrupt and the closed
+    // world's budget (long_loop_may_go_on(stop_what)) every few thousand pairs tried: a projection
+    // whose segments crowd into a few cells tries the square of their number. `stopped' then says
+    // the search ended part-way (after the stop's message): its hits and count are partial.
+    const char* stop_what = nullptr;
+    bool stopped = false;
     void release();
 };
 
 // Every crossing pair of the segments (points indexed by bead number, x and y used), into
-// search.hits in walker order: by i, then by j. Returns the number of pairs.
+// search.hits in walker order: by i, then by j. Returns the number of pairs (partial when
+// search.stopped).
 int find_crossing_pairs(CrossingSearch& search, const Vec3* projected, const CrossingSegments& segments,
                         const CrossingPairRule& rule);
 // The same count without keeping the pairs.

@@ -6,13 +6,13 @@
 #include "core/files.h"
 #include "core/output.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "invariants/crossings.h"
 #include "model/knot_arrays.h"
 
 bool crossing_info(int print, int id, double* out_x, double* out_y, FILE* stream) {
-    if (!check_knot_for_crossings()) return false;
-    find_crossings();
+    if (!check_knot_for_crossings() || find_crossings() < 0) return false;
     // Without windows the console is standard output: the lines go there once.
     const bool console_stream = stream == stdout && !graphics_enabled;
     std::string line = format_to_string("%d %d\n", knot.bead_count, knot.component_count);
@@ -53,6 +53,10 @@ void crossing_command(const char* name, int count) {
     FILE* f = nullptr;
     if (!open_file_on_search_path(file_name, "w", &f)) return;
     crossing_info(0, -1, nullptr, nullptr, f);
+    if (crossing_search_stopped()) {  // the file keeps its old contents
+        discard_output(f);
+        return;
+    }
     if (std::fclose(f) == 0)
         print_formatted_string("crossing info written to file `%s'\n", file_name);
 }

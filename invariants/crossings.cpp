@@ -41,7 +41,13 @@ std::vector<Vec3> projected;
 const Vec3* searched_points = nullptr;
 
 CrossingSegments segments;
-CrossingSearch search;
+// Every search of the knot answers the interrupt: its callers take a stopped one as nothing
+// measured (crossing_search_stopped).
+CrossingSearch search = [] {
+    CrossingSearch s;
+    s.stop_what = "crossing search";
+    return s;
+}();
 CrossingSet crossing_set;
 
 // A projection in which strands overlap along a line or several meet in one point is no knot
@@ -253,6 +259,7 @@ void size_crossing_arrays(int n) {
         std::vector<Vec3>().swap(projected);
         searched_points = nullptr;
         search.release();
+        search.stop_what = "crossing search";
         crossing_set.release();
         segments = CrossingSegments();
         return;
@@ -275,7 +282,7 @@ static int search_generic_view(const CrossingPairRule& rule) {
     for (int k = 0; k < tilts; k++) {
         const Vec3* points = project_beads(projection_choice, k);
         n = find_crossing_pairs(search, points, segments, rule);
-        if (search.points == points) break;
+        if (search.points == points || search.stopped) break;
     }
     return n;
 }
@@ -298,6 +305,7 @@ static int crossings_for_check() {
     collect_segments();
     CrossingPairRule all;
     int n = search_generic_view(all);
+    if (search.stopped) return -1;
     if (search.points != searched_points) return crossings_in_direction(z);
     kept_search_valid = true;
     kept_check_count = n;
@@ -307,6 +315,7 @@ static int crossings_for_check() {
 }
 
 bool check_knot_for_crossings(int most_crossings) {
+    search.stopped = false;
     if (knot.component_count == 0) {
         report_message("!nothing loaded");
         return false;
@@ -329,6 +338,7 @@ bool check_knot_for_crossings(int most_crossings) {
     }
     if (refuse_unmeasurable_knot()) return false;
     int along_z = crossings_for_check();
+    if (along_z < 0) return false;  // stopped, after its message
     if (along_z > most_crossings) {
         report_formatted_int("!too many crossings (%d)", along_z);
         return false;
@@ -356,6 +366,10 @@ int find_crossings_with(bool intercomponent_only, int* matrix, int n) {
         rule.component_hi = boxes.hi.data();
     }
     if (!kept) search_generic_view(rule);
+    if (search.stopped) {
+        search.hits.clear();
+        return -1;
+    }
     const int choice = projection_choice;
     build_crossing_records(crossing_set, search, [choice](int b) { return bead_depth(choice, b); },
                            knot.bead_positions, segments, knot.bead_count);
@@ -417,6 +431,8 @@ int crossing_count() {
     return n;
 }
 
+bool crossing_search_stopped() { return search.stopped; }
+
 std::vector<CrossingMark> crossing_list(bool* ok) {
     std::vector<CrossingMark> marks;
     if (!check_knot_for_crossings()) {
@@ -425,8 +441,12 @@ std::vector<CrossingMark> crossing_list(bool* ok) {
     }
     int saved = projection_choice;
     projection_choice = kXingZ;
-    find_crossings();
+    const int found = find_crossings();
     projection_choice = saved;
+    if (found < 0) {
+        *ok = false;
+        return marks;
+    }
     marks.reserve(crossing_set.count);
     for (const CrossingRecord* r = crossing_set.head; r; r = r->next) {
         CrossingMark m;
@@ -467,7 +487,11 @@ int crossings_in_direction(const Vec3& d) {
         } else {
             n = count_crossing_pairs(search, projected.data(), segments);
         }
-        if (search.points == projected.data()) break;
+        if (search.points == projected.data() || search.stopped) break;
+    }
+    if (search.stopped) {
+        search.hits.clear();
+        return -1;
     }
     if (params.Debug) {
         for (const CrossingHit& h : search.hits)

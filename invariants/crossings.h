@@ -11,8 +11,14 @@
 
 // ---- For other subsystems ----
 
-// The number of crossings of the current projection (no input checks).
+// The number of crossings of the current projection (no input checks); -1 when the search was
+// stopped.
 int crossing_count();
+// Every search of the knot (the checks, the list, the counts along a direction) answers the
+// interrupt and the closed world's budget: a stopped one has said so (" *** crossing search
+// interrupted"), measured nothing (its caller prints no result and changes nothing) and made its
+// function return -1 (the check false, the list not ok).
+bool crossing_search_stopped();
 
 // One crossing of the "z" projection: its point (x, y, 0), marker angle (radians) and sign.
 struct CrossingMark {
@@ -25,7 +31,8 @@ struct CrossingMark {
 std::vector<CrossingMark> crossing_list(bool* ok);
 
 // The number of crossings of the knot projected along direction d (onto the plane of u and
-// w = u x d, u the normalised perpendicular_vector of d); no records, no over and under.
+// w = u x d, u the normalised perpendicular_vector of d); no records, no over and under. -1 when
+// stopped.
 int crossings_in_direction(const Vec3& d);
 
 // ---- Projection choice ----
@@ -46,7 +53,8 @@ void set_xing_projection_index(int index);
 // component closed (while required) with at least three beads, at most most_crossings crossings
 // along z (333 unless the caller's own work bounds the diagram after simplifying it).
 bool check_knot_for_crossings(int most_crossings = 333);
-// Builds the crossing list for the current projection; returns the number of crossings.
+// Builds the crossing list for the current projection; returns the number of crossings, or -1
+// (an empty list) when stopped.
 int find_crossings();
 // The same search with a pair rule and a linking matrix: with intercomponent_only, only pairs of
 // segments of two different components whose bounding boxes overlap are tried; every sign is

@@ -209,6 +209,10 @@ void compute_code(const char* word1, const char* word2, int count) {
         }
     }
     const int n = find_crossings();
+    if (n < 0) {  // stopped, after its message: nothing measured
+        discard_output(sinks.out);
+        return;
+    }
     codes_computed++;
     CrossingSet& set = current_crossing_set();
     if (n > crossing_limit) {

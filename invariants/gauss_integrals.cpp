@@ -242,6 +242,8 @@ double average_crossings_bf(int views, int print) {
     if (views < 1) views = 500;
     Vec3 best_dir{0, 0, 1};
     int best = crossings_in_direction(best_dir);
+    if (best < 0) return std::nan("");  // stopped, after its message: nothing measured
+    bool view_stopped = false;
     double sum = 0;
     ProgressMeter progress(views);
     for (int v = 0; v < views; v++, progress.advance()) {
@@ -252,6 +254,11 @@ double average_crossings_bf(int views, int print) {
         Vec3 d;
         random_unit_vector(&d);
         int count = crossings_in_direction(d);
+        if (count < 0) {  // a view stopped: the mean of the views before it
+            views = v;
+            view_stopped = true;
+            break;
+        }
         if (count < best) {
             best = count;
             best_dir = d;
@@ -263,9 +270,10 @@ double average_crossings_bf(int views, int print) {
     if (!print || views < 1) return mean;
     print_format("Average xing # (bf: %d views) = %f +- %f   (min = %d, dir %f %f %f)\n", views, mean,
                  mean / std::sqrt(static_cast<double>(views)), best, best_dir.x, best_dir.y, best_dir.z);
-    // The finder is left on the direction of fewest crossings. The beads' saved positions are not
-    // touched: they hold the anchors of the relaxation.
-    crossings_in_direction(best_dir);
+    // The finder is left on the direction of fewest crossings (not after a stop: that search
+    // would take as long as the one stopped). The beads' saved positions are not touched: they
+    // hold the anchors of the relaxation.
+    if (!view_stopped) crossings_in_direction(best_dir);
     return mean;
 }
 
@@ -330,7 +338,12 @@ double average_bridge_number(int views, int show_limit, int* views_done) {
         }
         Vec3 d;
         random_unit_vector(&d);
-        sum += bridges_in_view(d);
+        const int bridges = bridges_in_view(d);
+        if (crossing_search_stopped()) {  // that view measured nothing: the mean of those before it
+            views = stopped_at = v;
+            break;
+        }
+        sum += bridges;
     }
     progress.finish();
     bridge_view_source = nullptr;

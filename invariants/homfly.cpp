@@ -169,7 +169,11 @@ void compute_polynomial(const char* word1, int count) {
         file_name = word1;
         if (!open_file_on_search_path(word1, "w", &f)) return;
     }
-    find_crossings();
+    if (find_crossings() < 0) {  // stopped, after its message: nothing measured
+        discard_output(f);
+        if (temporary) unlink(file_name.c_str());
+        return;
+    }
     if (data_recording_on) data_set_string_field('h', "!");
     // A named file keeps the projection's own crossings; the program is handed the same diagram
     // simplified (the polynomial is the same, the work a fraction).
@@ -351,7 +355,10 @@ bool write_arc_crossing_file(const char* name, bool* unknot_out) {
     if (!check_knot_for_crossings()) return false;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "w", &f)) return false;
-    find_crossings();
+    if (find_crossings() < 0) {  // stopped, after its message
+        discard_output(f);
+        return false;
+    }
     GaussDiagram diagram = gauss_diagram_of_crossings();
     free_crossing_list();
     const int crossings = simplify_gauss_diagram(&diagram);

@@ -10,6 +10,7 @@
 #include "core/command.h"
 #include "core/files.h"
 #include "core/output.h"
+#include "core/safe_file.h"
 #include "invariants/crossings.h"
 #include "core/data_record.h"
 #include "model/knot_arrays.h"
@@ -32,8 +33,7 @@ int writhe_form(int print_writhe) {
     crossings_need_closed = false;
     bool ok = check_knot_for_crossings();
     crossings_need_closed = true;
-    if (!ok) return 0;
-    find_crossings();
+    if (!ok || find_crossings() < 0) return 0;
     int writhe = crossing_list_writhe();
     free_crossing_list();
     report_writhe(print_writhe, writhe);
@@ -113,7 +113,12 @@ int linking_form(int print_writhe, int a, int b, const char* word1, const char* 
     int writhe = 0;
     bool done = false;
     crossings_need_closed = true;
-    if (check_knot_for_crossings()) {
+    const bool checked = check_knot_for_crossings();
+    if (!checked && crossing_search_stopped()) {
+        discard_output(out);
+        return 0;
+    }
+    if (checked) {
         const int n = knot.component_count;
         std::vector<int> matrix;
         bool have_matrix = true;
@@ -135,7 +140,10 @@ int linking_form(int print_writhe, int a, int b, const char* word1, const char* 
             }
         }
         if (have_matrix && components_ok) {
-            find_crossings_with(use_new_method, matrix.data(), n);
+            if (find_crossings_with(use_new_method, matrix.data(), n) < 0) {
+                discard_output(out);  // stopped, after its message: nothing measured
+                return 0;
+            }
             writhe = crossing_list_writhe();
             free_crossing_list();
             if (count == 2) {

@@ -47,6 +47,7 @@ int abn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
     }
     if (refuse_unmeasurable_knot()) return 1;
     if (!check_knot_for_crossings() || knot.component_count != 1) {
+        if (crossing_search_stopped()) return 1;  // after its message: nothing measured
         report_message("!Must be a proper knot");
         return 1;
     }
@@ -149,6 +150,7 @@ int acn_handler(Words argv, int* ints, double*, unsigned char*, int argc) {
             return 1;
         }
         acn = average_crossings_bf(n, 1);
+        if (std::isnan(acn)) return 1;  // stopped before its first view, after its message
     } else if (match_abbrev(w, "gauss")) {
         acn = midpoint_gauss_acn();
         if (gauss_measure_undefined(acn)) return 1;
@@ -283,7 +285,8 @@ int eqmeasure_handler(Words, int*, double*, unsigned char*, int) {
 
 int xing_handler(Words, int*, double*, unsigned char*, int) {
     if (refuse_unmeasurable_knot()) return 1;
-    print_format("%d\n", crossings_in_direction(Vec3{0, 0, 1}));
+    const int crossings = crossings_in_direction(Vec3{0, 0, 1});
+    if (crossings >= 0) print_format("%d\n", crossings);  // stopped: after its message, nothing
     return 1;
 }
 

@@ -26,7 +26,11 @@
 AcnSphere acn_sphere;
 
 static int measure_of(const Vec3& d) {
-    return acn_sphere.measure ? acn_sphere.measure(d) : crossings_in_direction(d);
+    if (acn_sphere.measure_stopped) return acn_sphere.min_crossings;
+    const int m = acn_sphere.measure ? acn_sphere.measure(d) : crossings_in_direction(d);
+    if (m >= 0) return m;
+    acn_sphere.measure_stopped = true;
+    return acn_sphere.min_crossings;
 }
 
 // k crossings above the minimum: alpha min(k, 3) / 4 (the minimum itself is clear) and the hue
@@ -58,6 +62,7 @@ void acn_sphere_triangle(const double* a, const double* b, const double* c) {
 int build_acn_triangles() {
     const double start = elapsed_seconds();
     acn_sphere.colour_changes = 0;
+    acn_sphere.measure_stopped = false;
     acn_sphere.triangles = 0;
     acn_sphere.last_alpha = -1022.0;
     acn_sphere.expected_triangles = int(std::lround(20.0 * std::pow(2.0, 2.0 * acn_sphere.level)));

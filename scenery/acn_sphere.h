@@ -18,6 +18,9 @@ struct AcnSphere {
     int triangles = 0;  // delivered in the last build
     double last_hue = 0, last_alpha = -1022.0;
     int timed_out = 0;
+    // A crossing count stopped (it returns -1 after its message): the build's other directions
+    // are not measured, each would take as long as the one stopped, and show the minimum.
+    bool measure_stopped = false;
     double estimate = 0;  // seconds the whole level would need, from the last build
 };
 extern AcnSphere acn_sphere;

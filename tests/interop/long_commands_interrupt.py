@@ -27,13 +27,18 @@ STEP_REFINED = ["allocate 300000", "torus 2 3 400", "refine nbeads 300000"]
 TUBE = ["allocate 2100000", "smart = 0", "torus 3 2 1000000", "nsegments = 4", "ncurve = 3"]
 # A two-component link on which hausdorff takes every pair of beads (many seconds unstopped).
 LINK = ["allocate 210000", "torus 2 4 400", "refine nbeads 200000"]
+# Bent, most segments of this knot fall into one cell of the crossing search, which then tries
+# every pair of them (a minute unstopped, to refuse the knot for too many crossings).
+BENT = ["torus 2 3", "refine nbeads 20000", "bend all"]
 # (group, knot set-up, command, beads afterwards); the step cases and the commands that change
 # nothing when stopped also compare the knot's length to the last digit before and after.
 UNMOVED = {"step"}
 # Stopped, these leave the knot and the undo steps as they were and print none of their result.
 UNCHANGED = {"alternate": None, "hausdorff": "distance between", "pairs nonadj 0": "non-adjacent to",
              "dist 1": "minimum distance is", "thickness alt": "alt thickness", "energy model MDhu": "E = ",
-             "energy -TeX": "E_{MD}", 'if athickness < 100 then "echo branch-ran" else "echo branch-ran"': "branch-ran"}
+             "energy -TeX": "E_{MD}", 'if athickness < 100 then "echo branch-ran" else "echo branch-ran"': "branch-ran",
+             "lnknum": "too many crossings", "writhe": "too many crossings", "xing": None,
+             'if xings > 0 then "echo branch-ran" else "echo branch-ran"': "branch-ran"}
 CASES = [
     ("step", STEP, "go 1", 300000),
     ("step", STEP_REFINED, "go 1", 300000),
@@ -85,6 +90,12 @@ CASES = [
     ("pairs", [], "energy -TeX", 200000),
     ("pairs", [], 'if athickness < 100 then "echo branch-ran" else "echo branch-ran"', 200000),
     ("tubes", TUBE, "double", 1000000),
+    # the crossing search: the checks of the crossing measures, the count along a direction, and
+    # a condition on the count (neither branch runs)
+    ("crossings", BENT, "lnknum", 20000),
+    ("crossings", [], "writhe", 20000),
+    ("crossings", [], "xing", 20000),
+    ("crossings", [], 'if xings > 0 then "echo branch-ran" else "echo branch-ran"', 20000),
 ]
 
 

@@ -23,6 +23,7 @@
 
 #include "construct/torus.h"
 #include "core/command.h"
+#include "core/interrupt_check.h"
 #include "core/files.h"
 #include "core/geometry.h"
 #include "core/output.h"
@@ -39,6 +40,7 @@
 #include "output_capture.h"
 #include "ui/text/alert.h"
 #include "ui/text/txt.h"
+#include "ui/windows/ui_services.h"
 
 void register_construction_commands();
 void register_component_commands();
@@ -1151,6 +1153,38 @@ TEST_F(CrossingTest, TheCheckCountsAsTheDirectionCounterAndCommandsAgreeWithOneS
         EXPECT_EQ(crossing_count(), searched);
         EXPECT_EQ(code("dowker"), dt);
         EXPECT_EQ(writhe(), -searched);
+    }
+}
+
+// A stopped crossing search measures nothing: every command that searches says it was stopped,
+// prints none of its result and writes no file, and the same command afterwards gives what it
+// gave before, in the projection the check searches itself and in one it counts along.
+TEST_F(CrossingTest, AStoppedSearchMeasuresNothingAndTheNextOneIsWhole) {
+    const char* const commands[] = {"writhe", "lnknum", "lnknum 0 0", "crossing", "dowker", "gauss"};
+    for (int projection : {kXingZ, kXingX}) {
+        torus(2, 3, 3000);
+        set_xing_projection_index(projection);
+        for (const char* command : commands) {
+            const std::string whole = run(command);
+            ASSERT_EQ(whole.find("interrupted"), std::string::npos) << command;
+            install_interrupt_check([] { return 1; });
+            const std::string stopped = run(command);
+            install_interrupt_check(check_user_interrupt);
+            EXPECT_EQ(stopped, " *** crossing search interrupted\n") << command << " in projection " << projection;
+            EXPECT_EQ(run(command), whole) << command;
+        }
+        // The file of the crossing lines keeps its old contents.
+        {
+            std::ofstream("stopped_crossings.txt") << "old\n";
+        }
+        install_interrupt_check([] { return 1; });
+        run("crossing stopped_crossings");
+        install_interrupt_check(check_user_interrupt);
+        std::ifstream kept("stopped_crossings.txt");
+        std::string line;
+        std::getline(kept, line);
+        EXPECT_EQ(line, "old");
+        std::remove("stopped_crossings.txt");
     }
 }
 

@@ -405,6 +405,29 @@ TEST_F(SceneryTest, SphereTrianglesPerLevelAndColours) {
     eobj_gl = saved;
 }
 
+// A stopped count (-1) ends the measuring of that build: every triangle is still delivered, clear,
+// and no other direction is measured (each would take as long); the next build measures again.
+int measure_calls = 0;
+int stopping_measure(const Vec3&) { return measure_calls++ == 0 ? -1 : 7; }
+
+TEST_F(SceneryTest, SphereStopsMeasuringAtAStoppedCount) {
+    const EobjGl saved = eobj_gl;
+    eobj_gl.vertex = count_vertex;
+    eobj_gl.colour4 = count_colour;
+    acn_sphere.measure = stopping_measure;
+    acn_sphere.time_limit = 60;
+    acn_sphere.level = 1;
+    acn_sphere.min_crossings = 0;
+    triangle_vertices = 0;
+    EXPECT_EQ(build_acn_triangles(), 1);
+    EXPECT_EQ(triangle_vertices, 3 * 80);
+    EXPECT_EQ(measure_calls, 1);
+    EXPECT_EQ(last_alpha_sent, 0.0);
+    build_acn_triangles();
+    EXPECT_EQ(measure_calls, 81);
+    eobj_gl = saved;
+}
+
 TEST_F(SceneryTest, SphereMeasuresTheKnot) {
     // A round planar loop seen from above shows no crossing (clear); a bent eight-bead loop with one
     // crossing seen along z is one above a minimum of 0 (alpha 0.25, hue one increment on).

@@ -424,7 +424,9 @@ static void projectBeads_minMaxXings(int tries, int, int sign) {
         if (!long_loop_may_go_on("project")) return;
         Vec3 d;
         random_unit_vector(&d);
-        int c = sign * crossings_in_direction(d);
+        const int count = crossings_in_direction(d);
+        if (count < 0) return;  // stopped, after its message: the knot stays as it was
+        int c = sign * count;
         if (c < best) {
             kept = d;
             best = c;
