@@ -374,10 +374,19 @@ void count_colour(double, double, double, double a) {
 int fixed_measure_value = 0;
 int fixed_measure(const Vec3&) { return fixed_measure_value; }
 
-TEST_F(SceneryTest, SphereTrianglesPerLevelAndColours) {
+// The sphere's triangles counted in place of drawn, the drawing calls put back when the test ends
+// (also after a failed assertion).
+struct CountedTriangles {
     const EobjGl saved = eobj_gl;
-    eobj_gl.vertex = count_vertex;
-    eobj_gl.colour4 = count_colour;
+    CountedTriangles() {
+        eobj_gl.vertex = count_vertex;
+        eobj_gl.colour4 = count_colour;
+    }
+    ~CountedTriangles() { eobj_gl = saved; }
+};
+
+TEST_F(SceneryTest, SphereTrianglesPerLevelAndColours) {
+    const CountedTriangles counted;
     acn_sphere.measure = fixed_measure;
     acn_sphere.time_limit = 60;
     for (int level : {0, 1, 3}) {
@@ -402,7 +411,6 @@ TEST_F(SceneryTest, SphereTrianglesPerLevelAndColours) {
     fixed_measure_value = 3;  // below the minimum: clear
     build_acn_triangles();
     EXPECT_EQ(last_alpha_sent, 0.0);
-    eobj_gl = saved;
 }
 
 // A stopped count (-1) ends the measuring of that build: every triangle is still delivered, clear,
@@ -411,9 +419,7 @@ int measure_calls = 0;
 int stopping_measure(const Vec3&) { return measure_calls++ == 0 ? -1 : 7; }
 
 TEST_F(SceneryTest, SphereStopsMeasuringAtAStoppedCount) {
-    const EobjGl saved = eobj_gl;
-    eobj_gl.vertex = count_vertex;
-    eobj_gl.colour4 = count_colour;
+    const CountedTriangles counted;
     acn_sphere.measure = stopping_measure;
     acn_sphere.time_limit = 60;
     acn_sphere.level = 1;
@@ -425,7 +431,6 @@ TEST_F(SceneryTest, SphereStopsMeasuringAtAStoppedCount) {
     EXPECT_EQ(last_alpha_sent, 0.0);
     build_acn_triangles();
     EXPECT_EQ(measure_calls, 81);
-    eobj_gl = saved;
 }
 
 TEST_F(SceneryTest, SphereMeasuresTheKnot) {
@@ -433,9 +438,7 @@ TEST_F(SceneryTest, SphereMeasuresTheKnot) {
     // crossing seen along z is one above a minimum of 0 (alpha 0.25, hue one increment on).
     build_test_knot({{{{2, 0, 0}, {1.4, 1.4, 0}, {0, 2, 0}, {-1.4, 1.4, 0}, {-2, 0, 0}, {-1.4, -1.4, 0},
                        {0, -2, 0}, {1.4, -1.4, 0}}, true}});
-    const EobjGl saved = eobj_gl;
-    eobj_gl.vertex = count_vertex;
-    eobj_gl.colour4 = count_colour;
+    const CountedTriangles counted;
     const double a[3] = {0.05, 0, 0.999}, b[3] = {-0.03, 0.04, 0.999}, c[3] = {-0.03, -0.04, 0.999};
     acn_sphere.last_alpha = -1022.0;
     acn_sphere_triangle(a, b, c);
@@ -446,13 +449,10 @@ TEST_F(SceneryTest, SphereMeasuresTheKnot) {
     acn_sphere_triangle(a, b, c);
     EXPECT_EQ(last_alpha_sent, 0.25);
     EXPECT_EQ(acn_sphere.last_hue, acn_sphere.hue_start + acn_sphere.hue_increment);
-    eobj_gl = saved;
 }
 
 TEST_F(SceneryTest, SphereTimesOutWithAnEstimate) {
-    const EobjGl saved = eobj_gl;
-    eobj_gl.vertex = count_vertex;
-    eobj_gl.colour4 = count_colour;
+    const CountedTriangles counted;
     acn_sphere.measure = fixed_measure;
     acn_sphere.level = 9;
     acn_sphere.time_limit = 0.001;
@@ -460,7 +460,6 @@ TEST_F(SceneryTest, SphereTimesOutWithAnEstimate) {
     EXPECT_EQ(acn_sphere.timed_out, 1);
     EXPECT_LT(acn_sphere.triangles, acn_sphere.expected_triangles);
     EXPECT_GT(acn_sphere.estimate, 0.001);
-    eobj_gl = saved;
 }
 
 }  // namespace
