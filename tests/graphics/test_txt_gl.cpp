@@ -65,7 +65,8 @@ class TxtGraphics : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        txt_reset_all();
+        // The labels' places and pixels follow the view's scale and camera, as tests before left them.
+        gl_test::fresh_view();
         run("txt on");
     }
     void TearDown() override {
