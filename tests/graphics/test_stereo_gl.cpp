@@ -63,6 +63,10 @@ struct StereoGl : ::testing::Test {
         scene_function = saved_scene;
         select_view_window();
         int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+        // A side-by-side frame leaves the viewport on the right eye's half and records half the
+        // width: the whole window goes back, also after a failed assertion.
+        split_window = 0;
+        view_window_reshape(w, h);
         set_eye_geometry(w, h);
         // An eye's frustum drawn without the stereo command keeps that eye's camera: the plain
         // camera goes back as leaving stereo puts it back.
@@ -146,8 +150,6 @@ TEST_F(StereoGl, SideBySideDrawsOneEyeInEachHalfOfTheWindow) {
     int w, hh;
     std::vector<unsigned char> rgb = read_view_pixels(&w, &hh);
     set_double_buffering(1);
-    split_window = 0;
-    set_eye_geometry(full, h);
     int left = 0, right = 0, middle_column = 0;
     for (int y = 0; y < hh; y++)
         for (int x = 0; x < w; x++) {

@@ -65,7 +65,11 @@ class TxtGraphics : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!display_ready()) GTEST_SKIP() << "no display";
-        txt_reset_all();
+        // The labels' places and pixels follow the view's scale and camera, as tests before left them;
+        // a frame drawn while the window events a test before left (its panel windows) are still
+        // pending can come back empty.
+        gl_test::fresh_view();
+        gl_test::pump();
         run("txt on");
     }
     void TearDown() override {
