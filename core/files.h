@@ -78,6 +78,9 @@ std::string make_temp_file_name();
 // Creates a new file for writing, mode 0600, refusing one that exists and never following a
 // link planted at the name (O_CREAT|O_EXCL|O_NOFOLLOW). Null when it cannot be made.
 FILE* create_file_exclusively(const std::string& path);
+// Closes a scratch file written with plain stdio; false, after "!couldn't write the scratch file (is
+// the disc full?)", when a write or the close failed: what reads it back would get a cut file.
+bool close_scratch_file(FILE* f);
 // Removes the files whose names begin with the prefix (unlink by name; folders are left).
 void remove_temporary_files(const char* prefix);
 // Removes the scratch folder and everything in it; called at exit (also registered with atexit).

@@ -95,6 +95,13 @@ static std::string host_for_names() {
     return out;
 }
 
+bool close_scratch_file(FILE* f) {
+    bool written = f && std::fflush(f) == 0 && !std::ferror(f);
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) report_message("!couldn't write the scratch file (is the disc full?)");
+    return written;
+}
+
 FILE* create_file_exclusively(const std::string& path) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;

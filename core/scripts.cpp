@@ -17,6 +17,7 @@
 #include "core/platform/platform.h"
 #include "core/preferences.h"
 #include "core/runtime.h"
+#include "core/safe_file.h"
 #include "core/module_state.h"
 
 std::string current_script_name;
@@ -129,7 +130,9 @@ static void create_user_startup_script() {
         report_formatted_string("!secure mode: not writing to `%s'", path.c_str());
         return;
     }
-    FILE* f = create_file_exclusively(path);
+    // Through the output routine: a start cut short by a full disk leaves no half a script to be
+    // run at every later start (it is made only when missing).
+    FILE* f = open_output_path(path, false, false);
     if (!f) return;
     std::fprintf(f, "%% This is your User Quixoran Resource file `quixoranrc.qxs'\n");
     std::fprintf(f, "%% created on %s\n", local_date_text().c_str());
@@ -153,7 +156,7 @@ static void create_user_startup_script() {
                "%   lximgout path /usr/bin/convert\n",
                f);
     std::fputs("\nsilent = false\n", f);
-    std::fclose(f);
+    finish_output(f, !std::ferror(f));
 }
 
 // The user's home folder and the program's home are the user's own; any other working folder may

@@ -229,13 +229,9 @@ int write_old_postscript(std::string& name, const char* method, const char* capt
         stash_draw_method(1);
         run.method_saved = false;
     }
-    const bool written = std::fflush(run.lines) == 0 && !std::ferror(run.lines);
-    std::fclose(run.lines);
+    const bool written = close_scratch_file(run.lines);
     run.lines = nullptr;
-    if (!written) {
-        report_message("!couldn't write the scratch file (is the disc full?)");
-        return 0;
-    }
+    if (!written) return 0;
     if (!open_file_on_search_path(name.c_str(), "w", &run.out) || !run.out) return 0;
 
     std::vector<std::string> lines;

@@ -80,7 +80,7 @@ void sort_wire_frame_lines(FILE* in, FILE* out) {
 
 void finish_spun_postscript() {
     if (!line_file) return;
-    std::fclose(line_file);
+    const bool lines_written = close_scratch_file(line_file);
     line_file = nullptr;
     const std::string lines_name = line_file_name, sorted_name = make_temp_file_name();
     line_file_name.clear();
@@ -88,6 +88,11 @@ void finish_spun_postscript() {
         unlink(lines_name.c_str());
         unlink(sorted_name.c_str());
     };
+    // A cut line file would make a page of part of the frame, said to be written.
+    if (!lines_written) {
+        remove_temporaries();
+        return;
+    }
     print_text("Sorting ... ");
     std::fflush(stdout);
     FILE* in = std::fopen(lines_name.c_str(), "r");
@@ -101,7 +106,10 @@ void finish_spun_postscript() {
     }
     sort_wire_frame_lines(in, sorted);
     std::fclose(in);
-    std::fclose(sorted);
+    if (!close_scratch_file(sorted)) {
+        remove_temporaries();
+        return;
+    }
     FILE* out = open_output_path("spun-knot.ps");
     if (!out) {
         remove_temporaries();
@@ -111,7 +119,12 @@ void finish_spun_postscript() {
     copy_file_to_stream(resource_dir.c_str(), "ps/adjbbox.ps", out);
     copy_file_to_stream(resource_dir.c_str(), "ps/spun-knot-wire-frame.pro", out);
     print_text("Done.\nCopying data file ... ");
-    copy_file_to_stream(nullptr, sorted_name.c_str(), out);
+    // The data lines are the page: without them the old file is kept.
+    if (!copy_file_to_stream(nullptr, sorted_name.c_str(), out)) {
+        discard_output(out);
+        remove_temporaries();
+        return;
+    }
     print_text("Done.\n");
     std::fputs("\n\ngrestore\n\nshowpage\n\n", out);
     if (std::fclose(out) == 0) print_text("Data written to file `spun-knot.ps'.\n");

@@ -209,8 +209,8 @@ void compute_polynomial(const char* word1, int count) {
         }
         if (f) {
             write_gauss_crossing_file(f, diagram);
-            std::fclose(f);
-            run_homfly_program(program_input);
+            // A cut diagram read by the program is another knot's, or no knot's.
+            if (close_scratch_file(f)) run_homfly_program(program_input);
             if (program_input != file_name) unlink(program_input.c_str());
         }
     }

@@ -8,7 +8,9 @@ remove their temporaries and leave the old files whole, and a start-up removes t
 killed run left behind, also in a folder named by absolute path (the folders are recorded). pdfout and Lua's io refuse hard links too, write through symbolic links,
 and on a full file system of their own (a small tmpfs in a private mount namespace) keep the old
 file. Under strace, a file that replaces one with contents is synced before its
-rename (what keeps the old file across a crash), and a new or empty target is renamed unsynced.
+rename (what keeps the old file across a crash), and a new or empty target is renamed unsynced. A
+scratch file cut short is not handed to homfly's program, and the start-up script a first start makes
+is whole or not there.
 
 Usage: writers.py QUIXORAN_BINARY
 """
@@ -368,7 +370,28 @@ def synced_only_over_contents():
                 check(read(path) != (before or b""), f"{writer} over {label}: the new file is in place")
 
 
+def scratch_and_startup_files():
+    """A scratch file that cannot be written whole is not handed on (homfly's program would read another
+    diagram), and the user's start-up script made at a first start is whole or not made at all."""
+    with tempfile.TemporaryDirectory() as work:
+        p = run(work, ["homfly"], limit=16)
+        check("couldn't write the scratch file (is the disc full?)" in p.stdout and "bad crossing data" not in p.stdout,
+              f"homfly: a cut scratch file is not read: {p.stdout[-400:]}")
+        check("the-run-went-on" in p.stdout, "homfly: the run goes on after a cut scratch file")
+        p = run(work, ["homfly"])
+        check("-2L^2-L^4+M^2L^2" in p.stdout.replace(" ", ""), f"homfly with room: the trefoil's polynomial: {p.stdout[-400:]}")
+    with tempfile.TemporaryDirectory() as work:
+        os.mkdir(os.path.join(work, ".Quixoran"))
+        rc = os.path.join(work, ".Quixoran", "quixoranrc.qxs")
+        run(work, [], limit=64)
+        check(not os.path.exists(rc), f"a start-up script cut at 64 bytes is left: {os.path.exists(rc) and read(rc)[:80]}")
+        check(temporaries(os.path.join(work, ".Quixoran")) == [], "nothing left beside the start-up script")
+        run(work, [])
+        check(os.path.exists(rc) and read(rc).endswith(b"\nsilent = false\n"), "the start-up script made whole with room")
+
+
 def main():
+    scratch_and_startup_files()
     small_disk_of_its_own()
     writer_table()
     failed_in_the_pieces()

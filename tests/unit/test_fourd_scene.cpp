@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -517,6 +519,43 @@ TEST(WireFrameSort, OrdersByTheLeadingNumberAndKeepsFieldsTwoToFive) {
     std::fclose(in);
     std::fclose(out);
     EXPECT_EQ(got, "5 6 7 8   P\n13 14 15 16   P\n9 10 11 12   P\n1 2 3 4   P\n17 18 19 20   P\n");
+}
+
+// The frame's lines cut short in the scratch folder (its disc full) make no page: the old one is
+// kept and the user told, where a page of part of the frame was said to be written.
+TEST(WireFrameFile, ACutLineFileLeavesTheOldPage) {
+    ScratchFolder folder("wire");
+    ASSERT_FALSE(folder.path().empty());
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    const std::string old_page = "old page\n";
+    FILE* page = std::fopen("spun-knot.ps", "w");
+    std::fputs(old_page.c_str(), page);
+    std::fclose(page);
+    ASSERT_EQ(open_spun_postscript_lines(), 1);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const double a[3] = {1, 2, 3}, b[3] = {4, 5, 6}, c[3] = {7, 8, 9};
+    for (int i = 0; i < 200; i++) write_spun_postscript_record(a, b, c);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    CaptureOutput out;
+    finish_spun_postscript();
+    std::signal(SIGXFSZ, saved_handler);
+    const std::string said = out.take();
+    char line[64] = "";
+    page = std::fopen("spun-knot.ps", "r");
+    const bool read = page && std::fgets(line, sizeof line, page);
+    if (page) std::fclose(page);
+    EXPECT_EQ(chdir(here), 0);
+    EXPECT_NE(said.find("couldn't write the scratch file"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Data written"), std::string::npos) << said;
+    EXPECT_TRUE(read);
+    EXPECT_EQ(std::string(line), old_page);
 }
 
 }  // namespace
