@@ -62,30 +62,16 @@ constexpr size_t kLargePage = size_t(2) << 20, kLargeFrom = size_t(8) << 20;
 
 // Counts of groups by part (part t's count of group g at t * groups + g) turned into each part's
 // first place in each group, the groups in key order and the parts in item order within one (a
-// stable placing), and each group's start. Row by row: each part's counts lie together, and a
-// walk down the parts for each group in turn (a step of a whole row each) took 1-1.4 ms for the
-// 15 x 15 600 counts of a 500 000-bead knot's sort, its longest step.
+// stable placing), and each group's start.
 void place_group_counts(uint32_t* counts, int parts, size_t groups, uint32_t* group_start) {
-    std::fill(group_start, group_start + groups, 0u);
-    for (int t = 0; t < parts; t++) {
-        const uint32_t* c = counts + static_cast<size_t>(t) * groups;
-        for (size_t g = 0; g < groups; g++) group_start[g] += c[g];
-    }
     uint32_t sum = 0;
     for (size_t g = 0; g < groups; g++) {
-        const uint32_t here = group_start[g];
         group_start[g] = sum;
-        sum += here;
-    }
-    // Each part's places follow the parts' before it in the group: a running start per group.
-    thread_local std::vector<uint32_t> next;
-    next.assign(group_start, group_start + groups);
-    for (int t = 0; t < parts; t++) {
-        uint32_t* c = counts + static_cast<size_t>(t) * groups;
-        for (size_t g = 0; g < groups; g++) {
-            const uint32_t here = c[g];
-            c[g] = next[g];
-            next[g] += here;
+        for (int t = 0; t < parts; t++) {
+            uint32_t& c = counts[static_cast<size_t>(t) * groups + g];
+            const uint32_t here = c;
+            c = sum;
+            sum += here;
         }
     }
 }
@@ -1066,8 +1052,6 @@ KeyRange key_range(const PsKeyItem* items, size_t n) {
 
 // A list of n items is passed in runs of at least this many, one a thread.
 constexpr size_t kKeySortRunMin = size_t(1) << 15;
-// Items a group, on average, of a list passed in runs (see order_key_items).
-constexpr size_t kRunGroupItems = 64;
 
 static int key_runs(size_t n) {
     return static_cast<int>(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(parallel_threads()), n / kKeySortRunMin)));
@@ -1159,7 +1143,7 @@ bool order_key_items(const PsKeyItem* items, size_t n, PsKeyItem* out, bool stop
     // Left in their groups, the items are sorted by the line makers, many at once: half as many
     // groups as items halves the counts' scan that comes before the first line.
     const size_t groups = std::max<size_t>(
-        1, std::min<size_t>(runs > 1 ? n / kRunGroupItems : groups_left ? n / 2 : 2 * n, size_t(1) << 20));
+        1, std::min<size_t>(runs > 1 ? n / 32 : groups_left ? n / 2 : 2 * n, size_t(1) << 20));
     const KeyBuckets by_group(lo, hi, groups);
     // Kept between outputs, as the store's room is: the groups' counts, the items in their
     // groups and each item's group.
@@ -1373,10 +1357,10 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
     const PsProjection& q = ps_projection;
     std::vector<long> cuts{0};
     long start = 0;
-    // The first piece a quarter of the rest: the writes, which then bound the lines, begin
-    // once it is made (a string piece of 14 336 lines of a 500 000-bead knot took 0.55 ms).
-    auto wanted = [&]() { return cuts.size() == 1 ? std::max<long>(1, per_piece / 4) : per_piece; };
     if (ps_line_groups_left(count)) {
+        // The first piece a quarter of the rest: the writes, which then bound the lines, begin
+        // once it is made.
+        auto wanted = [&]() { return cuts.size() == 1 ? std::max<long>(1, per_piece / 4) : per_piece; };
         for (size_t g = 0; g + 1 < q.group_starts.size(); g++) {
             const long from = q.group_starts[g], to = q.group_starts[g + 1];
             if (from - start >= wanted() && from < count) cuts.push_back(start = from);
@@ -1384,7 +1368,7 @@ std::vector<long> ps_line_piece_cuts(long count, long per_piece) {
                 for (long w; to - start > (w = wanted());) cuts.push_back(start += w);
         }
     } else {
-        for (long w; count - start > (w = wanted());) cuts.push_back(start += w);
+        while (count - start > per_piece) cuts.push_back(start += per_piece);
     }
     if (count > 0) cuts.push_back(count);
     return cuts;

@@ -1795,7 +1795,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
         piece_group.assign(static_cast<size_t>(pieces) + 1, groups);
         bool even = true;
         for (long k = 0; k < pieces; k++) {
-            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(cuts[static_cast<size_t>(k)]));
+            const auto at = std::lower_bound(starts.begin(), starts.end(), static_cast<uint32_t>(k * kPerPiece));
             piece_group[static_cast<size_t>(k)] = static_cast<size_t>(at - starts.begin());
             piece_from[static_cast<size_t>(k)] = static_cast<long>(*at);
             if (k > 0 && piece_from[static_cast<size_t>(k)] - piece_from[static_cast<size_t>(k) - 1] > 2 * kPerPiece)
