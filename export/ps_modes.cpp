@@ -1732,7 +1732,7 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     // A small file's lines go to a few makers when the machine's other work holds most of its
     // processors: each maker that loses its core holds the file's next piece back for a time
     // slice (beside fifteen busy loops the 1.2 MB psout took medians of 4.6-34 ms on all the
-    // threads, 2.0-11 ms on four), while with idle processors all of them made it a tenth to a
+    // threads, 2.0-11 ms on four), while with processors to spare all of them made it up to a
     // fifth faster than four.
     int width = parallel_piece_width();
     if (static_cast<double>(count) * line_bytes <= kFewMakersBytes && width > kFewMakers &&
