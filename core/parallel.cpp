@@ -15,7 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -300,6 +304,26 @@ void ProcessorSpread::leave(int* held) {
 bool threads_crowded(int threads) {
     const int allowed = processors_allowed();
     return allowed > 0 && threads > allowed;
+}
+
+int idle_processors_now() {
+    const int allowed = std::max(1, processors_allowed());
+    // The fourth field of the load line: runnable threads / all threads.
+    char text[128];
+    const int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return allowed;
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return allowed;
+    text[n] = 0;
+    const char* at = text;
+    for (int field = 0; field < 3 && at; field++) {
+        at = std::strchr(at, ' ');
+        if (at) at++;
+    }
+    if (!at) return allowed;
+    const long running = std::strtol(at, nullptr, 10);
+    return static_cast<int>(std::max<long>(0, allowed - std::max<long>(0, running - 1)));
 }
 
 bool inside_parallel_job() { return Pool::inside_job(); }

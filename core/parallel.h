@@ -15,6 +15,9 @@ int parallel_threads();
 void wait_one_look(bool crowded);
 // True when `threads' outnumber the processors the process may run on now.
 bool threads_crowded(int threads);
+// The processors the process may run on that no runnable thread of the machine but the caller
+// holds at this moment, by the kernel's count of runnable threads: a hint, stale at once.
+int idle_processors_now();
 // The processors a job's threads run on, so that no two of them share one while others are free.
 // Woken on a machine whose every processor runs other work, a thread is left on its waker's
 // processor or its own last one (the system finds none idle to move it to): the makers of a

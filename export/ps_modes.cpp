@@ -1255,6 +1255,8 @@ long fragment_lines(const PsKeyItemList& items) {
 }
 
 constexpr long kAhead = 6;
+constexpr double kFewMakersBytes = 4 << 20;
+constexpr int kFewMakers = 4;
 constexpr double kAllAtOnce = 8 << 20;
 constexpr double kSparesBytes = 16 << 20;
 
@@ -1726,8 +1728,16 @@ void write_data_lines(FILE* stream, bool strings, long every, void (*before)(voi
     const long count = static_cast<long>(list.size());
     const PsKeyItem* items = in_job ? nullptr : list.data();
     const bool beads = strings && q.bead_items;
-    const int width = parallel_piece_width();
     const double line_bytes = 64.0 + (strings ? 0.0 : 4.0 * image_bytes_per_patch(c.mode));
+    // A small file's lines go to a few makers when the machine's other work holds most of its
+    // processors: each maker that loses its core holds the file's next piece back for a time
+    // slice (beside fifteen busy loops the 1.2 MB psout took medians of 4.6-34 ms on all the
+    // threads, 2.0-11 ms on four), while with processors to spare all of them made it up to a
+    // fifth faster than four.
+    int width = parallel_piece_width();
+    if (static_cast<double>(count) * line_bytes <= kFewMakersBytes && width > kFewMakers &&
+        idle_processors_now() < width / 2)
+        width = kFewMakers;
     long per_piece = lines_per_piece(count, line_bytes, width);
     // A large knot's pieces end at its key groups' starts, past where asked by up to a group (a
     // few hundred beads where the depths crowd): asked an eighth shorter, they stay within the
