@@ -85,9 +85,9 @@ int helix_command(char argv[][260], int* ints, double* doubles, unsigned char*, 
         t += dt;
     }
     append_component(N, 0);
-    char line[420];
-    std::snprintf(line, sizeof line, "name \"%s\"", name);
-    execute_command_line(line);
+    // Named directly, not through a composed name line: the figures of a huge rise or radius make
+    // a word longer than a command line takes, and a refused helix then has its own message only.
+    set_knot_name(name);
     return 1;
 }
 

@@ -114,21 +114,33 @@ static void dna_write_record() {
     records.next++;
 }
 
-// A trial limit N (integer), a time limit T (real), or the panel's time limit; the try form
-// reschedules itself every 0.2 s until a trial succeeds.
+// A time limit past this is a slip of the user's (its message would print hundreds of digits):
+// refused.
+constexpr double kLongestSearchSeconds = 365.24 * 86400.0;
+
+// A trial limit N (integer, no time limit then), a time limit T (real, at most a year), or the
+// panel's time limit; the try form reschedules itself every 0.2 s until a trial succeeds.
 static int dna_search(const char* value_text, double value, int is_integer, int retry) {
     int trial_limit = 1123456789;
     double time_limit = dna_search_settings.time_limit;
     if (is_integer && value > 0) {
         trial_limit = static_cast<int>(value);
-        time_limit = 3225098419.2;
+        time_limit = HUGE_VAL;
     } else if (!is_integer && value > 0) {
+        if (!(value <= kLongestSearchSeconds)) {
+            report_format("!time limit `%s' out of range: a search takes at most a year (%.0f seconds)", value_text,
+                          kLongestSearchSeconds);
+            return 0;
+        }
         time_limit = value;
     }
     DnaLoopState& s = dna_loop;
     if (params.verbose) {
-        print_format("trial limit = %d, time limit = %.2fs (%s)\n", trial_limit, time_limit,
-                     format_duration(time_limit).c_str());
+        if (time_limit == HUGE_VAL)
+            print_format("trial limit = %d, no time limit\n", trial_limit);
+        else
+            print_format("trial limit = %d, time limit = %.2fs (%s)\n", trial_limit, time_limit,
+                         format_duration(time_limit).c_str());
         print_format("looking for %.3f < acnI < %.3f, ", dna_params.acni_min, dna_params.acni_max);
         print_format("int angle %.2f-%.2f deg", std::acos(dna_params.cos_intangle_min) / kDeg,
                      std::acos(dna_params.cos_intangle_max) / kDeg);

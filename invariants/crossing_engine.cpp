@@ -155,6 +155,7 @@ inline void try_pair(CrossingSearch& search, const Vec3* P, const CrossingSegmen
     }
     PairEvent event;
     int place = classify_pair(P, sg.incoming.data(), sg.outgoing.data(), a0, a1, b0, b1, &event);
+    const bool is_certain = place == kCrossingInside;  // decided by four orientations, none zero
     if (event.any) search.events.push_back({event.x, event.y, event.first, event.second});
     if (place == kUndecided) {
         search.undecided = true;
@@ -162,6 +163,7 @@ inline void try_pair(CrossingSearch& search, const Vec3* P, const CrossingSegmen
     }
     if (place == kNoCrossing) return;
     count++;
+    if (is_certain && search.crossing_limit >= 0 && ++search.certain > search.crossing_limit) search.past_limit = true;
     if (kKeep) {
         CrossingHit hit;
         hit.i = i;
@@ -231,6 +233,7 @@ constexpr double kSparseCellExtents = 3.0;
 template <bool kKeep>
 int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& sg, const CrossingPairRule& rule) {
     search.hits.clear();
+    search.certain = 0;
     const int n = sg.size();
     if (n < 2) return 0;
     const size_t N = static_cast<size_t>(n);
@@ -251,7 +254,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
     int count = 0;
 
     if (n <= kBruteForceSegments || !(gx1 - gx0 < HUGE_VAL) || !(gy1 - gy0 < HUGE_VAL)) {
-        for (int i = 0; i < n; i++) {
+        for (int i = 0; i < n && !search.past_limit; i++) {
             if (search.stop_what && n > kBruteForceSegments && !long_loop_may_go_on(search.stop_what)) {
                 search.stopped = true;
                 break;
@@ -342,6 +345,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
                 if ((ix > jx ? ix : jx) != cx || (iy > jy ? iy : jy) != cy) continue;
                 try_pair<kKeep>(search, P, sg, rule, i, j, count);
             }
+            if (search.past_limit) return false;
         }
         return true;
     };
@@ -372,7 +376,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         for (size_t b = static_cast<size_t>(band_count); b > 0; b--) band_start[b] = band_start[b - 1];
         band_start[0] = 0;
     }
-    for (int band = 0; band < band_count && !search.stopped; band++) {
+    for (int band = 0; band < band_count && !search.ended(); band++) {
         const int r0 = band * rows_per_band;
         const int r1 = r0 + rows_per_band - 1 < cy_max ? r0 + rows_per_band - 1 : cy_max;
         const size_t rows = static_cast<size_t>(r1 - r0 + 1);
@@ -435,7 +439,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         if (sparse) {
             uint64_t* entry = search.row_entries.data();
             auto low_half = [](uint64_t e) { return static_cast<int>(e & 0xffffffffu); };
-            for (int cy = r0; cy <= r1 && !search.stopped; cy++) {
+            for (int cy = r0; cy <= r1 && !search.ended(); cy++) {
                 uint64_t* const row_end = entry + start[cy - r0 + 1];
                 std::sort(entry + start[cy - r0], row_end);
                 for (uint64_t* e0 = entry + start[cy - r0]; e0 < row_end;) {
@@ -451,7 +455,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         } else {
             const int* entry = search.cell_entries.data();
             auto itself = [](int e) { return e; };
-            for (int cy = r0; cy <= r1 && !search.stopped; cy++)
+            for (int cy = r0; cy <= r1 && !search.ended(); cy++)
                 for (int cx = 0; cx <= cx_max; cx++) {
                     const size_t c = static_cast<size_t>(cy - r0) * row + cx;
                     if (!try_cell(cx, cy, entry + start[c], entry + start[c + 1], itself)) break;
@@ -466,7 +470,7 @@ int search_pairs(CrossingSearch& search, const Vec3* P, const CrossingSegments& 
         std::vector<int>().swap(search.band_start);
         std::vector<int>().swap(search.band_segments);
     }
-    if (kKeep && !search.stopped)
+    if (kKeep && !search.ended())
         std::sort(search.hits.begin(), search.hits.end(),
                   [](const CrossingHit& p, const CrossingHit& q) { return p.i != q.i ? p.i < q.i : p.j < q.j; });
     return count;
@@ -504,9 +508,10 @@ int search_with_nudges(CrossingSearch& search, const Vec3* projected, const Cros
     search.events.clear();
     search.undecided = false;
     search.stopped = false;
+    search.past_limit = false;
     int count = search_pairs<kKeep>(search, projected, segments, rule);
     auto needs_nudge = [&]() {
-        return !search.stopped &&
+        return !search.ended() &&
                (!events_are_simple(search) || (kKeep && has_triple_point(search, search.points, segments)));
     };
     for (uint64_t attempt = 1; attempt <= 2 && needs_nudge(); attempt++) {

@@ -128,6 +128,15 @@ struct CrossingSearch {
     // the search ended part-way (after the stop's message): its hits and count are partial.
     const char* stop_what = nullptr;
     bool stopped = false;
+    // Set by a caller that refuses a projection of more crossings than this (-1: none), the search
+    // ends once more than that many crossings are certain: found inside both segments with no
+    // bead on the other strand, so that no nudge or turned view (each moving the points far less
+    // than any spacing of the knot) takes them away. `past_limit' then says so; its hits and count
+    // are partial, and more than the limit.
+    int crossing_limit = -1;
+    int certain = 0;
+    bool past_limit = false;
+    bool ended() const { return stopped || past_limit; }
     void release();
 };
 

@@ -43,9 +43,10 @@ const Vec3* searched_points = nullptr;
 CrossingSegments segments;
 // Every search of the knot answers the interrupt: its callers take a stopped one as nothing
 // measured (crossing_search_stopped).
+constexpr const char* kCrossingSearchWhat = "crossing search";
 CrossingSearch search = [] {
     CrossingSearch s;
-    s.stop_what = "crossing search";
+    s.stop_what = kCrossingSearchWhat;
     return s;
 }();
 CrossingSet crossing_set;
@@ -259,7 +260,7 @@ void size_crossing_arrays(int n) {
         std::vector<Vec3>().swap(projected);
         searched_points = nullptr;
         search.release();
-        search.stop_what = "crossing search";
+        search.stop_what = kCrossingSearchWhat;
         crossing_set.release();
         segments = CrossingSegments();
         return;
@@ -306,6 +307,7 @@ static int crossings_for_check() {
     CrossingPairRule all;
     int n = search_generic_view(all);
     if (search.stopped) return -1;
+    if (search.past_limit) return n;  // partial: nothing kept
     if (search.points != searched_points) return crossings_in_direction(z);
     kept_search_valid = true;
     kept_check_count = n;
@@ -337,10 +339,14 @@ bool check_knot_for_crossings(int most_crossings) {
         }
     }
     if (refuse_unmeasurable_knot()) return false;
-    int along_z = crossings_for_check();
+    // The search ends as soon as it is sure of more crossings than allowed (a large knot's would
+    // take minutes): the refusal then cannot give the whole count, so it never does.
+    search.crossing_limit = most_crossings;
+    const int along_z = crossings_for_check();
+    search.crossing_limit = -1;
     if (along_z < 0) return false;  // stopped, after its message
     if (along_z > most_crossings) {
-        report_formatted_int("!too many crossings (%d)", along_z);
+        report_formatted_int("!too many crossings (more than %d)", most_crossings);
         return false;
     }
     return true;

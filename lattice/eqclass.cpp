@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -208,6 +209,28 @@ static void eqclass_total() {
     print_format("%d knots total in %d eq classes\t\n", total, (int)classes.size());
 }
 
+// settings LIMIT STEPS ACHIRAL: each a whole number in its range (a batch of no moves, or a walk
+// that stops before its first batch, is no expansion), all three checked before any is set.
+static bool eqclass_settings(char argv[][kWordSize], const int* ints, const unsigned char* types) {
+    struct Setting {
+        const char* what;
+        int lo, hi;
+        int* value;
+    };
+    const Setting settings[3] = {{"the same limit", 1, INT_MAX, &same_limit},
+                                 {"the bfacf steps", 1, INT_MAX, &batch_steps},
+                                 {"achiral", 0, 1, &achiral}};
+    for (int k = 0; k < 3; k++) {
+        const Setting& s = settings[k];
+        if (types[k + 1] != ARG_INT || ints[k + 1] < s.lo || ints[k + 1] > s.hi) {
+            report_format("!bad value `%s' for %s: a whole number from %d to %d", argv[k + 2], s.what, s.lo, s.hi);
+            return false;
+        }
+    }
+    for (int k = 0; k < 3; k++) *settings[k].value = ints[k + 1];
+    return true;
+}
+
 static int eqclass_command(char argv[][kWordSize], int* ints, double*, unsigned char* types, int argc) {
     const char* w = argument_word(argv, 1, argc);
     const char* w2 = argument_word(argv, 2, argc);
@@ -217,11 +240,7 @@ static int eqclass_command(char argv[][kWordSize], int* ints, double*, unsigned 
     if (match_abbrev(w, "init")) {
         classes.clear();
     } else if (match_abbrev(w, "settings")) {
-        if (more == 3) {
-            same_limit = number(2);
-            batch_steps = number(3);
-            achiral = number(4) != 0;
-        }
+        if (more == 3 && !eqclass_settings(argv, ints, types)) return 1;  // kept as they were
         print_format("same limit is %d, bfacf steps is %d, achiral is ", same_limit, batch_steps);
         print_text(achiral ? "true\n" : "false\n");
     } else if (match_abbrev(w, "load")) {

@@ -615,7 +615,8 @@ FiniteResultGuard::FiniteResultGuard()
       records_(knot.component_table, knot.component_table + knot.component_count), view_(view_matrix),
       vscale_(params.vscale), trx_(params.trx), try_(params.try_), trz_(params.trz), cyl_rad_(params.cyl_rad),
       bradius_(params.bradius), largest_before_(largest_coordinate(knot.bead_positions, knot.bead_count)),
-      had_zero_edge_(knot_has_zero_length_edge()), undo_(undo_mark()) {}
+      named_(knot_name != nullptr), name_(knot_name ? knot_name : ""), had_zero_edge_(knot_has_zero_length_edge()),
+      undo_(undo_mark()) {}
 
 bool knot_has_zero_length_edge(const Vec3* positions) {
     const Vec3* p = positions ? positions : knot.bead_positions;
@@ -669,6 +670,7 @@ void FiniteResultGuard::restore() {
     params.trz = trz_;
     params.cyl_rad = cyl_rad_;
     params.bradius = bradius_;
+    set_knot_name(named_ ? name_.c_str() : nullptr);
     view_matrix_changed();
     knot_changed();
     // After the change's reset (zvareset clears the motion of a changed knot): the knot is the

@@ -201,7 +201,7 @@ struct UndoMark {
 };
 
 // Copies what a transforming command may change (beads, links, records, masses, velocities,
-// cluster marks, view, radii and the undo store's count); keep_if_finite() puts the copy back,
+// cluster marks, view, radii, the knot's name and the undo store's count); keep_if_finite() puts the copy back,
 // drops the undo snapshot the command stored, and reports when the command left a value that is not
 // finite, or a bead coordinate past kLargestCoordinate further out than the knot had before
 // (refuse_coordinates_past_bound), so such a command leaves the knot as it was.
@@ -225,6 +225,8 @@ private:
     Matrix4 view_;
     double vscale_, trx_, try_, trz_, cyl_rad_, bradius_;
     double largest_before_;
+    bool named_;
+    std::string name_;
     bool had_zero_edge_;
     UndoMark undo_;
 };

@@ -554,16 +554,21 @@ void build_map_panel_page() {
 
 // ---- Exports.
 
+// The beads of a map file: the map's, or the knot's where it has fewer now. Before any map is
+// made, the knot's: the size of its file is known then, so a knot whose file could never be
+// written says so before the minutes its map would take.
+static int map_file_beads() {
+    return has_matrix() && proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;
+}
+
 // Each line i holds the measure to every j, computed afresh so both halves are full precision.
 static int write_proximity_csv(const char* word) {
     char name[kWordSize];
     std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "proxmap");
     add_suffix_if_missing(".csv", name);
     // n x n entries of about a dozen characters: a large knot's table passes any sane file, and
-    // a long one answers a stop (the old file then stays). The size is known from the knot before
-    // any map is made, so a knot whose table could never be written says so before the minutes
-    // its map would take.
-    const int n = has_matrix() && proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;
+    // a long one answers a stop (the old file then stays).
+    const int n = map_file_beads();
     if (!output_size_allowed(12.0 * n * n, kOutputCapBytes, name)) return 0;
     if (!has_matrix()) {
         report_message("!nothing to output!");
@@ -588,28 +593,37 @@ static int write_proximity_csv(const char* word) {
     return 1;
 }
 
-// A binary P6 image of n x n, bead 0 in the bottom row as on screen.
+// A binary P6 image of n x n, bead 0 in the bottom row as on screen. Three bytes a pair: checked
+// against the cap as the table is, and a long one answers a stop (the old file then stays).
 static int write_proximity_ppm(const char* word) {
+    char name[kWordSize];
+    std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "proxmap");
+    add_suffix_if_missing(".ppm", name);
+    const int n = map_file_beads();
+    char header[64];
+    const int header_bytes = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", n, n);
+    if (!output_size_allowed(3.0 * n * n + header_bytes, kOutputCapBytes, name)) return 0;
     if (!has_matrix()) {
         report_message("!nothing to output!");
         return 0;
     }
-    char name[kWordSize];
-    std::snprintf(name, sizeof name - 8, "%s", word && *word ? word : "proxmap");
-    add_suffix_if_missing(".ppm", name);
     if (refuse_out_of_range_knot()) return 0;
     FILE* f = nullptr;
     if (!open_file_on_search_path(name, "wb", &f) || !f) return 0;
-    const int n = proximity_map.n < knot.bead_count ? proximity_map.n : knot.bead_count;
-    std::fprintf(f, "P6\n%d %d\n255\n", n, n);
+    std::fputs(header, f);
     double r, g, b;
-    for (int i = n - 1; i >= 0; i--)
+    for (int i = n - 1; i >= 0; i--) {
+        if (!long_loop_may_go_on("map imgout")) {
+            discard_output(f);
+            return 0;
+        }
         for (int j = 0; j < n; j++) {
             proximity_colour(proximity_distance(i, j), &r, &g, &b);
             const unsigned char px[3] = {(unsigned char)round_to_int(255 * r), (unsigned char)round_to_int(255 * g),
                                          (unsigned char)round_to_int(255 * b)};
             std::fwrite(px, 1, 3, f);
         }
+    }
     if (std::fclose(f) == 0)
         print_format("Proximity map image of size %d by %d written to file `%s'\n", n, n, name);
     return 1;

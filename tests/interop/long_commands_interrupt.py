@@ -28,7 +28,8 @@ TUBE = ["allocate 2100000", "smart = 0", "torus 3 2 1000000", "nsegments = 4", "
 # A two-component link on which hausdorff takes every pair of beads (many seconds unstopped).
 LINK = ["allocate 210000", "torus 2 4 400", "refine nbeads 200000"]
 # Bent, most segments of this knot fall into one cell of the crossing search, which then tries
-# every pair of them (a minute unstopped, to refuse the knot for too many crossings).
+# every pair of them (seconds unstopped before a check is sure of too many crossings, a minute for
+# a whole count).
 BENT = ["torus 2 3", "refine nbeads 20000", "bend all"]
 # (group, knot set-up, command, beads afterwards); the step cases and the commands that change
 # nothing when stopped also compare the knot's length to the last digit before and after.

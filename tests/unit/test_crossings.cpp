@@ -564,7 +564,7 @@ TEST_F(CrossingTest, InputChecksAllow333CrossingsAlongZAndRefuse334) {
     torus(2, 333, 4000);
     EXPECT_TRUE(check_knot_for_crossings());
     torus(2, 334, 4000);
-    EXPECT_EQ(run("writhe"), " *** too many crossings (334)\n");
+    EXPECT_EQ(run("writhe"), " *** too many crossings (more than 333)\n");
     torus(2, 3, 100);
     params.mxbx = 99;
     EXPECT_EQ(run("writhe"),
@@ -1132,6 +1132,36 @@ TEST_F(CrossingTest, ChecksAndTheFindOfOneKnotSearchOnce) {
     }
 }
 
+// A search with a crossing limit ends once it is sure of more crossings than that, with the
+// crossings found until then (on the grid and in the plain search of a few segments); at or past
+// the knot's own count it finds what a search without a limit finds.
+TEST_F(CrossingTest, ASearchWithALimitEndsOnceItIsSureOfMoreCrossings) {
+    struct Case {
+        int q, beads, limit;
+        bool past;
+        int found;
+    } cases[] = {{101, 4000, 0, true, 1},   {101, 4000, 5, true, 6},     {101, 4000, 100, true, 101},
+                 {101, 4000, 101, false, 101}, {101, 4000, -1, false, 101}, {5, 40, 2, true, 3},
+                 {5, 40, 5, false, 5}};
+    for (const Case& c : cases) {
+        torus(2, c.q, c.beads);
+        CrossingSegments segments;
+        segments.begin(knot.bead_count);
+        for (int b = 0; b < knot.bead_count; b++) segments.add(b, knot.next_bead[b], 0);
+        const CrossingPairRule all;
+        CrossingSearch unlimited, limited;
+        const int whole = find_crossing_pairs(unlimited, knot.bead_positions, segments, all);
+        ASSERT_EQ(whole, c.q);
+        limited.crossing_limit = c.limit;
+        EXPECT_EQ(find_crossing_pairs(limited, knot.bead_positions, segments, all), c.found) << c.q << " limit " << c.limit;
+        EXPECT_EQ(limited.past_limit, c.past) << c.q << " limit " << c.limit;
+        ASSERT_EQ(limited.hits.size(), static_cast<size_t>(c.found));
+        if (c.past) continue;
+        for (size_t k = 0; k < limited.hits.size(); k++)
+            EXPECT_TRUE(limited.hits[k].i == unlimited.hits[k].i && limited.hits[k].j == unlimited.hits[k].j) << k;
+    }
+}
+
 // The check counts what the direction counter counts along z, also where beads lie exactly on
 // other strands (the search nudges there), and every command gives the code of its own search.
 TEST_F(CrossingTest, TheCheckCountsAsTheDirectionCounterAndCommandsAgreeWithOneSearch) {
@@ -1144,7 +1174,7 @@ TEST_F(CrossingTest, TheCheckCountsAsTheDirectionCounterAndCommandsAgreeWithOneS
         bool allowed = along_z < 334;
         EXPECT_EQ(check_knot_for_crossings(), allowed) << c.p << "," << c.q << " on " << c.beads;
         if (!allowed) {
-            EXPECT_EQ(run("writhe"), " *** too many crossings (" + std::to_string(along_z) + ")\n");
+            EXPECT_EQ(run("writhe"), " *** too many crossings (more than 333)\n");
             continue;
         }
         int searched = crossing_count();
