@@ -330,7 +330,19 @@ static int threedop_command(char argv[][kWordSize], int*, double*, unsigned char
 
 static void reset_3d_options() { init_3d_options(anaglyph_mode); }
 
+// From the closed world no file is read: an arrow shape or a background image is the user's to
+// load; the background image's numbers (alpha, depth, scale, multiplier) stay open.
+static const char* threedop_closed_form(char argv[][kWordSize], int argc) {
+    const char* key = argument_word(argv, 1, argc);
+    if (!std::strcmp(key, "oshape")) return "oshape";
+    if (!key[0] || !match_abbrev(key, "bgimage")) return nullptr;
+    const char* what = argument_word(argv, 2, argc);
+    if (!std::strcmp(what, "alpha") || (what[0] && match_abbrev(what, "depth"))) return nullptr;
+    if (argc == 3 && what[0] && (match_abbrev(what, "scale") || match_abbrev(what, "multiplier"))) return nullptr;
+    return "bgimage";
+}
+
 void register_3d_option_commands() {
-    register_command("3dop,3doptions,set", threedop_command, kOpenInClosedWorld);
+    register_command("3dop,3doptions,set", threedop_command, open_except(nullptr, threedop_closed_form));
     join_reset_place(RESET_STEP_17, reset_3d_options);
 }
