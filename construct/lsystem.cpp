@@ -264,10 +264,16 @@ int news_file_command(char argv[][kWordSize], int*, double*, unsigned char*, int
     return 1;
 }
 
+// The size limit guards the user's own later productions: the closed world may read it, never
+// set it (a rule for the letter l stays open).
+const char* lsystem_closed_form(char argv[][kWordSize], int argc) {
+    return argc >= 2 && !std::strcmp(argv[1], "limit") ? "limit" : nullptr;
+}
+
 }  // namespace
 
 void register_lsystem_commands() {
     register_command("news,newsud", news_file_command);
-    register_command("lsystem,lsys", lsystem_command, open_except("old"));
+    register_command("lsystem,lsys", lsystem_command, open_except("old", lsystem_closed_form));
     register_turtle_command();
 }

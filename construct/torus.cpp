@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "model/construction_buffer.h"
@@ -168,7 +169,9 @@ void construct_torus_knot(const char* text1, int p, int q, int n, int argc, doub
         return;
     }
     // A count past the int range cannot fit any arrays; asking for the largest lets the buffer refuse it.
-    long long total = m * g;
+    // With p and q near the int range the product passes the long long range too: it is not formed.
+    constexpr long long kLargest = std::numeric_limits<long long>::max();
+    const long long total = m > kLargest / g ? kLargest : m * g;
     if (!begin_construction(clamp_to_int(total), clamp_to_int(g))) return;
 
     char name[200];

@@ -277,7 +277,16 @@ static unsigned char evaluate_word(const char* word, char* slot, int* ival, doub
         return ARG_REAL;
     }
     if (word[0] != '\\') return ARG_TEXT;
-    return backslash_form(word, slot, ival, dval);
+    // A form's reading (\tnan, \rr+inf, \rr[-1e308/1e308]) is held to what a written number is:
+    // out of range it is refused, so no nan or inf reaches a command through it.
+    unsigned char type = backslash_form(word, slot, ival, dval);
+    if ((type == ARG_INT || type == ARG_REAL) && !std::isfinite(*dval)) {
+        report_formatted_string("!number out of range: %s", word);
+        *dval = 0;
+        *ival = 0;
+        return ARG_BAD_NUMBER;
+    }
+    return type;
 }
 
 unsigned char parse_argument_value(const char* word, int* ival, double* dval) {

@@ -320,7 +320,9 @@ static void run_received(const ReceivedNotification& n) {
             report_format("!received command of %d characters is too long, not run", static_cast<int>(command.size()));
             continue;
         }
-        if (params.verbose >= 2) execute_formatted_command("echo >>>%s<<<", command.c_str());
+        // Shown as text: a line composed around it would run its `;' pieces, `>' file and
+        // assignments as the user's own.
+        if (params.verbose >= 2) print_format(">>>%s<<<\n", command.c_str());
         run_remote_line(command.c_str());
     }
 }

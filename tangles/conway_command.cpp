@@ -1,5 +1,6 @@
 // The conway command: converts a Conway notation into the tangle calculator's string and runs it,
-// or sets the suffix that selects among template files.
+// or sets the suffix that selects among template files (a part of a file name: closed in the
+// closed world).
 #include "core/command.h"
 #include "core/output.h"
 #include "invariants/conway_notation.h"
@@ -29,4 +30,4 @@ static int conway_command(char argv[][kWordSize], int*, double*, unsigned char*,
     return 1;
 }
 
-void register_conway_commands() { register_command("conway", conway_command, kOpenInClosedWorld); }
+void register_conway_commands() { register_command("conway", conway_command, open_except("template")); }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <list>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -99,6 +100,11 @@ static TangleTemplate* load_tangle_template_file(char c) {
     std::string file = std::string(printed) + "tpoly" + template_name_suffix + ".k";
     for (char& ch : file)
         if (ch == '*') ch = 's';
+    // A template not yet installed is read from a file, which the closed world opens none of.
+    if (in_closed_world()) {
+        report_formatted_string("!closed world: reading the template `%s' is not allowed here", file.c_str());
+        return nullptr;
+    }
     save_undo_state(); // the load replaces the user's knot
     tangle_holder_count = 0;
     if (!load_knot_file(file.c_str(), " ", 1)) return nullptr;

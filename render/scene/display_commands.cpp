@@ -183,6 +183,12 @@ static void call_display_function() {
     if (display_function) display_function();
 }
 
+// The frame-rate limit paces every later disp of the user's (up to a thousand seconds each): the
+// closed world draws, never sets it.
+static const char* disp_closed_form(char argv[][kWordSize], int argc) {
+    return argc >= 2 && match_abbrev(argv[1], "limit") ? "limit" : nullptr;
+}
+
 static int disp_command(char argv[][kWordSize], int* ints, double* doubles, unsigned char*, int argc) {
     if (!graphics_enabled) return 1;
     pace_display();
@@ -520,7 +526,7 @@ void register_display_commands() {
     register_command("arrow", arrow_command, kOpenInClosedWorld);
     register_command("sbuffer,sbuff", sbuffer_command, kOpenInClosedWorld);
     register_command("dbuffer,dbuff", dbuffer_command, kOpenInClosedWorld);
-    register_command("disp,display", disp_command, kOpenInClosedWorld);
+    register_command("disp,display", disp_command, open_except(nullptr, disp_closed_form));
     register_command("dfunc", dfunc_command);
     register_command("clrfun,clrf", clrfun_command);
     register_command("parsave,pars", parsave_command);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 #include <string>
 
@@ -63,6 +64,20 @@ static double real_value(const char* word) {
     return d;
 }
 
+// The numbers of an option read as atof reads them, all or none: a word out of range (nan, inf,
+// 1e999) is refused with its message and nothing is stored, so no setting holds one.
+static bool finite_reals(std::initializer_list<const char*> words, double* out) {
+    for (const char* w : words) {
+        double v = std::atof(w ? w : "");
+        if (!std::isfinite(v)) {
+            report_formatted_string("!number out of range: %s", w);
+            return false;
+        }
+        *out++ = v;
+    }
+    return true;
+}
+
 // One colour word is a colour specification; three words are hue (degrees), saturation and value
 // through the colour converter, so a colour mode's converter also colours the decorations.
 static void set_3dop_colour(unsigned int* target, const char* w1, const char* w2, const char* w3, int count) {
@@ -83,7 +98,8 @@ static int set_3d_point_options(const char* word, const char* value, int count) 
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (word && word[0] && match_abbrev(word, "size") && count == 2) {
-        double v = std::atof(value);
+        double v = 0;
+        if (!finite_reals({value}, &v)) return 0;
         if (v <= 0) {
             report_formatted_double("!point size must be positive, not something like %f", v);
             return 0;
@@ -111,7 +127,8 @@ static int set_3d_line_options(const char* word, const char* value, int count) {
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (word && std::strcmp(word, "width") == 0 && count == 2) {
-        double v = std::atof(value);
+        double v = 0;
+        if (!finite_reals({value}, &v)) return 0;
         if (v <= 0) {
             report_formatted_double("!line width must be positive, not something like %f", v);
             return 0;
@@ -188,7 +205,7 @@ void set_3d_display_options(const char* key, const char* w1, const char* w2, con
         }
         if (is("oscale")) {
             if (count == 1) print_formatted_double("%f\n", arrow_scale);
-            else arrow_scale = std::atof(w1);
+            else finite_reals({w1}, &arrow_scale);
         } else if (is("ostep")) {
             if (count == 1) print_formatted_int("%d\n", arrow_step);
             else arrow_step = std::max(1, std::atoi(w1));
@@ -197,7 +214,7 @@ void set_3d_display_options(const char* key, const char* w1, const char* w2, con
             else arrow_start = std::max(0, std::atoi(w1));
         } else if (is("ooffset")) {
             if (count == 1) print_formatted_double("%f\n", arrow_offset);
-            else arrow_offset = std::atof(w1);
+            else finite_reals({w1}, &arrow_offset);
         } else if (is("oshape")) {
             if (count == 2) {
                 std::string name = w1;
@@ -210,7 +227,9 @@ void set_3d_display_options(const char* key, const char* w1, const char* w2, con
             print_text(anaglyph_textures ? "on\n" : "off\n");
         } else if (is("gravity") || is("grav")) {
             if (count == 4) {
-                Vec3 g = {std::atof(w1), std::atof(w2), std::atof(w3)};
+                double v[3];
+                if (!finite_reals({w1, w2, w3}, v)) return;
+                Vec3 g = {v[0], v[1], v[2]};
                 double n = std::sqrt(g.x * g.x + g.y * g.y + g.z * g.z);
                 if (n > 0) g = {g.x / n, g.y / n, g.z / n};
                 gravity_direction = g;
@@ -243,7 +262,9 @@ void set_3d_display_options(const char* key, const char* w1, const char* w2, con
         } else if (is("labcol")) {
             set_3dop_colour(&label_colours[2], w1, w2, w3, count);
         } else if (is("laboff")) {
-            label_offset = {std::atof(w1), std::atof(w2), std::atof(w3)};
+            double v[3];
+            if (!finite_reals({w1, w2, w3}, v)) return;
+            label_offset = {v[0], v[1], v[2]};
         } else {
             report_formatted_string("!unknown option `%s'", key);
             return;
@@ -309,7 +330,19 @@ static int threedop_command(char argv[][kWordSize], int*, double*, unsigned char
 
 static void reset_3d_options() { init_3d_options(anaglyph_mode); }
 
+// From the closed world no file is read: an arrow shape or a background image is the user's to
+// load; the background image's numbers (alpha, depth, scale, multiplier) stay open.
+static const char* threedop_closed_form(char argv[][kWordSize], int argc) {
+    const char* key = argument_word(argv, 1, argc);
+    if (!std::strcmp(key, "oshape")) return "oshape";
+    if (!key[0] || !match_abbrev(key, "bgimage")) return nullptr;
+    const char* what = argument_word(argv, 2, argc);
+    if (!std::strcmp(what, "alpha") || (what[0] && match_abbrev(what, "depth"))) return nullptr;
+    if (argc == 3 && what[0] && (match_abbrev(what, "scale") || match_abbrev(what, "multiplier"))) return nullptr;
+    return "bgimage";
+}
+
 void register_3d_option_commands() {
-    register_command("3dop,3doptions,set", threedop_command, kOpenInClosedWorld);
+    register_command("3dop,3doptions,set", threedop_command, open_except(nullptr, threedop_closed_form));
     join_reset_place(RESET_STEP_17, reset_3d_options);
 }

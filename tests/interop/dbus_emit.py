@@ -2,7 +2,8 @@
 """Hostile notifications sent with gdbus (not by another instance) on a private session bus: the
 command lines they carry run in the closed world, so none plants a key binding, a frame command or
 an alias that a later command of the user would run, none runs Lua or writes a file; a plain line
-among them still runs, also while the user is in Lua line mode, where it still never reaches Lua.
+among them still runs, also while the user is in Lua line mode, where it still never reaches Lua,
+and at verbose 2 a received line is shown as text, never run as a line of the user's own.
 Each planted line would create a marker file.
 
 usage (under dbus-run-session): dbus_emit.py QUIXORAN_BINARY    (exit 77 = skipped: no bus or gdbus)
@@ -20,6 +21,8 @@ PLANTED = [
     "alias zz lua . os.execute([[touch planted-alias]])",
     "lua . os.execute([[touch planted-lua]])",
     "dxf planted-file",
+    # Shown at verbose 2 as text, never as a line of the user's own whose pieces would run.
+    "nop; echo x > planted-echo",
     "echo received-plain-line",
 ]
 TRIGGERS = ["function exec 1", "frame 1", "zz"]
@@ -34,6 +37,7 @@ def main():
         run = HeadlessProgram(BIN, work, TIME_OUT)
         run.send("torus 2 3")
         run.send("notify listen 1")
+        run.send("verbose = 2")
         run.send("echo listening")
         if not run.wait_for("listening"):
             failures.append("the program did not start listening")
@@ -75,7 +79,8 @@ def main():
         run.wait_for("triggers-done")
         run.send("stop")
         run.p.wait(timeout=TIME_OUT)
-        for refusal in ("`@CWD' is not allowed", "setting `silent' is not allowed"):
+        for refusal in ("`@CWD' is not allowed", "setting `silent' is not allowed",
+                        ">>>nop; echo x > planted-echo<<<"):
             if refusal not in run.out:
                 failures.append("no refusal: %s" % refusal)
         if "Lua> " not in run.out or "triggers-done" not in run.out:

@@ -129,6 +129,11 @@ const ValueCase kValueCases[] = {
     {"\\rc", ARG_INT, 0, 0, ""},
     {"\\t0", ARG_REAL, 0, 0, ""},
     {"\\T5", ARG_REAL, 0, 0, ""},        // par0 is 0
+    {"\\tnan", ARG_BAD_NUMBER, 0, 0, " *** number out of range: \\tnan\n"},
+    {"\\Tinf", ARG_BAD_NUMBER, 0, 0, " *** number out of range: \\Tinf\n"},
+    {"\\rr+nan", ARG_BAD_NUMBER, 0, 0, " *** number out of range: \\rr+nan\n"},
+    {"\\rr[-1e308/1e308]", ARG_BAD_NUMBER, 0, 0, " *** number out of range: \\rr[-1e308/1e308]\n"},
+    {"\\rrmnans1", ARG_BAD_NUMBER, 0, 0, " *** number out of range: \\rrmnans1\n"},
     {"\\E", ARG_TEXT, 0, 0, ""},
     {"\\q", ARG_TEXT, 0, 0, ""},
     {"\\", ARG_TEXT, 0, 0, ""},

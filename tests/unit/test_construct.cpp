@@ -195,6 +195,9 @@ TEST_F(ConstructTest, TorusRefusals) {
         {"torus 2 3 80 0 0", " *** bad value for parameter\n"},
         {"torus 2 3 80 1 1 0 0 9", " *** incorrect number of arguments\n"},
         {"torus function 7", " *** unknown option `7'\n"},
+        // p and q at the int range: the bead count passes even the long long range.
+        {"torus 2147483647 0 0", " *** too many beads (2147483647) to make construction\n"},
+        {"torus 2147483647 2147483647 0", " *** too many beads (2147483647) to make construction\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
