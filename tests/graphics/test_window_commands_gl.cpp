@@ -100,6 +100,8 @@ TEST(WindowCommandsGL, ScissorAndViewportRectangles) {
         {"vport map 2 1", GL_VIEWPORT, {200, 150, 200, 150}},         // the mapping alone moves nothing
         {"vport tile 3", GL_VIEWPORT, {300, 75, 100, 75}},            // 2 x 3 + 1 = 7: row 1, column 3
         {"vport stile 0", GL_SCISSOR_BOX, {100, 0, 100, 75}},         // 2 x 0 + 1 = 1
+        // The largest tile count: 2 N + 1 is row 1, column n - 1, its place found without wrapping.
+        {"vport tile 2147483646 2147483647", GL_VIEWPORT, {399, 0, 1, 300}},
         {"vport reset", GL_VIEWPORT, {0, 0, 400, 300}},
     };
     for (const auto& c : cases) {
@@ -112,6 +114,12 @@ TEST(WindowCommandsGL, ScissorAndViewportRectangles) {
         EXPECT_EQ(box[2], c.box[2]) << c.line;
         EXPECT_EQ(box[3], c.box[3]) << c.line;
     }
+    // The rest of the window from a place far left of and below it, without wrapping (GL then
+    // holds the rectangle to its own bounds).
+    execute_command_line("vport 0 0 -2147483648 -2147483648");
+    EXPECT_EQ(window_table[VIEW_WINDOW].viewport_width, 400 + (1 << 24));
+    EXPECT_EQ(window_table[VIEW_WINDOW].viewport_height, 300 + (1 << 24));
+    execute_command_line("vport reset");
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     execute_command_line("scissor");
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
