@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -84,11 +85,12 @@ static int set_3d_point_options(const char* word, const char* value, int count) 
     make_view_window_current();
     if (word && word[0] && match_abbrev(word, "size") && count == 2) {
         double v = std::atof(value);
-        if (v <= 0) {
+        // Not a number (or infinity) would pass a test for <= 0 and reach GL.
+        if (!(v > 0) || !std::isfinite(v)) {
             report_formatted_double("!point size must be positive, not something like %f", v);
             return 0;
         }
-        glPointSize(static_cast<float>(v));
+        glPointSize(static_cast<float>(std::min(v, static_cast<double>(FLT_MAX))));
         print_formatted_double("point size set to %f\n", v);
         return 1;
     }
@@ -112,11 +114,12 @@ static int set_3d_line_options(const char* word, const char* value, int count) {
     make_view_window_current();
     if (word && std::strcmp(word, "width") == 0 && count == 2) {
         double v = std::atof(value);
-        if (v <= 0) {
+        // Not a number (or infinity) would pass a test for <= 0 and reach GL.
+        if (!(v > 0) || !std::isfinite(v)) {
             report_formatted_double("!line width must be positive, not something like %f", v);
             return 0;
         }
-        glLineWidth(static_cast<float>(v));
+        glLineWidth(static_cast<float>(std::min(v, static_cast<double>(FLT_MAX))));
         line_width_factor = v;
         print_formatted_double("line width set to %f\n", v);
         return 1;

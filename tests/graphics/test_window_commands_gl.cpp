@@ -3,9 +3,14 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+
 #include "core/command.h"
 #include "core/output.h"
 #include "core/screen_size.h"
+#include "tests/scratch_folder.h"
+#include "ui/events/interrupt_file.h"
 #include "ui/windows/console.h"
 #include "ui/windows/window_commands.h"
 #include "ui/windows/windows.h"
@@ -127,6 +132,22 @@ TEST(WindowCommandsGL, ScissorAndViewportRectangles) {
     EXPECT_EQ(run_captured("vport tile 1 -2"), " *** Bad value for number of tiles.\n");
     execute_command_line("resize view 826 826");
     pump();
+}
+
+// A tiled picture of more tiles than an int holds is announced with its true count, and a stop
+// that came before its first tile ends it there.
+TEST(WindowCommandsGL, ImtileCountsTilesPastTheIntRangeAndStops) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    ScratchFolder folder("imtile-count");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string tiles = folder / "many.ppm";
+    execute_command_line("imtile maxdimen 100000");
+    install_interrupt_signals();
+    std::raise(SIGUSR2);
+    const std::string out = run_captured(("imtile " + tiles + " 50000 50000 1 1").c_str());
+    EXPECT_NE(out.find("with 2500000000 tiles (50000x50000) of size 1x1"), std::string::npos) << out;
+    EXPECT_NE(out.find("imtile aborted!"), std::string::npos) << out;
+    execute_command_line("imtile maxdimen 10000");
 }
 
 TEST(WindowCommandsGL, TheScreenListIsTheDisplaysMonitors) {
