@@ -167,8 +167,21 @@ TEST_F(ViewGl, OrthographicClippingTexts) {
         EXPECT_EQ(frustum_kind, 1);
         EXPECT_DOUBLE_EQ(ortho_extent[1], c.y);
     }
-    // A reshape keeps the orthographic projection.
+    // A box GL cannot form is refused: no GL error, the last box and its record kept.
     params.verbose = 1;
+    struct { const char* line; const char* message; } refused[] = {
+        {"ortho 0", "0"}, {"ortho 1e-310", "1e-310"}, {"ortho 3 0", "0"}, {"ortho 3 2 1e-300", "1e-300"},
+        {"ortho 1e300 2", "1e+300"}};
+    while (glGetError() != GL_NO_ERROR) {}
+    for (const auto& c : refused) {
+        EXPECT_EQ(run(c.line), std::string(" *** the orthographic box needs non-zero half-sizes, not something like ") +
+                                   c.message + "\n")
+            << c.line;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.line;
+        EXPECT_DOUBLE_EQ(ortho_extent[0], 3) << c.line;
+        EXPECT_DOUBLE_EQ(ortho_extent[2], 9) << c.line;
+    }
+    // A reshape keeps the orthographic projection.
     reset_ortho_persp();
     EXPECT_EQ(projection_kind, 1);
     run("persp");

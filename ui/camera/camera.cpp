@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -267,11 +268,20 @@ void ortho_half_extents(double out[3], double x, double y, double z, int count, 
 static void set_to_ortho(double x, double y, double z, int count) {
     if (!projection_allowed()) return;
     select_view_window();
-    projection_choice = 1;
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     double e[3];
     ortho_half_extents(e, x, y, z, count, w, h);
     double px = pixel_aspect_x, py = pixel_aspect_y;
+    // GL keeps its old box for one of no width, height or depth (in its floats), and one past
+    // their range draws nothing: such a box is refused, the projection and its record kept.
+    const double sides[3] = {e[0] * px, e[1] * py, e[2]};
+    for (double side : sides)
+        if (!(std::fabs(side) <= FLT_MAX / 2) || static_cast<float>(side) == 0) {
+            if (count > 0)
+                report_formatted_double("!the orthographic box needs non-zero half-sizes, not something like %g", side);
+            return;
+        }
+    projection_choice = 1;
     if (params.verbose > 1) {
         print_text("setting to orthographic projection\n");
         print_format("clipping planes x = (%f, %f), y = (%f, %f), z = (%f, %f)\n", -e[0] * px, e[0] * px, -e[1] * py,
