@@ -145,6 +145,20 @@ TEST_F(ViewGl, PerspectiveArgumentsKeepStoredValues) {
     EXPECT_EQ(out, "viewport rotation set to 30.00 degrees\n");
     EXPECT_DOUBLE_EQ(near_plane, 2);
     viewport_rotation = 0;
+    // Views GLU cannot form are refused, the camera kept.
+    struct { const char* line; const char* message; } refused[] = {
+        {"persp 0", "the field of view must lie between 0 and 180 degrees, not something like 0"},
+        {"persp -30", "the field of view must lie between 0 and 180 degrees, not something like -30"},
+        {"persp 1800", "the field of view must lie between 0 and 180 degrees, not something like 180"},
+        {"persp 40 5 5", "the near and far planes must differ, not both be 5"},
+    };
+    for (const auto& c : refused) {
+        out = run(c.line);
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.line << ": " << out;
+        EXPECT_DOUBLE_EQ(params.fov, 60) << c.line;
+        EXPECT_DOUBLE_EQ(near_plane, 2) << c.line;
+        EXPECT_DOUBLE_EQ(far_plane, 50) << c.line;
+    }
     // Near plane 0 changes the angle but loads no projection.
     run("persp 45 0 10");
     EXPECT_DOUBLE_EQ(params.fov, 45);

@@ -211,6 +211,16 @@ void set_perspective(int remember, double angle, double near_value, double far_v
         report_message("`perspective' command now takes angle               in degrees, dividing angle by 10");
         angle /= 10.0;
     }
+    // GLU loads no projection for an angle of 0 or for the near plane at the far one, and at 180
+    // degrees or more the view sees nothing: such a view is refused and the camera kept.
+    if (!(angle > 0 && angle < 180)) {
+        report_formatted_double("!the field of view must lie between 0 and 180 degrees, not something like %g", angle);
+        return;
+    }
+    if (near_value == far_value && near_value > 0) {
+        report_formatted_double("!the near and far planes must differ, not both be %g", near_value);
+        return;
+    }
     params.fov = angle;
     if (near_value <= 0) return;
     double aspect = view_aspect * params.aspect * pixel_aspect_x / pixel_aspect_y;
