@@ -391,8 +391,9 @@ static int draw_pnm_file(const char* name, int word_count) {
     select_view_window();
     // The picture covers the whole window whatever a stereo frame, a viewport, scissor or eye
     // mask left set, and all of that is as it was afterwards. Rows are placed in window
-    // coordinates, so a row that starts left of the window is drawn in part, not dropped.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
+    // coordinates, past the viewport, so a row that starts left of the window is drawn in part,
+    // not dropped.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDrawBuffer(GL_FRONT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The pixels go over the scene whatever its depth buffer, texture or fog hold.
@@ -403,7 +404,6 @@ static int draw_pnm_file(const char* name, int word_count) {
     glDisable(GL_SCISSOR_TEST);
     // The window as the display has it: a side-by-side frame records half its width as the view's.
     const double ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
-    glViewport(0, 0, static_cast<GLsizei>(ww), static_cast<GLsizei>(wh));
     const size_t in_bytes = format == 6 ? 3u * w : format == 5 ? static_cast<size_t>(w) : (w + 7u) / 8u;
     std::vector<unsigned char> in(in_bytes);
     std::vector<uint32_t> row(static_cast<size_t>(w));
