@@ -101,9 +101,9 @@ static void render_tiled_image(const std::string& given_name, int columns, int r
     GLdouble saved_projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, saved_projection);
     const char* kind = frustum_kind == 1 ? "orthographic.\n\t" : frustum_kind == 2 ? "frustum.\n\t" : "perspective.\n\t";
-    print_format("Rendering a tiled image with %d tiles (%dx%d) of size %dx%d pixels (%dx%d pixels total size), "
+    print_format("Rendering a tiled image with %lld tiles (%dx%d) of size %dx%d pixels (%dx%d pixels total size), "
                  "projection is %s",
-                 columns * rows, columns, rows, tile_width, tile_height, static_cast<int>(W), static_cast<int>(H), kind);
+                 static_cast<long long>(columns) * rows, columns, rows, tile_width, tile_height, static_cast<int>(W), static_cast<int>(H), kind);
     run.tile_buffer = static_cast<unsigned char*>(allocate(static_cast<uint64_t>(tile_height) * tile_width * 3));
     if (!run.tile_buffer) {
         report_message("!malloc of tile buffer failed!");

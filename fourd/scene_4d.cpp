@@ -155,8 +155,13 @@ void draw_axes() {
     set_lighting(1);
 }
 
-// trunc((x + 90) / 180 n): the record index of latitude x (degrees).
-int latitude_index(double x, int n) { return static_cast<int>((x + 90.0) / 180.0 * n); }
+// trunc((x + 90) / 180 n): the record index of latitude x (degrees), held to 0 to n in reals, so
+// a latitude far past a pole (or not a number) is that end of the surface, not an int overflow.
+int latitude_index(double x, int n) {
+    const double k = (x + 90.0) / 180.0 * n;
+    if (!(k > 0)) return 0;
+    return k >= n ? n : static_cast<int>(k);
+}
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // The PNM header reader (P4, P5, P6) with the transparent-colour PPM reader and showpnm, the PAM
 // reader and the PIX/MATTE run-length decoder. Every reader refuses a short file, an edge beyond
 // kMaxImageEdge or a run beyond its row with a message and returns null, never a partial image.
-#include <GL/gl.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/freeglut.h>
+#include <GL/glext.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -370,7 +372,7 @@ unsigned char* load_pix_transparent(const char* name, int* width, int* height, i
 
 // P6 and P5 rows become RGBA with alpha 255; a P4 bit (most significant first) set is opaque
 // black, clear is white with alpha 0. The image's top-left corner sits at (−w/2, h/2) of an
-// orthographic view of the window's size centred on the origin.
+// orthographic view of the whole window centred on the origin.
 static unsigned long picture_frame = 0;
 static bool picture_drawn = false;
 
@@ -387,23 +389,21 @@ static int draw_pnm_file(const char* name, int word_count) {
     int w, h, format;
     if (!open_pnm_file(&f, name, &w, &h, &format)) return 0;
     select_view_window();
-    GLint old_draw_buffer = GL_BACK;
-    glGetIntegerv(GL_DRAW_BUFFER, &old_draw_buffer);
+    // The picture covers the whole window whatever a stereo frame, a viewport, scissor or eye
+    // mask left set, and all of that is as it was afterwards. Rows are placed in window
+    // coordinates, past the viewport, so a row that starts left of the window is drawn in part,
+    // not dropped.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDrawBuffer(GL_FRONT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The pixels go over the scene whatever its depth buffer, texture or fog hold.
-    glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_FOG);
     glDisable(GL_ALPHA_TEST);
-    const double ww = window_table[VIEW_WINDOW].width, wh = window_table[VIEW_WINDOW].height;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-ww / 2, ww / 2, -wh / 2, wh / 2, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    glDisable(GL_SCISSOR_TEST);
+    // The window as the display has it: a side-by-side frame records half its width as the view's.
+    const double ww = glutGet(GLUT_WINDOW_WIDTH), wh = glutGet(GLUT_WINDOW_HEIGHT);
     const size_t in_bytes = format == 6 ? 3u * w : format == 5 ? static_cast<size_t>(w) : (w + 7u) / 8u;
     std::vector<unsigned char> in(in_bytes);
     std::vector<uint32_t> row(static_cast<size_t>(w));
@@ -419,17 +419,12 @@ static int draw_pnm_file(const char* name, int word_count) {
             else if (format == 5) row[x] = pack_pixel(in[x], in[x], in[x], 255);
             else row[x] = (in[x / 8] >> (7 - x % 8)) & 1 ? pack_pixel(0, 0, 0, 255) : pack_pixel(255, 255, 255, 0);
         }
-        glRasterPos3d(-w / 2.0, h / 2.0 - y, 0.0);
+        glWindowPos2d(ww / 2 - w / 2.0, wh / 2 + h / 2.0 - y);
         glDrawPixels(w, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
     }
     glFlush();
     std::fclose(f);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
     glPopAttrib();
-    glDrawBuffer(static_cast<GLenum>(old_draw_buffer));
     picture_drawn = true;
     picture_frame = frames_presented;
     return status;

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -98,13 +99,13 @@ static int set_3d_point_options(const char* word, const char* value, int count) 
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (word && word[0] && match_abbrev(word, "size") && count == 2) {
-        double v = 0;
-        if (!finite_reals({value}, &v)) return 0;
-        if (v <= 0) {
+        double v = std::atof(value);
+        // Not a number (or infinity) would pass a test for <= 0 and reach GL.
+        if (!(v > 0) || !std::isfinite(v)) {
             report_formatted_double("!point size must be positive, not something like %f", v);
             return 0;
         }
-        glPointSize(static_cast<float>(v));
+        glPointSize(static_cast<float>(std::min(v, static_cast<double>(FLT_MAX))));
         print_formatted_double("point size set to %f\n", v);
         return 1;
     }
@@ -127,13 +128,13 @@ static int set_3d_line_options(const char* word, const char* value, int count) {
     if (!graphics_enabled) return 1;
     make_view_window_current();
     if (word && std::strcmp(word, "width") == 0 && count == 2) {
-        double v = 0;
-        if (!finite_reals({value}, &v)) return 0;
-        if (v <= 0) {
+        double v = std::atof(value);
+        // Not a number (or infinity) would pass a test for <= 0 and reach GL.
+        if (!(v > 0) || !std::isfinite(v)) {
             report_formatted_double("!line width must be positive, not something like %f", v);
             return 0;
         }
-        glLineWidth(static_cast<float>(v));
+        glLineWidth(static_cast<float>(std::min(v, static_cast<double>(FLT_MAX))));
         line_width_factor = v;
         print_formatted_double("line width set to %f\n", v);
         return 1;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "core/command.h"
+#include "render/scene/frame.h"
+#include "render/stereo/stereo.h"
 #include "scenery/blocks.h"
 #include "tests/graphics/graphics_support.h"
 #include "tests/scratch_folder.h"
@@ -106,6 +108,81 @@ TEST(ShowPnm, ImgoutCapturesTheShownPicture) {
     EXPECT_EQ(found, 24);
     std::remove(p6.c_str());
     std::remove(out.c_str());
+}
+
+// Whatever part of the window the last frame or a command left the drawing to (one eye's half of
+// a side-by-side frame, a viewport, a scissor box, one eye's colour mask), the picture is centred
+// on the whole window in its own colours, and that state is as it was afterwards.
+TEST(ShowPnm, CoversTheWholeWindowAndLeavesThePartStateAlone) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    // 2 x 2: red, green / blue, yellow; and two rows wider than any window, blue on their left half
+    // and green on their right..
+    const std::string small = write_file(
+        "whole", std::string("P6\n2 2\n255\n") + std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 12));
+    std::string wide_row;
+    for (int x = 0; x < 4000; x++) wide_row += x < 2000 ? std::string("\x00\x00\xff", 3) : std::string("\x00\xff\x00", 3);
+    const std::string wide = write_file("wide", "P6\n4000 2\n255\n" + wide_row + wide_row);
+    select_view_window();
+    const int W = glutGet(GLUT_WINDOW_WIDTH), H = glutGet(GLUT_WINDOW_HEIGHT);
+    struct Case {
+        const char* name;
+        void (*set)();
+        void (*undo)();
+    } cases[] = {
+        {"side-by-side frame",
+         [] {
+             split_window = 1;
+             set_eye_geometry(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+             set_double_buffering(0);
+             draw_view_window();
+             set_double_buffering(1);
+         },
+         [] {
+             split_window = 0;
+             const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+             view_window_reshape(w, h);
+             set_eye_geometry(w, h);
+             if (stereo_eye_hooks.restore_camera) stereo_eye_hooks.restore_camera();
+         }},
+        {"vport", [] { execute_command_line("vport 200 150 10 20"); }, [] { execute_command_line("vport reset"); }},
+        {"scissor", [] { execute_command_line("scissor 0 0 10 10"); }, [] { execute_command_line("scissor"); }},
+        {"eye mask", [] { glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE); },
+         [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pump();
+        select_view_window();
+        c.set();
+        GLint viewport[4], after[4];
+        GLboolean mask[4], mask_after[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        execute_command_line(("showpnm " + wide).c_str());
+        execute_command_line(("showpnm " + small).c_str());
+        glGetIntegerv(GL_VIEWPORT, after);
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask_after);
+        for (int k = 0; k < 4; k++) EXPECT_EQ(after[k], viewport[k]) << "viewport " << k;
+        for (int k = 0; k < 4; k++) EXPECT_EQ(mask_after[k], mask[k]) << "colour mask " << k;
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissor);
+        c.undo();
+        glFinish();
+        glReadBuffer(GL_FRONT);
+        std::vector<unsigned char> rgb(static_cast<size_t>(W) * H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        auto at = [&](int x, int y) { return std::string(reinterpret_cast<const char*>(pixel_at(rgb, W, x, y)), 3); };
+        EXPECT_EQ(at(W / 2 - 1, H / 2 + 1), std::string("\xff\x00\x00", 3));
+        EXPECT_EQ(at(W / 2, H / 2 + 1), std::string("\x00\xff\x00", 3));
+        EXPECT_EQ(at(W / 2 - 1, H / 2), std::string("\x00\x00\xff", 3));
+        EXPECT_EQ(at(W / 2, H / 2), std::string("\xff\xff\x00", 3));
+        // The wide rows, drawn first, start far left of the window and still cover it edge to edge.
+        EXPECT_EQ(at(0, H / 2 + 1), std::string("\x00\x00\xff", 3));
+        EXPECT_EQ(at(W - 1, H / 2), std::string("\x00\xff\x00", 3));
+    }
+    std::remove(small.c_str());
+    std::remove(wide.c_str());
 }
 
 TEST(Blocks, CommandBuildsTheListUnderGraphics) {

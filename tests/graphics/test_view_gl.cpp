@@ -145,6 +145,20 @@ TEST_F(ViewGl, PerspectiveArgumentsKeepStoredValues) {
     EXPECT_EQ(out, "viewport rotation set to 30.00 degrees\n");
     EXPECT_DOUBLE_EQ(near_plane, 2);
     viewport_rotation = 0;
+    // Views GLU cannot form are refused, the camera kept.
+    struct { const char* line; const char* message; } refused[] = {
+        {"persp 0", "the field of view must lie between 0 and 180 degrees, not something like 0"},
+        {"persp -30", "the field of view must lie between 0 and 180 degrees, not something like -30"},
+        {"persp 1800", "the field of view must lie between 0 and 180 degrees, not something like 180"},
+        {"persp 40 5 5", "the near and far planes must differ, not both be 5"},
+    };
+    for (const auto& c : refused) {
+        out = run(c.line);
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.line << ": " << out;
+        EXPECT_DOUBLE_EQ(params.fov, 60) << c.line;
+        EXPECT_DOUBLE_EQ(near_plane, 2) << c.line;
+        EXPECT_DOUBLE_EQ(far_plane, 50) << c.line;
+    }
     // Near plane 0 changes the angle but loads no projection.
     run("persp 45 0 10");
     EXPECT_DOUBLE_EQ(params.fov, 45);
@@ -167,8 +181,21 @@ TEST_F(ViewGl, OrthographicClippingTexts) {
         EXPECT_EQ(frustum_kind, 1);
         EXPECT_DOUBLE_EQ(ortho_extent[1], c.y);
     }
-    // A reshape keeps the orthographic projection.
+    // A box GL cannot form is refused: no GL error, the last box and its record kept.
     params.verbose = 1;
+    struct { const char* line; const char* message; } refused[] = {
+        {"ortho 0", "0"}, {"ortho 1e-310", "1e-310"}, {"ortho 3 0", "0"}, {"ortho 3 2 1e-300", "1e-300"},
+        {"ortho 1e300 2", "1e+300"}};
+    while (glGetError() != GL_NO_ERROR) {}
+    for (const auto& c : refused) {
+        EXPECT_EQ(run(c.line), std::string(" *** the orthographic box needs non-zero half-sizes, not something like ") +
+                                   c.message + "\n")
+            << c.line;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.line;
+        EXPECT_DOUBLE_EQ(ortho_extent[0], 3) << c.line;
+        EXPECT_DOUBLE_EQ(ortho_extent[2], 9) << c.line;
+    }
+    // A reshape keeps the orthographic projection.
     reset_ortho_persp();
     EXPECT_EQ(projection_kind, 1);
     run("persp");

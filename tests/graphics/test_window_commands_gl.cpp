@@ -3,9 +3,14 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+
 #include "core/command.h"
 #include "core/output.h"
 #include "core/screen_size.h"
+#include "tests/scratch_folder.h"
+#include "ui/events/interrupt_file.h"
 #include "ui/windows/console.h"
 #include "ui/windows/window_commands.h"
 #include "ui/windows/windows.h"
@@ -100,6 +105,8 @@ TEST(WindowCommandsGL, ScissorAndViewportRectangles) {
         {"vport map 2 1", GL_VIEWPORT, {200, 150, 200, 150}},         // the mapping alone moves nothing
         {"vport tile 3", GL_VIEWPORT, {300, 75, 100, 75}},            // 2 x 3 + 1 = 7: row 1, column 3
         {"vport stile 0", GL_SCISSOR_BOX, {100, 0, 100, 75}},         // 2 x 0 + 1 = 1
+        // The largest tile count: 2 N + 1 is row 1, column n - 1, its place found without wrapping.
+        {"vport tile 2147483646 2147483647", GL_VIEWPORT, {399, 0, 1, 300}},
         {"vport reset", GL_VIEWPORT, {0, 0, 400, 300}},
     };
     for (const auto& c : cases) {
@@ -112,6 +119,12 @@ TEST(WindowCommandsGL, ScissorAndViewportRectangles) {
         EXPECT_EQ(box[2], c.box[2]) << c.line;
         EXPECT_EQ(box[3], c.box[3]) << c.line;
     }
+    // The rest of the window from a place far left of and below it, without wrapping (GL then
+    // holds the rectangle to its own bounds).
+    execute_command_line("vport 0 0 -2147483648 -2147483648");
+    EXPECT_EQ(window_table[VIEW_WINDOW].viewport_width, 400 + (1 << 24));
+    EXPECT_EQ(window_table[VIEW_WINDOW].viewport_height, 300 + (1 << 24));
+    execute_command_line("vport reset");
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
     execute_command_line("scissor");
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
@@ -119,6 +132,22 @@ TEST(WindowCommandsGL, ScissorAndViewportRectangles) {
     EXPECT_EQ(run_captured("vport tile 1 -2"), " *** Bad value for number of tiles.\n");
     execute_command_line("resize view 826 826");
     pump();
+}
+
+// A tiled picture of more tiles than an int holds is announced with its true count, and a stop
+// that came before its first tile ends it there.
+TEST(WindowCommandsGL, ImtileCountsTilesPastTheIntRangeAndStops) {
+    if (!display_ready()) GTEST_SKIP() << "no display";
+    ScratchFolder folder("imtile-count");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string tiles = folder / "many.ppm";
+    execute_command_line("imtile maxdimen 100000");
+    install_interrupt_signals();
+    std::raise(SIGUSR2);
+    const std::string out = run_captured(("imtile " + tiles + " 50000 50000 1 1").c_str());
+    EXPECT_NE(out.find("with 2500000000 tiles (50000x50000) of size 1x1"), std::string::npos) << out;
+    EXPECT_NE(out.find("imtile aborted!"), std::string::npos) << out;
+    execute_command_line("imtile maxdimen 10000");
 }
 
 TEST(WindowCommandsGL, TheScreenListIsTheDisplaysMonitors) {

@@ -427,6 +427,11 @@ TEST_F(FourDScene, SpactivateShowsAndHidesLatitudeRanges) {
     // Drawing counts follow the bytes.
     surface_colour_mode = 2;
     EXPECT_EQ(draw_with_graphics(draw_spun_surface).strips, 338);
+    // Latitudes far past the poles are the ends of the surface.
+    EXPECT_EQ(run_captured("spactivate -1e12 1e300 0"), "Deactivating from 0 to 450 of 450 segments.\n");
+    EXPECT_EQ(active_records(), 0);
+    EXPECT_EQ(run_captured("spactivate 1e300 -1e12 1"), "Activating from 0 to 450 of 450 segments.\n");
+    EXPECT_EQ(active_records(), 450);
 }
 
 TEST_F(FourDScene, SpsliceHidesPolesAndAlternatesRings) {

@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,16 @@ void set_perspective(int remember, double angle, double near_value, double far_v
         report_message("`perspective' command now takes angle               in degrees, dividing angle by 10");
         angle /= 10.0;
     }
+    // GLU loads no projection for an angle of 0 or for the near plane at the far one, and at 180
+    // degrees or more the view sees nothing: such a view is refused and the camera kept.
+    if (!(angle > 0 && angle < 180)) {
+        report_formatted_double("!the field of view must lie between 0 and 180 degrees, not something like %g", angle);
+        return;
+    }
+    if (near_value == far_value && near_value > 0) {
+        report_formatted_double("!the near and far planes must differ, not both be %g", near_value);
+        return;
+    }
     params.fov = angle;
     if (near_value <= 0) return;
     double aspect = view_aspect * params.aspect * pixel_aspect_x / pixel_aspect_y;
@@ -267,11 +278,20 @@ void ortho_half_extents(double out[3], double x, double y, double z, int count, 
 static void set_to_ortho(double x, double y, double z, int count) {
     if (!projection_allowed()) return;
     select_view_window();
-    projection_choice = 1;
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     double e[3];
     ortho_half_extents(e, x, y, z, count, w, h);
     double px = pixel_aspect_x, py = pixel_aspect_y;
+    // GL keeps its old box for one of no width, height or depth (in its floats), and one past
+    // their range draws nothing: such a box is refused, the projection and its record kept.
+    const double sides[3] = {e[0] * px, e[1] * py, e[2]};
+    for (double side : sides)
+        if (!(std::fabs(side) <= FLT_MAX / 2) || static_cast<float>(side) == 0) {
+            if (count > 0)
+                report_formatted_double("!the orthographic box needs non-zero half-sizes, not something like %g", side);
+            return;
+        }
+    projection_choice = 1;
     if (params.verbose > 1) {
         print_text("setting to orthographic projection\n");
         print_format("clipping planes x = (%f, %f), y = (%f, %f), z = (%f, %f)\n", -e[0] * px, e[0] * px, -e[1] * py,

@@ -253,6 +253,10 @@ static void window_layout(const char* word) {
 
 // ---- the view's scissor and viewport ---------------------------------------------------------
 
+// Past any screen a pixel count only changes how far off the window a rectangle lies; kept to
+// 2^24 the sums and differences of sizes and places cannot overflow.
+constexpr int kFar = 1 << 24;
+
 static void set_scissor(int x, int y, int w, int h, int count) {
     if (!view_window_live()) return;
     select_view_window();
@@ -262,9 +266,6 @@ static void set_scissor(int x, int y, int w, int h, int count) {
     }
     glEnable(GL_SCISSOR_TEST);
     const int W = glutGet(GLUT_WINDOW_WIDTH), H = glutGet(GLUT_WINDOW_HEIGHT);
-    // Past any screen a pixel count only changes how far off the window the rectangle lies; kept
-    // to 2^24 the sizes below cannot overflow.
-    constexpr int kFar = 1 << 24;
     x = std::clamp(x, -kFar, kFar);
     y = std::clamp(y, -kFar, kFar);
     w = std::clamp(w, -kFar, kFar);
@@ -288,8 +289,8 @@ void viewport_tile(int N, int n, int multiplier, int offset, int W, int H, int* 
     const int row = static_cast<int>(k / n), column = static_cast<int>(k % n);
     *w = W / n;
     *h = H / n;
-    *x = column * W / n;
-    *y = row * H / n;
+    *x = static_cast<int>(static_cast<long long>(column) * W / n);
+    *y = static_cast<int>(static_cast<long long>(row) * H / n);
 }
 
 static void set_viewport(int redisplay, const char* word, int i1, int i2, int i3, int i4, int count) {
@@ -325,10 +326,10 @@ static void set_viewport(int redisplay, const char* word, int i1, int i2, int i3
             report_message("!Needs more parameters.");
             return;
         }
-        w = i1;
-        h = i2;
-        x = i3;
-        y = i4;
+        w = std::clamp(i1, -kFar, kFar);
+        h = std::clamp(i2, -kFar, kFar);
+        x = std::clamp(i3, -kFar, kFar);
+        y = std::clamp(i4, -kFar, kFar);
     }
     if (w <= 0) w = W - x;
     if (h <= 0) h = H - y;

@@ -475,8 +475,15 @@ void set_pixel_aspect(int count, double x, double y) {
         print_text(message_buffer);
         return;
     }
+    if (count == 1) y = 1.0;
+    // The projection divides by both: zero, a negative or an infinite side would leave no view.
+    if (!(x > 0) || !(y > 0) || !std::isfinite(x) || !std::isfinite(y)) {
+        const double bad = x > 0 && std::isfinite(x) ? y : x;
+        report_formatted_double("!pixel aspect sides must be positive numbers, not something like %f", bad);
+        return;
+    }
     pixel_aspect_x = x;
-    pixel_aspect_y = count == 1 ? 1.0 : y;
+    pixel_aspect_y = y;
     if (!view_window_live()) return;
     select_view_window();
     view_window_reshape(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
