@@ -51,11 +51,18 @@ class Select : public ::testing::Test {
         // Two open strands, y = 0 and y = 2, each a single cylinder picked at its middle.
         build_test_knot({chain({{-1, 0, 0}, {1, 0, 0}}, false), chain({{-1, 2, 0}, {1, 2, 0}}, false)});
         execute_command_line("select init");
+        edit_callbacks_before = edit_callbacks_on;
     }
     void TearDown() override {
         if (graphics_enabled) execute_command_line("select off");
         set_modifier_override(-1);
+        // "select off" leaves the edit overlay as the bfacf preview set it, with the hovered bead
+        // it highlights: the frames of later tests must not show them.
+        edit_callbacks_on = edit_callbacks_before;
+        hover_kind = HOVER_NONE;
+        hover_index = -1;
     }
+    int edit_callbacks_before = 0;
 };
 
 TEST_F(Select, HoverClickAndReleaseAway) {
