@@ -82,3 +82,11 @@ bool closed_world_in_time(const char* what) {
     if (elapsed_seconds() > budget.deadline) return refuse(what, "seconds", true);
     return true;
 }
+
+bool closed_world_may_keep(const char* what, double entries, double bytes, double added_entries, double added_bytes) {
+    if (!in_closed_world()) return true;
+    if (entries + added_entries <= kClosedWorldTableEntries && bytes + added_bytes <= kClosedWorldTableBytes) return true;
+    report_format("!closed world: `%s' refused: its table is full for lines from outside (%.0f entries, %.0f bytes)",
+                  what ? what : "?", entries, bytes);
+    return false;
+}

@@ -48,3 +48,12 @@ bool closed_world_spend(const char* what, double iterations);
 bool closed_world_reserve(const char* what, double bytes);
 // False, with the message, once the set's seconds are used up.
 bool closed_world_in_time(const char* what);
+
+// Tables that outlive the lines (rotors, cross-sections, meta entries) would grow without end
+// under a stream of lines from outside, every set keeping within its own budget: such lines add to
+// a table only while it stays within these (the user's own lines are not bounded by them).
+constexpr double kClosedWorldTableEntries = 1000;
+constexpr double kClosedWorldTableBytes = 64.0 * 1024 * 1024;
+// Outside the closed world true. Inside, false after one "!" message naming `what' when the
+// table, holding `entries' and `bytes' now, would pass a bound with what the line adds.
+bool closed_world_may_keep(const char* what, double entries, double bytes, double added_entries, double added_bytes);

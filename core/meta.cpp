@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/dates.h"
 #include "core/output.h"
@@ -64,6 +65,17 @@ static uint64_t meta_reset_hook(uint64_t value) {
     return value;
 }
 
+// A key the map does not hold yet adds an entry; lines from outside add only while the map is small.
+static void set_from_command(const std::string& key, const std::string& value) {
+    bool held = std::any_of(meta_map.entries.begin(), meta_map.entries.end(), [&](const auto& e) { return e.first == key; });
+    if (!held) {
+        double bytes = 0;
+        for (const auto& e : meta_map.entries) bytes += e.first.size() + e.second.size();
+        if (!closed_world_may_keep("meta", meta_map.entries.size(), bytes, 1, key.size() + value.size())) return;
+    }
+    meta_map.set(key, value);
+}
+
 static int meta_command(char argv[][kWordSize], int*, double*, unsigned char*, int argc) {
     register_reset_hook(meta_reset_hook, "meta_clear");
     if (argc == 0) {
@@ -96,12 +108,12 @@ static int meta_command(char argv[][kWordSize], int*, double*, unsigned char*, i
         if (first == "-") meta_map.remove(second);
         else if (first == "-value") meta_map.print_value(second);
         else if (first == "-v") meta_map.list(second, true);
-        else meta_map.set(first, second);
+        else set_from_command(first, second);
         return 1;
     }
     std::string value = argv[2];
     for (int k = 3; k <= argc; k++) value += std::string(" ") + argv[k];
-    meta_map.set(first, value);
+    set_from_command(first, value);
     return 1;
 }
 

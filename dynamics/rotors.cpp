@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -70,6 +71,14 @@ void rotor_add(const char* name) {
         report_message("!Nothing to use!");
         return;
     }
+    double rotors = 0, bytes = 0;
+    for (const Rotor* r = first_rotor; r; r = r->next) {
+        rotors++;
+        bytes += sizeof(Rotor) + r->count * sizeof(Vec3);
+    }
+    if (!closed_world_may_keep("rotor add", rotors, bytes, knot.component_count,
+                               knot.component_count * sizeof(Rotor) + knot.bead_count * sizeof(Vec3)))
+        return;
     for (int c = 0; c < knot.component_count; c++) {
         const ComponentRecord& k = knot.component_table[c];
         Rotor* r = new Rotor;

@@ -44,6 +44,8 @@ static const char* const kBusPath = "/org/quixoran/Notify";
 static const char* const kBusInterface = "org.quixoran.Notify";
 static const char* const kBusMember = "Notification";
 static constexpr size_t kBuffSize = 335;  // received commands of at most 334 characters run
+static constexpr int kNotifyLinesPerSecond = 500;  // as for OSC: more in one second are dropped, with one notice
+static LineRate notify_rate{"notification", kNotifyLinesPerSecond};
 
 static int notify_listening = 0;
 static int notify_verbose = 0;
@@ -54,6 +56,7 @@ struct NotifyValue {
     std::string text;
     int number = 0;
     std::vector<std::string> list;
+    int dropped = 0;  // list entries beyond what one second may run, not kept
     char kind = 's';  // 's', 'i' or 'a'
 };
 struct NotifyInfo {
@@ -119,8 +122,10 @@ static int read_info(sd_bus_message* m, NotifyInfo* info) {
         } else if (!std::strcmp(contents, "as")) {
             char** strv = nullptr;
             if (sdbus.sd_bus_message_read_strv(m, &strv) < 0) return -1;
+            // More than a second's lines would be dropped when they run: they are not kept meanwhile.
             for (char** p = strv; p && *p; p++) {
-                v.list.emplace_back(*p);
+                if (v.list.size() < static_cast<size_t>(kNotifyLinesPerSecond)) v.list.emplace_back(*p);
+                else v.dropped++;
                 free(*p);
             }
             free(strv);
@@ -308,6 +313,7 @@ static void run_received(const ReceivedNotification& n) {
         report_message("!couldn't find object for key `Commands'\n");
         return;
     }
+    notify_rate.dropped += commands->dropped;
     for (const std::string& command : commands->list) {
         if (!notify_manager || !notify_listening) return;  // a command stopped listening
         if (command == "@CWD") {
@@ -322,9 +328,11 @@ static void run_received(const ReceivedNotification& n) {
         }
         // Shown as text: a line composed around it would run its `;' pieces, `>' file and
         // assignments as the user's own.
+        if (!line_rate_allows(&notify_rate)) continue;
         if (params.verbose >= 2) print_format(">>>%s<<<\n", command.c_str());
         run_remote_line(command.c_str());
     }
+    report_dropped_lines(&notify_rate);
 }
 
 static void drop_manager();
@@ -333,6 +341,8 @@ static void drop_manager();
 static void service_bus() {
 #ifdef QX_HAVE_SD_BUS
     if (!bus_open()) return;
+    // One message at a time, its lines run before the next is read: a sender faster than the lines
+    // run leaves its messages with the bus, not in our queue.
     for (int i = 0; i < 1000; i++) {
         int r = sdbus.sd_bus_process(notify_manager->bus, nullptr);
         if (r < 0) {
@@ -340,13 +350,13 @@ static void service_bus() {
             drop_manager();
             return;
         }
-        if (r == 0) break;
-    }
-    std::vector<ReceivedNotification> arrived;
-    arrived.swap(notify_manager->queue);
-    for (const ReceivedNotification& n : arrived) {
-        if (!notify_manager) return;
-        run_received(n);
+        std::vector<ReceivedNotification> arrived;
+        arrived.swap(notify_manager->queue);
+        for (const ReceivedNotification& n : arrived) {
+            if (!notify_manager) return;
+            run_received(n);
+        }
+        if (r == 0 || !notify_manager) break;
     }
 #endif
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/clock.h"
 #include "core/command.h"
 #include "core/files.h"
 #include "core/input_watch.h"
@@ -32,8 +31,7 @@ static OSCManager* osc_manager = nullptr;
 static int osc_port = 50002;
 static int osc_running = 0;
 int osc_short_line_count = 0;
-static int osc_lines_this_second = 0, osc_dropped_lines = 0;
-static double osc_second_start = 0;
+static LineRate osc_rate{"OSC", kOscLinesPerSecond};
 
 static void osc_line_ready(const char* line) { run_osc_line(line); }
 
@@ -74,17 +72,7 @@ void run_osc_line(const char* text) {
         report_format("!OSC line longer than %d characters not run", static_cast<int>(kOscLineMax));
         return;
     }
-    double now = elapsed_seconds();
-    if (now - osc_second_start >= 1.0) {
-        if (osc_dropped_lines) report_format("!%d OSC lines dropped (too many in one second)", osc_dropped_lines);
-        osc_second_start = now;
-        osc_lines_this_second = 0;
-        osc_dropped_lines = 0;
-    }
-    if (++osc_lines_this_second > kOscLinesPerSecond) {
-        osc_dropped_lines++;
-        return;
-    }
+    if (!line_rate_allows(&osc_rate)) return;
     char osc_line_buffer[336];
     std::snprintf(osc_line_buffer, sizeof osc_line_buffer, "%s", line.c_str());
     print_format("`%s'\n", osc_line_buffer);

@@ -5,14 +5,42 @@
 #include <cstring>
 #include <string>
 
+#include "core/clock.h"
 #include "core/closed_world.h"
 #include "core/command.h"
+#include "core/output.h"
 #include "core/parameters.h"
 #include "core/runtime.h"
+#include "model/knot_memory.h"
 
 int run_remote_line(const char* line) {
     ClosedWorldScope closed;
-    return execute_command_line(line);
+    // The user's typed line armed one undo snapshot for its own change: a line from outside that
+    // came after it must not store one (a knot copy each) nor take the user's.
+    const unsigned char armed = undo_armed;
+    undo_armed = 0;
+    int result = execute_command_line(line);
+    undo_armed = armed;
+    return result;
+}
+
+bool line_rate_allows(LineRate* rate) {
+    double now = elapsed_seconds();
+    if (now - rate->second_start >= 1.0) {
+        report_dropped_lines(rate);
+        rate->second_start = now;
+        rate->this_second = 0;
+    }
+    if (++rate->this_second > rate->per_second) {
+        rate->dropped++;
+        return false;
+    }
+    return true;
+}
+
+void report_dropped_lines(LineRate* rate) {
+    if (rate->dropped) report_format("!%d %s lines dropped (too many in one second)", rate->dropped, rate->source);
+    rate->dropped = 0;
 }
 
 void reset_line_assembler(LineAssembler* a) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/closed_world.h"
 #include "core/command.h"
 #include "core/output.h"
 #include "core/parameters.h"
@@ -56,6 +57,14 @@ int install(char argv[][kWordSize], int* ints, unsigned char* types, int argc) {
             return 1;
         }
         indices.push_back(v);
+    }
+    if (!cross_section_points.count(name)) {
+        double bytes = 0;
+        for (const auto& e : cross_section_points)
+            bytes += e.first.size() + e.second.size() * sizeof(Vec3) + cross_section_triangles[e.first].size() * sizeof(int);
+        if (!closed_world_may_keep("xsection install", cross_section_points.size(), bytes, 1,
+                                   name.size() + n * sizeof(Vec3) + indices.size() * sizeof(int)))
+            return 1;
     }
     std::vector<Vec3> points;
     const ComponentRecord& c = knot.component_table[0];
