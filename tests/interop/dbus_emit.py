@@ -4,7 +4,11 @@ command lines they carry run in the closed world, so none plants a key binding, 
 an alias that a later command of the user would run, none runs Lua or writes a file; a plain line
 among them still runs, also while the user is in Lua line mode, where it still never reaches Lua,
 and at verbose 2 a received line is shown as text, never run as a line of the user's own.
-Each planted line would create a marker file.
+Each planted line would create a marker file. A stream of received lines leaves bounded what it
+could make grow: it stores no undo snapshot (the user's typed line armed one for its own change),
+the rotor, cross-section and meta tables take its entries only up to their bound, with the
+refusal named, and more lines than one second may run are dropped with one notice; the user's own
+lines still add, and the next line still runs.
 
 usage (under dbus-run-session): dbus_emit.py QUIXORAN_BINARY    (exit 77 = skipped: no bus or gdbus)
 """
@@ -28,11 +32,91 @@ PLANTED = [
 TRIGGERS = ["function exec 1", "frame 1", "zz"]
 
 
+def emit(lines):
+    commands = "[" + ", ".join("'%s'" % c for c in lines) + "]"
+    subprocess.run(["gdbus", "emit", "--session", "--object-path", "/org/quixoran/Notify", "--signal",
+                    "org.quixoran.Notify.Notification", "'QuixoranNotification'",
+                    "{'Commands': <%s>}" % commands], check=True)
+
+
+def sync(run, tag):
+    run.send("echo %s" % tag)
+    return run.wait_for("%s\n" % tag)
+
+
+def bounded_streams(failures):
+    """What a stream of received lines could make grow stays bounded."""
+    with tempfile.TemporaryDirectory() as work:
+        run = HeadlessProgram(BIN, work, TIME_OUT)
+        run.send("torus 2 3 8")
+        run.send("notify listen 1")
+        sync(run, "listening")
+        # The typed echo arms an undo snapshot it does not use: the received change must not store it.
+        emit(["translate 1 0 0", "echo moved"])
+        k = 0
+        while "moved\n" not in run.text() and k < 200:
+            k += 1
+            sync(run, "usync-%d" % k)
+        at = len(run.text())
+        run.send("undo list")
+        sync(run, "listed")
+        if "undo0" in run.text()[at:]:
+            failures.append("a received change stored an undo snapshot")
+        # Each table is fed until its bound refuses; lines dropped for the rate are sent again
+        # (the sender is faster than the rate).
+        for table, line, listing in (("rotor add", "rotor add r%d", "rotor list"),
+                                     ("xsection install", "xsect install x%d", "xsect list"),
+                                     ("meta", "meta key%d value", "meta")):
+            refusal = "closed world: `%s' refused: its table is full for lines from outside" % table
+            n = 0
+            end = time.time() + TIME_OUT
+            while refusal not in run.text() and time.time() < end:
+                emit([line % (n + j) for j in range(400)])
+                n += 400
+                sync(run, "fed-%d-%s" % (n, table[0]))
+            if refusal not in run.text():
+                failures.append("no bound refused `%s' after %d received lines" % (table, n))
+                continue
+            at = len(run.text())
+            run.send(listing)
+            sync(run, "counted-" + table[0])
+            entries = run.text()[at:].count("\n") - 2
+            if not 0 < entries <= 1000:
+                failures.append("`%s' kept %d entries from received lines" % (table, entries))
+        run.send("rotor add mine")
+        run.send("rotor list")
+        sync(run, "own-rotor")
+        if "mine: period" not in run.text():
+            failures.append("the user's own rotor was not added past the bound for received lines")
+        # One message of more lines than a second may run: at most that many run, with one notice.
+        emit(["echo flood"] * 1200 + ["echo flood-end"])
+        k = 0
+        while "lines dropped (too many in one second)" not in run.text() and k < 200:
+            k += 1
+            sync(run, "fsync-%d" % k)
+        ran = run.text().count("flood\n")
+        if "notification lines dropped (too many in one second)" not in run.text() or ran > 500:
+            failures.append("a flood of received lines was not cut to the rate (%d ran)" % ran)
+        k = 0
+        end = time.time() + TIME_OUT
+        while "after-flood" not in run.text() and time.time() < end:
+            k += 1
+            emit(["echo after-flood"])
+            sync(run, "async-%d" % k)
+        if "after-flood" not in run.text():
+            failures.append("the next received line did not run after the bounds")
+        run.send("stop")
+        run.p.wait(timeout=TIME_OUT)
+        if failures:
+            print(run.text()[-3000:])
+
+
 def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS") or not shutil.which("gdbus"):
         print("skipped: needs a session bus and gdbus")
         return 77
     failures = []
+    bounded_streams(failures)
     with tempfile.TemporaryDirectory() as work:
         run = HeadlessProgram(BIN, work, TIME_OUT)
         run.send("torus 2 3")
@@ -41,11 +125,6 @@ def main():
         run.send("echo listening")
         if not run.wait_for("listening"):
             failures.append("the program did not start listening")
-        def emit(lines):
-            commands = "[" + ", ".join("'%s'" % c for c in lines) + "]"
-            subprocess.run(["gdbus", "emit", "--session", "--object-path", "/org/quixoran/Notify", "--signal",
-                            "org.quixoran.Notify.Notification", "'QuixoranNotification'",
-                            "{'Commands': <%s>}" % commands], check=True)
         emit(PLANTED)
         # Output into a pipe is flushed at the prompt: each marker line brings out what ran before it.
         k = 0
