@@ -326,9 +326,9 @@ static void run_received(const ReceivedNotification& n) {
             report_format("!received command of %d characters is too long, not run", static_cast<int>(command.size()));
             continue;
         }
+        if (!line_rate_allows(&notify_rate)) continue;
         // Shown as text: a line composed around it would run its `;' pieces, `>' file and
         // assignments as the user's own.
-        if (!line_rate_allows(&notify_rate)) continue;
         if (params.verbose >= 2) print_format(">>>%s<<<\n", command.c_str());
         run_remote_line(command.c_str());
     }
