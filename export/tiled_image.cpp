@@ -172,7 +172,9 @@ static void render_tiled_image(const std::string& given_name, int columns, int r
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(saved_projection);
     glMatrixMode(GL_MODELVIEW);
-    if (tr->CurrentTile >= 0)  // left early: the tile viewport is still in force
+    // Left early after a tile began: its viewport is still in force. Before the first tile none
+    // was saved, and the view's own is still there.
+    if (k > 0 && tr->CurrentTile >= 0)
         glViewport(tr->ViewportSave[0], tr->ViewportSave[1], tr->ViewportSave[2], tr->ViewportSave[3]);
     bool written = finish_output(run.file, !write_failed);
     run.file = nullptr;

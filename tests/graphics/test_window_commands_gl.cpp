@@ -147,6 +147,11 @@ TEST(WindowCommandsGL, ImtileCountsTilesPastTheIntRangeAndStops) {
     const std::string out = run_captured(("imtile " + tiles + " 50000 50000 1 1").c_str());
     EXPECT_NE(out.find("with 2500000000 tiles (50000x50000) of size 1x1"), std::string::npos) << out;
     EXPECT_NE(out.find("imtile aborted!"), std::string::npos) << out;
+    // Stopped before any tile, the view keeps its viewport (it was set to none, a blank view).
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], window_table[VIEW_WINDOW].viewport_width);
+    EXPECT_EQ(viewport[3], window_table[VIEW_WINDOW].viewport_height);
     execute_command_line("imtile maxdimen 10000");
 }
 
