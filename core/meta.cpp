@@ -65,10 +65,13 @@ static uint64_t meta_reset_hook(uint64_t value) {
     return value;
 }
 
-// A key the map does not hold yet adds an entry; lines from outside add only while the map is small.
+// A key the map does not hold yet adds an entry; lines from outside add only while the map is small
+// (the user's own sets are not bounded, and scan nothing for it).
 static void set_from_command(const std::string& key, const std::string& value) {
-    bool held = std::any_of(meta_map.entries.begin(), meta_map.entries.end(), [&](const auto& e) { return e.first == key; });
-    if (!held) {
+    const bool outside_line_adds =
+        in_closed_world() &&
+        std::none_of(meta_map.entries.begin(), meta_map.entries.end(), [&](const auto& e) { return e.first == key; });
+    if (outside_line_adds) {
         double bytes = 0;
         for (const auto& e : meta_map.entries) bytes += e.first.size() + e.second.size();
         if (!closed_world_may_keep("meta", meta_map.entries.size(), bytes, 1, key.size() + value.size())) return;
